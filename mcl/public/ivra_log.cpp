@@ -1,0 +1,315 @@
+/*
+ * The run log: control bytes per module, the line formats, the size-limited
+ * run-log file with its one backup, and the console hex traces.
+ *
+ * One static message buffer and one static line buffer serve the whole
+ * process under the lock "LogPrint"; nothing is allocated per line. The file
+ * is flushed after every line, so a crash or reboot loses at most the line
+ * being written. The log never fails its callers: its own troubles are
+ * printed on the console.
+ */
+#include "ivra_log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/wait.h>
+
+#include "board.h"
+#include "ivra_private_info.h"
+#include "ivra_public.h"
+#include "msg_manager.h"
+#include "qta.h"
+
+u8 LogModuleLevel[IVRA_LOG_MODULE_MAX + 1];
+
+namespace {
+
+constexpr u32 kMessageLen = 200;
+constexpr u32 kLineLen = 400;
+constexpr u32 kRotateMargin = 30;
+
+std::atomic<u32> g_u32Suspended{0};
+std::atomic<u32> g_u32LockId{0};
+std::atomic<bool> g_bHaveLock{false};
+FILE *g_pFile = nullptr;
+u32 g_u32CurrentSize = 0;
+u32 g_u32Limit = IVRA_RUN_LOG_DEFAULT_LIMIT;
+char g_szMessage[kMessageLen];
+char g_szLine[kLineLen];
+
+const char *LevelName(u8 u8Level)
+{
+    static const char *const kNames[] = {"???", "DBG", "INF", "WRN", "ERR"};
+    return (u8Level >= 1 && u8Level <= 4) ? kNames[u8Level] : kNames[0];
+}
+
+/* The part of a source path after the last "\" and then after the last "/". */
+const char *FileName(const char *pszFile)
+{
+    if (pszFile == nullptr) {
+        return "";
+    }
+    const char *pszName = pszFile;
+    const char *pszBack = strrchr(pszName, '\\');
+    if (pszBack != nullptr) {
+        pszName = pszBack + 1;
+    }
+    const char *pszSlash = strrchr(pszName, '/');
+    return (pszSlash != nullptr) ? pszSlash + 1 : pszName;
+}
+
+bool Lock()
+{
+    if (!g_bHaveLock.load()) {
+        return false;
+    }
+    return QTA_SemaP(g_u32LockId.load(), 0) == 0;
+}
+
+void Unlock() { QTA_SemaV(g_u32LockId.load()); }
+
+/* Runs a command and reports a failure on the console only: it serves the
+ * rotation, which must not log into the log it is rotating. */
+u32 RunReportingOnConsole(const char *pszCommand)
+{
+    struct sigaction stOld;
+    struct sigaction stDefault;
+    memset(&stDefault, 0, sizeof(stDefault));
+    stDefault.sa_handler = SIG_DFL;
+    sigaction(SIGCHLD, &stDefault, &stOld);
+    int iStatus = BRD_System(pszCommand);
+    sigaction(SIGCHLD, &stOld, nullptr);
+    if (iStatus == -1) {
+        printf("SysErr:%s \n", pszCommand);
+        return 1;
+    }
+    if (WIFSIGNALED(iStatus) || (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) != 0)) {
+        printf("SysErr:%d:%s \n", WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1, pszCommand);
+        return 1;
+    }
+    return 0;
+}
+
+/* Moves the full run log to its backup and opens a new, empty one. */
+bool Rotate()
+{
+    size_t markLen = strlen(IVRA_RUN_LOG_FULL_MARK);
+    size_t written = fwrite(IVRA_RUN_LOG_FULL_MARK, 1, markLen, g_pFile);
+    if (written != markLen) {
+        printf("fwite fail! write:%d\n", static_cast<int>(written));
+    }
+    fclose(g_pFile);
+    g_pFile = nullptr;
+    char szCommand[128];
+    snprintf(szCommand, sizeof(szCommand), "mv -f %s %s", IVRA_RUN_LOG_PATH, IVRA_RUN_LOG_BACKUP_PATH);
+    RunReportingOnConsole(szCommand);
+    g_pFile = BRD_FOpen(IVRA_RUN_LOG_PATH, "w+");
+    if (g_pFile == nullptr) {
+        printf("Open file fail! %d\n", errno);
+        return false;
+    }
+    return true;
+}
+
+/* Inside the lock: one formatted message to the console and the run log. */
+void WriteLine(u8 u8Ctrl, u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line)
+{
+    SysTime t{};
+    IVRA_GetLocalTime(&t);
+    if ((u8Ctrl & 0x10u) != 0) {
+        printf("%04d-%02d-%02d %02d:%02d:%02d %-3s M%02d %-25s[%d]:%s\n", t.u16Year, t.u8Month, t.u8Day, t.u8Hour,
+               t.u8Minute, t.u8Second, LevelName(u8Level), u16Module, pszFile, static_cast<int>(u32Line), g_szMessage);
+        fflush(stdout);
+    }
+    if ((u8Ctrl & 0x20u) == 0 || g_pFile == nullptr) {
+        return;
+    }
+    int iLen = snprintf(g_szLine, sizeof(g_szLine), "%04d-%02d-%02d %02d:%02d:%02d %-3s M%02d %-25s[%d]:%s\n",
+                        t.u16Year, t.u8Month, t.u8Day, t.u8Hour, t.u8Minute, t.u8Second, LevelName(u8Level),
+                        u16Module, pszFile, static_cast<int>(u32Line), g_szMessage);
+    if (iLen < 0) {
+        return;
+    }
+    if (static_cast<u32>(iLen) >= kLineLen) {
+        iLen = kLineLen - 1;
+        g_szLine[iLen - 1] = '\n';   /* a cut line still ends its line */
+    }
+    g_u32CurrentSize += static_cast<u32>(iLen);
+    if (g_u32CurrentSize > g_u32Limit - kRotateMargin) {
+        if (!Rotate()) {
+            return;
+        }
+        g_u32CurrentSize = static_cast<u32>(iLen);
+    }
+    if (fseek(g_pFile, 0, SEEK_END) != 0) {
+        printf("seek file end fail! %d\n", errno);
+        return;
+    }
+    size_t written = fwrite(g_szLine, 1, static_cast<size_t>(iLen), g_pFile);
+    if (written != static_cast<size_t>(iLen)) {
+        printf("fwite fail! real:%d write:%d\n", static_cast<int>(written), iLen);
+    }
+    fflush(g_pFile);
+}
+
+bool TracePasses(u16 u16Module)
+{
+    if (u16Module > IVRA_LOG_MODULE_MAX) {
+        return true;
+    }
+    return (LogModuleLevel[u16Module] & 0x0Fu) <= 1;
+}
+
+void TraceMessage(const char *pszDirection, const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line,
+                  bool bRecv)
+{
+    if (pMsg == nullptr || g_u32Suspended.load() != 0) {
+        return;
+    }
+    const MsgHead *pstMsg = static_cast<const MsgHead *>(pMsg);
+    if (!TracePasses(bRecv ? pstMsg->u16DstModule : pstMsg->u16SrcModule) || !Lock()) {
+        return;
+    }
+    const u8 *pu8Bytes = static_cast<const u8 *>(pMsg);
+    printf("%-30s[%-4d]: ", FileName(pszFile), static_cast<int>(u32Line));
+    printf("%s[%3d]:", pszDirection, u16Length);
+    for (u32 i = 0; i < IVRA_MSG_HEAD_LEN; ++i) {
+        printf(" %02X", pu8Bytes[i]);
+    }
+    printf(" ::");
+    for (u32 i = 0; i < u16Length; ++i) {
+        printf(" %02X", pu8Bytes[IVRA_MSG_HEAD_LEN + i]);
+    }
+    printf("\n");
+    fflush(stdout);
+    Unlock();
+}
+
+}  // namespace
+
+u16 IVRA_PrintInit(u32 u32Limit)
+{
+    u16 u16Ret = IVRA_CreatePublicHandle();
+    if (u16Ret != 0) {
+        printf("Handle Init !:%d \n", u16Ret);
+        return 1;
+    }
+    u32 u32LockId = 0;
+    s32 s32Ret = QTA_SemaCreate("LogPrint", 1, 0, &u32LockId);
+    if (s32Ret < 0) {
+        printf("Sema create fail:%#x\n", static_cast<unsigned>(s32Ret));
+        return 1;
+    }
+    g_u32LockId.store(u32LockId);
+    g_bHaveLock.store(true);
+    g_u32Limit = (u32Limit != 0) ? u32Limit : IVRA_RUN_LOG_DEFAULT_LIMIT;
+    g_pFile = BRD_FOpen(IVRA_RUN_LOG_PATH, "a+");
+    if (g_pFile == nullptr) {
+        printf("g_pFile open err:%x\n", 0);
+        return 1;
+    }
+    fseek(g_pFile, 0, SEEK_END);
+    long lSize = ftell(g_pFile);
+    g_u32CurrentSize = (lSize > 0) ? static_cast<u32>(lSize) : 0;
+    IVRA_LoadPrivateInfo();
+    return 0;
+}
+
+u16 IVRA_LogControl(u16 u16Module, u8 u8Threshold, u8 u8Outputs)
+{
+    if (u16Module > IVRA_LOG_MODULE_MAX) {
+        printf("Err: ModId(%d)\n", u16Module);
+        return 1;
+    }
+    u8 u8Byte = static_cast<u8>(u8Outputs * 16u + (u8Threshold & 0x0Fu));
+    if (u16Module == 0) {
+        for (u8 &u8Ctrl : LogModuleLevel) {
+            u8Ctrl = u8Byte;
+        }
+    } else {
+        LogModuleLevel[u16Module] = u8Byte;
+    }
+    return 0;
+}
+
+void IVRA_LogPrint(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const char *pszFormat, ...)
+{
+    if (g_u32Suspended.load() != 0 || pszFormat == nullptr || u16Module > IVRA_LOG_MODULE_MAX) {
+        return;
+    }
+    u8 u8Ctrl = LogModuleLevel[u16Module];
+    if (u8Level != IVRA_LOG_ERR && u8Level < (u8Ctrl & 0x0Fu)) {
+        return;
+    }
+    if ((u8Ctrl & 0x30u) == 0 || !Lock()) {
+        return;   /* nothing would be output */
+    }
+    va_list args;
+    va_start(args, pszFormat);
+    vsnprintf(g_szMessage, sizeof(g_szMessage), pszFormat, args);
+    va_end(args);
+    WriteLine(u8Ctrl, u16Module, u8Level, FileName(pszFile), u32Line);
+    if (u8Level == IVRA_LOG_ERR) {
+        BRD_NoteRebootReason(g_szMessage);
+    }
+    Unlock();
+}
+
+void IVRA_TraceRecvMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line)
+{
+    TraceMessage(">>Recv msg", pMsg, u16Length, pszFile, u32Line, true);
+}
+
+void IVRA_TraceSendMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line)
+{
+    TraceMessage(">>Send msg", pMsg, u16Length, pszFile, u32Line, false);
+}
+
+void IVRA_TraceBytes(const char *pszCaption, const void *pData, u32 u32Length, const char *pszFile, u32 u32Line)
+{
+    bool bLocked = Lock();   /* printed always; serialised once the log has started */
+    printf("%-30s[%-4d]: ", FileName(pszFile), static_cast<int>(u32Line));
+    printf("%s", pszCaption != nullptr ? pszCaption : "");
+    const u8 *pu8Bytes = static_cast<const u8 *>(pData);
+    for (u32 i = 0; pu8Bytes != nullptr && i < u32Length; ++i) {
+        printf(" %02X", pu8Bytes[i]);
+    }
+    printf("\n");
+    fflush(stdout);
+    if (bLocked) {
+        Unlock();
+    }
+}
+
+void IVRA_LogSuspend(void)
+{
+    g_u32Suspended.store(1);
+    if (!Lock()) {
+        return;
+    }
+    if (g_pFile != nullptr) {
+        fclose(g_pFile);
+        g_pFile = nullptr;
+    }
+    Unlock();
+}
+
+void IVRA_LogResume(void)
+{
+    if (Lock()) {
+        if (g_pFile == nullptr) {
+            g_pFile = BRD_FOpen(IVRA_RUN_LOG_PATH, "r+");
+        }
+        Unlock();
+    }
+    g_u32Suspended.store(0);
+}
+
+u32 IVRA_LogLockTake(void) { return Lock() ? 0u : 1u; }
+
+void IVRA_LogLockGive(void) { Unlock(); }

@@ -1,0 +1,79 @@
+/*
+ * The simulated board: where the unit's absolute paths, shell commands and
+ * reboots land on a Linux host.
+ *
+ * Board root: ZEV_BOARD_ROOT names a host folder that stands for the unit's
+ * file system. Every absolute board path ("/home/sys_cfg/...", "/mnt/...",
+ * "/tmp/...", "/dev/...", "/proc/...", "/sys/...", "/usr/ko/...") is mapped
+ * into it by BRD_MapPath; nothing of the program reaches a host path.
+ *
+ * Board shell: every shell command of the unit runs through BRD_System or
+ * BRD_Popen. Paths in the command are mapped, the command and its exit status
+ * are recorded in sim/shell.log, and the commands that would act on the
+ * machine (reboot, kill, killall, pidof, clock and network tools) are handed
+ * to stand-ins that act only on the board and on the processes the unit
+ * itself started.
+ */
+#ifndef ZEV_BOARD_H
+#define ZEV_BOARD_H
+
+#include <dirent.h>
+#include <stdio.h>
+#include <sys/ipc.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "qta_types.h"
+
+#define BRD_PATH_MAX 512u
+
+/* Exit status of sitectl when the unit rebooted; ./zev sim starts it again. */
+#define BRD_EXIT_REBOOT 75
+
+/* ---- board root ---- */
+/* Sets the root before first use (tests); otherwise ZEV_BOARD_ROOT is read. 0 on success. */
+u32 BRD_SetRoot(const char *pszHostDir);
+/* The host folder of the board root, or null when none is configured. */
+const char *BRD_Root(void);
+/* Board path -> host path. Relative paths are kept (they follow the current
+ * directory, which is itself on the board). ".." never leaves the root.
+ * 0 on success; 1 without a root, for a null path or when out is too small. */
+u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size);
+/* Host path under the root -> board path ("/" for the root itself). 0 on success. */
+u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size);
+
+/* ---- file services on board paths (results as their POSIX counterparts) ---- */
+FILE *BRD_FOpen(const char *pszPath, const char *pszMode);
+int BRD_Open(const char *pszPath, int iFlags, mode_t mode);
+int BRD_Unlink(const char *pszPath);
+int BRD_Rename(const char *pszFrom, const char *pszTo);
+int BRD_Mkdir(const char *pszPath, mode_t mode);
+int BRD_MkdirAll(const char *pszPath, mode_t mode);
+int BRD_Rmdir(const char *pszPath);
+int BRD_Stat(const char *pszPath, struct stat *pstStat);
+int BRD_Lstat(const char *pszPath, struct stat *pstStat);
+int BRD_Access(const char *pszPath, int iMode);
+int BRD_Chdir(const char *pszPath);
+int BRD_Truncate(const char *pszPath, off_t length);
+DIR *BRD_OpenDir(const char *pszPath);
+key_t BRD_Ftok(const char *pszPath, int iProjectId);
+
+/* ---- board shell ---- */
+/* Like system(3): the wait status, or -1 when the shell could not be run. */
+int BRD_System(const char *pszCommand);
+/* Like popen(3) and pclose(3), mode "r" or "w". */
+FILE *BRD_Popen(const char *pszCommand, const char *pszMode);
+int BRD_Pclose(FILE *pFile);
+
+/* ---- life of the unit on the board ---- */
+/* Prepares the board for this process: lays out a fresh root from the
+ * factory template, notes the unit's own process and prunes dead entries of
+ * the process table. 0 on success. */
+u32 BRD_Init(void);
+/* The last words before a reboot, recorded with it (the log keeps it current). */
+void BRD_NoteRebootReason(const char *pszText);
+/* Records the reboot in sim/reboots.log, stops the processes the unit
+ * started and ends the process with BRD_EXIT_REBOOT. */
+void BRD_Reboot(const char *pszCause) __attribute__((noreturn));
+
+#endif

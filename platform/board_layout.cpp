@@ -1,0 +1,250 @@
+/*
+ * The factory layout of a fresh board, the table of processes the unit
+ * started, and the reboot of the simulated board.
+ *
+ * BRD_Init lays out what the unit ships with (folders, the platform start
+ * file, the stand-in web server) without touching anything that exists, so
+ * a board keeps its state across restarts.
+ */
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_internal.h"
+#include "plat_internal.h"
+
+namespace {
+
+struct LayoutFile {
+    const char *pszPath;
+    mode_t mode;
+    const char *pszContent;
+};
+
+const char *const kLayoutDirs[] = {
+    "/home/sys_cfg",
+    "/mnt/config",
+    "/mnt/app_bin0",
+    "/mnt/app_bin1",
+    "/mnt/log",
+    "/mnt/sub_bin/sys_log",
+    "/mnt/usb",
+    "/tmp",
+    "/dev",
+    "/proc/sys/kernel",
+    "/sys",
+    "/usr/ko",
+    "/var",
+    "/sim",
+};
+
+const char kAppCfg[] =
+    "# Start file of the platform: read once at start.\n"
+    "tick_ms = 10\n"
+    "dead_loop_ms = 60000\n"
+    "partition_kb = 262144\n";
+
+/* The web server is a separate program; on the simulated board a stand-in
+ * records that it was started and lives as long as the unit does. */
+const char kWebServerStandIn[] =
+    "#!/bin/sh\n"
+    "# Stand-in web server of the simulated board.\n"
+    "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
+    "echo \"$$ $start web_server\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
+    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/web_server.log\"\n"
+    "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
+
+const LayoutFile kLayoutFiles[] = {
+    {"/mnt/config/app.cfg",     0644, kAppCfg},
+    {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
+    {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
+};
+
+struct BoardState {
+    std::mutex mtx;
+    char szLastWords[200] = {0};
+};
+
+BoardState &Board() { return plat::Immortal<BoardState>(); }
+
+u32 WriteNew(const LayoutFile &file)
+{
+    int fd = BRD_Open(file.pszPath, O_WRONLY | O_CREAT | O_EXCL, file.mode);
+    if (fd < 0) {
+        return (errno == EEXIST) ? 0u : 1u;
+    }
+    size_t len = strlen(file.pszContent);
+    bool bOk = write(fd, file.pszContent, len) == static_cast<ssize_t>(len);
+    close(fd);
+    return bOk ? 0u : 1u;
+}
+
+/* Start time of a host process (clock ticks since boot), the guard against a reused pid. */
+std::string StartTimeOf(pid_t pid)
+{
+    char szPath[64];
+    snprintf(szPath, sizeof(szPath), "/proc/%d/stat", static_cast<int>(pid));
+    FILE *pFile = fopen(szPath, "r");
+    if (pFile == nullptr) {
+        return "";
+    }
+    char szStat[1024] = {0};
+    size_t got = fread(szStat, 1, sizeof(szStat) - 1, pFile);
+    fclose(pFile);
+    szStat[got] = '\0';
+    const char *p = strrchr(szStat, ')');
+    if (p == nullptr) {
+        return "";
+    }
+    /* after ") " come the fields from the state on; the start time is the 20th of them */
+    p += 2;
+    for (int i = 1; i < 20 && p != nullptr; ++i) {
+        p = strchr(p, ' ');
+        if (p != nullptr) {
+            ++p;
+        }
+    }
+    if (p == nullptr) {
+        return "";
+    }
+    return std::string(p, strcspn(p, " "));
+}
+
+bool Alive(pid_t pid, const std::string &start) { return pid > 0 && !start.empty() && StartTimeOf(pid) == start; }
+
+/* Rewrites sim/procs with its live entries; with bStop every live process
+ * of the unit other than this one is ended first. */
+void SweepProcesses(bool bStop)
+{
+    char szProcs[BRD_PATH_MAX];
+    char szTemp[BRD_PATH_MAX];
+    if (BRD_MapPath("/sim/procs", szProcs, sizeof(szProcs)) != 0 ||
+        BRD_MapPath("/sim/procs.new", szTemp, sizeof(szTemp)) != 0) {
+        return;
+    }
+    FILE *pIn = fopen(szProcs, "r");
+    if (pIn == nullptr) {
+        return;
+    }
+    FILE *pOut = fopen(szTemp, "w");
+    char szLine[256];
+    while (fgets(szLine, sizeof(szLine), pIn) != nullptr) {
+        int iPid = 0;
+        char szStart[32] = {0};
+        char szName[64] = {0};
+        if (sscanf(szLine, "%d %31s %63s", &iPid, szStart, szName) != 3 || !Alive(iPid, szStart)) {
+            continue;
+        }
+        if (bStop && iPid != getpid()) {
+            kill(iPid, SIGKILL);
+            continue;
+        }
+        if (pOut != nullptr) {
+            fputs(szLine, pOut);
+        }
+    }
+    fclose(pIn);
+    if (pOut != nullptr) {
+        fclose(pOut);
+        rename(szTemp, szProcs);
+    }
+}
+
+}  // namespace
+
+void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...)
+{
+    char szBoardPath[128];
+    char szHost[BRD_PATH_MAX];
+    snprintf(szBoardPath, sizeof(szBoardPath), "/sim/%s", pszFile);
+    if (BRD_MapPath(szBoardPath, szHost, sizeof(szHost)) != 0) {
+        return;
+    }
+    char szLine[1024];
+    va_list args;
+    va_start(args, pszFormat);
+    int iLen = vsnprintf(szLine, sizeof(szLine), pszFormat, args);
+    va_end(args);
+    if (iLen < 0) {
+        return;
+    }
+    if (static_cast<size_t>(iLen) >= sizeof(szLine)) {
+        iLen = sizeof(szLine) - 1;
+        szLine[iLen - 1] = '\n';
+    }
+    /* one write per line: lines of several tasks and processes never mix */
+    int fd = open(szHost, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ssize_t written = write(fd, szLine, static_cast<size_t>(iLen));
+        (void)written;
+        close(fd);
+    }
+}
+
+u32 BRD_Init(void)
+{
+    if (BRD_Root() == nullptr) {
+        fprintf(stderr, "no board root: set ZEV_BOARD_ROOT to the folder of the simulated board\n");
+        return 1;
+    }
+    u32 u32Fail = 0;
+    for (const char *pszDir : kLayoutDirs) {
+        if (BRD_MkdirAll(pszDir, 0755) != 0) {
+            ++u32Fail;
+        }
+    }
+    for (const LayoutFile &file : kLayoutFiles) {
+        u32Fail += WriteNew(file);
+    }
+    SweepProcesses(false);
+    BRD_SimAppend("procs", "%d %s %s\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
+                  program_invocation_short_name);
+    char szPid[32];
+    snprintf(szPid, sizeof(szPid), "%d", static_cast<int>(getpid()));
+    setenv("ZEV_UNIT_PID", szPid, 1);
+    return (u32Fail == 0) ? 0u : 1u;
+}
+
+void BRD_NoteRebootReason(const char *pszText)
+{
+    if (pszText == nullptr) {
+        return;
+    }
+    BoardState &st = Board();
+    std::lock_guard<std::mutex> lock(st.mtx);
+    snprintf(st.szLastWords, sizeof(st.szLastWords), "%s", pszText);
+}
+
+void BRD_Reboot(const char *pszCause)
+{
+    SysTime t{};
+    QTA_SystimeGet(&t);
+    const char *pszTask = QTA_TaskNameGet(static_cast<u32>(QTA_TaskCurrentIdGet()));
+    char szLast[200];
+    {
+        BoardState &st = Board();
+        std::lock_guard<std::mutex> lock(st.mtx);
+        snprintf(szLast, sizeof(szLast), "%s", st.szLastWords);
+    }
+    /* the last words are a log line: keep the record on one line */
+    for (char *p = szLast; *p != '\0'; ++p) {
+        if (*p == '\n' || *p == '\r') {
+            *p = ' ';
+        }
+    }
+    BRD_SimAppend("reboots.log", "%04u-%02u-%02u %02u:%02u:%02u reboot: %s; task %s; last words: %s\n", t.u16Year,
+                  t.u8Month, t.u8Day, t.u8Hour, t.u8Minute, t.u8Second, pszCause != nullptr ? pszCause : "-",
+                  pszTask != nullptr ? pszTask : "-", szLast[0] != '\0' ? szLast : "-");
+    SweepProcesses(true);
+    fflush(nullptr);
+    _exit(BRD_EXIT_REBOOT);
+}

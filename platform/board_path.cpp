@@ -1,0 +1,301 @@
+/*
+ * Board root and the one mapping of board paths onto it, with the file
+ * services that take board paths.
+ */
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "plat_internal.h"
+
+namespace {
+
+struct RootState {
+    std::mutex mtx;
+    bool bResolved = false;
+    char szRoot[BRD_PATH_MAX] = {0};
+};
+
+RootState &Root() { return plat::Immortal<RootState>(); }
+
+/* The root is spliced into shell commands, so it may hold only plain path characters. */
+bool RootCharsSafe(const char *pszDir)
+{
+    for (const char *p = pszDir; *p != '\0'; ++p) {
+        char c = *p;
+        bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                   c == '_' || c == '-' || c == '.' || c == '+';
+        if (!bOk) {
+            return false;
+        }
+    }
+    return true;
+}
+
+u32 Resolve(const char *pszDir, char *pszOut)
+{
+    if (pszDir == nullptr || pszDir[0] == '\0') {
+        return 1;
+    }
+    char szReal[PATH_MAX];
+    if (realpath(pszDir, szReal) == nullptr) {
+        /* not there yet: take it as given, made absolute */
+        if (pszDir[0] == '/') {
+            snprintf(szReal, sizeof(szReal), "%s", pszDir);
+        } else {
+            char szCwd[PATH_MAX];
+            if (getcwd(szCwd, sizeof(szCwd)) == nullptr) {
+                return 1;
+            }
+            if (snprintf(szReal, sizeof(szReal), "%s/%s", szCwd, pszDir) >= static_cast<int>(sizeof(szReal))) {
+                return 1;
+            }
+        }
+    }
+    size_t len = strlen(szReal);
+    while (len > 1 && szReal[len - 1] == '/') {
+        szReal[--len] = '\0';
+    }
+    if (len == 0 || len >= BRD_PATH_MAX - 64 || strcmp(szReal, "/") == 0 || !RootCharsSafe(szReal)) {
+        fprintf(stderr, "board root \"%s\" refused: it must be a folder other than / with a plain path\n", pszDir);
+        return 1;
+    }
+    memcpy(pszOut, szReal, len + 1);
+    return 0;
+}
+
+}  // namespace
+
+u32 BRD_SetRoot(const char *pszHostDir)
+{
+    RootState &st = Root();
+    std::lock_guard<std::mutex> lock(st.mtx);
+    char szRoot[BRD_PATH_MAX] = {0};
+    if (Resolve(pszHostDir, szRoot) != 0) {
+        return 1;
+    }
+    memcpy(st.szRoot, szRoot, sizeof(szRoot));
+    st.bResolved = true;
+    setenv("ZEV_BOARD_ROOT", st.szRoot, 1);
+    return 0;
+}
+
+const char *BRD_Root(void)
+{
+    RootState &st = Root();
+    std::lock_guard<std::mutex> lock(st.mtx);
+    if (!st.bResolved) {
+        st.bResolved = true;
+        if (Resolve(getenv("ZEV_BOARD_ROOT"), st.szRoot) != 0) {
+            st.szRoot[0] = '\0';
+        }
+    }
+    return (st.szRoot[0] != '\0') ? st.szRoot : nullptr;
+}
+
+u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
+{
+    if (pszBoardPath == nullptr || pszHostPath == nullptr || u32Size == 0) {
+        return 1;
+    }
+    pszHostPath[0] = '\0';
+    if (pszBoardPath[0] != '/') {
+        /* relative to the current directory, which lies on the board */
+        size_t len = strlen(pszBoardPath);
+        if (len >= u32Size) {
+            return 1;
+        }
+        memcpy(pszHostPath, pszBoardPath, len + 1);
+        return 0;
+    }
+    const char *pszRoot = BRD_Root();
+    if (pszRoot == nullptr) {
+        return 1;
+    }
+    size_t rootLen = strlen(pszRoot);
+    if (rootLen + 1 >= u32Size) {
+        return 1;
+    }
+    memcpy(pszHostPath, pszRoot, rootLen + 1);
+    size_t outLen = rootLen;
+    /* Lexical normalisation: "." is dropped, ".." climbs but never above the root. */
+    const char *p = pszBoardPath;
+    bool bTrailingSlash = false;
+    while (*p != '\0') {
+        while (*p == '/') {
+            ++p;
+        }
+        const char *pszStart = p;
+        while (*p != '\0' && *p != '/') {
+            ++p;
+        }
+        size_t segLen = static_cast<size_t>(p - pszStart);
+        bTrailingSlash = (*p == '/');
+        if (segLen == 0 || (segLen == 1 && pszStart[0] == '.')) {
+            continue;
+        }
+        if (segLen == 2 && pszStart[0] == '.' && pszStart[1] == '.') {
+            while (outLen > rootLen && pszHostPath[outLen - 1] != '/') {
+                --outLen;
+            }
+            if (outLen > rootLen) {
+                --outLen;
+            }
+            pszHostPath[outLen] = '\0';
+            continue;
+        }
+        if (outLen + 1 + segLen + 1 > u32Size) {
+            pszHostPath[0] = '\0';
+            return 1;
+        }
+        pszHostPath[outLen++] = '/';
+        memcpy(pszHostPath + outLen, pszStart, segLen);
+        outLen += segLen;
+        pszHostPath[outLen] = '\0';
+    }
+    if (bTrailingSlash && outLen + 2 <= u32Size) {
+        pszHostPath[outLen++] = '/';
+        pszHostPath[outLen] = '\0';
+    }
+    return 0;
+}
+
+u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size)
+{
+    const char *pszRoot = BRD_Root();
+    if (pszHostPath == nullptr || pszBoardPath == nullptr || u32Size == 0 || pszRoot == nullptr) {
+        return 1;
+    }
+    char szReal[PATH_MAX];
+    if (realpath(pszHostPath, szReal) == nullptr) {
+        return 1;
+    }
+    size_t rootLen = strlen(pszRoot);
+    if (strncmp(szReal, pszRoot, rootLen) != 0 || (szReal[rootLen] != '\0' && szReal[rootLen] != '/')) {
+        return 1;
+    }
+    const char *pszRest = (szReal[rootLen] == '\0') ? "/" : szReal + rootLen;
+    if (strlen(pszRest) >= u32Size) {
+        return 1;
+    }
+    snprintf(pszBoardPath, u32Size, "%s", pszRest);
+    return 0;
+}
+
+namespace {
+
+/* Maps one path for a file service; on failure errno is ENOENT. */
+bool Map(const char *pszPath, char (&szOut)[BRD_PATH_MAX])
+{
+    if (BRD_MapPath(pszPath, szOut, sizeof(szOut)) != 0) {
+        errno = (pszPath == nullptr) ? EFAULT : ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+FILE *BRD_FOpen(const char *pszPath, const char *pszMode)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? fopen(szHost, pszMode) : nullptr;
+}
+
+int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? open(szHost, iFlags, mode) : -1;
+}
+
+int BRD_Unlink(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? unlink(szHost) : -1;
+}
+
+int BRD_Rename(const char *pszFrom, const char *pszTo)
+{
+    char szFrom[BRD_PATH_MAX];
+    char szTo[BRD_PATH_MAX];
+    return (Map(pszFrom, szFrom) && Map(pszTo, szTo)) ? rename(szFrom, szTo) : -1;
+}
+
+int BRD_Mkdir(const char *pszPath, mode_t mode)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? mkdir(szHost, mode) : -1;
+}
+
+int BRD_MkdirAll(const char *pszPath, mode_t mode)
+{
+    char szHost[BRD_PATH_MAX];
+    if (!Map(pszPath, szHost)) {
+        return -1;
+    }
+    for (char *p = szHost + 1; *p != '\0'; ++p) {
+        if (*p != '/') {
+            continue;
+        }
+        *p = '\0';
+        if (mkdir(szHost, mode) != 0 && errno != EEXIST) {
+            return -1;
+        }
+        *p = '/';
+    }
+    return (mkdir(szHost, mode) == 0 || errno == EEXIST) ? 0 : -1;
+}
+
+int BRD_Rmdir(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? rmdir(szHost) : -1;
+}
+
+int BRD_Stat(const char *pszPath, struct stat *pstStat)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? stat(szHost, pstStat) : -1;
+}
+
+int BRD_Lstat(const char *pszPath, struct stat *pstStat)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? lstat(szHost, pstStat) : -1;
+}
+
+int BRD_Access(const char *pszPath, int iMode)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? access(szHost, iMode) : -1;
+}
+
+int BRD_Chdir(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? chdir(szHost) : -1;
+}
+
+int BRD_Truncate(const char *pszPath, off_t length)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? truncate(szHost, length) : -1;
+}
+
+DIR *BRD_OpenDir(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? opendir(szHost) : nullptr;
+}
+
+key_t BRD_Ftok(const char *pszPath, int iProjectId)
+{
+    char szHost[BRD_PATH_MAX];
+    return Map(pszPath, szHost) ? ftok(szHost, iProjectId) : static_cast<key_t>(-1);
+}

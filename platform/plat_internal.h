@@ -1,0 +1,68 @@
+/*
+ * Inner workings shared by the sources of the platform layer. Not for use
+ * outside platform/.
+ */
+#ifndef ZEV_PLAT_INTERNAL_H
+#define ZEV_PLAT_INTERNAL_H
+
+#include <chrono>
+#include <new>
+
+#include "qta.h"
+
+namespace plat {
+
+/* Platform tables outlive every thread that uses them: they are built on
+ * first use and never destroyed, so no task meets a destroyed lock while the
+ * process exits. */
+template <typename T>
+T &Immortal()
+{
+    alignas(T) static unsigned char s_au8Storage[sizeof(T)];
+    static T *s_pObject = new (s_au8Storage) T();
+    return *s_pObject;
+}
+
+using RealClock = std::chrono::steady_clock;
+
+/* Virtual clock: host monotonic time since load, times the time scale. */
+u64 Scale();
+u64 VirtNowNs();
+u64 VirtNowMs();
+/* Host instant at which the virtual clock reaches u64VirtNs. */
+RealClock::time_point RealInstantOfVirt(u64 u64VirtNs);
+/* Host instant u32VirtMs of virtual time from now. */
+RealClock::time_point RealDeadlineAfterMs(u32 u32VirtMs);
+
+/* Start file settings. */
+struct Config {
+    u32 u32TickMs = 10;             /* virtual period of the platform tick */
+    u32 u32DeadLoopMs = 60000;      /* a loop round longer than this is a dead loop */
+    u64 u64PartitionBytes = 256ull << 20;  /* memory partition 0 */
+    u32 u32MinStackBytes = 256u << 10;     /* host threads get at least this stack */
+};
+Config &Cfg();
+
+/* Tasks */
+struct TaskRt;
+TaskRt *CurrentTask();
+u32 CurrentTaskId();                /* 0 outside platform tasks */
+void NoteWaitBegin();               /* the calling task blocks in a platform wait */
+void NoteWaitEnd();
+/* Samples of the supervisor thread. */
+void SampleTaskCpu(u64 u64ElapsedRealNs);
+void CheckDeadLoops();
+
+/* Supervisor thread (dead loops, CPU use) and tick thread, started by QTA_Start. */
+u32 StartTickThread();
+void StartSupervisor();
+
+/* Console output of the platform itself. */
+void Console(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
+/* Black-box record of a memory fault. */
+void BoxRecord(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace plat
+
+#endif

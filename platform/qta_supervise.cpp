@@ -1,0 +1,216 @@
+/*
+ * Supervision services: CPU use per task and overall, dead-loop detection
+ * and the capture of fatal signals.
+ *
+ * The supervisor thread samples every task's CPU time and looks for loop
+ * rounds (QTA_DeadLoopCheckBegin .. End) that stay open past the start
+ * file's dead-loop limit while the task never blocks in a platform wait;
+ * such a task is handed to the registered dead-loop handler once per round.
+ */
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <time.h>
+#include <unistd.h>
+
+#include "plat_internal.h"
+
+namespace plat {
+
+struct TaskRt;
+u32 TaskUseTenThousandths(u32 u32TaskId, u32 *pu32Rate);
+void VisitLoopingTasks(u64 u64LimitMs, void (*pfnVisit)(u32 u32TaskId, u32 u32LoopMs));
+
+namespace {
+
+constexpr u32 kSigMax = 65;
+
+std::atomic<QtaDeadLoopHandler> g_pfnDeadLoop{nullptr};
+std::atomic<u32> g_u32SampleSeconds{15};
+std::atomic<bool> g_bCpuSampling{false};
+std::atomic<u32> g_u32CpuPercent{0};
+std::atomic<bool> g_bSupervisorStarted{false};
+
+std::atomic<QtaSigcapHandler> g_apfnSigcap[kSigMax];
+std::atomic<u32> g_au32SigcapOn[kSigMax];
+
+u64 ProcessCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<u64>(ts.tv_sec) * 1000000000ull + static_cast<u64>(ts.tv_nsec);
+}
+
+void ReportDeadLoop(u32 u32TaskId, u32 u32LoopMs)
+{
+    QtaDeadLoopHandler pfn = g_pfnDeadLoop.load();
+    if (pfn != nullptr) {
+        pfn(u32TaskId, u32LoopMs);
+    }
+}
+
+void SupervisorThread()
+{
+    pthread_setname_np(pthread_self(), "qta_supervise");
+    auto tpLastSample = RealClock::now();
+    u64 u64LastCpu = ProcessCpuNs();
+    u64 u64NextSampleMs = VirtNowMs() + g_u32SampleSeconds.load() * 1000ull;
+    for (;;) {
+        std::this_thread::sleep_until(RealDeadlineAfterMs(100));
+        VisitLoopingTasks(Cfg().u32DeadLoopMs, ReportDeadLoop);
+        if (!g_bCpuSampling.load() || VirtNowMs() < u64NextSampleMs) {
+            continue;
+        }
+        u64NextSampleMs = VirtNowMs() + g_u32SampleSeconds.load() * 1000ull;
+        auto tpNow = RealClock::now();
+        u64 u64Elapsed = static_cast<u64>(std::chrono::duration_cast<std::chrono::nanoseconds>(tpNow - tpLastSample).count());
+        u64 u64Cpu = ProcessCpuNs();
+        if (u64Elapsed > 0) {
+            u64 u64Percent = (u64Cpu - u64LastCpu) * 100ull / u64Elapsed;
+            g_u32CpuPercent.store(static_cast<u32>(u64Percent > 100 ? 100 : u64Percent));
+        }
+        SampleTaskCpu(u64Elapsed);
+        tpLastSample = tpNow;
+        u64LastCpu = u64Cpu;
+    }
+}
+
+void SigcapEntry(int iSigno, siginfo_t *pstInfo, void *pContext)
+{
+    (void)pstInfo;
+    if (iSigno > 0 && iSigno < static_cast<int>(kSigMax)) {
+        QtaSigcapHandler pfn = g_apfnSigcap[iSigno].load();
+        if (pfn != nullptr) {
+            pfn(iSigno, pContext);
+        }
+    }
+    /* The fault ends the process as it would without the capture. */
+    signal(iSigno, SIG_DFL);
+    raise(iSigno);
+}
+
+}  // namespace
+
+void StartSupervisor()
+{
+    bool bExpected = false;
+    if (g_bSupervisorStarted.compare_exchange_strong(bExpected, true)) {
+        std::thread(SupervisorThread).detach();
+    }
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+extern "C" {
+
+u32 QTA_CpupTaskSampleRateSet(u32 u32Seconds)
+{
+    if (u32Seconds == 0) {
+        return QTA_ERR_PARAM;
+    }
+    g_u32SampleSeconds.store(u32Seconds);
+    return QTA_OK;
+}
+
+u32 QTA_CpupTaskUseRateStart(void)
+{
+    g_bCpuSampling.store(true);
+    StartSupervisor();
+    return QTA_OK;
+}
+
+u32 QTA_CpupTaskTenThUseRateGet(u32 u32TaskId, u32 *pu32TenThousandths)
+{
+    if (pu32TenThousandths == nullptr) {
+        return QTA_ERR_PARAM;
+    }
+    return TaskUseTenThousandths(u32TaskId, pu32TenThousandths);
+}
+
+u32 QTA_CpupUseRateGet(u32 *pu32Percent)
+{
+    if (pu32Percent == nullptr) {
+        return QTA_ERR_PARAM;
+    }
+    *pu32Percent = g_u32CpuPercent.load();
+    return QTA_OK;
+}
+
+u32 QTA_RegDeadLoopHandler(QtaDeadLoopHandler pfnHandler)
+{
+    if (pfnHandler == nullptr) {
+        return QTA_ERR_PARAM;
+    }
+    g_pfnDeadLoop.store(pfnHandler);
+    StartSupervisor();
+    return QTA_OK;
+}
+
+}  // extern "C"
+
+/* The loop-round marks live with the task's record. */
+namespace plat {
+void MarkRound(bool bBegin);
+}
+
+extern "C" {
+
+u32 QTA_DeadLoopCheckBegin(void)
+{
+    if (CurrentTask() == nullptr) {
+        return QTA_ERR_NOT_TASK;
+    }
+    MarkRound(true);
+    return QTA_OK;
+}
+
+u32 QTA_DeadLoopCheckEnd(void)
+{
+    if (CurrentTask() == nullptr) {
+        return QTA_ERR_NOT_TASK;
+    }
+    MarkRound(false);
+    return QTA_OK;
+}
+
+u32 QTA_SigcapHandleReg(s32 s32Signo, QtaSigcapHandler pfnHandler)
+{
+    if (s32Signo <= 0 || s32Signo >= static_cast<s32>(kSigMax) || pfnHandler == nullptr) {
+        return QTA_ERR_PARAM;
+    }
+    g_apfnSigcap[s32Signo].store(pfnHandler);
+    return QTA_OK;
+}
+
+u32 QTA_SigcapHandleSwitch(s32 s32Signo, u32 u32On)
+{
+    if (s32Signo <= 0 || s32Signo >= static_cast<s32>(kSigMax)) {
+        return QTA_ERR_PARAM;
+    }
+    struct sigaction stAction;
+    memset(&stAction, 0, sizeof(stAction));
+    sigemptyset(&stAction.sa_mask);
+    if (u32On != 0) {
+        if (g_apfnSigcap[s32Signo].load() == nullptr) {
+            return QTA_ERR_STATE;
+        }
+        stAction.sa_sigaction = SigcapEntry;
+        stAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    } else {
+        if (g_au32SigcapOn[s32Signo].load() == 0) {
+            return QTA_OK;   /* the capture is not what handles it: leave the action alone */
+        }
+        stAction.sa_handler = SIG_DFL;
+    }
+    if (sigaction(s32Signo, &stAction, nullptr) != 0) {
+        return QTA_ERR_SYSTEM;
+    }
+    g_au32SigcapOn[s32Signo].store(u32On != 0 ? 1u : 0u);
+    return QTA_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,142 @@
+/*
+ * Relative timers with callbacks, run on one timer thread outside any task.
+ *
+ * Periodic timers keep their phase (the next expiry is the previous one plus
+ * the period); a timer that has fallen more than a period behind, as under a
+ * high time scale, starts again from now instead of firing in bursts.
+ */
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "plat_internal.h"
+
+namespace plat {
+namespace {
+
+constexpr u32 kTimerMax = 1024;
+
+struct TimerRt {
+    bool bUsed = false;
+    u32 u32Generation = 0;
+    u64 u64PeriodNs = 0;
+    u64 u64NextNs = 0;
+    u32 u32Mode = 0;
+    uintptr_t uArg = 0;
+    QtaTimerCallback pfnCallback = nullptr;
+};
+
+struct TimerService {
+    std::mutex mtx;
+    std::condition_variable cv;
+    TimerRt astTimers[kTimerMax + 1];
+    bool bThreadStarted = false;
+    u32 u32Changes = 0;
+};
+
+TimerService &Timers() { return Immortal<TimerService>(); }
+
+void TimerThread()
+{
+    pthread_setname_np(pthread_self(), "qta_timer");
+    TimerService &svc = Timers();
+    std::unique_lock<std::mutex> lock(svc.mtx);
+    for (;;) {
+        u64 u64Now = VirtNowNs();
+        u64 u64Earliest = UINT64_MAX;
+        for (u32 u32Id = 1; u32Id <= kTimerMax; ++u32Id) {
+            TimerRt &tmr = svc.astTimers[u32Id];
+            if (!tmr.bUsed) {
+                continue;
+            }
+            if (tmr.u64NextNs <= u64Now) {
+                QtaTimerCallback pfn = tmr.pfnCallback;
+                uintptr_t uArg = tmr.uArg;
+                if (tmr.u32Mode == QTA_TIMER_PERIODIC) {
+                    tmr.u64NextNs += tmr.u64PeriodNs;
+                    if (tmr.u64NextNs <= u64Now) {
+                        tmr.u64NextNs = u64Now + tmr.u64PeriodNs;
+                    }
+                } else {
+                    tmr.bUsed = false;
+                }
+                lock.unlock();
+                pfn(uArg);
+                lock.lock();
+                u64Now = VirtNowNs();
+            }
+            if (tmr.bUsed && tmr.u64NextNs < u64Earliest) {
+                u64Earliest = tmr.u64NextNs;
+            }
+        }
+        u32 u32Changes = svc.u32Changes;
+        auto changed = [&]() { return svc.u32Changes != u32Changes; };
+        if (u64Earliest == UINT64_MAX) {
+            svc.cv.wait(lock, changed);
+        } else {
+            svc.cv.wait_until(lock, RealInstantOfVirt(u64Earliest), changed);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plat
+
+using namespace plat;
+
+extern "C" {
+
+u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 u32FirstMs,
+                       uintptr_t uArg, u32 u32Mode, QtaTimerCallback pfnCallback)
+{
+    (void)u32MemHandle;
+    if (pu32TimerId == nullptr || pfnCallback == nullptr || u32PeriodMs == 0 ||
+        (u32Mode != QTA_TIMER_ONCE && u32Mode != QTA_TIMER_PERIODIC)) {
+        return QTA_ERR_PARAM;
+    }
+    TimerService &svc = Timers();
+    std::lock_guard<std::mutex> lock(svc.mtx);
+    for (u32 u32Id = 1; u32Id <= kTimerMax; ++u32Id) {
+        TimerRt &tmr = svc.astTimers[u32Id];
+        if (tmr.bUsed) {
+            continue;
+        }
+        tmr.bUsed = true;
+        ++tmr.u32Generation;
+        tmr.u64PeriodNs = static_cast<u64>(u32PeriodMs) * 1000000ull;
+        tmr.u64NextNs = VirtNowNs() + static_cast<u64>(u32FirstMs != 0 ? u32FirstMs : u32PeriodMs) * 1000000ull;
+        tmr.u32Mode = u32Mode;
+        tmr.uArg = uArg;
+        tmr.pfnCallback = pfnCallback;
+        *pu32TimerId = u32Id;
+        if (!svc.bThreadStarted) {
+            svc.bThreadStarted = true;
+            std::thread(TimerThread).detach();
+        }
+        ++svc.u32Changes;
+        svc.cv.notify_one();
+        return QTA_OK;
+    }
+    return QTA_ERR_FULL;
+}
+
+u32 QTA_ReltmrStop(u32 *pu32TimerId)
+{
+    if (pu32TimerId == nullptr || *pu32TimerId == 0 || *pu32TimerId > kTimerMax) {
+        return QTA_ERR_PARAM;
+    }
+    TimerService &svc = Timers();
+    std::lock_guard<std::mutex> lock(svc.mtx);
+    TimerRt &tmr = svc.astTimers[*pu32TimerId];
+    if (!tmr.bUsed) {
+        return QTA_ERR_INVALID_ID;
+    }
+    tmr.bUsed = false;
+    *pu32TimerId = 0;
+    ++svc.u32Changes;
+    svc.cv.notify_one();
+    return QTA_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,30 @@
+/*
+ * Controls of the simulated board for tests and for ./zev sim. None of this
+ * exists on the unit; it lets a test provoke what the board would do.
+ *
+ * A running sitectl also follows control files under the board root:
+ *   sim/stall_tick   while it exists, the platform tick stands still
+ */
+#ifndef ZEV_SIM_CONTROL_H
+#define ZEV_SIM_CONTROL_H
+
+#include "qta_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Factor by which platform time runs faster than host time (ZEV_TIME_SCALE). */
+u32 SIM_TimeScale(void);
+/* 1 stalls the platform tick (the tick hook is no longer called), 0 resumes it. */
+void SIM_StallTick(u32 u32On);
+/* The next u32Count allocations of u32Handle fail (0 ends it). */
+void SIM_MemFailNext(u32 u32Handle, u32 u32Count);
+/* The next u32Count event writes fail (0 ends it). */
+void SIM_EventWriteFailNext(u32 u32Count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,68 @@
+#include "board_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include "board.h"
+
+namespace zevtest {
+
+std::string MakeBoardRoot()
+{
+    const char *pszTmp = getenv("TMPDIR");
+    std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-board-XXXXXX";
+    char *pszDir = mkdtemp(&tmpl[0]);
+    if (pszDir == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary board root";
+        return "";
+    }
+    EXPECT_EQ(0u, BRD_SetRoot(pszDir));
+    EXPECT_EQ(0u, BRD_Init());
+    return pszDir;
+}
+
+void RemoveTree(const std::string &path)
+{
+    if (path.empty()) {
+        return;
+    }
+    nftw(
+        path.c_str(),
+        [](const char *pszPath, const struct stat *, int, struct FTW *) { return remove(pszPath); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+std::string HostPath(const std::string &boardPath)
+{
+    char szHost[BRD_PATH_MAX];
+    EXPECT_EQ(0u, BRD_MapPath(boardPath.c_str(), szHost, sizeof(szHost))) << boardPath;
+    return szHost;
+}
+
+std::string ReadBoardFile(const std::string &boardPath)
+{
+    std::ifstream in(HostPath(boardPath), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool BoardFileExists(const std::string &boardPath) { return access(HostPath(boardPath).c_str(), F_OK) == 0; }
+
+void WriteBoardFile(const std::string &boardPath, const std::string &content)
+{
+    std::ofstream out(HostPath(boardPath), std::ios::binary | std::ios::trunc);
+    out << content;
+    ASSERT_TRUE(out.good()) << boardPath;
+}
+
+void BoardTest::SetUp() { m_strRoot = MakeBoardRoot(); }
+
+void BoardTest::TearDown() { RemoveTree(m_strRoot); }
+
+}  // namespace zevtest

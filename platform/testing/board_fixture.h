@@ -1,0 +1,35 @@
+/*
+ * Test support: every test that touches board files gets a fresh board root
+ * in a temporary folder, laid out like a factory-new unit, and removed again
+ * afterwards.
+ */
+#ifndef ZEV_BOARD_FIXTURE_H
+#define ZEV_BOARD_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zevtest {
+
+/* Creates a fresh temporary board root, sets it for this process and lays it out. */
+std::string MakeBoardRoot();
+/* Removes a folder tree. */
+void RemoveTree(const std::string &path);
+
+/* Host path of a board path under the current root. */
+std::string HostPath(const std::string &boardPath);
+std::string ReadBoardFile(const std::string &boardPath);
+bool BoardFileExists(const std::string &boardPath);
+void WriteBoardFile(const std::string &boardPath, const std::string &content);
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string m_strRoot;
+};
+
+}  // namespace zevtest
+
+#endif
