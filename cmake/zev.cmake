@@ -5,6 +5,10 @@
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
 
 set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wshadow=local -Wno-missing-field-initializers)
+if(ZEV_SANITIZE)
+  # GCC's flow analysis gives false "maybe uninitialized" reports under the sanitizers.
+  list(APPEND ZEV_WARNINGS -Wno-maybe-uninitialized)
+endif()
 if(ZEV_WERROR)
   list(APPEND ZEV_WARNINGS -Werror)
 endif()

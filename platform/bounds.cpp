@@ -137,7 +137,7 @@ enum class ScanStep {
 };
 
 /* One conversion of the format, as parsed. */
-struct ScanSpec {
+struct FieldDesc {
     bool bSuppress = false;
     size_t width = 0;          /* 0: none given */
     char szLength[3] = {0};    /* "", "hh", "h", "l", "ll", "L", "j", "z", "t", "q" */
@@ -152,7 +152,7 @@ bool IsSpace(char ch) { return isspace(static_cast<unsigned char>(ch)) != 0; }
  * characters in ascending order is a range, elsewhere it is itself, as in
  * the C library. Returns the position after the closing ']', or null when
  * there is none. */
-const char *ParseScanSet(const char *pszF, ScanSpec &spec)
+const char *ParseScanSet(const char *pszF, FieldDesc &field)
 {
     bool bNegate = false;
     if (*pszF == '^') {
@@ -175,56 +175,56 @@ const char *ParseScanSet(const char *pszF, ScanSpec &spec)
         if (p + 2 < pszEnd && p[1] == '-' && static_cast<unsigned char>(p[2]) >= lo) {
             unsigned char hi = static_cast<unsigned char>(p[2]);
             for (unsigned int ch = lo; ch <= hi; ++ch) {
-                spec.abSet[ch] = true;
+                field.abSet[ch] = true;
             }
             p += 2;
         } else {
-            spec.abSet[lo] = true;
+            field.abSet[lo] = true;
         }
     }
     if (bNegate) {
-        for (bool &bIn : spec.abSet) {
+        for (bool &bIn : field.abSet) {
             bIn = !bIn;
         }
     }
-    spec.abSet[0] = false;  /* the terminator ends the input, never matches */
+    field.abSet[0] = false;  /* the terminator ends the input, never matches */
     return pszEnd + 1;
 }
 
 /* Parses one conversion; pszF points after the '%'. Returns the position
  * after it, or null for a conversion this library does not handle. */
-const char *ParseSpec(const char *pszF, ScanSpec &spec)
+const char *ParseField(const char *pszF, FieldDesc &field)
 {
     if (*pszF == '*') {
-        spec.bSuppress = true;
+        field.bSuppress = true;
         ++pszF;
     }
     while (*pszF >= '0' && *pszF <= '9') {
         /* Widths beyond any input length are as good as unlimited. */
-        if (spec.width < SECUREC_MAX_LEN) {
-            spec.width = spec.width * 10 + static_cast<size_t>(*pszF - '0');
+        if (field.width < SECUREC_MAX_LEN) {
+            field.width = field.width * 10 + static_cast<size_t>(*pszF - '0');
         }
         ++pszF;
     }
-    if (spec.width > SECUREC_MAX_LEN) {
-        spec.width = SECUREC_MAX_LEN;
+    if (field.width > SECUREC_MAX_LEN) {
+        field.width = SECUREC_MAX_LEN;
     }
     if ((pszF[0] == 'h' && pszF[1] == 'h') || (pszF[0] == 'l' && pszF[1] == 'l')) {
-        spec.szLength[0] = pszF[0];
-        spec.szLength[1] = pszF[1];
+        field.szLength[0] = pszF[0];
+        field.szLength[1] = pszF[1];
         pszF += 2;
     } else if (*pszF != '\0' && strchr("hlLjztq", *pszF) != nullptr) {
-        spec.szLength[0] = *pszF++;
+        field.szLength[0] = *pszF++;
     }
-    spec.conv = *pszF;
-    if (spec.conv == '\0') {
+    field.conv = *pszF;
+    if (field.conv == '\0') {
         return nullptr;
     }
     ++pszF;
-    if (spec.conv == '[') {
-        return ParseScanSet(pszF, spec);
+    if (field.conv == '[') {
+        return ParseScanSet(pszF, field);
     }
-    if (strchr("diouxXaAeEfFgGpscn%", spec.conv) == nullptr) {
+    if (strchr("diouxXaAeEfFgGpscn%", field.conv) == nullptr) {
         return nullptr;
     }
     return pszF;
@@ -238,13 +238,13 @@ public:
 
 private:
     ScanStep Directive(const char *&pszF);
-    ScanStep Conversion(const ScanSpec &spec);
-    ScanStep ScanNumber(const ScanSpec &spec);
-    ScanStep ScanChars(const ScanSpec &spec);
-    ScanStep ScanWord(const ScanSpec &spec);
-    ScanStep ScanSet(const ScanSpec &spec);
-    ScanStep StoreText(const ScanSpec &spec, size_t len, bool bTerminate);
-    ScanStep StoreCount(const ScanSpec &spec);
+    ScanStep Conversion(const FieldDesc &field);
+    ScanStep ScanNumber(const FieldDesc &field);
+    ScanStep ScanChars(const FieldDesc &field);
+    ScanStep ScanWord(const FieldDesc &field);
+    ScanStep ScanSet(const FieldDesc &field);
+    ScanStep StoreText(const FieldDesc &field, size_t len, bool bTerminate);
+    ScanStep StoreCount(const FieldDesc &field);
 
     void SkipSpace()
     {
@@ -300,26 +300,26 @@ ScanStep Scanner::Directive(const char *&pszF)
         ++pszF;
         return ScanStep::Ok;
     }
-    ScanSpec spec;
-    const char *pszNext = ParseSpec(pszF + 1, spec);
+    FieldDesc field;
+    const char *pszNext = ParseField(pszF + 1, field);
     if (pszNext == nullptr) {
         /* A conversion we cannot parse: its arguments are unknown, so
          * nothing after it can be read safely. */
         return ScanStep::Mismatch;
     }
     pszF = pszNext;
-    return Conversion(spec);
+    return Conversion(field);
 }
 
-ScanStep Scanner::Conversion(const ScanSpec &spec)
+ScanStep Scanner::Conversion(const FieldDesc &field)
 {
-    const bool bText = spec.conv == 's' || spec.conv == 'c' || spec.conv == '[';
-    if (bText && spec.szLength[0] != '\0') {
+    const bool bText = field.conv == 's' || field.conv == 'c' || field.conv == '[';
+    if (bText && field.szLength[0] != '\0') {
         /* Wide text (%ls, %lc, %l[) is not supported; its target and size
          * would be misread. */
         return ScanStep::Mismatch;
     }
-    switch (spec.conv) {
+    switch (field.conv) {
     case '%':
         SkipSpace();
         if (*m_pszIn == '\0') {
@@ -331,15 +331,15 @@ ScanStep Scanner::Conversion(const ScanSpec &spec)
         ++m_pszIn;
         return ScanStep::Ok;
     case 'n':
-        return StoreCount(spec);
+        return StoreCount(field);
     case 'c':
-        return ScanChars(spec);
+        return ScanChars(field);
     case 's':
-        return ScanWord(spec);
+        return ScanWord(field);
     case '[':
-        return ScanSet(spec);
+        return ScanSet(field);
     default:
-        return ScanNumber(spec);
+        return ScanNumber(field);
     }
 }
 
@@ -347,28 +347,28 @@ ScanStep Scanner::Conversion(const ScanSpec &spec)
  * conversion at a time, with a trailing %n that tells how much input the
  * conversion took (and whether it succeeded at all, which the result of
  * sscanf does not show for a suppressed conversion). */
-ScanStep Scanner::ScanNumber(const ScanSpec &spec)
+ScanStep Scanner::ScanNumber(const FieldDesc &field)
 {
     char szFmt[32];
     int pos = 0;
     szFmt[pos++] = '%';
-    if (spec.bSuppress) {
+    if (field.bSuppress) {
         szFmt[pos++] = '*';
     }
-    if (spec.width != 0) {
-        pos += snprintf(szFmt + pos, sizeof(szFmt) - static_cast<size_t>(pos), "%zu", spec.width);
+    if (field.width != 0) {
+        pos += snprintf(szFmt + pos, sizeof(szFmt) - static_cast<size_t>(pos), "%zu", field.width);
     }
-    for (const char *p = spec.szLength; *p != '\0'; ++p) {
+    for (const char *p = field.szLength; *p != '\0'; ++p) {
         szFmt[pos++] = *p;
     }
-    szFmt[pos++] = spec.conv;
+    szFmt[pos++] = field.conv;
     szFmt[pos++] = '%';
     szFmt[pos++] = 'n';
     szFmt[pos] = '\0';
 
     int consumed = -1;
     int rc;
-    if (spec.bSuppress) {
+    if (field.bSuppress) {
         rc = sscanf(m_pszIn, szFmt, &consumed);
     } else {
         void *pTarget = va_arg(m_args, void *);
@@ -381,7 +381,7 @@ ScanStep Scanner::ScanNumber(const ScanSpec &spec)
         return rc == EOF ? ScanStep::InputEnd : ScanStep::Mismatch;
     }
     m_pszIn += consumed;
-    if (!spec.bSuppress) {
+    if (!field.bSuppress) {
         ++m_assigned;
     }
     return ScanStep::Ok;
@@ -390,44 +390,44 @@ ScanStep Scanner::ScanNumber(const ScanSpec &spec)
 /* %c: exactly width characters (1 without a width), white space included,
  * no terminator. Input that ends before width characters is an input end,
  * not a partial field, so a fixed-size field is either whole or absent. */
-ScanStep Scanner::ScanChars(const ScanSpec &spec)
+ScanStep Scanner::ScanChars(const FieldDesc &field)
 {
-    const size_t want = spec.width == 0 ? 1 : spec.width;
+    const size_t want = field.width == 0 ? 1 : field.width;
     const size_t have = strnlen(m_pszIn, want);
     if (have < want) {
         return ScanStep::InputEnd;
     }
-    return StoreText(spec, want, false);
+    return StoreText(field, want, false);
 }
 
 /* %s: a run of non-white characters after skipping white space. */
-ScanStep Scanner::ScanWord(const ScanSpec &spec)
+ScanStep Scanner::ScanWord(const FieldDesc &field)
 {
     SkipSpace();
     if (*m_pszIn == '\0') {
         return ScanStep::InputEnd;
     }
     size_t len = 0;
-    while (m_pszIn[len] != '\0' && !IsSpace(m_pszIn[len]) && (spec.width == 0 || len < spec.width)) {
+    while (m_pszIn[len] != '\0' && !IsSpace(m_pszIn[len]) && (field.width == 0 || len < field.width)) {
         ++len;
     }
-    return StoreText(spec, len, true);
+    return StoreText(field, len, true);
 }
 
 /* %[set] / %[^set]: a non-empty run of characters of the set. */
-ScanStep Scanner::ScanSet(const ScanSpec &spec)
+ScanStep Scanner::ScanSet(const FieldDesc &field)
 {
     if (*m_pszIn == '\0') {
         return ScanStep::InputEnd;
     }
     size_t len = 0;
-    while (spec.abSet[static_cast<unsigned char>(m_pszIn[len])] && (spec.width == 0 || len < spec.width)) {
+    while (field.abSet[static_cast<unsigned char>(m_pszIn[len])] && (field.width == 0 || len < field.width)) {
         ++len;
     }
     if (len == 0) {
         return ScanStep::Mismatch;
     }
-    return StoreText(spec, len, true);
+    return StoreText(field, len, true);
 }
 
 /* Stores len input characters (and a terminator if bTerminate) into the
@@ -439,9 +439,9 @@ ScanStep Scanner::ScanSet(const ScanSpec &spec)
  * size_t read of a plain int argument could pick up undefined upper bits.
  * Sizes above SECUREC_MAX_LEN are treated as a bad argument, since they are
  * negative numbers in disguise. */
-ScanStep Scanner::StoreText(const ScanSpec &spec, size_t len, bool bTerminate)
+ScanStep Scanner::StoreText(const FieldDesc &field, size_t len, bool bTerminate)
 {
-    if (spec.bSuppress) {
+    if (field.bSuppress) {
         m_pszIn += len;
         return ScanStep::Ok;
     }
@@ -474,9 +474,9 @@ ScanStep Scanner::StoreText(const ScanSpec &spec, size_t len, bool bTerminate)
 
 /* %n: the number of input characters taken so far, in the width the length
  * modifier names. Not counted as an assigned field. */
-ScanStep Scanner::StoreCount(const ScanSpec &spec)
+ScanStep Scanner::StoreCount(const FieldDesc &field)
 {
-    if (spec.bSuppress) {
+    if (field.bSuppress) {
         return ScanStep::Ok;
     }
     void *pTarget = va_arg(m_args, void *);
@@ -484,7 +484,7 @@ ScanStep Scanner::StoreCount(const ScanSpec &spec)
         return ScanStep::BadArg;
     }
     const ptrdiff_t taken = m_pszIn - m_pszStart;
-    const char *pszLen = spec.szLength;
+    const char *pszLen = field.szLength;
     if (strcmp(pszLen, "hh") == 0) {
         *static_cast<signed char *>(pTarget) = static_cast<signed char>(taken);
     } else if (strcmp(pszLen, "h") == 0) {

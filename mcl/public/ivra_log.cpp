@@ -208,6 +208,9 @@ u16 IVRA_PrintInit(u32 u32Limit)
     g_u32LockId.store(u32LockId);
     g_bHaveLock.store(true);
     g_u32Limit = (u32Limit != 0) ? u32Limit : IVRA_RUN_LOG_DEFAULT_LIMIT;
+    if (g_pFile != nullptr) {
+        fclose(g_pFile);   /* a second start reopens the run log */
+    }
     g_pFile = BRD_FOpen(IVRA_RUN_LOG_PATH, "a+");
     if (g_pFile == nullptr) {
         printf("g_pFile open err:%x\n", 0);

@@ -18,9 +18,9 @@
 
 namespace {
 
-/* The EVP and RAND interfaces count in int; longer data goes in pieces. A
- * whole number of AES blocks, so CBC chaining carries on between pieces. */
-constexpr u32 kPieceLen = 1u << 30;
+/* The EVP and RAND interfaces count in int; longer data goes in chunks. A
+ * whole number of AES blocks, so CBC chaining carries on between chunks. */
+constexpr u32 kChunkLen = 1u << 30;
 
 /* The key text's first 16 characters; a shorter text leaves zero bytes. */
 void MakeKey(u8 au8Key[IVRA_AES_KEY_LEN], const char *pszKey)
@@ -36,13 +36,13 @@ bool CipherRun(EVP_CIPHER_CTX *pCtx, u8 *pu8Out, const u8 *pu8In, u32 u32Len)
 {
     u32 u32Done = 0;
     while (u32Done < u32Len) {
-        const u32 u32Piece = (u32Len - u32Done < kPieceLen) ? (u32Len - u32Done) : kPieceLen;
+        const u32 u32Chunk = (u32Len - u32Done < kChunkLen) ? (u32Len - u32Done) : kChunkLen;
         int iOutLen = 0;
-        if (EVP_CipherUpdate(pCtx, pu8Out + u32Done, &iOutLen, pu8In + u32Done, static_cast<int>(u32Piece)) != 1 ||
-            static_cast<u32>(iOutLen) != u32Piece) {
+        if (EVP_CipherUpdate(pCtx, pu8Out + u32Done, &iOutLen, pu8In + u32Done, static_cast<int>(u32Chunk)) != 1 ||
+            static_cast<u32>(iOutLen) != u32Chunk) {
             return false;
         }
-        u32Done += u32Piece;
+        u32Done += u32Chunk;
     }
     return true;
 }
@@ -85,12 +85,12 @@ s32 IVRA_RandomBytes(u8 *pu8Buf, u32 u32Len)
     }
     u32 u32Done = 0;
     do {
-        const u32 u32Piece = (u32Len - u32Done < kPieceLen) ? (u32Len - u32Done) : kPieceLen;
-        const int iResult = RAND_bytes(pu8Buf + u32Done, static_cast<int>(u32Piece));
+        const u32 u32Chunk = (u32Len - u32Done < kChunkLen) ? (u32Len - u32Done) : kChunkLen;
+        const int iResult = RAND_bytes(pu8Buf + u32Done, static_cast<int>(u32Chunk));
         if (iResult != 1) {
             return iResult;
         }
-        u32Done += u32Piece;
+        u32Done += u32Chunk;
     } while (u32Done < u32Len);
     return 1;
 }

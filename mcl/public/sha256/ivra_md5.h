@@ -18,8 +18,9 @@ extern "C" {
 #define IVRA_MD5_DIGEST_LEN  16u
 
 /* Writes the 16-byte digest of u32Len bytes at pu8Data to au8Digest.
- * Writes nothing when either pointer is null. No shared state: tasks may
- * call it at the same time. */
+ * Writes nothing when either pointer is null, even for a length of 0 (pass
+ * any valid pointer then). No shared state: tasks may call it at the same
+ * time. */
 void MD5_Digest(u8 au8Digest[IVRA_MD5_DIGEST_LEN], const u8 *pu8Data, u32 u32Len);
 
 #ifdef __cplusplus

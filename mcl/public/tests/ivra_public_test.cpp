@@ -1,1 +1,221 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board.h"
+#include "board_fixture.h"
+#include "drv_dido.h"
+#include "ivra_log.h"
+#include "ivra_public.h"
+
+namespace {
+
+TEST(InvalidValueTest, ValidityByType)
+{
+    struct Case {
+        u32 u32Type;
+        u32 u32Value;
+        u16 u16Valid;
+    };
+    const Case astCases[] = {
+        {IVRA_TYPE_U8, 0xFF, 0},       {IVRA_TYPE_U8, 0xFE, 1},        {IVRA_TYPE_S8, 0xFF, 1},
+        {IVRA_TYPE_S8, 0x7F, 0},       {IVRA_TYPE_U16, 0xFFFF, 0},     {IVRA_TYPE_U16, 0x00FF, 1},
+        {IVRA_TYPE_S16, 0x7FFF, 0},    {IVRA_TYPE_S16, 0xFFFF, 1},     {IVRA_TYPE_U32, 0xFFFFFFFF, 0},
+        {IVRA_TYPE_S32, 0x7FFFFFFF, 0}, {IVRA_TYPE_S32, 0xFFFFFFFF, 1}, {IVRA_TYPE_FLOAT, 0xFFFFFFFF, 0},
+        {IVRA_TYPE_FLOAT, 0x3F800000, 1}, {IVRA_TYPE_RAW, 0xFFFFFFFF, 1}, {6, 0xFFFFFFFF, 1},
+        /* only the type's own width counts */
+        {IVRA_TYPE_U8, 0x123456FF, 0}, {IVRA_TYPE_U16, 0x1234FFFF, 0},
+        /* the type is taken as its low byte */
+        {0x0100 | IVRA_TYPE_U8, 0xFF, 0},
+    };
+    for (const Case &c : astCases) {
+        EXPECT_EQ(c.u16Valid, IVRA_IsValidValue(c.u32Type, &c.u32Value)) << c.u32Type << " " << std::hex << c.u32Value;
+    }
+}
+
+TEST(InvalidValueTest, MarkerWrittenInTheTypesWidth)
+{
+    struct Case {
+        u32 u32Type;
+        u32 u32Expected;   /* starting from 0x11111111 */
+        u16 u16Result;
+    };
+    const Case astCases[] = {
+        {IVRA_TYPE_U8, 0x111111FF, 0},   {IVRA_TYPE_S8, 0x1111117F, 0},    {IVRA_TYPE_U16, 0x1111FFFF, 0},
+        {IVRA_TYPE_S16, 0x11117FFF, 0},  {IVRA_TYPE_U32, 0xFFFFFFFF, 0},   {IVRA_TYPE_S32, 0x7FFFFFFF, 0},
+        {IVRA_TYPE_FLOAT, 0xFFFFFFFF, 0}, {6, 0x11111111, 1},             {IVRA_TYPE_RAW, 0x11111111, 1},
+    };
+    for (const Case &c : astCases) {
+        u32 u32Value = 0x11111111;
+        EXPECT_EQ(c.u16Result, IVRA_SetInvalidValue(c.u32Type, &u32Value)) << c.u32Type;
+        EXPECT_EQ(c.u32Expected, u32Value) << c.u32Type;
+        if (c.u16Result == 0) {
+            EXPECT_EQ(0, IVRA_IsValidValue(c.u32Type, &u32Value));
+        }
+    }
+}
+
+TEST(PackerTest, ByteOrderAndCursor)
+{
+    const u8 au8Bytes[] = {0x01, 0x02, 0x03, 0x04};
+    const u8 *p = au8Bytes;
+    u32 u32Value = 0;
+    IVRA_GetU32LE(&p, &u32Value);
+    EXPECT_EQ(0x04030201u, u32Value);
+    EXPECT_EQ(au8Bytes + 4, p);
+    p = au8Bytes;
+    IVRA_GetU32BE(&p, &u32Value);
+    EXPECT_EQ(0x01020304u, u32Value);
+    u16 u16Value = 0;
+    p = au8Bytes + 1;
+    IVRA_GetU16LE(&p, &u16Value);
+    EXPECT_EQ(0x0302, u16Value);
+    p = au8Bytes + 1;
+    IVRA_GetU16BE(&p, &u16Value);
+    EXPECT_EQ(0x0203, u16Value);
+
+    u8 au8Out[20] = {0};
+    u8 *q = au8Out + 1;   /* any alignment */
+    IVRA_PutU16LE(0xA1B2, &q);
+    IVRA_PutU32LE(0xC1C2C3C4, &q);
+    IVRA_PutU16BE(0xA1B2, &q);
+    IVRA_PutU32BE(0xC1C2C3C4, &q);
+    float fValue = -2.5f;
+    IVRA_PutFloatLE(&fValue, &q);
+    EXPECT_EQ(au8Out + 1 + 16, q);
+    const u8 au8Expected[] = {0x00, 0xB2, 0xA1, 0xC4, 0xC3, 0xC2, 0xC1, 0xA1, 0xB2, 0xC1, 0xC2, 0xC3, 0xC4};
+    EXPECT_EQ(0, memcmp(au8Expected, au8Out, sizeof(au8Expected)));
+    const u8 *pf = q - 4;
+    float fBack = 0;
+    IVRA_GetFloatLE(&pf, &fBack);
+    EXPECT_EQ(-2.5f, fBack);
+}
+
+TEST(FloatTest, EqualWithinTheTolerance)
+{
+    EXPECT_EQ(1, IVRA_FloatEqual(1.0f, 1.0f + 5e-06f));
+    EXPECT_EQ(0, IVRA_FloatEqual(1.0f, 1.0f + 5e-05f));
+    EXPECT_EQ(1, IVRA_FloatEqual(-3.25f, -3.25f));
+}
+
+TEST(HexTest, LowerCaseHighNibbleFirstWithoutTerminator)
+{
+    const u8 au8Bytes[] = {0xAB, 0x05};
+    char szOut[6] = {'#', '#', '#', '#', '#', '\0'};
+    IVRA_BytesToHex(au8Bytes, szOut, 2);
+    EXPECT_STREQ("ab05#", szOut);
+}
+
+class PublicFileTest : public zevtest::BoardTest {};
+
+TEST_F(PublicFileTest, CopyFileDataCopiesBlocksAtEqualOffsets)
+{
+    std::string source;
+    for (int i = 0; i < 250; ++i) {
+        source += static_cast<char>(i);
+    }
+    zevtest::WriteBoardFile("/tmp/src.bin", source);
+    zevtest::WriteBoardFile("/tmp/dst.bin", std::string(300, '\x55'));
+    FILE *pSrc = BRD_FOpen("/tmp/src.bin", "r");
+    FILE *pDst = BRD_FOpen("/tmp/dst.bin", "r+");
+    ASSERT_NE(nullptr, pSrc);
+    ASSERT_NE(nullptr, pDst);
+    EXPECT_EQ(0, IVRA_CopyFileData(pSrc, pDst, 250));
+    fclose(pSrc);
+    fclose(pDst);
+    EXPECT_EQ(source + std::string(50, '\x55'), zevtest::ReadBoardFile("/tmp/dst.bin"));
+}
+
+TEST_F(PublicFileTest, CopyFileDataRefusesSizeZeroAndShortSources)
+{
+    zevtest::WriteBoardFile("/tmp/src.bin", std::string(120, 'a'));
+    zevtest::WriteBoardFile("/tmp/dst.bin", "");
+    FILE *pSrc = BRD_FOpen("/tmp/src.bin", "r");
+    FILE *pDst = BRD_FOpen("/tmp/dst.bin", "r+");
+    EXPECT_EQ(1, IVRA_CopyFileData(pSrc, pDst, 0));
+    EXPECT_EQ(1, IVRA_CopyFileData(pSrc, pDst, 250));   /* the second block is short */
+    fclose(pSrc);
+    fclose(pDst);
+}
+
+TEST_F(PublicFileTest, FileTooShortAndExists)
+{
+    zevtest::WriteBoardFile("/home/sys_cfg/x.ivra", std::string(10, 'x'));
+    FILE *pFile = BRD_FOpen("/home/sys_cfg/x.ivra", "r");
+    ASSERT_NE(nullptr, pFile);
+    EXPECT_EQ(0, IVRA_FileTooShort(pFile, 10));
+    EXPECT_EQ(1, IVRA_FileTooShort(pFile, 11));
+    EXPECT_EQ(1, IVRA_FileTooShort(pFile, 0));
+    EXPECT_EQ(10, ftell(pFile)) << "left at the end";
+    fclose(pFile);
+    EXPECT_EQ(1, IVRA_FileTooShort(nullptr, 1));
+    EXPECT_EQ(0, IVRA_FileExists("/home/sys_cfg/x.ivra"));
+    EXPECT_EQ(IVRA_ERR_FILE_MISSING, IVRA_FileExists("/home/sys_cfg/none.ivra"));
+}
+
+TEST_F(PublicFileTest, FDeleteRemovesOnlyWhatExists)
+{
+    zevtest::WriteBoardFile("/tmp/gone.bin", "x");
+    EXPECT_EQ(0, IVRA_FDelete(1, "/tmp/gone.bin", __FILE__, __LINE__));
+    EXPECT_FALSE(zevtest::BoardFileExists("/tmp/gone.bin"));
+    EXPECT_EQ(0, IVRA_FDelete(1, "/tmp/never.bin", __FILE__, __LINE__));
+    EXPECT_EQ(1, IVRA_FDelete(1, nullptr, __FILE__, __LINE__));
+}
+
+TEST(RelayTest, WriteRefusedWhileARelayTestHoldsTheRelays)
+{
+    EXPECT_EQ(0, IVRA_DoWrite(3, 1, 0));
+    EXPECT_EQ(1, DRV_DoRead(3));
+    IVRA_SetDoTestMode(1);
+    EXPECT_EQ(1, IVRA_DoWrite(3, 0, 0));
+    EXPECT_EQ(1, DRV_DoRead(3)) << "the relay keeps its state";
+    EXPECT_EQ(0, IVRA_DoWrite(3, 0, 1));
+    EXPECT_EQ(0, DRV_DoRead(3));
+    IVRA_SetDoTestMode(0);
+}
+
+TEST(FileFaultTest, WithoutAlarmManagerTheReportFails) { EXPECT_EQ(1, IVRA_ReportFileFault()); }
+
+TEST(LocalTimeTest, ZoneOffsetAndFixedSeconds)
+{
+    SysTime stSet = {2026, 6, 1, 12, 0, 0, 0, 0};
+    ASSERT_EQ(0u, QTA_SystimeSet(&stSet));
+    ASSERT_EQ(0u, QTA_TzOffsetSet(-28800));   /* UTC+8 */
+    SysTime stLocal{};
+    ASSERT_EQ(0, IVRA_GetLocalTime(&stLocal));
+    EXPECT_EQ(20, stLocal.u8Hour);
+    EXPECT_EQ(1, stLocal.u8Day);
+
+    IVRA_SetLocalTimeMode(0);
+    IVRA_SetFixedTimeSeconds(86400);   /* 1970-01-02 00:00 UTC */
+    u32 u32High = 1;
+    u32 u32Low = 0;
+    ASSERT_EQ(0, IVRA_GetLocalSeconds(&u32High, &u32Low));
+    EXPECT_EQ(0u, u32High);
+    EXPECT_EQ(86400u + 8u * 3600u, u32Low);
+    IVRA_SetLocalTimeMode(1);
+    QTA_TzOffsetSet(0);
+}
+
+TEST(MemoryRoutingTest, NewAndDeleteAreCountedOnThePublicHandle)
+{
+    ASSERT_EQ(0, IVRA_CreatePublicHandle());
+    u32 u32Handle = IVRA_GetPublicHandle();
+    char szName[32] = {0};
+    ASSERT_EQ(0u, QTA_HandleNameGet(u32Handle, szName, sizeof(szName)));
+    EXPECT_STREQ("public_handle", szName);
+    QtaHandleStat stBefore{};
+    QTA_HandleStatGet(u32Handle, &stBefore);
+    int *piValues = new int[100];
+    QtaHandleStat stDuring{};
+    QTA_HandleStatGet(u32Handle, &stDuring);
+    EXPECT_EQ(stBefore.u32LiveBlocks + 1, stDuring.u32LiveBlocks);
+    EXPECT_GE(stDuring.u64LiveBytes, stBefore.u64LiveBytes + 400);
+    delete[] piValues;
+    QtaHandleStat stAfter{};
+    QTA_HandleStatGet(u32Handle, &stAfter);
+    EXPECT_EQ(stBefore.u32LiveBlocks, stAfter.u32LiveBlocks);
+}
+
+}  // namespace

@@ -6,18 +6,18 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <ftw.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "ivra_aes.h"
 #include "ivra_md5.h"
@@ -29,6 +29,21 @@
 namespace {
 
 using Bytes = std::vector<u8>;
+
+/* As in sitectl, blocks come from "public_handle" once it exists; without it
+ * the public handle would be the platform's own. */
+class PublicHandleEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (IVRA_GetPublicHandle() == 0) {
+            ASSERT_EQ(0u, IVRA_CreatePublicHandle());
+        }
+        ASSERT_NE(0u, IVRA_GetPublicHandle());
+    }
+};
+
+::testing::Environment *const g_pstPublicHandle = ::testing::AddGlobalTestEnvironment(new PublicHandleEnvironment);
 
 /* Deterministic bytes (xorshift), zero bytes included. */
 Bytes MakeBytes(size_t uLen, u32 u32Seed)
@@ -93,8 +108,10 @@ std::string Sha256LegacyOf(const Bytes &data)
 
 std::string Md5Of(const Bytes &data)
 {
+    /* An empty vector's data() may be null, which MD5_Digest refuses. */
+    static const u8 s_u8Nothing = 0;
     u8 au8Digest[IVRA_MD5_DIGEST_LEN];
-    MD5_Digest(au8Digest, data.data(), static_cast<u32>(data.size()));
+    MD5_Digest(au8Digest, data.empty() ? &s_u8Nothing : data.data(), static_cast<u32>(data.size()));
     return ToHex(au8Digest, sizeof(au8Digest));
 }
 
@@ -310,14 +327,19 @@ TEST(Sha256Test, InitSetsTheInitialValueOnAUsedContext)
 
 TEST(Sha256Test, CountKeepsTheBitLengthLowWordFirst)
 {
-    /* 2^29 + 3 bytes of bit length pass 2^32 bits: the high word must carry. */
     IvraSha256Ctx stCtx;
     IVRA_Sha256Init(&stCtx);
-    const Bytes chunk(1u << 20, 0x61);
-    for (u32 u32I = 0; u32I < 512u; ++u32I) {
-        IVRA_Sha256Update(&stCtx, chunk.data(), static_cast<u32>(chunk.size()));
-    }
-    IVRA_Sha256Update(&stCtx, chunk.data(), 3);
+    const u8 au8Data[200] = {0x61};
+    IVRA_Sha256Update(&stCtx, au8Data, 200);
+    EXPECT_EQ(1600u, stCtx.au32Count[0]);
+    EXPECT_EQ(0u, stCtx.au32Count[1]);
+
+    /* A message 8 bits short of 2^32 bits: one more byte carries into the high word. */
+    stCtx.au32Count[0] = 0xFFFFFFF8u;
+    IVRA_Sha256Update(&stCtx, au8Data, 1);
+    EXPECT_EQ(0u, stCtx.au32Count[0]);
+    EXPECT_EQ(1u, stCtx.au32Count[1]);
+    IVRA_Sha256Update(&stCtx, au8Data, 3);
     EXPECT_EQ(24u, stCtx.au32Count[0]);
     EXPECT_EQ(1u, stCtx.au32Count[1]);
 }
@@ -751,14 +773,3 @@ TEST(ConcurrencyTest, TasksDoNotDisturbEachOther)
 }
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    /* As in sitectl: blocks come from "public_handle" once it exists. */
-    if (IVRA_CreatePublicHandle() != 0) {
-        fprintf(stderr, "cannot create the public memory handle\n");
-        return 1;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
