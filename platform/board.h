@@ -7,6 +7,10 @@
  * "/tmp/...", "/dev/...", "/proc/...", "/sys/...", "/usr/ko/...") is mapped
  * into it by BRD_MapPath; nothing of the program reaches a host path.
  *
+ * Process table (sim/procs): one line "pid start-time name owner" per process
+ * of the board; the owner is the unit process that started it ("-" for a
+ * unit itself). The start time guards against a reused pid.
+ *
  * Board shell: every shell command of the unit runs through BRD_System or
  * BRD_Popen. Paths in the command are mapped, the command and its exit status
  * are recorded in sim/shell.log, and the commands that would act on the

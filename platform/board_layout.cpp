@@ -59,7 +59,7 @@ const char kWebServerStandIn[] =
     "#!/bin/sh\n"
     "# Stand-in web server of the simulated board.\n"
     "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
-    "echo \"$$ $start web_server\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
+    "echo \"$$ $start web_server $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
     "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/web_server.log\"\n"
     "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
 
@@ -121,8 +121,8 @@ std::string StartTimeOf(pid_t pid)
 
 bool Alive(pid_t pid, const std::string &start) { return pid > 0 && !start.empty() && StartTimeOf(pid) == start; }
 
-/* Rewrites sim/procs with its live entries; with bStop every live process
- * of the unit other than this one is ended first. */
+/* Rewrites sim/procs with its live entries; with bStop the live processes
+ * this unit started (their owner is this process) are ended first. */
 void SweepProcesses(bool bStop)
 {
     char szProcs[BRD_PATH_MAX];
@@ -141,10 +141,11 @@ void SweepProcesses(bool bStop)
         int iPid = 0;
         char szStart[32] = {0};
         char szName[64] = {0};
-        if (sscanf(szLine, "%d %31s %63s", &iPid, szStart, szName) != 3 || !Alive(iPid, szStart)) {
+        char szOwner[32] = {0};
+        if (sscanf(szLine, "%d %31s %63s %31s", &iPid, szStart, szName, szOwner) < 3 || !Alive(iPid, szStart)) {
             continue;
         }
-        if (bStop && iPid != getpid()) {
+        if (bStop && iPid != getpid() && atoi(szOwner) == getpid()) {
             kill(iPid, SIGKILL);
             continue;
         }
@@ -206,7 +207,7 @@ u32 BRD_Init(void)
         u32Fail += WriteNew(file);
     }
     SweepProcesses(false);
-    BRD_SimAppend("procs", "%d %s %s\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
+    BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
                   program_invocation_short_name);
     char szPid[32];
     snprintf(szPid, sizeof(szPid), "%d", static_cast<int>(getpid()));

@@ -40,13 +40,13 @@ __zev_start() { sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
 __zev_alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(__zev_start "$1")" = "$2" ]; }
 __zev_pids_of() {
     [ -r "$__zev_sim/procs" ] || return 0
-    while read -r __p __s __n; do
+    while read -r __p __s __n __o; do
         [ "$__n" = "$1" ] && __zev_alive "$__p" "$__s" && echo "$__p"
     done < "$__zev_sim/procs"
 }
 __zev_is_unit_pid() {
     [ -r "$__zev_sim/procs" ] || return 1
-    while read -r __p __s __n; do
+    while read -r __p __s __n __o; do
         [ "$__p" = "$1" ] && __zev_alive "$__p" "$__s" && return 0
     done < "$__zev_sim/procs"
     return 1

@@ -1,1 +1,356 @@
+/*
+ * Tests of the platform tasks and their event words.
+ */
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
+#include "qta.h"
+#include "qta_test_support.h"
+#include "sim_control.h"
+
+namespace {
+
+using namespace qtatest;
+
+struct TaskView {
+    s32 s32CurrentId = 0;
+    std::string name;
+    std::string threadName;
+};
+
+TaskView LookFromInside()
+{
+    TaskView view;
+    view.s32CurrentId = QTA_TaskCurrentIdGet();
+    const char *pszName = QTA_TaskNameGet(static_cast<u32>(view.s32CurrentId));
+    view.name = (pszName != nullptr) ? pszName : "<null>";
+    char szThread[16] = {0};
+    if (pthread_getname_np(pthread_self(), szThread, sizeof(szThread)) == 0) {
+        view.threadName = szThread;
+    }
+    return view;
+}
+
+TEST(TaskTest, CreatedTaskRunsUnderItsName)
+{
+    const std::string longName(40, 'x');
+    struct Case {
+        std::string name;
+        std::string expectName;     /* QTA_TaskNameGet: up to 31 characters */
+        std::string expectThread;   /* host thread name: the first 15 */
+    } const cases[] = {
+        {"t", "t", "t"},
+        {"alm_proc", "alm_proc", "alm_proc"},
+        {"fifteen_chars_x", "fifteen_chars_x", "fifteen_chars_x"},
+        {"sixteen_chars_xy", "sixteen_chars_xy", "sixteen_chars_x"},
+        {"abcdefghij" + longName, ("abcdefghij" + longName).substr(0, QTA_TASK_NAME_LEN - 1), "abcdefghijxxxxx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TaskRunner task(c.name.c_str());
+        ASSERT_TRUE(task.Started());
+        TaskView inside = task.Run(LookFromInside);
+        EXPECT_EQ(static_cast<s32>(task.Id()), inside.s32CurrentId);
+        EXPECT_EQ(c.expectName, inside.name);
+        EXPECT_EQ(c.expectThread, inside.threadName);
+        const char *pszOutside = QTA_TaskNameGet(task.Id());
+        ASSERT_NE(nullptr, pszOutside);
+        EXPECT_EQ(c.expectName, pszOutside);
+        EXPECT_EQ(1u, QTA_TaskIdValidate(task.Id()));
+    }
+}
+
+TEST(TaskTest, OutsideTasksThereIsNoCurrentTask)
+{
+    EXPECT_EQ(-1, QTA_TaskCurrentIdGet());
+    s32 s32InThread = 0;
+    std::thread([&s32InThread]() { s32InThread = QTA_TaskCurrentIdGet(); }).join();
+    EXPECT_EQ(-1, s32InThread);
+}
+
+TEST(TaskTest, ValidateIsOneWhileRunningAndZeroAfterTheEntryReturned)
+{
+    TaskRunner task("validate_me");
+    ASSERT_TRUE(task.Started());
+    u32 u32Id = task.Id();
+    EXPECT_EQ(1u, QTA_TaskIdValidate(u32Id));
+    /* still running after a job: the task lives until its entry returns */
+    EXPECT_EQ(1u, task.Run([]() { return QTA_TaskIdValidate(static_cast<u32>(QTA_TaskCurrentIdGet())); }));
+    ASSERT_TRUE(task.Stop());
+    EXPECT_EQ(0u, QTA_TaskIdValidate(u32Id));
+    EXPECT_EQ(nullptr, QTA_TaskNameGet(u32Id));
+    for (u32 u32Unknown : {0u, QTA_TaskNumGet() + 1, QTA_TASK_MAX + 1, 0xFFFFFFFFu}) {
+        EXPECT_EQ(0u, QTA_TaskIdValidate(u32Unknown)) << u32Unknown;
+        EXPECT_EQ(nullptr, QTA_TaskNameGet(u32Unknown)) << u32Unknown;
+    }
+}
+
+void IdleEntry(u32, u32, u32, u32) {}
+
+TEST(TaskTest, NullArgumentsAreRefusedWithoutUsingAnId)
+{
+    u32 u32Id = 0;
+    struct Case {
+        const char *pszWhat;
+        const char *pszName;
+        u32 *pu32Id;
+        QtaTaskEntry pfnEntry;
+    } const cases[] = {
+        {"null name", nullptr, &u32Id, IdleEntry},
+        {"null id", "nul_id", nullptr, IdleEntry},
+        {"null entry", "nul_entry", &u32Id, nullptr},
+    };
+    u32 u32Before = QTA_TaskNumGet();
+    for (const Case &c : cases) {
+        EXPECT_EQ(QTA_ERR_PARAM, QTA_TaskCreate(c.pszName, c.pu32Id, c.pfnEntry, 100, 0, 0, nullptr)) << c.pszWhat;
+    }
+    EXPECT_EQ(u32Before, QTA_TaskNumGet());
+    EXPECT_EQ(0u, u32Id);
+}
+
+std::atomic<u32> g_au32SeenArgs[4];
+std::atomic<u32> g_u32ArgRuns{0};
+
+void RecordArgsEntry(u32 u32A, u32 u32B, u32 u32C, u32 u32D)
+{
+    g_au32SeenArgs[0] = u32A;
+    g_au32SeenArgs[1] = u32B;
+    g_au32SeenArgs[2] = u32C;
+    g_au32SeenArgs[3] = u32D;
+    ++g_u32ArgRuns;
+}
+
+TEST(TaskTest, IdsAreHandedOutInOrderAndNeverReused)
+{
+    const u32 au32Args[4] = {11, 22, 33, 0xDEADBEEFu};
+    u32 u32First = 0;
+    ASSERT_EQ(QTA_OK, QTA_TaskCreate("short_one", &u32First, RecordArgsEntry, 100, 0, 0, au32Args));
+    ASSERT_TRUE(Eventually([]() { return g_u32ArgRuns.load() == 1; }));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(au32Args[i], g_au32SeenArgs[i].load()) << "argument " << i;
+    }
+    ASSERT_TRUE(Eventually([u32First]() { return QTA_TaskIdValidate(u32First) == 0; }));
+
+    /* the first task has ended: its id stays used up */
+    u32 u32Second = 0;
+    ASSERT_EQ(QTA_OK, QTA_TaskCreate("short_two", &u32Second, RecordArgsEntry, 100, 0, 0, nullptr));
+    EXPECT_EQ(u32First + 1, u32Second);
+    EXPECT_EQ(u32Second, QTA_TaskNumGet());
+    ASSERT_TRUE(Eventually([]() { return g_u32ArgRuns.load() == 2; }));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(0u, g_au32SeenArgs[i].load()) << "without arguments, argument " << i << " is 0";
+    }
+    EXPECT_TRUE(Eventually([u32Second]() { return QTA_TaskIdValidate(u32Second) == 0; }));
+    EXPECT_EQ(nullptr, QTA_TaskNameGet(u32First));
+}
+
+std::atomic<bool> g_bHoldTasks{true};
+
+void HeldEntry(u32, u32, u32, u32)
+{
+    while (g_bHoldTasks.load()) {
+        QTA_TaskDelay(1000);
+    }
+}
+
+void CheckTaskTableFull()
+{
+    u32 u32Created = 0;
+    u32 u32Result = QTA_OK;
+    u32 u32Last = 0;
+    while (u32Created <= QTA_TASK_MAX) {
+        u32 u32Id = 0;
+        u32Result = QTA_TaskCreate("filler", &u32Id, HeldEntry, 100, 0, 0, nullptr);
+        if (u32Result != QTA_OK) {
+            break;
+        }
+        EXPECT_EQ(u32Last + 1, u32Id);
+        u32Last = u32Id;
+        ++u32Created;
+    }
+    EXPECT_EQ(QTA_ERR_FULL, u32Result);
+    EXPECT_EQ(QTA_TASK_MAX, u32Created);
+    EXPECT_EQ(QTA_TASK_MAX, QTA_TaskNumGet());
+    /* ending tasks gives no id back */
+    g_bHoldTasks = false;
+    EXPECT_TRUE(Eventually([]() { return QTA_TaskIdValidate(1) == 0 && QTA_TaskIdValidate(QTA_TASK_MAX) == 0; }));
+    u32 u32Id = 0;
+    EXPECT_EQ(QTA_ERR_FULL, QTA_TaskCreate("one_more", &u32Id, IdleEntry, 100, 0, 0, nullptr));
+    EXPECT_EQ(QTA_TASK_MAX, QTA_TaskNumGet());
+    EXPECT_EQ(0u, QTA_TaskIdValidate(QTA_TASK_MAX + 1));
+}
+
+TEST(TaskTest, FullTableRefusesFurtherTasks) { QTATEST_IN_OWN_PROCESS(CheckTaskTableFull); }
+
+/* ---- event words ---- */
+
+struct ReadResult {
+    u32 u32Result;
+    u32 u32Bits;
+};
+
+ReadResult ReadEvents(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs)
+{
+    ReadResult r{0, 0xBADBADu};
+    r.u32Result = QTA_EventRead(u32Mask, u32Mode, u32TimeoutMs, &r.u32Bits);
+    return r;
+}
+
+TEST(EventTest, AnyReturnsAndClearsOnlyTheMaskedBits)
+{
+    TaskRunner task("evt_any");
+    ASSERT_TRUE(task.Started());
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x0000000Fu));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x80000000u));
+
+    ReadResult r = task.Run([]() { return ReadEvents(0x00000013u, QTA_EVENT_ANY, 1000); });
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x00000003u, r.u32Bits);   /* the set bits of the mask, not the unset 0x10 */
+
+    /* the bits outside that mask are still pending, the read ones are gone */
+    r = task.Run([]() { return ReadEvents(0x0000000Fu, QTA_EVENT_ANY, 1000); });
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x0000000Cu, r.u32Bits);
+    r = task.Run([]() { return ReadEvents(0x8000000Fu, QTA_EVENT_ANY, 1000); });
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x80000000u, r.u32Bits);
+    r = task.Run([]() { return ReadEvents(0xFFFFFFFFu, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(QTA_ERR_TIMEOUT, r.u32Result);
+    EXPECT_EQ(0u, r.u32Bits);
+
+    /* a reader blocked without limit wakes on the first matching bit only */
+    auto pending = task.Post([]() { return ReadEvents(0x00000600u, QTA_EVENT_ANY, 0); });
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x00000001u));
+    EXPECT_EQ(std::future_status::timeout, pending.wait_for(50ms)) << "woke on a bit outside its mask";
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x00000400u));
+    ASSERT_EQ(std::future_status::ready, pending.wait_for(5s));
+    r = pending.get();
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x00000400u, r.u32Bits);
+    r = task.Run([]() { return ReadEvents(0x00000001u, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(0x00000001u, r.u32Bits);
+}
+
+TEST(EventTest, AllWaitsForEveryBitOfTheMask)
+{
+    TaskRunner task("evt_all");
+    ASSERT_TRUE(task.Started());
+    auto pending = task.Post([]() { return ReadEvents(0x00000105u, QTA_EVENT_ALL, 0); });
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x00000001u));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x00000004u | 0x00000008u));
+    EXPECT_EQ(std::future_status::timeout, pending.wait_for(50ms)) << "returned before every bit was set";
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x00000100u));
+    ASSERT_EQ(std::future_status::ready, pending.wait_for(5s));
+    ReadResult r = pending.get();
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x00000105u, r.u32Bits);
+    /* 0x08 was outside the mask and is still there */
+    r = task.Run([]() { return ReadEvents(0x0000010Du, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x00000008u, r.u32Bits);
+}
+
+TEST(EventTest, TimeoutGivesTimeoutAndLeavesThePendingBits)
+{
+    TaskRunner task("evt_timeout");
+    ASSERT_TRUE(task.Started());
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x00000001u));
+    struct Timed {
+        ReadResult r;
+        u64 u64ElapsedMs;
+    };
+    struct Case {
+        u32 u32Mask;
+        u32 u32Mode;
+        u32 u32TimeoutMs;
+    } const cases[] = {
+        {0x00000003u, QTA_EVENT_ALL, 300},    /* only part of the mask set */
+        {0x00000002u, QTA_EVENT_ANY, 300},    /* nothing of the mask set */
+        {0x00000006u, QTA_EVENT_ALL, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.u32Mask);
+        Timed t = task.Run([c]() {
+            u64 u64Start = VirtMs();
+            ReadResult r = ReadEvents(c.u32Mask, c.u32Mode, c.u32TimeoutMs);
+            return Timed{r, VirtMs() - u64Start};
+        });
+        EXPECT_EQ(QTA_ERR_TIMEOUT, t.r.u32Result);
+        EXPECT_EQ(0u, t.r.u32Bits);
+        EXPECT_GE(t.u64ElapsedMs, c.u32TimeoutMs);
+    }
+    ReadResult r = task.Run([]() { return ReadEvents(0x00000001u, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x00000001u, r.u32Bits) << "a read that timed out consumed a bit";
+}
+
+TEST(EventTest, BadReadsAreRefused)
+{
+    /* outside a task */
+    ReadResult r = ReadEvents(0x1u, QTA_EVENT_ANY, 10);
+    EXPECT_EQ(QTA_ERR_NOT_TASK, r.u32Result);
+    EXPECT_EQ(0u, r.u32Bits);
+    r = ReadEvents(0x1u, QTA_EVENT_ALL, 0);   /* would wait forever inside a task */
+    EXPECT_EQ(QTA_ERR_NOT_TASK, r.u32Result);
+
+    TaskRunner task("evt_params");
+    ASSERT_TRUE(task.Started());
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x1u));
+    struct Case {
+        const char *pszWhat;
+        u32 u32Mask;
+        u32 u32Mode;
+    } const cases[] = {
+        {"empty mask", 0u, QTA_EVENT_ANY},
+        {"mode 0", 0x1u, 0u},
+        {"mode 3", 0x1u, 3u},
+    };
+    for (const Case &c : cases) {
+        r = task.Run([c]() { return ReadEvents(c.u32Mask, c.u32Mode, 10); });
+        EXPECT_EQ(QTA_ERR_PARAM, r.u32Result) << c.pszWhat;
+    }
+    EXPECT_EQ(QTA_ERR_PARAM, task.Run([]() { return QTA_EventRead(0x1u, QTA_EVENT_ANY, 10, nullptr); }));
+    /* none of the refused reads took the pending bit */
+    r = task.Run([]() { return ReadEvents(0x1u, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(0x1u, r.u32Bits);
+}
+
+TEST(EventTest, WriteToAnUnknownTaskIsRefused)
+{
+    TaskRunner ended("evt_ended");
+    ASSERT_TRUE(ended.Started());
+    u32 u32EndedId = ended.Id();
+    ASSERT_TRUE(ended.Stop());
+    for (u32 u32Id : {0u, u32EndedId, QTA_TaskNumGet() + 1, QTA_TASK_MAX + 1, 0xFFFFFFFFu}) {
+        EXPECT_EQ(QTA_ERR_INVALID_ID, QTA_EventWrite(u32Id, 0x1u)) << u32Id;
+    }
+}
+
+TEST(EventTest, InjectedWriteFailuresLoseTheirBits)
+{
+    TaskRunner task("evt_fail");
+    ASSERT_TRUE(task.Started());
+    SIM_EventWriteFailNext(2);
+    EXPECT_EQ(QTA_ERR_SYSTEM, QTA_EventWrite(task.Id(), 0x1u));
+    EXPECT_EQ(QTA_ERR_SYSTEM, QTA_EventWrite(task.Id(), 0x2u));
+    EXPECT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x4u));
+    ReadResult r = task.Run([]() { return ReadEvents(0x7u, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x4u, r.u32Bits);
+
+    /* 0 ends an injection before it is used up */
+    SIM_EventWriteFailNext(5);
+    EXPECT_EQ(QTA_ERR_SYSTEM, QTA_EventWrite(task.Id(), 0x8u));
+    SIM_EventWriteFailNext(0);
+    EXPECT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x10u));
+    r = task.Run([]() { return ReadEvents(0x18u, QTA_EVENT_ANY, 100); });
+    EXPECT_EQ(0x10u, r.u32Bits);
+}
+
+}  // namespace

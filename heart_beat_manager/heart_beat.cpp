@@ -1,0 +1,141 @@
+/*
+ * Heartbeat slot table: one block of n slots {task id, limit, counter}; a
+ * free slot has the task id 0xFFFFFFFF. Registration runs under the lock
+ * "heartbeat"; the feed writes only the caller's own counter and the check
+ * (task "main") reads and writes counters without the lock: either order of
+ * a feed and a check leaves a value the next check handles.
+ */
+#include "heart_beat.h"
+
+#include <cstring>
+
+#include "ivra_log.h"
+#include "ivra_modules.h"
+#include "ivra_public.h"
+#include "ivra_system.h"
+#include "qta.h"
+
+namespace {
+
+struct HeartBeatSlot {
+    u32 u32TaskId;
+    u16 u16Limit;
+    u16 u16Counter;
+};
+static_assert(sizeof(HeartBeatSlot) == 8, "a slot is 8 bytes");
+
+constexpr u32 kFreeSlot = 0xFFFFFFFFu;
+
+HeartBeatSlot *g_pstSlots = nullptr;
+u16 g_u16SlotCount = 0;
+u16 g_u16Started = 0;
+u32 g_u32Lock = 0;
+
+HeartBeatSlot *CallerSlot()
+{
+    s32 s32TaskId = QTA_TaskCurrentIdGet();
+    if (s32TaskId == -1) {
+        return nullptr;
+    }
+    for (u16 i = 0; i < g_u16SlotCount; ++i) {
+        if (g_pstSlots[i].u32TaskId == static_cast<u32>(s32TaskId)) {
+            return &g_pstSlots[i];
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+u16 IVRA_HeartBeatManagerInit(u16 u16SlotCount)
+{
+    if (g_u16Started != 0) {
+        return IVRA_HB_ERR_STARTED;
+    }
+    if (u16SlotCount == 0 || u16SlotCount > IVRA_HEARTBEAT_MAX_TASKS) {
+        return IVRA_HB_ERR_COUNT;
+    }
+    if (QTA_SemaCreate("heartbeat", 1, 0, &g_u32Lock) < 0) {
+        return IVRA_HB_ERR_LOCK;
+    }
+    u32 u32Size = static_cast<u32>(u16SlotCount) * sizeof(HeartBeatSlot);
+    void *pBlock = QTA_MemAlloc_F(IVRA_GetPublicHandle(), 0, u32Size, __FILE__, __LINE__);
+    if (pBlock == nullptr) {
+        return IVRA_HB_ERR_MEMORY;
+    }
+    memset(pBlock, 0xFF, u32Size);
+    g_pstSlots = static_cast<HeartBeatSlot *>(pBlock);
+    g_u16SlotCount = u16SlotCount;
+    g_u16Started = 1;
+    return 0;
+}
+
+u16 IVRA_HeartBeatReg(u16 u16Limit)
+{
+    if (g_u16Started == 0) {
+        return IVRA_HB_ERR_NOT_STARTED;
+    }
+    s32 s32TaskId = QTA_TaskCurrentIdGet();
+    QTA_SemaP(g_u32Lock, 0);
+    u16 u16Ret = 0;
+    if (CallerSlot() != nullptr) {
+        u16Ret = IVRA_HB_ERR_REGISTERED;
+    } else {
+        HeartBeatSlot *pstFree = nullptr;
+        for (u16 i = 0; i < g_u16SlotCount && pstFree == nullptr; ++i) {
+            if (g_pstSlots[i].u32TaskId == kFreeSlot) {
+                pstFree = &g_pstSlots[i];
+            }
+        }
+        if (pstFree == nullptr) {
+            u16Ret = IVRA_HB_ERR_FULL;
+        } else {
+            const char *pszName = QTA_TaskNameGet(static_cast<u32>(s32TaskId));
+            IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "Reg %d:%s", static_cast<int>(s32TaskId),
+                     pszName != nullptr ? pszName : "");
+            pstFree->u16Limit = u16Limit;
+            pstFree->u16Counter = 0;
+            pstFree->u32TaskId = static_cast<u32>(s32TaskId);
+        }
+    }
+    QTA_SemaV(g_u32Lock);
+    return u16Ret;
+}
+
+u16 IVRA_HeartBeatFeed(void)
+{
+    if (g_u16Started == 0) {
+        return IVRA_HB_ERR_NOT_STARTED;
+    }
+    HeartBeatSlot *pstSlot = CallerSlot();
+    if (pstSlot == nullptr) {
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "!Task err %d", static_cast<int>(QTA_TaskCurrentIdGet()));
+        return IVRA_HB_ERR_NO_SLOT;
+    }
+    pstSlot->u16Counter = 0;
+    return 0;
+}
+
+u16 IVRA_HeartBeatCheck(void)
+{
+    if (g_u16Started == 0) {
+        return IVRA_HB_ERR_NOT_STARTED;
+    }
+    HeartBeatSlot *pstExpired = nullptr;
+    for (u16 i = 0; i < g_u16SlotCount && pstExpired == nullptr; ++i) {
+        HeartBeatSlot &slot = g_pstSlots[i];
+        if (slot.u32TaskId == kFreeSlot) {
+            continue;
+        }
+        ++slot.u16Counter;
+        if (slot.u16Counter >= slot.u16Limit) {
+            pstExpired = &slot;
+        }
+    }
+    if (pstExpired != nullptr) {
+        const char *pszName = QTA_TaskNameGet(pstExpired->u32TaskId);
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "!T %s", pszName != nullptr ? pszName : "unkown");
+        IVRA_Reboot();
+    }
+    return 0;
+}
