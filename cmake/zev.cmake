@@ -4,7 +4,7 @@
 #   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
 
-set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wshadow=local -Wno-missing-field-initializers)
+set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-format-truncation -Wshadow=local -Wno-missing-field-initializers)
 if(ZEV_SANITIZE)
   # GCC's flow analysis gives false "maybe uninitialized" reports under the sanitizers.
   list(APPEND ZEV_WARNINGS -Wno-maybe-uninitialized)

@@ -1,55 +1,52 @@
 /*
  * sitectl: the main program of the unit.
- *
- * Prepares the board, starts the platform from its start file and creates
- * task "main", which starts the log and the message manager.
  */
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
 #include "board.h"
-#include "ivra_log.h"
-#include "ivra_modules.h"
-#include "msg_manager.h"
+#include "ivra_main.h"
 #include "qta.h"
-
-namespace {
-
-void MainTask(u32, u32, u32, u32)
-{
-    if (IVRA_PrintInit(0x300000) != 0 || IVRA_LogControl(0, 4, 3) != 0) {
-        return;
-    }
-    IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "==============System Start==========================");
-    u16 u16Ret = IVRA_MsgManagerInit();
-    IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "[SYSTEM_INIT]---IVRA_MsgManagerInit: [%d].", u16Ret);
-    for (;;) {
-        QTA_TaskDelay(2000);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
     (void)argc;
-    (void)argv;
+    /* the simulated board: its root holds the unit's file system */
     if (BRD_Init() != 0) {
         return 1;
     }
-    if (QTA_CfgdbInitByFsldr("/mnt/config/app.cfg") != 0 || QTA_Start() != 0) {
-        printf("Failed to start OS\n");
+    /* the program's own path as a board path: it runs from a software bank */
+    char szProgram[BRD_PATH_MAX];
+    if (BRD_UnmapPath(argv[0], szProgram, sizeof(szProgram)) != 0) {
+        snprintf(szProgram, sizeof(szProgram), "%s", argv[0]);
+    }
+
+    char szRootEnv[IVRA_ROOT_ENV_LEN] = {0};
+    IVRA_SetRootDir(szProgram, szRootEnv);
+    putenv(szRootEnv);
+    puts(szRootEnv);
+
+    if (IVRA_KillWebServer() == 1) {
+        printf("web_server process kill ok \n");
+    } else {
+        printf("web_server process kill fail \n");
+    }
+    static char s_szLogDir[] = "IVRA_LOG_DIR=/mnt/";
+    putenv(s_szLogDir);
+
+    char szStartFile[128];
+    snprintf(szStartFile, sizeof(szStartFile), "%s%s%s", "/mnt/", "config/", "app.cfg");
+    u32 u32Ret = IVRA_OsStart(szStartFile);
+    if (u32Ret != 0) {
+        printf("Failed to call Os_Start,return (%u)\n", u32Ret);
     }
     if (BRD_Chdir("/mnt") != 0) {
-        printf("Failed to chdir\n");
+        printf("Failed to chdir,return (%d)\n", -1);
     }
-    u32 u32TaskId = 0;
-    const u32 au32Args[4] = {0, 0, 0, 0};
-    if (QTA_TaskCreate("main", &u32TaskId, MainTask, 29, 1024, 0, au32Args) != 0) {
-        printf("Creat Task Error\n");
-    }
-    for (;;) {
-        QTA_TaskDelay(2000);
-    }
+    fflush(stdout);
+    IVRA_CreateMainTask();
+    return IVRA_TickWatchdog();
 }

@@ -74,6 +74,9 @@ int BRD_Pclose(FILE *pFile);
  * factory template, notes the unit's own process and prunes dead entries of
  * the process table. 0 on success. */
 u32 BRD_Init(void);
+/* Ends the live processes of a board (given by its host folder) that the
+ * unit process iOwnerPid started; for the tools that run a unit. */
+void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid);
 /* The last words before a reboot, recorded with it (the log keeps it current). */
 void BRD_NoteRebootReason(const char *pszText);
 /* Records the reboot in sim/reboots.log, stops the processes the unit

@@ -88,7 +88,8 @@ u32 WriteNew(const LayoutFile &file)
     return bOk ? 0u : 1u;
 }
 
-/* Start time of a host process (clock ticks since boot), the guard against a reused pid. */
+/* Start time of a host process (clock ticks since boot), the guard against a
+ * reused pid; none for a process that has ended and is not yet reaped. */
 std::string StartTimeOf(pid_t pid)
 {
     char szPath[64];
@@ -107,6 +108,9 @@ std::string StartTimeOf(pid_t pid)
     }
     /* after ") " come the fields from the state on; the start time is the 20th of them */
     p += 2;
+    if (*p == 'Z' || *p == 'X') {
+        return "";
+    }
     for (int i = 1; i < 20 && p != nullptr; ++i) {
         p = strchr(p, ' ');
         if (p != nullptr) {
@@ -121,21 +125,20 @@ std::string StartTimeOf(pid_t pid)
 
 bool Alive(pid_t pid, const std::string &start) { return pid > 0 && !start.empty() && StartTimeOf(pid) == start; }
 
-/* Rewrites sim/procs with its live entries; with bStop the live processes
- * this unit started (their owner is this process) are ended first. */
-void SweepProcesses(bool bStop)
+/* Rewrites the process table of a board root with its live entries; the
+ * live processes whose owner is stopOwner (0: none) are ended first. */
+void SweepProcesses(const char *pszRoot, pid_t stopOwner)
 {
-    char szProcs[BRD_PATH_MAX];
-    char szTemp[BRD_PATH_MAX];
-    if (BRD_MapPath("/sim/procs", szProcs, sizeof(szProcs)) != 0 ||
-        BRD_MapPath("/sim/procs.new", szTemp, sizeof(szTemp)) != 0) {
+    if (pszRoot == nullptr) {
         return;
     }
-    FILE *pIn = fopen(szProcs, "r");
+    std::string procs = std::string(pszRoot) + "/sim/procs";
+    std::string temp = procs + ".new";
+    FILE *pIn = fopen(procs.c_str(), "r");
     if (pIn == nullptr) {
         return;
     }
-    FILE *pOut = fopen(szTemp, "w");
+    FILE *pOut = fopen(temp.c_str(), "w");
     char szLine[256];
     while (fgets(szLine, sizeof(szLine), pIn) != nullptr) {
         int iPid = 0;
@@ -145,7 +148,7 @@ void SweepProcesses(bool bStop)
         if (sscanf(szLine, "%d %31s %63s %31s", &iPid, szStart, szName, szOwner) < 3 || !Alive(iPid, szStart)) {
             continue;
         }
-        if (bStop && iPid != getpid() && atoi(szOwner) == getpid()) {
+        if (stopOwner > 0 && iPid != getpid() && atoi(szOwner) == stopOwner) {
             kill(iPid, SIGKILL);
             continue;
         }
@@ -156,7 +159,7 @@ void SweepProcesses(bool bStop)
     fclose(pIn);
     if (pOut != nullptr) {
         fclose(pOut);
-        rename(szTemp, szProcs);
+        rename(temp.c_str(), procs.c_str());
     }
 }
 
@@ -206,13 +209,20 @@ u32 BRD_Init(void)
     for (const LayoutFile &file : kLayoutFiles) {
         u32Fail += WriteNew(file);
     }
-    SweepProcesses(false);
+    SweepProcesses(BRD_Root(), 0);
     BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
                   program_invocation_short_name);
     char szPid[32];
     snprintf(szPid, sizeof(szPid), "%d", static_cast<int>(getpid()));
     setenv("ZEV_UNIT_PID", szPid, 1);
     return (u32Fail == 0) ? 0u : 1u;
+}
+
+void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid)
+{
+    if (iOwnerPid > 0) {
+        SweepProcesses(pszRootDir, iOwnerPid);
+    }
 }
 
 void BRD_NoteRebootReason(const char *pszText)
@@ -245,7 +255,7 @@ void BRD_Reboot(const char *pszCause)
     BRD_SimAppend("reboots.log", "%04u-%02u-%02u %02u:%02u:%02u reboot: %s; task %s; last words: %s\n", t.u16Year,
                   t.u8Month, t.u8Day, t.u8Hour, t.u8Minute, t.u8Second, pszCause != nullptr ? pszCause : "-",
                   pszTask != nullptr ? pszTask : "-", szLast[0] != '\0' ? szLast : "-");
-    SweepProcesses(true);
+    SweepProcesses(BRD_Root(), getpid());
     fflush(nullptr);
     _exit(BRD_EXIT_REBOOT);
 }

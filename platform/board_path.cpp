@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -118,18 +119,19 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
     if (pszRoot == nullptr) {
         return 1;
     }
-    size_t rootLen = strlen(pszRoot);
-    if (rootLen + 1 >= u32Size) {
-        return 1;
-    }
-    memcpy(pszHostPath, pszRoot, rootLen + 1);
-    size_t outLen = rootLen;
-    /* Lexical normalisation: "." is dropped, ".." climbs but never above the root. */
+    /* Lexical normalisation: "." is dropped, ".." climbs but never above the
+     * root, a trailing slash stays. Built apart, so that only the result has
+     * to fit the caller's buffer. */
+    std::string out(pszRoot);
+    const size_t rootLen = out.size();
     const char *p = pszBoardPath;
     bool bTrailingSlash = false;
     while (*p != '\0') {
         while (*p == '/') {
             ++p;
+        }
+        if (*p == '\0') {
+            break;
         }
         const char *pszStart = p;
         while (*p != '\0' && *p != '/') {
@@ -137,32 +139,26 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
         }
         size_t segLen = static_cast<size_t>(p - pszStart);
         bTrailingSlash = (*p == '/');
-        if (segLen == 0 || (segLen == 1 && pszStart[0] == '.')) {
+        if (segLen == 1 && pszStart[0] == '.') {
             continue;
         }
         if (segLen == 2 && pszStart[0] == '.' && pszStart[1] == '.') {
-            while (outLen > rootLen && pszHostPath[outLen - 1] != '/') {
-                --outLen;
+            size_t cut = out.rfind('/');
+            if (cut != std::string::npos && cut >= rootLen) {
+                out.resize(cut);
             }
-            if (outLen > rootLen) {
-                --outLen;
-            }
-            pszHostPath[outLen] = '\0';
             continue;
         }
-        if (outLen + 1 + segLen + 1 > u32Size) {
-            pszHostPath[0] = '\0';
-            return 1;
-        }
-        pszHostPath[outLen++] = '/';
-        memcpy(pszHostPath + outLen, pszStart, segLen);
-        outLen += segLen;
-        pszHostPath[outLen] = '\0';
+        out += '/';
+        out.append(pszStart, segLen);
     }
-    if (bTrailingSlash && outLen + 2 <= u32Size) {
-        pszHostPath[outLen++] = '/';
-        pszHostPath[outLen] = '\0';
+    if (bTrailingSlash && out.size() > rootLen) {
+        out += '/';
     }
+    if (out.size() + 1 > u32Size) {
+        return 1;
+    }
+    memcpy(pszHostPath, out.c_str(), out.size() + 1);
     return 0;
 }
 

@@ -36,7 +36,7 @@ namespace {
 const char kPrelude[] = R"SH(
 __zev_sim="$ZEV_BOARD_ROOT/sim"
 __zev_note() { printf '    [board] %s\n' "$*" >> "$__zev_sim/shell.log"; }
-__zev_start() { sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
+__zev_start() { sed -n 's/^.*) \([^ZX]\) /\1 /p' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }   # none for a zombie
 __zev_alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(__zev_start "$1")" = "$2" ]; }
 __zev_pids_of() {
     [ -r "$__zev_sim/procs" ] || return 0
@@ -46,8 +46,8 @@ __zev_pids_of() {
 }
 __zev_is_unit_pid() {
     [ -r "$__zev_sim/procs" ] || return 1
-    while read -r __p __s __n __o; do
-        [ "$__p" = "$1" ] && __zev_alive "$__p" "$__s" && return 0
+    while read -r __up __us __un __uo; do
+        [ "$__up" = "$1" ] && __zev_alive "$__up" "$__us" && return 0
     done < "$__zev_sim/procs"
     return 1
 }

@@ -134,6 +134,11 @@ u32 QTA_HandleInitialize(const char *pszName, u32 *pu32Handle)
     if (pszName == nullptr || pu32Handle == nullptr) {
         return QTA_ERR_PARAM;
     }
+    /* the board can be told to refuse one handle, to show a component's start failing */
+    const char *pszRefused = getenv("ZEV_SIM_REFUSE_HANDLE");
+    if (pszRefused != nullptr && strcmp(pszRefused, pszName) == 0) {
+        return QTA_ERR_FULL;
+    }
     MemService &mem = Mem();
     std::lock_guard<std::mutex> lock(mem.mtxTable);
     for (u32 u32Id = 1; u32Id < QTA_HANDLE_MAX; ++u32Id) {

@@ -100,9 +100,20 @@ u32 QTA_CfgdbInitByFsldr(const char *pszStartFile)
     bool bOk = true;
     while (bOk && fgets(szLine, sizeof(szLine), pFile) != nullptr) {
         ++u32LineNo;
+        /* A line longer than the buffer is read to its end here: only its
+         * comment may run past the buffer. */
+        bool bWhole = strchr(szLine, '\n') != nullptr || feof(pFile);
+        if (!bWhole) {
+            int iChar = 0;
+            while ((iChar = fgetc(pFile)) != EOF && iChar != '\n') {
+            }
+        }
         char *pszHash = strchr(szLine, '#');
         if (pszHash != nullptr) {
             *pszHash = '\0';
+        } else if (!bWhole) {
+            bOk = false;
+            break;
         }
         char *pszLine = Trim(szLine);
         if (*pszLine == '\0') {

@@ -4,6 +4,8 @@
  *
  * A running sitectl also follows control files under the board root:
  *   sim/stall_tick   while it exists, the platform tick stands still
+ * and the environment:
+ *   ZEV_SIM_REFUSE_HANDLE=name   the memory service refuses to create that handle
  */
 #ifndef ZEV_SIM_CONTROL_H
 #define ZEV_SIM_CONTROL_H

@@ -10,6 +10,10 @@ namespace {
 std::atomic<u32> g_au32DoState[DRV_DO_MAX];
 }
 
+u32 DRV_DiInit(void) { return 0; }
+
+u32 DRV_DoInit(void) { return 0; }
+
 i32 DRV_DoWrite(u32 u32Relay, u32 u32State)
 {
     if (u32Relay >= DRV_DO_MAX) {

@@ -8,6 +8,8 @@
 
 #define DRV_DO_MAX 16u   /* relay outputs of the simulated board */
 
+u32 DRV_DiInit(void);
+u32 DRV_DoInit(void);
 /* Writes one relay output; 0, or -1 for an unknown relay. */
 i32 DRV_DoWrite(u32 u32Relay, u32 u32State);
 /* State of one relay output; -1 for an unknown relay. */

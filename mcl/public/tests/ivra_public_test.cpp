@@ -6,6 +6,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "drv_dido.h"
+#include "ivra_alarm_mgr_base.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
 
@@ -175,7 +176,14 @@ TEST(RelayTest, WriteRefusedWhileARelayTestHoldsTheRelays)
     IVRA_SetDoTestMode(0);
 }
 
-TEST(FileFaultTest, WithoutAlarmManagerTheReportFails) { EXPECT_EQ(1, IVRA_ReportFileFault()); }
+TEST(FileFaultTest, ReportGoesToTheAlarmManagerOnceItRuns)
+{
+    EXPECT_EQ(IVRA_ALM_ERR_NOT_STARTED, IVRA_ReportFileFault());
+    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    ASSERT_NE(nullptr, pAlarm);
+    ASSERT_EQ(0, pAlarm->Init(12500, 12500, 12500, 12500, 1));
+    EXPECT_EQ(0, IVRA_ReportFileFault());
+}
 
 TEST(LocalTimeTest, ZoneOffsetAndFixedSeconds)
 {

@@ -1,0 +1,4 @@
+/* The simulated board has no keys to prepare: the start succeeds. */
+#include "drv_key.h"
+
+u32 DRV_KeyInit(void) { return 0; }

@@ -1,0 +1,589 @@
+/*
+ * The start-up wrappers of the product configuration layer, in start-up
+ * order. Records handed to components are static: a component may keep a
+ * pointer to what it is given.
+ */
+#include "ivra_config.h"
+
+#include <cstring>
+#include <new>
+
+#include "acb_factory.h"
+#include "ac_ammeter_factory.h"
+#include "aircon_factory.h"
+#include "batt_equip_factory.h"
+#include "dc_ammeter_factory.h"
+#include "diesel_sp_factory.h"
+#include "diff_equip_factory.h"
+#include "efuse_factory.h"
+#include "inquisitor_factory.h"
+#include "ivra_alarm_mgr_base.h"
+#include "ivra_bin_plugin.h"
+#include "ivra_cfg.h"
+#include "ivra_cmd_execute.h"
+#include "ivra_em_device_mgr.h"
+#include "ivra_em_plugin.h"
+#include "ivra_equip_mgr.h"
+#include "ivra_fault_mgr.h"
+#include "ivra_log.h"
+#include "ivra_lui.h"
+#include "ivra_lui_menus.h"
+#include "ivra_modules.h"
+#include "ivra_ms_plugin.h"
+#include "ivra_msg_types.h"
+#include "ivra_nmodbus.h"
+#include "ivra_ntp_plugin.h"
+#include "ivra_perf_mgr.h"
+#include "ivra_plc.h"
+#include "ivra_port.h"
+#include "ivra_product_tables.h"
+#include "ivra_psu_dormant.h"
+#include "ivra_public.h"
+#include "ivra_snmp_agent.h"
+#include "ivra_sys_maintain.h"
+#include "ivra_sys_diff_interface.h"
+#include "ivra_sys_type_diff.h"
+#include "ivra_tc_plugin.h"
+#include "ivra_time_mgr.h"
+#include "ivra_usr_mgr.h"
+#include "ivra_web.h"
+#include "ivra_web_product.h"
+#include "ivra_ydn.h"
+#include "mini_libatt_factory.h"
+#include "psu_factory.h"
+#include "ssu_factory.h"
+#include "system_equip_factory.h"
+#include "tc_group_factory.h"
+#include "tcu_factory.h"
+#include "tcuc_factory.h"
+#include "tcux_factory.h"
+
+#define LOG_SYS(...) IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, __VA_ARGS__)
+
+namespace {
+
+/* ---- port families ---- */
+
+struct PortFamily {
+    u16 (*pfnInit)(const PortTableItem *, u16, u8 *);
+    const char *pszError;
+    const char *pszOk;
+};
+
+const PortFamily kPortFamilies[] = {
+    {IVRA_PortCanInit,    "Port Can Init Error: 0x%X",         "PortCanInitOK"},
+    {IVRA_PortModbusInit, "Port Modbus Init Error: 0x%X",      "PortModbusInitOK"},
+    {IVRA_PortYdnInit,    "Port Ydn Init Error: 0x%X",         "PortYdnInitOK"},
+    {IVRA_PortMspInit,    "Port Msp Init Error: 0x%X",         "PortMspInitOK"},
+    {IVRA_PortBinAdpInit, "Port Binadapter Init Error: 0x%X",  "PortBinAdpInitOK"},
+    {IVRA_PortYdnAdpInit, "Port Ydnadapter Init Error: 0x%X",  "PortYdnAdpInitOK"},
+    {IVRA_PortTcpBinInit, "0x%X",                              "PortTcpBinInitOK"},
+};
+
+/* ---- configuration items ---- */
+
+/* The item tables of the equipment types, in registration order; their
+ * items come with the LCD's configuration registry. */
+const CfgItemTableHead kCfgItemTables[] = {
+    {0x8001, 9}, {0x8005, 9}, {0x8004, 9}, {0x8003, 9}, {0x8002, 9}, {0x800B, 9}, {0x800C, 9},
+    {0x8014, 9}, {0x800E, 9}, {0x8009, 9}, {0x800A, 9}, {0x8010, 9}, {0x800F, 9}, {0x8033, 9},
+    {0x8020, 9}, {0x8021, 9}, {0x8022, 9}, {0x8023, 9}, {0x8011, 9}, {0x8012, 9}, {0x8018, 9},
+    {0x8019, 9}, {0x9014, 9}, {0x9015, 9}, {0x8051, 9},
+};
+/* The system-type enumeration item of the system setting 0x2181. */
+CfgItemTableHead g_stSysTypeItem = {0x8001, 9};
+const u16 kCfgTypeList[] = {0x8002};
+const u8 kSerialPortTable[1] = {0};
+const u8 kRenamableNames[1] = {0};
+const u8 kNameDiffs[2] = {0, 0};
+constexpr u8 kRenamableInputs = 6;
+
+/* ---- factories ---- */
+
+
+u16 RegisterNew(CIvraEquipFactoryBase *pFactory)
+{
+    if (pFactory == nullptr) {
+        LOG_SYS("No memory space!");
+        return 1;
+    }
+    return GetEquipManager()->RegisterFactory(pFactory);
+}
+
+const u32 kBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060, 0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+const u32 kTcCfg[7] = {0x22B, 0x800B, 0x8001, 0x2033, 0x2034, 0x2035, 0x2036};
+const PsuSysSigCfg kPsuSys = {0x8001, {0x2021, 0x2101, 0x1102, 0x1101}, 4, 0x8003, 3};
+const PsuPortCfg kPsuCan = {IVRA_MODULE_PORT_CAN, 0xFF, 0xFF, 10, 12, 0xFFFFFFFFu, nullptr};
+const PsuPortCfg kPsuMs = {IVRA_MODULE_PORT_MSP2, 0xFF, 0xFF, 2, 12, 0xFFFFFFFFu,
+                           [](u16 u16Addr) { return static_cast<u16>(IVRA_PsuMsAddrToIndex(u16Addr)); }};
+const EquipPortCfg kAcAmmeterPort = {IVRA_MODULE_PORT_MODBUS5, 1, 1};
+const EquipPortCfg kDcAmmeterPort = {IVRA_MODULE_PORT_MODBUS5, 20, 20};
+const InquisitorCfg kInquisitor = {IVRA_MODULE_PORT_MODBUS5, 112, 0};
+const u16 kAirConModule = IVRA_MODULE_PORT_MODBUS5;
+const EquipPortCfg kTcuPort = {IVRA_MODULE_PORT_MSP5, 0, 31};
+const SsuPortItem kSsuItem = {IVRA_MODULE_PORT_CAN, 8, 1, 1};
+const SsuSysSigCfg kSsuSys = {0x8001, 1, 0x2101};
+const AcbPortCfg kAcbPort = {IVRA_MODULE_PORT_CAN, 16};
+const AcbSysSigCfg kAcbSys = {0x8001, 0x2101, 0x2022, 0};
+const MiniLiBattPortCfg kMiniLiBattPort = {23, 30, IVRA_MODULE_PORT_MSP5};
+const MiniLiBattSysSigCfg kMiniLiBattSys = {0x8001, 0x2101, 0x2022};
+
+struct FactoryRow {
+    u16 (*pfnRegister)();
+    const char *pszError;   /* logged under module 32 at level 2 with the result */
+    bool bStop;
+};
+
+const FactoryRow kFactories[] = {
+    {[]() { return RegisterNew(new CSystemEquipFactory); }, "SystemFactory reg error", true},
+    {[]() {
+         u16 u16Can = Psu_RegCanFactory(&kPsuCan, &kPsuSys);
+         return static_cast<u16>(u16Can + Psu_RegMsFactory(&kPsuMs, &kPsuSys));
+     },
+     "PsuFactory reg error.", true},
+    {[]() { return RegisterNew(new CBattEquipFactory(kBattCfg)); }, "Batt EquipFactory register error.", true},
+    {[]() { return RegisterNew(new CDiffEquipFactory); }, "Diff EquipFactory register error.", true},
+    {[]() { return AcAmmeter_RegFactory(1, &kAcAmmeterPort); }, "Ac Mmeter reg err = x%x", true},
+    {[]() { return DcAmmeter_RegFactory(1, &kDcAmmeterPort); }, "Dc Mmeter reg err = x%x", true},
+    {[]() { return Inquisitor_RegFactory(&kInquisitor); }, "Inquisitor reg err = x%x", true},
+    {[]() { return AirCon_RegFactory(1, &kAirConModule); }, "Aircon Factory reg Err with code %x", true},
+    {[]() { return RegisterNew(new CTcGroupFactory(kTcCfg)); }, "Tc Equip Factory register error.", true},
+    {[]() { return RegisterNew(new CDieselSpFactory); }, "DieselSp Factory register error.", true},
+    {[]() { return Efuse_RegFactory((13u << 16) | 12u, IVRA_MODULE_PORT_MSP5); }, "Efuse Factory reg err0x%x", false},
+    {[]() { return Tcu_RegFactory(1, &kTcuPort); }, "tcu Factory reg Err with code %x", true},
+    {[]() { return RegisterNew(new CTcuxFactory(IVRA_MODULE_PORT_MODBUS5)); }, "TcuxFactory register error.", true},
+    {[]() { return RegisterNew(new CTcucFactory(IVRA_MODULE_PORT_MODBUS5)); }, "TcucFactory register error.", true},
+    {[]() { return Ssu_RegFactory(1, &kSsuItem, &kSsuSys); }, "SsuFactory reg error.", false},
+    {[]() { return Acb_RegFactory(1, &kAcbPort, &kAcbSys); }, "AcbFactory reg error.", true},
+    {[]() { return MiniLiBatt_RegFactory(1, &kMiniLiBattPort, &kMiniLiBattSys); }, "MiniLiBatt reg err = x%x", true},
+};
+
+/* ---- other product records ---- */
+
+const char *const kExtraExportFiles[2] = {"/mnt/log/usrmg_user_c02_log.ivra", "/mnt/log/alarm_log_file.log"};
+const FaultMgrInitPara kFaultPara = {60, 20, 10, 60};
+const CmdExecuteCfg kCmdExecuteCfg = {16, 4096};
+const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
+const WebProductMsgTypes kWebProductMsgTypes = {1, kWebProductTypes};
+const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
+const u16 kEmTypes[] = {0x8004, 0x8018, 0x8019, 0x8001, 0x8003, 0x8033, 0x8021, 0x800E, 0x8051, 0x9014};
+const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
+const NModbusPortCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
+const u8 kYdnTables[1] = {0};
+const u8 kYdnEquipList[1] = {0};
+const u8 kMsRecords[3] = {0, 0, 0};
+const u8 kSnmpRecord[1] = {0};
+const u8 kTcRecord[1] = {0};
+const u8 kFonts[2] = {0, 0};
+const u8 kLanguageTable[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+const u8 kCommonTexts[1] = {0};
+const u8 kTitleTable[1] = {0};
+
+u16 kPlcRelayPairs[IVRA_RELAY_ROWS][2];
+PlcRelayRecord g_stPlcRelays = {0x8001, 1, 0x2305, 0, 0, IVRA_RELAY_ROWS, 0x2441, 0x2440, kPlcRelayPairs};
+const PlcAlarmNameRecord kPlcNames = {g_aau8CustomAlarmNames, IVRA_CUSTOM_ALARM_COUNT, IVRA_CUSTOM_ALARM_NAME_LEN,
+                                      IVRA_SendPlcAlarmNames};
+
+/* The binary plug-in's start-up record, in its fixed layout. */
+struct BinStartRecord {
+    u16 u16One;
+    u16 u16SysType;
+    u8 au8Codes[4];
+    u16 au16Sigs[8];
+    u32 u32Period;
+    u16 u16Sig;
+    u8 au8Zero[6];
+    u16 au16Params[6];
+    u32 u32Size;
+    u32 u32Timeout;
+    u16 au16Tail[4];
+    const void *pServiceTable;
+    u32 u32Reserved;
+};
+const BinStartRecord kBinStart = {1,      0x8001,
+                                  {1, 4, 0xFF, 7},
+                                  {0x1156, 0x2180, 0x2179, 0, 0x2142, 0x2139, 0x2140, 0x1174},
+                                  15010,  0x2141, {0}, {16, 11, 0, 1, 0, 5}, 0x800000, 9000,
+                                  {0xFFFF, 1, 1000, 24},
+                                  nullptr, 0};
+
+}  // namespace
+
+u16 IVRA_PortInit(void)
+{
+    u8 u8Priority = 27;
+    u16 u16Ret = IVRA_PortParaInit();
+    if (u16Ret != 0) {
+        LOG_SYS("Port Para Init Error: 0x%X", u16Ret);
+        return u16Ret;
+    }
+    for (const PortFamily &family : kPortFamilies) {
+        u16Ret = family.pfnInit(g_astPortTable, IVRA_PORT_TABLE_ROWS, &u8Priority);
+        if (u16Ret != 0) {
+            LOG_SYS(family.pszError, u16Ret);
+            return u16Ret;
+        }
+        LOG_SYS("%s", family.pszOk);
+    }
+    u16Ret = IVRA_PortMgrInit(g_astUserPorts, IVRA_USER_PORT_ROWS, &u8Priority);
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_PORT_MANAGER, IVRA_LOG_ERR, "IVRA_PortMgrInitr: %#x", u16Ret);
+    } else {
+        LOG_SYS("PortMgrInitOK");
+    }
+    return u16Ret;
+}
+
+u16 IVRA_SysDiffInit(void)
+{
+    CDiffSetDefaultVal *pDefaults = GetDiffSetDefaultVal();
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pDefaults == nullptr || pManager == nullptr) {
+        return 1;
+    }
+    pManager->SetDefaultValueIf(pDefaults);
+    CIvraSysTypeDiff *pSysDiff = nullptr;
+    if (CIvraSysTypeDiff::GetInstance(&pSysDiff, 0) != 0) {
+        return 1;
+    }
+    static CSysDiffInterface *s_pInterface = new CSysDiffInterface;
+    if (s_pInterface == nullptr) {
+        return 1;
+    }
+    pSysDiff->SetDiffInterface(s_pInterface);
+    u16 u16Ret = pSysDiff->Init(nullptr, 0, nullptr);
+    LOG_SYS("pSysDiff->Init Success!u16Ret =[%#x]\n", u16Ret);
+    FlexLoadChannelCfg();
+    return 0;
+}
+
+u16 IVRA_CfgInit(void)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    if (pCfg == nullptr) {
+        return 1;
+    }
+    pCfg->RegisterItem(&kCfgItemTables[0]);
+    pCfg->RegisterItem(&g_stSysTypeItem);
+    for (size_t i = 1; i < sizeof(kCfgItemTables) / sizeof(kCfgItemTables[0]); ++i) {
+        pCfg->RegisterItem(&kCfgItemTables[i]);
+    }
+    pCfg->SetSysRelTable(&g_stSysRelTable);
+    pCfg->SetTimeZoneTable(nullptr, 0);
+    pCfg->SetResourceTable(&g_stRelayTableDesc);
+    CIvraPortResCfgBase *pPortRes = IvraGetPortResCfgInstance();
+    if (pPortRes == nullptr) {
+        return 1;
+    }
+    pPortRes->Init(kSerialPortTable);
+    CIvraSysTypeDiff *pSysDiff = nullptr;
+    if (CIvraSysTypeDiff::GetInstance(&pSysDiff, 0) != 0) {
+        return 1;
+    }
+    pSysDiff->RegSigNameDiffs(&kNameDiffs[0], &kNameDiffs[1], 9);
+    u8 au8Default[4] = {0};
+    u8 u8Inputs = kRenamableInputs;
+    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x262A, au8Default) == 0) {
+        u8Inputs = au8Default[0];
+    }
+    pCfg->LoadModifiedNames(kRenamableNames, u8Inputs, 9);
+    pCfg->SetProductHooks(g_apfnCfgHooks);
+    IVRA_SetSigNameHook(IVRA_TcuSigNameHook);
+    pCfg->SetTypeList(kCfgTypeList, 1);
+    return 0;
+}
+
+void IVRA_IoResourceDoInit(void)
+{
+    CIoResourceManager *pIo = GetIoResource();
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    if (pIo == nullptr || pCfg == nullptr) {
+        return;
+    }
+    u16 u16Count = pCfg->GetResourceCount();
+    if (u16Count > 32) {
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_INF, "DO number is biger than IVRA_DO_NUM_MAX.");
+        return;
+    }
+    u16 au16Index[32] = {0};
+    for (u16 i = 0; i < u16Count; ++i) {
+        au16Index[i] = pCfg->GetResourceByRow(i);
+    }
+    const IoResourceKind stKind = {1, u16Count, au16Index};
+    pIo->RegisterResources(1, &stKind);
+}
+
+u16 IVRA_EquipManagerInit(void)
+{
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pManager == nullptr) {
+        return 1;
+    }
+    u16 u16Ret = pManager->Init();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    EquipConfigInit();
+    EquipImportConfigInit();
+    EquipFileProcessInit();
+    IoResourceManagerInit();
+    IVRA_IoResourceDoInit();
+    PluginRegEquipChangeInit();
+    PluginRegTypeEquipSigInit();
+    EquipSampleDelayInit();
+    PluginRegEquipSigInit();
+    CmdExecute_Init(&kCmdExecuteCfg);
+    PluginRegEquipShieldInit();
+    for (const FactoryRow &row : kFactories) {
+        u16Ret = row.pfnRegister();
+        if (u16Ret == 0) {
+            continue;
+        }
+        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_INF, row.pszError, u16Ret);
+        if (row.bStop) {
+            return u16Ret;
+        }
+    }
+    PluginRegEquipChangeInfoInit();
+    return 0;
+}
+
+u16 IVRA_FaultManagerInit(void)
+{
+    CFaultManager *pFault = IvraGetFaultManagerInstance();
+    if (pFault == nullptr) {
+        return 1;
+    }
+    pFault->EnableMemDamageCheck();
+    pFault->SetExtraExportFiles(kExtraExportFiles, 2);
+    pFault->SetFaultFileWriter(nullptr);
+    return pFault->Init(&kFaultPara);
+}
+
+u16 IVRA_TimeManagerInit(void)
+{
+    CTimeManager *pTime = CTimeManager::GetInstance();
+    return (pTime != nullptr) ? pTime->Start(72) : 1;
+}
+
+u16 IVRA_PerformManceInit(void)
+{
+    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    if (pPerf == nullptr) {
+        return 1;
+    }
+    u32 au32Params[IVRA_PERF_PARAM_COUNT] = {0};
+    const u32 au32Pos[] = {0, 1, 3, 4, 6, 7, 11, 15, 29, 30, 31};
+    const u32 au32Val[] = {10000, 120000, 10000, 10000, 99000, 24800, 12400, 2480, 30000, 1240, 10};
+    for (size_t i = 0; i < sizeof(au32Pos) / sizeof(au32Pos[0]); ++i) {
+        au32Params[au32Pos[i]] = au32Val[i];
+    }
+    return pPerf->Init(au32Params, 1);
+}
+
+u16 IVRA_AlarmManagerInit(void)
+{
+    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    if (pAlarm == nullptr) {
+        return 1;
+    }
+    pAlarm->SetHistoryFullThreshold(80);
+    return pAlarm->Init(12500, 12500, 12500, 12500, 1);
+}
+
+u16 IVRA_UserManagerInit(void)
+{
+    CIvraUsrMgrBase *pUsr = IvraGetUsrMgrInstance();
+    return (pUsr != nullptr) ? pUsr->Init(16, 3, 3000, nullptr) : 1;
+}
+
+u16 IVRA_LuiFilterLocalEquipMsg(void)
+{
+    CLuiFrame *pFrame = IvraGetLuiInstance();
+    if (pFrame == nullptr) {
+        return 1;
+    }
+    MsgHead *pstMsg = pFrame->AllocMsg(IVRA_MSG_EQ_REG_SHIELD, 4);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *p = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(1, &p);
+    IVRA_PutU16LE(0x8051, &p);
+    u16 u16Ret = pFrame->SendMsg(IVRA_MODULE_EQUIP_MANAGER, pstMsg, 1);
+    if (u16Ret != 0) {
+        IVRA_MsgFree(pstMsg);
+    }
+    return u16Ret;
+}
+
+u16 IVRA_LuiInit(void)
+{
+    CLuiFrame *pFrame = IvraGetLuiInstance();
+    CLuiDisplay *pDisplay = IvraGetLuiDisplayInstance();
+    if (pFrame == nullptr || pDisplay == nullptr) {
+        return 1;
+    }
+    u16 u16Ret = pDisplay->Init();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    for (const u8 &font : kFonts) {
+        u16Ret = pDisplay->RegisterFont(&font);
+        if (u16Ret != 0) {
+            return u16Ret;
+        }
+    }
+    pDisplay->SetLanguageList(9, kLanguageTable);
+    pDisplay->SetLanguage(0);
+    LUI_RegisterCommonTextTable(kCommonTexts, 109, 9);
+    u8 u8Lines = 3;
+    u8 au8Default[4] = {0};
+    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x2610, au8Default) == 0) {
+        u8Lines = au8Default[0];
+        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "u8LCDDisplayLineNum\xEF\xBC\x9A%d", u8Lines);
+    }
+    if (LUI_GetDefaultMenuTreeSize() != LUI_GetPduMenuTreeSize()) {
+        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "Warn!  ");
+        return 1;
+    }
+    if (u8Lines == 4) {
+        pFrame->SetFourLineLayout(true);
+        u16Ret = pFrame->Init(LUI_GetPduMenuTree(), LUI_GetPduMenuTreeSize());
+    } else {
+        u16Ret = pFrame->Init(LUI_GetDefaultMenuTree(), LUI_GetDefaultMenuTreeSize());
+    }
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    u16Ret = pFrame->SetTitleTable(kTitleTable, 219, 9);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    if (IVRA_LuiFilterLocalEquipMsg() != 0) {
+        LOG_SYS("Filter local equip msg err");
+    }
+    return 0;
+}
+
+u16 IVRA_WebInit(void)
+{
+    CWebFrame *pWeb = IvraGetWebInstance();
+    if (pWeb == nullptr) {
+        return 1;
+    }
+    u16 u16Ret = pWeb->Init();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    IvraWebProductInit();
+    pWeb->SetProductMsgTypes(&kWebProductMsgTypes);
+    return 0;
+}
+
+u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, 0, nullptr); }
+
+u16 IVRA_EnergyManagePluginInit(void)
+{
+    CEMDeviceManager *pDevices = new CEMDeviceManager;
+    if (pDevices == nullptr) {
+        return 1;
+    }
+    CEnergyManagePlugin *pPlugin = IvraGetEnergyManagePluginInstance();
+    if (pPlugin == nullptr) {
+        delete pDevices;
+        return 1;
+    }
+    static EmPluginInitRecord s_stRecord;
+    s_stRecord = {10, kEmTypes, 0, nullptr, pDevices};
+    return pPlugin->Init(&s_stRecord);
+}
+
+u16 IVRA_UpdateManageInit(void)
+{
+    SouthMsUpload_Register();
+    SouthMsUpdate_Register();
+    SouthCanUpdate_Register();
+    SouthCanUpload_Register();
+    SouthMbUpload_Register();
+    SysMaintain_Init();
+    NorthMsUpdate_Init(10);
+    WebUpdate_Register();
+    BinUpdate_Register();
+    UsbUpdate_Register();
+    SouthMbUpdate_Register();
+    SysMaintain_SetMaxFileLen(4096);
+    return 0;
+}
+
+u16 IVRA_YdnPlugInInit(void)
+{
+    CYdnServerEX *pYdn = IvraGetYdnServerInstance();
+    if (pYdn == nullptr) {
+        return 1;
+    }
+    CYdnPluginInterface *pInterface = new CYdnPluginInterface;
+    if (pInterface == nullptr) {
+        return 1;
+    }
+    pYdn->SetProductInterface(pInterface);
+    return pYdn->Init(kYdnTables, kYdnEquipList);
+}
+
+u16 IVRA_MsPluginInit(void)
+{
+    CMsPlugin *pMs = IvraGetMsPluginInstance();
+    return (pMs != nullptr) ? pMs->Init(&kMsRecords[0], &kMsRecords[1], &kMsRecords[2]) : 1;
+}
+
+u16 IVRA_BinPluginInit(void)
+{
+    IvraBinRegMspPortAgent(IVRA_MODULE_PORT_BIN_ADP_YDN);
+    IvraBinRegTcpPortAgent(1, 0);
+    IvraBinRegSoftwareManager();
+    IvraBinRegFileTransferAgent(kBinFileKinds, 2);
+    CBinFrame *pBin = IvraGetBinPluginInstance();
+    return (pBin != nullptr) ? pBin->Init(&kBinStart) : 1;
+}
+
+u16 IVRA_SnmpAgentInit(void)
+{
+    CSnmpAgent *pSnmp = IvraGetSnmpAgentInstance();
+    return (pSnmp != nullptr) ? pSnmp->Init(1, kSnmpRecord) : 1;
+}
+
+u16 IVRA_NtpPluginInit(void)
+{
+    CNtpPlugin *pNtp = CNtpPlugin::GetInstance();
+    return (pNtp != nullptr) ? pNtp->Start() : 1;
+}
+
+u16 IVRA_TcPluginInit(void)
+{
+    CTempCtlPlugin *pTc = IvraGetTempCtlPluginInstance();
+    return (pTc != nullptr) ? pTc->Init(kTcRecord) : 1;
+}
+
+u16 IVRA_PlcInit(void)
+{
+    for (u16 i = 1; i < IVRA_RELAY_ROWS; ++i) {
+        kPlcRelayPairs[i][0] = g_astRelayTable[i].u16SigId;
+        kPlcRelayPairs[i][1] = g_astRelayTable[i].au16SecondRef[2];
+    }
+    return Plc_PluginInit(IvraGetPlcPluginInstance(), &g_stPlcRelays, &kPlcNames);
+}
+
+u16 IVRA_NModbusInit(void)
+{
+    CNModbusPlugin *pModbus = IvraGetNModbusInstance();
+    return (pModbus != nullptr) ? pModbus->Init(&kNModbusPort) : 1;
+}
+
+u16 IVRA_EtModeSetup(void)
+{
+    u16 u16Ret = IVRA_SysDiffInit();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    return IVRA_MclStartDispatch();
+}

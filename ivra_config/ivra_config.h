@@ -1,0 +1,47 @@
+/*
+ * Product configuration layer: one wrapper per start-up step. Each fetches
+ * its component's singleton, hands it the product's constants and starts it.
+ * Every wrapper answers 0 on success, 1 when a singleton or record cannot be
+ * had, or the component's own result.
+ */
+#ifndef IVRA_CONFIG_H
+#define IVRA_CONFIG_H
+
+#include "qta_types.h"
+
+#define IVRA_PRODUCT_VERSION   "ZEV V100R001C00SPC000B001"
+#define IVRA_PRODUCT_VERSION_ET "ZEV V100R001C00SPC000"
+#define IVRA_PLATFORM_VERSION  "IVRA V100R001C00SPC000B001"
+#define IVRA_BUILD_NUMBER      "B001"
+
+u16 IVRA_PortInit(void);
+u16 IVRA_SysDiffInit(void);
+u16 IVRA_CfgInit(void);
+u16 IVRA_EquipManagerInit(void);
+u16 IVRA_FaultManagerInit(void);
+u16 IVRA_TimeManagerInit(void);
+u16 IVRA_PerformManceInit(void);
+u16 IVRA_AlarmManagerInit(void);
+u16 IVRA_UserManagerInit(void);
+u16 IVRA_LuiInit(void);
+u16 IVRA_WebInit(void);
+u16 IVRA_PsuDormantManagerInit(void);
+u16 IVRA_EnergyManagePluginInit(void);
+u16 IVRA_UpdateManageInit(void);
+u16 IVRA_YdnPlugInInit(void);
+u16 IVRA_MsPluginInit(void);
+u16 IVRA_BinPluginInit(void);
+u16 IVRA_SnmpAgentInit(void);
+u16 IVRA_NtpPluginInit(void);
+u16 IVRA_TcPluginInit(void);
+u16 IVRA_PlcInit(void);
+u16 IVRA_NModbusInit(void);
+
+/* Pieces of the wrappers that stand on their own. */
+void IVRA_IoResourceDoInit(void);
+u16 IVRA_LuiFilterLocalEquipMsg(void);
+
+/* The test-mode task's set-up: system types, test-mode factories, dispatch start. */
+u16 IVRA_EtModeSetup(void);
+
+#endif

@@ -1,0 +1,217 @@
+/*
+ * The product's tables. The parts filled at load (the CAN energy masks and
+ * the signal references of the relay rows) are written by a static
+ * initialiser before main runs.
+ */
+#include "ivra_product_tables.h"
+
+#include <cstring>
+
+#include "ivra_modules.h"
+#include "ivra_msg_types.h"
+#include "msg_manager.h"
+
+namespace {
+
+/* Link and protocol parameter records; their contents belong to the ports. */
+const u32 kSerial9600 = 1;   /* baud-rate code 1: 9600 bit/s */
+const u32 kSerialDefault = 1;
+const u8 kMspPara = 0;
+const u8 kModbusPara = 0;
+const u8 kYdnPara = 0;
+const u8 kAdapterLink = 0;
+const u8 kCanLink = 0;
+
+}  // namespace
+
+CanEnergyPara g_astCanEnergyPara[2] = {
+    {0, 1, 0x0801, 0},
+    {0, 1, 0x0801, 0},
+};
+
+const PortTableItem g_astPortTable[IVRA_PORT_TABLE_ROWS] = {
+    /* link                    protocol                     device  module                        */
+    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_MSP, 0,      IVRA_MODULE_PORT_BIN_ADP_MSP, 0, &kAdapterLink, nullptr},
+    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_YDN, 0,      IVRA_MODULE_PORT_BIN_ADP_YDN, 0, &kAdapterLink, nullptr},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC02, IVRA_MODULE_PORT_MSP2,        0, &kSerial9600, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MODBUS,      0xCC05, IVRA_MODULE_PORT_MODBUS5,     0, &kSerialDefault, &kModbusPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MODBUS,      0xCC01, IVRA_MODULE_PORT_MODBUS1,     0, &kSerialDefault, &kModbusPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_YDN,         0xCC01, IVRA_MODULE_PORT_YDN1,        0, &kSerialDefault, &kYdnPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC01, IVRA_MODULE_PORT_MSP1,        0, &kSerialDefault, &kMspPara},
+    {IVRA_PORT_LINK_CAN,     IVRA_PORT_PROTO_CAN_ENERGY,  0xCA00, IVRA_MODULE_PORT_CAN,         0, &kCanLink, g_astCanEnergyPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC05, IVRA_MODULE_PORT_MSP5,        0, &kSerialDefault, &kMspPara},
+    {IVRA_PORT_LINK_NET,     IVRA_PORT_PROTO_TCP_BIN,     0,      IVRA_MODULE_PORT_TCP_BIN,     0, nullptr, nullptr},
+};
+
+namespace {
+const PortProtocolOption kCc01Options[] = {
+    {IVRA_PORT_PROTO_YDN, 0, IVRA_MODULE_PORT_YDN1, 0},
+    {IVRA_PORT_PROTO_MSP, 1, IVRA_MODULE_PORT_MSP1, 0},
+    {IVRA_PORT_PROTO_MODBUS, 0, IVRA_MODULE_PORT_MODBUS1, 0},
+};
+const PortProtocolOption kCc05Options[] = {
+    {IVRA_PORT_PROTO_MODBUS, 0, IVRA_MODULE_PORT_MODBUS5, 0},
+    {IVRA_PORT_PROTO_MSP, 1, IVRA_MODULE_PORT_MSP5, 0},
+};
+const PortProtocolOption kEtCc01Options[] = {
+    {IVRA_PORT_PROTO_YDN, 0, IVRA_MODULE_PORT_YDN1, 0},
+    {IVRA_PORT_PROTO_MSP, 1, IVRA_MODULE_PORT_MSP1, 0},
+};
+const CanEnergyPara kEtCanEnergyPara = {0xFFFFFFFFu, 1, 0x7F01, 0};
+}  // namespace
+
+const PortMgrPortCfg g_astUserPorts[IVRA_USER_PORT_ROWS] = {
+    {0xCC01, 1, 1, 3, kCc01Options},
+    {0xCC05, 0, 0, 2, kCc05Options},
+};
+
+const PortTableItem g_astEtPortTable[IVRA_ET_PORT_TABLE_ROWS] = {
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC01, IVRA_MODULE_PORT_MSP1,    0, &kSerialDefault, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MODBUS,     0xCC05, IVRA_MODULE_PORT_MODBUS5, 0, &kSerialDefault, &kModbusPara},
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC02, IVRA_MODULE_PORT_MSP2,    0, &kSerial9600, &kMspPara},
+    {IVRA_PORT_LINK_CAN,    IVRA_PORT_PROTO_CAN_ENERGY, 0xCA00, IVRA_MODULE_PORT_CAN,     0, &kCanLink, &kEtCanEnergyPara},
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC05, IVRA_MODULE_PORT_MSP5,    0, &kSerialDefault, &kMspPara},
+};
+
+const PortMgrPortCfg g_astEtUserPorts[IVRA_ET_USER_PORT_ROWS] = {
+    {0xCC01, 1, 1, 2, kEtCc01Options},
+    {0xCC05, 0, 0, 2, kCc05Options},
+};
+
+u8 g_u8EtTaskPriority = 27;
+
+CfgResourceRow g_astRelayTable[IVRA_RELAY_ROWS] = {
+    /* type   equip signal  resource number */
+    {0x8001, 1, 0,      0,      2,    {0}, {0}},
+    {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
+    {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}},
+    {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
+    {0x8001, 1, 0x2353, 0xBF03, 0x4E, {0}, {0}},
+    {0x8001, 1, 0x2354, 0xBF04, 0x4F, {0}, {0}},
+    {0x8001, 1, 0x2355, 0xBF05, 0x50, {0}, {0}},
+    {0x8001, 1, 0x2356, 0xBF06, 0x51, {0}, {0}},
+    {0x8001, 1, 0x2357, 0xBF07, 0x52, {0}, {0}},
+    {0x8001, 1, 0x2358, 0xBF19, 0x53, {0}, {0}},
+    {0x8001, 1, 0x2359, 0xBF1A, 0x54, {0}, {0}},
+    {0x8001, 1, 0x235A, 0xBF1B, 0x55, {0}, {0}},
+    {0x8001, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
+};
+
+namespace {
+u8 g_au8RelayCompanion[IVRA_RELAY_ROWS * sizeof(CfgResourceRow)] = {};
+}
+
+const CfgResourceTable g_stRelayTableDesc = {IVRA_RELAY_ROWS, g_astRelayTable, g_au8RelayCompanion};
+
+const SysRelTable g_stSysRelTable = {
+    22,
+    {
+        {1, 0x2031}, {1, 0x2030}, {1, 0x205C}, {1, 0x205E}, {1, 0x2250}, {1, 0x2047}, {1, 0x2889}, {1, 0x2415},
+        {1, 0x2022}, {4, 0x202E}, {1, 0x2102}, {1, 0x2152}, {1, 0x2178}, {1, 0x2133}, {1, 0x246B}, {1, 0x2498},
+        {1, 0x2499}, {1, 0x2510}, {0x22F, 0x202E}, {1, 0x1331}, {1, 0x1332}, {0x60, 0x2030},
+    },
+};
+
+u8 g_aau8CustomAlarmNames[IVRA_CUSTOM_ALARM_COUNT][IVRA_CUSTOM_ALARM_NAME_LEN] = {};
+
+const IvraCfgHook g_apfnCfgHooks[IVRA_CFG_HOOK_COUNT] = {
+    nullptr, nullptr, IVRA_GetCustomAlarmName, IVRA_GetCustomAlarmName, nullptr,
+};
+
+namespace {
+
+/* Second and third signal references of the relay rows. */
+struct SigRef {
+    u16 u16Type;
+    u16 u16Equip;
+    u16 u16Sig;
+};
+
+struct ProductTablesAtLoad {
+    ProductTablesAtLoad()
+    {
+        for (CanEnergyPara &para : g_astCanEnergyPara) {
+            para.u32Mask = 0xFFFFFFFFu;
+        }
+        SigRef astSecond[IVRA_RELAY_ROWS] = {};
+        SigRef astThird[IVRA_RELAY_ROWS] = {};
+        for (u16 i = 1; i < IVRA_RELAY_ROWS; ++i) {
+            astSecond[i] = {0x8001, 1, static_cast<u16>(0x2391 + (i - 1))};
+            astThird[i] = {0x8001, 1, static_cast<u16>(0x2430 + (i - 1))};
+        }
+        for (u16 i = 0; i < IVRA_RELAY_ROWS; ++i) {
+            g_astRelayTable[i].au16SecondRef[0] = astSecond[i].u16Type;
+            g_astRelayTable[i].au16SecondRef[1] = astSecond[i].u16Equip;
+            g_astRelayTable[i].au16SecondRef[2] = astSecond[i].u16Sig;
+            g_astRelayTable[i].au16ThirdRef[0] = astThird[i].u16Type;
+            g_astRelayTable[i].au16ThirdRef[1] = astThird[i].u16Equip;
+            g_astRelayTable[i].au16ThirdRef[2] = astThird[i].u16Sig;
+        }
+    }
+};
+const ProductTablesAtLoad g_stAtLoad;
+
+/* Texts of the TCUC names, per language (Chinese second). */
+const char *const kDevCabinet[9] = {"Dev TCUC", "\xE8\xAE\xBE\xE5\xA4\x87\xE6\x9F\x9C" "TCUC", "Dev TCUC", "Dev TCUC",
+                                    "Dev TCUC", "Dev TCUC", "Dev TCUC", "Dev TCUC", "Dev TCUC"};
+const char *const kBatCabinet[9] = {"Bat TCUC", "\xE7\x94\xB5\xE6\xB1\xA0\xE6\x9F\x9C" "TCUC", "Bat TCUC", "Bat TCUC",
+                                    "Bat TCUC", "Bat TCUC", "Bat TCUC", "Bat TCUC", "Bat TCUC"};
+
+}  // namespace
+
+u16 IVRA_GetDoDevId(u16 u16Row) { return (u16Row < IVRA_RELAY_ROWS) ? g_astRelayTable[u16Row].u16ResourceIndex : 0; }
+
+const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId)
+{
+    (void)u16Unused;
+    if (u16EquipTypeId != 0x8001 || u16SigId < IVRA_CUSTOM_ALARM_FIRST ||
+        u16SigId >= IVRA_CUSTOM_ALARM_FIRST + IVRA_CUSTOM_ALARM_COUNT) {
+        return nullptr;
+    }
+    const u8 *pu8Name = g_aau8CustomAlarmNames[u16SigId - IVRA_CUSTOM_ALARM_FIRST];
+    return (pu8Name[0] != 0) ? pu8Name : nullptr;
+}
+
+u16 IVRA_SendPlcAlarmNames(void)
+{
+    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_SYSTEM, IVRA_MSG_WEB_PLC_ALARM_NAMES, 8001,
+                                    static_cast<u16>(sizeof(g_aau8CustomAlarmNames)));
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    memcpy(IVRA_MsgPayload(pstMsg), g_aau8CustomAlarmNames, sizeof(g_aau8CustomAlarmNames));
+    if (IVRA_MsgPost(IVRA_MODULE_WEB, pstMsg, 0) != 0) {
+        IVRA_MsgFree(pstMsg);
+        return 1;
+    }
+    return 0;
+}
+
+s16 IVRA_PsuMsAddrToIndex(u16 u16Address) { return static_cast<s16>(u16Address + 1); }
+
+u16 IVRA_TcuSigNameHook(const SigNameRef *pstRef, char *pszBuf, u32 u32Size)
+{
+    if (pszBuf == nullptr || u32Size == 0) {
+        return 1;
+    }
+    memset(pszBuf, 0, u32Size);
+    if (pstRef == nullptr || IvraGetCfgInstance() == nullptr || pstRef->u16EquipTypeId != 0x8023) {
+        return 1;
+    }
+    u16 u16Lang = (pstRef->u16Language < 9) ? pstRef->u16Language : 0;
+    const char *pszText = "TCUC";
+    u32 u32Number = pstRef->u16Number;
+    if (u32Number >= 36 && u32Number <= 37) {
+        pszText = kDevCabinet[u16Lang];
+        u32Number -= 35;
+    } else if (u32Number >= 53 && u32Number <= 56) {
+        pszText = kBatCabinet[u16Lang];
+        u32Number -= 52;
+    }
+    if (u32Number == 0) {
+        snprintf(pszBuf, u32Size, "%s", pszText);
+    } else {
+        snprintf(pszBuf, u32Size, "%s%u", pszText, u32Number);
+    }
+    return 0;
+}

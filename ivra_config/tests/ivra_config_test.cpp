@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board_fixture.h"
+#include "ivra_cfg.h"
+#include "ivra_config.h"
+#include "ivra_equip_mgr.h"
+#include "ivra_log.h"
+#include "ivra_product_tables.h"
+#include "msg_manager.h"
+
+namespace {
+
+TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
+{
+    struct Case {
+        u16 u16Row;
+        u16 u16Expected;
+    };
+    const Case astCases[] = {{0, 0}, {1, 0xBF00}, {8, 0xBF07}, {9, 0xBF19}, {12, 0xBF1C}, {13, 0}, {0xFFFF, 0}};
+    for (const Case &c : astCases) {
+        EXPECT_EQ(c.u16Expected, IVRA_GetDoDevId(c.u16Row)) << c.u16Row;
+    }
+    /* the signal references are filled at load */
+    EXPECT_EQ(0x2391, g_astRelayTable[1].au16SecondRef[2]);
+    EXPECT_EQ(0x239C, g_astRelayTable[12].au16SecondRef[2]);
+    EXPECT_EQ(0x243B, g_astRelayTable[12].au16ThirdRef[2]);
+    EXPECT_EQ(0, g_astRelayTable[0].au16SecondRef[0]);
+    EXPECT_EQ(0xFFFFFFFFu, g_astCanEnergyPara[0].u32Mask);
+    EXPECT_EQ(0xFFFFFFFFu, g_astCanEnergyPara[1].u32Mask);
+}
+
+TEST(ProductTablesTest, CustomAlarmNames)
+{
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10231)) << "unnamed until set";
+    memcpy(g_aau8CustomAlarmNames[0], "Door open", 10);
+    memcpy(g_aau8CustomAlarmNames[19], "Smoke", 6);
+    EXPECT_STREQ("Door open", reinterpret_cast<const char *>(IVRA_GetCustomAlarmName(0x8001, 0, 10231)));
+    EXPECT_STREQ("Smoke", reinterpret_cast<const char *>(IVRA_GetCustomAlarmName(0x8001, 0, 10250)));
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10251));
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10230));
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8002, 0, 10231));
+    EXPECT_EQ(IVRA_GetCustomAlarmName, g_apfnCfgHooks[2]);
+    EXPECT_EQ(IVRA_GetCustomAlarmName, g_apfnCfgHooks[3]);
+    EXPECT_EQ(nullptr, g_apfnCfgHooks[0]);
+    memset(g_aau8CustomAlarmNames, 0, sizeof(g_aau8CustomAlarmNames));
+}
+
+TEST(ProductTablesTest, TcucNames)
+{
+    struct Case {
+        u16 u16Type;
+        u16 u16Number;
+        u16 u16Language;
+        u16 u16Result;
+        const char *pszText;
+    };
+    const Case astCases[] = {
+        {0x8023, 54, 0, 0, "Bat TCUC2"},
+        {0x8023, 53, 1, 0, "\xE7\x94\xB5\xE6\xB1\xA0\xE6\x9F\x9C" "TCUC1"},
+        {0x8023, 36, 0, 0, "Dev TCUC1"},
+        {0x8023, 37, 8, 0, "Dev TCUC2"},
+        {0x8023, 5, 3, 0, "TCUC5"},
+        {0x8023, 0, 0, 0, "TCUC"},
+        {0x8022, 5, 0, 1, ""},
+    };
+    for (const Case &c : astCases) {
+        SigNameRef stRef = {0, c.u16Type, c.u16Number, c.u16Language};
+        char szBuf[32];
+        memset(szBuf, 'x', sizeof(szBuf));
+        EXPECT_EQ(c.u16Result, IVRA_TcuSigNameHook(&stRef, szBuf, sizeof(szBuf))) << c.u16Number;
+        EXPECT_STREQ(c.pszText, szBuf) << c.u16Number;
+    }
+}
+
+TEST(ProductTablesTest, MasterSlaveRectifierIndex) { EXPECT_EQ(6, IVRA_PsuMsAddrToIndex(5)); }
+
+class ProductWrappersTest : public zevtest::BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
+        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_EQ(0u, IVRA_MsgManagerInit());
+    }
+};
+
+TEST_F(ProductWrappersTest, PortInitLogsEveryFamilyInOrder)
+{
+    ASSERT_EQ(0, IVRA_PortInit());
+    std::string log = zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    size_t at = 0;
+    for (const char *pszLine : {"PortCanInitOK", "PortModbusInitOK", "PortYdnInitOK", "PortMspInitOK", "PortBinAdpInitOK",
+                                "PortYdnAdpInitOK", "PortTcpBinInitOK", "PortMgrInitOK"}) {
+        size_t next = log.find(pszLine, at);
+        ASSERT_NE(std::string::npos, next) << pszLine;
+        at = next;
+    }
+}
+
+TEST_F(ProductWrappersTest, EquipManagerInitRegistersTheRelaysAndTheFactoriesInOrder)
+{
+    ASSERT_EQ(0, IVRA_CfgInit());
+    ASSERT_EQ(0, IVRA_EquipManagerInit());
+    EXPECT_EQ(IVRA_RELAY_ROWS, GetIoResource()->GetResourceCount(1));
+    CIvraEquipManager *pManager = GetEquipManager();
+    const u16 au16FirstTypes[] = {0x8001, 0x8004, 0x8051, 0x800B, 0x800E, 0x8022, 0x8023};
+    ASSERT_EQ(sizeof(au16FirstTypes) / sizeof(au16FirstTypes[0]), pManager->GetFactoryNum());
+    for (u16 i = 0; i < pManager->GetFactoryNum(); ++i) {
+        u16 au16Types[8] = {0};
+        ASSERT_EQ(0, pManager->GetFactory(i)->GetTypeList(au16Types));
+        EXPECT_EQ(au16FirstTypes[i], au16Types[0]) << i;
+    }
+}
+
+TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
+{
+    ASSERT_EQ(0, IVRA_CfgInit());
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    EXPECT_EQ(26, pCfg->GetItemCount());
+    EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetResourceCount());
+    EXPECT_EQ(0xBF19, pCfg->GetResourceByRow(9));
+    EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
+}
+
+}  // namespace

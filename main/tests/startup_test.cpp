@@ -1,0 +1,217 @@
+/*
+ * sitectl on a fresh simulated board: the normal and the equipment-test
+ * start-up, a failing step, and the tick watchdog.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "unit_runner.h"
+
+namespace {
+
+using zevtest::UnitRun;
+
+const char *const kStepLines[] = {
+    "    Product Version: ZEV V",
+    "    Morvi   Version: ",
+    "[SYSTEM_INIT]---IVRA_MsgManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_HeartBeatManagerInit: [0].",
+    "PortCanInitOK",
+    "PortTcpBinInitOK",
+    "PortMgrInitOK",
+    "[SYSTEM_INIT]---IVRA_PortInit: [0].",
+    "IVRA_SysDiffInit [0]",
+    "[SYSTEM_INIT]---IVRA_CfgInit: [0].",
+    "[SYSTEM_INIT]---IVRA_EquipManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_FaultManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_TimeManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_PerformManceInit: [0].",
+    "[SYSTEM_INIT]---IVRA_AlarmManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_UserManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_LuiInit: [0].",
+    "[SYSTEM_INIT]---IVRA_WebInit: [0].",
+    "[SYSTEM_INIT]---IVRA_PsuDormantManagerInit: [0].",
+    "[SYSTEM_INIT]---IVRA_EnergyManagePluginInit: [0].",
+    "[SYSTEM_INIT]---IVRA_UpdateManageInit: [0].",
+    "[SYSTEM_INIT]---IVRA_YdnPlugInInit: [0].",
+    "[SYSTEM_INIT]---IVRA_MsPluginInit: [0].",
+    "[SYSTEM_INIT]---IVRA_BinPluginInit: [0].",
+    "[SYSTEM_INIT]---IVRA_SnmpAgentInit: [0].",
+    "[SYSTEM_INIT]---IVRA_NtpPluginInit: [0].",
+    "[SYSTEM_INIT]---IVRA_TcPluginInit: [0].",
+    "[SYSTEM_INIT]---IVRA_PlcInit: [0].",
+    "[SYSTEM_INIT]---IVRA_NModbusInit: [0].",
+    "[SYSTEM_INIT] Success...",
+};
+
+TEST(StartupTest, NormalStartLogsEveryStepInOrder)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    std::string log = unit.RunLog();
+    size_t at = log.find("==============System Start==========================");
+    ASSERT_NE(std::string::npos, at) << log;
+    for (const char *pszLine : kStepLines) {
+        size_t next = log.find(pszLine, at);
+        ASSERT_NE(std::string::npos, next) << "missing or out of order: " << pszLine << "\n" << log;
+        at = next;
+    }
+    /* the environment, as the unit runs from its software bank */
+    EXPECT_NE(std::string::npos, unit.Console().find("IVRA_ROOT_DIR=/mnt/app_bin0/\n"));
+    EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill fail "));
+    /* the private settings are made with their defaults, the port flag set */
+    EXPECT_EQ(std::string("\x00\x18\x05\x00\x01\x00\x00\x00", 8), unit.ReadFile("/home/sys_cfg/system_private_info.ivra"));
+    /* the web bridge started the web server through the board shell */
+    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/shell.log").find("exit=0 /mnt/app_bin0/web_server  &"));
+    EXPECT_TRUE(unit.WaitForFile("/sim/web_server.log", "web_server started"));
+}
+
+TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success..."));
+    unit.Stop();
+    /* a web server that outlived its unit: it lives as long as this test does */
+    std::string program = unit.HostPath("/mnt/app_bin0/web_server");
+    std::string rootEnv = "ZEV_BOARD_ROOT=" + unit.Root();
+    std::string ownerEnv = "ZEV_UNIT_PID=" + std::to_string(getpid());
+    std::string pathEnv = std::string("PATH=") + getenv("PATH");
+    char *apszEnv[] = {&rootEnv[0], &ownerEnv[0], &pathEnv[0], nullptr};
+    char *apszArgv[] = {&program[0], nullptr};
+    pid_t leftover = -1;
+    ASSERT_EQ(0, posix_spawn(&leftover, program.c_str(), nullptr, nullptr, apszArgv, apszEnv));
+    for (int i = 0; i < 400 && unit.ReadFile("/sim/procs").find(" web_server " + std::to_string(getpid())) == std::string::npos; ++i) {
+        usleep(5000);
+    }
+    size_t at = unit.RunLog().size();
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at));
+    std::string shell = unit.ReadFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, shell.find("exit=0 pidof web_server")) << shell;
+    EXPECT_NE(std::string::npos, shell.find("exit=0 kill -9 " + std::to_string(leftover))) << shell;
+    EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill ok "));
+    int iStatus = 0;
+    EXPECT_EQ(leftover, waitpid(leftover, &iStatus, 0));
+    EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
+}
+
+TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)
+{
+    UnitRun unit;
+    unit.WriteFile("/home/sys_cfg/system_private_info.ivra", std::string("\x00\x18\x05\x01\x01\x00\x00\x00", 8));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("==============Et Mode System Start==================")) << unit.Console();
+    ASSERT_TRUE(unit.WaitFor("et mode set-up 0")) << unit.RunLog();
+    std::string log = unit.RunLog();
+    for (const char *pszLine : {"PortModbusInitOK", "PortMgrInitOK", "Dif 0"}) {
+        EXPECT_NE(std::string::npos, log.find(pszLine)) << pszLine;
+    }
+    EXPECT_EQ(std::string::npos, log.find("[SYSTEM_INIT]"));
+    /* test mode writes the file only: no console log lines */
+    EXPECT_EQ(std::string::npos, unit.Console().find("PortMgrInitOK"));
+    /* the flag is cleared on disk; the port flag is kept */
+    EXPECT_EQ(std::string("\x00\x18\x05\x00\x01\x00\x00\x00", 8), unit.ReadFile("/home/sys_cfg/system_private_info.ivra"));
+    unit.Stop();
+    size_t at = unit.RunLog().size();
+    ASSERT_TRUE(unit.Start());
+    EXPECT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at)) << "the next start is normal";
+}
+
+TEST(StartupTest, FailingStepStopsTheSequenceAndTheProcess)
+{
+    struct Case {
+        const char *pszRefusedHandle;
+        const char *pszExpected;
+        const char *pszNeverAfter;
+    };
+    const Case astCases[] = {
+        {"msg manager", "[SYSTEM_INIT]---IVRA_MsgManagerInit: [1].", "IVRA_HeartBeatManagerInit"},
+        {"public_handle", "Handle Init !:", "==============System Start"},
+    };
+    for (const Case &c : astCases) {
+        UnitRun unit;
+        unit.SetEnv("ZEV_SIM_REFUSE_HANDLE", c.pszRefusedHandle);
+        ASSERT_TRUE(unit.Start());
+        int iStatus = 0;
+        ASSERT_TRUE(unit.WaitForExit(&iStatus)) << c.pszRefusedHandle;
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 1) << c.pszRefusedHandle << " status " << iStatus;
+        std::string all = unit.RunLog() + unit.Console();
+        EXPECT_NE(std::string::npos, all.find(c.pszExpected)) << all;
+        EXPECT_EQ(std::string::npos, all.find(c.pszNeverAfter)) << all;
+        EXPECT_EQ(std::string::npos, all.find("[SYSTEM_INIT] Success..."));
+    }
+}
+
+TEST(TickWatchdogTest, StalledTickDumpsTasksAtFifteenAndRebootsAfterThirty)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success..."));
+    unit.WriteFile("/sim/stall_tick", "");
+    int iStatus = 0;
+    ASSERT_TRUE(unit.WaitForExit(&iStatus, 60000));
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 75) << iStatus;
+    std::string log = unit.RunLog();
+    for (int i = 1; i <= 30; ++i) {
+        EXPECT_NE(std::string::npos, log.find("FaultTimes=" + std::to_string(i) + "\n")) << i;
+    }
+    EXPECT_EQ(std::string::npos, log.find("FaultTimes=31"));
+    size_t info1 = log.find("Task Stack Info1!");
+    size_t fifteen = log.find("FaultTimes=15\n");
+    size_t sixteen = log.find("FaultTimes=16\n");
+    EXPECT_LT(fifteen, info1);
+    EXPECT_LT(info1, sixteen);
+    size_t reset = log.find("tick error, Reset system !");
+    EXPECT_LT(log.find("Task Stack Info2!"), reset);
+    EXPECT_NE(std::string::npos, reset);
+
+    std::string shell = unit.ReadFile("/sim/shell.log");
+    auto count = [&](const std::string &what) {
+        size_t n = 0;
+        for (size_t p = shell.find(what); p != std::string::npos; p = shell.find(what, p + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(2u, count("exit=0 echo t > /proc/sysrq-trigger")) << "dump at the 15th and before the reboot";
+    EXPECT_NE(std::string::npos, shell.find("exit=1 killall -9 keeper"));
+    EXPECT_NE(std::string::npos, shell.find("reboot"));
+    /* the writes into /proc landed on the board */
+    EXPECT_EQ("4\n", unit.ReadFile("/proc/sys/kernel/printk"));
+    EXPECT_EQ("t\n", unit.ReadFile("/proc/sysrq-trigger"));
+    EXPECT_NE(std::string::npos, unit.ReadFile("/mnt/log/ticklog.log").find("tick err , reset system !"));
+    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/reboots.log").find("reboot"));
+}
+
+TEST(TickWatchdogTest, AdvancingTickResetsTheCount)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success..."));
+    unit.WriteFile("/sim/stall_tick", "");
+    ASSERT_TRUE(unit.WaitFor("FaultTimes=20\n", 30000));
+    ASSERT_EQ(0, remove(unit.HostPath("/sim/stall_tick").c_str()));
+    /* the tick runs again for some checks; then a new stall counts from 1 and
+     * does not reboot after 31 windows in all */
+    usleep(300000);
+    size_t at = unit.RunLog().size();
+    unit.WriteFile("/sim/stall_tick", "");
+    ASSERT_TRUE(unit.WaitForInRunLog("FaultTimes=12\n", at, 30000));
+    std::string after = unit.RunLog().substr(at);
+    EXPECT_NE(std::string::npos, after.find("FaultTimes=1\n"));
+    EXPECT_EQ(std::string::npos, after.find("FaultTimes=21\n"));
+    int iStatus = 0;
+    EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+/*
+ * Configuration-item registry as the start-up and the time manager see it:
+ * the product's item tables, relation, time-zone and relay tables, product
+ * hooks, and the serial-port resource configuration.
+ */
+#ifndef IVRA_CFG_H
+#define IVRA_CFG_H
+
+#include "qta.h"
+
+/* Head of a configuration-item table: its equipment type and language count. */
+typedef struct {
+    u16 u16EquipTypeId;
+    u16 u16Languages;
+} CfgItemTableHead;
+
+/* One zone of the time-zone table. */
+typedef struct {
+    u16 u16ZoneId;
+    u8 u8OffsetCode;          /* 48 + 4 x hours east of UTC */
+    u8 u8DstFlag;
+    const char *const *ppszLongNames;    /* 9 languages */
+    const char *const *ppszShortNames;   /* 9 languages */
+    const char *pszLabel;
+    const TzDstInfo *pstDst;
+} TimeZoneItem;
+
+/* One relay row of the resource table (22 bytes in the product's layout). */
+typedef struct {
+    u16 u16EquipTypeId;
+    u16 u16EquipId;
+    u16 u16SigId;
+    u16 u16ResourceIndex;
+    u16 u16NumberCode;
+    u16 au16SecondRef[3];
+    u16 au16ThirdRef[3];
+} CfgResourceRow;
+
+typedef struct {
+    u32 u32Rows;
+    CfgResourceRow *pstRows;
+    void *pCompanion;
+} CfgResourceTable;
+
+typedef const u8 *(*IvraCfgHook)(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
+#define IVRA_CFG_HOOK_COUNT 5u
+
+class CIvraCfgModule {
+public:
+    static CIvraCfgModule *GetInstance();
+    u16 RegisterItem(const CfgItemTableHead *pstTable);
+    u16 GetItemCount() const { return m_u16Items; }
+    u16 SetSysRelTable(const void *pTable);
+    u16 SetTimeZoneTable(const TimeZoneItem *pstTable, u16 u16Rows);
+    u16 GetTimeZoneNum() const { return m_u16Zones; }
+    const TimeZoneItem *GetTimeZoneTable() const { return m_pstZones; }
+    u8 GetTimeZoneCode(u16 u16ZoneId) const;
+    const TzDstInfo *GetTimeZoneDst(u16 u16ZoneId) const;
+    u16 SetResourceTable(const CfgResourceTable *pstTable);
+    u16 GetResourceCount() const;
+    u16 GetResourceByRow(u16 u16Row) const;
+    u16 LoadModifiedNames(const void *pNames, u16 u16Count, u8 u8Languages);
+    u16 SetProductHooks(const IvraCfgHook *ppfnHooks);
+    IvraCfgHook GetProductHook(u32 u32Entry) const { return (u32Entry < IVRA_CFG_HOOK_COUNT) ? m_apfnHooks[u32Entry] : nullptr; }
+    u16 SetTypeList(const u16 *pu16Types, u16 u16Count);
+
+private:
+    static constexpr u16 kMaxItems = 32;
+    const CfgItemTableHead *m_apstItems[kMaxItems] = {};
+    u16 m_u16Items = 0;
+    const TimeZoneItem *m_pstZones = nullptr;
+    u16 m_u16Zones = 0;
+    const CfgResourceTable *m_pstResources = nullptr;
+    IvraCfgHook m_apfnHooks[IVRA_CFG_HOOK_COUNT] = {};
+    const u16 *m_pu16Types = nullptr;
+    u16 m_u16Types = 0;
+};
+
+CIvraCfgModule *IvraGetCfgInstance(void);
+
+/* Serial-port resource configuration. */
+class CIvraPortResCfgBase {
+public:
+    virtual ~CIvraPortResCfgBase() = default;
+    virtual u16 Init(const void *pSerialPortTable) = 0;
+};
+CIvraPortResCfgBase *IvraGetPortResCfgInstance(void);
+
+#endif

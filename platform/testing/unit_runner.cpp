@@ -1,0 +1,190 @@
+#include "unit_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_fixture.h"
+
+extern char **environ;
+
+namespace zevtest {
+
+namespace {
+
+bool CopyFile(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.close();
+    return in.good() && out.good() && chmod(to.c_str(), 0755) == 0;
+}
+
+}  // namespace
+
+UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
+{
+    const char *pszTmp = getenv("TMPDIR");
+    std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-unit-XXXXXX";
+    if (mkdtemp(&tmpl[0]) == nullptr) {
+        ADD_FAILURE() << "cannot make a board root";
+        return;
+    }
+    m_strRoot = tmpl;
+    mkdir((m_strRoot + "/mnt").c_str(), 0755);
+    mkdir((m_strRoot + "/mnt/app_bin0").c_str(), 0755);
+    mkdir((m_strRoot + "/sim").c_str(), 0755);
+    EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/sitectl", m_strRoot + "/mnt/app_bin0/sitectl"));
+}
+
+UnitRun::~UnitRun()
+{
+    Stop();
+    RemoveTree(m_strRoot);
+}
+
+void UnitRun::SetEnv(const std::string &name, const std::string &value) { m_env.emplace_back(name, value); }
+
+bool UnitRun::Start()
+{
+    std::vector<std::string> env;
+    for (char **pp = environ; *pp != nullptr; ++pp) {
+        if (strncmp(*pp, "ZEV_", 4) != 0) {
+            env.emplace_back(*pp);
+        }
+    }
+    env.push_back("ZEV_BOARD_ROOT=" + m_strRoot);
+    env.push_back("ZEV_TIME_SCALE=" + std::to_string(m_uTimeScale));
+    for (const auto &kv : m_env) {
+        env.push_back(kv.first + "=" + kv.second);
+    }
+    std::vector<char *> envp;
+    for (std::string &entry : env) {
+        envp.push_back(&entry[0]);
+    }
+    envp.push_back(nullptr);
+
+    std::string program = m_strRoot + "/mnt/app_bin0/sitectl";
+    std::string console = m_strRoot + "/sim/console.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, m_strRoot.c_str());
+    char *apszArgv[] = {&program[0], nullptr};
+    int iRet = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, apszArgv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    m_bReaped = false;
+    return iRet == 0;
+}
+
+bool UnitRun::WaitFor(const std::string &text, int iTimeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (RunLog().find(text) != std::string::npos || Console().find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool UnitRun::WaitForInRunLog(const std::string &text, size_t uFrom, int iTimeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string log = RunLog();
+        if (log.size() > uFrom && log.find(text, uFrom) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool UnitRun::WaitForFile(const std::string &boardPath, const std::string &text, int iTimeoutMs) const
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadFile(boardPath).find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool UnitRun::WaitForExit(int *piStatus, int iTimeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    while (m_pid > 0 && !m_bReaped) {
+        int iStatus = 0;
+        pid_t got = waitpid(m_pid, &iStatus, WNOHANG);
+        if (got == m_pid) {
+            m_bReaped = true;
+            if (piStatus != nullptr) {
+                *piStatus = iStatus;
+            }
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return m_bReaped;
+}
+
+void UnitRun::Stop()
+{
+    if (m_pid > 0 && !m_bReaped) {
+        kill(m_pid, SIGKILL);
+        int iStatus = 0;
+        waitpid(m_pid, &iStatus, 0);
+        m_bReaped = true;
+    }
+    if (m_pid > 0 && !m_strRoot.empty()) {
+        BRD_StopProcessesOf(m_strRoot.c_str(), m_pid);
+    }
+}
+
+std::string UnitRun::ReadFile(const std::string &boardPath) const
+{
+    std::ifstream in(HostPath(boardPath), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void UnitRun::WriteFile(const std::string &boardPath, const std::string &content) const
+{
+    std::string dir = HostPath(boardPath);
+    for (size_t slash = dir.find('/', m_strRoot.size() + 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
+        mkdir(dir.substr(0, slash).c_str(), 0755);
+    }
+    std::ofstream out(HostPath(boardPath), std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool UnitRun::FileExists(const std::string &boardPath) const { return access(HostPath(boardPath).c_str(), F_OK) == 0; }
+
+std::string UnitRun::RunLog() const { return ReadFile("/mnt/sub_bin/sys_log/run_log.log"); }
+
+std::string UnitRun::Console() const { return ReadFile("/sim/console.log"); }
+
+}  // namespace zevtest

@@ -1,0 +1,60 @@
+/*
+ * Test support: runs sitectl on a fresh simulated board, the way ./zev sim
+ * does, at a high time scale, and stops it and everything it started when
+ * the test is done.
+ */
+#ifndef ZEV_UNIT_RUNNER_H
+#define ZEV_UNIT_RUNNER_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace zevtest {
+
+class UnitRun {
+public:
+    /* A fresh board root; nothing runs until Start. */
+    explicit UnitRun(unsigned uTimeScale = 100);
+    ~UnitRun();
+    UnitRun(const UnitRun &) = delete;
+    UnitRun &operator=(const UnitRun &) = delete;
+
+    /* Extra environment of the unit (for instance the board's fault injection). */
+    void SetEnv(const std::string &name, const std::string &value);
+    /* Starts sitectl from the board's software bank; its console goes to sim/console.log. */
+    bool Start();
+    /* Waits until the run log or the console holds the text (virtual time is fast; the limit is host time). */
+    bool WaitFor(const std::string &text, int iTimeoutMs = 20000) const;
+    /* The same, looking only at the run log from byte uFrom on. */
+    bool WaitForInRunLog(const std::string &text, size_t uFrom, int iTimeoutMs = 20000) const;
+    /* Waits until a board file holds the text. */
+    bool WaitForFile(const std::string &boardPath, const std::string &text, int iTimeoutMs = 20000) const;
+    /* Waits for the unit to end; false when it still runs after the limit. */
+    bool WaitForExit(int *piStatus, int iTimeoutMs = 20000);
+    /* Ends the unit and the processes it started. */
+    void Stop();
+
+    const std::string &Root() const { return m_strRoot; }
+    std::string HostPath(const std::string &boardPath) const { return m_strRoot + boardPath; }
+    std::string ReadFile(const std::string &boardPath) const;
+    /* Writes a board file, making its folders. */
+    void WriteFile(const std::string &boardPath, const std::string &content) const;
+    bool FileExists(const std::string &boardPath) const;
+    std::string RunLog() const;
+    std::string Console() const;
+    pid_t Pid() const { return m_pid; }
+
+private:
+    std::string m_strRoot;
+    unsigned m_uTimeScale;
+    std::vector<std::pair<std::string, std::string>> m_env;
+    pid_t m_pid = -1;
+    bool m_bReaped = false;
+};
+
+}  // namespace zevtest
+
+#endif

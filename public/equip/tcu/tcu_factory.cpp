@@ -1,0 +1,12 @@
+/*
+ * The temperature-control units models are not part of the unit yet: the registration
+ * succeeds and registers no factory.
+ */
+#include "tcu_factory.h"
+
+u16 Tcu_RegFactory(u16 u16Count, const EquipPortCfg *pstPorts)
+{
+    (void)u16Count;
+    (void)pstPorts;
+    return 0;
+}
