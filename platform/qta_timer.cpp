@@ -16,6 +16,11 @@ namespace plat {
 namespace {
 
 constexpr u32 kTimerMax = 1024;
+constexpr u32 kSlotBits = 11;   /* a timer id is its slot and the slot's generation, so a stale id stops nothing */
+
+u32 TimerId(u32 u32Slot, u32 u32Generation) { return (u32Generation << kSlotBits) | u32Slot; }
+u32 SlotOf(u32 u32Id) { return u32Id & ((1u << kSlotBits) - 1u); }
+u32 GenerationOf(u32 u32Id) { return u32Id >> kSlotBits; }
 
 struct TimerRt {
     bool bUsed = false;
@@ -103,13 +108,13 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
             continue;
         }
         tmr.bUsed = true;
-        ++tmr.u32Generation;
+        tmr.u32Generation = (tmr.u32Generation + 1) & ((1u << (32 - kSlotBits)) - 1u);
         tmr.u64PeriodNs = static_cast<u64>(u32PeriodMs) * 1000000ull;
         tmr.u64NextNs = VirtNowNs() + static_cast<u64>(u32FirstMs != 0 ? u32FirstMs : u32PeriodMs) * 1000000ull;
         tmr.u32Mode = u32Mode;
         tmr.uArg = uArg;
         tmr.pfnCallback = pfnCallback;
-        *pu32TimerId = u32Id;
+        *pu32TimerId = TimerId(u32Id, tmr.u32Generation);
         if (!svc.bThreadStarted) {
             svc.bThreadStarted = true;
             std::thread(TimerThread).detach();
@@ -123,13 +128,13 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
 
 u32 QTA_ReltmrStop(u32 *pu32TimerId)
 {
-    if (pu32TimerId == nullptr || *pu32TimerId == 0 || *pu32TimerId > kTimerMax) {
+    if (pu32TimerId == nullptr || SlotOf(*pu32TimerId) == 0 || SlotOf(*pu32TimerId) > kTimerMax) {
         return QTA_ERR_PARAM;
     }
     TimerService &svc = Timers();
     std::lock_guard<std::mutex> lock(svc.mtx);
-    TimerRt &tmr = svc.astTimers[*pu32TimerId];
-    if (!tmr.bUsed) {
+    TimerRt &tmr = svc.astTimers[SlotOf(*pu32TimerId)];
+    if (!tmr.bUsed || tmr.u32Generation != GenerationOf(*pu32TimerId)) {
         return QTA_ERR_INVALID_ID;
     }
     tmr.bUsed = false;

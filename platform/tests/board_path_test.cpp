@@ -1,1 +1,244 @@
+/*
+ * Tests of the board root, the mapping of board paths onto it and the file
+ * services that take board paths.
+ */
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ipc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_fixture.h"
+#include "qta_test_support.h"
+
+namespace {
+
+using qtatest::HostExists;
+using qtatest::UniqueName;
+
+class BoardPathTest : public zevtest::BoardTest {};
+
+std::string MapOrFail(const char *pszBoard, u32 u32Size, u32 *pu32Result)
+{
+    std::string out(u32Size + 16, '#');
+    *pu32Result = BRD_MapPath(pszBoard, &out[0], u32Size);
+    EXPECT_EQ('#', out[u32Size]) << "wrote past the size given for " << pszBoard;
+    return std::string(out.c_str());
+}
+
+TEST_F(BoardPathTest, MapPathPutsEveryAbsolutePathUnderTheRoot)
+{
+    const std::string &root = m_strRoot;
+    struct Case {
+        const char *pszBoard;
+        std::string expect;
+    } const cases[] = {
+        {"/home/sys_cfg/a", root + "/home/sys_cfg/a"},
+        {"/../../etc/passwd", root + "/etc/passwd"},
+        {"/a/./b/../c", root + "/a/c"},
+        {"/a/b/../../../../c", root + "/c"},
+        {"/", root},
+        {"//", root},
+        {"/..", root},
+        {"/a//b///c", root + "/a/b/c"},
+        {"/a/b/", root + "/a/b/"},
+        {"/mnt/log//", root + "/mnt/log/"},
+        {"/.hidden/..x/...", root + "/.hidden/..x/..."},
+        {"relative/path", "relative/path"},
+        {"../up/../and", "../up/../and"},
+        {"dir/", "dir/"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszBoard);
+        u32 u32Result = 9;
+        /* exactly enough room */
+        std::string got = MapOrFail(c.pszBoard, static_cast<u32>(c.expect.size() + 1), &u32Result);
+        EXPECT_EQ(0u, u32Result);
+        EXPECT_EQ(c.expect, got);
+        /* plenty of room */
+        got = MapOrFail(c.pszBoard, BRD_PATH_MAX, &u32Result);
+        EXPECT_EQ(0u, u32Result);
+        EXPECT_EQ(c.expect, got);
+        /* one byte short: refused with an empty output */
+        if (!c.expect.empty()) {
+            got = MapOrFail(c.pszBoard, static_cast<u32>(c.expect.size()), &u32Result);
+            EXPECT_EQ(1u, u32Result);
+            EXPECT_EQ("", got);
+        }
+    }
+    char szOut[BRD_PATH_MAX] = "untouched";
+    EXPECT_EQ(1u, BRD_MapPath(nullptr, szOut, sizeof(szOut)));
+    EXPECT_EQ(1u, BRD_MapPath("/a", nullptr, sizeof(szOut)));
+    EXPECT_EQ(1u, BRD_MapPath("/a", szOut, 0));
+    const std::string tooLong = "/" + std::string(BRD_PATH_MAX, 'x');
+    EXPECT_EQ(1u, BRD_MapPath(tooLong.c_str(), szOut, sizeof(szOut)));
+    EXPECT_STREQ("", szOut);
+}
+
+TEST_F(BoardPathTest, UnmapPathInvertsTheMappingInsideTheRootOnly)
+{
+    for (const char *pszBoard : {"/home/sys_cfg", "/mnt/config/app.cfg", "/sim", "/proc/sys/kernel"}) {
+        std::string host = zevtest::HostPath(pszBoard);
+        char szBoard[BRD_PATH_MAX];
+        ASSERT_EQ(0u, BRD_UnmapPath(host.c_str(), szBoard, sizeof(szBoard))) << pszBoard;
+        EXPECT_STREQ(pszBoard, szBoard);
+    }
+    char szBoard[BRD_PATH_MAX];
+    ASSERT_EQ(0u, BRD_UnmapPath(m_strRoot.c_str(), szBoard, sizeof(szBoard)));
+    EXPECT_STREQ("/", szBoard);
+    ASSERT_EQ(0u, BRD_UnmapPath((m_strRoot + "/tmp/../mnt/./config/").c_str(), szBoard, sizeof(szBoard)));
+    EXPECT_STREQ("/mnt/config", szBoard);
+
+    /* a sibling whose name starts like the root, and a link out of the root */
+    const std::string sibling = m_strRoot + "_sibling";
+    ASSERT_EQ(0, mkdir(sibling.c_str(), 0755));
+    const std::string link = zevtest::HostPath("/tmp/" + UniqueName("link"));
+    ASSERT_EQ(0, symlink("/etc", link.c_str()));
+    for (const std::string &outside : {std::string("/etc"), std::string("/"), sibling, link,
+                                       m_strRoot + "/..", zevtest::HostPath("/no/such/file")}) {
+        strcpy(szBoard, "kept");
+        EXPECT_EQ(1u, BRD_UnmapPath(outside.c_str(), szBoard, sizeof(szBoard))) << outside;
+    }
+    EXPECT_EQ(0, rmdir(sibling.c_str()));
+
+    const std::string host = zevtest::HostPath("/mnt/config/app.cfg");
+    EXPECT_EQ(1u, BRD_UnmapPath(host.c_str(), szBoard, static_cast<u32>(strlen("/mnt/config/app.cfg"))));
+    EXPECT_EQ(0u, BRD_UnmapPath(host.c_str(), szBoard, static_cast<u32>(strlen("/mnt/config/app.cfg") + 1)));
+    EXPECT_EQ(1u, BRD_UnmapPath(nullptr, szBoard, sizeof(szBoard)));
+    EXPECT_EQ(1u, BRD_UnmapPath(host.c_str(), nullptr, sizeof(szBoard)));
+}
+
+TEST_F(BoardPathTest, SetRootRefusesTheHostRootAndShellCharacters)
+{
+    const char *const apszBad[] = {
+        "/", "//", "/tmp/..", "", "/tmp/a b", "/tmp/a;b", "/tmp/a$b", "/tmp/a`b`", "/tmp/a'b", "/tmp/a\"b",
+        "/tmp/a|b", "/tmp/a&b", "/tmp/a*b", "/tmp/a\nb", "/tmp/a\\b", "/tmp/a(b)", "/tmp/a>b",
+    };
+    for (const char *pszBad : apszBad) {
+        EXPECT_EQ(1u, BRD_SetRoot(pszBad)) << pszBad;
+        ASSERT_NE(nullptr, BRD_Root());
+        EXPECT_EQ(m_strRoot, BRD_Root()) << "a refused root replaced the board root";
+        EXPECT_STREQ(m_strRoot.c_str(), getenv("ZEV_BOARD_ROOT"));
+    }
+    EXPECT_EQ(1u, BRD_SetRoot(nullptr));
+    EXPECT_EQ(m_strRoot, BRD_Root());
+
+    /* a trailing slash is dropped; a folder that is not there yet is taken as given */
+    ASSERT_EQ(0u, BRD_SetRoot((m_strRoot + "/").c_str()));
+    EXPECT_EQ(m_strRoot, BRD_Root());
+    const std::string later = m_strRoot + "/not_yet";
+    ASSERT_EQ(0u, BRD_SetRoot(later.c_str()));
+    EXPECT_EQ(later, BRD_Root());
+    EXPECT_STREQ(later.c_str(), getenv("ZEV_BOARD_ROOT"));
+    EXPECT_EQ(later + "/tmp/x", zevtest::HostPath("/tmp/x"));
+    EXPECT_FALSE(HostExists(later)) << "setting the root created it";
+    ASSERT_EQ(0u, BRD_SetRoot(m_strRoot.c_str()));
+}
+
+TEST_F(BoardPathTest, FileServicesWorkUnderTheRootOnly)
+{
+    const std::string name = UniqueName("files");
+    const std::string board = "/tmp/" + name;
+    const std::string hostTwin = "/tmp/" + name;   /* where the board path would land without the root */
+    const std::string mapped = m_strRoot + board;
+
+    ASSERT_EQ(0, BRD_MkdirAll((board + "/a/b").c_str(), 0755));
+    ASSERT_EQ(0, BRD_MkdirAll((board + "/a/b").c_str(), 0755)) << "an existing folder is fine";
+    struct stat st {};
+    ASSERT_EQ(0, stat((mapped + "/a/b").c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    FILE *pFile = BRD_FOpen((board + "/a/b/f.txt").c_str(), "w");
+    ASSERT_NE(nullptr, pFile);
+    fputs("hello", pFile);
+    fclose(pFile);
+    EXPECT_EQ("hello", zevtest::ReadBoardFile(board + "/a/b/f.txt"));
+    EXPECT_EQ(0, BRD_Access((board + "/a/b/f.txt").c_str(), R_OK));
+    ASSERT_EQ(0, BRD_Stat((board + "/a/b/f.txt").c_str(), &st));
+    EXPECT_EQ(5, st.st_size);
+    ASSERT_EQ(0, BRD_Lstat((board + "/a/b/f.txt").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+
+    ASSERT_EQ(0, BRD_Rename((board + "/a/b/f.txt").c_str(), (board + "/g.txt").c_str()));
+    EXPECT_FALSE(HostExists(mapped + "/a/b/f.txt"));
+    ASSERT_EQ(0, BRD_Truncate((board + "/g.txt").c_str(), 2));
+    int fd = BRD_Open((board + "/g.txt").c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    char szBuf[16] = {0};
+    EXPECT_EQ(2, read(fd, szBuf, sizeof(szBuf)));
+    close(fd);
+    EXPECT_STREQ("he", szBuf);
+    fd = BRD_Open((board + "/new.bin").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(HostExists(mapped + "/new.bin"));
+
+    DIR *pDir = BRD_OpenDir(board.c_str());
+    ASSERT_NE(nullptr, pDir);
+    std::set<std::string> entries;
+    while (dirent *pEntry = readdir(pDir)) {
+        entries.insert(pEntry->d_name);
+    }
+    closedir(pDir);
+    EXPECT_EQ((std::set<std::string>{".", "..", "a", "g.txt", "new.bin"}), entries);
+    EXPECT_EQ(ftok((mapped + "/g.txt").c_str(), 7), BRD_Ftok((board + "/g.txt").c_str(), 7));
+    EXPECT_NE(static_cast<key_t>(-1), BRD_Ftok((board + "/g.txt").c_str(), 7));
+
+    /* ".." does not lead out of the root */
+    pFile = BRD_FOpen(("/../../.." + board + "/escape.txt").c_str(), "w");
+    ASSERT_NE(nullptr, pFile);
+    fclose(pFile);
+    EXPECT_TRUE(HostExists(mapped + "/escape.txt"));
+
+    /* the current folder is on the board too */
+    int iSavedCwd = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(iSavedCwd, 0);
+    ASSERT_EQ(0, BRD_Chdir((board + "/a").c_str()));
+    char szCwd[BRD_PATH_MAX];
+    EXPECT_STREQ((mapped + "/a").c_str(), getcwd(szCwd, sizeof(szCwd)));
+    EXPECT_EQ(0, BRD_Access("b", F_OK)) << "relative paths follow the current folder";
+    EXPECT_EQ(0, fchdir(iSavedCwd));
+    close(iSavedCwd);
+
+    EXPECT_EQ(0, BRD_Unlink((board + "/g.txt").c_str()));
+    EXPECT_EQ(0, BRD_Unlink((board + "/new.bin").c_str()));
+    EXPECT_EQ(0, BRD_Unlink((board + "/escape.txt").c_str()));
+    EXPECT_EQ(0, BRD_Rmdir((board + "/a/b").c_str()));
+    EXPECT_EQ(0, BRD_Rmdir((board + "/a").c_str()));
+    EXPECT_EQ(0, BRD_Rmdir(board.c_str()));
+    EXPECT_FALSE(HostExists(mapped));
+    EXPECT_FALSE(HostExists(hostTwin)) << "a board file appeared on the host";
+}
+
+TEST_F(BoardPathTest, FileServicesRefuseWhatCannotBeMapped)
+{
+    const std::string tooLong = "/tmp/" + std::string(BRD_PATH_MAX, 'y');
+    struct stat st {};
+    errno = 0;
+    EXPECT_EQ(nullptr, BRD_FOpen(tooLong.c_str(), "w"));
+    EXPECT_EQ(ENAMETOOLONG, errno);
+    errno = 0;
+    EXPECT_EQ(-1, BRD_Open(tooLong.c_str(), O_RDONLY, 0));
+    EXPECT_EQ(ENAMETOOLONG, errno);
+    EXPECT_EQ(-1, BRD_Stat(tooLong.c_str(), &st));
+    EXPECT_EQ(-1, BRD_MkdirAll(tooLong.c_str(), 0755));
+    EXPECT_EQ(-1, BRD_Rename("/tmp/a", tooLong.c_str()));
+    EXPECT_EQ(nullptr, BRD_OpenDir(tooLong.c_str()));
+    errno = 0;
+    EXPECT_EQ(-1, BRD_Unlink(nullptr));
+    EXPECT_EQ(EFAULT, errno);
+    EXPECT_EQ(-1, BRD_Access(nullptr, F_OK));
+}
+
+}  // namespace

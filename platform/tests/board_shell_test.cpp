@@ -1,1 +1,551 @@
+/*
+ * Tests of the board shell: path mapping in commands, the shell log, the
+ * stand-ins for kill, killall, pidof, date and reboot, and popen/pclose.
+ *
+ * Every process a test starts is stopped before it ends: the host processes
+ * it spawns itself, and whatever the unit registered in sim/procs.
+ */
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_fixture.h"
+#include "qta.h"
+#include "qta_test_support.h"
+
+extern char **environ;
+
+namespace {
+
+using namespace qtatest;
+
+/* The fields of /proc/<pid>/stat after the command name: state first. */
+std::vector<std::string> ProcStat(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> fields;
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) {
+        return fields;
+    }
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    while (rest >> field) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+/* Running: there and not a zombie. */
+bool Running(pid_t pid)
+{
+    std::vector<std::string> fields = ProcStat(pid);
+    return !fields.empty() && fields[0] != "Z" && fields[0] != "X";
+}
+
+std::string StartTime(pid_t pid)
+{
+    std::vector<std::string> fields = ProcStat(pid);
+    return fields.size() > 19 ? fields[19] : "";
+}
+
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    DIR *pDir = opendir("/proc");
+    if (pDir == nullptr) {
+        return children;
+    }
+    while (dirent *pEntry = readdir(pDir)) {
+        pid_t pid = static_cast<pid_t>(atoi(pEntry->d_name));
+        if (pid <= 0) {
+            continue;
+        }
+        std::vector<std::string> fields = ProcStat(pid);
+        if (fields.size() > 1 && atoi(fields[1].c_str()) == parent) {
+            children.push_back(pid);
+        }
+    }
+    closedir(pDir);
+    return children;
+}
+
+/* Stops a process the test made the unit start, and its children (the
+ * stand-ins sleep in a child). The process is held first so that it starts
+ * no new child meanwhile; the start time guards against a reused pid. */
+struct Stopped {
+    pid_t pid;
+    std::string start;
+};
+std::vector<Stopped> HoldWithChildren(pid_t pid, const std::string &start)
+{
+    std::vector<Stopped> held;
+    if (start.empty() || StartTime(pid) != start) {
+        return held;
+    }
+    kill(pid, SIGSTOP);
+    held.push_back({pid, start});
+    for (pid_t child : ChildrenOf(pid)) {
+        held.push_back({child, StartTime(child)});
+    }
+    return held;
+}
+
+void KillHeld(const std::vector<Stopped> &held)
+{
+    for (const Stopped &p : held) {
+        if (!p.start.empty() && StartTime(p.pid) == p.start) {
+            kill(p.pid, SIGKILL);
+        }
+    }
+    /* those that were handed to this process as their reaper leave no zombie behind */
+    for (const Stopped &p : held) {
+        pid_t pid = p.pid;
+        Eventually([pid]() { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000ms);
+    }
+}
+
+/* Makes this process the reaper of the orphans of the processes it starts
+ * (a stand-in outlives the shell that started it), while it lives. */
+struct OrphanReaper {
+    OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+};
+
+/* A host process the test spawned itself; killed and reaped at the latest with this. */
+struct Spawned {
+    pid_t pid = -1;
+    Spawned() = default;
+    Spawned(Spawned &&other) noexcept : pid(other.pid) { other.pid = -1; }
+    Spawned(const Spawned &) = delete;
+    Spawned &operator=(const Spawned &) = delete;
+    ~Spawned() { Stop(); }
+    void Stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    bool StillRunning()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;   /* ended and reaped: the pid is no longer ours */
+        }
+        return pid > 0;
+    }
+};
+
+class BoardShellTest : public zevtest::BoardTest {
+protected:
+    OrphanReaper m_reaper;   /* outlives TearDown, which stops and reaps */
+
+    void TearDown() override
+    {
+        /* whatever this process started on this board ends with the test */
+        std::ifstream in(zevtest::HostPath("/sim/procs"));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);   /* pid start-time name owner */
+            int iPid = 0;
+            std::string start;
+            std::string name;
+            int iOwner = 0;
+            if (fields >> iPid >> start >> name >> iOwner && iOwner == getpid() && iPid != getpid()) {
+                KillHeld(HoldWithChildren(iPid, start));
+            }
+        }
+        zevtest::BoardTest::TearDown();
+    }
+
+    static int ExitCode(int iStatus) { return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1000 - iStatus; }
+
+    static int Run(const std::string &command) { return ExitCode(BRD_System(command.c_str())); }
+
+    /* Output and exit code of a command run through BRD_Popen. */
+    static std::string Read(const std::string &command, int *piExit)
+    {
+        FILE *pPipe = BRD_Popen(command.c_str(), "r");
+        if (pPipe == nullptr) {
+            ADD_FAILURE() << "BRD_Popen(" << command << ") failed";
+            *piExit = -1;
+            return "";
+        }
+        std::string out;
+        char szBuf[256];
+        size_t got = 0;
+        while ((got = fread(szBuf, 1, sizeof(szBuf), pPipe)) > 0) {
+            out.append(szBuf, got);
+        }
+        *piExit = ExitCode(BRD_Pclose(pPipe));
+        return out;
+    }
+
+    static std::vector<std::string> LogLines()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(zevtest::ReadBoardFile("/sim/shell.log"));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("    [board]", 0) != 0) {   /* notes of the stand-ins */
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_F(BoardShellTest, AbsolutePathsInCommandsAreMappedOntoTheBoard)
+{
+    const std::string name = UniqueName("shell");
+    struct Case {
+        std::string command;
+        std::string boardFile;
+        std::string expect;
+    } const cases[] = {
+        {"echo x > /tmp/" + name, "/tmp/" + name, "x\n"},
+        {"echo 4 > /proc/sys/kernel/printk", "/proc/sys/kernel/printk", "4\n"},
+        {"cp /mnt/config/app.cfg /tmp/" + name + ".cfg", "/tmp/" + name + ".cfg",
+         zevtest::ReadBoardFile("/mnt/config/app.cfg")},
+        {"f=/tmp/" + name + ".var; echo y>$f", "/tmp/" + name + ".var", "y\n"},
+        {"(echo z)>/tmp/" + name + ".sub", "/tmp/" + name + ".sub", "z\n"},
+        {"echo http://host/a/b > /tmp/" + name + ".url", "/tmp/" + name + ".url", "http://host/a/b\n"},
+        {"echo quiet > /dev/null; echo ok > /tmp/" + name + ".null", "/tmp/" + name + ".null", "ok\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(0, Run(c.command));
+        EXPECT_EQ(c.expect, zevtest::ReadBoardFile(c.boardFile));
+        if (c.boardFile.rfind("/tmp/", 0) == 0) {
+            EXPECT_FALSE(HostExists(c.boardFile)) << "the command wrote the host's /tmp";
+        }
+    }
+    EXPECT_FALSE(HostExists(zevtest::HostPath("/dev/null"))) << "/dev/null is the host's sink";
+    int iExit = 0;
+    EXPECT_EQ(m_strRoot + "/home/sys_cfg\n", Read("echo /home/sys_cfg", &iExit));
+    EXPECT_EQ(0, iExit);
+}
+
+TEST_F(BoardShellTest, ShellLogRecordsEveryCommandWithItsExitStatus)
+{
+    struct Case {
+        const char *pszCommand;
+        int iExit;
+    } const cases[] = {
+        {"true", 0},
+        {"false", 1},
+        {"exit 3", 3},
+        {"sh -c 'exit 7'", 7},
+        {"ls /no/such/place 2>/dev/null", 2},
+        {"echo /tmp/kept_as_written > /dev/null", 0},
+    };
+    size_t zBefore = LogLines().size();
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.iExit, Run(c.pszCommand)) << c.pszCommand;
+    }
+    int iExit = 0;
+    Read("echo from popen; exit 5", &iExit);
+    EXPECT_EQ(5, iExit);
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(zBefore + std::size(cases) + 1, lines.size());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string expectEnd = " exit=" + std::to_string(cases[i].iExit) + " " + cases[i].pszCommand;
+        const std::string &line = lines[zBefore + i];
+        ASSERT_GE(line.size(), expectEnd.size()) << line;
+        EXPECT_EQ(expectEnd, line.substr(line.size() - expectEnd.size())) << line;
+    }
+    EXPECT_NE(std::string::npos, lines.back().find(" exit=5 echo from popen; exit 5")) << lines.back();
+}
+
+TEST_F(BoardShellTest, CommandsWithAPassPhraseAreLoggedWithoutTheirText)
+{
+    const char *const apszSecret[] = {
+        "echo pass:Hunter2Secret > /dev/null",
+        "echo openssl enc -k Hunter2Secret > /dev/null",
+        "x=Hunter2Secret; echo user:$x:pass:$x > /dev/null; exit 4",
+    };
+    for (const char *pszCommand : apszSecret) {
+        Run(pszCommand);
+    }
+    int iExit = 0;
+    Read("echo pass:Hunter2Secret", &iExit);
+    std::string log = zevtest::ReadBoardFile("/sim/shell.log");
+    EXPECT_EQ(std::string::npos, log.find("Hunter2Secret")) << log;
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(std::size(apszSecret) + 1, lines.size()) << log;
+    for (const std::string &line : lines) {
+        EXPECT_NE(std::string::npos, line.find("withheld")) << line;
+    }
+    EXPECT_NE(std::string::npos, lines[2].find(" exit=4 ")) << "the status is still recorded: " << lines[2];
+}
+
+Spawned SpawnSleep()
+{
+    Spawned sleeper;
+    const char *apszArgv[] = {"sleep", "30", nullptr};
+    if (posix_spawn(&sleeper.pid, "/bin/sleep", nullptr, nullptr, const_cast<char *const *>(apszArgv), environ) != 0) {
+        sleeper.pid = -1;
+    }
+    return sleeper;
+}
+
+TEST_F(BoardShellTest, KillOfAHostProcessIsRefusedAndItLivesOn)
+{
+    Spawned sleeper = SpawnSleep();
+    ASSERT_GT(sleeper.pid, 0);
+    const std::string pid = std::to_string(sleeper.pid);
+    for (const std::string &command : {"kill " + pid, "kill -9 " + pid, "kill -s KILL " + pid, "kill -TERM " + pid,
+                                       "kill -9 " + pid + " 2>/dev/null || exit 9", std::string("killall -9 sleep"),
+                                       std::string("killall sleep")}) {
+        int iExit = Run(command);
+        EXPECT_NE(0, iExit) << command;
+        EXPECT_TRUE(sleeper.StillRunning()) << command << " reached a process the unit did not start";
+        if (!sleeper.StillRunning()) {
+            return;
+        }
+    }
+    int iExit = 0;
+    EXPECT_EQ("", Read("pidof sleep", &iExit)) << "pidof sees a host process";
+    EXPECT_EQ(1, iExit);
+    std::string log = zevtest::ReadBoardFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, log.find("kill -9 " + pid + " refused")) << log;
+    sleeper.Stop();
+}
+
+TEST_F(BoardShellTest, KillallAndDateSetAreRefused)
+{
+    const time_t hostBefore = time(nullptr);
+    /* were the stand-in to let it through, the clock would be set to about what it is */
+    const std::string now = std::to_string(hostBefore);
+    struct Case {
+        std::string command;
+        int iExit;
+        std::string note;
+    } const cases[] = {
+        {"killall -9 keeper", 1, "killall keeper: no process of this unit"},
+        {"date -s @" + now, 1, "date -s @" + now + " refused"},
+        {"date --set=@" + now, 1, "date --set=@" + now + " refused"},
+        {"date -u -s @" + now + " +%s", 1, "date -u -s @" + now + " +%s refused"},
+        {"hwclock -w", 0, "stand-in: hwclock -w"},
+        {"ifconfig eth0 192.0.2.1", 0, "stand-in: ifconfig eth0 192.0.2.1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(c.iExit, Run(c.command + " 2>/dev/null"));
+    }
+    std::string log = zevtest::ReadBoardFile("/sim/shell.log");
+    for (const Case &c : cases) {
+        EXPECT_NE(std::string::npos, log.find("    [board] " + c.note + "\n")) << c.command << "\n" << log;
+    }
+    EXPECT_LE(time(nullptr) - hostBefore, 2);
+}
+
+TEST_F(BoardShellTest, DateReadsTheBoardClock)
+{
+    SysTime set{};
+    set.u16Year = 2031;
+    set.u8Month = 5;
+    set.u8Day = 6;
+    set.u8Hour = 7;
+    ASSERT_EQ(QTA_OK, QTA_SystimeSet(&set));
+    int iExit = 0;
+    EXPECT_EQ("2031-05-06\n", Read("date -u +%Y-%m-%d", &iExit));
+    EXPECT_EQ(0, iExit);
+    EXPECT_EQ(0, Run("date > /dev/null"));
+}
+
+TEST_F(BoardShellTest, StandInStartedByTheUnitIsFoundAndCanBeKilled)
+{
+    ASSERT_EQ(0, Run("/mnt/app_bin0/web_server &"));
+    /* once registered, the fixture stops it whatever happens below */
+    ASSERT_TRUE(Eventually([]() { return zevtest::ReadBoardFile("/sim/procs").find(" web_server ") != std::string::npos; }))
+        << "the web server never registered in sim/procs";
+    int iExit = 1;
+    std::string pid = Read("pidof web_server", &iExit);
+    ASSERT_EQ(0, iExit) << "pidof does not find the web server";
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ('\n', pid.back());
+    pid.pop_back();
+    pid_t wsPid = static_cast<pid_t>(atoi(pid.c_str()));
+    ASSERT_GT(wsPid, 0) << pid;
+    ASSERT_TRUE(Running(wsPid));
+    std::ifstream cmdline("/proc/" + pid + "/cmdline");
+    std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, args.find("web_server")) << "pidof named another process";
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/procs").find(pid + " ")) << "another pid is in sim/procs";
+
+    std::vector<Stopped> held = HoldWithChildren(wsPid, StartTime(wsPid));
+    EXPECT_EQ(0, Run("kill -9 " + pid));
+    EXPECT_TRUE(Eventually([wsPid]() { return !Running(wsPid); })) << "kill -9 did not end the web server";
+    /* not yet reaped, a zombie is no running web server */
+    EXPECT_EQ("", Read("pidof web_server", &iExit));
+    EXPECT_EQ(1, iExit) << "pidof still finds the killed web server";
+    KillHeld(held);
+}
+
+TEST_F(BoardShellTest, PopenReadsAndWritesAndPcloseGivesTheStatus)
+{
+    struct Case {
+        const char *pszCommand;
+        std::string expect;
+        int iExit;
+    } const cases[] = {
+        {"echo hello; exit 4", "hello\n", 4},
+        {"printf 'a\\nb\\n'", "a\nb\n", 0},
+        {"cat /mnt/config/app.cfg", zevtest::ReadBoardFile("/mnt/config/app.cfg"), 0},
+        {"true", "", 0},
+    };
+    for (const Case &c : cases) {
+        int iExit = -1;
+        EXPECT_EQ(c.expect, Read(c.pszCommand, &iExit)) << c.pszCommand;
+        EXPECT_EQ(c.iExit, iExit) << c.pszCommand;
+    }
+
+    const std::string file = "/tmp/" + UniqueName("popen");
+    FILE *pPipe = BRD_Popen(("cat > " + file + "; exit 6").c_str(), "w");
+    ASSERT_NE(nullptr, pPipe);
+    fputs("written through the pipe\n", pPipe);
+    EXPECT_EQ(6, ExitCode(BRD_Pclose(pPipe)));
+    EXPECT_EQ("written through the pipe\n", zevtest::ReadBoardFile(file));
+
+    for (const char *pszMode : {"rw", "x", "", "r+"}) {
+        errno = 0;
+        EXPECT_EQ(nullptr, BRD_Popen("true", pszMode)) << pszMode;
+        EXPECT_EQ(EINVAL, errno) << pszMode;
+    }
+    EXPECT_EQ(nullptr, BRD_Popen(nullptr, "r"));
+    EXPECT_EQ(nullptr, BRD_Popen("true", nullptr));
+    errno = 0;
+    EXPECT_EQ(-1, BRD_Pclose(nullptr));
+    EXPECT_EQ(-1, BRD_System(nullptr));
+
+    /* a stream the shell did not open is left alone */
+    FILE *pOther = BRD_FOpen("/tmp/other.txt", "w");
+    ASSERT_NE(nullptr, pOther);
+    errno = 0;
+    EXPECT_EQ(-1, BRD_Pclose(pOther));
+    EXPECT_EQ(ECHILD, errno);
+    EXPECT_GT(fputs("still open\n", pOther), 0);
+    EXPECT_EQ(0, fclose(pOther));
+    EXPECT_EQ("still open\n", zevtest::ReadBoardFile("/tmp/other.txt"));
+}
+
+/* ---- reboot ---- */
+
+class BoardRebootTest : public zevtest::BoardTest {
+protected:
+    void SetUp() override
+    {
+        zevtest::BoardTest::SetUp();
+        const char *pszTmp = getenv("TMPDIR");
+        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-reboot-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(&tmpl[0]));
+        m_strRebootRoot = tmpl;
+    }
+    void TearDown() override
+    {
+        zevtest::RemoveTree(m_strRebootRoot);
+        zevtest::BoardTest::TearDown();
+    }
+    std::string RebootFile(const char *pszName) const
+    {
+        std::ifstream in(m_strRebootRoot + "/sim/" + pszName);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    /* The death-test child's own board: a fresh root that lists the child as
+     * the unit (the fixture's root lists the parent, which a reboot would stop). */
+    static void BootChildBoard(const std::string &root)
+    {
+        if (BRD_SetRoot(root.c_str()) != 0 || BRD_Init() != 0) {
+            _exit(3);
+        }
+    }
+    static void AddUnitProcess(const std::string &root, const std::string &line)
+    {
+        std::ofstream out(root + "/sim/procs", std::ios::app);
+        out << line;
+        if (!out.good()) {
+            _exit(5);
+        }
+    }
+    std::string m_strRebootRoot;
+};
+
+TEST_F(BoardRebootTest, RebootCommandEndsTheUnitWithItsExitStatusAndIsRecorded)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");   /* the child keeps this test's roots */
+    Spawned helper = SpawnSleep();   /* a process the unit started: the reboot stops it */
+    ASSERT_GT(helper.pid, 0);
+    const std::string helperLine = std::to_string(helper.pid) + " " + StartTime(helper.pid) + " helper ";
+    const std::string root = m_strRebootRoot;
+    EXPECT_EXIT(
+        {
+            BootChildBoard(root);
+            AddUnitProcess(root, helperLine + std::to_string(getpid()) + "\n");   /* started by the child */
+            BRD_NoteRebootReason("battery low\nat 03:00");
+            BRD_System("sync; reboot");
+            _exit(4);   /* not reached when the reboot works */
+        },
+        ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
+
+    std::string log = RebootFile("reboots.log");
+    EXPECT_NE(std::string::npos, log.find("reboot: shell command reboot")) << log;
+    EXPECT_NE(std::string::npos, log.find("last words: battery low at 03:00\n")) << log;
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
+    EXPECT_FALSE(HostExists(m_strRebootRoot + "/sim/reboot.request"));
+    EXPECT_NE(std::string::npos, RebootFile("shell.log").find(" exit=0 sync; reboot")) << RebootFile("shell.log");
+    /* the reboot stopped the unit's processes */
+    int iStatus = 0;
+    pid_t helperPid = helper.pid;
+    ASSERT_TRUE(Eventually([&]() { return waitpid(helperPid, &iStatus, WNOHANG) == helperPid; }))
+        << "the reboot left the unit's process running";
+    helper.pid = -1;
+    EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
+}
+
+TEST_F(BoardRebootTest, HaltAndItsKinRebootToo)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const char *pszCommand : {"halt", "poweroff", "shutdown -h now", "reboot -f"}) {
+        SCOPED_TRACE(pszCommand);
+        const std::string root = m_strRebootRoot;
+        EXPECT_EXIT(
+            {
+                BootChildBoard(root);
+                BRD_System(pszCommand);
+                _exit(4);
+            },
+            ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
+    }
+    std::string log = RebootFile("reboots.log");
+    EXPECT_EQ(4, std::count(log.begin(), log.end(), '\n')) << log;
+    /* a command that only mentions the word does not reboot */
+    int iStatus = BRD_System("echo reboot > /dev/null");
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+}
+
+}  // namespace

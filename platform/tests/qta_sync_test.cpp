@@ -29,6 +29,13 @@ u32 Write(u32 u32Queue, u32 u32Value, u32 u32TimeoutMs = 0)
     return QTA_QueueWrite(u32Queue, &u32Value, sizeof(u32Value), u32TimeoutMs);
 }
 
+u32 Count(u32 u32Queue)
+{
+    u32 u32Count = 0xFFFFu;
+    EXPECT_EQ(QTA_OK, QTA_QueueCountGet(u32Queue, &u32Count));
+    return u32Count;
+}
+
 /* Reads everything queued, without waiting. */
 std::vector<u32> Drain(u32 u32Queue)
 {
@@ -45,23 +52,19 @@ std::vector<u32> Drain(u32 u32Queue)
     return values;
 }
 
-u32 Count(u32 u32Queue)
-{
-    u32 u32Count = 0xFFFFu;
-    EXPECT_EQ(QTA_OK, QTA_QueueCountGet(u32Queue, &u32Count));
-    return u32Count;
-}
 
 TEST(QueueTest, EntriesComeOutInOrderAcrossTheEndOfTheRing)
 {
     u32 u32Queue = MakeQueue(3);
     u32 u32Next = 1;
     std::vector<u32> read;
-    /* fill and empty in uneven steps so head and tail wrap several times */
-    for (u32 u32Round = 0; u32Round < 5; ++u32Round) {
-        for (u32 i = 0; i < 1 + u32Round % 3; ++i) {
-            ASSERT_EQ(QTA_OK, Write(u32Queue, u32Next++));
-        }
+    /* kept nearly full, taking one and adding one, so head and tail go round the ring several times */
+    for (u32 i = 0; i < 2; ++i) {
+        ASSERT_EQ(QTA_OK, Write(u32Queue, u32Next++));
+    }
+    for (u32 u32Round = 0; u32Round < 8; ++u32Round) {
+        ASSERT_EQ(QTA_OK, Write(u32Queue, u32Next++));
+        EXPECT_EQ(3u, Count(u32Queue));
         u32 u32Value = 0;
         u32 u32Len = 0;
         ASSERT_EQ(QTA_OK, QTA_QueueRead(u32Queue, &u32Value, sizeof(u32Value), &u32Len, 0));

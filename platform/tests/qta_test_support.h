@@ -19,9 +19,11 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <type_traits>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "qta.h"
@@ -180,6 +182,20 @@ private:
     u32 m_u32CreateResult = 0;
 };
 
+/* A file name that exists nowhere yet, neither on the board nor on the host. */
+inline std::string UniqueName(const char *pszWhat)
+{
+    static unsigned s_uCount = 0;
+    return std::string("zevtest-") + pszWhat + "-" + std::to_string(getpid()) + "-" + std::to_string(++s_uCount);
+}
+
+/* Whether anything (a link included) is at a host path. */
+inline bool HostExists(const std::string &path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
 /* Ends a check that runs in a process of its own (EXPECT_EXIT): prints the
  * failures it met on stderr, where the parent shows them, and exits with 1
  * when there were any. */
@@ -199,11 +215,12 @@ private:
 
 /* Runs check in a fresh process: for the platform state that exists once per
  * process (the start, the task table). */
-#define QTATEST_IN_OWN_PROCESS(check)                                                      \
-    do {                                                                                   \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                    \
-        EXPECT_EXIT(((check)(), ::qtatest::ExitWithResult()), ::testing::ExitedWithCode(0), \
-                    "");                                                                   \
+#define QTATEST_IN_OWN_PROCESS(check)                                                        \
+    do {                                                                                     \
+        const std::string savedStyle = GTEST_FLAG_GET(death_test_style);                     \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                      \
+        EXPECT_EXIT(((check)(), ::qtatest::ExitWithResult()), ::testing::ExitedWithCode(0), ""); \
+        GTEST_FLAG_SET(death_test_style, savedStyle);                                        \
     } while (0)
 
 }  // namespace qtatest

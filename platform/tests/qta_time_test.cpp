@@ -369,7 +369,7 @@ private:
     std::string m_old;
 };
 
-struct RuleSpec {
+struct SwitchRule {
     u8 u8Month;
     u8 u8Day;
     u8 u8Hour;
@@ -378,7 +378,7 @@ struct RuleSpec {
     u8 u8Weekday;
 };
 
-TzDstInfo MakeRule(const char *pszName, RuleSpec start, RuleSpec end, u32 u32Shift = 3600)
+TzDstInfo MakeRule(const char *pszName, SwitchRule start, SwitchRule end, u32 u32Shift = 3600)
 {
     TzDstInfo rule{};
     if (pszName != nullptr) {
@@ -405,8 +405,8 @@ struct YearSwitches {
 struct ZoneCase {
     const char *pszZone;
     s32 s32West;
-    RuleSpec start;
-    RuleSpec end;
+    SwitchRule start;
+    SwitchRule end;
     std::vector<YearSwitches> years;
 };
 
@@ -584,6 +584,37 @@ TEST_F(TimeZoneTest, LocalToGmtInvertsOutsideTheRepeatedHour)
     }
 }
 
+TEST_F(TimeZoneTest, RuleDaysCountForwardFromTheFirstAndBackFromTheGivenDay)
+{
+    /* UTC zone, daylight saving from the rule's start to 1 December */
+    const SwitchRule end = {12, 1, 0, 0, 0, 0};
+    struct Case {
+        const char *pszWhat;
+        SwitchRule start;
+        SysTime expectUtc;   /* worked out on a calendar */
+    } const cases[] = {
+        {"fifth Sunday of a month with four", {2, 1, 1, 2, 5, 0}, Make(2025, 2, 23, 1)},
+        {"fifth Sunday of a leap February with four", {2, 1, 1, 2, 5, 0}, Make(2024, 2, 25, 1)},
+        {"fifth Sunday of a month with five", {3, 1, 1, 2, 5, 0}, Make(2025, 3, 30, 1)},
+        {"first Saturday, on the 1st", {3, 1, 1, 2, 1, 6}, Make(2025, 3, 1, 1)},
+        {"Sunday on or before the 24th", {3, 24, 1, 3, 1, 0}, Make(2025, 3, 23, 1)},
+        {"second Sunday back from the 24th", {3, 24, 1, 3, 2, 0}, Make(2025, 3, 16, 1)},
+        {"last Sunday of April given as the 31st", {4, 31, 1, 3, 1, 0}, Make(2025, 4, 27, 1)},
+        {"a fixed day", {3, 15, 1, 0, 0, 0}, Make(2025, 3, 15, 1)},
+    };
+    ASSERT_EQ(QTA_OK, QTA_TzOffsetSet(0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        TzDstInfo rule = MakeRule("rule", c.start, end);
+        ASSERT_EQ(QTA_OK, QTA_TzDstInfoSet(&rule));
+        const s64 s64Start = HostSeconds(c.expectUtc);
+        SysTime before = ToLocal(s64Start - 1);
+        EXPECT_TRUE(SameFields(before, HostGm(s64Start - 1))) << "daylight saving began early: " << Show(before);
+        SysTime after = ToLocal(s64Start);
+        EXPECT_TRUE(SameFields(after, HostGm(s64Start + 3600))) << "daylight saving did not begin: " << Show(after);
+    }
+}
+
 TEST_F(TimeZoneTest, LocalTimeInTheSkippedHourIsReadAsStandardTime)
 {
     struct Case {
@@ -670,9 +701,9 @@ TEST_F(TimeZoneTest, NowIsDstFollowsTheBoardClock)
         ASSERT_EQ(QTA_OK, QTA_SystimeSet(&c.utc));
         EXPECT_EQ(c.u32Expect, NowIsDst()) << Zones()[c.zZone].pszZone << " " << Show(c.utc);
     }
-    /* the board clock runs into summer time: 10 virtual seconds before the switch */
+    /* the board clock runs into summer time: 30 virtual seconds before the switch */
     Install(Zones()[0]);
-    SysTime justBefore = Make(2025, 3, 30, 0, 59, 50);
+    SysTime justBefore = Make(2025, 3, 30, 0, 59, 30);
     ASSERT_EQ(QTA_OK, QTA_SystimeSet(&justBefore));
     EXPECT_EQ(0u, NowIsDst());
     EXPECT_TRUE(Eventually([]() { return NowIsDst() == 1; }));

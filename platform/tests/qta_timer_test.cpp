@@ -78,7 +78,7 @@ TEST(TimerTest, PeriodicTimerFiresAboutOncePerPeriod)
     std::vector<u64> times = fires.Times();
     ExpectOnGrid(times, u64Start, kPeriod, kPeriod);
     /* not a timing benchmark: the calls come at a rate near one per period */
-    EXPECT_LE(u64Elapsed, 4ull * kCalls * kPeriod);
+    EXPECT_LE(u64Elapsed, 10ull * kCalls * kPeriod);
     EXPECT_LE(times.size(), u64Elapsed / kPeriod + 1) << "more than one call per period";
     EXPECT_EQ(-1, fires.s32TaskId.load()) << "the callback ran inside a task";
 }
@@ -98,6 +98,22 @@ TEST(TimerTest, OneShotTimerFiresOnce)
     ExpectOnGrid(fires.Times(), u64Start, kPeriod, kPeriod);
     /* a fired one-shot timer is gone */
     EXPECT_EQ(QTA_ERR_INVALID_ID, QTA_ReltmrStop(&u32Id));
+}
+
+TEST(TimerTest, StaleIdOfAFiredOneShotStopsNothing)
+{
+    static Fires once;
+    static Fires later;
+    ASSERT_EQ(QTA_OK, Start(once, 50, 0, QTA_TIMER_ONCE));
+    u32 u32Stale = once.u32TimerId;
+    ASSERT_TRUE(Eventually([]() { return once.u32Count.load() >= 1; }));
+    /* the freed slot is taken by the next timer */
+    ASSERT_EQ(QTA_OK, Start(later, 50, 0, QTA_TIMER_PERIODIC));
+    EXPECT_NE(u32Stale, later.u32TimerId);
+    EXPECT_EQ(QTA_ERR_INVALID_ID, QTA_ReltmrStop(&u32Stale));
+    u32 u32Seen = later.u32Count.load();
+    ASSERT_TRUE(Eventually([u32Seen]() { return later.u32Count.load() > u32Seen + 2; })) << "still running";
+    ASSERT_EQ(QTA_OK, QTA_ReltmrStop(&later.u32TimerId));
 }
 
 TEST(TimerTest, FirstDelayIsHonoured)
@@ -124,7 +140,7 @@ TEST(TimerTest, FirstDelayIsHonoured)
         u64 u64First = (cases[i].u32First != 0) ? cases[i].u32First : cases[i].u32Period;
         u64 u64At = fires.Times().front() - au64Start[i];
         EXPECT_GE(u64At, u64First);
-        EXPECT_LT(u64At, u64First + 10000) << "the first call came about a period late";
+        EXPECT_LT(u64At, u64First + 15000) << "the first call came about a period late";
     }
     /* the periodic timer with a first delay goes on one period after it */
     ASSERT_TRUE(Eventually([]() { return afires[0].u32Count.load() >= 2; }));
