@@ -6,6 +6,7 @@
  * file, the stand-in web server) without touching anything that exists, so
  * a board keeps its state across restarts.
  */
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -69,9 +70,12 @@ const LayoutFile kLayoutFiles[] = {
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
 };
 
+constexpr u32 kLastWords = 6;
+
 struct BoardState {
     std::mutex mtx;
-    char szLastWords[200] = {0};
+    char aszLastWords[kLastWords][160] = {};
+    u32 u32Next = 0;
 };
 
 BoardState &Board() { return plat::Immortal<BoardState>(); }
@@ -232,7 +236,8 @@ void BRD_NoteRebootReason(const char *pszText)
     }
     BoardState &st = Board();
     std::lock_guard<std::mutex> lock(st.mtx);
-    snprintf(st.szLastWords, sizeof(st.szLastWords), "%s", pszText);
+    snprintf(st.aszLastWords[st.u32Next % kLastWords], sizeof(st.aszLastWords[0]), "%s", pszText);
+    ++st.u32Next;
 }
 
 void BRD_Reboot(const char *pszCause)
@@ -240,11 +245,20 @@ void BRD_Reboot(const char *pszCause)
     SysTime t{};
     QTA_SystimeGet(&t);
     const char *pszTask = QTA_TaskNameGet(static_cast<u32>(QTA_TaskCurrentIdGet()));
-    char szLast[200];
+    /* the last words, oldest first, joined on one line */
+    char szLast[kLastWords * 164] = {0};
     {
         BoardState &st = Board();
         std::lock_guard<std::mutex> lock(st.mtx);
-        snprintf(szLast, sizeof(szLast), "%s", st.szLastWords);
+        u32 u32Count = (st.u32Next < kLastWords) ? st.u32Next : kLastWords;
+        size_t used = 0;
+        for (u32 i = st.u32Next - u32Count; i < st.u32Next && used + 1 < sizeof(szLast); ++i) {
+            int iLen = snprintf(szLast + used, sizeof(szLast) - used, "%s%s", used != 0 ? " | " : "",
+                                st.aszLastWords[i % kLastWords]);
+            if (iLen > 0) {
+                used = std::min(used + static_cast<size_t>(iLen), sizeof(szLast) - 1);
+            }
+        }
     }
     /* the last words are a log line: keep the record on one line */
     for (char *p = szLast; *p != '\0'; ++p) {

@@ -165,7 +165,7 @@ TEST_F(HeartBeatTest, FeedingKeepsATaskAliveAndAStoppedFeedRebootsTheUnit)
     ASSERT_NE(std::string::npos, expired) << log;
     EXPECT_LT(fed, twoChecks);
     EXPECT_LT(twoChecks, expired);
-    EXPECT_NE(std::string::npos, ReadBoardFile("/sim/reboots.log").find("last words: Reboot..."));
+    EXPECT_NE(std::string::npos, ReadBoardFile("/sim/reboots.log").find("!T FEEDER | Reboot...\n"));
 }
 
 TEST_F(HeartBeatTest, OnlyTheLowerOfTwoExpiredSlotsIsNamed)
