@@ -22,6 +22,7 @@
 #include "board.h"
 #include "ivra_private_info.h"
 #include "ivra_public.h"
+#include "ivra_system.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -77,18 +78,12 @@ void Unlock() { QTA_SemaV(g_u32LockId.load()); }
  * rotation, which must not log into the log it is rotating. */
 u32 RunReportingOnConsole(const char *pszCommand)
 {
-    struct sigaction stOld;
-    struct sigaction stDefault;
-    memset(&stDefault, 0, sizeof(stDefault));
-    stDefault.sa_handler = SIG_DFL;
-    sigaction(SIGCHLD, &stDefault, &stOld);
-    int iStatus = BRD_System(pszCommand);
-    sigaction(SIGCHLD, &stOld, nullptr);
+    int iStatus = IVRA_ShellStatus(pszCommand);
     if (iStatus == -1) {
         printf("SysErr:%s \n", pszCommand);
         return 1;
     }
-    if (WIFSIGNALED(iStatus) || (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) != 0)) {
+    if (IVRA_ShellFailed(iStatus) != 0) {
         printf("SysErr:%d:%s \n", WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1, pszCommand);
         return 1;
     }

@@ -107,11 +107,8 @@ bool g_bConvertHandle = false;
 
 }  // namespace
 
-u16 IVRA_System(const char *pszCommand)
+int IVRA_ShellStatus(const char *pszCommand)
 {
-    if (pszCommand == nullptr) {
-        return 1;
-    }
     struct sigaction stOld;
     struct sigaction stDefault;
     memset(&stDefault, 0, sizeof(stDefault));
@@ -119,21 +116,36 @@ u16 IVRA_System(const char *pszCommand)
     sigaction(SIGCHLD, &stDefault, &stOld);
     int iStatus = BRD_System(pszCommand);
     int iErrno = errno;
-    bool bFailed = (iStatus == -1);
-    if (iStatus != -1 && (WIFSIGNALED(iStatus) || (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) != 0))) {
-        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr:%d", (iStatus >> 8) & 0xFF);
-        bFailed = true;
-    }
-    if (bFailed) {
-        if (HoldsSecret(pszCommand)) {
-            IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr");   /* pass phrases never reach the log */
-        } else {
-            IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr:%s", pszCommand);
-        }
-        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr:%s", strerror(iErrno));
-    }
     sigaction(SIGCHLD, &stOld, nullptr);
-    return bFailed ? 1 : 0;
+    errno = iErrno;
+    return iStatus;
+}
+
+u16 IVRA_ShellFailed(int iStatus)
+{
+    return (iStatus == -1 || WIFSIGNALED(iStatus) || (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) != 0)) ? 1 : 0;
+}
+
+u16 IVRA_System(const char *pszCommand)
+{
+    if (pszCommand == nullptr) {
+        return 1;
+    }
+    int iStatus = IVRA_ShellStatus(pszCommand);
+    int iErrno = errno;
+    if (IVRA_ShellFailed(iStatus) == 0) {
+        return 0;
+    }
+    if (iStatus != -1) {
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr:%d", (iStatus >> 8) & 0xFF);
+    }
+    if (HoldsSecret(pszCommand)) {
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr");   /* pass phrases never reach the log */
+    } else {
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr:%s", pszCommand);
+    }
+    IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "SysErr:%s", strerror(iErrno));
+    return 1;
 }
 
 void IVRA_Reboot(void)

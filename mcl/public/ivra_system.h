@@ -24,6 +24,13 @@ typedef struct {
     u8 u8Kind;
 } OperLogInfo;
 
+/* Runs a shell command on the board with the child-exit signal at its
+ * default action (so the command's status can be collected); the wait
+ * status, or -1 when it could not run. Logs nothing. */
+int IVRA_ShellStatus(const char *pszCommand);
+/* 1 when a wait status of IVRA_ShellStatus is a failure (not run, a non-zero exit, a signal). */
+u16 IVRA_ShellFailed(int iStatus);
+
 /* Runs a shell command on the board; 0, or 1 when it could not run or failed. */
 u16 IVRA_System(const char *pszCommand);
 void IVRA_Reboot(void);
