@@ -10,11 +10,10 @@
 #include <new>
 
 namespace {
-std::atomic<u16> g_u16DispatchStarted{0};
 const void *g_pSysRelTable = nullptr;
 }  // namespace
 
-u16 CIvraEquipManager::Init() { return 0; }
+u16 CIvraEquipManager::Init() { return CMclManager::GetInstance()->CreateTask(); }
 
 u16 CIvraEquipManager::RegisterFactory(CIvraEquipFactoryBase *pFactory)
 {
@@ -63,14 +62,6 @@ u16 IVRA_EquipMgrSetSysRelTable(const void *pTable)
     g_pSysRelTable = pTable;
     return 0;
 }
-
-u16 IVRA_MclStartDispatch(void)
-{
-    g_u16DispatchStarted.store(1);
-    return 0;
-}
-
-u16 IVRA_MclDispatchStarted(void) { return g_u16DispatchStarted.load(); }
 
 u16 CIoResourceManager::RegisterResources(u16 u16KindCount, const IoResourceKind *pstKinds)
 {

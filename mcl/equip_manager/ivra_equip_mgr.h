@@ -5,6 +5,7 @@
 #ifndef IVRA_EQUIP_MGR_H
 #define IVRA_EQUIP_MGR_H
 
+#include "mcl_manager.h"
 #include "qta_types.h"
 
 #define IVRA_EQUIP_MAX_FACTORIES 80u
@@ -55,9 +56,6 @@ u16 PluginRegEquipChangeInfoInit(void);
 /* Expression references with equipment id 0 resolve through this table. */
 u16 IVRA_EquipMgrSetSysRelTable(const void *pTable);
 
-/* The shared MCL task starts handling the events it has held since start. */
-u16 IVRA_MclStartDispatch(void);
-u16 IVRA_MclDispatchStarted(void);
 
 /* ---- IO resources ---- */
 typedef struct {
