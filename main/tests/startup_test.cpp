@@ -195,7 +195,8 @@ TEST(TickWatchdogTest, StalledTickDumpsTasksAtFifteenAndRebootsAfterThirty)
 
 TEST(TickWatchdogTest, AdvancingTickResetsTheCount)
 {
-    UnitRun unit;
+    /* a slower clock: the test must act between two checks of the watchdog, also on a busy machine */
+    UnitRun unit(20);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success..."));
     unit.WriteFile("/sim/stall_tick", "");
@@ -203,7 +204,7 @@ TEST(TickWatchdogTest, AdvancingTickResetsTheCount)
     ASSERT_EQ(0, remove(unit.HostPath("/sim/stall_tick").c_str()));
     /* the tick runs again for some checks; then a new stall counts from 1 and
      * does not reboot after 31 windows in all */
-    usleep(300000);
+    usleep(600000);
     size_t at = unit.RunLog().size();
     unit.WriteFile("/sim/stall_tick", "");
     ASSERT_TRUE(unit.WaitForInRunLog("FaultTimes=12\n", at, 30000));
