@@ -1,0 +1,187 @@
+/*
+ * The equipment base: every device the unit supervises is an object of a
+ * model class derived from CIvraEquipmentBase, made by a factory and run by
+ * the equipment manager in "EQMTASK". The base gives each instance a signal
+ * data block (CEquipBaseData): numbered signals built from the model's
+ * constant descriptor table, with typed values, range checks, invalid
+ * markers, defaults, the instance settings file, change reports, pending set
+ * requests and the instance's alarm block.
+ *
+ * Models read and write their own signals directly (GetSigValue,
+ * SetSigValue): an out-of-range value is stored as the data type's invalid
+ * marker. Callers outside the models (the debug server, set requests, the
+ * north interfaces, menus) use SetSigValueChecked, which refuses such a
+ * value and keeps the old one.
+ *
+ * The instance settings file "/home/sys_cfg/eqmg_equip_" + type id + equipment
+ * id (4 lowercase hex digits each) + ".ivra": u32 version 1, u16 equipment id,
+ * u16 type id, u16 record count n, u16 data length D, then n records
+ * {u16 signal id; u16 length; value}. It holds the settings with attribute
+ * flag 0x1 that were set at some time; it only grows.
+ */
+#ifndef EQUIP_BASE_H
+#define EQUIP_BASE_H
+
+#include <stdio.h>
+
+#include "equip_alarm.h"
+#include "equip_types.h"
+#include "msg_manager.h"
+#include "unidirectional_list.h"
+
+class CIvraEquipmentBase;
+
+#define EQM_SIG_BUCKETS          32u
+#define EQM_SIG_SMALL_LEN        4u
+#define EQM_CFG_HEAD_LEN         12u
+#define EQM_CFG_NAME_LEN         100u
+#define EQM_CFG_VERSION          1u
+#define EQM_DATA_TICKS_PER_SECOND 10u
+
+/* One signal: its descriptor and value bytes (small values in the node itself). */
+struct EquipSigNode {
+    EquipSigNode *pNext;
+    const EquipSigDesc *pDesc;
+    u8 *pu8Value;
+    u8 au8Small[EQM_SIG_SMALL_LEN];
+};
+
+/* A pending set request (the set-request service creates and ages them). */
+struct SetSigRequest {
+    u16 u16Requester;
+    u16 u16SigId;
+    u16 u16Sequence;
+    u16 u16Age;
+    u16 u16Flags;
+    u16 u16Internal;
+    u8 *pu8Value;
+    SetSigRequest *pNext;
+};
+
+/* Records of instance settings files: a file name for (type id, equipment id). */
+u16 EquipCfgFileName(u16 u16TypeId, u16 u16EquipId, char *pszName /* EQM_CFG_NAME_LEN */);
+
+class CEquipBaseData {
+public:
+    CEquipBaseData(CIvraEquipmentBase *pOwner, const EquipInfo *pstInfo, u32 u32MemHandle);
+    ~CEquipBaseData();
+    CEquipBaseData(const CEquipBaseData &) = delete;
+    CEquipBaseData &operator=(const CEquipBaseData &) = delete;
+
+    u16 InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 u16InitParam, const void *pRelTable);
+    EquipSigNode *FindSig(u16 u16SigId) const;
+    CIvraEquipmentBase *GetOwner() const { return m_pOwner; }
+    const EquipInfo &GetInfo() const { return m_stInfo; }
+    void StoreInfo(const EquipInfo &stInfo) { m_stInfo = stInfo; }
+    u16 GetState() const { return m_u16State; }
+    u16 SetState(u16 u16State);
+    u32 GetMemHandle() const { return m_u32MemHandle; }
+    const void *GetRelTable() const { return m_pRelTable; }
+    CEquipAlarmSig &GetAlarmBlock() { return m_stAlarm; }
+    CUnidirectionalList &GetSampleList() { return m_stSampleList; }
+    SetSigRequest *&RequestHead() { return m_pstRequests; }
+
+    /* Report slots 1 and 3 with the new value (before it is stored). */
+    void ReportSigChange(const EquipSigDesc *pstDesc, const void *pNewValue);
+    /* Setting range check: 0 in range, 1 out of its limits, 0x21FA limit expressions failed. */
+    u16 CheckSettingRange(const EquipSigDesc *pstDesc, const u8 *pu8Value);
+    /* Sampled range check: true when out of range. */
+    static bool SampleOutOfRange(const EquipSigDesc *pstDesc, const u8 *pu8Value);
+
+    void Tick();
+    /* Step 1 of every tick: the pending set requests grow older (set-request service). */
+    void AgeSetSigRequests();
+    u16 ResumeSetSigDefault(u16 u16Mode);
+    u16 ReloadAlarmEnable();
+    /* One equipment's share of the messages of module 1. */
+    u16 ProcMsg(const MsgHead *pstMsg);
+
+    /* ---- instance settings file ---- */
+    u16 EnsureRecordFile();
+    u16 CheckRecordFile();
+    u16 CheckFileAtPath(const char *pszPath);
+    u16 StoreRecordValue(u16 u16SigId, u16 u16Length, const u8 *pu8Value);
+    /* First record of the signal: its length and, with a buffer of u16Capacity bytes, its value. */
+    static u16 ReadRecordValue(u16 u16TypeId, u16 u16EquipId, u16 u16SigId, u16 *pu16Length, u8 *pu8Buf,
+                               u16 u16Capacity);
+    static u16 DeleteRecordFile(u16 u16TypeId, u16 u16EquipId);
+    /* Mode 2: load without reports; mode 1: report every loaded value. */
+    u16 ResumeFromRecord(u16 u16Mode);
+    /* Persistence of a setting about to be stored: see the settings file rules. */
+    u16 PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value);
+
+private:
+    void FreeSignals();
+    void SampleExpressions();
+    u16 CheckOpenFile(FILE *pFile);
+    u16 FindRecordExact(FILE *pFile, u16 u16SigId, u16 u16Length, u32 *pu32Offset, bool *pbFound);
+    void CfgName(char *pszName) const;
+
+    CIvraEquipmentBase *m_pOwner;
+    EquipSigNode *m_apBuckets[EQM_SIG_BUCKETS];
+    SetSigRequest *m_pstRequests;
+    EquipInfo m_stInfo;
+    void *m_pChunks;
+    u32 m_u32MemHandle;
+    u16 m_u16State;
+    CEquipAlarmSig m_stAlarm;
+    u16 m_u16InitParam;
+    const void *m_pRelTable;
+    CUnidirectionalList m_stSampleList;
+    u16 m_u16TickCount;
+};
+
+class CIvraEquipmentBase {
+public:
+    CIvraEquipmentBase(const EquipInfo *pstInfo, u32 u32MemHandle);
+    virtual ~CIvraEquipmentBase();
+    CIvraEquipmentBase(const CIvraEquipmentBase &) = delete;
+    CIvraEquipmentBase &operator=(const CIvraEquipmentBase &) = delete;
+
+    /* 0: the model accepted (for a synchronous signal: applied) the value. */
+    virtual u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) = 0;
+    virtual u16 Run() = 0;
+    virtual u16 ProcEquipMsg(const MsgHead *pstMsg) = 0;
+    virtual u16 CheckSetSigs(const void *pBlocks, u16 u16Count);
+    virtual u16 ProcQuerySigMsg(const MsgHead *pstMsg);
+    virtual u16 ResumeDefault();
+    virtual u16 ImportSigValue();
+    virtual u16 ReservedHook(u16 u16Arg);
+    virtual u16 GetUpdateProtocol(u16 *pu16Protocol);
+    virtual u16 GetAlarmReportValue(u16 u16AlarmId, void *pValueRecord);
+    virtual u16 GetMaintainFlag();
+    virtual u16 ClearCmd(u16 u16AlarmId);
+    virtual u16 GetInfoItemNum(u16 *pu16Count);
+    virtual u16 GetInfoItem(u16 u16ItemId, void *pItemArg);
+    virtual u16 GetInfoItemLen(u16 u16ItemId, u16 *pu16Length);
+    virtual u16 OnSetSigResult(u16 u16EquipId, u16 u16SigId, u8 *pu8Result);
+    virtual u16 OnAlarmReport(u16 u16Flag, const void *pAlarmRecord);
+
+    u16 InitEquipData(const EquipSigDesc *pstTable, u16 u16Count, u16 u16InitParam, const void *pRelTable);
+    u16 InitEquipAlarmData(const EquipAlarmDesc *pstRows, u16 u16Count, u16 u16Unused, const void *pRelTable);
+
+    u16 GetSigValue(u16 u16SigId, void *pBuf);
+    u16 GetSigValueAndDesc(u16 u16SigId, void *pBuf, const EquipSigDesc **ppstDesc);
+    u16 GetSigLength(u16 u16SigId, u16 *pu16Length);
+    u16 GetSigDesc(u16 u16SigId, const EquipSigDesc **ppstDesc);
+    /* The models' own set: out of range stores the invalid marker. */
+    u16 SetSigValue(u16 u16SigId, const void *pValue);
+    /* The outside callers' check: 0 when the value may be set; 0x2128 when it is out of
+     * its limits, an invalid marker or fails its limit expressions; 0x211C, 0x213A, 0x213B. */
+    u16 CheckSigValue(u16 u16SigId, const void *pValue);
+    /* The outside callers' set: CheckSigValue, then SetSigValue; a refused value changes nothing. */
+    u16 SetSigValueChecked(u16 u16SigId, const void *pValue);
+    u16 SetSigInvalid(u16 u16SigId);
+
+    u16 GetEquipId() const;
+    u16 GetEquipState() const;
+    u16 GetEquipInfo(EquipInfo *pstInfo) const;
+    u16 SetEquipInfo(const EquipInfo *pstInfo);
+    u16 GetAlarmSigValue(u16 u16AlarmId, u16 *pu16State);
+    CEquipBaseData *GetData() const { return m_pData; }
+
+private:
+    CEquipBaseData *m_pData;
+};
+
+#endif

@@ -1,0 +1,402 @@
+/*
+ * The instance settings file of one equipment: creation, check, storing a
+ * persistent setting, loading all saved settings at initialisation and after
+ * an import, and removal at a factory reset. The file is opened and closed
+ * within each operation. A record is written before the head that counts it,
+ * so a write that fails half-way leaves an uncounted record that the next
+ * append overwrites.
+ */
+#include <cstring>
+
+#include "board.h"
+#include "equip_base.h"
+#include "equip_result.h"
+#include "ivra_log.h"
+#include "ivra_modules.h"
+#include "ivra_public.h"
+#include "qta.h"
+
+namespace {
+
+constexpr u32 kRecordHead = 4;
+
+struct CfgHead {
+    u32 u32Version;
+    u16 u16EquipId;
+    u16 u16TypeId;
+    u16 u16Count;
+    u16 u16DataLen;
+};
+
+void PackHead(const CfgHead &stHead, u8 *pu8Out)
+{
+    u8 *p = pu8Out;
+    IVRA_PutU32LE(stHead.u32Version, &p);
+    IVRA_PutU16LE(stHead.u16EquipId, &p);
+    IVRA_PutU16LE(stHead.u16TypeId, &p);
+    IVRA_PutU16LE(stHead.u16Count, &p);
+    IVRA_PutU16LE(stHead.u16DataLen, &p);
+}
+
+bool ReadHead(FILE *pFile, CfgHead *pstHead)
+{
+    u8 au8Raw[EQM_CFG_HEAD_LEN];
+    if (fseek(pFile, 0, SEEK_SET) != 0 || fread(au8Raw, 1, EQM_CFG_HEAD_LEN, pFile) != EQM_CFG_HEAD_LEN) {
+        return false;
+    }
+    const u8 *p = au8Raw;
+    IVRA_GetU32LE(&p, &pstHead->u32Version);
+    IVRA_GetU16LE(&p, &pstHead->u16EquipId);
+    IVRA_GetU16LE(&p, &pstHead->u16TypeId);
+    IVRA_GetU16LE(&p, &pstHead->u16Count);
+    IVRA_GetU16LE(&p, &pstHead->u16DataLen);
+    return true;
+}
+
+bool ReadRecordHead(FILE *pFile, u32 u32Offset, u16 *pu16SigId, u16 *pu16Length)
+{
+    u8 au8Raw[kRecordHead];
+    if (fseek(pFile, static_cast<long>(u32Offset), SEEK_SET) != 0 || fread(au8Raw, 1, kRecordHead, pFile) != kRecordHead) {
+        return false;
+    }
+    const u8 *p = au8Raw;
+    IVRA_GetU16LE(&p, pu16SigId);
+    IVRA_GetU16LE(&p, pu16Length);
+    return true;
+}
+
+bool WriteAt(FILE *pFile, u32 u32Offset, const void *pData, u32 u32Len)
+{
+    return fseek(pFile, static_cast<long>(u32Offset), SEEK_SET) == 0 && fwrite(pData, 1, u32Len, pFile) == u32Len &&
+           fflush(pFile) == 0;
+}
+
+}  // namespace
+
+u16 EquipCfgFileName(u16 u16TypeId, u16 u16EquipId, char *pszName)
+{
+    if (pszName == nullptr) {
+        return 1;
+    }
+    int iLen = snprintf(pszName, EQM_CFG_NAME_LEN, "%s%04x%04x%s", EQM_EQUIP_FILE_PREFIX, u16TypeId, u16EquipId,
+                        EQM_EQUIP_FILE_SUFFIX);
+    return (iLen > 0 && iLen < static_cast<int>(EQM_CFG_NAME_LEN)) ? 0 : 1;
+}
+
+void CEquipBaseData::CfgName(char *pszName) const
+{
+    (void)EquipCfgFileName(m_stInfo.u16EquipTypeId, m_stInfo.u16EquipId, pszName);
+}
+
+u16 CEquipBaseData::EnsureRecordFile()
+{
+    char szName[EQM_CFG_NAME_LEN];
+    CfgName(szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    if (pFile != nullptr) {
+        long lSize = (fseek(pFile, 0, SEEK_END) == 0) ? ftell(pFile) : -1;
+        fclose(pFile);
+        if (lSize >= static_cast<long>(EQM_CFG_HEAD_LEN)) {
+            return 0;
+        }
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "etx%x", m_stInfo.u16EquipTypeId);
+        if (IVRA_RemoveFile(szName) != 0) {
+            return EQM_ERR_CFG_SHORT_REMOVE;
+        }
+    }
+    pFile = BRD_FOpen(szName, "a+");
+    if (pFile == nullptr) {
+        return EQM_ERR_CFG_CREATE;
+    }
+    u8 au8Head[EQM_CFG_HEAD_LEN];
+    PackHead({EQM_CFG_VERSION, m_stInfo.u16EquipId, m_stInfo.u16EquipTypeId, 0, 0}, au8Head);
+    bool bWritten = fwrite(au8Head, 1, EQM_CFG_HEAD_LEN, pFile) == EQM_CFG_HEAD_LEN;
+    bWritten = (fclose(pFile) == 0) && bWritten;
+    return bWritten ? 0 : EQM_ERR_CFG_CREATE_WRITE;
+}
+
+u16 CEquipBaseData::CheckOpenFile(FILE *pFile)
+{
+    CfgHead stHead = {};
+    if (!ReadHead(pFile, &stHead)) {
+        return EQM_ERR_CFG_HEAD_SHORT;
+    }
+    if (stHead.u16TypeId != m_stInfo.u16EquipTypeId) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "import check err,equipid=0x%x typeid=0x%x num=0x%x",
+                 stHead.u16EquipId, stHead.u16TypeId, stHead.u16Count);
+        return EQM_ERR_CFG_TYPE;
+    }
+    if (stHead.u32Version != EQM_CFG_VERSION) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "import check version err,equipid=0x%x typeid=0x%x version=0x%x",
+                 stHead.u16EquipId, stHead.u16TypeId, stHead.u32Version);
+        return EQM_ERR_CFG_VERSION;
+    }
+    u32 u32Walked = 0;
+    for (u16 i = 0; i < stHead.u16Count; ++i) {
+        u16 u16SigId = 0;
+        u16 u16Len = 0;
+        if (!ReadRecordHead(pFile, EQM_CFG_HEAD_LEN + u32Walked, &u16SigId, &u16Len)) {
+            return EQM_ERR_CFG_CHECK_SHORT;
+        }
+        u32Walked += kRecordHead + u16Len;
+    }
+    return (u32Walked == stHead.u16DataLen) ? 0 : EQM_ERR_CFG_LENGTH;
+}
+
+u16 CEquipBaseData::CheckRecordFile()
+{
+    char szName[EQM_CFG_NAME_LEN];
+    CfgName(szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    if (pFile == nullptr) {
+        return EQM_ERR_CFG_OPEN;
+    }
+    u16 u16Ret = CheckOpenFile(pFile);
+    fclose(pFile);
+    return u16Ret;
+}
+
+u16 CEquipBaseData::CheckFileAtPath(const char *pszPath)
+{
+    FILE *pFile = (pszPath != nullptr) ? BRD_FOpen(pszPath, "r+") : nullptr;
+    if (pFile == nullptr) {
+        return EQM_ERR_CFG_OPEN_PATH;
+    }
+    u16 u16Ret = CheckOpenFile(pFile);
+    fclose(pFile);
+    return u16Ret;
+}
+
+u16 CEquipBaseData::FindRecordExact(FILE *pFile, u16 u16SigId, u16 u16Length, u32 *pu32Offset, bool *pbFound)
+{
+    CfgHead stHead = {};
+    if (!ReadHead(pFile, &stHead)) {
+        return EQM_ERR_CFG_HEAD_SHORT;
+    }
+    *pbFound = false;
+    u32 u32Offset = 0;
+    for (u16 i = 0; i < stHead.u16Count; ++i) {
+        u16 u16Id = 0;
+        u16 u16Len = 0;
+        if (!ReadRecordHead(pFile, EQM_CFG_HEAD_LEN + u32Offset, &u16Id, &u16Len)) {
+            return EQM_ERR_CFG_SEARCH_SHORT;
+        }
+        if (u16Id == u16SigId && u16Len == u16Length) {
+            *pbFound = true;
+            break;
+        }
+        u32Offset += kRecordHead + u16Len;
+    }
+    *pu32Offset = u32Offset;
+    return 0;
+}
+
+u16 CEquipBaseData::StoreRecordValue(u16 u16SigId, u16 u16Length, const u8 *pu8Value)
+{
+    u16 u16Ret = EnsureRecordFile();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    char szName[EQM_CFG_NAME_LEN];
+    CfgName(szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    if (pFile == nullptr) {
+        return EQM_ERR_CFG_OPEN;
+    }
+    u32 u32Offset = 0;
+    bool bFound = false;
+    u16Ret = FindRecordExact(pFile, u16SigId, u16Length, &u32Offset, &bFound);
+    CfgHead stHead = {};
+    if (u16Ret == 0 && bFound) {
+        if (!WriteAt(pFile, EQM_CFG_HEAD_LEN + u32Offset + kRecordHead, pu8Value, u16Length)) {
+            u16Ret = EQM_ERR_CFG_WRITE;
+        }
+    } else if (u16Ret == 0) {
+        if (!ReadHead(pFile, &stHead)) {
+            u16Ret = EQM_ERR_CFG_HEAD_SHORT;
+        } else if (stHead.u16Count == 0xFFFF ||
+                   static_cast<u32>(stHead.u16DataLen) + kRecordHead + u16Length > 0xFFFFu) {
+            u16Ret = EQM_ERR_CFG_WRITE;   /* the head's 16-bit fields would wrap */
+        } else {
+            u8 au8Record[kRecordHead];
+            u8 *p = au8Record;
+            IVRA_PutU16LE(u16SigId, &p);
+            IVRA_PutU16LE(u16Length, &p);
+            u32 u32At = EQM_CFG_HEAD_LEN + stHead.u16DataLen;
+            stHead.u16Count = static_cast<u16>(stHead.u16Count + 1);
+            stHead.u16DataLen = static_cast<u16>(stHead.u16DataLen + kRecordHead + u16Length);
+            u8 au8Head[EQM_CFG_HEAD_LEN];
+            PackHead(stHead, au8Head);
+            if (!WriteAt(pFile, u32At, au8Record, kRecordHead) ||
+                !WriteAt(pFile, u32At + kRecordHead, pu8Value, u16Length) ||
+                !WriteAt(pFile, 0, au8Head, EQM_CFG_HEAD_LEN)) {
+                u16Ret = EQM_ERR_CFG_WRITE;
+            }
+        }
+    }
+    fclose(pFile);
+    return u16Ret;
+}
+
+u16 CEquipBaseData::ReadRecordValue(u16 u16TypeId, u16 u16EquipId, u16 u16SigId, u16 *pu16Length, u8 *pu8Buf,
+                                    u16 u16Capacity)
+{
+    char szName[EQM_CFG_NAME_LEN];
+    (void)EquipCfgFileName(u16TypeId, u16EquipId, szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    if (pFile == nullptr) {
+        return EQM_ERR_CFG_OPEN;
+    }
+    CfgHead stHead = {};
+    u16 u16Ret = ReadHead(pFile, &stHead) ? EQM_ERR_CFG_NO_RECORD : EQM_ERR_CFG_HEAD_SHORT;
+    u32 u32Offset = 0;
+    for (u16 i = 0; i < stHead.u16Count && u16Ret == EQM_ERR_CFG_NO_RECORD; ++i) {
+        u16 u16Id = 0;
+        u16 u16Len = 0;
+        if (!ReadRecordHead(pFile, EQM_CFG_HEAD_LEN + u32Offset, &u16Id, &u16Len)) {
+            u16Ret = EQM_ERR_CFG_SEARCH_SHORT;
+        } else if (u16Id == u16SigId) {
+            u16Ret = 0;
+            if (pu16Length != nullptr) {
+                *pu16Length = u16Len;
+            }
+            if (pu8Buf != nullptr && (u16Len > u16Capacity || fread(pu8Buf, 1, u16Len, pFile) != u16Len)) {
+                u16Ret = EQM_ERR_CFG_VALUE_SHORT;
+            }
+        }
+        u32Offset += kRecordHead + u16Len;
+    }
+    fclose(pFile);
+    return u16Ret;
+}
+
+u16 CEquipBaseData::DeleteRecordFile(u16 u16TypeId, u16 u16EquipId)
+{
+    char szName[EQM_CFG_NAME_LEN];
+    (void)EquipCfgFileName(u16TypeId, u16EquipId, szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    if (pFile == nullptr) {
+        return 0;
+    }
+    fclose(pFile);
+    return (IVRA_RemoveFile(szName) == 0) ? 0 : EQM_ERR_RESET_FILE;
+}
+
+u16 CEquipBaseData::PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value)
+{
+    const EquipSigDesc *pstDesc = pstNode->pDesc;
+    const EquipSigSetAttr *pstAttr = static_cast<const EquipSigSetAttr *>(pstDesc->pAttr);
+    if (pstAttr == nullptr || (pstAttr->u16Flags & SIG_ATTR_PERSIST) == 0) {
+        return 0;
+    }
+    const u16 u16Len = pstDesc->u16Length;
+    bool bStore = memcmp(pu8Value, pstNode->pu8Value, u16Len) != 0;
+    if (!bStore) {
+        /* unchanged in memory: still written when the file lacks it or holds another value */
+        u16 u16Ret = EnsureRecordFile();
+        char szName[EQM_CFG_NAME_LEN];
+        CfgName(szName);
+        FILE *pFile = (u16Ret == 0) ? BRD_FOpen(szName, "r+") : nullptr;
+        if (u16Ret == 0 && pFile == nullptr) {
+            u16Ret = EQM_ERR_CFG_OPEN;
+        }
+        u32 u32Offset = 0;
+        bool bFound = false;
+        if (u16Ret == 0) {
+            u16Ret = FindRecordExact(pFile, pstDesc->u16SigId, u16Len, &u32Offset, &bFound);
+        }
+        if (u16Ret == 0 && bFound) {
+            for (u32 i = 0; i < u16Len && !bStore; ++i) {
+                int iByte = fgetc(pFile);
+                if (iByte == EOF) {
+                    u16Ret = EQM_ERR_CFG_VALUE_SHORT;
+                    break;
+                }
+                bStore = static_cast<u8>(iByte) != pu8Value[i];
+            }
+        } else if (u16Ret == 0) {
+            bStore = true;
+        }
+        if (pFile != nullptr) {
+            fclose(pFile);
+        }
+        if (u16Ret != 0) {
+            IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_INF, "check sig err=%#x", u16Ret);
+            return 0;
+        }
+    }
+    if (!bStore) {
+        return 0;
+    }
+    u16 u16Ret = StoreRecordValue(pstDesc->u16SigId, u16Len, pu8Value);
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "0x%x", u16Ret);
+    }
+    return u16Ret;
+}
+
+u16 CEquipBaseData::ResumeFromRecord(u16 u16Mode)
+{
+    u16 u16Ret = EnsureRecordFile();
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "init record err=%x in resume record", u16Ret);
+        return u16Ret;
+    }
+    u16Ret = CheckRecordFile();
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "check record err=%x in resume record", u16Ret);
+        return u16Ret;
+    }
+    char szName[EQM_CFG_NAME_LEN];
+    CfgName(szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    if (pFile == nullptr) {
+        return EQM_ERR_CFG_OPEN;
+    }
+    CfgHead stHead = {};
+    if (!ReadHead(pFile, &stHead)) {
+        u16Ret = EQM_ERR_CFG_HEAD_SHORT;
+    }
+    u32 u32Offset = EQM_CFG_HEAD_LEN;
+    for (u16 i = 0; i < stHead.u16Count && u16Ret == 0; ++i) {
+        u16 u16SigId = 0;
+        u16 u16Len = 0;
+        if (!ReadRecordHead(pFile, u32Offset, &u16SigId, &u16Len)) {
+            u16Ret = EQM_ERR_CFG_LOAD_SHORT;
+            break;
+        }
+        EquipSigNode *pstNode = FindSig(u16SigId);
+        if (pstNode == nullptr || pstNode->pDesc->u16Length != u16Len) {
+            IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_DBG, "sig resume from record err etid=0x%x eid=0x%x  sigid=0x%x",
+                     m_stInfo.u16EquipTypeId, m_stInfo.u16EquipId, u16SigId);
+            u32Offset += kRecordHead + u16Len;
+            continue;
+        }
+        u8 *pu8Value = static_cast<u8 *>(QTA_MemAlloc_F(m_u32MemHandle, 0, u16Len != 0 ? u16Len : 1, __FILE__, __LINE__));
+        if (pu8Value == nullptr) {
+            u16Ret = EQM_ERR_NO_MEMORY;
+            break;
+        }
+        if (fread(pu8Value, 1, u16Len, pFile) != u16Len) {
+            u16Ret = EQM_ERR_CFG_LOAD_SHORT;
+        } else {
+            if (pstNode->pDesc->u8Kind == SIG_KIND_SETTING) {
+                u16 u16Range = CheckSettingRange(pstNode->pDesc, pu8Value);
+                if (u16Range != 0 && u16Range != EQM_ERR_LIMIT_EXPR) {
+                    (void)IVRA_SetInvalidValue(pstNode->pDesc->u8DataType, pu8Value);
+                }
+            }
+            if (u16Mode == 1) {
+                ReportSigChange(pstNode->pDesc, pu8Value);
+            }
+            memcpy(pstNode->pu8Value, pu8Value, u16Len);
+        }
+        QTA_MemFree_F(m_u32MemHandle, pu8Value, __FILE__, __LINE__);
+        u32Offset += kRecordHead + u16Len;
+    }
+    fclose(pFile);
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "resume record to mem err=%x", u16Ret);
+    }
+    return u16Ret;
+}

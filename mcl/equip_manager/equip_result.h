@@ -1,0 +1,147 @@
+/*
+ * Result codes of the equipment manager (0x21xx, 0x22xx) and of the signal
+ * expression evaluator (0x34xx). Every operation of the equipment manager,
+ * its record files, its signal data blocks and its evaluator answers 0 or
+ * one of these. Some values are shared by two kinds of file (the record
+ * files and the instance settings files); the names say which is meant.
+ */
+#ifndef EQUIP_RESULT_H
+#define EQUIP_RESULT_H
+
+/* ---- general ---- */
+#define EQM_OK                        0x0000u
+#define EQM_ERR_NO_MEMORY             0x2117u   /* allocation failed */
+#define EQM_ERR_OUT_OF_RANGE          0x2128u   /* an outside set of a value out of its limits */
+
+/* ---- equipment info list and file access ---- */
+#define EQM_ERR_FILE_OPEN             0x2103u   /* a file cannot be opened for reading and writing */
+#define EQM_ERR_FILE_READ             0x2104u   /* a header or slot read is short */
+#define EQM_ERR_FILE_WRITE            0x2105u   /* a header or slot write is short */
+#define EQM_ERR_INFO_INDEX            0x2108u   /* get: index 0 or above the count */
+#define EQM_ERR_INFO_CREATE_WRITE     0x213Eu   /* creation: the header cannot be written */
+#define EQM_ERR_INFO_CREATE           0x2142u   /* creation: the file cannot be created */
+#define EQM_ERR_INFO_RESET            0x21DDu   /* reset: the file cannot be deleted */
+#define EQM_ERR_INFO_BAD_RECORD       0x220Du   /* add: equipment id or type id 0 */
+#define EQM_ERR_INFO_SIZE             0x220Eu   /* file size is not 8 + 26 x k */
+#define EQM_ERR_INFO_NO_SLOT          0x220Fu   /* the index-th used slot does not exist */
+#define EQM_ERR_INFO_DELETE_INDEX     0x2211u   /* delete: index 0 or above the count */
+
+/* ---- factory and instance tables ---- */
+#define EQM_ERR_DELETE_EMPTY          0x210Eu   /* delete: null pointer or no instance */
+#define EQM_ERR_ID_TABLE_FULL         0x210Fu   /* new id: 80 instances present */
+#define EQM_ERR_RELATION_ABSENT       0x212Bu   /* relation: an id is not present */
+#define EQM_ERR_FACTORY_NULL          0x2143u
+#define EQM_ERR_FACTORY_FULL          0x2144u   /* 80 factories registered */
+#define EQM_ERR_EQUIP_FULL            0x2145u   /* 80 instances present */
+#define EQM_ERR_EQUIP_NULL            0x2146u
+#define EQM_ERR_EQUIP_NOT_IN_TABLE    0x2147u
+#define EQM_ERR_RELATION_FULL         0x2148u
+#define EQM_ERR_EQUIP_ABSENT          0x214Fu   /* no instance with that equipment id */
+#define EQM_ERR_TYPE_INDEX_ZERO       0x2151u
+#define EQM_ERR_TYPE_INDEX_BEYOND     0x2152u
+#define EQM_ERR_EXPR_SIG_TYPE         0x2153u   /* expression reference to a signal of another data type */
+#define EQM_ERR_INFO_ABSENT           0x2182u   /* info of an absent equipment */
+#define EQM_ERR_EQUIP_BAD_IDS         0x21A6u   /* equipment id 0 or type id not above 0x8000 */
+#define EQM_ERR_EQUIP_ID_TAKEN        0x21A7u
+#define EQM_ERR_FACTORY_TYPES         0x21A8u   /* type list empty, unreadable or a type not above 0x8000 */
+#define EQM_ERR_TYPE_NOT_REGISTERED   0x21BDu
+#define EQM_ERR_NO_REPORT_HOOK        0x21BFu
+#define EQM_ERR_RELATION_SELF         0x21DBu
+#define EQM_ERR_RANGE_BAD             0x21FBu   /* id range not within 0x5000..0x7FFF or first not below last */
+#define EQM_ERR_RANGE_OVERLAP         0x21FCu
+#define EQM_ERR_RANGE_FULL            0x21FDu
+#define EQM_ERR_NO_FACTORY_FOR_TYPE   0x21FFu
+#define EQM_ERR_RANGE_UNKNOWN         0x2204u   /* new id in a range that no registered range holds */
+#define EQM_ERR_RANGE_EXHAUSTED       0x2205u
+
+/* ---- manager ---- */
+#define EQM_ERR_RESET_FILE            0x2165u   /* the settings file exists but cannot be removed */
+#define EQM_ERR_NO_ALARM_DEFS         0x21C2u   /* alarm definitions do not exist */
+#define EQM_ERR_EXPR_NO_EQUIP         0x2213u
+#define EQM_ERR_EXPR_NO_REL_TABLE     0x2214u
+#define EQM_ERR_EXPR_REL_INDEX        0x2215u
+#define EQM_ERR_EXPR_REF_ABSENT       0x2216u
+
+/* ---- equipment base and signal data block ---- */
+#define EQM_ERR_SIG_ABSENT_SET        0x211Cu   /* set: signal absent */
+#define EQM_ERR_PORT_MSG_TYPE         0x211Du   /* message type not handled by one equipment */
+#define EQM_ERR_NULL_VALUE            0x213Au
+#define EQM_ERR_SIG_KIND              0x213Bu   /* kind other than sampled and setting */
+#define EQM_ERR_SIG_ABSENT_LEN        0x214Du
+#define EQM_ERR_SIG_ABSENT_DESC       0x214Eu
+#define EQM_ERR_NO_DESC_TABLE         0x2177u
+#define EQM_ERR_PORT_MSG_BUSY         0x2196u   /* port traffic for a busy equipment */
+#define EQM_ERR_LIMIT_EXPR            0x21FAu   /* setting range check by expressions failed */
+#define EQM_SAMPLE_HELD_BACK          3u        /* a debounced sample is held back */
+
+/* ---- instance settings files ---- */
+#define EQM_ERR_CFG_OPEN_PATH         0x2103u   /* a file at a given path cannot be opened */
+#define EQM_ERR_CFG_SEARCH_SHORT      0x212Du   /* record head short while searching */
+#define EQM_ERR_CFG_CREATE_WRITE      0x2167u   /* new file: head not fully written */
+#define EQM_ERR_CFG_CREATE            0x2168u   /* new file cannot be opened in mode "a+" */
+#define EQM_ERR_CFG_LOAD_SHORT        0x216Au   /* record head or value short while loading */
+#define EQM_ERR_CFG_NO_RECORD         0x216Du
+#define EQM_ERR_CFG_WRITE             0x2170u   /* a write is short, or the file would outgrow its 16-bit length */
+#define EQM_ERR_CFG_VALUE_SHORT       0x2172u
+#define EQM_ERR_CFG_OPEN              0x2178u   /* own file cannot be opened in mode "r+" */
+#define EQM_ERR_CFG_HEAD_SHORT        0x2179u
+#define EQM_ERR_CFG_TYPE              0x21B0u   /* head's type id differs */
+#define EQM_ERR_CFG_CHECK_SHORT       0x21B1u   /* record head short while checking */
+#define EQM_ERR_CFG_SHORT_REMOVE      0x21DCu   /* a too short file cannot be removed */
+#define EQM_ERR_CFG_LENGTH            0x221Cu   /* records do not add up to the head's data length */
+#define EQM_ERR_CFG_SIG_ABSENT        0x2223u
+#define EQM_ERR_CFG_SIG_LENGTH        0x2224u
+#define EQM_ERR_CFG_VERSION           0x2225u
+
+/* ---- record files ---- */
+#define EQM_ERR_REC_COUNT_READ        0x2104u   /* layout B: the count cannot be read */
+#define EQM_ERR_REC_NOT_SET           0x219Au   /* no descriptor, key not set, null argument */
+#define EQM_ERR_REC_INIT              0x219Bu
+#define EQM_ERR_REC_NAME_LONG         0x219Cu
+#define EQM_ERR_REC_KIND              0x219Du
+#define EQM_ERR_REC_REMOVE            0x21A2u
+#define EQM_ERR_REC_KEY_LONG          0x21A4u
+#define EQM_ERR_REC_B_SHORT           0x21AFu
+#define EQM_ERR_REC_B_SIZE            0x21B1u
+#define EQM_ERR_REC_B_ABSENT          0x21C7u
+#define EQM_ERR_REC_B_DATA_SHORT      0x21C8u
+#define EQM_ERR_REC_KEY_WRITE         0x21C9u
+#define EQM_ERR_REC_B_DATA_WRITE      0x21CAu
+#define EQM_ERR_REC_B_COUNT_READ      0x21CBu
+#define EQM_ERR_REC_B_COUNT_WRITE     0x21CCu
+#define EQM_ERR_REC_B_RECORD_READ     0x21CDu
+#define EQM_ERR_REC_A_HEAD            0x21CFu
+#define EQM_ERR_REC_MISSING           0x21D3u
+#define EQM_ERR_REC_OPEN              0x21D6u
+#define EQM_ERR_REC_CREATE            0x21D7u
+#define EQM_ERR_REC_CREATE_HEAD       0x21D8u
+#define EQM_ERR_REC_CREATE_COUNT      0x21D9u
+#define EQM_ERR_REC_A_MEMORY          0x21EAu
+#define EQM_ERR_REC_A_READ            0x21EBu
+#define EQM_ERR_REC_A_WRITE           0x21ECu
+#define EQM_ERR_REC_A_END_WRITE       0x21EDu
+#define EQM_ERR_REC_A_END_READ        0x21EEu
+#define EQM_ERR_REC_A_KEY_WRITE       0x21EFu
+#define EQM_ERR_REC_A_LEN_WRITE       0x21F0u
+#define EQM_ERR_REC_A_DATA_WRITE      0x21F1u
+#define EQM_ERR_REC_A_SEEK            0x21F3u
+#define EQM_ERR_REC_A_KEY_READ        0x21F4u
+#define EQM_ERR_REC_A_LEN_READ        0x21F5u
+#define EQM_ERR_REC_A_INDEX           0x21F6u
+#define EQM_ERR_REC_A_WALK            0x21F7u
+#define EQM_ERR_REC_A_ABSENT          0x21F8u
+#define EQM_ERR_REC_CREATE_END        0x21F9u
+#define EQM_ERR_REC_NO_CALLBACK       0x220Cu
+#define EQM_ERR_REC_B_COUNT           0x221Cu
+#define EQM_ERR_REC_B_HEAD            0x221Du
+#define EQM_ERR_REC_A_END             0x2220u
+#define EQM_ERR_REC_PATH              0x2227u
+
+/* ---- signal expressions ---- */
+#define SIGEXPR_ERR_EMPTY             0x3401u   /* empty text, or the text ends where a term must follow */
+#define SIGEXPR_ERR_NULL              0x3402u   /* null text, missing value callback, VI without object */
+#define SIGEXPR_ERR_OPERAND           0x3403u   /* operand types or values the operation cannot take (also division by zero) */
+#define SIGEXPR_ERR_OPERATOR          0x3404u   /* operator code without operation, or nesting too deep */
+#define SIGEXPR_ERR_NO_DT             0x3405u   /* DT without object */
+
+#endif

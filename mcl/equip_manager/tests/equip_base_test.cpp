@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "equip_test_fixture.h"
+#include "sim_control.h"
+
+namespace eqmtest {
+namespace {
+
+using zevtest::ReadBoardFile;
+using zevtest::WriteBoardFile;
+
+const char *const kFile = "/home/sys_cfg/eqmg_equip_80051002.ivra";
+
+std::string Head(u16 u16Count, u16 u16DataLen, u16 u16TypeId = kType, u32 u32Version = 1)
+{
+    return Raw<u32>(u32Version) + Raw<u16>(0x1002) + Raw<u16>(u16TypeId) + Raw<u16>(u16Count) + Raw<u16>(u16DataLen);
+}
+
+std::string Record(u16 u16SigId, const std::string &value)
+{
+    return Raw<u16>(u16SigId) + Raw<u16>(static_cast<u16>(value.size())) + value;
+}
+
+template <typename T>
+T Get(CIvraEquipmentBase &equip, u16 u16SigId)
+{
+    u8 au8Value[4] = {0};
+    EXPECT_EQ(0, equip.GetSigValue(u16SigId, au8Value));
+    T value;
+    memcpy(&value, au8Value, sizeof(T));
+    return value;
+}
+
+/* One value per data type: what a model's own set stores. */
+TEST_F(EquipManagerTest, ModelSetsStoreInvalidMarkersForValuesOutOfRange)
+{
+    CTestEquip equip(0x1002, TestHandle());
+    ASSERT_EQ(0, equip.m_u16InitResult);
+    struct Case {
+        u16 u16SigId;
+        std::string input;
+        std::string stored;
+    };
+    const float fNaN = std::numeric_limits<float>::quiet_NaN();
+    const Case astCases[] = {
+        {kSampU8, Raw<u32>(150), Raw<u32>(150)},
+        {kSampU8, Raw<u32>(201), Raw<u32>(0xFF)},
+        {kSampU8, Raw<u32>(9), Raw<u32>(0xFF)},
+        {kSampS8, Raw<s32>(-100), Raw<s32>(-100)},
+        {kSampS8, Raw<u32>(0x9B), Raw<u32>(0x7F)},            /* -101 as a byte */
+        {kSampU16, Raw<u32>(60000), Raw<u32>(60000)},
+        {kSampU16, Raw<u32>(60001), Raw<u32>(0xFFFF)},
+        {kSampS16, Raw<u32>(0xFC18), Raw<u32>(0xFC18)},       /* -1000 */
+        {kSampS16, Raw<u32>(0xFC17), Raw<u32>(0x7FFF)},       /* -1001 */
+        {kSampU32, Raw<u32>(100001), Raw<u32>(0xFFFFFFFF)},
+        {kSampS32, Raw<s32>(-100000), Raw<s32>(-100000)},
+        {kSampS32, Raw<s32>(-100001), Raw<u32>(0x7FFFFFFF)},
+        {kSampFloat, Raw<float>(100.000005f), Raw<float>(100.000005f)},
+        {kSampFloat, Raw<float>(100.0001f), Raw<u32>(0xFFFFFFFF)},
+        {kSampFloat, Raw<float>(-0.000005f), Raw<float>(-0.000005f)},
+        {kSampFloat, Raw<float>(fNaN), Raw<u32>(0xFFFFFFFF)},
+        {kSampNoLimits, Raw<u32>(0xFFFFFFF0), Raw<u32>(0xFFFFFFF0)},
+        {kSetU8, Raw<u32>(9), Raw<u32>(9)},
+        {kSetU8, Raw<u32>(10), Raw<u32>(0xFF)},
+        {kSetS16, Raw<u32>(0xFED4), Raw<u32>(0xFED4)},        /* -300 */
+        {kSetS16, Raw<u32>(301), Raw<u32>(0x7FFF)},
+        {kSetFloat, Raw<float>(-1.0f), Raw<u32>(0xFFFFFFFF)},
+        {kSetExprLimits, Raw<s32>(5), Raw<s32>(5)},
+        {kSetExprLimits, Raw<s32>(-6), Raw<u32>(0x7FFFFFFF)},
+        {kSetVolatile, Raw<u32>(0xFFFFFFFF), Raw<u32>(0xFFFFFFFF)},
+    };
+    for (const Case &c : astCases) {
+        EXPECT_EQ(0, equip.SetSigValue(c.u16SigId, c.input.data())) << std::hex << c.u16SigId;
+        std::string stored(4, '\0');
+        ASSERT_EQ(0, equip.GetSigValue(c.u16SigId, &stored[0]));
+        EXPECT_EQ(c.stored, stored) << std::hex << c.u16SigId;
+    }
+    EXPECT_EQ(EQM_ERR_SIG_ABSENT_SET, equip.SetSigValue(0x7777, astCases[0].input.data()));
+    EXPECT_EQ(EQM_ERR_NULL_VALUE, equip.SetSigValue(kSampU8, nullptr));
+    u8 au8Buf[4] = {1, 2, 3, 4};
+    EXPECT_EQ(1, equip.GetSigValue(0x7777, au8Buf));
+    EXPECT_EQ(1, au8Buf[0]) << "an absent signal leaves the buffer";
+    u16 u16Len = 0;
+    EXPECT_EQ(EQM_ERR_SIG_ABSENT_LEN, equip.GetSigLength(0x7777, &u16Len));
+    const EquipSigDesc *pstDesc = nullptr;
+    EXPECT_EQ(EQM_ERR_SIG_ABSENT_DESC, equip.GetSigDesc(0x7777, &pstDesc));
+}
+
+TEST_F(EquipManagerTest, OutsideSetsRefuseWhatAModelSetWouldInvalidate)
+{
+    CTestEquip equip(0x1002, TestHandle());
+    const u32 u32Good = 42;
+    ASSERT_EQ(0, equip.SetSigValueChecked(kSetU32, &u32Good));
+    const std::string before = ReadBoardFile(kFile);
+    struct Case {
+        u16 u16SigId;
+        std::string input;
+    };
+    const Case astCases[] = {
+        {kSetU32, Raw<u32>(101)},
+        {kSetU32, Raw<u32>(0xFFFFFFFF)},
+        {kSetS32, Raw<s32>(51)},
+        {kSetFloat, Raw<float>(100.0001f)},
+        {kSetFloat, Raw<float>(std::numeric_limits<float>::quiet_NaN())},
+        {kSetExprLimits, Raw<s32>(6)},
+        {kSetVolatile, Raw<u32>(0xFFFFFFFF)},   /* no limits, but the marker itself */
+        {kSampU16, Raw<u32>(99)},
+    };
+    for (const Case &c : astCases) {
+        std::string old(4, '\0');
+        ASSERT_EQ(0, equip.GetSigValue(c.u16SigId, &old[0]));
+        EXPECT_EQ(EQM_ERR_OUT_OF_RANGE, equip.SetSigValueChecked(c.u16SigId, c.input.data())) << std::hex << c.u16SigId;
+        std::string now(4, '\0');
+        ASSERT_EQ(0, equip.GetSigValue(c.u16SigId, &now[0]));
+        EXPECT_EQ(old, now) << std::hex << c.u16SigId;
+    }
+    EXPECT_EQ(before, ReadBoardFile(kFile)) << "no refused value reaches the settings file";
+    EXPECT_EQ(42u, Get<u32>(equip, kSetU32));
+    const float fEdge = 100.000005f;
+    EXPECT_EQ(0, equip.SetSigValueChecked(kSetFloat, &fEdge)) << "within 1e-05 of the limit";
+    EXPECT_EQ(EQM_ERR_SIG_ABSENT_SET, equip.SetSigValueChecked(0x7777, &u32Good));
+}
+
+TEST_F(EquipManagerTest, AChangeIsReportedOnceAndBeforeItIsStored)
+{
+    CTestEquip equip(0x1002, TestHandle());
+    Slot(1).m_entries.clear();
+    Slot(3).m_entries.clear();
+    const u32 u32Ten = 10;      /* equal to the default: no change */
+    const u32 u32Twenty = 20;
+    ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Ten));
+    ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Twenty));
+    ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Twenty));
+    ASSERT_EQ(1u, Slot(1).m_entries.size());
+    ASSERT_EQ(1u, Slot(3).m_entries.size());
+    EXPECT_EQ(0x1002, Slot(1).m_entries[0].u16EquipId);
+    EXPECT_EQ(kSetU32, Slot(1).m_entries[0].u16SigId);
+    EXPECT_EQ(Raw<u32>(20), std::string(Slot(1).m_entries[0].value.begin(), Slot(1).m_entries[0].value.end()));
+    const CReportRecorder::Entry &stEquip = Slot(3).m_entries[0];
+    EXPECT_EQ(Raw<u32>(20), std::string(stEquip.value.begin(), stEquip.value.end()));
+    EXPECT_EQ(Raw<u32>(10), std::string(stEquip.storedAtReport.begin(), stEquip.storedAtReport.end()))
+        << "receivers see the change before it is stored";
+
+    /* an out-of-range sample is reported as the marker, once */
+    const u32 u32Out = 200000;
+    ASSERT_EQ(0, equip.SetSigValue(kSampU32, &u32Out));
+    ASSERT_EQ(0, equip.SetSigValue(kSampU32, &u32Out));
+    ASSERT_EQ(2u, Slot(3).m_entries.size());
+    EXPECT_EQ(Raw<u32>(0xFFFFFFFF), std::string(Slot(3).m_entries[1].value.begin(), Slot(3).m_entries[1].value.end()));
+    ASSERT_EQ(0, equip.SetSigInvalid(kSampU32));
+    EXPECT_EQ(2u, Slot(3).m_entries.size()) << "already the marker";
+    ASSERT_EQ(0, equip.SetSigInvalid(kSetS16));
+    EXPECT_EQ(0x7FFF, Get<u16>(equip, kSetS16));
+    EXPECT_EQ(3u, Slot(3).m_entries.size());
+    EXPECT_EQ(1, equip.SetSigInvalid(kSetRaw)) << "type 15 has no marker";
+
+    /* state and info changes */
+    ASSERT_EQ(0, m_pManager->AddEquip(&equip));
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1002, 1));
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1002, 1));
+    EXPECT_EQ(1u, Slot(2).m_entries.size());
+    EXPECT_EQ(1, m_pManager->SetEquipState(0x7777, 1));
+    EquipInfo stInfo = {};
+    ASSERT_EQ(0, equip.GetEquipInfo(&stInfo));
+    stInfo.u16Ordinal = 9;
+    ASSERT_EQ(0, equip.SetEquipInfo(&stInfo));
+    ASSERT_EQ(0, equip.SetEquipInfo(&stInfo));
+    ASSERT_EQ(1u, Slot(7).m_entries.size());
+    EXPECT_EQ(9, Slot(7).m_entries[0].u16Change);
+    ASSERT_EQ(0, m_pManager->DeleteEquip(&equip));
+}
+
+TEST_F(EquipManagerTest, SettingsFileByteForByteThroughSetRestartAndReload)
+{
+    {
+        CTestEquip equip(0x1002, TestHandle());
+        EXPECT_EQ(Head(0, 0), ReadBoardFile(kFile)) << "made at the first initialisation";
+        const u32 u32Ten = 10;
+        ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Ten));
+        EXPECT_EQ(Head(1, 8) + Record(kSetU32, Raw<u32>(10)), ReadBoardFile(kFile))
+            << "equal to memory, but the file lacked it";
+        const u32 u32Twenty = 20;
+        ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Twenty));
+        const u32 u32Thirty = 30;
+        ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty));
+        EXPECT_EQ(Head(1, 8) + Record(kSetU32, Raw<u32>(30)), ReadBoardFile(kFile)) << "rewritten in place";
+        const u8 au8Raw[8] = {'s', 'i', 't', 'e', 0, 0xFF, 1, 2};
+        ASSERT_EQ(0, equip.SetSigValue(kSetRaw, au8Raw));
+        const float fHalf = 0.5f;
+        ASSERT_EQ(0, equip.SetSigValue(kSetFloat, &fHalf));
+        const s32 s32Minus = -50;
+        ASSERT_EQ(0, equip.SetSigValue(kSetS32, &s32Minus));
+        const u32 u32Volatile = 77;
+        ASSERT_EQ(0, equip.SetSigValue(kSetVolatile, &u32Volatile));
+        const u8 au8Small = 6;
+        u8 au8U8[4] = {au8Small, 0, 0, 0};
+        ASSERT_EQ(0, equip.SetSigValue(kSetU8, au8U8));
+    }
+    const std::string expected = Head(4, 8 + 12 + 8 + 8) + Record(kSetU32, Raw<u32>(30)) +
+                                 Record(kSetRaw, std::string("site\0\xFF\x01\x02", 8)) +
+                                 Record(kSetFloat, Raw<float>(0.5f)) + Record(kSetS32, Raw<s32>(-50));
+    EXPECT_EQ(expected, ReadBoardFile(kFile)) << "only settings with flag 0x1";
+
+    /* restart: a new instance of the same equipment reloads the values */
+    CTestEquip again(0x1002, TestHandle());
+    EXPECT_EQ(expected, ReadBoardFile(kFile)) << "loading writes nothing";
+    EXPECT_EQ(30u, Get<u32>(again, kSetU32));
+    EXPECT_EQ(0.5f, Get<float>(again, kSetFloat));
+    EXPECT_EQ(-50, Get<s32>(again, kSetS32));
+    EXPECT_EQ(3u, Get<u32>(again, kSetVolatile)) << "a setting without flag 0x1 starts from its default";
+    EXPECT_EQ(5, Get<u8>(again, kSetU8));
+    u8 au8Raw[8] = {0};
+    ASSERT_EQ(0, again.GetSigValue(kSetRaw, au8Raw));
+    EXPECT_EQ(0, memcmp("site\0\xFF\x01\x02", au8Raw, 8));
+    u16 u16Len = 0;
+    u8 au8Saved[4] = {0};
+    ASSERT_EQ(0, CEquipBaseData::ReadRecordValue(kType, 0x1002, kSetFloat, &u16Len, au8Saved, sizeof(au8Saved)));
+    EXPECT_EQ(4, u16Len);
+    EXPECT_EQ(EQM_ERR_CFG_NO_RECORD, CEquipBaseData::ReadRecordValue(kType, 0x1002, kSetU8, &u16Len, nullptr, 0));
+
+    /* a reload after an import reports every value */
+    Slot(1).m_entries.clear();
+    ASSERT_EQ(0, again.GetData()->ResumeFromRecord(1));
+    EXPECT_EQ(4u, Slot(1).m_entries.size());
+}
+
+TEST_F(EquipManagerTest, DamagedSettingsFilesLeaveDefaultsAndTheFile)
+{
+    struct Case {
+        std::string content;
+        u16 u16Check;
+        u32 u32SetU32;     /* kSetU32 after loading */
+        s32 s32SetS32;     /* kSetS32 after loading */
+        bool bUnchanged;   /* the file is left as it was */
+    };
+    const std::string kS32 = Record(kSetS32, Raw<s32>(-20));
+    const Case astCases[] = {
+        {"\x01\x00\x00\x00\x02", 0, 10, 0, false},                                              /* too short: made anew */
+        {Head(1, 8, 0x8006) + Record(kSetU32, Raw<u32>(7)), EQM_ERR_CFG_TYPE, 10, 0, true},      /* another type */
+        {Head(1, 8, kType, 2) + Record(kSetU32, Raw<u32>(7)), EQM_ERR_CFG_VERSION, 10, 0, true}, /* version 2 */
+        {Head(1, 9) + Record(kSetU32, Raw<u32>(7)), EQM_ERR_CFG_LENGTH, 10, 0, true},            /* lengths disagree */
+        {Head(2, 8) + Record(kSetU32, Raw<u32>(7)), EQM_ERR_CFG_CHECK_SHORT, 10, 0, true},       /* a record is missing */
+        /* an unknown signal and a record of the wrong length are skipped, the rest is loaded */
+        {Head(3, 8 + 6 + 8) + Record(0x7777, Raw<u32>(1)) + Record(kSetU32, Raw<u16>(9)) + kS32, 0, 10, -20, true},
+        /* a saved value outside its limits loads as the marker */
+        {Head(1, 8) + Record(kSetU32, Raw<u32>(500)), 0, 0xFFFFFFFF, 0, true},
+    };
+    for (const Case &c : astCases) {
+        WriteBoardFile(kFile, c.content);
+        CTestEquip equip(0x1002, TestHandle());
+        EXPECT_EQ(0, equip.m_u16InitResult) << "a damaged file never fails the instance";
+        EXPECT_EQ(c.u16Check, equip.GetData()->CheckRecordFile()) << c.content.size();
+        EXPECT_EQ(c.u32SetU32, Get<u32>(equip, kSetU32)) << c.content.size();
+        EXPECT_EQ(c.s32SetS32, Get<s32>(equip, kSetS32)) << c.content.size();
+        if (c.bUnchanged) {
+            EXPECT_EQ(c.content, ReadBoardFile(kFile)) << c.content.size();
+        } else {
+            EXPECT_EQ(Head(0, 0), ReadBoardFile(kFile));
+        }
+    }
+    const std::string log = RunLog();
+    EXPECT_NE(std::string::npos, log.find("etx8005"));
+    EXPECT_NE(std::string::npos, log.find("import check err,equipid=0x1002 typeid=0x8006 num=0x1"));
+    EXPECT_NE(std::string::npos, log.find("sig resume from record err etid=0x8005 eid=0x1002  sigid=0x7777"));
+    CTestEquip other(0x1003, TestHandle());
+    EXPECT_EQ(EQM_ERR_CFG_OPEN_PATH, other.GetData()->CheckFileAtPath("/tmp/none"));
+    EXPECT_EQ(0, other.GetData()->CheckFileAtPath("/home/sys_cfg/eqmg_equip_80051003.ivra"));
+}
+
+TEST_F(EquipManagerTest, LongSignalsAndAFailedAllocationFreeEverything)
+{
+    QtaHandleStat stBefore = {};
+    ASSERT_EQ(0u, QTA_HandleStatGet(TestHandle(), &stBefore));
+    {
+        CTestEquip equip(0x1002, TestHandle());
+        std::vector<u8> big(2048, 0x5A);
+        ASSERT_EQ(0, equip.SetSigValue(kLong, big.data()));
+        std::vector<u8> out(2048, 0);
+        ASSERT_EQ(0, equip.GetSigValue(kLong, out.data()));
+        EXPECT_EQ(big, out);
+    }
+    /* 300 small signals and two long ones: one chunk and two nodes; the second long one fails */
+    std::vector<EquipSigDesc> table;
+    for (u16 i = 0; i < 300; ++i) {
+        table.push_back({static_cast<u16>(0x3000 + i), SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr});
+    }
+    table.push_back({0x4001, SIG_KIND_SETTING, IVRA_TYPE_RAW, 2048, nullptr});
+    table.push_back({0x4002, SIG_KIND_SETTING, IVRA_TYPE_RAW, 2048, nullptr});
+    /* the debounce hook sees each signal created: at the first long one, refuse the next allocation */
+    class CFailAfterFirstLong : public CEquipSampleDelayBase {
+    public:
+        void OnTick(CUnidirectionalList *, CEquipBaseData *) override {}
+        u16 OnSampleSet(CUnidirectionalList *, EquipSigNode *, const EquipSigSampleAttr *, const u8 *) override { return 0; }
+        u16 OnSigCreate(CUnidirectionalList *, EquipSigNode *pstNode) override
+        {
+            if (pstNode->pDesc->u16SigId == 0x4002) {
+                ++m_u32SecondLongCreated;
+            }
+            if (pstNode->pDesc->u16SigId == 0x4001) {
+                SIM_MemFailNext(TestHandle(), 1);
+            }
+            return 0;
+        }
+        u32 m_u32SecondLongCreated = 0;
+    } failing;
+    EquipSampleDelaySetHook(&failing);
+    {
+        CTestEquip partial(0x1003, TestHandle(), table.data(), static_cast<u16>(table.size()));
+        EXPECT_EQ(EQM_ERR_NO_MEMORY, partial.m_u16InitResult);
+        u8 au8Value[4];
+        EXPECT_EQ(1, partial.GetSigValue(0x3000, au8Value)) << "nothing built is kept";
+    }
+    EquipSampleDelaySetHook(nullptr);
+    EXPECT_EQ(0u, failing.m_u32SecondLongCreated);
+    QtaHandleStat stAfter = {};
+    ASSERT_EQ(0u, QTA_HandleStatGet(TestHandle(), &stAfter));
+    EXPECT_EQ(stBefore.u32LiveBlocks, stAfter.u32LiveBlocks) << "every node, chunk and list node is freed";
+    EXPECT_EQ(EQM_ERR_NO_DESC_TABLE, CTestEquip(0x1004, TestHandle(), table.data(), 0).m_u16InitResult);
+}
+
+TEST_F(EquipManagerTest, DebouncedContactTakesOverAfterItsDelay)
+{
+    ASSERT_EQ(0, EquipSampleDelayInit());
+    CTestEquip equip(0x1002, TestHandle());
+    CEquipBaseData *pData = equip.GetData();
+    const u32 u32One = 1;
+    const u32 u32Zero = 0;
+    Slot(3).m_entries.clear();
+    /* on-delay 3: three samples of 1, each followed by a tick */
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(EQM_SAMPLE_HELD_BACK, equip.SetSigValue(kContact, &u32One));
+        EXPECT_EQ(0u, Get<u32>(equip, kContact)) << i;
+        pData->Tick();
+    }
+    EXPECT_EQ(1u, Get<u32>(equip, kContact));
+    EXPECT_EQ(1u, Slot(3).m_entries.size()) << "one change reported";
+    /* off-delay 0: a 0 is held back once and taken at the next tick */
+    EXPECT_EQ(EQM_SAMPLE_HELD_BACK, equip.SetSigValue(kContact, &u32Zero));
+    EXPECT_EQ(1u, Get<u32>(equip, kContact));
+    pData->Tick();
+    EXPECT_EQ(0u, Get<u32>(equip, kContact));
+    /* a sample equal to the stored value abandons the change */
+    EXPECT_EQ(EQM_SAMPLE_HELD_BACK, equip.SetSigValue(kContact, &u32One));
+    pData->Tick();
+    EXPECT_EQ(0, equip.SetSigValue(kContact, &u32Zero));
+    pData->Tick();
+    pData->Tick();
+    pData->Tick();
+    EXPECT_EQ(0u, Get<u32>(equip, kContact));
+    EXPECT_EQ(2u, Slot(3).m_entries.size());
+    /* any other value is taken at once */
+    const u32 u32Marker = 0xFFFFFFFF;
+    EXPECT_EQ(0, equip.SetSigValue(kContact, &u32Marker));
+    EXPECT_EQ(0xFFFFFFFFu, Get<u32>(equip, kContact));
+    EXPECT_EQ(3u, Slot(3).m_entries.size());
+    /* signals without delays are never held back */
+    EXPECT_EQ(0, equip.SetSigValue(kSampU32, &u32One));
+}
+
+TEST_F(EquipManagerTest, ExpressionSamplesAreTakenAtTheEleventhTick)
+{
+    CTestEquip equip(0x1002, TestHandle());
+    ASSERT_EQ(0, m_pManager->AddEquip(&equip));   /* references resolve through the manager */
+    const float fTwo = 2.0f;
+    ASSERT_EQ(0, equip.SetSigValue(kSampFloat, &fTwo));
+    for (int i = 0; i < 10; ++i) {
+        equip.GetData()->Tick();
+    }
+    EXPECT_EQ(0.0f, Get<float>(equip, kExprSample)) << "not before the 11th tick";
+    equip.GetData()->Tick();
+    EXPECT_EQ(3.5f, Get<float>(equip, kExprSample)) << "AD SI0 1.5 with SI0 = own sampled float";
+    ASSERT_EQ(0, m_pManager->DeleteEquip(&equip));
+}
+
+/* The system type's default wins over the attribute record's. */
+class CDefaults : public CIvraDefaultValueIf {
+public:
+    u16 GetDefaultValueRef(u16 u16TypeId, u16 u16SigId, const void **ppValue) override
+    {
+        if (u16TypeId == kType && u16SigId == kSetU32) {
+            *ppValue = &m_u32Value;
+            return 0;
+        }
+        return 1;
+    }
+    u32 m_u32Value = 55;
+};
+
+TEST_F(EquipManagerTest, DefaultsFromTheSystemTypeAndTheirResumption)
+{
+    CDefaults defaults;
+    ASSERT_EQ(0, m_pManager->SetDefaultValueIf(&defaults));
+    EXPECT_EQ(1, m_pManager->SetDefaultValueIf(nullptr));
+    EXPECT_EQ(&defaults, m_pManager->GetDefaultValueIf()) << "a null provider leaves the earlier one";
+    CTestEquip equip(0x1002, TestHandle());
+    EXPECT_EQ(55u, Get<u32>(equip, kSetU32));
+    EXPECT_EQ(-7, Get<s16>(equip, kSetS16));
+    const u32 u32One = 1;
+    ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32One));
+    ASSERT_EQ(0, equip.SetSigValue(kSetVolatile, &u32One));
+    ASSERT_EQ(0, equip.GetData()->ResumeSetSigDefault(1));
+    EXPECT_EQ(55u, Get<u32>(equip, kSetU32));
+    EXPECT_EQ(1u, Get<u32>(equip, kSetVolatile)) << "mode 1 restores persistent settings only";
+    ASSERT_EQ(0, equip.GetData()->ResumeSetSigDefault(0));
+    EXPECT_EQ(3u, Get<u32>(equip, kSetVolatile));
+}
+
+}  // namespace
+}  // namespace eqmtest

@@ -1,0 +1,54 @@
+/* The equipment manager in a running sitectl on a simulated board. */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "unit_runner.h"
+
+namespace {
+
+using zevtest::UnitRun;
+
+const char *const kInfoList = "/home/sys_cfg/eqmg_equip_info.ivra";
+const std::string kEmptyList("\x01\x00\x00\x00\x00\x00\x00\x00", 8);
+
+TEST(EquipUnitTest, AFreshUnitStartsWithAnEmptyEquipmentList)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
+    EXPECT_NE(std::string::npos, unit.RunLog().find("[SYSTEM_INIT]---IVRA_EquipManagerInit: [0]."));
+    EXPECT_EQ(kEmptyList, unit.ReadFile(kInfoList));
+    /* the list survives a restart as it is */
+    unit.Stop();
+    size_t at = unit.RunLog().size();
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at));
+    EXPECT_EQ(kEmptyList, unit.ReadFile(kInfoList));
+}
+
+TEST(EquipUnitTest, AShortListIsReplacedAndTheStartGoesOn)
+{
+    UnitRun unit;
+    unit.WriteFile(kInfoList, std::string("\x01\x00\x00\x00\x02", 5));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
+    EXPECT_NE(std::string::npos, unit.RunLog().find("eqmf"));
+    EXPECT_EQ(kEmptyList, unit.ReadFile(kInfoList));
+}
+
+TEST(EquipUnitTest, AListOfAnImpossibleSizeStopsTheStart)
+{
+    UnitRun unit;
+    const std::string damaged = kEmptyList + "xyz";
+    unit.WriteFile(kInfoList, damaged);
+    ASSERT_TRUE(unit.Start());
+    /* 0x220E: the size is not 8 + 26 x k; the list is left for service staff */
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT]---IVRA_EquipManagerInit: [8718].")) << unit.RunLog();
+    int iStatus = 0;
+    EXPECT_TRUE(unit.WaitForExit(&iStatus));
+    EXPECT_EQ(std::string::npos, unit.RunLog().find("[SYSTEM_INIT] Success..."));
+    EXPECT_EQ(damaged, unit.ReadFile(kInfoList));
+}
+
+}  // namespace
