@@ -45,6 +45,7 @@
 #include "ivra_sys_type_diff.h"
 #include "ivra_tc_plugin.h"
 #include "ivra_time_mgr.h"
+#include "ivra_time_zones.h"
 #include "ivra_usr_mgr.h"
 #include "ivra_web.h"
 #include "ivra_web_product.h"
@@ -269,7 +270,7 @@ u16 IVRA_CfgInit(void)
         pCfg->RegisterItem(&kCfgItemTables[i]);
     }
     pCfg->SetSysRelTable(&g_stSysRelTable);
-    pCfg->SetTimeZoneTable(nullptr, 0);
+    pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
     pCfg->SetResourceTable(&g_stRelayTableDesc);
     CIvraPortResCfgBase *pPortRes = IvraGetPortResCfgInstance();
     if (pPortRes == nullptr) {

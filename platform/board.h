@@ -69,6 +69,29 @@ int BRD_System(const char *pszCommand);
 FILE *BRD_Popen(const char *pszCommand, const char *pszMode);
 int BRD_Pclose(FILE *pFile);
 
+/* ---- simulated devices ---- */
+/* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
+ * board file holding, as decimal text, how many seconds the clock stands
+ * ahead of the board's free-running calendar (the host's calendar when the
+ * platform loaded plus the virtual time since). So a clock runs at the
+ * board's time scale while the unit runs and keeps its time while the unit
+ * is off; a new board's clock ("0") shows the host's calendar. A file that
+ * holds no number stands for a clock that cannot be read. The two calls are
+ * the clock's RTC_RD_TIME and RTC_SET_TIME on a descriptor of the device
+ * (BRD_Open, read-write): 0, or -1 with errno set. */
+int BRD_RtcReadTime(int iFd, u32 *pu32Seconds);
+int BRD_RtcSetTime(int iFd, u32 u32Seconds);
+/* The board's Linux clock, which settimeofday sets on the unit. On the
+ * simulated board it is the platform's system time itself (the one board
+ * clock); this sets it to the whole second given. The host clock is never
+ * set. 0, or -1 for a time the board clock cannot take. */
+int BRD_SetTimeOfDay(u32 u32Seconds);
+
+/* Waits until the descriptor can be read (or has an error to report) or
+ * u32TimeoutMs of platform time have passed: 1 readable, 0 time-out, -1
+ * failure. For the unit's network peers, whose answers take host time. */
+int BRD_WaitReadable(int iFd, u32 u32TimeoutMs);
+
 /* ---- life of the unit on the board ---- */
 /* Prepares the board for this process: lays out a fresh root from the
  * factory template, notes the unit's own process and prunes dead entries of

@@ -64,8 +64,14 @@ const char kWebServerStandIn[] =
     "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/web_server.log\"\n"
     "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
 
+/* A new board's real-time clocks stand at the free-running calendar (see
+ * BRD_RtcReadTime). */
+const char kRtcNew[] = "0\n";
+
 const LayoutFile kLayoutFiles[] = {
     {"/mnt/config/app.cfg",     0644, kAppCfg},
+    {"/dev/rtc0",               0644, kRtcNew},
+    {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
 };

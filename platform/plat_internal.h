@@ -34,6 +34,11 @@ RealClock::time_point RealInstantOfVirt(u64 u64VirtNs);
 /* Host instant u32VirtMs of virtual time from now. */
 RealClock::time_point RealDeadlineAfterMs(u32 u32VirtMs);
 
+/* The board's free-running calendar: the host's calendar when the platform
+ * loaded plus the virtual time since (UTC, ns). The system time is this plus
+ * the offset that QTA_SystimeSet moves; the simulated clocks run on it. */
+s64 BoardFreeRunUtcNs();
+
 /* Start file settings. */
 struct Config {
     u32 u32TickMs = 10;             /* virtual period of the platform tick */

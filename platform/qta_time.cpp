@@ -48,6 +48,12 @@ struct TimeState {
 
 TimeState &Time() { return Immortal<TimeState>(); }
 
+}  // namespace
+
+s64 BoardFreeRunUtcNs() { return Time().s64LoadUtcNs + static_cast<s64>(VirtNowNs()); }
+
+namespace {
+
 s64 BoardUtcNs()
 {
     TimeState &st = Time();

@@ -1,72 +1,102 @@
+/*
+ * RTC driver. Each clock has a descriptor, opened once by DRV_RTCInit, and a
+ * sema that serialises its reads and writes, which come from task "main",
+ * "EQMTASK" (time manager) and the LCD task. On the simulated board the
+ * clock's read and set are those of the board device (BRD_RtcReadTime,
+ * BRD_RtcSetTime).
+ */
 #include "drv_rtc.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
 
-#include <time.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "board.h"
+#include "drv_adapter.h"
+
+#define RTC_LOG(...) DRV_AdpLog("RtcDriver", __LINE__, __VA_ARGS__)
 
 namespace {
 
-constexpr char kRtcPath[] = "/dev/rtc0";
-std::mutex g_mtxRtc;
-bool g_bOpen = false;
+constexpr u32 kRetryDelayMs = 20;
 
-bool ReadOffset(long long *pllOffset)
-{
-    FILE *pFile = BRD_FOpen(kRtcPath, "r");
-    if (pFile == nullptr) {
-        return false;
-    }
-    bool bOk = fscanf(pFile, "%lld", pllOffset) == 1;
-    fclose(pFile);
-    return bOk;
-}
+struct RtcDevice {
+    int iFd = 0;         /* 0 or less: not open */
+    u32 u32Sema = 0;
+};
+RtcDevice g_astRtc[DRV_RTC_COUNT];
 
-bool WriteOffset(long long llOffset)
+/* The clock of a device id, or null after logging why there is none. */
+RtcDevice *OpenDevice(u16 u16DevId)
 {
-    FILE *pFile = BRD_FOpen(kRtcPath, "w");
-    if (pFile == nullptr) {
-        return false;
+    u32 u32Index = u16DevId & 0xFFu;
+    if (u32Index >= DRV_RTC_COUNT) {
+        RTC_LOG("RTC%u not exist!", u32Index);
+        return nullptr;
     }
-    bool bOk = fprintf(pFile, "%lld\n", llOffset) > 0;
-    bOk = (fclose(pFile) == 0) && bOk;
-    return bOk;
+    RtcDevice *pDev = &g_astRtc[u32Index];
+    if (pDev->iFd <= 0) {
+        RTC_LOG("RTC%u not open %d", u32Index, pDev->iFd);
+        return nullptr;
+    }
+    return pDev;
 }
 
 }  // namespace
 
 i32 DRV_RTCInit(u16 u16DevId)
 {
-    if ((u16DevId & 0xFFu) != 0 || (u16DevId & 0xFF00u) != (RTC0_ID & 0xFF00u)) {
+    u32 u32Index = u16DevId & 0xFFu;
+    RTC_LOG("init rtc%u", u32Index);
+    if (u32Index >= DRV_RTC_COUNT) {
+        RTC_LOG("RTC%u not exist!", u32Index);
         return -1;
     }
-    std::lock_guard<std::mutex> lock(g_mtxRtc);
-    long long llOffset = 0;
-    if (!ReadOffset(&llOffset) && !WriteOffset(0)) {
+    char szPath[16];
+    snprintf(szPath, sizeof(szPath), "/dev/rtc%u", u32Index);
+    int iFd = BRD_Open(szPath, O_RDWR | O_CLOEXEC, 0);
+    if (iFd < 0) {
+        RTC_LOG("open /dev/rtc%u err %d", u32Index, iFd);
         return -1;
     }
-    g_bOpen = true;
+    RtcDevice &dev = g_astRtc[u32Index];
+    if (dev.iFd > 0) {
+        close(dev.iFd);   /* opened again: the newer descriptor serves */
+    }
+    dev.iFd = iFd;
+    char szSema[16];
+    snprintf(szSema, sizeof(szSema), "RtcSema%u", u32Index);
+    s32 s32Ret = QTA_SemaCreate(szSema, 1, 0, &dev.u32Sema);
+    if (s32Ret < 0) {
+        RTC_LOG("creat RtcSema%u err %d", u32Index, s32Ret);
+    }
     return 0;
 }
 
 i32 DRV_RtcRead(u16 u16DevId, SysTime *pstTime)
 {
-    if (u16DevId != RTC0_ID || pstTime == nullptr) {
+    RtcDevice *pDev = OpenDevice(u16DevId);
+    if (pDev == nullptr || pstTime == nullptr) {
         return -1;
     }
-    std::lock_guard<std::mutex> lock(g_mtxRtc);
-    long long llOffset = 0;
-    if (!g_bOpen || !ReadOffset(&llOffset)) {
+    u32 u32Seconds = 0;
+    int iRet = -1;
+    QTA_SemaP(pDev->u32Sema, 0);
+    for (u32 u32Try = 0; u32Try < DRV_RTC_READ_TRIES; ++u32Try) {
+        iRet = BRD_RtcReadTime(pDev->iFd, &u32Seconds);
+        if (iRet == 0) {
+            break;
+        }
+        QTA_TaskDelay(kRetryDelayMs);
+    }
+    QTA_SemaV(pDev->u32Sema);
+    if (iRet != 0) {
+        RTC_LOG("DRV_RtcRead err %d", iRet);
         return -1;
     }
-    long long llNow = static_cast<long long>(time(nullptr)) + llOffset;
-    if (llNow < 0 || llNow > 0xFFFFFFFFll) {
-        return -1;
-    }
-    QTA_SystimeSec2Time(static_cast<u32>(llNow), pstTime);
+    QTA_SystimeSec2Time(u32Seconds, pstTime);
     pstTime->u8Week = 0;
     pstTime->u32MilliSec = 0;
     return 0;
@@ -74,17 +104,31 @@ i32 DRV_RtcRead(u16 u16DevId, SysTime *pstTime)
 
 i32 DRV_RtcWrite(u16 u16DevId, const SysTime *pstTime)
 {
-    if (u16DevId != RTC0_ID || pstTime == nullptr || pstTime->u16Year < 2000 || pstTime->u16Year > 2069) {
+    RtcDevice *pDev = OpenDevice(u16DevId);
+    if (pDev == nullptr || pstTime == nullptr) {
         return -1;
     }
+    if (pstTime->u16Year > 2069) {
+        RTC_LOG("Year = %d err", pstTime->u16Year);
+        return -1;
+    }
+    if (pstTime->u16Year < 2000) {
+        RTC_LOG("usYear = %d err", pstTime->u16Year);
+        return -1;
+    }
+    /* the kernel's clock refuses fields out of range */
     u32 u32High = 0;
     u32 u32Seconds = 0;
     if (QTA_SystimeSecSince1970(pstTime, &u32High, &u32Seconds) != 0) {
+        RTC_LOG("DRV_RtcWrite err %d", -EINVAL);
         return -1;
     }
-    std::lock_guard<std::mutex> lock(g_mtxRtc);
-    if (!g_bOpen) {
-        return -1;
+    QTA_SemaP(pDev->u32Sema, 0);
+    int iRet = BRD_RtcSetTime(pDev->iFd, u32Seconds);
+    QTA_SemaV(pDev->u32Sema);
+    if (iRet != 0) {
+        RTC_LOG("DRV_RtcWrite err %d", iRet);
+        return iRet;
     }
-    return WriteOffset(static_cast<long long>(u32Seconds) - static_cast<long long>(time(nullptr))) ? 0 : -1;
+    return 0;
 }

@@ -1,0 +1,89 @@
+/*
+ * sitectl keeping its clock by a real NTP server: chronyd as a local-stratum
+ * server on loopback, in the test's own network namespace, never adjusting
+ * the host clock. The unit starts with its RTC years ahead and NTP enabled
+ * in its settings file; it must take the server's time.
+ */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ntp_peers.h"
+#include "unit_runner.h"
+
+namespace {
+
+constexpr u16 kNtpPort = 11123;   /* the namespace is the test's own: no other server is there */
+
+std::string Le(u32 v, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    return s;
+}
+
+/* The unit's settings file: NTP on, server 1 on loopback, every minute, Beijing. */
+std::string NtpSettingsFile(u16 u16Port, u32 u32Saved)
+{
+    const char acFixed[] = "\x01\x00\x03\x01\x00\x01\x02\x00\x00\x00\x01\x44\x09\x01\x00\x01\x02\x00\x00\x00\x00\x00\x3C\x00";
+    return Le(3, 4) + Le(720, 4) + Le(0x7F000001, 4) + Le(0, 4) + Le(1, 4) + Le(u16Port, 2) + Le(1, 1) + Le(0, 1) +
+           Le(72, 2) + std::string(acFixed, 24) + Le(0, 1) + Le(1, 1) + Le(1, 2) + Le(14, 2) + Le(4, 2) + Le(u32Saved, 4);
+}
+
+u32 SavedTime(const std::string &file)
+{
+    if (file.size() < 62) {
+        return 0;
+    }
+    u32 v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | static_cast<u8>(file[58 + i]);
+    }
+    return v;
+}
+
+TEST(NtpUnitTest, UnitClockFollowsARealNtpServer)
+{
+    ASSERT_NE("", ntptest::Chrony::Binary()) << "chronyd is missing: ./zev test installs the package chrony";
+    std::string why;
+    ASSERT_TRUE(ntptest::EnterOwnNetwork(&why)) << why;
+    ntptest::Chrony chrony;
+    ASSERT_TRUE(chrony.Start(kNtpPort, &why)) << why;
+
+    zevtest::UnitRun unit(20);
+    const u32 u32Ahead = 1956528000u;   /* 2032-01-01: where the RTC and the saved time stand */
+    const long long llHostNow = static_cast<long long>(time(nullptr));
+    unit.WriteFile("/dev/rtc0", std::to_string(static_cast<long long>(u32Ahead) - llHostNow) + "\n");
+    unit.WriteFile("/home/sys_cfg/timemg_cfg.ivra", NtpSettingsFile(kNtpPort, u32Ahead));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_NE(std::string::npos, unit.RunLog().find("2032-01-01 08:")) << "the unit started on its RTC, in Beijing time";
+
+    /* the first exchange comes one interval (a minute of board time) after the start */
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    u32 u32Saved = 0;
+    long long llDiff = 0;
+    for (;;) {
+        u32Saved = SavedTime(unit.ReadFile("/home/sys_cfg/timemg_cfg.ivra"));
+        llDiff = static_cast<long long>(u32Saved) - static_cast<long long>(time(nullptr));
+        if ((llDiff > -120 && llDiff < 120) || std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(llDiff, 120) << "the unit's clock took the server's time; saved " << u32Saved << "\n" << unit.RunLog();
+    EXPECT_GT(llDiff, -120);
+    /* and so did its RTC: read back at the next start, it is no longer years ahead */
+    std::string rtc = unit.ReadFile("/dev/rtc0");
+    EXPECT_LT(std::stoll(rtc), (static_cast<long long>(u32Ahead) - llHostNow) / 2) << rtc;
+    unit.Stop();
+    chrony.Stop();
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+/*
+ * sitectl on a new board whose RTC stands at a known time: the start-up takes
+ * the clock from the RTC, the product's zone table gives Beijing time, the
+ * settings file is made, and the running copy of the time is saved every ten
+ * minutes of board time.
+ */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "qta_types.h"
+#include "unit_runner.h"
+
+namespace {
+
+u32 SavedTime(const std::string &file)
+{
+    if (file.size() < 62) {
+        return 0;
+    }
+    u32 v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | static_cast<u8>(file[58 + i]);
+    }
+    return v;
+}
+
+TEST(TimeMgrUnitTest, NewBoardRunsOnItsRtcInBeijingTimeAndSavesTheTime)
+{
+    zevtest::UnitRun unit(100);
+    const u32 u32Rtc = 1906545600u;   /* 2030-06-01 12:00 UTC */
+    unit.WriteFile("/dev/rtc0", std::to_string(static_cast<long long>(u32Rtc) - time(nullptr)) + "\n");
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    /* log lines carry local time: the RTC's hour plus eight */
+    std::string log = unit.RunLog();
+    size_t at = log.find("[SYSTEM_INIT] Success...");
+    ASSERT_NE(std::string::npos, at);
+    std::string line = log.substr(log.rfind('\n', at) + 1, at);
+    EXPECT_EQ(0u, line.rfind("2030-06-01 20:", 0)) << line;
+
+    std::string file = unit.ReadFile("/home/sys_cfg/timemg_cfg.ivra");
+    ASSERT_EQ(62u, file.size());
+    EXPECT_EQ(72, static_cast<u8>(file[24]) | static_cast<u8>(file[25]) << 8) << "the product's default zone";
+
+    /* ten minutes of board time are six seconds of host time */
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    u32 u32Saved = SavedTime(file);
+    while (u32Saved < u32Rtc && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        u32Saved = SavedTime(unit.ReadFile("/home/sys_cfg/timemg_cfg.ivra"));
+    }
+    EXPECT_GE(u32Saved, u32Rtc + 600) << "saved ten minutes after the start";
+    EXPECT_LT(u32Saved, u32Rtc + 3 * 3600) << "the board's clock, not the host's";
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+/*
+ * Simulated devices of the board that the board drivers reach through a
+ * descriptor: the battery-backed real-time clocks. Also the board's Linux
+ * clock, which is the platform's system time on the simulated board, and
+ * the wait for a descriptor on the platform's clock.
+ *
+ * A clock file holds the clock's offset in seconds to the board's
+ * free-running calendar, so the clock keeps pace with the virtual clock while
+ * the unit runs and with the host's calendar while it is off, and a test can
+ * preset it before the unit starts.
+ */
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "plat_internal.h"
+
+namespace {
+
+constexpr s64 kNsPerSecond = 1000000000ll;
+
+s64 FreeRunSeconds()
+{
+    s64 s64Ns = plat::BoardFreeRunUtcNs();
+    return (s64Ns >= 0) ? s64Ns / kNsPerSecond : -((-s64Ns + kNsPerSecond - 1) / kNsPerSecond);
+}
+
+bool ReadOffset(int iFd, s64 *ps64Offset)
+{
+    char szText[32] = {0};
+    ssize_t got = pread(iFd, szText, sizeof(szText) - 1, 0);
+    if (got <= 0) {
+        return false;
+    }
+    szText[got] = '\0';
+    char *pszEnd = nullptr;
+    errno = 0;
+    long long llOffset = strtoll(szText, &pszEnd, 10);
+    if (pszEnd == szText || errno != 0) {
+        return false;
+    }
+    while (*pszEnd == '\n' || *pszEnd == ' ' || *pszEnd == '\r' || *pszEnd == '\t') {
+        ++pszEnd;
+    }
+    if (*pszEnd != '\0') {
+        return false;
+    }
+    *ps64Offset = llOffset;
+    return true;
+}
+
+}  // namespace
+
+int BRD_RtcReadTime(int iFd, u32 *pu32Seconds)
+{
+    if (iFd < 0 || pu32Seconds == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    s64 s64Offset = 0;
+    if (!ReadOffset(iFd, &s64Offset)) {
+        errno = EINVAL;   /* what the kernel says of a clock that lost its time */
+        return -1;
+    }
+    s64 s64Now = FreeRunSeconds() + s64Offset;
+    if (s64Now < 0 || s64Now > 0xFFFFFFFFll) {
+        errno = EINVAL;
+        return -1;
+    }
+    *pu32Seconds = static_cast<u32>(s64Now);
+    return 0;
+}
+
+int BRD_RtcSetTime(int iFd, u32 u32Seconds)
+{
+    if (iFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    char szText[32];
+    int iLen = snprintf(szText, sizeof(szText), "%lld\n", static_cast<long long>(u32Seconds - FreeRunSeconds()));
+    if (ftruncate(iFd, 0) != 0 || pwrite(iFd, szText, static_cast<size_t>(iLen), 0) != iLen) {
+        return -1;
+    }
+    return 0;
+}
+
+int BRD_SetTimeOfDay(u32 u32Seconds)
+{
+    SysTime stTime{};
+    QTA_SystimeSec2Time(u32Seconds, &stTime);
+    stTime.u32MilliSec = 0;
+    return (QTA_SystimeSet(&stTime) == QTA_OK) ? 0 : -1;
+}
+
+int BRD_WaitReadable(int iFd, u32 u32TimeoutMs)
+{
+    if (iFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    auto tpDeadline = plat::RealDeadlineAfterMs(u32TimeoutMs);
+    for (;;) {
+        s64 s64NsLeft = std::chrono::duration_cast<std::chrono::nanoseconds>(tpDeadline - plat::RealClock::now()).count();
+        if (s64NsLeft < 0) {
+            s64NsLeft = 0;
+        }
+        /* host milliseconds, rounded up so that a short wait still waits */
+        s64 s64WaitMs = (s64NsLeft + 999999) / 1000000;
+        pollfd stPoll{iFd, POLLIN, 0};
+        int iRet = poll(&stPoll, 1, static_cast<int>(s64WaitMs < 0x7FFFFFFF ? s64WaitMs : 0x7FFFFFFF));
+        if (iRet > 0) {
+            return ((stPoll.revents & POLLNVAL) != 0) ? -1 : 1;
+        }
+        if (iRet == 0 && plat::RealClock::now() >= tpDeadline) {
+            return 0;
+        }
+        if (iRet < 0 && errno != EINTR) {
+            return -1;
+        }
+    }
+}

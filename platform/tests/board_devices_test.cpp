@@ -1,0 +1,80 @@
+/*
+ * The simulated real-time clock device, the board's Linux clock and the wait
+ * for a descriptor on the platform's clock.
+ */
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_fixture.h"
+#include "qta_test_support.h"
+
+namespace {
+
+using qtatest::VirtMs;
+
+class BoardDevicesTest : public zevtest::BoardTest {};
+
+TEST_F(BoardDevicesTest, RtcHoldsItsOffsetAndRunsWithTheBoardClock)
+{
+    int iFd = BRD_Open("/dev/rtc0", O_RDWR, 0);
+    ASSERT_GE(iFd, 0) << "a new board has its clock";
+    SysTime stBoard{};
+    ASSERT_EQ(0u, QTA_SystimeGet(&stBoard));
+    u32 u32High = 0;
+    u32 u32Board = 0;
+    ASSERT_EQ(0u, QTA_SystimeSecSince1970(&stBoard, &u32High, &u32Board));
+    u32 u32Rtc = 0;
+    ASSERT_EQ(0, BRD_RtcReadTime(iFd, &u32Rtc));
+    EXPECT_NEAR(static_cast<double>(u32Board), u32Rtc, 2.0) << "a new clock stands with an unmoved board clock";
+
+    ASSERT_EQ(0, BRD_RtcSetTime(iFd, 2000000000u));
+    ASSERT_EQ(0, BRD_SetTimeOfDay(2000000000u));
+    EXPECT_NE("0\n", zevtest::ReadBoardFile("/dev/rtc0"));
+    QTA_TaskDelay(20000);
+    ASSERT_EQ(0, BRD_RtcReadTime(iFd, &u32Rtc));
+    ASSERT_EQ(0u, QTA_SystimeGet(&stBoard));
+    ASSERT_EQ(0u, QTA_SystimeSecSince1970(&stBoard, &u32High, &u32Board));
+    EXPECT_GE(u32Rtc, 2000000019u) << "twenty seconds of board time later";
+    EXPECT_NEAR(static_cast<double>(u32Board), u32Rtc, 2.0) << "the clock keeps the board's pace";
+
+    zevtest::WriteBoardFile("/dev/rtc0", "flat\n");
+    errno = 0;
+    EXPECT_EQ(-1, BRD_RtcReadTime(iFd, &u32Rtc));
+    EXPECT_EQ(EINVAL, errno);
+    close(iFd);
+}
+
+TEST_F(BoardDevicesTest, LinuxClockIsTheBoardClock)
+{
+    ASSERT_EQ(0, BRD_SetTimeOfDay(1900000000u));
+    SysTime stNow{};
+    ASSERT_EQ(0u, QTA_SystimeGet(&stNow));
+    u32 u32High = 0;
+    u32 u32Now = 0;
+    ASSERT_EQ(0u, QTA_SystimeSecSince1970(&stNow, &u32High, &u32Now));
+    EXPECT_NEAR(1900000000.0, u32Now, 2.0);
+    EXPECT_EQ(-1, BRD_SetTimeOfDay(4200000000u)) << "beyond the board clock's years";
+}
+
+TEST(BoardWaitTest, WaitReadableCountsPlatformTime)
+{
+    int aiPair[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_DGRAM, 0, aiPair));
+    u64 u64Before = VirtMs();
+    EXPECT_EQ(0, BRD_WaitReadable(aiPair[0], 3000));
+    u64 u64Waited = VirtMs() - u64Before;
+    EXPECT_GE(u64Waited, 3000u);
+    EXPECT_LT(u64Waited, 60000u) << "platform time, not host time";
+    ASSERT_EQ(1, write(aiPair[1], "x", 1));
+    EXPECT_EQ(1, BRD_WaitReadable(aiPair[0], 60000));
+    EXPECT_EQ(-1, BRD_WaitReadable(-1, 10));
+    close(aiPair[0]);
+    close(aiPair[1]);
+}
+
+}  // namespace
