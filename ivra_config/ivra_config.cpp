@@ -24,6 +24,7 @@
 #include "ivra_em_device_mgr.h"
 #include "ivra_em_plugin.h"
 #include "ivra_equip_mgr.h"
+#include "ivra_fault_files.h"
 #include "ivra_fault_mgr.h"
 #include "ivra_log.h"
 #include "ivra_lui.h"
@@ -351,13 +352,13 @@ u16 IVRA_EquipManagerInit(void)
 
 u16 IVRA_FaultManagerInit(void)
 {
-    CFaultManager *pFault = IvraGetFaultManagerInstance();
+    CIvraFaultManagerBase *pFault = IvraGetFaultManagerInstance();
     if (pFault == nullptr) {
         return 1;
     }
     pFault->EnableMemDamageCheck();
     pFault->SetExtraExportFiles(kExtraExportFiles, 2);
-    pFault->SetFaultFileWriter(nullptr);
+    pFault->SetFaultFileWriter(IVRA_WriteFaultFiles);
     return pFault->Init(&kFaultPara);
 }
 

@@ -108,6 +108,48 @@ u16 CIvraCfgModule::SetTypeList(const u16 *pu16Types, u16 u16Count)
     return 0;
 }
 
+const CfgSigGroup *const *CIvraCfgModule::GetGroup(u16 u16EquipTypeId, u16 *pu16Count) const
+{
+    for (u16 i = 0; i < m_u16GroupTypes; ++i) {
+        if (m_astGroups[i].u16EquipTypeId == u16EquipTypeId) {
+            if (pu16Count != nullptr) {
+                *pu16Count = m_astGroups[i].u16Count;
+            }
+            return m_astGroups[i].ppstGroups;
+        }
+    }
+    return nullptr;
+}
+
+u8 CIvraCfgModule::GetDataType(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    u16 u16Count = 0;
+    const CfgSigGroup *const *ppstGroups = GetGroup(u16EquipTypeId, &u16Count);
+    for (u16 g = 0; ppstGroups != nullptr && g < u16Count; ++g) {
+        const CfgSigGroup *pstGroup = ppstGroups[g];
+        for (u16 i = 0; pstGroup != nullptr && i < pstGroup->u16SampleNum; ++i) {
+            if (pstGroup->pstSamples[i].u16SigId == u16SigId) {
+                return pstGroup->pstSamples[i].u8DataType;
+            }
+        }
+        for (u16 i = 0; pstGroup != nullptr && i < pstGroup->u16SetNum; ++i) {
+            if (pstGroup->pstSets[i].u16SigId == u16SigId) {
+                return pstGroup->pstSets[i].u8DataType;
+            }
+        }
+    }
+    return 0;
+}
+
+u16 CIvraCfgModule::RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const *ppstGroups, u16 u16Count)
+{
+    if (ppstGroups == nullptr || m_u16GroupTypes >= kMaxGroupTypes || GetGroup(u16EquipTypeId, nullptr) != nullptr) {
+        return 1;
+    }
+    m_astGroups[m_u16GroupTypes++] = {u16EquipTypeId, u16Count, ppstGroups};
+    return 0;
+}
+
 namespace {
 
 class CPortResCfg : public CIvraPortResCfgBase {

@@ -1,7 +1,8 @@
 /*
  * Configuration-item registry as the start-up and the time manager see it:
  * the product's item tables, relation, time-zone and relay tables, product
- * hooks, and the serial-port resource configuration.
+ * hooks, and the serial-port resource configuration. The fault manager reads
+ * the signal groups of a type and a signal's data type from it.
  */
 #ifndef IVRA_CFG_H
 #define IVRA_CFG_H
@@ -42,6 +43,23 @@ typedef struct {
     void *pCompanion;
 } CfgResourceTable;
 
+/* One signal of a signal group: its id, data-type code (1 u8, 2 s8, 3 u16,
+ * 4 s16, 5 u32, 7 s32, 8 float, 13 IPv4 address, 14 text) and attribute byte. */
+typedef struct {
+    u16 u16SigId;
+    u8 u8DataType;
+    u8 u8Attr;
+} CfgSigItem;
+#define CFG_SIG_ATTR_NO_FAULT_FILE 0x4u   /* a setting left out of the fault files */
+
+/* A signal group of an equipment type: its sampled signals and its settings. */
+typedef struct {
+    u16 u16SampleNum;
+    const CfgSigItem *pstSamples;
+    u16 u16SetNum;
+    const CfgSigItem *pstSets;
+} CfgSigGroup;
+
 typedef const u8 *(*IvraCfgHook)(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
 #define IVRA_CFG_HOOK_COUNT 5u
 
@@ -63,6 +81,13 @@ public:
     u16 SetProductHooks(const IvraCfgHook *ppfnHooks);
     IvraCfgHook GetProductHook(u32 u32Entry) const { return (u32Entry < IVRA_CFG_HOOK_COUNT) ? m_apfnHooks[u32Entry] : nullptr; }
     u16 SetTypeList(const u16 *pu16Types, u16 u16Count);
+    /* The signal groups of a type (registered by the LCD's item tables): the
+     * array and its count, or null (count untouched) for a type without. */
+    const CfgSigGroup *const *GetGroup(u16 u16EquipTypeId, u16 *pu16Count) const;
+    /* A signal's data-type code from the type's groups; 0 for an unknown signal. */
+    u8 GetDataType(u16 u16EquipTypeId, u16 u16SigId) const;
+    /* Registers the signal groups of a type; 1 for null, a full table or a type registered already. */
+    u16 RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const *ppstGroups, u16 u16Count);
 
 private:
     static constexpr u16 kMaxItems = 32;
@@ -74,6 +99,14 @@ private:
     IvraCfgHook m_apfnHooks[IVRA_CFG_HOOK_COUNT] = {};
     const u16 *m_pu16Types = nullptr;
     u16 m_u16Types = 0;
+    struct TypeGroups {
+        u16 u16EquipTypeId;
+        u16 u16Count;
+        const CfgSigGroup *const *ppstGroups;
+    };
+    static constexpr u16 kMaxGroupTypes = 32;
+    TypeGroups m_astGroups[kMaxGroupTypes] = {};
+    u16 m_u16GroupTypes = 0;
 };
 
 CIvraCfgModule *IvraGetCfgInstance(void);

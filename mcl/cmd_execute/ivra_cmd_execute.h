@@ -1,14 +1,56 @@
-/* The shell-command executor (module 41) as the start-up sees it. */
+/*
+ * Command executor, message module 41: components hand it work that takes
+ * long by message (0x0E01), get a command id back at once and ask for the
+ * command's state later (0x0E02). "cmdexe main task" takes and answers the
+ * messages; "cmdexe sub task" runs the waiting commands one per second. The
+ * fault manager's export is its client: the packing of the export folder
+ * (kind 1) and single-file CSV conversions (kind 3).
+ *
+ * A shell line (kind 1) is never handed to a shell: the executor knows the
+ * fixed command forms of its clients (the export folder's tar) and carries
+ * them out itself; any other line fails. The CSV conversions of history
+ * data (kinds 2 and 3) come with the CSV export and fail until then.
+ */
 #ifndef IVRA_CMD_EXECUTE_H
 #define IVRA_CMD_EXECUTE_H
 
 #include "qta_types.h"
 
 typedef struct {
-    u16 u16QueueDepth;
+    u16 u16QueueDepth;    /* commands kept at once */
     u16 u16MaxOutput;
 } CmdExecuteCfg;
 
+#define IVRA_ERR_CMDEXE_MUTEX     0x3201u
+#define IVRA_ERR_CMDEXE_MEMORY    0x3202u
+#define IVRA_ERR_CMDEXE_MAIN_TASK 0x3203u
+#define IVRA_ERR_CMDEXE_SUB_TASK  0x3204u
+#define IVRA_ERR_CMDEXE_TIMER     0x3205u
+#define IVRA_ERR_CMDEXE_MSG_TYPE  0x3206u
+#define IVRA_ERR_CMDEXE_NO_CMD    0x3207u
+#define IVRA_ERR_CMDEXE_KIND      0x3208u
+#define IVRA_ERR_CMDEXE_NO_DATA   0x3209u
+
+enum CmdExecKind : u16 {
+    CMD_EXEC_KIND_SHELL = 1,
+    CMD_EXEC_KIND_HISTORY_EXPORT = 2,
+    CMD_EXEC_KIND_FILE_TO_CSV = 3,
+};
+
+enum CmdExecState : u16 {
+    CMD_EXEC_DONE = 0,
+    CMD_EXEC_FAILED = 1,
+    CMD_EXEC_WAITING = 2,
+    CMD_EXEC_RUNNING = 3,
+    CMD_EXEC_UNKNOWN = 4,
+};
+
+/* Starts the executor once: 0 or the first failing result. */
 u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg);
+
+/* The fixed command form of a shell line: 0 and what it does (an archive of a
+ * folder), or 1 when the line is no command of this unit. */
+u16 CmdExecute_ParseShellLine(const char *pszLine, u32 u32Len, char *pszArchive, u32 u32ArchiveSize,
+                              const char **ppszFolder);
 
 #endif

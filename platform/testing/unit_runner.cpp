@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/msg.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +56,101 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
 UnitRun::~UnitRun()
 {
     Stop();
+    RemoveDebugQueue();
     RemoveTree(m_strRoot);
+}
+
+void UnitRun::RemoveDebugQueue() const
+{
+    if (m_strRoot.empty()) {
+        return;
+    }
+    key_t key = ftok(m_strRoot.c_str(), 109);
+    int iQueue = (key == static_cast<key_t>(-1)) ? -1 : msgget(key, 0);
+    struct msqid_ds stDs;
+    if (iQueue >= 0 && msgctl(iQueue, IPC_STAT, &stDs) == 0 && stDs.msg_perm.uid == geteuid()) {
+        msgctl(iQueue, IPC_RMID, nullptr);
+    }
+}
+
+int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs) const
+{
+    if (args.empty()) {
+        return -1;
+    }
+    std::vector<std::string> env;
+    for (char **pp = environ; *pp != nullptr; ++pp) {
+        if (strncmp(*pp, "ZEV_", 4) != 0) {
+            env.emplace_back(*pp);
+        }
+    }
+    env.push_back("ZEV_BOARD_ROOT=" + m_strRoot);
+    std::vector<char *> envp;
+    for (std::string &entry : env) {
+        envp.push_back(&entry[0]);
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> argv = args;
+    std::string program = std::string(ZEV_BIN_DIR) + "/" + args[0];
+    std::vector<char *> argp;
+    for (std::string &arg : argv) {
+        argp.push_back(&arg[0]);
+    }
+    argp.push_back(nullptr);
+    int aiPipe[2];
+    if (pipe(aiPipe) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, aiPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, aiPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, aiPipe[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, ZEV_BIN_DIR);
+    pid_t pid = -1;
+    int iRet = posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(aiPipe[1]);
+    if (iRet != 0) {
+        close(aiPipe[0]);
+        return -1;
+    }
+    fcntl(aiPipe[0], F_SETFL, O_NONBLOCK);
+    std::string output;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+    int iStatus = 0;
+    bool bExited = false;
+    while (!bExited) {
+        char buf[4096];
+        ssize_t len = 0;
+        while ((len = read(aiPipe[0], buf, sizeof(buf))) > 0) {
+            output.append(buf, static_cast<size_t>(len));
+        }
+        if (waitpid(pid, &iStatus, WNOHANG) == pid) {
+            bExited = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &iStatus, 0);
+            iStatus = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    char buf[4096];
+    ssize_t len = 0;
+    while ((len = read(aiPipe[0], buf, sizeof(buf))) > 0) {
+        output.append(buf, static_cast<size_t>(len));
+    }
+    close(aiPipe[0]);
+    if (pOutput != nullptr) {
+        *pOutput = output;
+    }
+    if (!bExited || !WIFEXITED(iStatus)) {
+        return -1;
+    }
+    return WEXITSTATUS(iStatus);
 }
 
 void UnitRun::SetEnv(const std::string &name, const std::string &value) { m_env.emplace_back(name, value); }

@@ -36,6 +36,12 @@ public:
     bool WaitForExit(int *piStatus, int iTimeoutMs = 20000);
     /* Ends the unit and the processes it started. */
     void Stop();
+    /* Runs a program of the build (ZEV_BIN_DIR) beside the unit, with the
+     * unit's board root, in the program folder; its exit status (-1 when it
+     * could not run or was ended at the limit) and what it printed. */
+    int RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs = 20000) const;
+    /* Removes the unit's debug queue (the key of ftok of the root and 109), when there is one. */
+    void RemoveDebugQueue() const;
 
     const std::string &Root() const { return m_strRoot; }
     std::string HostPath(const std::string &boardPath) const { return m_strRoot + boardPath; }

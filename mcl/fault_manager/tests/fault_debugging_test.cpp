@@ -1,0 +1,411 @@
+/*
+ * Debug message-queue server: the queue and its owner, the replies answered
+ * at once, the module-1 questions and the match of their answers, and the
+ * value texts.
+ */
+#include <cstring>
+
+#include <sys/ipc.h>
+#include <sys/msg.h>
+
+#include "fault_debugging.h"
+#include "fault_test_model.h"
+#include "fault_test_support.h"
+#include "ivra_cfg.h"
+#include "ivra_fault_mgr.h"
+#include "ivra_msg_types.h"
+
+namespace {
+
+using faulttest::Bytes;
+using faulttest::GetU16;
+using faulttest::GetU32;
+
+class DebugServerTest : public faulttest::FaultBoardTest {
+protected:
+    void SetUp() override
+    {
+        FaultBoardTest::SetUp();
+        ASSERT_EQ(0, BRD_MkdirAll("/mnt/log", 0755));
+        m_pServer = CDebugging::GetInstance();
+        ASSERT_EQ(-1, m_pServer->Poll(0)) << "an empty queue";
+        m_iQueue = m_pServer->GetQueueId();
+        ASSERT_GE(m_iQueue, 0);
+    }
+    /* The console's side: sends a request; the server takes and dispatches it. */
+    void Request(long lType, u16 u16P1 = 0, u16 u16P2 = 0, u16 u16P3 = 0, u32 u32Value = 0)
+    {
+        DebugRequest stReq{lType, u16P1, u16P2, u16P3, {}};
+        memcpy(stReq.au8Value, &u32Value, 4);
+        DebugRequestMsg stMsg{};
+        DebugPackRequest(&stReq, &stMsg);
+        ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT));
+        ASSERT_EQ(static_cast<int>(DEBUG_REQ_LEN), m_pServer->Poll(0));
+        m_pServer->Dispatch();
+    }
+    /* The reply of a type waiting in the queue, if there is one. */
+    bool Reply(long lType, DebugReplyMsg *pstReply)
+    {
+        memset(pstReply, 0, sizeof(*pstReply));
+        return msgrcv(m_iQueue, pstReply, DEBUG_REPLY_LEN, lType, IPC_NOWAIT) == DEBUG_REPLY_LEN;
+    }
+    static std::string Text(const DebugReplyMsg &stReply) { return reinterpret_cast<const char *>(stReply.au8Data); }
+    /* Module 1 stands in on the peer task: the server's question, taken from its queue. */
+    bool Question(MsgHead **ppstMsg)
+    {
+        return faulttest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; }, 2000);
+    }
+    static MsgHead *AnswerOf(const MsgHead *pstQuestion, const Bytes &payload)
+    {
+        MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, pstQuestion->u16MsgType, pstQuestion->u16Sequence,
+                                        static_cast<u16>(payload.size()));
+        memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
+        return pstMsg;
+    }
+    CDebugging *m_pServer = nullptr;
+    int m_iQueue = -1;
+    static DebugReplyMsg s_reply;
+};
+DebugReplyMsg DebugServerTest::s_reply;
+
+TEST_F(DebugServerTest, QueueIsTheUnitsOwnWithMode0600)
+{
+    struct msqid_ds stDs;
+    ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
+    EXPECT_EQ(0600u, stDs.msg_perm.mode & 0777u);
+    EXPECT_EQ(geteuid(), stDs.msg_perm.uid);
+    /* widened by someone of the unit's own user: closed again at the next poll */
+    stDs.msg_perm.mode = 0666;
+    ASSERT_EQ(0, msgctl(m_iQueue, IPC_SET, &stDs));
+    m_pServer->Poll(0);
+    ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
+    EXPECT_EQ(0600u, stDs.msg_perm.mode & 0777u);
+    /* a queue that belongs to another user is not used */
+    stDs.msg_perm.uid = 4242;
+    stDs.msg_perm.mode = 0666;
+    if (msgctl(m_iQueue, IPC_SET, &stDs) != 0) {
+        GTEST_SKIP() << "cannot hand a queue to another user here";
+    }
+    EXPECT_EQ(-1, m_pServer->Poll(0));
+    EXPECT_EQ(-1, m_pServer->GetQueueId());
+    EXPECT_NE(std::string::npos, RunLog().find("OpenQueue exec err"));
+    msgctl(m_iQueue, IPC_RMID, nullptr);
+    /* gone: the next poll makes the unit's own again */
+    EXPECT_EQ(-1, m_pServer->Poll(0));
+    EXPECT_GE(m_pServer->GetQueueId(), 0);
+    EXPECT_NE(m_iQueue, m_pServer->GetQueueId());
+}
+
+TEST_F(DebugServerTest, LogLevelRequestSetsEveryModuleAndAnswersOk)
+{
+    Request(DEBUG_REQ_LOG_LEVEL, 0, 1);
+    ASSERT_TRUE(Reply(2, &s_reply));
+    EXPECT_EQ("ok", Text(s_reply));
+    for (u32 u32Module = 0; u32Module <= IVRA_LOG_MODULE_MAX; ++u32Module) {
+        ASSERT_EQ(0x31u, LogModuleLevel[u32Module]) << u32Module;
+    }
+    Request(DEBUG_REQ_LOG_LEVEL, 6, 3);
+    ASSERT_TRUE(Reply(2, &s_reply));
+    EXPECT_EQ(0x33u, LogModuleLevel[6]);
+    EXPECT_EQ(0x31u, LogModuleLevel[5]);
+    Request(DEBUG_REQ_LOG_LEVEL, 99, 3);   /* refused by the log, answered all the same */
+    ASSERT_TRUE(Reply(2, &s_reply));
+    EXPECT_EQ("ok", Text(s_reply));
+}
+
+TEST_F(DebugServerTest, EvenAndUnknownTypesAreTakenAndDropped)
+{
+    Request(2);
+    Request(15);
+    Request(DEBUG_REQ_TASKS);
+    ASSERT_TRUE(Reply(10, &s_reply));
+    EXPECT_FALSE(Reply(0, &s_reply)) << "nothing else was answered";
+}
+
+TEST_F(DebugServerTest, TaskTableHoldsAtMost56Tasks)
+{
+    const u32 au32Args[4] = {0, 0, 0, 0};
+    while (QTA_TaskNumGet() < 60) {
+        u32 u32Task = 0;
+        ASSERT_EQ(0u, QTA_TaskCreate("a task with a name of 32 chars!!", &u32Task, faulttest::PeerTask, 20, 4096, 0,
+                                     au32Args));
+    }
+    Request(DEBUG_REQ_TASKS);
+    ASSERT_TRUE(Reply(10, &s_reply));
+    Bytes data(s_reply.au8Data, s_reply.au8Data + DEBUG_REPLY_LEN);
+    EXPECT_EQ(DEBUG_TASK_ENTRIES_MAX, GetU32(data, 0));
+    EXPECT_EQ("peer", std::string(reinterpret_cast<const char *>(&data[4])));
+    /* a name of 31 characters (the platform keeps 31) and its terminator */
+    EXPECT_EQ(0, memcmp(&data[4 + DEBUG_TASK_ENTRY_LEN], "a task with a name of 32 chars!", 31));
+    EXPECT_EQ(0u, data[4 + DEBUG_TASK_ENTRY_LEN + 31]);
+    EXPECT_EQ(0u, data[4 + DEBUG_TASK_ENTRIES_MAX * DEBUG_TASK_ENTRY_LEN]) << "nothing after the last entry";
+}
+
+TEST_F(DebugServerTest, StackReplyIsTheCrashFileCutTo2047Bytes)
+{
+    Request(DEBUG_REQ_STACK);
+    ASSERT_TRUE(Reply(12, &s_reply));
+    EXPECT_EQ(DEBUG_TEXT_NO_STACK, Text(s_reply));
+    std::string crash = std::string(2000, 'a') + std::string(100, 'b');
+    zevtest::WriteBoardFile(FAULT_EXCEPT_SYS_FILE, crash);
+    Request(DEBUG_REQ_STACK);
+    ASSERT_TRUE(Reply(12, &s_reply));
+    EXPECT_EQ(crash.substr(0, 2047), Text(s_reply));
+}
+
+TEST_F(DebugServerTest, QuestionWithoutEquipmentManagerIsAnsweredWithTheError)
+{
+    Request(DEBUG_REQ_SIG_VALUE, 0x8001, 1, 2);
+    ASSERT_TRUE(Reply(4, &s_reply));
+    EXPECT_EQ(DEBUG_TEXT_GET_ERR, Text(s_reply));
+    Request(DEBUG_REQ_TYPE_EQUIPS, 0x8002);
+    ASSERT_TRUE(Reply(6, &s_reply));
+    EXPECT_EQ((Bytes{0x02, 0x80, 0, 0}), Bytes(s_reply.au8Data, s_reply.au8Data + 4));
+    Request(DEBUG_REQ_EQUIP_INFO, 0x8002);
+    ASSERT_TRUE(Reply(8, &s_reply));
+    EXPECT_NE(0u, GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
+}
+
+TEST_F(DebugServerTest, AnswerGoesToTheRequestItBelongsTo)
+{
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, m_u32Peer, 0x2, 16));
+    Request(DEBUG_REQ_SIG_VALUE, 0x8001, 0x1002, 0x20);
+    MsgHead *pstValueQ = nullptr;
+    ASSERT_TRUE(Question(&pstValueQ));
+    EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, pstValueQ->u16MsgType);
+    EXPECT_EQ(IVRA_MODULE_FAULT, pstValueQ->u16SrcModule);
+    EXPECT_EQ((Bytes{0x02, 0x10, 1, 0, 0x20, 0}), Bytes(IVRA_MsgPayload(pstValueQ), IVRA_MsgPayload(pstValueQ) + 6));
+
+    /* a second console asks before module 1 has answered the first */
+    Request(DEBUG_REQ_TYPE_EQUIPS, 0x8002);
+    ASSERT_TRUE(Reply(4, &s_reply)) << "the first console hears that no answer comes";
+    EXPECT_EQ(DEBUG_TEXT_GET_ERR, Text(s_reply));
+    MsgHead *pstIdsQ = nullptr;
+    ASSERT_TRUE(Question(&pstIdsQ));
+    EXPECT_EQ(IVRA_MSG_EQ_GET_TYPE_EQUIPS, pstIdsQ->u16MsgType);
+    EXPECT_NE(pstValueQ->u16Sequence, pstIdsQ->u16Sequence);
+
+    /* the late answer of the first question is no answer to the second */
+    MsgHead *pstLate = AnswerOf(pstValueQ, {0, 0, 0x02, 0x10, 1, 0, 0x20, 0, 4, 0, 1, 0, 0, 0});
+    m_pServer->OnSigValueAnswer(pstLate);
+    IVRA_MsgFree(pstLate);
+    EXPECT_FALSE(Reply(0, &s_reply));
+    /* nor is an answer of the right type with another sequence */
+    MsgHead *pstOther = AnswerOf(pstIdsQ, {0x02, 0x80, 1, 0, 0x99, 0x99});
+    pstOther->u16Sequence = static_cast<u16>(pstOther->u16Sequence + 1);
+    m_pServer->OnEquipAnswer(pstOther);
+    IVRA_MsgFree(pstOther);
+    EXPECT_FALSE(Reply(0, &s_reply));
+
+    MsgHead *pstIds = AnswerOf(pstIdsQ, {0x02, 0x80, 2, 0, 0x03, 0x10, 0x05, 0x10});
+    m_pServer->OnEquipAnswer(pstIds);
+    IVRA_MsgFree(pstIds);
+    ASSERT_TRUE(Reply(6, &s_reply));
+    EXPECT_EQ((Bytes{0x02, 0x80, 2, 0, 0x03, 0x10, 0x05, 0x10, 0}), Bytes(s_reply.au8Data, s_reply.au8Data + 9));
+    EXPECT_FALSE(m_pServer->HasPending());
+    IVRA_MsgFree(pstValueQ);
+    IVRA_MsgFree(pstIdsQ);
+}
+
+TEST_F(DebugServerTest, UnansweredQuestionTimesOutWithTheError)
+{
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, m_u32Peer, 0x2, 16));
+    Request(DEBUG_REQ_EQUIP_INFO, 0x8002);
+    MsgHead *pstQ = nullptr;
+    ASSERT_TRUE(Question(&pstQ));
+    EXPECT_EQ((Bytes{0x02, 0x80, 0, 0}), Bytes(IVRA_MsgPayload(pstQ), IVRA_MsgPayload(pstQ) + 4));
+    for (u32 i = 0; i + 1 < DEBUG_PENDING_POLLS; ++i) {
+        m_pServer->AgePending();
+    }
+    EXPECT_FALSE(Reply(8, &s_reply));
+    m_pServer->AgePending();
+    ASSERT_TRUE(Reply(8, &s_reply));
+    EXPECT_EQ(1u, GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
+    /* the answer after the time-out finds nobody waiting */
+    MsgHead *pstLate = AnswerOf(pstQ, {0, 0, 0, 0, 0, 0});
+    m_pServer->OnEquipAnswer(pstLate);
+    IVRA_MsgFree(pstLate);
+    EXPECT_FALSE(Reply(0, &s_reply));
+    IVRA_MsgFree(pstQ);
+}
+
+TEST_F(DebugServerTest, ValueAnswerIsFormattedByTheRegistrysDataType)
+{
+    static const CfgSigItem kSamples[] = {{0x20, 8, 0}, {0x21, 13, 0}, {0x22, 4, 0}};
+    static const CfgSigGroup kGroup = {3, kSamples, 0, nullptr};
+    static const CfgSigGroup *const kGroups[] = {&kGroup};
+    ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterGroups(0x8001, kGroups, 1));
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, m_u32Peer, 0x2, 16));
+    struct Case {
+        u16 u16SigId;
+        Bytes answer;
+        const char *pszText;
+    };
+    const Case kCases[] = {
+        {0x20, {0, 0, 1, 0, 1, 0, 0x20, 0, 4, 0, 0x00, 0x00, 0xC0, 0x3F}, "1.500000"},
+        {0x21, {0, 0, 1, 0, 1, 0, 0x21, 0, 4, 0, 0x0A, 0x01, 0xA8, 0xC0}, "192.168.1.10"},
+        {0x22, {0, 0, 1, 0, 1, 0, 0x22, 0, 4, 0, 0xFE, 0xFF, 0, 0}, "-2"},
+        {0x23, {0, 0, 1, 0, 1, 0, 0x23, 0, 4, 0, 0x41, 0, 0, 0}, "65:0.000000:A"},
+        {0x20, {1, 0}, DEBUG_TEXT_GET_ERR},
+        {0x20, {0, 0, 1, 0, 1, 0, 0x20, 0, 0, 0}, DEBUG_TEXT_GET_ERR},
+        {0x20, {0, 0, 1, 0, 1, 0, 0x20, 0, 200, 0, 1, 2}, DEBUG_TEXT_GET_ERR},   /* longer than the message */
+    };
+    for (const Case &c : kCases) {
+        Request(DEBUG_REQ_SIG_VALUE, 0x8001, 1, c.u16SigId);
+        MsgHead *pstQ = nullptr;
+        ASSERT_TRUE(Question(&pstQ));
+        MsgHead *pstA = AnswerOf(pstQ, c.answer);
+        m_pServer->OnSigValueAnswer(pstA);
+        IVRA_MsgFree(pstA);
+        IVRA_MsgFree(pstQ);
+        ASSERT_TRUE(Reply(4, &s_reply)) << c.pszText;
+        EXPECT_EQ(c.pszText, Text(s_reply));
+    }
+}
+
+/* ---- signal set on equipment ---- */
+
+const u32 kU32Max = 100, kU32Min = 0;
+const float kFMax = 50.0f, kFMin = 0.0f;
+const EquipSigSetAttr kAttrU32 = {0x2001, 0, nullptr, &kU32Max, &kU32Min, nullptr, nullptr, nullptr};
+const EquipSigSetAttr kAttrF = {0x2002, 0, nullptr, &kFMax, &kFMin, nullptr, nullptr, nullptr};
+const EquipSigDesc kDebugSigs[] = {
+    /* id     kind              type             length  attribute */
+    {0x2001,  SIG_KIND_SETTING, IVRA_TYPE_U32,   4,      &kAttrU32},
+    {0x2002,  SIG_KIND_SETTING, IVRA_TYPE_FLOAT, 4,      &kAttrF},
+    {0x2003,  SIG_KIND_SETTING, IVRA_TYPE_RAW,   8,      nullptr},
+};
+constexpr u16 kPsu = 0x8002;
+
+class DebugSetTest : public DebugServerTest {
+protected:
+    void SetUp() override
+    {
+        DebugServerTest::SetUp();
+        m_pManager = faulttest::StartEquipManager();
+        ASSERT_NE(nullptr, m_pManager);
+        m_first = faulttest::AddTestEquip(m_pManager, 0x1002, kPsu, 1, kDebugSigs, 3);
+        m_second = faulttest::AddTestEquip(m_pManager, 0x1003, kPsu, 2, kDebugSigs, 3);
+        ASSERT_TRUE(m_first && m_second);
+    }
+    void TearDown() override
+    {
+        m_first.reset();
+        m_second.reset();
+        DebugServerTest::TearDown();
+    }
+    template <typename T>
+    u16 Set(u16 u16Type, u16 u16Equip, u16 u16Sig, T value)
+    {
+        u32 u32Bits = 0;
+        memcpy(&u32Bits, &value, 4);
+        Request(DEBUG_REQ_SET_SIG, u16Type, u16Equip, u16Sig, u32Bits);
+        EXPECT_TRUE(Reply(14, &s_reply));
+        return GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0);
+    }
+    template <typename T>
+    static T Value(faulttest::CFaultTestEquip &equip, u16 u16Sig)
+    {
+        u8 au8Buf[8] = {0};
+        EXPECT_EQ(0u, equip.GetSigValue(u16Sig, au8Buf));
+        T value;
+        memcpy(&value, au8Buf, sizeof(T));
+        return value;
+    }
+    CIvraEquipManager *m_pManager = nullptr;
+    faulttest::TestEquipPtr m_first;
+    faulttest::TestEquipPtr m_second;
+};
+
+TEST_F(DebugSetTest, SetReachesOnlyTheNamedInstance)
+{
+    EXPECT_EQ(0u, Set<u32>(kPsu, 0x1003, 0x2001, 42));
+    EXPECT_EQ(42u, Value<u32>(*m_second, 0x2001));
+    EXPECT_EQ(0u, Value<u32>(*m_first, 0x2001));
+    EXPECT_EQ(0u, Set<float>(kPsu, 0x1002, 0x2002, 12.5f));
+    EXPECT_EQ(12.5f, Value<float>(*m_first, 0x2002));
+}
+
+TEST_F(DebugSetTest, RefusedSetAnswersTheErrorAndKeepsTheOldValue)
+{
+    ASSERT_EQ(0u, Set<u32>(kPsu, 0x1003, 0x2001, 42));
+    ASSERT_EQ(0u, Set<float>(kPsu, 0x1003, 0x2002, 12.5f));
+    struct Case {
+        const char *pszWhat;
+        u16 u16Type;
+        u16 u16Equip;
+        u16 u16Sig;
+        u32 u32Bits;
+    };
+    float fHigh = 60.0f;
+    float fLow = -1.0f;
+    u32 u32High = 0;
+    u32 u32Low = 0;
+    memcpy(&u32High, &fHigh, 4);
+    memcpy(&u32Low, &fLow, 4);
+    const Case kCases[] = {
+        {"above the limit",        kPsu,   0x1003, 0x2001, 101},
+        {"the invalid marker",     kPsu,   0x1003, 0x2001, 0xFFFFFFFFu},
+        {"float above the limit",  kPsu,   0x1003, 0x2002, u32High},
+        {"float below the limit",  kPsu,   0x1003, 0x2002, u32Low},
+        {"unknown equipment id",   kPsu,   0x1009, 0x2001, 7},
+        {"id of another type",     0x8010, 0x1003, 0x2001, 7},
+        {"unknown signal",         kPsu,   0x1003, 0x2009, 7},
+        {"longer than the value",  kPsu,   0x1003, 0x2003, 7},
+    };
+    for (const Case &c : kCases) {
+        Request(DEBUG_REQ_SET_SIG, c.u16Type, c.u16Equip, c.u16Sig, c.u32Bits);
+        ASSERT_TRUE(Reply(14, &s_reply)) << c.pszWhat;
+        EXPECT_EQ(DEBUG_TEXT_SET_ERR, Text(s_reply)) << c.pszWhat;
+    }
+    EXPECT_EQ(42u, Value<u32>(*m_second, 0x2001));
+    EXPECT_EQ(12.5f, Value<float>(*m_second, 0x2002));
+    EXPECT_EQ(0u, Value<u32>(*m_first, 0x2001));
+}
+
+TEST_F(DebugSetTest, ValueTextFollowsTheDeclaredTypeOfASignalTheRegistryDoesNotList)
+{
+    ASSERT_EQ(0u, Set<float>(kPsu, 0x1003, 0x2002, 2.25f));
+    /* module 1 is the equipment manager's, whose task holds its events until the start: the test answers */
+    Request(DEBUG_REQ_SIG_VALUE, kPsu, 0x1003, 0x2002);
+    MsgHead *pstQ = nullptr;
+    ASSERT_TRUE(Question(&pstQ));
+    MsgHead *pstA = AnswerOf(pstQ, {0, 0, 0x03, 0x10, 1, 0, 0x02, 0x20, 4, 0, 0x00, 0x00, 0x10, 0x40});
+    m_pServer->OnSigValueAnswer(pstA);
+    IVRA_MsgFree(pstA);
+    IVRA_MsgFree(pstQ);
+    ASSERT_TRUE(Reply(4, &s_reply));
+    EXPECT_EQ("2.250000", Text(s_reply));
+}
+
+TEST(DebugValueText, EveryDataTypeHasItsText)
+{
+    struct Case {
+        u32 u32Type;
+        Bytes value;
+        const char *pszText;
+    };
+    const Case kCases[] = {
+        {1,  {0xFF, 0x01, 0, 0},       "255"},
+        {2,  {0xFF, 0x01, 0, 0},       "-1"},
+        {3,  {0xFF, 0xFF, 1, 0},       "65535"},
+        {4,  {0x00, 0x80, 0, 0},       "-32768"},
+        {5,  {0x10, 0x27, 0, 0},       "10000"},
+        {7,  {0xFF, 0xFF, 0xFF, 0xFF}, "-1"},
+        {8,  {0x00, 0x00, 0x60, 0x40}, "3.500000"},
+        {13, {0x01, 0x00, 0x00, 0x7F}, "127.0.0.1"},
+        {14, {'V', '1', '0', '0'},     "V100"},
+        {14, {'A', 'B', 0, 'C'},       "AB"},
+    };
+    for (const Case &c : kCases) {
+        char szText[64];
+        DebugFormatValue(c.u32Type, c.value.data(), static_cast<u16>(c.value.size()), szText, sizeof(szText));
+        EXPECT_STREQ(c.pszText, szText) << c.u32Type;
+    }
+    const u8 au8Short[1] = {7};
+    char szText[64];
+    DebugFormatValue(5, au8Short, 1, szText, sizeof(szText));
+    EXPECT_STREQ("7", szText) << "a short value reads no further than its length";
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+/*
+ * Fault manager: start-up, health ring and query, error statistics, dead
+ * loops, crash box and memory checks.
+ */
+#include <csignal>
+#include <cstring>
+
+#include <sys/wait.h>
+
+#include "fault_box.h"
+#include "fault_test_support.h"
+#include "ivra_fault_mgr.h"
+#include "ivra_msg_types.h"
+#include "ivra_public.h"
+
+namespace {
+
+using faulttest::Bytes;
+using faulttest::GetU32;
+
+/* Samples only when a test asks: the period is an hour. */
+const FaultMgrInitPara kQuietPara = {3600, 20, 10, 60};
+
+class FaultMgrTest : public faulttest::FaultBoardTest {
+protected:
+    CFaultManager *Start(const FaultMgrInitPara &stPara = kQuietPara)
+    {
+        CFaultManager *pManager = CFaultManager::GetInstance();
+        EXPECT_NE(nullptr, pManager);
+        EXPECT_EQ(0u, pManager->Init(&stPara));
+        return pManager;
+    }
+    /* A ring file of the given head and the overload flag of every record. */
+    static void WriteRing(u32 u32Count, u32 u32Next, const std::vector<u32> &flags)
+    {
+        Bytes file;
+        for (u32 v : {1u, u32Count, u32Next}) {
+            for (int i = 0; i < 4; ++i) {
+                file.push_back(static_cast<u8>(v >> (8 * i)));
+            }
+        }
+        for (u32 u32Flag : flags) {
+            Bytes rec(FAULT_HEALTH_REC_LEN, 0);
+            rec[0] = static_cast<u8>(u32Flag);
+            file.insert(file.end(), rec.begin(), rec.end());
+        }
+        zevtest::WriteBoardFile(FAULT_HEALTH_FILE, std::string(file.begin(), file.end()));
+    }
+    u32 HealthQuery()
+    {
+        Post(IVRA_MODULE_FAULT, IVRA_MSG_FAULT_HEALTH_QUERY, {});
+        Bytes answer;
+        u16 u16Seq = 0;
+        EXPECT_TRUE(Answer(IVRA_MSG_FAULT_HEALTH_ANSWER, &answer, &u16Seq));
+        EXPECT_EQ(7u, u16Seq);
+        return answer.size() == 4 ? GetU32(answer, 0) : 0;
+    }
+};
+
+TEST_F(FaultMgrTest, ZeroPeriodIsRefusedBeforeAnyTaskExists)
+{
+    u32 u32Tasks = QTA_TaskNumGet();
+    const FaultMgrInitPara stPara = {0, 20, 10, 60};
+    EXPECT_EQ(IVRA_ERR_FAULT_PARAM, CFaultManager::GetInstance()->Init(&stPara));
+    EXPECT_EQ(u32Tasks, QTA_TaskNumGet());
+}
+
+TEST_F(FaultMgrTest, StartMakesANewHealthFileAndRemovesTheConsoleLevels)
+{
+    zevtest::WriteBoardFile("/tmp/debugging_cfg", "levels of an earlier run");
+    Start();
+    std::string head = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
+    EXPECT_EQ(std::string("\x01\0\0\0\0\0\0\0\0\0\0\0", 12), head);
+    EXPECT_FALSE(zevtest::BoardFileExists("/tmp/debugging_cfg"));
+}
+
+TEST_F(FaultMgrTest, HealthQueryLooksAtTheTenNewestRecords)
+{
+    struct Case {
+        const char *pszWhat;
+        u32 u32Count;
+        u32 u32Next;
+        std::vector<u32> flags;
+        u32 u32Status;
+    };
+    std::vector<u32> wrapNewestOverload(20, 0);
+    for (u32 i : {2u, 1u, 0u, 19u, 18u, 17u, 16u, 15u, 14u, 13u}) {
+        wrapNewestOverload[i] = 1;
+    }
+    std::vector<u32> wrapOldestOverload(20, 0);
+    for (u32 i = 3; i <= 12; ++i) {
+        wrapOldestOverload[i] = 1;
+    }
+    std::vector<u32> nineOfTen(10, 1);
+    nineOfTen[4] = 0;
+    const Case kCases[] = {
+        {"new file",                0,  0, {},                             FAULT_HEALTH_UNKNOWN},
+        {"nine records",            9,  9, std::vector<u32>(9, 1),         FAULT_HEALTH_UNKNOWN},
+        {"ten overloads",           10, 10, std::vector<u32>(10, 1),       FAULT_HEALTH_OVERLOAD},
+        {"nine of ten",             10, 10, nineOfTen,                     FAULT_HEALTH_OK},
+        {"across the wrap",         20, 3, wrapNewestOverload,             FAULT_HEALTH_OVERLOAD},
+        {"old overloads only",      20, 3, wrapOldestOverload,             FAULT_HEALTH_OK},
+        {"head beyond the records", 20, 3, std::vector<u32>(5, 1),         FAULT_HEALTH_UNKNOWN},
+    };
+    Start();
+    for (const Case &c : kCases) {
+        WriteRing(c.u32Count, c.u32Next, c.flags);
+        EXPECT_EQ(c.u32Status, HealthQuery()) << c.pszWhat;
+    }
+    ASSERT_EQ(0, BRD_Unlink(FAULT_HEALTH_FILE));
+    EXPECT_EQ(static_cast<u32>(FAULT_HEALTH_UNKNOWN), HealthQuery()) << "no file";
+}
+
+TEST_F(FaultMgrTest, RingKeepsItsCapacityAndWraps)
+{
+    CFaultManager *pManager = Start();
+    for (int i = 0; i < 25; ++i) {
+        pManager->SampleHealth();
+        ASSERT_EQ(0u, pManager->WriteHealthRecord());
+    }
+    std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
+    Bytes bytes(file.begin(), file.end());
+    ASSERT_EQ(FAULT_HEALTH_HEAD_LEN + 20u * FAULT_HEALTH_REC_LEN, bytes.size());
+    EXPECT_EQ(1u, GetU32(bytes, 0));
+    EXPECT_EQ(20u, GetU32(bytes, 4));
+    EXPECT_EQ(5u, GetU32(bytes, 8));
+    /* the record of the sampling: overload flag, CPU and memory in percent, zeros, task entries */
+    const u8 *pRec = pManager->GetHealthRecord();
+    Bytes rec(pRec, pRec + FAULT_HEALTH_REC_LEN);
+    EXPECT_LE(GetU32(rec, 0), 1u);
+    EXPECT_LE(GetU32(rec, 4), 100u);
+    EXPECT_LE(GetU32(rec, 8), 100u);
+    EXPECT_EQ(Bytes(128, 0), Bytes(rec.begin() + 12, rec.begin() + 140));
+    EXPECT_EQ(0u, GetU32(rec, FAULT_HEALTH_TASK_OFS));
+}
+
+TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
+{
+    const FaultMgrInitPara stPara = {2, 4, 2, 100};
+    Start(stPara);
+    /* a second of virtual time is 10 ms: four samples fill the ring, the fifth wraps it */
+    ASSERT_TRUE(faulttest::Eventually([] {
+        std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
+        return file.size() >= 12 && Bytes(file.begin(), file.end())[4] == 4 && Bytes(file.begin(), file.end())[8] != 0;
+    }));
+    /* at least 100 % would be needed for an overload */
+    EXPECT_EQ(static_cast<u32>(FAULT_HEALTH_OK), HealthQuery());
+}
+
+TEST(ErrStat, SlotsCountAndTheFileIsRewrittenWhole)
+{
+    zevtest::MakeBoardRoot();
+    ASSERT_EQ(0, BRD_MkdirAll("/mnt/log", 0755));
+    zevtest::WriteBoardFile(FAULT_ERR_STAT_FILE, std::string(300, 'x'));
+    EXPECT_EQ(0u, IVRA_ErrStatSave());
+    EXPECT_EQ("", zevtest::ReadBoardFile(FAULT_ERR_STAT_FILE)) << "no slot: nothing but an empty file";
+    EXPECT_EQ(1u, IVRA_ErrStatReg(0, 5));
+    EXPECT_EQ(1u, IVRA_ErrStatReg(10, 0));
+    EXPECT_EQ(0u, IVRA_ErrStatReg(10, 5));
+    EXPECT_EQ(0u, IVRA_ErrStatReg(10, 2)) << "a second registration keeps the first";
+    EXPECT_EQ(0u, IVRA_ErrStatReg(14, 1));
+    EXPECT_EQ(0u, IVRA_ErrStatInc(10, 1));
+    EXPECT_EQ(0u, IVRA_ErrStatInc(10, 1));
+    EXPECT_EQ(0u, IVRA_ErrStatInc(10, 4));
+    EXPECT_EQ(1u, IVRA_ErrStatInc(10, 5)) << "index equal to the count";
+    EXPECT_EQ(1u, IVRA_ErrStatInc(11, 0)) << "no such slot";
+    EXPECT_EQ(0u, IVRA_ErrStatInc(14, 0));
+    EXPECT_EQ(0u, IVRA_ErrStatSave());
+    EXPECT_EQ("ModleId=10 Num=5 0 2 0 0 1 \nModleId=14 Num=1 1 \n", zevtest::ReadBoardFile(FAULT_ERR_STAT_FILE));
+    for (u32 u32Key = 100; u32Key < 130; ++u32Key) {
+        EXPECT_EQ(0u, IVRA_ErrStatReg(u32Key, 1));
+    }
+    EXPECT_EQ(1u, IVRA_ErrStatReg(200, 1)) << "all 32 slots taken";
+}
+
+/* ---- dead loops ---- */
+
+void LoopingTask(u32, u32, u32, u32)
+{
+    IVRA_DeadLoopCheckBegin();
+    volatile u64 u64Spin = 0;
+    for (;;) {
+        ++u64Spin;
+    }
+}
+
+/* In the child of a death test: a task loops in a watched round; only the reboot ends it. */
+void SpinUntilRebooted()
+{
+    CFaultManager::GetInstance()->Init(&kQuietPara);
+    IVRA_DeadLoopCheckEnable();
+    u32 u32Task = 0;
+    const u32 au32Args[4] = {0, 0, 0, 0};
+    QTA_TaskCreate("Spinner", &u32Task, LoopingTask, 20, 4096, 0, au32Args);
+    QTA_TaskDelay(600000);
+    exit(0);
+}
+
+TEST_F(FaultMgrTest, DeadLoopIsLoggedAndRebootsTheUnit)
+{
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 2000\n");
+    ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    EXPECT_EXIT(SpinUntilRebooted(), ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
+    std::string log = RunLog();
+    EXPECT_NE(std::string::npos, log.find("System Will be Rebooted by Task DeadLoop")) << log;
+    EXPECT_NE(std::string::npos, log.find("Task Spinner,ID ")) << log;
+    std::string reboots = zevtest::ReadBoardFile("/sim/reboots.log");
+    EXPECT_NE(std::string::npos, reboots.find("reboot")) << reboots;
+}
+
+TEST_F(FaultMgrTest, LoopRoundsAreNotWatchedUntilEnabled)
+{
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 200\n");
+    ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    Start();
+    u32 u32Task = 0;
+    const u32 au32Args[4] = {0, 0, 0, 0};
+    ASSERT_EQ(0u, QTA_TaskCreate("Spinner", &u32Task, LoopingTask, 20, 4096, 0, au32Args));
+    QTA_TaskDelay(3000);   /* fifteen times the limit */
+    EXPECT_EQ(std::string::npos, RunLog().find("DeadLoop"));
+}
+
+/* ---- crash box ---- */
+
+class CrashBoxTest : public faulttest::FaultBoardTest {
+protected:
+    void SetUp() override
+    {
+        FaultBoardTest::SetUp();
+        ASSERT_EQ(0u, IVRA_BoxInstall(CBoxManager::GetInstance()));
+    }
+    static void ExpectCrashFiles()
+    {
+        std::string sys = zevtest::ReadBoardFile(FAULT_EXCEPT_SYS_FILE);
+        EXPECT_EQ(0u, sys.find(std::string(FAULT_BOX_SYS_HEADER) + "\n")) << sys;
+        EXPECT_GT(sys.size(), sizeof(FAULT_BOX_SYS_HEADER) + 10) << "frames follow the header";
+        EXPECT_EQ('\n', sys.back());
+        EXPECT_EQ(std::string(FAULT_BOX_USER_HEADER) + "\n" + FAULT_BOX_NOT_REG,
+                  zevtest::ReadBoardFile(FAULT_EXCEPT_USER_FILE));
+    }
+};
+
+TEST_F(CrashBoxTest, FatalSignalsLeaveTheBackTraceAndEndTheProcess)
+{
+    for (int iSigno : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        BRD_Unlink(FAULT_EXCEPT_SYS_FILE);
+        BRD_Unlink(FAULT_EXCEPT_USER_FILE);
+        EXPECT_EXIT(raise(iSigno), ::testing::KilledBySignal(iSigno), "") << strsignal(iSigno);
+        ExpectCrashFiles();
+    }
+}
+
+TEST_F(CrashBoxTest, SecondCrashReplacesBothFiles)
+{
+    zevtest::WriteBoardFile(FAULT_EXCEPT_SYS_FILE, std::string(5000, 'o'));
+    zevtest::WriteBoardFile(FAULT_EXCEPT_USER_FILE, std::string(5000, 'o'));
+    EXPECT_EQ(1u, IVRA_BoxSignalHandler(SIGSEGV, nullptr));
+    ExpectCrashFiles();
+    EXPECT_EQ(1u, IVRA_BoxSignalHandler(SIGSEGV, nullptr));
+    ExpectCrashFiles();
+    EXPECT_EQ(std::string::npos, zevtest::ReadBoardFile(FAULT_EXCEPT_SYS_FILE).find("ooo"));
+}
+
+TEST_F(CrashBoxTest, RegisteredUserInformationFollowsTheHeader)
+{
+    static const char kInfo[] = "board 7, run 3";
+    EXPECT_EQ(5u, IVRA_BoxUserInfoReg(nullptr, nullptr, 4));
+    EXPECT_EQ(6u, IVRA_BoxUserInfoReg(nullptr, kInfo, 0));
+    ASSERT_EQ(0u, IVRA_BoxUserInfoReg(nullptr, kInfo, sizeof(kInfo) - 1));
+    EXPECT_EQ(1u, IVRA_BoxSignalHandler(SIGSEGV, nullptr));
+    EXPECT_EQ(std::string(FAULT_BOX_USER_HEADER) + kInfo, zevtest::ReadBoardFile(FAULT_EXCEPT_USER_FILE));
+}
+
+TEST_F(CrashBoxTest, LevelSignalsSetEveryModuleAndOthersAreIgnored)
+{
+    struct Case {
+        int iSigno;
+        u8 u8Byte;
+    };
+    const Case kCases[] = {{40, 0x21}, {41, 0x22}, {42, 0x23}, {43, 0x24}};
+    for (const Case &c : kCases) {
+        IVRA_LogControl(0, 4, 3);
+        ASSERT_EQ(0, raise(c.iSigno));
+        for (u32 u32Module = 0; u32Module <= IVRA_LOG_MODULE_MAX; ++u32Module) {
+            ASSERT_EQ(c.u8Byte, LogModuleLevel[u32Module]) << c.iSigno << " module " << u32Module;
+        }
+    }
+    /* these do not end the process: the test goes on */
+    for (int iSigno : {SIGUSR1, SIGUSR2, SIGPIPE}) {
+        EXPECT_EQ(0, raise(iSigno)) << strsignal(iSigno);
+    }
+}
+
+TEST_F(CrashBoxTest, DamageCheckGuardsNewHandlesAndNamesADamagedOne)
+{
+    IVRA_MemDamageCheck();
+    u32 u32Handle = 0;
+    ASSERT_EQ(0u, QTA_HandleInitialize("dmg victim", &u32Handle));
+    IVRA_MemDamageCheck();
+    std::string log = RunLog();
+    char szMark[64];
+    snprintf(szMark, sizeof(szMark), "newHandle = %u", u32Handle);
+    EXPECT_NE(std::string::npos, log.find(szMark)) << log;
+    QtaHandleStat stStat{};
+    ASSERT_EQ(0u, QTA_HandleStatGet(u32Handle, &stStat));
+    EXPECT_EQ(1u, stStat.u32LiveBlocks) << "the guard block";
+
+    u8 *pu8Block = static_cast<u8 *>(QTA_MemAlloc_F(u32Handle, 0, 8, __FILE__, __LINE__));
+    ASSERT_NE(nullptr, pu8Block);
+    pu8Block[8] ^= 0x5A;   /* one byte past the end: the platform's guard word */
+    IVRA_MemDamageCheck();
+    snprintf(szMark, sizeof(szMark), "err Find MemDmg!!!! Handle = %u handlename = dmg victim", u32Handle);
+    EXPECT_NE(std::string::npos, RunLog().find(szMark)) << RunLog();
+    pu8Block[8] ^= 0x5A;
+    QTA_MemFree_F(u32Handle, pu8Block, __FILE__, __LINE__);
+}
+
+}  // namespace

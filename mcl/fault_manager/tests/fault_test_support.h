@@ -1,0 +1,142 @@
+/*
+ * Support of the fault manager's tests: a board with the log and the
+ * message manager started, a peer module (21, the web bridge's number) whose
+ * queue the test reads, requests to module 6 and their answers, and the
+ * removal of the debug queue that the board's key names.
+ */
+#ifndef FAULT_TEST_SUPPORT_H
+#define FAULT_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/ipc.h>
+#include <sys/msg.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_fixture.h"
+#include "ivra_log.h"
+#include "ivra_modules.h"
+#include "msg_manager.h"
+#include "qta.h"
+
+namespace faulttest {
+
+/* Every test runs on a virtual clock 100 times faster than the host's. */
+inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
+
+using Bytes = std::vector<u8>;
+
+inline void PeerTask(u32, u32, u32, u32)
+{
+    for (;;) {
+        QTA_TaskDelay(100000);
+    }
+}
+
+template <typename Pred>
+bool Eventually(Pred pred, int iMs = 10000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return pred();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline void PutU16(Bytes &b, u16 v)
+{
+    b.push_back(static_cast<u8>(v));
+    b.push_back(static_cast<u8>(v >> 8));
+}
+inline u16 GetU16(const Bytes &b, size_t at) { return static_cast<u16>(b.at(at) | (b.at(at + 1) << 8)); }
+inline u32 GetU32(const Bytes &b, size_t at)
+{
+    return static_cast<u32>(b.at(at)) | (static_cast<u32>(b.at(at + 1)) << 8) |
+           (static_cast<u32>(b.at(at + 2)) << 16) | (static_cast<u32>(b.at(at + 3)) << 24);
+}
+
+class FaultBoardTest : public zevtest::BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        m_key = ftok(m_strRoot.c_str(), 109);
+        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
+        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_EQ(0u, IVRA_MsgManagerInit());
+        const u32 au32Args[4] = {0, 0, 0, 0};
+        ASSERT_EQ(0u, QTA_TaskCreate("peer", &m_u32Peer, PeerTask, 20, 4096, 0, au32Args));
+        ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, m_u32Peer, 0x1, 64));
+    }
+    void TearDown() override
+    {
+        /* without the root no key can be made, so nothing makes the queue again */
+        BoardTest::TearDown();
+        /* a poll that made its key just before may still open the queue: until it stays gone */
+        int iAbsent = 0;
+        for (int i = 0; i < 100 && iAbsent < 3; ++i) {
+            int iQueue = msgget(m_key, 0);
+            if (iQueue >= 0) {
+                msgctl(iQueue, IPC_RMID, nullptr);
+                iAbsent = 0;
+            } else {
+                ++iAbsent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    /* Posts a request from module 21 to a module. */
+    void Post(u16 u16Dst, u16 u16Type, const Bytes &payload, u16 u16Seq = 7)
+    {
+        MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_WEB, u16Type, u16Seq, static_cast<u16>(payload.size()));
+        ASSERT_NE(nullptr, pstMsg);
+        if (!payload.empty()) {
+            memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
+        }
+        ASSERT_EQ(0u, IVRA_MsgPost(u16Dst, pstMsg, 1));
+    }
+    /* The next message of the given type to module 21 (others are dropped); false after the limit. */
+    bool Answer(u16 u16Type, Bytes *pPayload, u16 *pu16Seq = nullptr, int iMs = 10000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            MsgHead *pstMsg = nullptr;
+            if (IVRA_MsgRecv(IVRA_MODULE_WEB, &pstMsg, 1) != 0 || pstMsg == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            bool bMatch = pstMsg->u16MsgType == u16Type;
+            if (bMatch) {
+                const u8 *p = IVRA_MsgPayload(pstMsg);
+                pPayload->assign(p, p + pstMsg->u16PayloadLen);
+                if (pu16Seq != nullptr) {
+                    *pu16Seq = pstMsg->u16Sequence;
+                }
+            }
+            IVRA_MsgFree(pstMsg);
+            if (bMatch) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::string RunLog() { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
+
+    key_t m_key = -1;
+    u32 m_u32Peer = 0;
+};
+
+}  // namespace faulttest
+
+#endif

@@ -1,0 +1,39 @@
+/*
+ * Archives and copies of board files without a shell: the fault export's
+ * packing (task "FaultMgr" for the one-click collection, the command
+ * executor for the fault export) and its copies. Every path is a board path
+ * and goes through the board's file services; names that come from a
+ * requester are checked with IVRA_ArchiveNameValid before they get here.
+ */
+#ifndef IVRA_ARCHIVE_H
+#define IVRA_ARCHIVE_H
+
+#include "qta_types.h"
+
+#define IVRA_ARCHIVE_NAME_MAX 100u
+
+/* 1 when a requester's archive name may be used as a file name: 1 to 100
+ * characters of A-Z, a-z, 0-9, '.', '_' and '-', not starting with '.' or '-'. */
+u16 IVRA_ArchiveNameValid(const char *pszName);
+
+/* Packs the regular files directly in a board folder into a gzip-compressed
+ * tar archive (the archive itself is left out when it lies in the folder).
+ * Members are named as tar names them: the folder's path without its
+ * leading '/', a directory entry first, then "folder/file" in name order.
+ * 0, or 1 (a file that cannot be read fails the whole archive, which is
+ * then removed). */
+u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder);
+
+/* Copies a regular board file into a board folder under its last path
+ * component, replacing a file of that name. 0, or 1. */
+u16 IVRA_CopyFileToFolder(const char *pszFile, const char *pszFolder);
+
+/* Removes a board file or folder tree (links are removed, not followed).
+ * 0 when nothing is left, also when there was nothing. */
+u16 IVRA_RemoveTree(const char *pszPath);
+
+/* Makes a folder afresh: removes whatever has the name, then creates it with
+ * mode 0700. 0, or 1. */
+u16 IVRA_MakeFreshFolder(const char *pszPath);
+
+#endif
