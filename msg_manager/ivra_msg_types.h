@@ -116,9 +116,12 @@
 #define IVRA_MSG_PORT_SEND                 0x0603u
 #define IVRA_MSG_PORT_CAN_SEND             0x0604u
 #define IVRA_MSG_PORT_RECV                 0x0605u  /* from a port task to the registered module */
+#define IVRA_MSG_PORT_606                  0x0606u
 #define IVRA_MSG_PORT_CAN_RAW              0x0607u
 #define IVRA_MSG_PORT_MB_QUERY             0x0608u
 #define IVRA_MSG_PORT_MB_WRITE             0x0609u
+#define IVRA_MSG_PORT_60A                  0x060Au
+#define IVRA_MSG_PORT_60B                  0x060Bu
 #define IVRA_MSG_PORT_BT_610               0x0610u
 #define IVRA_MSG_PORT_BT_611               0x0611u
 #define IVRA_MSG_PORT_ENABLE               0x0614u

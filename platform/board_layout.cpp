@@ -40,6 +40,7 @@ const char *const kLayoutDirs[] = {
     "/mnt/sub_bin/sys_log",
     "/mnt/usb",
     "/tmp",
+    "/tmp/log",
     "/dev",
     "/proc/sys/kernel",
     "/sys",

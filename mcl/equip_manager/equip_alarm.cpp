@@ -4,7 +4,31 @@
  */
 #include "equip_alarm.h"
 
-CTypeEquipAlarm *CTypeEquipAlarm::GetExisting() { return nullptr; }
+#include <new>
+
+#include "qta.h"
+
+namespace {
+CTypeEquipAlarm *g_pTypeEquipAlarm = nullptr;
+}  // namespace
+
+CTypeEquipAlarm *CTypeEquipAlarm::GetExisting() { return g_pTypeEquipAlarm; }
+
+CTypeEquipAlarm *CTypeEquipAlarm::GetInstance()
+{
+    if (g_pTypeEquipAlarm != nullptr) {
+        return g_pTypeEquipAlarm;
+    }
+    u32 u32Handle = 0;
+    if (QTA_HandleInitialize("TypeEquipAlarm", &u32Handle) != 0) {
+        return nullptr;
+    }
+    void *pBlock = QTA_MemAlloc_F(u32Handle, 0, sizeof(CTypeEquipAlarm), __FILE__, __LINE__);
+    if (pBlock != nullptr) {
+        g_pTypeEquipAlarm = new (pBlock) CTypeEquipAlarm;
+    }
+    return g_pTypeEquipAlarm;
+}
 
 u16 CTypeEquipAlarm::DeleteTypeAlarmFile(u16) { return EQM_ERR_ALARM_NO_DEFS; }
 u16 CTypeEquipAlarm::GetAlarmParam(u16, u16, u8 *) { return EQM_ERR_ALARM_NO_DEFS; }
@@ -16,6 +40,12 @@ u16 CTypeEquipAlarm::GetAlarmByOrder(u16, u16, EquipAlarmParam **, const EquipAl
     return EQM_ERR_ALARM_NO_DEFS;
 }
 u16 CTypeEquipAlarm::SetAlarmCallbacks(const void *) { return EQM_ERR_ALARM_NO_DEFS; }
+u16 CTypeEquipAlarm::ProcAlarmCfgMsg(const MsgHead *) { return EQM_ERR_ALARM_NO_DEFS; }
+/* no type has alarm definitions yet: there is no alarm file to reset or remove */
+u16 CTypeEquipAlarm::ResetTypeAlarms() { return 0; }
+u16 CTypeEquipAlarm::DeleteTypeAlarmFiles() { return 0; }
+CEquipRecordFile *CTypeEquipAlarm::GetEnableRecordFile() { return nullptr; }
+CEquipRecordFile *CTypeEquipAlarm::GetRelationRecordFile() { return nullptr; }
 
 u16 CEquipAlarmSig::Init(const EquipAlarmDesc *, u16, u16, u16, u16, const void *) { return EQM_ERR_ALARM_NO_DEFS; }
 void CEquipAlarmSig::Release() {}
@@ -31,3 +61,6 @@ u16 CEquipAlarmSig::GetAlarmEnable(u16, u8 *pu8Enable)
 u16 CEquipAlarmSig::SetAlarmEnable(u16, u8) { return EQM_ERR_ALARM_NO_DEFS; }
 u16 CEquipAlarmSig::RefreshAlarmEnable() { return EQM_ERR_ALARM_NO_DEFS; }
 u16 CEquipAlarmSig::LoadAlarmEnable(u16) { return EQM_ERR_ALARM_NO_DEFS; }
+u16 CEquipAlarmSig::SetAlarmRelations(u16, u16, u16, const u8 *) { return EQM_ERR_ALARM_NO_DEFS; }
+u16 CEquipAlarmSig::GetAlarmRelationHead(u16, u16, AlarmRelationHeadInfo *) { return EQM_ERR_ALARM_NO_DEFS; }
+u16 CEquipAlarmSig::GetAlarmRelationData(u16, u16, u8 *) { return EQM_ERR_ALARM_NO_DEFS; }

@@ -451,7 +451,6 @@ CIvraEquipmentBase::~CIvraEquipmentBase()
 }
 
 u16 CIvraEquipmentBase::CheckSetSigs(const void *, u16) { return 0; }
-u16 CIvraEquipmentBase::ProcQuerySigMsg(const MsgHead *) { return 0; }
 u16 CIvraEquipmentBase::ResumeDefault() { return 0; }
 u16 CIvraEquipmentBase::ImportSigValue() { return 0; }
 u16 CIvraEquipmentBase::ReservedHook(u16) { return 0; }

@@ -46,7 +46,15 @@ struct EquipSigNode {
     u8 au8Small[EQM_SIG_SMALL_LEN];
 };
 
-/* A pending set request (the set-request service creates and ages them). */
+/* A pending set request (the set-request service creates and ages them).
+ * Flags: 0x8 the model applies the value, 0x10 the model answers at once,
+ * 0x4 handled, 0x2 with 0x4 succeeded. */
+#define EQM_REQ_SUCCEEDED   0x2u
+#define EQM_REQ_HANDLED     0x4u
+#define EQM_REQ_MODEL       0x8u
+#define EQM_REQ_MODEL_SYNC  0x10u
+#define EQM_REQ_MAX_AGE     38u     /* data-block ticks a request may wait (3.8 s) */
+
 struct SetSigRequest {
     u16 u16Requester;
     u16 u16SigId;
@@ -57,6 +65,15 @@ struct SetSigRequest {
     u8 *pu8Value;
     SetSigRequest *pNext;
 };
+
+/* What a model learns of the pending request of one of its signals. */
+typedef struct {
+    u16 u16Internal;        /* 1: asked by another equipment */
+    u16 u16Requester;       /* source module, or the asking equipment's id */
+    u16 u16SigId;
+    u16 u16Sequence;
+    u8 *pu8Value;           /* caller's buffer of the signal's length for the requested value, or null */
+} SetSigRequestInfo;
 
 /* Records of instance settings files: a file name for (type id, equipment id). */
 u16 EquipCfgFileName(u16 u16TypeId, u16 u16EquipId, char *pszName /* EQM_CFG_NAME_LEN */);
@@ -93,8 +110,22 @@ public:
     void AgeSetSigRequests();
     u16 ResumeSetSigDefault(u16 u16Mode);
     u16 ReloadAlarmEnable();
-    /* One equipment's share of the messages of module 1. */
+    /* One equipment's share of the messages of module 1: port traffic, the
+     * factory reset 0x0105, the query 0x0201, the set request 0x0202 and the
+     * subscription 0x0209 (equip_set_request.cpp). */
     u16 ProcMsg(const MsgHead *pstMsg);
+    /* 0x020A {equipment id; 1; signal; length; value} from module 1, sequence 0. */
+    u16 SendSigReport(u16 u16SigId, u16 u16DstModule, u16 u16Unused, u16 u16Length, const void *pValue);
+    /* The current values of n signals (ids little-endian) as one message of
+     * the given type and sequence: {[u16 0;] u16 equipment id; u16 n; n x
+     * {u16 id; u16 length; value}}, the leading 0 with bLeadingZero. 0x215C
+     * for n = 0, 0x214D for an absent signal, 0x2116 when the message cannot
+     * be had or would exceed a payload; else the post's result. */
+    u16 SendSigValues(u16 u16MsgType, u16 u16Sequence, u16 u16DstModule, bool bLeadingZero, const u8 *pu8Ids,
+                      u16 u16Count);
+    /* Applying a set value: persisted first when it is a persistent setting,
+     * reported when it differs, stored. No range check. */
+    u16 ApplySetting(EquipSigNode *pstNode, const u8 *pu8Value);
 
     /* ---- instance settings file ---- */
     u16 EnsureRecordFile();
@@ -172,6 +203,15 @@ public:
     /* The outside callers' set: CheckSigValue, then SetSigValue; a refused value changes nothing. */
     u16 SetSigValueChecked(u16 u16SigId, const void *pValue);
     u16 SetSigInvalid(u16 u16SigId);
+
+    /* Set requests between equipment (equip_set_request.cpp). The requesting
+     * equipment learns the outcome through its OnSetSigResult. */
+    u16 StartSetSigRequest(u16 u16ReqEquipId, u16 u16SigId, u16 u16Length, const void *pValue);
+    /* A model has finished an asynchronous set: result 0 succeeded, 1 failed;
+     * with compare 1 the applied value must equal the requested one. */
+    u16 FinishSetSigRequest(u16 u16SigId, u8 *pu8Result, const void *pValue, u16 u16Compare);
+    /* 0 and the request when one for the signal is pending, else 1. */
+    u16 GetSetSigRequest(u16 u16SigId, SetSigRequestInfo *pstOut);
 
     u16 GetEquipId() const;
     u16 GetEquipState() const;

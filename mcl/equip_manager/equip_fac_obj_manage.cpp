@@ -741,3 +741,97 @@ u16 CEquipManagerFacAndObjManage::PeriodicRun()
     }
     return 0;
 }
+
+/* ---- groups of the equipment-list messages ---- */
+
+void CEquipManagerFacAndObjManage::SortIds(u16 *pu16Ids, u16 u16Count)
+{
+    for (u16 i = 1; i < u16Count; ++i) {
+        u16 u16Id = pu16Ids[i];
+        u16 j = i;
+        for (; j > 0 && pu16Ids[j - 1] > u16Id; --j) {
+            pu16Ids[j] = pu16Ids[j - 1];
+        }
+        pu16Ids[j] = u16Id;
+    }
+}
+
+void CEquipManagerFacAndObjManage::SortInfoEntries(EquipInfo *pstEntries, u16 u16Count)
+{
+    bool bById = false;
+    for (u16 i = 0; i < u16Count && !bById; ++i) {
+        bById = pstEntries[i].u16Ordinal == 0;
+    }
+    for (u16 i = 1; i < u16Count; ++i) {
+        EquipInfo stEntry = pstEntries[i];
+        u16 u16Key = bById ? stEntry.u16EquipId : stEntry.u16Ordinal;
+        u16 j = i;
+        for (; j > 0 && (bById ? pstEntries[j - 1].u16EquipId : pstEntries[j - 1].u16Ordinal) > u16Key; --j) {
+            pstEntries[j] = pstEntries[j - 1];
+        }
+        pstEntries[j] = stEntry;
+    }
+}
+
+u16 CEquipManagerFacAndObjManage::PutTypeGroup(u16 u16TypeId, u8 **ppu8At) const
+{
+    u16 au16Ids[EQM_MAX_EQUIPS];
+    u16 u16Count = 0;
+    for (u16 i = 0; i < m_u16EquipCount; ++i) {
+        EquipInfo stInfo = {};
+        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId) {
+            au16Ids[u16Count++] = stInfo.u16EquipId;
+        }
+    }
+    SortIds(au16Ids, u16Count);
+    IVRA_PutU16LE(u16TypeId, ppu8At);
+    IVRA_PutU16LE(u16Count, ppu8At);
+    for (u16 i = 0; i < u16Count; ++i) {
+        IVRA_PutU16LE(au16Ids[i], ppu8At);
+    }
+    return u16Count;
+}
+
+u16 CEquipManagerFacAndObjManage::PutTypeInfoGroup(u16 u16TypeId, const EquipInfo *pstRecords, u16 u16Records,
+                                                   u8 **ppu8At)
+{
+    u16 u16Count = 0;
+    for (u16 i = 0; i < u16Records; ++i) {
+        u16Count = static_cast<u16>(u16Count + (pstRecords[i].u16EquipTypeId == u16TypeId ? 1 : 0));
+    }
+    EquipInfo *pstGroup = nullptr;
+    if (u16Count != 0) {
+        pstGroup = static_cast<EquipInfo *>(EQM_ALLOC(static_cast<u32>(u16Count) * sizeof(EquipInfo)));
+        if (pstGroup == nullptr) {
+            return EQM_ERR_NO_MEMORY;
+        }
+        u16 u16At = 0;
+        for (u16 i = 0; i < u16Records; ++i) {
+            if (pstRecords[i].u16EquipTypeId == u16TypeId) {
+                pstGroup[u16At++] = pstRecords[i];
+            }
+        }
+        SortInfoEntries(pstGroup, u16Count);
+    }
+    IVRA_PutU16LE(u16TypeId, ppu8At);
+    IVRA_PutU16LE(u16Count, ppu8At);
+    for (u16 i = 0; i < u16Count; ++i) {
+        IVRA_PutU16LE(pstGroup[i].u16EquipId, ppu8At);
+        IVRA_PutU16LE(pstGroup[i].u16Ordinal, ppu8At);
+        memcpy(*ppu8At, pstGroup[i].au8Name, EQUIP_NAME_LEN);
+        *ppu8At += EQUIP_NAME_LEN;
+    }
+    if (pstGroup != nullptr) {
+        EQM_FREE(pstGroup);
+    }
+    return 0;
+}
+
+void CEquipManagerFacAndObjManage::PutRelations(u8 **ppu8At) const
+{
+    for (u16 i = 0; i < m_u16EquipCount; ++i) {
+        u16 u16EquipId = m_apEquips[i]->GetEquipId();
+        IVRA_PutU16LE(u16EquipId, ppu8At);
+        IVRA_PutU16LE(GetRelatedEquip(u16EquipId), ppu8At);
+    }
+}

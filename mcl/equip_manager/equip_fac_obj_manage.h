@@ -96,6 +96,17 @@ public:
     u16 SetFirstRunHook(EquipFirstRunHook pfnHook);
     u16 PeriodicRun();
 
+    /* ---- groups of the equipment-list messages (little-endian, written at the cursor) ---- */
+    static void SortIds(u16 *pu16Ids, u16 u16Count);
+    /* Ascending by equipment id when any ordinal is 0, else by ordinal. */
+    static void SortInfoEntries(EquipInfo *pstEntries, u16 u16Count);
+    /* {type; n; n x equipment id}, the present instances of the type in ascending id order. */
+    u16 PutTypeGroup(u16 u16TypeId, u8 **ppu8At) const;
+    /* {type; n; n x {equipment id; ordinal; name[20]}} of the given records of that type; 0x2117 without memory. */
+    static u16 PutTypeInfoGroup(u16 u16TypeId, const EquipInfo *pstRecords, u16 u16Records, u8 **ppu8At);
+    /* m x {equipment id; related equipment id} in table order. */
+    void PutRelations(u8 **ppu8At) const;
+
     /* The report and drop hooks as the data blocks and the manager use them; 0x21BF without hook. */
     u16 Report(u16 u16Slot, const void *pRecord) const;
     u16 Drop(u16 u16Slot, u32 u32Arg, const void *pRecord) const;

@@ -1,10 +1,45 @@
 /*
- * The report processor's slot table. The registration objects that fill the
- * slots come with the subscription service.
+ * The report processor's slot table and the module lists that every
+ * registration object keeps.
  */
 #include "equip_report_process.h"
 
 #include <new>
+
+#include "equip_mem.h"
+
+CPluginRegProcessBase::CPluginRegProcessBase(u16 u16Slot, u16 u16ExtraSize, CEquipManagerFacAndObjManage *pTables)
+    : m_u16Slot(u16Slot), m_u16ExtraSize(u16ExtraSize), m_pTables(pTables)
+{
+    m_stList.SetMemHandle(EquipMgrMemHandle());
+}
+
+CPluginRegProcessBase::~CPluginRegProcessBase() { m_stList.Clear(); }
+
+u16 CPluginRegProcessBase::IsPluginUnreg(u16 u16Module) const
+{
+    for (UniListNode *p = m_stList.GetHead(); p != nullptr; p = CUnidirectionalList::GetNext(p)) {
+        if (static_cast<const PluginModuleNode *>(CUnidirectionalList::Payload(p))->u16Module == u16Module) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+PluginModuleNode *CPluginRegProcessBase::NewPluginNode(const MsgHead *pstMsg)
+{
+    if (pstMsg == nullptr) {
+        return nullptr;
+    }
+    u32 u32Size = sizeof(PluginModuleNode) + m_u16ExtraSize;
+    PluginModuleNode *pstNode = static_cast<PluginModuleNode *>(m_stList.Insert(static_cast<u16>(u32Size)));
+    if (pstNode == nullptr) {
+        return nullptr;
+    }
+    pstNode->u16Module = pstMsg->u16SrcModule;
+    pstNode->pExtra = (m_u16ExtraSize != 0) ? reinterpret_cast<u8 *>(pstNode) + sizeof(PluginModuleNode) : nullptr;
+    return pstNode;
+}
 
 CEquipManagerReportProcess *CEquipManagerReportProcess::GetInstance()
 {
@@ -57,9 +92,3 @@ u16 CEquipManagerReportProcess::OnTick()
     }
     return 0;
 }
-
-u16 PluginRegEquipChangeInit(void) { return 0; }
-u16 PluginRegTypeEquipSigInit(void) { return 0; }
-u16 PluginRegEquipSigInit(void) { return 0; }
-u16 PluginRegEquipShieldInit(void) { return 0; }
-u16 PluginRegEquipChangeInfoInit(void) { return 0; }

@@ -6,15 +6,16 @@
  * the signal data blocks report here through the manager's report hook; the
  * registration requests of module 1 arrive here from its message dispatch.
  *
- * The registration objects themselves (CPluginRegEquipChange and the others)
- * come with the subscription service; until then the slots stay empty and
- * every report answers 0x21BB.
+ * The registration objects of slots 0, 1, 3, 4 and 7 are created by the
+ * Plugin...Init functions of the start-up (equip_plugin_reg.h); slot 2 and
+ * the unused slots stay empty and answer 0x21BB.
  */
 #ifndef EQUIP_REPORT_PROCESS_H
 #define EQUIP_REPORT_PROCESS_H
 
 #include "equip_types.h"
 #include "msg_manager.h"
+#include "unidirectional_list.h"
 
 class CIvraEquipmentBase;
 class CIvraEquipFactoryBase;
@@ -80,12 +81,34 @@ typedef struct {                 /* slot 4 */
     void *pAnswer;               /* u16 count or u16 array */
 } EquipShieldQuestion;
 
+/* A subscriber of the module lists: its module id (and room for an extra payload). */
+typedef struct {
+    u16 u16Module;
+    void *pExtra;           /* the node's extra payload, null when it has none */
+} PluginModuleNode;
+
 class CPluginRegProcessBase {
 public:
-    virtual ~CPluginRegProcessBase() = default;
+    CPluginRegProcessBase() = default;
+    CPluginRegProcessBase(u16 u16Slot, u16 u16ExtraSize, CEquipManagerFacAndObjManage *pTables);
+    virtual ~CPluginRegProcessBase();
+    CPluginRegProcessBase(const CPluginRegProcessBase &) = delete;
+    CPluginRegProcessBase &operator=(const CPluginRegProcessBase &) = delete;
     virtual u16 Register(const MsgHead *pstMsg) = 0;
     virtual u16 DropEquip(u32 u32Arg, const EquipInfo *pstInfo) = 0;
     virtual u16 Report(const void *pRecord) = 0;
+
+    /* 1 when no node of the module is in the list, 0 when one is. */
+    u16 IsPluginUnreg(u16 u16Module) const;
+    /* A zeroed module node of the request's source at the head of the list; null without memory. */
+    PluginModuleNode *NewPluginNode(const MsgHead *pstMsg);
+    CUnidirectionalList &GetList() { return m_stList; }
+
+protected:
+    u16 m_u16Slot = 0;
+    u16 m_u16ExtraSize = 0;
+    CUnidirectionalList m_stList;
+    CEquipManagerFacAndObjManage *m_pTables = nullptr;
 };
 
 class CReportEquipInfoTimeProcessBase {
@@ -115,13 +138,5 @@ private:
     CEquipManagerFacAndObjManage *m_pTables = nullptr;
     CReportEquipInfoTimeProcessBase *m_pTimed = nullptr;
 };
-
-/* The registration objects' start-up, called by IVRA_EquipManagerInit; they
- * come with the subscription service and answer 0 until then. */
-u16 PluginRegEquipChangeInit(void);
-u16 PluginRegTypeEquipSigInit(void);
-u16 PluginRegEquipSigInit(void);
-u16 PluginRegEquipShieldInit(void);
-u16 PluginRegEquipChangeInfoInit(void);
 
 #endif

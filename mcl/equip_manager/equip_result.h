@@ -54,6 +54,57 @@
 #define EQM_ERR_RANGE_UNKNOWN         0x2204u   /* new id in a range that no registered range holds */
 #define EQM_ERR_RANGE_EXHAUSTED       0x2205u
 
+/* ---- messages of module 1 ---- */
+#define EQM_ERR_MSG_CLASS             0x2110u   /* a message class module 1 does not serve */
+#define EQM_ERR_MSG_TYPE              0x2111u   /* a type without handler within a served class */
+#define EQM_ERR_PORT_MSG_UNROUTED     0x2112u   /* a port type that is not routed to equipment */
+#define EQM_ERR_MSG_SHORT             0x2113u   /* the payload is shorter than its counts and lengths say */
+#define EQM_ERR_TOO_MANY_EQUIPS       0x2115u   /* more than 80 instances present */
+#define EQM_ERR_MSG_ALLOC             0x2116u   /* an answer or report message cannot be had */
+#define EQM_ERR_NO_FACTORY_MSG        0x2119u   /* no factory makes the addressed type */
+#define EQM_ERR_UNKNOWN_EQUIP         0x211Au   /* no present instance has the addressed id */
+#define EQM_ERR_NO_VISIBLE_TYPE       0x213Cu   /* equipment list: no type is visible to the module */
+#define EQM_ERR_VALUES_EMPTY          0x213Du   /* signal values asked for no signal */
+#define EQM_ERR_EXPR_REQ_EMPTY        0x214Au   /* expression request without expression */
+#define EQM_ERR_EXPR_REQ_LONG         0x214Bu   /* an expression text above 300 bytes */
+#define EQM_ERR_TYPE_EQUIPS_FULL      0x2150u   /* 80 or more instances of one type */
+#define EQM_ERR_ALARM_REQ_EMPTY       0x2154u   /* alarm enable request without entry */
+#define EQM_ERR_INFO_REQ              0x21A5u   /* equipment info request that cannot be served */
+#define EQM_ERR_NO_EVALUATOR          0x21A3u
+#define EQM_ERR_RELATION_ANSWER_LONG  0x221Au   /* alarm relations would not fit one answer */
+
+/* ---- set requests, queries and subscriptions of one equipment ---- */
+#define EQM_ERR_SET_SIG_ABSENT        0x2124u   /* a listed signal does not exist */
+#define EQM_ERR_SET_NOT_SETTING       0x2125u   /* a listed signal is no setting, or its length differs */
+#define EQM_ERR_SET_PENDING           0x2126u   /* a request for the signal is pending already */
+#define EQM_ERR_SET_NO_BLOCKS         0x2127u
+#define EQM_ERR_SET_CHECK_EXPR        0x2129u   /* a check expression did not give 1 */
+#define EQM_ERR_QUERY_EMPTY           0x215Cu   /* query or value report of no signal */
+#define EQM_ERR_SET_MODEL_CHECK       0x215Du   /* the model's check refused the request */
+#define EQM_ERR_SET_SYNC_REFUSED      0x215Eu   /* a synchronous model refused; the request is answered */
+#define EQM_ERR_SUB_MODULE            0x2161u   /* subscription from module 0 (or no module at all) */
+#define EQM_ERR_SUB_SIG_ABSENT        0x2162u
+#define EQM_ERR_SUB_NODE_MEMORY       0x2163u   /* no memory for a subscription node */
+#define EQM_ERR_FINISH_NOT_PENDING    0x216Eu
+#define EQM_ERR_INT_MODEL_CHECK       0x2173u   /* internal request: the model's check refused */
+#define EQM_ERR_INT_MODEL_REFUSED     0x2174u   /* internal request: the asynchronous model refused */
+
+/* ---- change reports and subscriptions ---- */
+#define EQM_ERR_REPORT_KIND           0x21AEu   /* type report of an unknown kind */
+#define EQM_ERR_REPORT_NO_PROCESSOR   0x21BCu   /* registration objects without report processor or tables */
+#define EQM_ERR_REG_MODULE            0x2156u   /* type subscription from module 0 (or no module at all) */
+#define EQM_ERR_REG_NO_SIGS           0x2157u
+#define EQM_ERR_SHIELD_EMPTY          0x21BEu
+
+/* ---- IO resources ---- */
+#define IORES_ERR_REGISTER_ARG        0x217Au   /* no items, a null item list, or an item without indexes */
+#define IORES_ERR_NO_MEMORY           0x217Bu
+#define IORES_ERR_NOT_REGISTERED      0x217Du   /* the kind or the index is not registered */
+#define IORES_ERR_REFUSED             0x217Eu   /* the admission table refuses the mode */
+#define IORES_ERR_NO_OWNER            0x217Fu
+#define IORES_ERR_NOT_OWNER           0x2184u   /* the releasing owner does not hold the item */
+#define IORES_ERR_MODE                0x2185u   /* the release names another mode than the item's */
+
 /* ---- manager ---- */
 #define EQM_ERR_RESET_FILE            0x2165u   /* the settings file exists but cannot be removed */
 #define EQM_ERR_NO_ALARM_DEFS         0x21C2u   /* alarm definitions do not exist */

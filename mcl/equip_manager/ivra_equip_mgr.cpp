@@ -351,7 +351,8 @@ u16 CIvraEquipManager::ProcMsgQueue()
 {
     MsgHead *pstMsg = nullptr;
     while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstMsg, 1) == 0 && pstMsg != nullptr) {
-        IVRA_TraceRecvMsg(pstMsg, static_cast<u16>(IVRA_MSG_HEAD_LEN + pstMsg->u16PayloadLen), __FILE__, __LINE__);
+        /* the trace dumps the header and then the given number of payload bytes */
+        IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
         (void)m_stProcess.ProcMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
         pstMsg = nullptr;
@@ -537,40 +538,3 @@ u16 IVRA_EquipMgrSetSysRelTable(const void *pTable)
     return pManager->SetSysRelTable(pTable);
 }
 
-/* ---- IO resources ---- */
-
-u16 CIoResourceManager::RegisterResources(u16 u16KindCount, const IoResourceKind *pstKinds)
-{
-    if (pstKinds == nullptr || u16KindCount == 0 || m_u16Kinds + u16KindCount > 4) {
-        return 1;
-    }
-    for (u16 i = 0; i < u16KindCount; ++i) {
-        if (pstKinds[i].u16Count > 32 || (pstKinds[i].u16Count > 0 && pstKinds[i].pu16Index == nullptr)) {
-            return 1;
-        }
-    }
-    for (u16 i = 0; i < u16KindCount; ++i) {
-        u16 u16Slot = m_u16Kinds++;
-        memcpy(m_au16Index[u16Slot], pstKinds[i].pu16Index, pstKinds[i].u16Count * sizeof(u16));
-        m_astKinds[u16Slot] = {pstKinds[i].u16Kind, pstKinds[i].u16Count, m_au16Index[u16Slot]};
-    }
-    return 0;
-}
-
-u16 CIoResourceManager::GetResourceCount(u16 u16Kind) const
-{
-    for (u16 i = 0; i < m_u16Kinds; ++i) {
-        if (m_astKinds[i].u16Kind == u16Kind) {
-            return m_astKinds[i].u16Count;
-        }
-    }
-    return 0;
-}
-
-u16 IoResourceManagerInit(void) { return (GetIoResource() != nullptr) ? 0 : 1; }
-
-CIoResourceManager *GetIoResource(void)
-{
-    static CIoResourceManager *s_pManager = new CIoResourceManager;
-    return s_pManager;
-}

@@ -20,10 +20,12 @@
 #include "equip_fac_obj_manage.h"
 #include "equip_info_record.h"
 #include "equip_msg_process.h"
+#include "equip_plugin_reg.h"
 #include "equip_report_process.h"
 #include "equip_result.h"
 #include "equip_sample_delay.h"
 #include "equip_types.h"
+#include "io_resource_mgr.h"
 #include "mcl_manager.h"
 #include "qta_types.h"
 #include "sig_expression.h"
@@ -145,6 +147,7 @@ public:
     /* The relation table of expression references made with equipment id 0; 1 for null. */
     u16 SetSysRelTable(const void *pTable);
     CEquipManagerFacAndObjManage &GetFacAndObjManage() { return m_stTables; }
+    CEquipManagerMsgProcess &GetMsgProcess() { return m_stProcess; }
     CEquipInfoRecord &GetInfoRecord() { return m_stInfoList; }
     u32 GetMemHandle() const { return m_u32MemHandle; }
     u32 GetTimerId() const { return m_u32TimerId; }
@@ -185,26 +188,5 @@ u16 EquipFileProcessInit(void);
 /* Expression references with equipment id 0 resolve through this table. */
 u16 IVRA_EquipMgrSetSysRelTable(const void *pTable);
 
-
-/* ---- IO resources ---- */
-typedef struct {
-    u16 u16Kind;
-    u16 u16Count;
-    const u16 *pu16Index;
-} IoResourceKind;
-
-class CIoResourceManager {
-public:
-    u16 RegisterResources(u16 u16KindCount, const IoResourceKind *pstKinds);
-    u16 GetResourceCount(u16 u16Kind) const;
-
-private:
-    IoResourceKind m_astKinds[4] = {};
-    u16 m_au16Index[4][32] = {};
-    u16 m_u16Kinds = 0;
-};
-
-u16 IoResourceManagerInit(void);
-CIoResourceManager *GetIoResource(void);
 
 #endif

@@ -23,6 +23,7 @@ public:
     ~CUnidirectionalList() = default;   /* frees nothing: the owner calls Clear */
 
     void SetMemHandle(u32 u32Handle) { m_u32Handle = u32Handle; }
+    u32 GetMemHandle() const { return m_u32Handle; }
     u16 GetCount() const;
     /* A zeroed node with an n-byte payload at the head; null for n = 0 or without memory. */
     void *Insert(u16 u16PayloadLen);
@@ -30,6 +31,8 @@ public:
     UniListNode *GetHead() const { return m_pstHead; }
     static UniListNode *GetNext(const UniListNode *pstNode) { return (pstNode != nullptr) ? pstNode->pNext : nullptr; }
     static void *Payload(UniListNode *pstNode) { return (pstNode != nullptr) ? pstNode + 1 : nullptr; }
+    /* The node that carries a payload returned by Insert, Find or Payload. */
+    static UniListNode *NodeOfPayload(void *pPayload) { return static_cast<UniListNode *>(pPayload) - 1; }
     u16 RemoveIf(UniListPredicate pfnPredicate, u32 u32UserValue);
     void Clear();
 

@@ -205,11 +205,12 @@ TEST_F(FaultExportTest, SecondRequestWhileOneRunsIsRefusedWithTheCurrentSerial)
 TEST_F(FaultExportTest, OneClickPacksTheFixedSetUnderTmpLog)
 {
     /* without "/tmp/log" the packing fails and the answer has no name */
+    ASSERT_EQ(0, BRD_Rmdir("/tmp/log"));
     Bytes answer = Exchange(IVRA_MSG_FAULT_ONECLICK_EXPORT, {});
     EXPECT_EQ((Bytes{1, 0}), answer);
     EXPECT_FALSE(zevtest::BoardFileExists("/tmp/oneclick"));
 
-    ASSERT_EQ(0, BRD_MkdirAll("/tmp/log", 0755));
+    ASSERT_EQ(0, BRD_Mkdir("/tmp/log", 0755));
     answer = Exchange(IVRA_MSG_FAULT_ONECLICK_EXPORT, {});
     ASSERT_GT(answer.size(), 2u);
     EXPECT_EQ(0u, GetU16(answer, 0));

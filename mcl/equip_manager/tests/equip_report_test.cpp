@@ -1,0 +1,214 @@
+/* Change reports and subscriptions: who gets which 0x020A, and the subscription store behind them. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "module_one_fixture.h"
+
+namespace eqmtest {
+namespace {
+
+constexpr u16 kEid = 0x1002;
+
+using ReportTest = ModuleOneTest;
+
+TEST_F(ReportTest, OneChangeReachesEverySubscriberOnce)
+{
+    (void)AddFactory({kType});
+    CTestEquip *pEquip = AddTestEquip(kEid);
+    (void)AddTestEquip(0x1003);
+    const std::vector<u16> equipSubscribers = {20, 21, 22, 24, 26};
+    for (u16 u16Module : equipSubscribers) {
+        ASSERT_EQ(0, Dispatch(u16Module, IVRA_MSG_EQ_REG_EQUIP_SIG, U16s({kEid, 1, kSampU32})));
+        ASSERT_EQ(2u, RecvAll(u16Module).size());
+    }
+    /* type subscribers: every instance of the type, including one subscribed both ways */
+    for (u16 u16Module : {27, 26}) {
+        ASSERT_EQ(0, Dispatch(u16Module, IVRA_MSG_EQ_REG_TYPE_SIG, U16s({kType, 1, kSampU32}), 4));
+        std::vector<Reply> replies = RecvAll(u16Module);
+        ASSERT_EQ(3u, replies.size()) << "the answer and the values of both instances";
+        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, replies[0].u16Type);
+        EXPECT_EQ(U16s({0}), replies[0].payload);
+        EXPECT_EQ(4, replies[1].u16Sequence);
+        EXPECT_EQ(U16s({kEid, 1, kSampU32, 4}) + U32(0), replies[1].payload);
+        EXPECT_EQ(U16s({0x1003, 1, kSampU32, 4}) + U32(0), replies[2].payload);
+    }
+    const u32 u32Value = 4321;
+    ASSERT_EQ(0, pEquip->SetSigValue(kSampU32, &u32Value));
+    const std::string report = U16s({kEid, 1, kSampU32, 4}) + U32(4321);
+    for (u16 u16Module : {20, 21, 22, 24, 27}) {
+        Reply stReport = Only(u16Module);
+        EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.u16Type) << u16Module;
+        EXPECT_EQ(0, stReport.u16Sequence) << u16Module;
+        EXPECT_EQ(report, stReport.payload) << u16Module;
+    }
+    std::vector<Reply> both = RecvAll(26);
+    ASSERT_EQ(2u, both.size()) << "one per subscription";
+    EXPECT_EQ(report, both[0].payload);
+    EXPECT_EQ(report, both[1].payload);
+    const u32 u32Other = 1;
+    ASSERT_EQ(0, pEquip->SetSigValue(kSampU16, &u32Other));
+    for (u16 u16Module : {20, 21, 22, 24, 26, 27}) {
+        EXPECT_TRUE(RecvAll(u16Module).empty()) << "not subscribed";
+    }
+}
+
+TEST_F(ReportTest, ATypeSubscriptionFollowsInstancesAsTheyComeAndGo)
+{
+    (void)AddFactory({kType});
+    EXPECT_EQ(0, Dispatch(27, IVRA_MSG_EQ_REG_TYPE_SIG, U16s({kType, 2, kSetU32, kSampU8})));
+    EXPECT_EQ(U16s({0}), Only(27).payload) << "no instance yet: no values";
+
+    CTestEquip *pFirst = AddTestEquip(kEid);
+    Reply stNew = Only(27);
+    EXPECT_EQ(0, stNew.u16Sequence);
+    EXPECT_EQ(U16s({kEid, 2, kSetU32, 4}) + U32(10) + U16s({kSampU8, 4}) + U32(0), stNew.payload);
+
+    ASSERT_EQ(0, Dispatch(21, IVRA_MSG_EQ_REG_EQUIP_SIG, U16s({kEid, 1, kSetU32})));
+    EXPECT_EQ(2u, RecvAll(21).size());
+    RemoveEquip(pFirst);
+    /* the same id comes back: its former equipment subscriber must subscribe again */
+    CTestEquip *pAgain = AddTestEquip(kEid);
+    EXPECT_EQ(1u, RecvAll(27).size()) << "the type subscriber gets the new instance's values";
+    const u32 u32Value = 20;
+    ASSERT_EQ(0, pAgain->SetSigValue(kSetU32, &u32Value));
+    EXPECT_TRUE(RecvAll(21).empty());
+    EXPECT_EQ(U16s({kEid, 1, kSetU32, 4}) + U32(20), Only(27).payload);
+}
+
+TEST_F(ReportTest, AFailedTypeSubscriptionIsRefusedAsItsCodeSays)
+{
+    (void)AddFactory({kType});
+    (void)AddTestEquip(kEid);
+    struct Case {
+        const char *pszName;
+        u16 u16Src;
+        std::string payload;
+        u16 u16Code;
+        bool bAnswered;
+    };
+    const Case astCases[] = {
+        {"from module 0", 0, U16s({kType, 1, kSampU8}), EQM_ERR_REG_MODULE, false},
+        {"no signal", 27, U16s({kType, 0}), EQM_ERR_REG_NO_SIGS, false},
+        {"a type no factory makes", 27, U16s({0x8009, 1, kSampU8}), EQM_ERR_TYPE_NOT_REGISTERED, false},
+        {"count above the ids", 27, U16s({kType, 3, kSampU8}), EQM_ERR_MSG_SHORT, false},
+        {"no count", 27, U16s({kType}), EQM_ERR_MSG_SHORT, false},
+        {"a signal the instances lack", 28, U16s({kType, 1, 0x7777}), 0, true},
+    };
+    for (const Case &c : astCases) {
+        EXPECT_EQ(c.u16Code, Dispatch(c.u16Src, IVRA_MSG_EQ_REG_TYPE_SIG, c.payload)) << c.pszName;
+        if (c.u16Src != 0) {
+            std::vector<Reply> replies = RecvAll(c.u16Src);
+            EXPECT_EQ(c.bAnswered, !replies.empty()) << c.pszName;
+        }
+    }
+    EXPECT_EQ(EQM_ERR_REPORT_SLOT_EMPTY, Dispatch(27, IVRA_MSG_EQ_REG_EQUIP_STATE, ""));
+    EXPECT_TRUE(RecvAll(27).empty());
+    EXPECT_EQ(0, Dispatch(28, IVRA_MSG_EQ_REG_TYPE_SIG, U16s({kType, 1, 0x7777})));
+    std::vector<Reply> replies = RecvAll(28);
+    ASSERT_EQ(2u, replies.size());
+    EXPECT_EQ(U16s({0}), replies[0].payload);
+    EXPECT_EQ(U16s({1}), replies[1].payload) << "the values cannot be gathered";
+}
+
+TEST_F(ReportTest, ThirteenSignalsTakeASecondBlockAndKeepTheirOrder)
+{
+    (void)AddFactory({kType});
+    const std::vector<u16> ids = {kSetVolatile, kSampU8,  kSampS8,  kSampU16, kSampS16, kSampU32, kSampS32,
+                                  kSampFloat,  kSetU8,   kSetS16,  kSetU32,  kSetS32,  kSetFloat};
+    std::string payload = U16s({kType, static_cast<unsigned>(ids.size())});
+    std::string values = U16s({kEid, static_cast<unsigned>(ids.size())});
+    for (u16 u16Id : ids) {
+        payload += U16s({u16Id});
+    }
+    EXPECT_EQ(0, Dispatch(27, IVRA_MSG_EQ_REG_TYPE_SIG, payload));
+    (void)RecvAll(27);
+    CTestEquip *pEquip = AddTestEquip(kEid);
+    for (u16 u16Id : ids) {
+        values += U16s({u16Id, 4}) + U32(ValueOf(pEquip, u16Id));
+    }
+    EXPECT_EQ(values, Only(27).payload);
+    const s32 s32Value = 3;
+    ASSERT_EQ(0, pEquip->SetSigValue(kSetS32, &s32Value));
+    EXPECT_EQ(1u, RecvAll(27).size()) << "the thirteenth signal is reported";
+}
+
+TEST_F(ReportTest, ASetRequestReportsTheNewValueBeforeItIsStored)
+{
+    CSetModel *pModel = AddSetModel(kEid);
+    CEquipManagerReportProcess *pReport = CEquipManagerReportProcess::GetInstance();
+    CPluginRegProcessBase *pSubscriptions = pReport->GetRegObj(EQM_REPORT_EQUIP_SIG);
+    CReportRecorder recorder(EQM_REPORT_EQUIP_SIG);
+    ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, &recorder));
+    ASSERT_EQ(0, Dispatch(21, IVRA_MSG_EQ_SET_SIG, U16s({kEid, 1, kBaseSet, 4}) + U32(30)));
+    ASSERT_EQ(1u, recorder.m_entries.size());
+    EXPECT_EQ(kBaseSet, recorder.m_entries[0].u16SigId);
+    EXPECT_EQ(U32(30), std::string(recorder.m_entries[0].value.begin(), recorder.m_entries[0].value.end()));
+    EXPECT_EQ(U32(50), std::string(recorder.m_entries[0].storedAtReport.begin(), recorder.m_entries[0].storedAtReport.end()));
+    EXPECT_EQ(30u, ValueOf(pModel, kBaseSet));
+    ASSERT_EQ(0, Dispatch(21, IVRA_MSG_EQ_SET_SIG, U16s({kEid, 1, kBaseSet, 4}) + U32(30)));
+    EXPECT_EQ(1u, recorder.m_entries.size()) << "the same value is no change";
+    ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, pSubscriptions));
+}
+
+TEST(RegSigManageTest, KeysPrefixesAndIdBlocks)
+{
+    CUnidirectionalList list;
+    list.SetMemHandle(TestHandle());
+    CEquipRegSigManage store(&list);
+    u8 au8A[4];
+    u8 au8B[4];
+    u8 au8C[4];
+    EquipSubKey(0x8005, 20, au8A);
+    EquipSubKey(0x8005, 21, au8B);
+    EquipSubKey(0x8006, 20, au8C);
+    for (u16 u16Id = 1; u16Id <= 13; ++u16Id) {
+        ASSERT_EQ(0, store.AddSig(au8A, static_cast<u16>(0x100 + u16Id)));
+    }
+    ASSERT_EQ(0, store.AddSig(au8A, 0x101)) << "held already: no change";
+    ASSERT_EQ(0, store.AddSig(au8B, 0x101));
+    ASSERT_EQ(0, store.AddSig(au8C, 0x101));
+    EXPECT_EQ(13, store.CountSigs(au8A));
+    ASSERT_NE(nullptr, store.FindNode(au8A));
+    EXPECT_NE(nullptr, store.FindNode(au8A)->stFirst.pNext) << "the thirteenth id is in a second block";
+    u8 au8Ids[26];
+    ASSERT_EQ(0, store.GetSigs(au8A, au8Ids));
+    EXPECT_EQ(0x01, au8Ids[0]);
+    EXPECT_EQ(0x0D, au8Ids[24]) << "in the order stored";
+    EXPECT_EQ(0, store.HasSig(au8A, 0x10D));
+    EXPECT_EQ(1, store.HasSig(au8B, 0x10D));
+
+    struct Case {
+        u16 u16PrefixLen;
+        u16 u16Keys;
+        u16 u16WithSig;
+    };
+    /* keys as bytes: A 05 80 14 00, B 05 80 15 00, C 06 80 14 00 */
+    const Case astCases[] = {{1, 2, 2}, {2, 2, 2}, {3, 1, 1}, {4, 1, 1}, {5, 0, 0}};
+    for (const Case &c : astCases) {
+        EXPECT_EQ(c.u16Keys, store.CountKeys(au8A, c.u16PrefixLen)) << c.u16PrefixLen;
+        EXPECT_EQ(c.u16WithSig, store.CountKeysWithSig(au8A, c.u16PrefixLen, 0x101)) << c.u16PrefixLen;
+    }
+    EXPECT_EQ(1, store.CountKeysWithSig(au8A, 2, 0x102));
+    u8 au8Keys[8];
+    ASSERT_EQ(0, store.GetKeys(au8A, 2, au8Keys));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(au8B), 4), std::string(reinterpret_cast<char *>(au8Keys), 4))
+        << "newest key first";
+    EXPECT_EQ(1, store.GetKeys(au8A, 5, au8Keys));
+
+    EXPECT_EQ(0, store.RemoveKey(au8A));
+    EXPECT_EQ(nullptr, store.FindNode(au8A));
+    EXPECT_EQ(0, store.CountSigs(au8A));
+    EXPECT_EQ(1, store.GetSigs(au8A, au8Ids));
+    EXPECT_EQ(0, store.RemoveKey(au8A)) << "no node is no failure";
+    EXPECT_EQ(2, list.GetCount());
+    store.Clear();
+    EXPECT_EQ(0, list.GetCount());
+    CEquipRegSigManage none(nullptr);
+    EXPECT_EQ(1, none.AddSig(au8A, 1));
+    EXPECT_EQ(1, none.RemoveKey(au8A));
+}
+
+}  // namespace
+}  // namespace eqmtest
