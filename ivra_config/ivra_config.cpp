@@ -21,11 +21,13 @@
 #include "ivra_bin_plugin.h"
 #include "ivra_cfg.h"
 #include "ivra_cmd_execute.h"
+#include "ivra_diff_default_val.h"
 #include "ivra_em_device_mgr.h"
 #include "ivra_em_plugin.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_fault_files.h"
 #include "ivra_fault_mgr.h"
+#include "ivra_flex_channel.h"
 #include "ivra_log.h"
 #include "ivra_lui.h"
 #include "ivra_lui_menus.h"
@@ -44,6 +46,7 @@
 #include "ivra_sys_maintain.h"
 #include "ivra_sys_diff_interface.h"
 #include "ivra_sys_type_diff.h"
+#include "ivra_sys_type_tables.h"
 #include "ivra_tc_plugin.h"
 #include "ivra_time_mgr.h"
 #include "ivra_time_zones.h"
@@ -92,13 +95,20 @@ const CfgItemTableHead kCfgItemTables[] = {
     {0x8020, 9}, {0x8021, 9}, {0x8022, 9}, {0x8023, 9}, {0x8011, 9}, {0x8012, 9}, {0x8018, 9},
     {0x8019, 9}, {0x9014, 9}, {0x9015, 9}, {0x8051, 9},
 };
-/* The system-type enumeration item of the system setting 0x2181. */
-CfgItemTableHead g_stSysTypeItem = {0x8001, 9};
+/* The system-type enumeration item of the system setting 0x2181, built by
+ * IVRA_SysDiffInit from the list of known types. */
+constexpr u16 kSysTypeSigId = 0x2181;
+constexpr u16 kItemLanguages = 9;
+SysTypeEnumItem g_stSysTypeItem = {{0x8001, kItemLanguages}, kSysTypeSigId, 0, 0, 0, nullptr, nullptr};
 const u16 kCfgTypeList[] = {0x8002};
 const u8 kSerialPortTable[1] = {0};
 const u8 kRenamableNames[1] = {0};
-const u8 kNameDiffs[2] = {0, 0};
 constexpr u8 kRenamableInputs = 6;
+/* The name-override texts of the system types (two tables, 9 languages a
+ * row): the product's types carry no name overrides yet, so both are empty. */
+const char *const *const kNameDiffTexts1 = nullptr;
+const char *const *const kNameDiffTexts2 = nullptr;
+constexpr u16 kNameDiffRows = 0;
 
 /* ---- factories ---- */
 
@@ -209,6 +219,59 @@ const BinStartRecord kBinStart = {1,      0x8001,
                                   {0xFFFF, 1, 1000, 24},
                                   nullptr, 0};
 
+/* The enumeration item of the system-type setting from the list of known
+ * types (newest first, as the list runs); 1 when its memory cannot be had. */
+u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
+{
+    const u32 u32Handle = IVRA_GetPublicHandle();
+    if (g_stSysTypeItem.ppszValueNames != nullptr) {
+        QTA_MemFree_F(u32Handle, g_stSysTypeItem.ppszValueNames, __FILE__, __LINE__);
+    }
+    if (g_stSysTypeItem.pszValueText != nullptr) {
+        QTA_MemFree_F(u32Handle, g_stSysTypeItem.pszValueText, __FILE__, __LINE__);
+    }
+    g_stSysTypeItem.ppszValueNames = nullptr;
+    g_stSysTypeItem.pszValueText = nullptr;
+    const u16 u16Num = pSysDiff->GetTypeNum();
+    g_stSysTypeItem.u16ValueNum = u16Num;
+    g_stSysTypeItem.u32MinValue = 0;
+    g_stSysTypeItem.u32MaxValue = (u16Num != 0) ? u16Num - 1u : 0u;
+    /* a piece "[ID%d=%d]/" is at most 4 + 6 + 1 + 5 + 2 characters for 16-bit numbers */
+    constexpr u32 kPieceMax = 18;
+    const u32 u32TextSize = static_cast<u32>(u16Num) * kPieceMax + 1u;
+    const char **ppszNames = static_cast<const char **>(QTA_MemAlloc_F(
+        u32Handle, 0, (static_cast<u32>(u16Num) * kItemLanguages + 1u) * sizeof(char *), __FILE__, __LINE__));
+    char *pszText = static_cast<char *>(QTA_MemAlloc_F(u32Handle, 0, u32TextSize, __FILE__, __LINE__));
+    if (ppszNames == nullptr || pszText == nullptr) {
+        if (ppszNames != nullptr) {
+            QTA_MemFree_F(u32Handle, ppszNames, __FILE__, __LINE__);
+        }
+        if (pszText != nullptr) {
+            QTA_MemFree_F(u32Handle, pszText, __FILE__, __LINE__);
+        }
+        return 1;
+    }
+    u32 u32Used = 0;
+    pszText[0] = '\0';
+    u16 u16Pos = 0;
+    for (const SysTypeNameNode *p = pSysDiff->GetTypeList(); p != nullptr && u16Pos < u16Num; p = p->pNext, ++u16Pos) {
+        for (u16 i = 0; i < kItemLanguages; ++i) {
+            ppszNames[u16Pos * kItemLanguages + i] = p->szName;
+        }
+        int iLen = snprintf(pszText + u32Used, u32TextSize - u32Used, "[ID%u=%u]/",
+                            static_cast<unsigned>(kItemLanguages * u16Pos), static_cast<unsigned>(p->u16TypeIndex));
+        if (iLen > 0 && u32Used + static_cast<u32>(iLen) < u32TextSize) {
+            u32Used += static_cast<u32>(iLen);
+        }
+    }
+    if (u32Used != 0) {
+        pszText[u32Used - 1] = '\0';   /* without the final "/" */
+    }
+    g_stSysTypeItem.ppszValueNames = ppszNames;
+    g_stSysTypeItem.pszValueText = pszText;
+    return 0;
+}
+
 }  // namespace
 
 u16 IVRA_PortInit(void)
@@ -248,16 +311,23 @@ u16 IVRA_SysDiffInit(void)
     if (CIvraSysTypeDiff::GetInstance(&pSysDiff, 0) != 0) {
         return 1;
     }
+    /* the interface holds nothing: one serves every call */
     static CSysDiffInterface *s_pInterface = new CSysDiffInterface;
     if (s_pInterface == nullptr) {
         return 1;
     }
     pSysDiff->SetDiffInterface(s_pInterface);
-    u16 u16Ret = pSysDiff->Init(nullptr, 0, nullptr);
+    u16 u16Ret = pSysDiff->Init(g_astSysTypeTable, IVRA_SYS_TYPE_ROWS,
+                                g_astSysTypeTable[IVRA_SYS_TYPE_DEFAULT_ROW].szName);
     LOG_SYS("pSysDiff->Init Success!u16Ret =[%#x]\n", u16Ret);
+    if (BuildSysTypeItem(pSysDiff) != 0) {
+        return 1;
+    }
     FlexLoadChannelCfg();
     return 0;
 }
+
+const SysTypeEnumItem *IVRA_GetSysTypeItem(void) { return &g_stSysTypeItem; }
 
 u16 IVRA_CfgInit(void)
 {
@@ -266,7 +336,7 @@ u16 IVRA_CfgInit(void)
         return 1;
     }
     pCfg->RegisterItem(&kCfgItemTables[0]);
-    pCfg->RegisterItem(&g_stSysTypeItem);
+    pCfg->RegisterItem(&g_stSysTypeItem.stHead);
     for (size_t i = 1; i < sizeof(kCfgItemTables) / sizeof(kCfgItemTables[0]); ++i) {
         pCfg->RegisterItem(&kCfgItemTables[i]);
     }
@@ -282,11 +352,11 @@ u16 IVRA_CfgInit(void)
     if (CIvraSysTypeDiff::GetInstance(&pSysDiff, 0) != 0) {
         return 1;
     }
-    pSysDiff->RegSigNameDiffs(&kNameDiffs[0], &kNameDiffs[1], 9);
-    u8 au8Default[4] = {0};
+    pSysDiff->RegSigNameDiffs(kNameDiffTexts1, kNameDiffTexts2, kNameDiffRows, kItemLanguages);
     u8 u8Inputs = kRenamableInputs;
-    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x262A, au8Default) == 0) {
-        u8Inputs = au8Default[0];
+    const void *pDefault = nullptr;
+    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x262A, &pDefault) == 0) {
+        u8Inputs = *static_cast<const u8 *>(pDefault);
     }
     pCfg->LoadModifiedNames(kRenamableNames, u8Inputs, 9);
     pCfg->SetProductHooks(g_apfnCfgHooks);
@@ -315,6 +385,86 @@ void IVRA_IoResourceDoInit(void)
     pIo->RegisterResources(1, &stKind);
 }
 
+namespace {
+
+/* The current system type's alarm values, as the alarm definitions ask for them. */
+class CSysTypeAlarmDefaults : public CIvraAlarmDefaultIf {
+public:
+    u16 GetDefaultAlarmAttr(u16 u16EquipTypeId, u16 u16AlarmId, EquipAlarmDefaultAttr *pstAttr) override
+    {
+        CDiffSetDefaultVal *pDefaults = GetDiffSetDefaultVal();
+        DiffAlarmParam stParam = {};
+        if (pstAttr == nullptr || pDefaults == nullptr ||
+            pDefaults->GetDefaultAlarmAttr(u16EquipTypeId, u16AlarmId, &stParam) != 0) {
+            return 1;
+        }
+        *pstAttr = EquipAlarmDefaultAttr{stParam.u16Relay, stParam.u16GenerateDelay, stParam.u16ClearDelay,
+                                         stParam.u16Level};
+        return 0;
+    }
+    u16 GetDefaultAlarmEnable(u16 u16EquipTypeId, u16 u16AlarmId, u8 *pu8Enable) override
+    {
+        CDiffSetDefaultVal *pDefaults = GetDiffSetDefaultVal();
+        return (pDefaults != nullptr) ? pDefaults->GetDefaultAlarmEnable(u16EquipTypeId, u16AlarmId, pu8Enable) : 1;
+    }
+    u16 GetDefaultAlarmRelays(u16 u16EquipTypeId, u16 u16AlarmId, EquipAlarmDefaultRelays *pstRelays) override
+    {
+        CDiffSetDefaultVal *pDefaults = GetDiffSetDefaultVal();
+        AlmSigCfg stCfg = {};
+        if (pstRelays == nullptr || pDefaults == nullptr ||
+            pDefaults->GetDefaultAlarmCfg(u16EquipTypeId, u16AlarmId, &stCfg) != 0) {
+            return 1;
+        }
+        /* the relay number comes converted to its resource index */
+        *pstRelays = EquipAlarmDefaultRelays{stCfg.u16PhysicRelayId, stCfg.u16RelayMask};
+        return 0;
+    }
+};
+
+/* The relay table of the configuration registry, as the alarm relations ask for it. */
+class CCfgRelayRegistry : public CIvraRelayRegistryIf {
+public:
+    u16 GetResourceCount() override
+    {
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        return (pCfg != nullptr) ? pCfg->GetResourceCount() : 0;
+    }
+    u16 GetResourceByRow(u16 u16Row) override
+    {
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        return (pCfg != nullptr) ? pCfg->GetResourceByRow(u16Row) : 0;
+    }
+    s32 GetResourceRow(u16 u16Resource) override
+    {
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        return (pCfg != nullptr) ? pCfg->GetResourceRow(u16Resource) : -1;
+    }
+    u16 GetResourceOfSig(const AlarmSigRef *pstRef) override
+    {
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        if (pCfg == nullptr || pstRef == nullptr) {
+            return 0;
+        }
+        const CfgSigRef stRef = {pstRef->u16EquipTypeId, pstRef->u16EquipId, pstRef->u16SigId};
+        return pCfg->GetResourceOfSig(&stRef);
+    }
+    u16 GetSigOfResource(AlarmSigRef *pstRef, u16 u16Resource) override
+    {
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CfgSigRef stRef = {};
+        if (pCfg == nullptr || pstRef == nullptr || pCfg->GetSigOfResource(&stRef, u16Resource) != 0) {
+            return 1;
+        }
+        *pstRef = AlarmSigRef{stRef.u16EquipTypeId, stRef.u16EquipId, stRef.u16SigId};
+        return 0;
+    }
+};
+
+CSysTypeAlarmDefaults g_stAlarmDefaults;
+CCfgRelayRegistry g_stRelayRegistry;
+
+}  // namespace
+
 u16 IVRA_EquipManagerInit(void)
 {
     CIvraEquipManager *pManager = GetEquipManager();
@@ -325,6 +475,9 @@ u16 IVRA_EquipManagerInit(void)
     if (u16Ret != 0) {
         return u16Ret;
     }
+    /* the alarm definitions take the system type's alarm values and the relay table from here */
+    pManager->SetAlarmDefaultIf(&g_stAlarmDefaults);
+    pManager->SetRelayRegistry(&g_stRelayRegistry);
     EquipConfigInit();
     EquipImportConfigInit();
     EquipFileProcessInit();
@@ -390,7 +543,20 @@ u16 IVRA_AlarmManagerInit(void)
         return 1;
     }
     pAlarm->SetHistoryFullThreshold(80);
-    return pAlarm->Init(12500, 12500, 12500, 12500, 1);
+    u16 u16Ret = pAlarm->Init(12500, 12500, 12500, 12500, 1);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    /* the per-type alarm definitions come with the alarm manager's start and
+     * reach it through its callbacks from then on */
+    CIvraEquipManager *pManager = GetEquipManager();
+    u16 u16Reg = (GetTypeEquipAlarm() != nullptr && pManager != nullptr)
+                     ? pManager->RegAlarmCallbacks(CAlarmManager::GetEquipCallbacks())
+                     : EQM_ERR_NO_ALARM_DEFS;
+    if (u16Reg != 0) {
+        IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_ERR, "alarm callbacks 0x%x", u16Reg);
+    }
+    return 0;
 }
 
 u16 IVRA_UserManagerInit(void)
@@ -440,9 +606,9 @@ u16 IVRA_LuiInit(void)
     pDisplay->SetLanguage(0);
     LUI_RegisterCommonTextTable(kCommonTexts, 109, 9);
     u8 u8Lines = 3;
-    u8 au8Default[4] = {0};
-    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x2610, au8Default) == 0) {
-        u8Lines = au8Default[0];
+    const void *pDefault = nullptr;
+    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x2610, &pDefault) == 0) {
+        u8Lines = *static_cast<const u8 *>(pDefault);
         IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "u8LCDDisplayLineNum\xEF\xBC\x9A%d", u8Lines);
     }
     if (LUI_GetDefaultMenuTreeSize() != LUI_GetPduMenuTreeSize()) {

@@ -7,6 +7,7 @@
 #ifndef IVRA_CONFIG_H
 #define IVRA_CONFIG_H
 
+#include "ivra_cfg.h"
 #include "qta_types.h"
 
 #define IVRA_PRODUCT_VERSION   "ZEV V100R001C00SPC000B001"
@@ -36,6 +37,22 @@ u16 IVRA_NtpPluginInit(void);
 u16 IVRA_TcPluginInit(void);
 u16 IVRA_PlcInit(void);
 u16 IVRA_NModbusInit(void);
+
+/* The system-type enumeration item of the system setting 0x2181, which
+ * IVRA_SysDiffInit builds from the known types and IVRA_CfgInit registers
+ * second: its value runs from 0 to n - 1 over the n types of the list (newest
+ * first), each value named by its type's name in all 9 languages; the value
+ * text joins the pieces "[ID<9 x position>=<type index>]" with "/". */
+typedef struct {
+    CfgItemTableHead stHead;            /* {0x8001, 9} */
+    u16 u16SigId;                       /* 0x2181 */
+    u32 u32MinValue;
+    u32 u32MaxValue;
+    u16 u16ValueNum;
+    const char **ppszValueNames;        /* u16ValueNum x 9 */
+    char *pszValueText;
+} SysTypeEnumItem;
+const SysTypeEnumItem *IVRA_GetSysTypeItem(void);
 
 /* Pieces of the wrappers that stand on their own. */
 void IVRA_IoResourceDoInit(void);

@@ -3,8 +3,8 @@
  * started, and the reboot of the simulated board.
  *
  * BRD_Init lays out what the unit ships with (folders, the platform start
- * file, the stand-in web server) without touching anything that exists, so
- * a board keeps its state across restarts.
+ * file, the stand-in web server, blank device images) without touching
+ * anything that exists, so a board keeps its state across restarts.
  */
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +77,24 @@ const LayoutFile kLayoutFiles[] = {
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
 };
 
+/* Device images of a new board: the kernel's EEPROM files of the board's
+ * I2C EEPROMs (8 KiB, all 0xFF when blank) and the sample block of the
+ * block-sampled converter (all 0.0). */
+struct LayoutImage {
+    const char *pszPath;
+    u32 u32Size;
+    u8 u8Fill;
+};
+
+const LayoutImage kLayoutImages[] = {
+    {"/sys/class/i2c-adapter/i2c-0/0-0050/eeprom", 8192, 0xFF},
+    {"/sys/class/i2c-adapter/i2c-1/1-0055/eeprom", 8192, 0xFF},
+    {"/sys/class/i2c-adapter/i2c-1/1-0056/eeprom", 8192, 0xFF},
+    {"/sys/class/i2c-adapter/i2c-1/1-0053/eeprom", 8192, 0xFF},
+    {"/sys/class/i2c-adapter/i2c-1/1-0050/eeprom", 8192, 0xFF},
+    {"/dev/adc",                                   224,  0x00},
+};
+
 constexpr u32 kLastWords = 6;
 
 struct BoardState {
@@ -95,6 +113,22 @@ u32 WriteNew(const LayoutFile &file)
     }
     size_t len = strlen(file.pszContent);
     bool bOk = write(fd, file.pszContent, len) == static_cast<ssize_t>(len);
+    close(fd);
+    return bOk ? 0u : 1u;
+}
+
+u32 WriteNewImage(const LayoutImage &image)
+{
+    std::string dir(image.pszPath, strrchr(image.pszPath, '/') - image.pszPath);
+    if (BRD_MkdirAll(dir.c_str(), 0755) != 0) {
+        return 1;
+    }
+    int fd = BRD_Open(image.pszPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        return (errno == EEXIST) ? 0u : 1u;
+    }
+    std::string content(image.u32Size, static_cast<char>(image.u8Fill));
+    bool bOk = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     close(fd);
     return bOk ? 0u : 1u;
 }
@@ -219,6 +253,9 @@ u32 BRD_Init(void)
     }
     for (const LayoutFile &file : kLayoutFiles) {
         u32Fail += WriteNew(file);
+    }
+    for (const LayoutImage &image : kLayoutImages) {
+        u32Fail += WriteNewImage(image);
     }
     SweepProcesses(BRD_Root(), 0);
     BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),

@@ -6,9 +6,12 @@
 #include "board_fixture.h"
 #include "ivra_cfg.h"
 #include "ivra_config.h"
+#include "ivra_diff_default_val.h"
 #include "ivra_equip_mgr.h"
+#include "ivra_flex_channel.h"
 #include "ivra_log.h"
 #include "ivra_product_tables.h"
+#include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
 
 namespace {
@@ -124,6 +127,43 @@ TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
     EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetResourceCount());
     EXPECT_EQ(0xBF19, pCfg->GetResourceByRow(9));
     EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
+}
+
+TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem)
+{
+    ASSERT_EQ(0, IVRA_SysDiffInit());
+    EXPECT_EQ(static_cast<CIvraDefaultValueIf *>(GetDiffSetDefaultVal()), GetEquipManager()->GetDefaultValueIf());
+    CIvraSysTypeDiff *pSysDiff = nullptr;
+    ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&pSysDiff, 0));
+    char szName[SYSTYPE_NAME_LEN] = {0};
+    ASSERT_EQ(0, pSysDiff->GetCurTypeName(szName));
+    EXPECT_STREQ("ZEV31T Generic", szName);
+    EXPECT_EQ(90, pSysDiff->GetCurTypeIndex());
+    EXPECT_EQ(0x09, FlexGetChannelCode(0)) << "the channel assignment is loaded";
+
+    const SysTypeEnumItem *pItem = IVRA_GetSysTypeItem();
+    EXPECT_EQ(0x8001, pItem->stHead.u16EquipTypeId);
+    EXPECT_EQ(9, pItem->stHead.u16Languages);
+    EXPECT_EQ(0x2181, pItem->u16SigId);
+    EXPECT_EQ(0u, pItem->u32MinValue);
+    EXPECT_EQ(95u, pItem->u32MaxValue);
+    ASSERT_EQ(96, pItem->u16ValueNum);
+    /* the list runs from the newest name: the last table row first */
+    EXPECT_STREQ("Unknown", pItem->ppszValueNames[0]);
+    EXPECT_STREQ("Unknown", pItem->ppszValueNames[8]);
+    EXPECT_STREQ("Reserved type 94", pItem->ppszValueNames[9]);
+    EXPECT_STREQ("Reserved type 00", pItem->ppszValueNames[95 * 9 + 8]);
+    const std::string text = pItem->pszValueText;
+    EXPECT_EQ(0u, text.find("[ID0=95]/[ID9=94]/[ID18=93]/"));
+    const std::string tail = "/[ID846=1]/[ID855=0]";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(tail, text.substr(text.size() - tail.size())) << "without the final /";
+
+    /* the equipment-test start-up runs it again: the item is built anew, the same */
+    ASSERT_EQ(0, IVRA_SysDiffInit());
+    EXPECT_EQ(text, std::string(IVRA_GetSysTypeItem()->pszValueText));
+    ASSERT_EQ(0, IVRA_CfgInit());
+    EXPECT_EQ(26, IvraGetCfgInstance()->GetItemCount());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 /*
  * Configuration-item registry: it keeps the tables the product hands it and
- * answers the lookups of the time zones and relay rows. The item lookups of
- * the LCD are not part of the unit yet.
+ * answers the lookups of the time zones and relay rows, and keeps the name
+ * overrides of the system type. The item lookups of the LCD are not part of
+ * the unit yet.
  */
 #include "ivra_cfg.h"
 
@@ -79,6 +80,43 @@ u16 CIvraCfgModule::GetResourceByRow(u16 u16Row) const
         return 0;
     }
     return m_pstResources->pstRows[u16Row].u16ResourceIndex;
+}
+
+s32 CIvraCfgModule::GetResourceRow(u16 u16Resource) const
+{
+    const u16 u16Rows = GetResourceCount();
+    for (u16 i = 0; m_pstResources != nullptr && i < u16Rows; ++i) {
+        if (m_pstResources->pstRows[i].u16ResourceIndex == u16Resource) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+u16 CIvraCfgModule::GetResourceOfSig(const CfgSigRef *pstRef) const
+{
+    const u16 u16Rows = GetResourceCount();
+    for (u16 i = 0; m_pstResources != nullptr && pstRef != nullptr && i < u16Rows; ++i) {
+        const CfgResourceRow &stRow = m_pstResources->pstRows[i];
+        if (stRow.u16EquipTypeId == pstRef->u16EquipTypeId && stRow.u16EquipId == pstRef->u16EquipId &&
+            stRow.u16SigId == pstRef->u16SigId) {
+            return stRow.u16ResourceIndex;
+        }
+    }
+    return 0;
+}
+
+u16 CIvraCfgModule::GetSigOfResource(CfgSigRef *pstRef, u16 u16Resource) const
+{
+    const u16 u16Rows = GetResourceCount();
+    for (u16 i = 0; m_pstResources != nullptr && pstRef != nullptr && i < u16Rows; ++i) {
+        const CfgResourceRow &stRow = m_pstResources->pstRows[i];
+        if (stRow.u16ResourceIndex == u16Resource) {
+            *pstRef = CfgSigRef{stRow.u16EquipTypeId, stRow.u16EquipId, stRow.u16SigId};
+            return 0;
+        }
+    }
+    return 1;
 }
 
 u16 CIvraCfgModule::LoadModifiedNames(const void *pNames, u16 u16Count, u8 u8Languages)
@@ -170,4 +208,59 @@ CIvraPortResCfgBase *IvraGetPortResCfgInstance(void)
 {
     static CPortResCfg *s_pInstance = new CPortResCfg;
     return s_pInstance;
+}
+
+/* ---- name overrides ---- */
+
+namespace {
+bool SameKey(const CfgNameKey &a, const CfgNameKey &b)
+{
+    return a.u16EquipTypeId == b.u16EquipTypeId && a.u16Reserved == b.u16Reserved && a.u16SigId == b.u16SigId;
+}
+}  // namespace
+
+u16 CIvraCfgModule::SetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
+{
+    if (pstKey == nullptr || u8Which > 1) {
+        return 1;
+    }
+    NameOverride *pstEntry = nullptr;
+    for (u16 i = 0; i < m_u16Names && pstEntry == nullptr; ++i) {
+        if (m_astNames[i].u8Target == u8Target && SameKey(m_astNames[i].stKey, *pstKey)) {
+            pstEntry = &m_astNames[i];
+        }
+    }
+    if (pstEntry == nullptr) {
+        if (m_u16Names >= kMaxNameOverrides) {
+            return 1;
+        }
+        pstEntry = &m_astNames[m_u16Names++];
+        pstEntry->u8Target = u8Target;
+        pstEntry->stKey = *pstKey;
+    }
+    pstEntry->appszTexts[u8Which] = ppszTexts;
+    return 0;
+}
+
+u16 CIvraCfgModule::SetSigNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
+{
+    return SetNameOverride(CFG_NAME_TARGET_SIGNAL, pstKey, u8Which, ppszTexts);
+}
+
+u16 CIvraCfgModule::SetAlarmNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
+{
+    return SetNameOverride(CFG_NAME_TARGET_ALARM, pstKey, u8Which, ppszTexts);
+}
+
+const char *const *CIvraCfgModule::GetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which) const
+{
+    if (pstKey == nullptr || u8Which > 1) {
+        return nullptr;
+    }
+    for (u16 i = 0; i < m_u16Names; ++i) {
+        if (m_astNames[i].u8Target == u8Target && SameKey(m_astNames[i].stKey, *pstKey)) {
+            return m_astNames[i].appszTexts[u8Which];
+        }
+    }
+    return nullptr;
 }

@@ -43,6 +43,13 @@ typedef struct {
     void *pCompanion;
 } CfgResourceTable;
 
+/* The signal that stands for a relay output of the resource table. */
+typedef struct {
+    u16 u16EquipTypeId;
+    u16 u16EquipId;
+    u16 u16SigId;
+} CfgSigRef;
+
 /* One signal of a signal group: its id, data-type code (1 u8, 2 s8, 3 u16,
  * 4 s16, 5 u32, 7 s32, 8 float, 13 IPv4 address, 14 text) and attribute byte. */
 typedef struct {
@@ -59,6 +66,15 @@ typedef struct {
     u16 u16SetNum;
     const CfgSigItem *pstSets;
 } CfgSigGroup;
+
+/* Key of a name override: {equipment type; 0xFFFF; signal or alarm id}. */
+typedef struct {
+    u16 u16EquipTypeId;
+    u16 u16Reserved;
+    u16 u16SigId;
+} CfgNameKey;
+#define CFG_NAME_TARGET_SIGNAL 1u
+#define CFG_NAME_TARGET_ALARM  2u
 
 typedef const u8 *(*IvraCfgHook)(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
 #define IVRA_CFG_HOOK_COUNT 5u
@@ -77,6 +93,12 @@ public:
     u16 SetResourceTable(const CfgResourceTable *pstTable);
     u16 GetResourceCount() const;
     u16 GetResourceByRow(u16 u16Row) const;
+    /* The 0-based row (among the first GetResourceCount) of a resource index; -1 when none. */
+    s32 GetResourceRow(u16 u16Resource) const;
+    /* The resource index of the first row of a signal; 0 when none. */
+    u16 GetResourceOfSig(const CfgSigRef *pstRef) const;
+    /* The signal of the first row of a resource index; 1 when none (out unchanged). */
+    u16 GetSigOfResource(CfgSigRef *pstRef, u16 u16Resource) const;
     u16 LoadModifiedNames(const void *pNames, u16 u16Count, u8 u8Languages);
     u16 SetProductHooks(const IvraCfgHook *ppfnHooks);
     IvraCfgHook GetProductHook(u32 u32Entry) const { return (u32Entry < IVRA_CFG_HOOK_COUNT) ? m_apfnHooks[u32Entry] : nullptr; }
@@ -88,6 +110,14 @@ public:
     u8 GetDataType(u16 u16EquipTypeId, u16 u16SigId) const;
     /* Registers the signal groups of a type; 1 for null, a full table or a type registered already. */
     u16 RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const *ppstGroups, u16 u16Count);
+    /* Name overrides of a signal or an alarm (the system type's): u8Which 1
+     * stores the first text set, 0 the second, each one text per language;
+     * the entry of a key is created on first use. 0, or 1 for a null key or
+     * when no entry can be had. */
+    u16 SetSigNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts);
+    u16 SetAlarmNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts);
+    /* The text set of a key's override (target CFG_NAME_TARGET_*), or null. */
+    const char *const *GetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which) const;
 
 private:
     static constexpr u16 kMaxItems = 32;
@@ -107,6 +137,15 @@ private:
     static constexpr u16 kMaxGroupTypes = 32;
     TypeGroups m_astGroups[kMaxGroupTypes] = {};
     u16 m_u16GroupTypes = 0;
+    struct NameOverride {
+        u8 u8Target;
+        CfgNameKey stKey;
+        const char *const *appszTexts[2];
+    };
+    u16 SetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts);
+    static constexpr u16 kMaxNameOverrides = 128;
+    NameOverride m_astNames[kMaxNameOverrides] = {};
+    u16 m_u16Names = 0;
 };
 
 CIvraCfgModule *IvraGetCfgInstance(void);

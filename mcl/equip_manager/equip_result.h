@@ -188,6 +188,42 @@
 #define EQM_ERR_REC_A_END             0x2220u
 #define EQM_ERR_REC_PATH              0x2227u
 
+/* ---- alarm definitions, alarm block, enables and relations ---- */
+#define EQM_ERR_ALARM_TYPE_UNKNOWN    0x2191u   /* no alarm definitions for the type */
+#define EQM_ERR_ALARM_ARGS            0x2197u   /* no rows, no count, type id or equipment id 0 */
+#define EQM_ERR_ALARM_BLOCK_MEMORY    0x2198u   /* no memory for an alarm block */
+#define EQM_ERR_ALARM_TYPES_FULL      0x2199u   /* the table of 30 types is taken */
+#define EQM_ERR_ALARM_SET_EMPTY       0x21B3u   /* 0x0141/0x0145 without entry */
+#define EQM_ERR_ALARM_GET_EMPTY       0x21C5u   /* 0x0143/0x0146 without entry */
+#define EQM_ERR_ALARM_ORDER_ABSENT    0x21C6u   /* the alarm id is not in the type */
+#define EQM_ERR_ALARM_INIT_NULL       0x2226u
+#define EQM_ERR_ENABLE_ABSENT         0x21ABu   /* the alarm id is in no enable table */
+#define EQM_ERR_ENABLE_NO_TABLES      0x21ACu
+#define EQM_ERR_ENABLE_VALUE          0x220Bu   /* an enable above 1 */
+#define EQM_ERR_RELATION_NO_HEADS     0x2218u
+#define EQM_ERR_RELATION_HEAD_ABSENT  0x2219u
+#define EQM_ERR_RELATION_SLOTS        0x221Bu   /* the non-empty slots do not number the count */
+#define EQM_ERR_RELATION_REBUILD      0x221Eu   /* rebuild without heads */
+
+/* ---- file service, configuration export and import ---- */
+#define EQM_FILE_REFUSED              3u        /* file service: a path outside the writable areas */
+#define EQM_ERR_PATH_REFUSED          0x2192u   /* a path outside the areas a requester may name */
+#define EQM_ERR_COPY                  4u        /* a copy that failed */
+#define EQM_ERR_EXPORT_SETTINGS_NAME  0x2180u   /* settings export name above 100 characters */
+#define EQM_ERR_EXPORT_ITEM_NAME      0x2181u   /* item export name above 100 characters */
+#define EQM_ERR_EXPORT_ITEM_DEST      0x2189u   /* item destination of 160 characters or more */
+#define EQM_ERR_EXPORT_SETTINGS_DEST  0x218Au
+#define EQM_ERR_EXPORT_DIR_LONG       0x21E3u   /* receiving directory of 150 bytes or more */
+#define EQM_ERR_EXPORT_ITEM_UNKNOWN   0x21C3u
+#define EQM_ERR_IMPORT_DIR_OPEN       0x218Bu
+#define EQM_ERR_IMPORT_AMBIGUOUS      0x218Cu   /* more than one file matches */
+#define EQM_ERR_IMPORT_NO_FILE        0x218Du
+#define EQM_ERR_IMPORT_NAME_LONG      0x218Fu
+#define EQM_ERR_IMPORT_DIR_LONG       0x21C4u
+#define EQM_ERR_IMPORT_RESUME         0x2121u
+#define EQM_ERR_IMPORT_MODEL          0x2122u
+#define EQM_ERR_IMPORT_FILE           0xFFFFu   /* a found file failed its check or could not be put in place */
+
 /* ---- signal expressions ---- */
 #define SIGEXPR_ERR_EMPTY             0x3401u   /* empty text, or the text ends where a term must follow */
 #define SIGEXPR_ERR_NULL              0x3402u   /* null text, missing value callback, VI without object */

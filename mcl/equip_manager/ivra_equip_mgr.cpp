@@ -98,6 +98,8 @@ u16 ExprRelTableEntry(const void *pTable, u32 u32Index, ExprValueRef *pstEntry)
 CIvraEquipManager::CIvraEquipManager(u32 u32MemHandle)
     : m_u32TimerId(0),
       m_pDefaults(nullptr),
+      m_pAlarmDefaults(nullptr),
+      m_pRelayRegistry(nullptr),
       m_pTickHook(nullptr),
       m_pReport(nullptr),
       m_pExpr(nullptr),
@@ -522,12 +524,6 @@ u16 CIvraEquipManager::GetAlarmValueForExpr(u16 u16EquipId, const ExprValueRef *
     *pstCell = {IVRA_TYPE_U32, u16State};
     return 0;
 }
-
-/* ---- services started with the manager ---- */
-
-u16 EquipConfigInit(void) { return 0; }
-u16 EquipImportConfigInit(void) { return 0; }
-u16 EquipFileProcessInit(void) { return 0; }
 
 u16 IVRA_EquipMgrSetSysRelTable(const void *pTable)
 {

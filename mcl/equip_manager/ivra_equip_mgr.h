@@ -136,9 +136,15 @@ public:
     void SetCfgTickCallback(EquipTickCallback pfnCallback) { m_stProcess.SetTickCallback(pfnCallback); }
     void SetCfgExportCallback(EquipMsgHandler pfnHandler) { m_stProcess.SetCfgExportHandler(pfnHandler); }
     void SetCfgImportCallback(EquipMsgHandler pfnHandler) { m_stProcess.SetCfgImportHandler(pfnHandler); }
+    /* The alarm manager's AlarmMgrCallbacks record, for the alarm definitions. */
     u16 RegAlarmCallbacks(const void *pCallbacks);
     u16 CheckEquipCfgFile(u16 u16EquipId, const char *pszPath);
     CIvraDefaultValueIf *GetDefaultValueIf() const { return m_pDefaults; }
+    /* The system type's alarm values and the relay table, handed over by the start-up. */
+    void SetAlarmDefaultIf(CIvraAlarmDefaultIf *pProvider) { m_pAlarmDefaults = pProvider; }
+    CIvraAlarmDefaultIf *GetAlarmDefaultIf() const { return m_pAlarmDefaults; }
+    void SetRelayRegistry(CIvraRelayRegistryIf *pRegistry) { m_pRelayRegistry = pRegistry; }
+    CIvraRelayRegistryIf *GetRelayRegistry() const { return m_pRelayRegistry; }
     CSigExpression *GetSigExpression() const { return m_pExpr; }
     u16 GetRelSigValueByIndex(u16 u16EquipId, u16 u16Index, ExprValueCell *pstCell);
     u16 GetRelSigValue(u16 u16EquipId, const ExprValueRef *pstRef, ExprValueCell *pstCell);
@@ -159,6 +165,8 @@ private:
 
     u32 m_u32TimerId;
     CIvraDefaultValueIf *m_pDefaults;
+    CIvraAlarmDefaultIf *m_pAlarmDefaults;
+    CIvraRelayRegistryIf *m_pRelayRegistry;
     CIvraEquipTickHook *m_pTickHook;
     CEquipInfoRecord m_stInfoList;
     CEquipManagerFacAndObjManage m_stTables;
@@ -178,9 +186,10 @@ u16 EquipMgrReport(u16 u16Slot, const void *pRecord);
 void IVRA_EquipMsgEventHandler(void);
 void IVRA_EquipTickEventHandler(void);
 
-/* Services of the equipment manager started by IVRA_EquipManagerInit; the
- * configuration export, import and file service come with the equipment
- * configuration and answer 0 until then. */
+/* Services of the equipment manager started by IVRA_EquipManagerInit: the
+ * configuration export (equip_config.h), the configuration import
+ * (equip_import_config.h) and the file service (equip_file_process.h);
+ * 1 when the service cannot be created. */
 u16 EquipConfigInit(void);
 u16 EquipImportConfigInit(void);
 u16 EquipFileProcessInit(void);

@@ -181,8 +181,12 @@ u16 CFaultManager::Init(const FaultMgrInitPara *pstPara)
         return static_cast<u16>(s32Ret);
     }
     m_bLock = true;
-    /* The configuration export registers its participants when it exists;
-     * the manager is one through its CFileExportProcessBase part. */
+    /* the health file is copied by the configuration export under the lock
+     * that keeps this task from writing it (BeginExport, EndExport) */
+    CEquipConfig *pExport = CEquipConfig::GetInstance();
+    if (pExport != nullptr) {
+        pExport->SetExportProcess(this);
+    }
     m_u32MemCheckCount = 0;
     return 0;
 }

@@ -380,9 +380,10 @@ TEST_F(MsgTest, AlarmMessagesNeedTheAlarmDefinitions)
     EXPECT_TRUE(RecvAll(kWeb).empty());
 
     ASSERT_NE(nullptr, CTypeEquipAlarm::GetInstance());
-    /* the attribute messages reach the definitions as the parameter messages do */
+    /* the attribute messages reach the definitions as the parameter messages
+     * do; a count that runs past the entries is refused unanswered */
     for (u16 u16Type : {0x0141, 0x0143, 0x0145, 0x0146}) {
-        EXPECT_EQ(EQM_ERR_ALARM_NO_DEFS, Dispatch(kWeb, u16Type, U16s({0x8005, 1}))) << std::hex << u16Type;
+        EXPECT_EQ(EQM_ERR_MSG_SHORT, Dispatch(kWeb, u16Type, U16s({0x8005, 1}))) << std::hex << u16Type;
     }
     EXPECT_EQ(EQM_ERR_MSG_TYPE, Dispatch(kWeb, 0x0149, ""));
     EXPECT_EQ(EQM_ERR_MSG_TYPE, Dispatch(kWeb, 0x0140, ""));
@@ -394,9 +395,9 @@ TEST_F(MsgTest, AlarmEnablesAndRelationsEntryByEntry)
     ASSERT_NE(nullptr, CTypeEquipAlarm::GetInstance());
     (void)AddFactory({0x8005});
     (void)AddTestEquip(0x1002);
-    /* the alarm blocks of this unit hold no alarm yet (0x21DA); an absent equipment 0x214F */
+    /* an equipment whose model declares no alarm has no enable table (0x21AC); an absent equipment 0x214F */
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_SET_ALARM_ENABLE, U16s({2, 0x1002, 5}) + "\x01" + U16s({0x1009, 6}) + std::string(1, '\0')));
-    EXPECT_EQ(U16s({2, 0x1002, 5, 0x21DA, 0x1009, 6, 0x214F}), Only(kWeb).payload);
+    EXPECT_EQ(U16s({2, 0x1002, 5, 0x21AC, 0x1009, 6, 0x214F}), Only(kWeb).payload);
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_GET_ALARM_ENABLE, U16s({2, 0x1002, 5, 0x1009, 6})));
     EXPECT_EQ(U16s({2, 0x1002, 5}) + "\xFF" + U16s({0x1009, 6}) + "\xFF", Only(kWeb).payload);
 
@@ -405,7 +406,7 @@ TEST_F(MsgTest, AlarmEnablesAndRelationsEntryByEntry)
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_SET_ALARM_RELATION,
                           U16s({3, 0x1002, 5, 0}) + U16s({0x1002, 6, 1}) + relation + U16s({0x1002, 7, 2}) + relation +
                               badRelation));
-    EXPECT_EQ(U16s({3, 0x1002, 5, 0, 0x1002, 6, 0x21DA, 0x1002, 7, 1}), Only(kWeb).payload);
+    EXPECT_EQ(U16s({3, 0x1002, 5, 0, 0x1002, 6, 0x2218, 0x1002, 7, 1}), Only(kWeb).payload) << "no relation heads";
     EXPECT_NE(std::string::npos, RunLog().find("0x214f,Tid=0x8009 Sid=0x1001"));
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_GET_ALARM_RELATION, U16s({2, 0x1002, 5, 0x1009, 6})));
     EXPECT_EQ(U16s({2, 0x1002, 5, 0xFFFF, 0x1009, 6, 0xFFFF}), Only(kWeb).payload);

@@ -1,0 +1,89 @@
+/*
+ * The EEPROM driver on the simulated board's EEPROM images: reads and
+ * writes land at their offset of the right device file, a device without an
+ * open file is refused, a read past the end gives its short count, and a
+ * write of nothing is refused. Each case runs in a process of its own (the
+ * driver opens its devices once).
+ */
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board_fixture.h"
+#include "drv_adapter.h"
+#include "drv_eeprom.h"
+
+namespace {
+
+/* the driver's 20 ms waits run at board time */
+inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
+
+using zevtest::ReadBoardFile;
+using zevtest::WriteBoardFile;
+
+const char *const kE2Path0 = "/sys/class/i2c-adapter/i2c-0/0-0050/eeprom";
+const char *const kE2Path2 = "/sys/class/i2c-adapter/i2c-1/1-0056/eeprom";
+constexpr u32 kImageSize = 8192;
+
+class EepromDriverTest : public zevtest::BoardTest {};
+
+TEST_F(EepromDriverTest, ANewBoardHasBlankImagesOfEveryEepromOfItsRow)
+{
+    for (const char *pszPath : {kE2Path0, "/sys/class/i2c-adapter/i2c-1/1-0055/eeprom", kE2Path2,
+                                "/sys/class/i2c-adapter/i2c-1/1-0053/eeprom",
+                                "/sys/class/i2c-adapter/i2c-1/1-0050/eeprom"}) {
+        EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(pszPath)) << pszPath;
+    }
+}
+
+TEST_F(EepromDriverTest, WritesLandAtTheirOffsetOfTheirDeviceAndReadBack)
+{
+    const u8 au8Data[5] = {0x60, 0x40, 0x00, 0x12, 0xAB};
+    ASSERT_EQ(5, DRV_EepromWrite(EEPROM0_ID + 2, 2112, au8Data, sizeof(au8Data)));
+    std::string image = ReadBoardFile(kE2Path2);
+    ASSERT_EQ(kImageSize, image.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(au8Data), 5), image.substr(2112, 5));
+    EXPECT_EQ(std::string(2112, '\xFF'), image.substr(0, 2112));
+    EXPECT_EQ(std::string(kImageSize - 2117, '\xFF'), image.substr(2117));
+    EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(kE2Path0)) << "another device is another file";
+
+    u8 au8Back[7] = {0};
+    ASSERT_EQ(7, DRV_EepromRead(EEPROM0_ID + 2, 2111, au8Back, sizeof(au8Back)));
+    const u8 au8Expected[7] = {0xFF, 0x60, 0x40, 0x00, 0x12, 0xAB, 0xFF};
+    EXPECT_EQ(0, memcmp(au8Expected, au8Back, sizeof(au8Back)));
+}
+
+TEST_F(EepromDriverTest, DevicesWithoutAnOpenFileAreRefused)
+{
+    for (u16 u16Id : {0xCB05, 0xCB09, 0xCB0F, 0xCB10, 0xCA02}) {
+        u8 u8Byte = 0;
+        EXPECT_EQ(-1, DRV_EepromRead(u16Id, 0, &u8Byte, 1)) << std::hex << u16Id;
+        EXPECT_EQ(-1, DRV_EepromWrite(u16Id, 0, &u8Byte, 1)) << std::hex << u16Id;
+    }
+    EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("Eeprom9 not open 0"));
+}
+
+TEST_F(EepromDriverTest, AMissingImageStaysUnavailable)
+{
+    ASSERT_EQ(0, remove(zevtest::HostPath(kE2Path2).c_str()));
+    u8 u8Byte = 0;
+    EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID + 2, 0, &u8Byte, 1));
+    EXPECT_EQ(1, DRV_EepromRead(EEPROM0_ID, 0, &u8Byte, 1)) << "the other devices still answer";
+    WriteBoardFile(kE2Path2, std::string(kImageSize, '\xFF'));
+    EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID + 2, 0, &u8Byte, 1)) << "a device that failed to open is never reopened";
+}
+
+TEST_F(EepromDriverTest, AReadPastTheEndGivesItsShortCountAndAnEmptyWriteIsRefused)
+{
+    u8 au8Buf[8] = {0};
+    EXPECT_EQ(3, DRV_EepromRead(EEPROM0_ID + 2, kImageSize - 3, au8Buf, sizeof(au8Buf)));
+    EXPECT_EQ(0, DRV_EepromRead(EEPROM0_ID + 2, kImageSize, au8Buf, sizeof(au8Buf)));
+    EXPECT_EQ(-1, DRV_EepromWrite(EEPROM0_ID + 2, 0, au8Buf, 0));
+    EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("Eeprom2 write err 0"));
+    EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(kE2Path2));
+}
+
+}  // namespace
