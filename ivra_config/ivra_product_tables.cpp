@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "equip_base.h"
+#include "ivra_equip_mgr.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
@@ -157,6 +159,32 @@ const char *const kDevCabinet[9] = {"Dev TCUC", "\xE8\xAE\xBE\xE5\xA4\x87\xE6\x9
 const char *const kBatCabinet[9] = {"Bat TCUC", "\xE7\x94\xB5\xE6\xB1\xA0\xE6\x9F\x9C" "TCUC", "Bat TCUC", "Bat TCUC",
                                     "Bat TCUC", "Bat TCUC", "Bat TCUC", "Bat TCUC", "Bat TCUC"};
 
+/* An integer signal of the system equipment, or the fallback when it has none. */
+s32 SystemSigOr(CIvraEquipmentBase *pSystem, u16 u16SigId, s32 s32Fallback)
+{
+    u8 au8Value[8] = {0};
+    const EquipSigDesc *pstDesc = nullptr;
+    if (pSystem->GetSigValueAndDesc(u16SigId, au8Value, &pstDesc) != 0 || pstDesc == nullptr) {
+        return s32Fallback;
+    }
+    u16 u16Half = 0;
+    u32 u32Word = 0;
+    float f = 0;
+    memcpy(&u16Half, au8Value, sizeof(u16Half));
+    memcpy(&u32Word, au8Value, sizeof(u32Word));
+    memcpy(&f, au8Value, sizeof(f));
+    switch (pstDesc->u8DataType) {
+        case IVRA_TYPE_U8: return au8Value[0];
+        case IVRA_TYPE_S8: return static_cast<s8>(au8Value[0]);
+        case IVRA_TYPE_U16: return u16Half;
+        case IVRA_TYPE_S16: return static_cast<s16>(u16Half);
+        case IVRA_TYPE_U32:
+        case IVRA_TYPE_S32: return static_cast<s32>(u32Word);
+        case IVRA_TYPE_FLOAT: return (f > -32768.0f && f < 32768.0f) ? static_cast<s32>(f) : s32Fallback;
+        default: return s32Fallback;
+    }
+}
+
 }  // namespace
 
 u16 IVRA_GetDoDevId(u16 u16Row) { return (u16Row < IVRA_RELAY_ROWS) ? g_astRelayTable[u16Row].u16ResourceIndex : 0; }
@@ -185,6 +213,25 @@ u16 IVRA_SendPlcAlarmNames(void)
         return 1;
     }
     return 0;
+}
+
+u16 IVRA_PsuCanAddrToIndex(u16 u16Address)
+{
+    const u16 u16Group = static_cast<u16>(u16Address >> 8);
+    const u16 u16Number = static_cast<u16>(u16Address & 0xFFu);
+    if (u16Group == 0 || u16Number == 0) {
+        return 0;
+    }
+    CIvraEquipManager *pManager = GetEquipManager();
+    CIvraEquipmentBase *pSystem = nullptr;
+    if (pManager == nullptr || pManager->GetEquipByTypeIndex(0x8001, 1, &pSystem) != 0 || pSystem == nullptr) {
+        return 0;
+    }
+    const s32 s32Offset = SystemSigOr(pSystem, 0x2411, 0);
+    const s32 s32PerGroup = SystemSigOr(pSystem, 0x2412, 4);
+    /* computed in 16 bits, as the rectifier numbering always was */
+    const s16 s16Index = static_cast<s16>(u16Number + s32PerGroup * (u16Group - 1) + s32Offset);
+    return (s16Index < 0) ? 0 : static_cast<u16>(s16Index);
 }
 
 s16 IVRA_PsuMsAddrToIndex(u16 u16Address) { return static_cast<s16>(u16Address + 1); }

@@ -61,6 +61,11 @@ extern const IvraCfgHook g_apfnCfgHooks[IVRA_CFG_HOOK_COUNT];
 u16 IVRA_GetDoDevId(u16 u16Row);
 const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
 u16 IVRA_SendPlcAlarmNames(void);
+/* The rectifier index of a CAN rectifier address {group; number in group}:
+ * number + per-group count (0x2412, 4 when absent) x (group - 1) + offset
+ * (0x2411, 0 when absent) of the system equipment; 0 for addresses of group
+ * 0 or number 0, a negative index, or when there is no system equipment. */
+u16 IVRA_PsuCanAddrToIndex(u16 u16Address);
 s16 IVRA_PsuMsAddrToIndex(u16 u16Address);
 u16 IVRA_TcuSigNameHook(const SigNameRef *pstRef, char *pszBuf, u32 u32Size);
 

@@ -152,16 +152,21 @@ u16 CSysDiffInterface::ReadE2TypeName(char *pszName)
         return 1;
     }
     IVRA_SysTypeHeadName(au8Head, pszName);
-    /* the EEPROM names another type than the backup: the logic written for the old one goes */
+    /* the EEPROM names another type than the backup: the logic written for
+     * the old one goes. The names are compared as texts: the older firmware
+     * leaves whatever follows the terminator, the backup is zero-filled. */
     FILE *pBackup = BRD_FOpen(IVRA_SYSTYPE_BACKUP_PATH, "r");
     if (pBackup == nullptr) {
         SYSDIFF_LOG("C2E");
         return 0;
     }
     u8 au8Backup[SYSTYPE_HEAD_LEN];
-    if (fread(au8Backup, 1, sizeof(au8Backup), pBackup) == sizeof(au8Backup) &&
-        memcmp(au8Backup + 4, au8Head + 4, SYSTYPE_NAME_LEN) != 0) {
-        DeletePlcFile();
+    if (fread(au8Backup, 1, sizeof(au8Backup), pBackup) == sizeof(au8Backup)) {
+        char szBackupName[SYSTYPE_NAME_LEN];
+        IVRA_SysTypeHeadName(au8Backup, szBackupName);
+        if (strcmp(szBackupName, pszName) != 0) {
+            DeletePlcFile();
+        }
     }
     fclose(pBackup);
     return 0;

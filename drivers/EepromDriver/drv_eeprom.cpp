@@ -83,10 +83,10 @@ EepromDevice *Lookup(u16 u16DevId)
 {
     std::call_once(g_onceSetup, BoardSetup);
     u32 u32Index = u16DevId & 0xFFu;
-    if ((u16DevId & 0xFF00u) != EEPROM0_ID || u32Index >= DRV_EEPROM_I2C_NUM ||
-        g_astDevices[u32Index].iFd <= 0) {
-        int iFd = (u32Index < DRV_EEPROM_I2C_NUM) ? g_astDevices[u32Index].iFd : 0;
-        EEPROM_LOG("Eeprom%x not open %d", u32Index, iFd);
+    /* an id outside the EEPROM range names no device at all */
+    const bool bKnown = (u16DevId & 0xFF00u) == EEPROM0_ID && u32Index < DRV_EEPROM_I2C_NUM;
+    if (!bKnown || g_astDevices[u32Index].iFd <= 0) {
+        EEPROM_LOG("Eeprom%x not open %d", u32Index, bKnown ? g_astDevices[u32Index].iFd : 0);
         return nullptr;
     }
     return &g_astDevices[u32Index];

@@ -312,6 +312,24 @@ TEST_F(SysDiffCfgTest, AStartWhoseEepromNamesAnotherTypeThanTheBackupRemovesTheL
     EXPECT_NE(std::string::npos, RunLog().find("Del Plc File 0"));
 }
 
+TEST_F(SysDiffCfgTest, AnOlderNameWithBytesAfterItsEndIsTheTypeOfTheBackup)
+{
+    /* the older firmware leaves whatever follows the terminator of the name */
+    PutE2(kHeadAt, OldHead(std::string("Old type 05\0junk", 16), 0));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ("Old type 05", Current());
+    ASSERT_EQ(DiffFile("Old type 05", {FlexRec(DefaultCodes())}), ReadBoardFile(IVRA_SYSTYPE_BACKUP_PATH));
+    WriteBoardFile(IVRA_PLC_CFG_PATH, "logic");
+    /* the next starts: the same type keeps the logic, another one removes it */
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ("Old type 05", Current());
+    EXPECT_TRUE(BoardFileExists(IVRA_PLC_CFG_PATH)) << "the type did not change";
+    PutE2(kHeadAt, OldHead(std::string("Old type 06\0junk", 16), 0));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ("Old type 06", Current());
+    EXPECT_FALSE(BoardFileExists(IVRA_PLC_CFG_PATH));
+}
+
 TEST_F(SysDiffCfgTest, TheBinDirectoryListsNamesThatCanBeTypes)
 {
     ASSERT_EQ(0, BRD_MkdirAll("/mnt/log/bin", 0755));

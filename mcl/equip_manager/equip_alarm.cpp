@@ -26,6 +26,7 @@
 namespace {
 
 CTypeEquipAlarm *g_pTypeEquipAlarm = nullptr;
+u32 g_u32TypeEquipAlarmHandle = 0;   /* kept when the singleton is dropped: handles are never given back */
 
 constexpr u32 kSetEntryLen = 10;      /* 0x0141: {alarm id; level; relay; generate delay; clear delay} */
 constexpr u32 kAttrEntryLen = 10;     /* 0x0145: {alarm id; u32 first; u32 second} */
@@ -50,6 +51,10 @@ u16 Key16(const u8 *pu8Key)
 /* Sets up a record-file object of a kind with its computed name (or a given path) and head. */
 u16 InitRecordFile(CEquipRecordFile *pFile, u16 u16Kind, const EquipRecordKey &stKey, const char *pszPath)
 {
+    if (pFile == nullptr || u16Kind >= EQUIP_RECORD_KIND_COUNT) {
+        ALM_LOG("init record para null");
+        return EQM_ERR_ALARM_INIT_NULL;
+    }
     const EquipRecordDesc *pstDesc = &g_astEquipRecordDesc[u16Kind];
     char szName[EQUIP_RECORD_NAME_LEN] = {0};
     u8 au8Head[EQUIP_RECORD_HEAD_MAX] = {0};
@@ -177,15 +182,26 @@ CTypeEquipAlarm *CTypeEquipAlarm::GetInstance()
     if (g_pTypeEquipAlarm != nullptr) {
         return g_pTypeEquipAlarm;
     }
-    u32 u32Handle = 0;
-    if (QTA_HandleInitialize("TypeEquipAlarm", &u32Handle) != 0) {
+    if (g_u32TypeEquipAlarmHandle == 0 && QTA_HandleInitialize("TypeEquipAlarm", &g_u32TypeEquipAlarmHandle) != 0) {
+        g_u32TypeEquipAlarmHandle = 0;
         return nullptr;
     }
-    void *pBlock = QTA_MemAlloc_F(u32Handle, 0, sizeof(CTypeEquipAlarm), __FILE__, __LINE__);
+    void *pBlock = QTA_MemAlloc_F(g_u32TypeEquipAlarmHandle, 0, sizeof(CTypeEquipAlarm), __FILE__, __LINE__);
     if (pBlock != nullptr) {
-        g_pTypeEquipAlarm = new (pBlock) CTypeEquipAlarm(u32Handle);
+        g_pTypeEquipAlarm = new (pBlock) CTypeEquipAlarm(g_u32TypeEquipAlarmHandle);
     }
     return g_pTypeEquipAlarm;
+}
+
+void CTypeEquipAlarm::DropInstance()
+{
+    if (g_pTypeEquipAlarm == nullptr) {
+        return;
+    }
+    CTypeEquipAlarm *pOld = g_pTypeEquipAlarm;
+    g_pTypeEquipAlarm = nullptr;
+    pOld->~CTypeEquipAlarm();
+    (void)QTA_MemFree_F(g_u32TypeEquipAlarmHandle, pOld, __FILE__, __LINE__);
 }
 
 CTypeEquipAlarm::CTypeEquipAlarm(u32 u32MemHandle)
@@ -956,7 +972,7 @@ u16 CTypeEquipAlarm::ConvertOldAlarmRelations(u16 u16TypeId, const char *pszOldP
         u16Ret = 0;
         (void)InitRecordFile(pOld, EQUIP_RECORD_ALARM, EquipRecordKey{0, u16TypeId, 0, 0}, pszOldPath);
         (void)InitRecordFile(pRelations, EQUIP_RECORD_ALARM_RELATION, EquipRecordKey{5, 1, 0, 1}, pszRelationPath);
-        if (FileThere(pOld) && pRelations->Prepare() == 0) {
+        if (pRelations->Prepare() == 0 && FileThere(pOld)) {
             m_stAttrCallback.SetTarget(pRelations);
             (void)pOld->ConvertKeys(&m_stAttrCallback, u16TypeId);
             m_stAttrCallback.SetTarget(nullptr);
@@ -1115,14 +1131,17 @@ u16 CTypeEquipAlarm::CheckSystemTypeRelations(const u8 *pu8Covered, u16 u16Recor
             const u16 u16Entries = EquipAlarmSystemTypeRelations(u16TypeId, pstRow->u16AlarmId, astEntries,
                                                                  kMaxSysTypeRelations);
             u16 u16Alarm = 0;
-            for (u16 e = 0; e < u16Entries && u16Alarm == 0; ++e) {
-                if (pIo == nullptr) {
-                    break;
-                }
-                if (pRegistry == nullptr) {
+            if (pIo != nullptr && pRegistry == nullptr) {
+                /* relays the system type gives cannot be told apart without the registry */
+                CIvraAlarmDefaultIf *pDefaults = AlarmDefaults();
+                EquipAlarmDefaultRelays stRelays = {};
+                if (pDefaults != nullptr &&
+                    pDefaults->GetDefaultAlarmRelays(u16TypeId, pstRow->u16AlarmId, &stRelays) == 0 &&
+                    (stRelays.u16Relay != 0 || stRelays.u16RelayMask != 0)) {
                     u16Alarm = 1;
-                    break;
                 }
+            }
+            for (u16 e = 0; e < u16Entries && u16Alarm == 0 && pIo != nullptr; ++e) {
                 const AlarmSigRef stRef = {astEntries[e].u16EquipTypeId, astEntries[e].u16EquipId,
                                            astEntries[e].u16SigId};
                 const u16 u16Resource = pRegistry->GetResourceOfSig(&stRef);

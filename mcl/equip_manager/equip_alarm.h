@@ -40,11 +40,10 @@
 #define EQUIP_ALARM_H
 
 #include "equip_record_file.h"
+#include "equip_result.h"
 #include "ivra_alarm_mgr_base.h"
 #include "msg_manager.h"
 #include "qta_types.h"
-
-#define EQM_ERR_ALARM_NO_DEFS 0x21DAu
 
 /* Bits of EquipAlarmDesc::u16Flags. */
 #define EQUIP_ALARM_FLAG_LEVEL          0x3u
@@ -250,6 +249,11 @@ public:
     static CTypeEquipAlarm *GetExisting();
     /* Creates the singleton with its memory handle "TypeEquipAlarm" on the first call; null when it cannot be had. */
     static CTypeEquipAlarm *GetInstance();
+    /* Destroys the singleton (its types and callbacks; the files stay), so that
+     * the next GetInstance builds the definitions anew from the files as a
+     * restarted unit does. The unit never drops it; the tests of a restart do,
+     * after the equipment that used it is gone. */
+    static void DropInstance();
     explicit CTypeEquipAlarm(u32 u32MemHandle);
     ~CTypeEquipAlarm() override;
     CTypeEquipAlarm(const CTypeEquipAlarm &) = delete;

@@ -483,13 +483,13 @@ u16 CEquipAlarmSig::SetAlarmRelations(u16 u16EquipId, u16 u16AlarmId, u16 u16Cou
     }
     AlarmRelationEntry *pstEntries =
         static_cast<AlarmRelationEntry *>(EQM_ALLOC((u16Count + 1u) * sizeof(AlarmRelationEntry)));
-    u8 *pu8Fresh = static_cast<u8 *>(EQM_ALLOC(u16Count + 1u));
-    if (pstEntries == nullptr || pu8Fresh == nullptr) {
+    u8 *pu8Change = static_cast<u8 *>(EQM_ALLOC(u16Count + 1u));
+    if (pstEntries == nullptr || pu8Change == nullptr) {
         if (pstEntries != nullptr) {
             EQM_FREE(pstEntries);
         }
-        if (pu8Fresh != nullptr) {
-            EQM_FREE(pu8Fresh);
+        if (pu8Change != nullptr) {
+            EQM_FREE(pu8Change);
         }
         return EQM_ERR_NO_MEMORY;
     }
@@ -500,26 +500,45 @@ u16 CEquipAlarmSig::SetAlarmRelations(u16 u16EquipId, u16 u16AlarmId, u16 u16Cou
         (void)reader.GetU16(&pstEntries[i].u16SigId);
         (void)reader.GetU16(&pstEntries[i].u16Operation);
     }
-    /* hold what is added before anything changes; a refused hold undoes only the holds this request took */
+    /* Each relay is held once per relation: for every relay the request names
+     * (at its first mention), the last operation on it decides whether the
+     * relation has it afterwards, and only a relay that comes in is held and
+     * only one that goes out is released. */
+    enum : u8 { kNoChange = 0, kComesIn = 1, kGoesOut = 2 };
+    for (u16 i = 0; i < u16Count; ++i) {
+        pu8Change[i] = kNoChange;
+        const AlarmRelationEntry stRelay = Stored(pstEntries[i]);
+        bool bNamedBefore = false;
+        for (u16 j = 0; j < i && !bNamedBefore; ++j) {
+            bNamedBefore = SameEntry(Stored(pstEntries[j]), stRelay);
+        }
+        if (bNamedBefore || IsEmpty(stRelay)) {
+            continue;
+        }
+        bool bAfter = false;
+        for (u16 j = i; j < u16Count; ++j) {
+            if (SameEntry(Stored(pstEntries[j]), stRelay)) {
+                bAfter = pstEntries[j].u16Operation == EQUIP_ALARM_RELATION_ADD;
+            }
+        }
+        const bool bBefore = HasEntry(pstHead, stRelay);
+        pu8Change[i] = (bAfter && !bBefore) ? kComesIn : (!bAfter && bBefore) ? kGoesOut : kNoChange;
+    }
+    /* hold what comes in before anything changes; a refused hold undoes only the holds this request took */
     u16 u16Ret = 0;
     for (u16 i = 0; i < u16Count && u16Ret == 0; ++i) {
-        pu8Fresh[i] = 0;
-        if (pstEntries[i].u16Operation != EQUIP_ALARM_RELATION_ADD || HasEntry(pstHead, pstEntries[i])) {
+        if (pu8Change[i] != kComesIn) {
             continue;
         }
         u16Ret = HoldEntry(pstEntries[i], u16AlarmId);
-        if (u16Ret != 0) {
-            for (u16 j = 0; j < i; ++j) {
-                if (pu8Fresh[j] != 0) {
-                    (void)ReleaseEntry(pstEntries[j], u16AlarmId);
-                }
+        for (u16 j = 0; u16Ret != 0 && j < i; ++j) {
+            if (pu8Change[j] == kComesIn) {
+                (void)ReleaseEntry(pstEntries[j], u16AlarmId);
             }
-        } else {
-            pu8Fresh[i] = 1;
         }
     }
     for (u16 i = 0; i < u16Count && u16Ret == 0; ++i) {
-        if (pstEntries[i].u16Operation != EQUIP_ALARM_RELATION_ADD && HasEntry(pstHead, pstEntries[i])) {
+        if (pu8Change[i] == kGoesOut) {
             (void)ReleaseEntry(pstEntries[i], u16AlarmId);
         }
     }
@@ -530,7 +549,7 @@ u16 CEquipAlarmSig::SetAlarmRelations(u16 u16EquipId, u16 u16AlarmId, u16 u16Cou
             u16Ret = AddEntry(pstHead, pstEntries[i]);
         }
     }
-    EQM_FREE(pu8Fresh);
+    EQM_FREE(pu8Change);
     EQM_FREE(pstEntries);
     if (u16Ret != 0) {
         return u16Ret;

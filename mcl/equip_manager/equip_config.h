@@ -85,7 +85,7 @@ private:
 u16 EquipCfgExportHook(const MsgHead *pstMsg);
 u16 EquipCfgTickHook(void);
 
-/* The export's name pieces: "_" + the 20 name bytes when every one is a
+/* The parts of an export name: "_" + the 20 name bytes when every one is a
  * digit or an ASCII letter, else "_" + twenty "0"; and "_MMDDhhmmss" of the
  * local time ("_0000000000" when it cannot be read). */
 void EquipExportNamePart(const u8 *pu8Name, char *pszOut /* 22 bytes */);

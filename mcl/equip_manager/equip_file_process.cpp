@@ -37,26 +37,28 @@ struct RequestPath {
     char szPath[EQM_PATH_BUF] = {0};
 };
 
-/* Reads u8 L and L bytes; false when they are not in the payload. A path
- * that is present but not one terminated text within the areas is kept for
- * the echo and marked refused. */
+/* Reads u8 L and L bytes; false when they are not in the payload (then the
+ * path is echoed empty). A path that is there but is not one text ended by
+ * its last byte, or does not lie within the areas, is kept for the echo and
+ * marked refused. */
 bool TakePath(CPayloadReader *pReader, RequestPath *pstPath)
 {
-    if (!pReader->GetU8(&pstPath->u8Len)) {
+    *pstPath = RequestPath{};
+    u8 u8Len = 0;
+    if (!pReader->GetU8(&u8Len)) {
         return false;
     }
-    pstPath->pu8Bytes = pReader->Take(pstPath->u8Len);
-    if (pstPath->pu8Bytes == nullptr) {
+    const u8 *pu8Bytes = pReader->Take(u8Len);
+    if (pu8Bytes == nullptr) {
         return false;
     }
-    const u8 u8Len = pstPath->u8Len;
-    pstPath->bAllowed = false;
-    if (u8Len < 2 || pstPath->pu8Bytes[u8Len - 1] != '\0' ||
-        memchr(pstPath->pu8Bytes, '\0', u8Len - 1u) != nullptr) {
+    pstPath->u8Len = u8Len;
+    pstPath->pu8Bytes = pu8Bytes;
+    if (u8Len < 2 || pu8Bytes[u8Len - 1] != '\0' || memchr(pu8Bytes, '\0', u8Len - 1u) != nullptr) {
         return true;
     }
-    pstPath->bAllowed = EquipConfinePath(reinterpret_cast<const char *>(pstPath->pu8Bytes), EQM_AREAS_FILE_SERVICE,
-                                         false, pstPath->szPath, sizeof(pstPath->szPath)) == 0;
+    pstPath->bAllowed = EquipConfinePath(reinterpret_cast<const char *>(pu8Bytes), EQM_AREAS_FILE_SERVICE, false,
+                                         pstPath->szPath, sizeof(pstPath->szPath)) == 0;
     return true;
 }
 
@@ -148,9 +150,7 @@ u16 CEquipFileProcess::ProcCreateFile(const MsgHead *pstMsg)
 {
     CPayloadReader reader(pstMsg);
     RequestPath stPath;
-    if (!TakePath(&reader, &stPath)) {
-        return EQM_ERR_MSG_SHORT;
-    }
+    (void)TakePath(&reader, &stPath);
     u16 u16Result = EQM_FILE_REFUSED;
     if (stPath.bAllowed) {
         FILE *pFile = EquipOpenFile(stPath.szPath, "a+");
@@ -169,9 +169,7 @@ u16 CEquipFileProcess::ProcDeleteFile(const MsgHead *pstMsg)
 {
     CPayloadReader reader(pstMsg);
     RequestPath stPath;
-    if (!TakePath(&reader, &stPath)) {
-        return EQM_ERR_MSG_SHORT;
-    }
+    (void)TakePath(&reader, &stPath);
     u16 u16Result = EQM_FILE_REFUSED;
     if (stPath.bAllowed) {
         FILE *pFile = EquipOpenFile(stPath.szPath, "r+");
@@ -193,24 +191,21 @@ u16 CEquipFileProcess::ProcWriteFile(const MsgHead *pstMsg)
     CPayloadReader reader(pstMsg);
     RequestPath stPath;
     u8 u8Chunks = 0;
-    if (!TakePath(&reader, &stPath) || !reader.GetU8(&u8Chunks)) {
-        return EQM_ERR_MSG_SHORT;
-    }
+    bool bWhole = TakePath(&reader, &stPath) && reader.GetU8(&u8Chunks);
     /* every chunk must be there before the first is written */
     const CPayloadReader chunks = reader;
-    for (u8 i = 0; i < u8Chunks; ++i) {
+    for (u8 i = 0; bWhole && i < u8Chunks; ++i) {
         const u8 *pu8Head = reader.Take(kChunkHead);
         if (pu8Head == nullptr) {
-            return EQM_ERR_MSG_SHORT;
+            bWhole = false;
+            break;
         }
         const u8 *p = pu8Head + 4;
         u16 u16Length = 0;
         IVRA_GetU16LE(&p, &u16Length);
-        if (reader.Take(u16Length) == nullptr) {
-            return EQM_ERR_MSG_SHORT;
-        }
+        bWhole = reader.Take(u16Length) != nullptr;
     }
-    if (!stPath.bAllowed) {
+    if (!bWhole || !stPath.bAllowed) {
         return SendFileAnswer(EQM_FILE_REFUSED, stPath.u8Len, stPath.pu8Bytes, pstMsg->u16SrcModule,
                               pstMsg->u16MsgType, pstMsg->u16Sequence);
     }
@@ -256,15 +251,14 @@ u16 CEquipFileProcess::ProcReadFile(const MsgHead *pstMsg)
     RequestPath stPath;
     u32 u32Offset = 0;
     u16 u16Length = 0;
-    if (!TakePath(&reader, &stPath)) {
-        return EQM_ERR_MSG_SHORT;
+    const bool bPath = TakePath(&reader, &stPath);
+    const u8 *pu8Where = bPath ? reader.Take(6) : nullptr;
+    if (pu8Where != nullptr) {
+        IVRA_GetU32LE(&pu8Where, &u32Offset);
+        IVRA_GetU16LE(&pu8Where, &u16Length);
+    } else {
+        stPath.bAllowed = false;   /* refused, echoed with offset and length 0 */
     }
-    const u8 *pu8Where = reader.Take(6);
-    if (pu8Where == nullptr) {
-        return EQM_ERR_MSG_SHORT;
-    }
-    IVRA_GetU32LE(&pu8Where, &u32Offset);
-    IVRA_GetU16LE(&pu8Where, &u16Length);
     /* the answer carries the path, offset, length and all M bytes in one payload */
     const u32 u32AnswerLen = stPath.u8Len + 9u + u16Length;
     if (u32AnswerLen > 0xFFFFu) {
@@ -341,19 +335,19 @@ u16 CEquipFileProcess::ProcMoveFiles(const MsgHead *pstMsg)
 {
     CPayloadReader reader(pstMsg);
     u16 u16Pairs = 0;
-    if (!reader.GetU16(&u16Pairs)) {
-        return EQM_ERR_MSG_SHORT;
-    }
-    /* every pair must be there before the first is moved */
+    (void)reader.GetU16(&u16Pairs);
+    /* every pair must be there before the first is moved; a list that runs
+     * past the payload moves nothing and every pair is answered refused */
     const CPayloadReader pairs = reader;
-    for (u16 i = 0; i < u16Pairs; ++i) {
+    bool bWhole = true;
+    for (u16 i = 0; bWhole && i < u16Pairs; ++i) {
         RequestPath stSource;
         RequestPath stDest;
-        if (!TakePath(&reader, &stSource) || !TakePath(&reader, &stDest)) {
-            return EQM_ERR_MSG_SHORT;
-        }
+        bWhole = TakePath(&reader, &stSource) && TakePath(&reader, &stDest);
     }
-    /* each pair takes at least two bytes of the request, so the answer always fits */
+    if (u16Pairs + 2u > 0xFFFFu) {
+        return EQM_ERR_MSG_SHORT;   /* the count alone would not fit an answer */
+    }
     MsgHead *pstAnswer = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, pstMsg->u16MsgType, pstMsg->u16Sequence,
                                        static_cast<u16>(u16Pairs + 2u));
     if (pstAnswer == nullptr) {
@@ -365,10 +359,14 @@ u16 CEquipFileProcess::ProcMoveFiles(const MsgHead *pstMsg)
     for (u16 i = 0; i < u16Pairs; ++i) {
         RequestPath stSource;
         RequestPath stDest;
-        (void)TakePath(&reader, &stSource);
-        (void)TakePath(&reader, &stDest);
-        const u16 u16Result =
-            (stSource.bAllowed && stDest.bAllowed) ? MoveFile(stSource.szPath, stDest.szPath) : EQM_FILE_REFUSED;
+        u16 u16Result = EQM_FILE_REFUSED;
+        if (bWhole) {
+            (void)TakePath(&reader, &stSource);
+            (void)TakePath(&reader, &stDest);
+            if (stSource.bAllowed && stDest.bAllowed) {
+                u16Result = MoveFile(stSource.szPath, stDest.szPath);
+            }
+        }
         *pu8At++ = static_cast<u8>(u16Result);
     }
     IVRA_TraceSendMsg(pstAnswer, pstAnswer->u16PayloadLen, __FILE__, __LINE__);

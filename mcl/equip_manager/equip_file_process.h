@@ -10,9 +10,11 @@
  * also come from outside the unit through the web bridge, so a path is
  * served only in its canonical form and only within the board's writable
  * areas (/home/sys_cfg/, /mnt/log/, /tmp/, /mnt/usb/), with no ".." and no
- * symbolic link on the way; any other path is answered with the result
- * EQM_FILE_REFUSED (3) and nothing is touched. A request whose counts and
- * lengths do not fit its payload is not answered and changes nothing.
+ * symbolic link on the way; any other path, a path without its NUL or with
+ * a NUL inside, and a request whose counts and lengths run past its payload
+ * are answered with the result EQM_FILE_REFUSED (3) and nothing is touched
+ * (a path that is not all there is echoed with L = 0; the offset and length
+ * of such a read are echoed as 0; a move answers 3 for every pair).
  *
  *   0x0151 create  {L; path}                                -> {u16 r; L; path}  0 exists now, 1 failed
  *   0x0152 delete  {L; path}                                -> {u16 r; L; path}  0 removed, 1 absent or failed

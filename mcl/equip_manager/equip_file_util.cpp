@@ -157,6 +157,9 @@ FILE *EquipOpenFile(const char *pszPath, const char *pszMode)
         iFlags = O_RDWR | O_CREAT | O_APPEND;
     } else if (strcmp(pszMode, "w") == 0) {
         iFlags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else if (strcmp(pszMode, "wx") == 0) {
+        iFlags = O_WRONLY | O_CREAT | O_EXCL;
+        pszStdio = "w";
     } else {
         return nullptr;
     }
@@ -194,7 +197,12 @@ u16 EquipCopyFile(const char *pszSource, const char *pszDest)
     if (pSource == nullptr) {
         return EQM_ERR_COPY;
     }
-    FILE *pDest = EquipOpenFile(pszDest, "w");
+    struct stat stDest;
+    if (BRD_Lstat(pszDest, &stDest) == 0 && (S_ISDIR(stDest.st_mode) || BRD_Unlink(pszDest) != 0)) {
+        fclose(pSource);
+        return EQM_ERR_COPY;
+    }
+    FILE *pDest = EquipOpenFile(pszDest, "wx");
     u8 *pu8Block = static_cast<u8 *>(EQM_ALLOC(kCopyBlock));
     bool bOk = pDest != nullptr && pu8Block != nullptr;
     while (bOk) {
@@ -220,4 +228,23 @@ u16 EquipCopyFile(const char *pszSource, const char *pszDest)
     }
     fclose(pCheck);
     return 0;
+}
+
+u16 EquipSyncFolderOf(const char *pszPath)
+{
+    const char *pszSlash = (pszPath != nullptr) ? strrchr(pszPath, '/') : nullptr;
+    char szFolder[EQM_PATH_BUF];
+    if (pszSlash == nullptr || static_cast<size_t>(pszSlash - pszPath) + 2 > sizeof(szFolder)) {
+        return EQM_ERR_COPY;
+    }
+    const size_t uLen = static_cast<size_t>(pszSlash - pszPath) + 1;
+    memcpy(szFolder, pszPath, uLen);
+    szFolder[uLen] = '\0';
+    const int iFd = BRD_Open(szFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (iFd < 0) {
+        return EQM_ERR_COPY;
+    }
+    const bool bOk = fsync(iFd) == 0;
+    close(iFd);
+    return bOk ? 0 : EQM_ERR_COPY;
 }

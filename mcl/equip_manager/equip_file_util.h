@@ -36,16 +36,22 @@
 u16 EquipConfinePath(const char *pszPath, u8 u8Areas, bool bFolder, char *pszOut, u32 u32OutSize);
 
 /* Opens a board file without following a link in its last component; modes
- * "r", "r+", "a+" (created when missing, kept when there) and "w"
- * (created or emptied). Null when it cannot be opened. */
+ * "r", "r+", "a+" (created when missing, kept when there), "w" (created or
+ * emptied) and "wx" (created, refused when the name exists). Only regular
+ * files open. Null when it cannot be opened. */
 FILE *EquipOpenFile(const char *pszPath, const char *pszMode);
 
 /* The size of an open file, or -1. */
 long EquipFileSize(FILE *pFile);
 
-/* Copies a regular board file over a destination (created or replaced),
- * then checks that the destination opens for reading and writing: 0, or
- * EQM_ERR_COPY. */
+/* Copies a regular board file over a destination, then checks that the
+ * destination opens for reading and writing: 0, or EQM_ERR_COPY. The
+ * destination's old name is removed first and the copy is a new file, so a
+ * copy never writes through a link to some other file. */
 u16 EquipCopyFile(const char *pszSource, const char *pszDest);
+
+/* Puts the entries of the folder that holds a board file (a rename, a new
+ * name) on the medium: 0, or EQM_ERR_COPY. */
+u16 EquipSyncFolderOf(const char *pszPath);
 
 #endif

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "board.h"
 #include "equip_alarm.h"
+#include "equip_base.h"
 #include "equip_mem.h"
 #include "equip_msg_util.h"
 #include "equip_result.h"
@@ -24,6 +27,8 @@ namespace {
 #define EQM_SEARCH_LOG(...) IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, __VA_ARGS__)
 
 constexpr char kTempSuffix[] = "temp";
+constexpr char kSettingsExportStem[] = "eqmg_equip_";
+constexpr u32 kSettingsDataLenAt = 10;   /* u16 D in the settings file's head */
 constexpr u32 kTempSuffixLen = sizeof(kTempSuffix) - 1;
 
 CEquipImportConfig *g_pImportConfig = nullptr;
@@ -48,6 +53,71 @@ void ExportStem(const char *pszLive, char *pszOut, u32 u32Size)
     }
     (void)snprintf(pszOut, u32Size, "%.*s", static_cast<int>(uLen), pszName);
 }
+
+/* The settings export name of a type's instances up to the rank: "eqmg_equip_T" + type + "N". */
+void SettingsRankPrefix(u16 u16TypeId, char *pszOut, u32 u32Size)
+{
+    (void)snprintf(pszOut, u32Size, "%sT%04xN", kSettingsExportStem, u16TypeId);
+}
+
+/* The highest rank of a settings export of the type in the folder, 0 when it holds none. */
+u16 HighestExportRank(const char *pszDir, u16 u16TypeId)
+{
+    char szPrefix[EQM_PATH_BUF];
+    SettingsRankPrefix(u16TypeId, szPrefix, sizeof(szPrefix));
+    const size_t uPrefix = strlen(szPrefix);
+    DIR *pDir = BRD_OpenDir(pszDir);
+    if (pDir == nullptr) {
+        return 0;
+    }
+    u16 u16Highest = 0;
+    for (dirent *pstEntry = readdir(pDir); pstEntry != nullptr; pstEntry = readdir(pDir)) {
+        const char *pszName = pstEntry->d_name;
+        if (strlen(pszName) > EQM_IMPORT_NAME_MAX || strncmp(pszName, szPrefix, uPrefix) != 0) {
+            continue;
+        }
+        u16 u16Rank = 0;
+        bool bHex = true;
+        for (u32 i = 0; i < 4 && bHex; ++i) {
+            const char c = pszName[uPrefix + i];
+            const int iDigit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+            bHex = iDigit >= 0;
+            u16Rank = static_cast<u16>((u16Rank << 4) | static_cast<u16>(bHex ? iDigit : 0));
+        }
+        char szPath[EQM_PATH_BUF];
+        struct stat stInfo;
+        (void)snprintf(szPath, sizeof(szPath), "%s%s", pszDir, pszName);
+        if (bHex && BRD_Lstat(szPath, &stInfo) == 0 && S_ISREG(stInfo.st_mode) && u16Rank > u16Highest) {
+            u16Highest = u16Rank;
+        }
+    }
+    closedir(pDir);
+    return u16Highest;
+}
+
+/* A settings file holds the D bytes of records its head counts (the check
+ * walks the record heads only, so a file cut inside its last value would
+ * pass it). */
+bool SettingsContentThere(const char *pszPath)
+{
+    FILE *pFile = EquipOpenFile(pszPath, "r");
+    if (pFile == nullptr) {
+        return false;
+    }
+    u8 au8Head[EQM_CFG_HEAD_LEN] = {0};
+    const bool bHead = fread(au8Head, 1, sizeof(au8Head), pFile) == sizeof(au8Head);
+    const long lSize = EquipFileSize(pFile);
+    fclose(pFile);
+    const u8 *p = au8Head + kSettingsDataLenAt;
+    u16 u16DataLen = 0;
+    IVRA_GetU16LE(&p, &u16DataLen);
+    return bHead && lSize >= static_cast<long>(EQM_CFG_HEAD_LEN + u16DataLen);
+}
+
+/* A file of the set that matched but cannot be taken: the whole set is refused. */
+bool Unusable(u16 u16Result) { return u16Result == EQM_ERR_IMPORT_FILE || u16Result == EQM_ERR_IMPORT_NAME_LONG; }
+
+bool Found(u16 u16Result) { return u16Result == 0 || u16Result == EQM_ERR_IMPORT_AMBIGUOUS; }
 
 }  // namespace
 
@@ -177,7 +247,7 @@ u16 CEquipImportConfig::FindSettings(const char *pszDir, const EquipInfo &stInfo
     CIvraEquipManager *pManager = GetEquipManager();
     char szPrefix[EQM_PATH_BUF];
     const u16 u16Rank = pManager->GetEquipOrderInType(stInfo.u16EquipTypeId, stInfo.u16EquipId);
-    (void)snprintf(szPrefix, sizeof(szPrefix), "%sT%04xN%04x", "eqmg_equip_", stInfo.u16EquipTypeId, u16Rank);
+    (void)snprintf(szPrefix, sizeof(szPrefix), "%sT%04xN%04x", kSettingsExportStem, stInfo.u16EquipTypeId, u16Rank);
     EQM_LOG_ERR("%s", szPrefix);
     EQM_LOG_ERR("%s", pszDir);
     u16 u16Ret = FindExportFile(szPrefix, pszDir, pstOut->szFound);
@@ -186,6 +256,9 @@ u16 CEquipImportConfig::FindSettings(const char *pszDir, const EquipInfo &stInfo
         return u16Ret;
     }
     u16Ret = pManager->CheckEquipCfgFile(stInfo.u16EquipId, pstOut->szFound);
+    if (u16Ret == 0 && !SettingsContentThere(pstOut->szFound)) {
+        u16Ret = EQM_ERR_CFG_LENGTH;
+    }
     if (u16Ret != 0) {
         EQM_LOG_ERR("check err=%x", u16Ret);
         return EQM_ERR_IMPORT_FILE;
@@ -280,7 +353,7 @@ u16 CEquipImportConfig::FindAlarmFile(const char *pszDir, u16 u16TypeId, Candida
 
 u16 CEquipImportConfig::FindFixedFile(const char *pszDir, FileKind eKind, Candidate *pstOut)
 {
-    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetInstance();
+    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetExisting();
     const char *pszLive = (eKind == kRelations) ? EQM_ALARM_RELATION_PATH : EQM_ALARM_ENABLE_PATH;
     char szPrefix[EQM_PATH_BUF];
     ExportStem(pszLive, szPrefix, sizeof(szPrefix));
@@ -344,6 +417,8 @@ u16 CEquipImportConfig::InstallFile(const char *pszLive)
         (void)BRD_Unlink(szTemp);
         return EQM_ERR_COPY;
     }
+    /* the new name must be on the medium before the running system relies on it */
+    (void)EquipSyncFolderOf(pszLive);
     return 0;
 }
 
@@ -422,11 +497,13 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
         return u16Dir;
     }
     CIvraEquipManager *pManager = GetEquipManager();
+    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetExisting();
     Candidate *pstFiles = static_cast<Candidate *>(EQM_ALLOC(sizeof(Candidate) * EQM_IMPORT_MAX_FILES));
     Step astSteps[4] = {};
     u32 u32Found = 0;
     u32 u32Imported = 0;
     bool bRefused = pManager == nullptr || pstFiles == nullptr;
+    bool bMissing = false;   /* the set itself shows that a file of it is gone */
     if (pstFiles != nullptr) {
         memset(pstFiles, 0, sizeof(Candidate) * EQM_IMPORT_MAX_FILES);
     }
@@ -442,11 +519,18 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
             continue;
         }
         u16Ret = (u16Dir != 0) ? u16Dir : FindSettings(szDir, stInfo, &pstFiles[u32Found]);
-        bRefused = u16Ret == EQM_ERR_IMPORT_FILE;
+        /* an instance added after the export ranks above every export of its
+         * type; a rank below the highest one exported is a file the set lost */
+        const u16 u16Rank = pManager->GetEquipOrderInType(stInfo.u16EquipTypeId, stInfo.u16EquipId);
+        if (u16Ret == EQM_ERR_IMPORT_NO_FILE && HighestExportRank(szDir, stInfo.u16EquipTypeId) > u16Rank) {
+            EQM_LOG_ERR("set lacks T%04xN%04x", stInfo.u16EquipTypeId, u16Rank);
+            bMissing = true;
+        }
+        bRefused = Unusable(u16Ret);
         Classify(u16Ret, &astSteps[0], &u32Found);
     }
     /* 2: the alarm file of every type, older files converted first */
-    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetInstance();
+    bool bAlarmFiles = false;
     if (pDefs == nullptr) {
         astSteps[1].u16Status = EQM_ERR_ALARM_NO_DEFS;
     } else {
@@ -458,19 +542,32 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
                 ConvertOldFiles(szDir, au16Types[t]);
             }
             u16 u16Ret = (u16Dir != 0) ? u16Dir : FindAlarmFile(szDir, au16Types[t], &pstFiles[u32Found]);
-            bRefused = u16Ret == EQM_ERR_IMPORT_FILE;
+            bAlarmFiles = bAlarmFiles || Found(u16Ret);
+            /* a set that holds settings of the type was made with its alarm file */
+            if (u16Ret == EQM_ERR_IMPORT_NO_FILE && HighestExportRank(szDir, au16Types[t]) != 0) {
+                EQM_LOG_ERR("set lacks alarms of %04x", au16Types[t]);
+                bMissing = true;
+            }
+            bRefused = Unusable(u16Ret);
             Classify(u16Ret, &astSteps[1], &u32Found);
         }
     }
+    /* an older set brings no relation file (it was converted above) and maybe no enables */
+    const bool bOlderSet = m_u8RelationsPresent == 0;
     m_u8RelationsChecked = 0;
     m_u8RelationsPresent = 1;
-    /* 3 and 4: the relations and the enables */
+    /* 3 and 4: the relations and the enables, which a set with alarm files holds */
     const FileKind aeFixed[] = {kRelations, kEnables};
     for (u32 k = 0; k < 2 && !bRefused; ++k) {
         u16 u16Ret = (u16Dir != 0) ? u16Dir : FindFixedFile(szDir, aeFixed[k], &pstFiles[u32Found]);
-        bRefused = u16Ret == EQM_ERR_IMPORT_FILE;
+        if (u16Ret == EQM_ERR_IMPORT_NO_FILE && bAlarmFiles && (aeFixed[k] == kRelations || !bOlderSet)) {
+            EQM_LOG_ERR("set lacks %s", (aeFixed[k] == kRelations) ? "relations" : "enables");
+            bMissing = true;
+        }
+        bRefused = Unusable(u16Ret);
         Classify(u16Ret, &astSteps[2 + k], &u32Found);
     }
+    bRefused = bRefused || bMissing;
     /* only a set whose every file passed its check is put in place, as a whole */
     u32 u32Staged = 0;
     while (!bRefused && u32Staged < u32Found) {
@@ -488,7 +585,6 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
             (void)BRD_Unlink(szTemp);
         }
         u32Found = 0;
-        astSteps[3].u16Status = (astSteps[3].u16Status != 0) ? astSteps[3].u16Status : 1u;
     }
     for (u32 i = 0; i < u32Found; ++i) {
         const Candidate &stFile = pstFiles[i];
@@ -513,8 +609,12 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
     if (pstFiles != nullptr) {
         EQM_FREE(pstFiles);
     }
-    u16 u16Status = 0;
+    /* a refused set is a failure, whatever else the steps met */
+    u16 u16Status = bRefused ? 1u : 0u;
     for (const Step &stStep : astSteps) {
+        if (bRefused) {
+            break;
+        }
         if (stStep.u16Status == EQM_ERR_IMPORT_AMBIGUOUS) {
             u16Status = EQM_ERR_IMPORT_AMBIGUOUS;
         } else if (stStep.u16Status != 0 && u16Status == 0) {

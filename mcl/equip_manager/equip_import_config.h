@@ -5,14 +5,22 @@
  * alarm definitions, the alarm relations and the alarm enables, the one
  * export file of the folder whose name begins with the live file's prefix
  * is found and checked; older per-type alarm files are converted in the
- * folder first. Only when every file found passes its check is anything
- * installed: each file is copied beside its live file under
- * /home/sys_cfg/ ("temp" appended) and then renamed over it, and the
+ * folder first. Only when every file found passes its check and the set
+ * is whole is anything installed: each file is copied beside its live file
+ * under /home/sys_cfg/ ("temp" appended) and then renamed over it, and the
  * running system reloads it. A damaged or foreign set is refused as a
  * whole and the running configuration stays as it was.
  *
+ * A set is whole when it lacks no file that the set itself shows it had: a
+ * settings export for every rank of a type below the highest rank exported
+ * (instances added after the export rank above it and are skipped), the
+ * alarm file of every type it holds settings of, and, with alarm files,
+ * the relation file (converted from older alarm files when the set is
+ * older) and, unless the set is older, the enable file.
+ *
  *   answer {u16 status: 0 success, 0x218C a file was ambiguous (it is left
- *          out), 1 any other failure or nothing imported; u8 files imported}
+ *          out), 1 any other failure, a refused set or nothing imported;
+ *          u8 files imported}
  *
  * The folder must lie in /tmp/ or /mnt/usb/ with no ".." and no symbolic
  * link on the way; files of the folder that are links are not export files.

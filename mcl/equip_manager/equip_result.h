@@ -197,6 +197,7 @@
 #define EQM_ERR_ALARM_GET_EMPTY       0x21C5u   /* 0x0143/0x0146 without entry */
 #define EQM_ERR_ALARM_ORDER_ABSENT    0x21C6u   /* the alarm id is not in the type */
 #define EQM_ERR_ALARM_INIT_NULL       0x2226u
+#define EQM_ERR_ALARM_NO_DEFS         0x21DAu   /* the alarm block finds no alarm definitions */
 #define EQM_ERR_ENABLE_ABSENT         0x21ABu   /* the alarm id is in no enable table */
 #define EQM_ERR_ENABLE_NO_TABLES      0x21ACu
 #define EQM_ERR_ENABLE_VALUE          0x220Bu   /* an enable above 1 */

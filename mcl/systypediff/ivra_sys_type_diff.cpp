@@ -468,7 +468,13 @@ u16 CIvraSysTypeDiff::InitFromE2()
         return ReadFlashBackUpSysType();
     }
     MakeCurrent(szName);
-    return WriteBackupFile(szName);
+    u16Ret = WriteBackupFile(szName);
+    if (u16Ret != 0) {
+        /* reported; the EEPROM's type stays the choice and its load decides,
+         * the backup keeps what it held */
+        SYSTYPE_LOG("TypeDiff WriteBackupFile %#x", u16Ret);
+    }
+    return 0;
 }
 
 u16 CIvraSysTypeDiff::ReadDiffTypeName(char *pszName)

@@ -1,16 +1,20 @@
 /*
  * The EEPROM driver on the simulated board's EEPROM images: reads and
  * writes land at their offset of the right device file, a device without an
- * open file is refused, a read past the end gives its short count, and a
- * write of nothing is refused. Each case runs in a process of its own (the
- * driver opens its devices once).
+ * open file is refused, a read past the end gives its short count, a write
+ * of nothing is refused, and the transfers of several tasks on one bus do
+ * not mix. Each case runs in a process of its own (the driver opens its
+ * devices once).
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board_fixture.h"
 #include "drv_adapter.h"
@@ -63,7 +67,46 @@ TEST_F(EepromDriverTest, DevicesWithoutAnOpenFileAreRefused)
         EXPECT_EQ(-1, DRV_EepromRead(u16Id, 0, &u8Byte, 1)) << std::hex << u16Id;
         EXPECT_EQ(-1, DRV_EepromWrite(u16Id, 0, &u8Byte, 1)) << std::hex << u16Id;
     }
-    EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("Eeprom9 not open 0"));
+    const std::string log = ReadBoardFile(DRV_ADP_LOG_PATH);
+    EXPECT_NE(std::string::npos, log.find("Eeprom9 not open 0"));
+    EXPECT_NE(std::string::npos, log.find("Eeprom2 not open 0")) << "0xCA02 is no EEPROM, whatever its low byte";
+}
+
+TEST_F(EepromDriverTest, TransfersOfManyTasksOnOneBusKeepTheirOffsets)
+{
+    /* devices 1 and 2 share bus 1 and each task shares its device's file
+     * position with another: every seek and transfer must stay together */
+    constexpr u32 kTasks = 6;
+    constexpr u32 kRounds = 40;
+    std::atomic<u32> u32Mismatches{0};
+    std::vector<std::thread> tasks;
+    for (u32 t = 0; t < kTasks; ++t) {
+        tasks.emplace_back([t, &u32Mismatches]() {
+            const u16 u16Dev = static_cast<u16>(EEPROM0_ID + 1 + (t % 2));
+            const u32 u32Offset = 1000 + 64 * t;
+            for (u32 r = 0; r < kRounds; ++r) {
+                u8 au8Out[16];
+                for (u32 i = 0; i < sizeof(au8Out); ++i) {
+                    au8Out[i] = static_cast<u8>(t * 50 + r + i);
+                }
+                u8 au8In[16] = {0};
+                if (DRV_EepromWrite(u16Dev, u32Offset, au8Out, sizeof(au8Out)) != 16 ||
+                    DRV_EepromRead(u16Dev, u32Offset, au8In, sizeof(au8In)) != 16 ||
+                    memcmp(au8Out, au8In, sizeof(au8In)) != 0) {
+                    ++u32Mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread &task : tasks) {
+        task.join();
+    }
+    EXPECT_EQ(0u, u32Mismatches.load());
+    for (u32 t = 0; t < kTasks; ++t) {
+        const std::string image = ReadBoardFile(t % 2 == 0 ? "/sys/class/i2c-adapter/i2c-1/1-0055/eeprom" : kE2Path2);
+        ASSERT_EQ(kImageSize, image.size());
+        EXPECT_EQ(static_cast<u8>(t * 50 + kRounds - 1), static_cast<u8>(image[1000 + 64 * t])) << "task " << t;
+    }
 }
 
 TEST_F(EepromDriverTest, AMissingImageStaysUnavailable)

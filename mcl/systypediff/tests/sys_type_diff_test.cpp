@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "equip_alarm.h"
 #include "ivra_cfg.h"
 #include "ivra_diff_default_val.h"
 #include "ivra_log.h"
@@ -384,6 +385,20 @@ TEST_F(SysTypeTest, ABackupThatCannotBeWrittenKeepsTheOldOneAndIsReported)
     EXPECT_TRUE(m_storage.m_e2Writes.empty());
 }
 
+TEST_F(SysTypeTest, AStartThatCannotWriteTheBackupStillTakesTheEepromsType)
+{
+    WriteBoardFile(kBackup, GenericFile());
+    m_storage.m_e2Name = "Beta";
+    /* something in the way of the temporary file */
+    ASSERT_EQ(0, BRD_MkdirAll("/home/sys_cfg/.sys_type_file_backup.tmp", 0755));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ("Beta", Current());
+    EXPECT_EQ(30, Default(eqmtest::kSetU32));
+    EXPECT_EQ(0u, m_pDiff->GetE2MissFlag());
+    EXPECT_EQ(GenericFile(), ReadBoardFile(kBackup)) << "the backup keeps what it held";
+    EXPECT_NE(std::string::npos, RunLog().find("TypeDiff WriteBackupFile 0x3806")) << "the failure is reported";
+}
+
 TEST_F(SysTypeTest, ASelectedTypeWhoseFileIsDamagedChangesNothing)
 {
     m_storage.m_e2Name = "Beta";
@@ -478,6 +493,71 @@ TEST_F(SysTypeEquipTest, ASelectionWithApplyPushesTheNewDefaultsIntoExistingEqui
     ASSERT_EQ(0, m_pDiff->SetSysType(1, 0));
     EXPECT_EQ(30, Default(eqmtest::kSetU32));
     EXPECT_EQ(77u, Get<u32>(first, eqmtest::kSetU32)) << "without apply nothing is pushed";
+}
+
+/* Test equipment with alarms 0x3001..0x3004 (flags: level in bits 0-1, default enable bit 3). */
+const EquipAlarmDesc kTestAlarms[] = {
+    /* alarm  flags   generate clear generate-expression clear-expression */
+    {0x3001,  0x0009, 5,       5,    nullptr,            nullptr},
+    {0x3002,  0x0001, 5,       5,    nullptr,            nullptr},
+    {0x3003,  0x000A, 7,       8,    nullptr,            nullptr},
+    {0x3004,  0x0008, 9,       9,    nullptr,            nullptr},
+};
+
+class CAlarmEquip : public eqmtest::CTestEquip {
+public:
+    explicit CAlarmEquip(u16 u16Id) : CTestEquip(u16Id, eqmtest::TestHandle())
+    {
+        m_u16AlarmInit = InitEquipAlarmData(kTestAlarms, sizeof(kTestAlarms) / sizeof(kTestAlarms[0]), 0, nullptr);
+    }
+    u16 m_u16AlarmInit = 0xFFFF;
+};
+
+TEST_F(SysTypeEquipTest, ASelectionWithApplyPushesAlarmAttributesAndEnables)
+{
+    ASSERT_EQ(0, Start());
+    std::vector<u16> ids = {0x1002, 0x1003};
+    for (u16 u16Id : ids) {
+        m_equips.push_back(std::make_unique<CAlarmEquip>(u16Id));
+        ASSERT_EQ(0, static_cast<CAlarmEquip *>(m_equips.back().get())->m_u16AlarmInit);
+        ASSERT_EQ(0, m_pManager->AddEquip(m_equips.back().get()));
+    }
+    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetExisting();
+    ASSERT_NE(nullptr, pDefs);
+
+    ASSERT_EQ(0, m_pDiff->SetSysType(2, 1));
+    struct Case {
+        u16 u16Alarm;
+        u16 u16Relay, u16Generate, u16Clear, u16Level;
+        u8 u8Enable;
+    };
+    const Case astCases[] = {
+        /* alarm  relay   generate clear level enable */
+        {0x3001,  0xBF00, 5,       5,    1,    1},   /* delays, level and enable kept */
+        {0x3002,  0xBF07, 50,      60,   3,    1},   /* all given */
+        {0x3003,  0xBF19, 7,       10,   2,    0},   /* level 4 keeps the definition's */
+        {0x3004,  0,      0,       0,    0,    1},   /* enable 2 keeps the definition's */
+    };
+    for (const Case &c : astCases) {
+        u8 au8Param[8] = {0};
+        ASSERT_EQ(0, pDefs->GetAlarmParam(kType, c.u16Alarm, au8Param)) << std::hex << c.u16Alarm;
+        const u8 au8Expected[8] = {
+            static_cast<u8>(c.u16Relay),    static_cast<u8>(c.u16Relay >> 8),
+            static_cast<u8>(c.u16Generate), static_cast<u8>(c.u16Generate >> 8),
+            static_cast<u8>(c.u16Clear),    static_cast<u8>(c.u16Clear >> 8),
+            static_cast<u8>(c.u16Level),    static_cast<u8>(c.u16Level >> 8),
+        };
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(au8Expected), 8),
+                  std::string(reinterpret_cast<const char *>(au8Param), 8))
+            << std::hex << c.u16Alarm;
+        for (u16 u16Id : ids) {
+            u8 u8Enable = 0x55;
+            ASSERT_EQ(0, m_pManager->GetEquipAlarmEnable(u16Id, c.u16Alarm, &u8Enable));
+            EXPECT_EQ(c.u8Enable, u8Enable) << std::hex << u16Id << " " << c.u16Alarm;
+        }
+    }
+    EXPECT_EQ(std::string::npos, RunLog().find("PutAlmAtt"));
+    EXPECT_EQ(std::string::npos, RunLog().find("PutAlmEn"));
 }
 
 TEST_F(SysTypeEquipTest, AlarmDifferencesAreConvertedForTheAlarmSide)
