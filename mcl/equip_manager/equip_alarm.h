@@ -388,6 +388,8 @@ public:
     u16 GetTypeId() const { return m_u16TypeId; }
 
 private:
+    /* The bit of an alarm in the flag words: its order in the type, from 0. */
+    u16 AlarmFlagBit(u16 u16AlarmId, u32 *pu32Bit) const;
     struct EnableTable {
         u32 u32Count;
         const EquipAlarmDesc *pstRows;

@@ -275,31 +275,7 @@ u16 CEquipAlarmSig::ReportAlarmState(u16 u16AlarmId, u16 u16State)
     return (pfnReport != nullptr) ? pfnReport(&stReport, u32DelayMs) : 1;
 }
 
-u16 CEquipAlarmSig::GetAlarmFlag(u16 u16AlarmId, u16 *pu16Flag)
-{
-    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetExisting();
-    if (pDefs == nullptr) {
-        return EQM_ERR_ALARM_NO_DEFS;
-    }
-    u16 u16Alarms = 0;
-    u16 u16Order = 0;
-    u16 u16Ret = pDefs->GetAlarmNum(m_u16TypeId, &u16Alarms);
-    if (u16Ret == 0) {
-        u16Ret = pDefs->GetAlarmOrder(m_u16TypeId, u16AlarmId, &u16Order);
-    }
-    if (u16Ret != 0) {
-        return u16Ret;
-    }
-    const u32 u32Bit = u16Order - 1u;
-    if (u16Order == 0 || u16Order > u16Alarms || m_pu32Flags == nullptr || u32Bit / 32u >= m_u16FlagWords ||
-        pu16Flag == nullptr) {
-        return 1;
-    }
-    *pu16Flag = static_cast<u16>((m_pu32Flags[u32Bit / 32u] >> (u32Bit % 32u)) & 1u);
-    return 0;
-}
-
-u16 CEquipAlarmSig::SetAlarmFlag(u16 u16AlarmId, u16 u16Flag)
+u16 CEquipAlarmSig::AlarmFlagBit(u16 u16AlarmId, u32 *pu32Bit) const
 {
     CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetExisting();
     if (pDefs == nullptr) {
@@ -317,6 +293,28 @@ u16 CEquipAlarmSig::SetAlarmFlag(u16 u16AlarmId, u16 u16Flag)
     const u32 u32Bit = u16Order - 1u;
     if (u16Order == 0 || u16Order > u16Alarms || m_pu32Flags == nullptr || u32Bit / 32u >= m_u16FlagWords) {
         return 1;
+    }
+    *pu32Bit = u32Bit;
+    return 0;
+}
+
+u16 CEquipAlarmSig::GetAlarmFlag(u16 u16AlarmId, u16 *pu16Flag)
+{
+    u32 u32Bit = 0;
+    const u16 u16Ret = AlarmFlagBit(u16AlarmId, &u32Bit);
+    if (u16Ret != 0 || pu16Flag == nullptr) {
+        return (u16Ret != 0) ? u16Ret : 1;
+    }
+    *pu16Flag = static_cast<u16>((m_pu32Flags[u32Bit / 32u] >> (u32Bit % 32u)) & 1u);
+    return 0;
+}
+
+u16 CEquipAlarmSig::SetAlarmFlag(u16 u16AlarmId, u16 u16Flag)
+{
+    u32 u32Bit = 0;
+    const u16 u16Ret = AlarmFlagBit(u16AlarmId, &u32Bit);
+    if (u16Ret != 0) {
+        return u16Ret;
     }
     const u32 u32Mask = 1u << (u32Bit % 32u);
     if (u16Flag != 0) {

@@ -25,7 +25,6 @@ constexpr u16 kOk = 0;
 constexpr u16 kFailed = 1;
 constexpr u16 kShort = 2;
 constexpr u32 kChunkHead = 6;      /* u32 offset; u16 length */
-constexpr u32 kCopyBlock = 4096;
 
 CEquipFileProcess *g_pFileProcess = nullptr;
 
@@ -62,25 +61,6 @@ bool TakePath(CPayloadReader *pReader, RequestPath *pstPath)
     return true;
 }
 
-/* Copies the rest of an open source onto an open destination; false on a short read or write. */
-bool CopyOpenFiles(FILE *pSource, FILE *pDest)
-{
-    u8 *pu8Block = static_cast<u8 *>(EQM_ALLOC(kCopyBlock));
-    if (pu8Block == nullptr) {
-        return false;
-    }
-    bool bOk = fseek(pSource, 0, SEEK_SET) == 0;
-    while (bOk) {
-        size_t uRead = fread(pu8Block, 1, kCopyBlock, pSource);
-        if (uRead == 0) {
-            bOk = ferror(pSource) == 0;
-            break;
-        }
-        bOk = fwrite(pu8Block, 1, uRead, pDest) == uRead;
-    }
-    EQM_FREE(pu8Block);
-    return bOk && fflush(pDest) == 0;
-}
 
 }  // namespace
 
@@ -320,7 +300,7 @@ u16 CEquipFileProcess::MoveFile(const char *pszSource, const char *pszDest)
         return kShort;
     }
     const long lSize = EquipFileSize(pSource);
-    const bool bOk = lSize > 0 && CopyOpenFiles(pSource, pDest);
+    const bool bOk = lSize > 0 && EquipCopyOpenFile(pSource, pDest);
     fclose(pSource);
     if (!bOk) {
         fclose(pDest);

@@ -188,6 +188,25 @@ long EquipFileSize(FILE *pFile)
     return static_cast<long>(stInfo.st_size);
 }
 
+bool EquipCopyOpenFile(FILE *pSource, FILE *pDest)
+{
+    u8 *pu8Block = static_cast<u8 *>(EQM_ALLOC(kCopyBlock));
+    if (pu8Block == nullptr) {
+        return false;
+    }
+    bool bOk = fseek(pSource, 0, SEEK_SET) == 0;
+    while (bOk) {
+        size_t uRead = fread(pu8Block, 1, kCopyBlock, pSource);
+        if (uRead == 0) {
+            bOk = ferror(pSource) == 0;
+            break;
+        }
+        bOk = fwrite(pu8Block, 1, uRead, pDest) == uRead;
+    }
+    EQM_FREE(pu8Block);
+    return bOk && fflush(pDest) == 0;
+}
+
 u16 EquipCopyFile(const char *pszSource, const char *pszDest)
 {
     if (pszSource == nullptr || pszDest == nullptr || strcmp(pszSource, pszDest) == 0) {
@@ -203,25 +222,13 @@ u16 EquipCopyFile(const char *pszSource, const char *pszDest)
         return EQM_ERR_COPY;
     }
     FILE *pDest = EquipOpenFile(pszDest, "wx");
-    u8 *pu8Block = static_cast<u8 *>(EQM_ALLOC(kCopyBlock));
-    bool bOk = pDest != nullptr && pu8Block != nullptr;
-    while (bOk) {
-        size_t uRead = fread(pu8Block, 1, kCopyBlock, pSource);
-        if (uRead == 0) {
-            bOk = ferror(pSource) == 0;
-            break;
-        }
-        bOk = fwrite(pu8Block, 1, uRead, pDest) == uRead;
-    }
+    bool bOk = pDest != nullptr && EquipCopyOpenFile(pSource, pDest);
     if (pDest != nullptr) {
         /* the copy must be on the medium before anyone relies on it */
         bOk = bOk && fflush(pDest) == 0 && fsync(fileno(pDest)) == 0;
         bOk = (fclose(pDest) == 0) && bOk;
     }
     fclose(pSource);
-    if (pu8Block != nullptr) {
-        EQM_FREE(pu8Block);
-    }
     FILE *pCheck = bOk ? EquipOpenFile(pszDest, "r+") : nullptr;
     if (pCheck == nullptr) {
         return EQM_ERR_COPY;

@@ -44,6 +44,10 @@ FILE *EquipOpenFile(const char *pszPath, const char *pszMode);
 /* The size of an open file, or -1. */
 long EquipFileSize(FILE *pFile);
 
+/* Copies the whole of an open source onto an open destination at its
+ * position, flushed; false on a short read or write or without memory. */
+bool EquipCopyOpenFile(FILE *pSource, FILE *pDest);
+
 /* Copies a regular board file over a destination, then checks that the
  * destination opens for reading and writing: 0, or EQM_ERR_COPY. The
  * destination's old name is removed first and the copy is a new file, so a

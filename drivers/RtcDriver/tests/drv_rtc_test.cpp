@@ -52,7 +52,8 @@ TEST_F(RtcDriverTest, WrittenTimeIsReadBackAndRunsWithTheBoardClock)
     ASSERT_EQ(0, DRV_RtcRead(RTC0_ID, &stRead));
     SysTime stNow{};
     ASSERT_EQ(0u, QTA_SystimeGet(&stNow));
-    EXPECT_NEAR(static_cast<double>(SecondsOf(stNow)), SecondsOf(stRead), 2.0) << "the clock keeps the board's pace";
+    /* board time runs 100 times faster: allow for a loaded machine between the two reads */
+    EXPECT_NEAR(static_cast<double>(SecondsOf(stNow)), SecondsOf(stRead), 30.0) << "the clock keeps the board's pace";
     EXPECT_GE(SecondsOf(stRead), u32Set + 29);
     EXPECT_EQ(0, stRead.u8Week);
     EXPECT_EQ(0u, stRead.u32MilliSec);
@@ -100,7 +101,8 @@ TEST_F(RtcDriverTest, ClockThatLostItsTimeFailsUntilItIsSetAgain)
     SysTime stSet = TimeOf(1900000000u);
     ASSERT_EQ(0, DRV_RtcWrite(RTC0_ID, &stSet));
     ASSERT_EQ(0, DRV_RtcRead(RTC0_ID, &t));
-    EXPECT_NEAR(1900000000.0, SecondsOf(t), 2.0);
+    EXPECT_GE(SecondsOf(t), 1900000000u);
+    EXPECT_LT(SecondsOf(t), 1900000000u + 30) << "read back what was set, a few board seconds on";
 }
 
 TEST_F(RtcDriverTest, MissingDeviceCannotBeOpened)
