@@ -58,7 +58,7 @@ s64 BoardUtcNs()
 {
     TimeState &st = Time();
     std::lock_guard<std::mutex> lock(st.mtx);
-    return st.s64LoadUtcNs + static_cast<s64>(VirtNowNs()) + st.s64OffsetNs;
+    return BoardFreeRunUtcNs() + st.s64OffsetNs;
 }
 
 /* Days since 1970-01-01 of a date, any year from 1970 on (no range limit). */

@@ -12,7 +12,6 @@
 #include "ivra_ntp_plugin.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -318,9 +317,6 @@ bool CNtpPlugin::AwaitReply(int iSocket, const SntpStamp &stSent, u32 *pu32Secon
 
 u32 CNtpPlugin::QueryServer(u32 u32Server)
 {
-    char szServer[16];
-    snprintf(szServer, sizeof(szServer), "%u.%u.%u.%u", (u32Server >> 24) & 0xFFu, (u32Server >> 16) & 0xFFu,
-             (u32Server >> 8) & 0xFFu, u32Server & 0xFFu);
     int iSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (iSocket < 0) {
         return 0;
@@ -332,14 +328,13 @@ u32 CNtpPlugin::QueryServer(u32 u32Server)
     stLocal.sin_port = 0;
     sockaddr_in stPeer{};
     stPeer.sin_family = AF_INET;
-    stPeer.sin_addr.s_addr = inet_addr(szServer);
+    stPeer.sin_addr.s_addr = htonl(u32Server);
     stPeer.sin_port = htons(m_stSettings.u16Port);
     if (bind(iSocket, reinterpret_cast<sockaddr *>(&stLocal), sizeof(stLocal)) != 0 ||
         connect(iSocket, reinterpret_cast<sockaddr *>(&stPeer), sizeof(stPeer)) != 0) {
         close(iSocket);
         return 0;
     }
-    m_s32Socket = iSocket;
     u32 u32Seconds = 0;
     bool bGot = false;
     for (u32 u32Try = 0; u32Try < IVRA_NTP_ATTEMPTS && !bGot; ++u32Try) {
@@ -352,6 +347,5 @@ u32 CNtpPlugin::QueryServer(u32 u32Server)
         bGot = AwaitReply(iSocket, stSent, &u32Seconds);
     }
     close(iSocket);
-    m_s32Socket = -1;
     return bGot ? u32Seconds : 0;
 }

@@ -62,7 +62,6 @@ private:
     u32 m_u32Sequence = 0;
     u32 m_u32LastSync = 0;
     u32 m_u32LastCheck = 0;
-    s32 m_s32Socket = -1;
     u32 m_u32TimerId = 0;
     u8 m_au8Request[SNTP_PACKET_LEN] = {};
     u8 m_au8Reply[SNTP_REPLY_MAX] = {};

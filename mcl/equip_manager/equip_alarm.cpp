@@ -32,7 +32,6 @@ constexpr u32 kSetEntryLen = 10;      /* 0x0141: {alarm id; level; relay; genera
 constexpr u32 kAttrEntryLen = 10;     /* 0x0145: {alarm id; u32 first; u32 second} */
 constexpr u32 kResultEntryLen = 4;    /* {alarm id; result} */
 constexpr u32 kGetAnswerEntryLen = 10;
-constexpr u16 kMaxSysTypeRelations = 32;
 
 void PutKey16(u16 u16Value, u8 *pu8Key)
 {
@@ -48,14 +47,17 @@ u16 Key16(const u8 *pu8Key)
     return u16Value;
 }
 
-/* Sets up a record-file object of a kind with its computed name (or a given path) and head. */
-u16 InitRecordFile(CEquipRecordFile *pFile, u16 u16Kind, const EquipRecordKey &stKey, const char *pszPath)
+/* Sets up a record-file object of a kind with its computed name (or a given path) and head. The
+ * naming key is {kind; type id (1 for the files of every type); 0; 1 for variable records}. */
+u16 InitRecordFile(CEquipRecordFile *pFile, u16 u16Kind, u16 u16TypeId, const char *pszPath)
 {
     if (pFile == nullptr || u16Kind >= EQUIP_RECORD_KIND_COUNT) {
         ALM_LOG("init record para null");
         return EQM_ERR_ALARM_INIT_NULL;
     }
     const EquipRecordDesc *pstDesc = &g_astEquipRecordDesc[u16Kind];
+    const EquipRecordKey stKey = {u16Kind, u16TypeId, 0,
+                                  static_cast<u16>((pstDesc->u16Layout == EQUIP_RECORD_LAYOUT_VARIABLE) ? 1 : 0)};
     char szName[EQUIP_RECORD_NAME_LEN] = {0};
     u8 au8Head[EQUIP_RECORD_HEAD_MAX] = {0};
     u16 u16Ret = EquipRecordMakeHeadAndName(pstDesc, &stKey, szName, au8Head);
@@ -71,17 +73,24 @@ bool FileThere(CEquipRecordFile *pFile)
     return pFile->GetPath(szPath) == 0;
 }
 
+/* Checks the file at a path against the object's head and layout (B, or A when bVariable). */
+u16 CheckFileAt(CEquipRecordFile *pFile, const char *pszPath, bool bVariable)
+{
+    FILE *pStream = BRD_FOpen(pszPath, "r+");
+    if (pStream == nullptr) {
+        return EQM_ERR_FILE_OPEN;
+    }
+    const u16 u16Ret = bVariable ? pFile->CheckVarFile(pStream) : pFile->CheckFixedFile(pStream);
+    fclose(pStream);
+    return u16Ret;
+}
+
 /* Opens the object's file and checks it as layout B; a damaged file is replaced by an empty one. */
 u16 RenewDamagedFixedFile(CEquipRecordFile *pFile)
 {
     char szPath[EQUIP_RECORD_PATH_MAX] = {0};
     (void)pFile->GetPath(szPath);
-    FILE *pStream = BRD_FOpen(szPath, "r+");
-    u16 u16Ret = EQM_ERR_FILE_OPEN;
-    if (pStream != nullptr) {
-        u16Ret = pFile->CheckFixedFile(pStream);
-        fclose(pStream);
-    }
+    u16 u16Ret = CheckFileAt(pFile, szPath, false);
     if (u16Ret == 0) {
         return 0;
     }
@@ -92,20 +101,6 @@ u16 RenewDamagedFixedFile(CEquipRecordFile *pFile)
         ALM_LOG("!%x", u16Ret);
     }
     return u16Ret;
-}
-
-/* The value bytes an equipment supplies for its reports of an alarm: value and sub id. */
-void AlarmReportValue(CIvraEquipmentBase *pEquip, u16 u16AlarmId, u32 *pu32Value, u16 *pu16SubId)
-{
-    u8 au8Record[16] = {0};
-    *pu32Value = 0;
-    *pu16SubId = 0;
-    if (pEquip == nullptr || pEquip->GetAlarmReportValue(u16AlarmId, au8Record) != 0) {
-        return;
-    }
-    const u8 *p = au8Record;
-    IVRA_GetU32LE(&p, pu32Value);
-    IVRA_GetU16LE(&p, pu16SubId);
 }
 
 CIvraAlarmDefaultIf *AlarmDefaults()
@@ -123,6 +118,19 @@ CIvraRelayRegistryIf *RelayRegistry()
 }  // namespace
 
 /* ---- packing ---- */
+
+void EquipAlarmReportValue(CIvraEquipmentBase *pEquip, u16 u16AlarmId, u32 *pu32Value, u16 *pu16SubId)
+{
+    u8 au8Record[16] = {0};
+    *pu32Value = 0;
+    *pu16SubId = 0;
+    if (pEquip == nullptr || pEquip->GetAlarmReportValue(u16AlarmId, au8Record) != 0) {
+        return;
+    }
+    const u8 *p = au8Record;
+    IVRA_GetU32LE(&p, pu32Value);
+    IVRA_GetU16LE(&p, pu16SubId);
+}
 
 void EquipAlarmParamPack(const EquipAlarmParam *pstParam, u8 *pu8Out)
 {
@@ -213,11 +221,11 @@ CTypeEquipAlarm::CTypeEquipAlarm(u32 u32MemHandle)
       m_stAttrCallback(this),
       m_u32Handle(u32MemHandle)
 {
-    (void)InitRecordFile(&m_stEnableFile, EQUIP_RECORD_ALARM_ENABLE, EquipRecordKey{1, 1, 0, 0}, nullptr);
+    (void)InitRecordFile(&m_stEnableFile, EQUIP_RECORD_ALARM_ENABLE, 1, nullptr);
     if (FileThere(&m_stEnableFile)) {
         (void)RenewDamagedFixedFile(&m_stEnableFile);
     }
-    (void)InitRecordFile(&m_stRelationFile, EQUIP_RECORD_ALARM_RELATION, EquipRecordKey{5, 1, 0, 1}, nullptr);
+    (void)InitRecordFile(&m_stRelationFile, EQUIP_RECORD_ALARM_RELATION, 1, nullptr);
 }
 
 CTypeEquipAlarm::~CTypeEquipAlarm()
@@ -318,12 +326,12 @@ u16 CTypeEquipAlarm::AddBlock(TypeRecord *pstType, const EquipAlarmDesc *pstRows
 
 u16 CTypeEquipAlarm::OpenTypeAlarmFile(CEquipRecordFile *pFile, u16 u16TypeId)
 {
-    u16 u16Ret = InitRecordFile(pFile, EQUIP_RECORD_ALARM_V2, EquipRecordKey{4, u16TypeId, 0, 0}, nullptr);
+    u16 u16Ret = InitRecordFile(pFile, EQUIP_RECORD_ALARM_V2, u16TypeId, nullptr);
     if (u16Ret != 0) {
         return u16Ret;
     }
     CEquipRecordFile stOld;
-    (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, EquipRecordKey{0, u16TypeId, 0, 0}, nullptr);
+    (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, u16TypeId, nullptr);
     if (FileThere(pFile)) {
         return RenewDamagedFixedFile(pFile);
     }
@@ -613,7 +621,7 @@ u16 CTypeEquipAlarm::SetAlarmParam(u16 u16TypeId, u16 u16AlarmId, const EquipAla
             }
             u32 u32Value = 0;
             EquipAlarmId stId = {pEquip->GetEquipId(), u16AlarmId, 0};
-            AlarmReportValue(pEquip, u16AlarmId, &u32Value, &stId.u16SubId);
+            EquipAlarmReportValue(pEquip, u16AlarmId, &u32Value, &stId.u16SubId);
             const u8 u8Level = static_cast<u8>(stNew.u16Level);
             (void)m_stCallbacks.pfnSetAlarmAttrs(&stId, &u8Level, 1);
         }
@@ -640,7 +648,7 @@ u16 CTypeEquipAlarm::SetAlarmRelay(u16 u16TypeId, u16 u16AlarmId, u16 u16Relay)
     u16 u16Sum = FindType(u16TypeId)->stFile.SetFixed(au8Key, au8Data);
     /* an older alarm file that is still there follows the relay */
     CEquipRecordFile stOld;
-    (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, EquipRecordKey{0, u16TypeId, 0, 0}, nullptr);
+    (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, u16TypeId, nullptr);
     if (FileThere(&stOld)) {
         u16Sum = static_cast<u16>(u16Sum + stOld.SetFixed(au8Key, au8Data));
     }
@@ -687,21 +695,15 @@ u16 CTypeEquipAlarm::ResetTypeAlarms()
 {
     u16 u16Sum = 0;
     for (u16 t = 0; t < m_u16Types; ++t) {
-        CEquipRecordFile *pNew = new CEquipRecordFile;
-        CEquipRecordFile *pOld = new CEquipRecordFile;
+        CEquipRecordFile stNew;
+        CEquipRecordFile stOld;
         const u16 u16TypeId = m_astTypes[t].u16TypeId;
-        if (pNew == nullptr || pOld == nullptr) {
+        (void)InitRecordFile(&stNew, EQUIP_RECORD_ALARM_V2, u16TypeId, nullptr);
+        (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, u16TypeId, nullptr);
+        /* a file that stays would bring its values back at the next start */
+        if (stNew.Delete() != 0 || stOld.Delete() != 0) {
             ++u16Sum;
-        } else {
-            (void)InitRecordFile(pNew, EQUIP_RECORD_ALARM_V2, EquipRecordKey{4, u16TypeId, 0, 0}, nullptr);
-            (void)InitRecordFile(pOld, EQUIP_RECORD_ALARM, EquipRecordKey{0, u16TypeId, 0, 0}, nullptr);
-            /* a file that stays would bring its values back at the next start */
-            if (pNew->Delete() != 0 || pOld->Delete() != 0) {
-                ++u16Sum;
-            }
         }
-        delete pNew;
-        delete pOld;
     }
     return u16Sum;
 }
@@ -742,7 +744,7 @@ u16 CTypeEquipAlarm::GetTypeAlarmFileName(u16 u16TypeId, char *pszPath)
 
 u16 CTypeEquipAlarm::GetOldAlarmFileName(u16 u16TypeId, char *pszPath)
 {
-    const EquipRecordKey stKey = {0, u16TypeId, 0, 0};
+    const EquipRecordKey stKey = {EQUIP_RECORD_ALARM, u16TypeId, 0, 0};
     u8 au8Head[EQUIP_RECORD_HEAD_MAX] = {0};
     return EquipRecordMakeHeadAndName(&g_astEquipRecordDesc[EQUIP_RECORD_ALARM], &stKey, pszPath, au8Head);
 }
@@ -771,22 +773,16 @@ u16 CTypeEquipAlarm::ConvertOldAlarmFile(u16 u16TypeId, const char *pszOldPath, 
     if (pszOldPath == nullptr || pszNewPath == nullptr) {
         return 1;
     }
-    CEquipRecordFile *pOld = new CEquipRecordFile;
-    CEquipRecordFile *pNew = new CEquipRecordFile;
-    u16 u16Ret = 1;
-    if (pOld != nullptr && pNew != nullptr) {
-        u16Ret = 0;
-        (void)InitRecordFile(pOld, EQUIP_RECORD_ALARM, EquipRecordKey{0, u16TypeId, 0, 0}, pszOldPath);
-        (void)InitRecordFile(pNew, EQUIP_RECORD_ALARM_V2, EquipRecordKey{4, u16TypeId, 0, 0}, pszNewPath);
-        if (!FileThere(pNew) && pNew->Prepare() == 0 && FileThere(pOld)) {
-            m_stTransferCallback.SetTarget(pNew);
-            (void)pOld->ConvertKeys(&m_stTransferCallback, 0);
-            m_stTransferCallback.SetTarget(nullptr);
-        }
+    CEquipRecordFile stOld;
+    CEquipRecordFile stNew;
+    (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, u16TypeId, pszOldPath);
+    (void)InitRecordFile(&stNew, EQUIP_RECORD_ALARM_V2, u16TypeId, pszNewPath);
+    if (!FileThere(&stNew) && stNew.Prepare() == 0 && FileThere(&stOld)) {
+        m_stTransferCallback.SetTarget(&stNew);
+        (void)stOld.ConvertKeys(&m_stTransferCallback, 0);
+        m_stTransferCallback.SetTarget(nullptr);
     }
-    delete pOld;
-    delete pNew;
-    return u16Ret;
+    return 0;
 }
 
 /* ---- messages 0x0141, 0x0143, 0x0145, 0x0146 ---- */
@@ -880,13 +876,7 @@ u16 CTypeEquipAlarm::CheckEnableFile(const char *pszPath)
     if (pszPath == nullptr) {
         return EQM_ERR_REC_NAME_LONG;
     }
-    FILE *pFile = BRD_FOpen(pszPath, "r+");
-    if (pFile == nullptr) {
-        return EQM_ERR_FILE_OPEN;
-    }
-    u16 u16Ret = m_stEnableFile.CheckFixedFile(pFile);
-    fclose(pFile);
-    return u16Ret;
+    return CheckFileAt(&m_stEnableFile, pszPath, false);
 }
 
 u16 CTypeEquipAlarm::ReloadRelations()
@@ -965,22 +955,16 @@ u16 CTypeEquipAlarm::ConvertOldAlarmRelations(u16 u16TypeId, const char *pszOldP
     if (pszOldPath == nullptr || pszRelationPath == nullptr) {
         return 1;
     }
-    CEquipRecordFile *pOld = new CEquipRecordFile;
-    CEquipRecordFile *pRelations = new CEquipRecordFile;
-    u16 u16Ret = 1;
-    if (pOld != nullptr && pRelations != nullptr) {
-        u16Ret = 0;
-        (void)InitRecordFile(pOld, EQUIP_RECORD_ALARM, EquipRecordKey{0, u16TypeId, 0, 0}, pszOldPath);
-        (void)InitRecordFile(pRelations, EQUIP_RECORD_ALARM_RELATION, EquipRecordKey{5, 1, 0, 1}, pszRelationPath);
-        if (pRelations->Prepare() == 0 && FileThere(pOld)) {
-            m_stAttrCallback.SetTarget(pRelations);
-            (void)pOld->ConvertKeys(&m_stAttrCallback, u16TypeId);
-            m_stAttrCallback.SetTarget(nullptr);
-        }
+    CEquipRecordFile stOld;
+    CEquipRecordFile stRelations;
+    (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, u16TypeId, pszOldPath);
+    (void)InitRecordFile(&stRelations, EQUIP_RECORD_ALARM_RELATION, 1, pszRelationPath);
+    if (stRelations.Prepare() == 0 && FileThere(&stOld)) {
+        m_stAttrCallback.SetTarget(&stRelations);
+        (void)stOld.ConvertKeys(&m_stAttrCallback, u16TypeId);
+        m_stAttrCallback.SetTarget(nullptr);
     }
-    delete pOld;
-    delete pRelations;
-    return u16Ret;
+    return 0;
 }
 
 u16 CTypeEquipAlarm::CheckImportRelationFile(const char *pszPath)
@@ -988,12 +972,7 @@ u16 CTypeEquipAlarm::CheckImportRelationFile(const char *pszPath)
     if (pszPath == nullptr) {
         return EQM_ERR_REC_NAME_LONG;
     }
-    FILE *pFile = BRD_FOpen(pszPath, "r+");
-    if (pFile == nullptr) {
-        return EQM_ERR_FILE_OPEN;
-    }
-    u16 u16Ret = m_stRelationFile.CheckVarFile(pFile);
-    fclose(pFile);
+    u16 u16Ret = CheckFileAt(&m_stRelationFile, pszPath, true);
     if (u16Ret != 0) {
         return u16Ret;
     }
@@ -1127,9 +1106,9 @@ u16 CTypeEquipAlarm::CheckSystemTypeRelations(const u8 *pu8Covered, u16 u16Recor
             if (bCovered) {
                 continue;
             }
-            AlarmRelationEntry astEntries[kMaxSysTypeRelations];
+            AlarmRelationEntry astEntries[EQUIP_ALARM_SYSTYPE_RELATIONS_MAX];
             const u16 u16Entries = EquipAlarmSystemTypeRelations(u16TypeId, pstRow->u16AlarmId, astEntries,
-                                                                 kMaxSysTypeRelations);
+                                                                 EQUIP_ALARM_SYSTYPE_RELATIONS_MAX);
             u16 u16Alarm = 0;
             if (pIo != nullptr && pRegistry == nullptr) {
                 /* relays the system type gives cannot be told apart without the registry */

@@ -400,7 +400,6 @@ private:
     u16 AddEnableTable(const EquipAlarmDesc *pstRows, u16 u16Count);
     void FreeEnableTables();
     u16 EvaluateAlarm(const EquipAlarmDesc *pstRow);
-    void ReportValue(u16 u16AlarmId, u32 *pu32Value, u16 *pu16SubId);
     u16 Order() const;
 
     AlarmRelationHead *FindHead(u16 u16EquipId, u16 u16AlarmId);
@@ -418,7 +417,6 @@ private:
     u16 LoadRelationFile(bool bMissingIsEmpty);
     u16 ApplyRelationRecord(u16 u16AlarmId, const u8 *pu8Data, u16 u16Length);
     u16 HoldRelations();
-    u16 PrepareRelationFile();
 
     CIvraEquipmentBase *m_pOwner;
     EnableTable **m_ppEnableTables;
@@ -433,7 +431,11 @@ private:
     const void *m_pRelTable;
 };
 
+/* The value and sub id an equipment gives for its reports of an alarm; both 0 when it gives none. */
+void EquipAlarmReportValue(CIvraEquipmentBase *pEquip, u16 u16AlarmId, u32 *pu32Value, u16 *pu16SubId);
+
 /* The relations the system type gives an alarm: up to u16Max entries; their number. */
+#define EQUIP_ALARM_SYSTYPE_RELATIONS_MAX 32u
 u16 EquipAlarmSystemTypeRelations(u16 u16TypeId, u16 u16AlarmId, AlarmRelationEntry *pstOut, u16 u16Max);
 
 #endif

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr u16 kMaxSysTypeRelations = 32;
-
 bool IsEmpty(const AlarmRelationEntry &stEntry)
 {
     return stEntry.u16EquipTypeId == 0 && stEntry.u16EquipId == 0 && stEntry.u16SigId == 0 &&
@@ -58,6 +56,21 @@ u16 ResourceOf(const AlarmRelationEntry &stEntry)
     CIvraRelayRegistryIf *pRegistry = RelayRegistry();
     const AlarmSigRef stRef = {stEntry.u16EquipTypeId, stEntry.u16EquipId, stEntry.u16SigId};
     return (pRegistry != nullptr) ? pRegistry->GetResourceOfSig(&stRef) : 0;
+}
+
+/* Holds (or releases) the relay of an entry in shared mode for the owner. */
+u16 ChangeHold(bool bHold, const AlarmRelationEntry &stEntry, IoResourceOwner stOwner)
+{
+    CIoResourceManager *pIo = GetIoResource();
+    if (pIo == nullptr) {
+        return 0;
+    }
+    const IoResourceRequest stRequest = {IORES_KIND_DO, IORES_MODE_SHARED, ResourceOf(stEntry), 0};
+    u16 u16Ret = bHold ? pIo->ApplyResource(stRequest, stOwner) : pIo->ReleaseResource(stRequest, stOwner);
+    if (u16Ret != 0) {
+        ALM_LOG("ap0x%x", u16Ret);
+    }
+    return u16Ret;
 }
 
 /* Calls fn for every non-empty slot: the chunks after the first, then the first. */
@@ -203,30 +216,12 @@ void CEquipAlarmSig::FreeHeads()
 
 u16 CEquipAlarmSig::HoldEntry(const AlarmRelationEntry &stEntry, u16 u16AlarmId)
 {
-    CIoResourceManager *pIo = GetIoResource();
-    if (pIo == nullptr) {
-        return 0;
-    }
-    const IoResourceRequest stRequest = {IORES_KIND_DO, IORES_MODE_SHARED, ResourceOf(stEntry), 0};
-    u16 u16Ret = pIo->ApplyResource(stRequest, IoResourceOwner{m_u16EquipId, u16AlarmId});
-    if (u16Ret != 0) {
-        ALM_LOG("ap0x%x", u16Ret);
-    }
-    return u16Ret;
+    return ChangeHold(true, stEntry, IoResourceOwner{m_u16EquipId, u16AlarmId});
 }
 
 u16 CEquipAlarmSig::ReleaseEntry(const AlarmRelationEntry &stEntry, u16 u16AlarmId)
 {
-    CIoResourceManager *pIo = GetIoResource();
-    if (pIo == nullptr) {
-        return 0;
-    }
-    const IoResourceRequest stRequest = {IORES_KIND_DO, IORES_MODE_SHARED, ResourceOf(stEntry), 0};
-    u16 u16Ret = pIo->ReleaseResource(stRequest, IoResourceOwner{m_u16EquipId, u16AlarmId});
-    if (u16Ret != 0) {
-        ALM_LOG("ap0x%x", u16Ret);
-    }
-    return u16Ret;
+    return ChangeHold(false, stEntry, IoResourceOwner{m_u16EquipId, u16AlarmId});
 }
 
 u16 CEquipAlarmSig::HoldRelations()
@@ -335,9 +330,9 @@ void CEquipAlarmSig::AddSystemTypeRelations()
 {
     for (u16 i = 0; i < m_u16HeadCount; ++i) {
         AlarmRelationHead *pstHead = &m_pstHeads[i];
-        AlarmRelationEntry astEntries[kMaxSysTypeRelations];
-        const u16 u16Entries =
-            EquipAlarmSystemTypeRelations(pstHead->u16EquipTypeId, pstHead->u16AlarmId, astEntries, kMaxSysTypeRelations);
+        AlarmRelationEntry astEntries[EQUIP_ALARM_SYSTYPE_RELATIONS_MAX];
+        const u16 u16Entries = EquipAlarmSystemTypeRelations(pstHead->u16EquipTypeId, pstHead->u16AlarmId, astEntries,
+                                                             EQUIP_ALARM_SYSTYPE_RELATIONS_MAX);
         if (u16Entries == 0) {
             continue;
         }

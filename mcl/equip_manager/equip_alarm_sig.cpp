@@ -209,19 +209,6 @@ u16 CEquipAlarmSig::EvaluateAlarm(const EquipAlarmDesc *pstRow)
     return 0;
 }
 
-void CEquipAlarmSig::ReportValue(u16 u16AlarmId, u32 *pu32Value, u16 *pu16SubId)
-{
-    u8 au8Record[16] = {0};
-    *pu32Value = 0;
-    *pu16SubId = 0;
-    if (m_pOwner == nullptr || m_pOwner->GetAlarmReportValue(u16AlarmId, au8Record) != 0) {
-        return;
-    }
-    const u8 *p = au8Record;
-    IVRA_GetU32LE(&p, pu32Value);
-    IVRA_GetU16LE(&p, pu16SubId);
-}
-
 u16 CEquipAlarmSig::GetAlarmSigValue(u16 u16AlarmId, u16 *pu16State)
 {
     CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetExisting();
@@ -234,7 +221,7 @@ u16 CEquipAlarmSig::GetAlarmSigValue(u16 u16AlarmId, u16 *pu16State)
     }
     EquipAlarmId stId = {m_u16EquipId, u16AlarmId, 0};
     u32 u32Value = 0;
-    ReportValue(u16AlarmId, &u32Value, &stId.u16SubId);
+    EquipAlarmReportValue(m_pOwner, u16AlarmId, &u32Value, &stId.u16SubId);
     AlarmGetStateFn pfnGetState = pDefs->Callbacks().pfnGetAlarmState;
     return (pfnGetState != nullptr) ? pfnGetState(&stId, pu16State) : 1;
 }
@@ -265,7 +252,7 @@ u16 CEquipAlarmSig::ReportAlarmState(u16 u16AlarmId, u16 u16State)
         ALM_LOG("%#x", u16Ret);
         stReport.u32Time = 0;
     }
-    ReportValue(u16AlarmId, &stReport.u32Value, &stReport.u16SubId);
+    EquipAlarmReportValue(m_pOwner, u16AlarmId, &stReport.u32Value, &stReport.u16SubId);
     const bool bRaise = u16State == 1 && *pu16Enable == 1;
     stReport.u8Flags = static_cast<u8>((pstParam->u16Level & ALARM_REPORT_LEVEL_MASK) | (bRaise ? 0u : ALARM_REPORT_END) |
                                        (((pstRow->u16Flags & EQUIP_ALARM_FLAG_REPORT) != 0) ? ALARM_REPORT_MARK : 0u));
@@ -444,7 +431,7 @@ u16 CEquipAlarmSig::SetAlarmEnable(u16 u16AlarmId, u8 u8Enable)
     }
     EquipAlarmId stId = {m_u16EquipId, u16AlarmId, 0};
     u32 u32Value = 0;
-    ReportValue(u16AlarmId, &u32Value, &stId.u16SubId);
+    EquipAlarmReportValue(m_pOwner, u16AlarmId, &u32Value, &stId.u16SubId);
     return pfnNotify(&stId, &u8Enable, 1);
 }
 

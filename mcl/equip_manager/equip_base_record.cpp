@@ -274,11 +274,9 @@ u16 CEquipBaseData::DeleteRecordFile(u16 u16TypeId, u16 u16EquipId)
 {
     char szName[EQM_CFG_NAME_LEN];
     (void)EquipCfgFileName(u16TypeId, u16EquipId, szName);
-    FILE *pFile = BRD_FOpen(szName, "r+");
-    if (pFile == nullptr) {
+    if (IVRA_FileExists(szName) != 0) {
         return 0;
     }
-    fclose(pFile);
     return (IVRA_RemoveFile(szName) == 0) ? 0 : EQM_ERR_RESET_FILE;
 }
 

@@ -9,7 +9,6 @@
 
 #include "equip_alarm.h"
 #include "equip_file_util.h"
-#include "equip_mem.h"
 #include "equip_msg_util.h"
 #include "equip_result.h"
 #include "ivra_equip_mgr.h"
@@ -258,19 +257,11 @@ u16 CEquipConfig::ProcExportMsg(const MsgHead *pstMsg)
         /* the count is taken again: the same count the answer was sized with */
         const u16 u16Files = ItemFileCount(pu8Items[i]);
         *pu8At++ = static_cast<u8>(u16Files);
-        u8 *pu8Results = static_cast<u8 *>(EQM_ALLOC(u16Files + 1u));
-        if (pu8Results == nullptr) {
-            EQM_LOG_ERR("memerr");
-            IVRA_MsgFree(pstAnswer);
-            return 1;
-        }
-        memset(pu8Results, 0, u16Files + 1u);
-        if (ExportItem(pstMsg, pu8Items[i], pu8Results) != 0) {
+        /* the results go straight into the answer, zeroed by its allocation */
+        if (ExportItem(pstMsg, pu8Items[i], pu8At) != 0) {
             bFailed = true;
         }
-        memcpy(pu8At, pu8Results, u16Files);
         pu8At += u16Files;
-        EQM_FREE(pu8Results);
     }
     if (bFailed) {
         pu8At = IVRA_MsgPayload(pstAnswer);

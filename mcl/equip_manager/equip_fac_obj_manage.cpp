@@ -75,43 +75,25 @@ u16 CEquipManagerFacAndObjManage::FactoryTypes(CIvraEquipFactoryBase *pFactory, 
     return 0;
 }
 
-u16 CEquipManagerFacAndObjManage::GetFactoryTypeAt(CIvraEquipFactoryBase *pFactory, u16 u16Index, u16 *pu16Type)
-{
-    u16 u16Count = 0;
-    u16 *pu16Types = nullptr;
-    u16 u16Ret = FactoryTypes(pFactory, &u16Count, &pu16Types);
-    if (u16Ret == 0 && u16Index >= u16Count) {
-        u16Ret = EQM_ERR_FACTORY_TYPES;
-    }
-    if (u16Ret == 0) {
-        *pu16Type = pu16Types[u16Index];
-    }
-    if (pu16Types != nullptr) {
-        EQM_FREE(pu16Types);
-    }
-    return u16Ret;
-}
-
 u16 CEquipManagerFacAndObjManage::CheckFactoryTypes(CIvraEquipFactoryBase *pFactory)
 {
     if (pFactory == nullptr) {
         return EQM_ERR_FACTORY_NULL;
     }
     u16 u16Count = 0;
-    if (pFactory->GetTypeNum(&u16Count) != 0 || u16Count == 0) {
+    u16 *pu16Types = nullptr;
+    u16 u16Ret = FactoryTypes(pFactory, &u16Count, &pu16Types);
+    if (u16Ret == EQM_ERR_NO_MEMORY) {
+        return u16Ret;
+    }
+    if (u16Ret != 0 || u16Count == 0) {
         return EQM_ERR_FACTORY_TYPES;
     }
-    for (u16 i = 0; i < u16Count; ++i) {
-        u16 u16Type = 0;
-        u16 u16Ret = GetFactoryTypeAt(pFactory, i, &u16Type);
-        if (u16Ret == EQM_ERR_NO_MEMORY) {
-            return u16Ret;
-        }
-        if (u16Ret != 0 || u16Type <= EQM_MIN_TYPE_ID) {
-            return EQM_ERR_FACTORY_TYPES;
-        }
+    for (u16 i = 0; i < u16Count && u16Ret == 0; ++i) {
+        u16Ret = (pu16Types[i] <= EQM_MIN_TYPE_ID) ? EQM_ERR_FACTORY_TYPES : 0;
     }
-    return 0;
+    EQM_FREE(pu16Types);
+    return u16Ret;
 }
 
 u16 CEquipManagerFacAndObjManage::RegisterFactory(CIvraEquipFactoryBase *pFactory)

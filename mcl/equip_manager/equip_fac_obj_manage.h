@@ -60,7 +60,6 @@ public:
     u16 Init(CEquipInfoRecord *pInfoList, EquipReportHook pfnReport, EquipDropHook pfnDrop);
     u16 RegisterFactory(CIvraEquipFactoryBase *pFactory);
     u16 CheckFactoryTypes(CIvraEquipFactoryBase *pFactory);
-    u16 GetFactoryTypeAt(CIvraEquipFactoryBase *pFactory, u16 u16Index, u16 *pu16Type);
     u16 AddEquip(CIvraEquipmentBase *pEquip);
     u16 DeleteEquip(CIvraEquipmentBase *pEquip);
     u16 NewEquipId(u16 *pu16Id);
@@ -76,7 +75,6 @@ public:
     u16 GetEquipTypeId(u16 u16EquipId, u16 *pu16TypeId) const;
     u16 GetEquipIdList(u16 *pu16Ids) const;
     u16 GetTypeEquipNum(u16 u16TypeId) const;
-    u16 CountTypeEquips(u16 u16TypeId) const { return GetTypeEquipNum(u16TypeId); }
     u16 GetEquipByTypeIndex(u16 u16TypeId, u16 u16N, CIvraEquipmentBase **ppEquip) const;
     u16 GetEquipOrderInType(u16 u16TypeId, u16 u16EquipId) const;
     CIvraEquipmentBase *FindEquipByTypeOrder(u16 u16TypeId, u16 u16Order) const;

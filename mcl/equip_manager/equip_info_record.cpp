@@ -42,6 +42,18 @@ u16 SlotCount(FILE *pFile, u16 *pu16Slots)
     return 0;
 }
 
+bool ReadSlot(FILE *pFile, u16 u16Slot, u8 *pu8Slot)
+{
+    return SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * u16Slot) &&
+           fread(pu8Slot, 1, EQUIP_INFO_LEN, pFile) == EQUIP_INFO_LEN;
+}
+
+bool WriteSlot(FILE *pFile, u16 u16Slot, const u8 *pu8Slot)
+{
+    return SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * u16Slot) &&
+           fwrite(pu8Slot, 1, EQUIP_INFO_LEN, pFile) == EQUIP_INFO_LEN && fflush(pFile) == 0;
+}
+
 bool SlotUsed(const u8 *pu8Slot)
 {
     for (u32 i = 0; i < EQUIP_INFO_LEN; ++i) {
@@ -58,7 +70,7 @@ u16 FindUsedSlot(FILE *pFile, u16 u16Slots, u16 u16Index, u16 *pu16Slot)
     u16 u16Seen = 0;
     for (u16 i = 0; i < u16Slots; ++i) {
         u8 au8Slot[EQUIP_INFO_LEN];
-        if (!SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * i) || fread(au8Slot, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN) {
+        if (!ReadSlot(pFile, i, au8Slot)) {
             return EQM_ERR_FILE_READ;
         }
         if (SlotUsed(au8Slot) && ++u16Seen == u16Index) {
@@ -139,7 +151,7 @@ u16 CEquipInfoRecord::Recount()
     u32 u32Used = 0;
     for (u16 i = 0; i < u16Slots && u16Ret == 0; ++i) {
         u8 au8Slot[EQUIP_INFO_LEN];
-        if (!SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * i) || fread(au8Slot, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN) {
+        if (!ReadSlot(pFile, i, au8Slot)) {
             u16Ret = EQM_ERR_FILE_READ;
         } else if (SlotUsed(au8Slot)) {
             ++u32Used;
@@ -174,7 +186,7 @@ u16 CEquipInfoRecord::Add(const EquipInfo *pstInfo)
     u16 u16Slot = u16Slots;
     for (u16 i = 0; i < u16Slots && u16Ret == 0; ++i) {
         u8 au8Slot[EQUIP_INFO_LEN];
-        if (!SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * i) || fread(au8Slot, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN) {
+        if (!ReadSlot(pFile, i, au8Slot)) {
             u16Ret = EQM_ERR_FILE_READ;
         } else if (!SlotUsed(au8Slot)) {
             u16Slot = i;
@@ -187,8 +199,7 @@ u16 CEquipInfoRecord::Add(const EquipInfo *pstInfo)
     if (u16Ret == 0) {
         u8 au8Slot[EQUIP_INFO_LEN];
         EquipInfoPack(pstInfo, au8Slot);
-        if (!SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * u16Slot) ||
-            fwrite(au8Slot, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN || fflush(pFile) != 0) {
+        if (!WriteSlot(pFile, u16Slot, au8Slot)) {
             IVRA_ReportFileFault();
             u16Ret = EQM_ERR_FILE_WRITE;
         } else if (!WriteHead(pFile, u32Count + 1)) {
@@ -230,8 +241,7 @@ u16 CEquipInfoRecord::Get(u16 u16Index, EquipInfo *pstInfo)
     } else if ((u16Ret = SlotCount(pFile, &u16Slots)) == 0 &&
                (u16Ret = FindUsedSlot(pFile, u16Slots, u16Index, &u16Slot)) == 0) {
         u8 au8Slot[EQUIP_INFO_LEN];
-        if (!SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * u16Slot) ||
-            fread(au8Slot, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN) {
+        if (!ReadSlot(pFile, u16Slot, au8Slot)) {
             IVRA_ReportFileFault();
             u16Ret = EQM_ERR_FILE_READ;
         } else {
@@ -258,8 +268,7 @@ u16 CEquipInfoRecord::Delete(u16 u16Index)
     } else if ((u16Ret = SlotCount(pFile, &u16Slots)) == 0 &&
                (u16Ret = FindUsedSlot(pFile, u16Slots, u16Index, &u16Slot)) == 0) {
         const u8 au8Zero[EQUIP_INFO_LEN] = {0};
-        if (!SeekTo(pFile, kHeadLen + EQUIP_INFO_LEN * u16Slot) ||
-            fwrite(au8Zero, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN || fflush(pFile) != 0) {
+        if (!WriteSlot(pFile, u16Slot, au8Zero)) {
             IVRA_ReportFileFault();
             u16Ret = EQM_ERR_FILE_WRITE;
         } else {

@@ -43,6 +43,18 @@ u16 KeySecond(const SubNode *pstNode)
 
 SubNode *NodeOf(UniListNode *p) { return static_cast<SubNode *>(CUnidirectionalList::Payload(p)); }
 
+/* Frees the id blocks after a node's first one. */
+void FreeExtraBlocks(u32 u32Handle, SubNode *pstNode)
+{
+    SubIdBlock *pstBlock = pstNode->stFirst.pNext;
+    while (pstBlock != nullptr) {
+        SubIdBlock *pstNext = pstBlock->pNext;
+        QTA_MemFree_F(u32Handle, pstBlock, __FILE__, __LINE__);
+        pstBlock = pstNext;
+    }
+    pstNode->stFirst.pNext = nullptr;
+}
+
 PluginModuleNode *ModuleOf(UniListNode *p) { return static_cast<PluginModuleNode *>(CUnidirectionalList::Payload(p)); }
 
 /* Keys compared as their four raw bytes, carried in a list predicate's 32-bit value. */
@@ -171,13 +183,7 @@ u16 CEquipRegSigManage::RemoveKey(const u8 *pu8Key)
     if (pstNode == nullptr) {
         return 0;
     }
-    SubIdBlock *pstBlock = pstNode->stFirst.pNext;
-    while (pstBlock != nullptr) {
-        SubIdBlock *pstNext = pstBlock->pNext;
-        QTA_MemFree_F(m_pList->GetMemHandle(), pstBlock, __FILE__, __LINE__);
-        pstBlock = pstNext;
-    }
-    pstNode->stFirst.pNext = nullptr;
+    FreeExtraBlocks(m_pList->GetMemHandle(), pstNode);
     (void)m_pList->RemoveIf(MatchKey, KeyWord(pu8Key));
     return 0;
 }
@@ -252,13 +258,7 @@ void CEquipRegSigManage::Clear()
         return;
     }
     for (UniListNode *p = m_pList->GetHead(); p != nullptr; p = CUnidirectionalList::GetNext(p)) {
-        SubIdBlock *pstBlock = NodeOf(p)->stFirst.pNext;
-        while (pstBlock != nullptr) {
-            SubIdBlock *pstNext = pstBlock->pNext;
-            QTA_MemFree_F(m_pList->GetMemHandle(), pstBlock, __FILE__, __LINE__);
-            pstBlock = pstNext;
-        }
-        NodeOf(p)->stFirst.pNext = nullptr;
+        FreeExtraBlocks(m_pList->GetMemHandle(), NodeOf(p));
     }
     m_pList->Clear();
 }

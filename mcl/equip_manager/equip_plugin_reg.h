@@ -84,53 +84,46 @@ public:
     u16 Report(const void *pRecord) override;
 };
 
-class CPluginRegTypeEquipSig : public CPluginRegProcessBase {
+/* A registration object whose list holds subscription nodes (slots 1, 3 and 4). */
+class CPluginRegSigStore : public CPluginRegProcessBase {
 public:
-    CPluginRegTypeEquipSig(u16 u16Slot, u16 u16ExtraSize, CEquipManagerFacAndObjManage *pTables)
+    CPluginRegSigStore(u16 u16Slot, u16 u16ExtraSize, CEquipManagerFacAndObjManage *pTables)
         : CPluginRegProcessBase(u16Slot, u16ExtraSize, pTables), m_stSigs(&m_stList)
     {
     }
-    ~CPluginRegTypeEquipSig() override { m_stSigs.Clear(); }
+    ~CPluginRegSigStore() override { m_stSigs.Clear(); }
+    CEquipRegSigManage &Sigs() { return m_stSigs; }
+
+protected:
+    CEquipRegSigManage m_stSigs;
+};
+
+class CPluginRegTypeEquipSig : public CPluginRegSigStore {
+public:
+    using CPluginRegSigStore::CPluginRegSigStore;
     u16 Register(const MsgHead *pstMsg) override;
     u16 DropEquip(u32 u32Arg, const EquipInfo *pstInfo) override;
     u16 Report(const void *pRecord) override;
-    CEquipRegSigManage &Sigs() { return m_stSigs; }
 
 private:
     u16 ReportChange(const EquipSigChangeRecord *pstChange);
     u16 ReportNewEquip(const EquipNewInstanceRecord *pstNew);
-    CEquipRegSigManage m_stSigs;
 };
 
-class CPluginRegEquipSig : public CPluginRegProcessBase {
+class CPluginRegEquipSig : public CPluginRegSigStore {
 public:
-    CPluginRegEquipSig(u16 u16Slot, u16 u16ExtraSize, CEquipManagerFacAndObjManage *pTables)
-        : CPluginRegProcessBase(u16Slot, u16ExtraSize, pTables), m_stSigs(&m_stList)
-    {
-    }
-    ~CPluginRegEquipSig() override { m_stSigs.Clear(); }
+    using CPluginRegSigStore::CPluginRegSigStore;
     u16 Register(const MsgHead *pstMsg) override;
     u16 DropEquip(u32 u32Arg, const EquipInfo *pstInfo) override;
     u16 Report(const void *pRecord) override;
-    CEquipRegSigManage &Sigs() { return m_stSigs; }
-
-private:
-    CEquipRegSigManage m_stSigs;
 };
 
-class CPluginRegEquipShield : public CPluginRegProcessBase {
+class CPluginRegEquipShield : public CPluginRegSigStore {
 public:
-    CPluginRegEquipShield(u16 u16Slot, u16 u16ExtraSize, CEquipManagerFacAndObjManage *pTables)
-        : CPluginRegProcessBase(u16Slot, u16ExtraSize, pTables), m_stSigs(&m_stList)
-    {
-    }
-    ~CPluginRegEquipShield() override { m_stSigs.Clear(); }
+    using CPluginRegSigStore::CPluginRegSigStore;
     u16 Register(const MsgHead *pstMsg) override;
     u16 DropEquip(u32 u32Arg, const EquipInfo *pstInfo) override;
     u16 Report(const void *pRecord) override;
-
-private:
-    CEquipRegSigManage m_stSigs;
 };
 
 class CPluginRegEquipChangeInfo : public CPluginRegProcessBase, public CReportEquipInfoTimeProcessBase {

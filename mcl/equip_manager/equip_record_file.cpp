@@ -307,6 +307,17 @@ u16 CEquipRecordFile::OpenChecked(FILE **ppFile)
     return (*ppFile != nullptr) ? 0 : EQM_ERR_REC_OPEN;
 }
 
+/* Prepare and open in one: the file is opened once when it is there. */
+u16 CEquipRecordFile::OpenOrCreate(FILE **ppFile)
+{
+    u16 u16Ret = OpenChecked(ppFile);
+    if (u16Ret != EQM_ERR_REC_OPEN) {
+        return u16Ret;
+    }
+    u16Ret = Create();
+    return (u16Ret != 0) ? u16Ret : OpenChecked(ppFile);
+}
+
 /* ---- layout B ---- */
 
 u16 CEquipRecordFile::CheckFixedFile(FILE *pFile)
@@ -373,9 +384,9 @@ u16 CEquipRecordFile::GetFixed(const u8 *pu8Key, u8 *pu8Data)
     if (pu8Key == nullptr || pu8Data == nullptr) {
         return EQM_ERR_REC_NOT_SET;
     }
-    u16 u16Ret = Prepare();
     FILE *pFile = nullptr;
-    if (u16Ret != 0 || (u16Ret = OpenChecked(&pFile)) != 0) {
+    u16 u16Ret = OpenOrCreate(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     u32 u32Offset = 0;
@@ -396,9 +407,9 @@ u16 CEquipRecordFile::SetFixed(const u8 *pu8Key, const u8 *pu8Data)
     if (pu8Key == nullptr || pu8Data == nullptr) {
         return EQM_ERR_REC_NOT_SET;
     }
-    u16 u16Ret = Prepare();
     FILE *pFile = nullptr;
-    if (u16Ret != 0 || (u16Ret = OpenChecked(&pFile)) != 0) {
+    u16 u16Ret = OpenOrCreate(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     const u32 u32Head = m_pstDesc->u16HeadLen;
@@ -439,9 +450,9 @@ u16 CEquipRecordFile::ConvertKeys(CEquipRecordOperateInterface *pCallback, u32 u
     if (pCallback == nullptr) {
         return EQM_ERR_REC_NO_CALLBACK;
     }
-    u16 u16Ret = Prepare();
     FILE *pFile = nullptr;
-    if (u16Ret != 0 || (u16Ret = OpenChecked(&pFile)) != 0) {
+    u16 u16Ret = OpenOrCreate(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     const u32 u32Key = m_pstDesc->u16KeyLen;
@@ -479,9 +490,9 @@ u16 CEquipRecordFile::ReadFixedCount(u16 *pu16Count)
     if (pu16Count == nullptr) {
         return EQM_ERR_REC_NOT_SET;
     }
-    u16 u16Ret = Prepare();
     FILE *pFile = nullptr;
-    if (u16Ret != 0 || (u16Ret = OpenChecked(&pFile)) != 0) {
+    u16 u16Ret = OpenOrCreate(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     u8 au8Head[EQUIP_RECORD_HEAD_MAX] = {0};
@@ -550,10 +561,7 @@ u16 CEquipRecordFile::FindVar(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, u1
     if (!ReadCountEnd(pFile, u32Head, &u32Count, &u32End)) {
         return EQM_ERR_REC_A_END_READ;
     }
-    u8 *pu8Buf = static_cast<u8 *>(EQM_ALLOC(u32Key != 0 ? u32Key : 1));
-    if (pu8Buf == nullptr) {
-        return EQM_ERR_REC_A_MEMORY;
-    }
+    u8 au8Key[EQUIP_RECORD_KEY_MAX];   /* Init bounds the key length */
     u16 u16Ret = 0;
     u64 u64Offset = u32Head + 8;
     *pbFound = false;
@@ -563,7 +571,7 @@ u16 CEquipRecordFile::FindVar(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, u1
             u16Ret = EQM_ERR_REC_A_END;
             break;
         }
-        if (!ReadAt(pFile, u64Offset, pu8Buf, u32Key)) {
+        if (!ReadAt(pFile, u64Offset, au8Key, u32Key)) {
             u16Ret = EQM_ERR_REC_A_KEY_READ;
             break;
         }
@@ -571,14 +579,13 @@ u16 CEquipRecordFile::FindVar(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, u1
             u16Ret = EQM_ERR_REC_A_LEN_READ;
             break;
         }
-        if (memcmp(pu8Buf, pu8Key, u32Key) == 0) {
+        if (memcmp(au8Key, pu8Key, u32Key) == 0) {
             *pbFound = true;
             *pu16Length = u16Len;
             break;
         }
         u64Offset += u32Key + 2 + u16Len;
     }
-    EQM_FREE(pu8Buf);
     if (u16Ret == 0 && u64Offset > 0xFFFFFFFFull) {
         u16Ret = EQM_ERR_REC_A_END;
     }
@@ -701,9 +708,9 @@ u16 CEquipRecordFile::GetVar(const u8 *pu8Key, u16 *pu16Length, u8 *pu8Data, u16
     if (pu8Key == nullptr || pu16Length == nullptr || pu8Data == nullptr) {
         return EQM_ERR_REC_NOT_SET;
     }
-    u16 u16Ret = Prepare();
     FILE *pFile = nullptr;
-    if (u16Ret != 0 || (u16Ret = OpenChecked(&pFile)) != 0) {
+    u16 u16Ret = OpenOrCreate(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     u32 u32Offset = 0;
@@ -732,9 +739,9 @@ u16 CEquipRecordFile::SetVar(const u8 *pu8Key, u16 u16Length, const u8 *pu8Data)
     if (pu8Key == nullptr || (pu8Data == nullptr && u16Length != 0)) {
         return EQM_ERR_REC_NOT_SET;
     }
-    u16 u16Ret = Prepare();
     FILE *pFile = nullptr;
-    if (u16Ret != 0 || (u16Ret = OpenChecked(&pFile)) != 0) {
+    u16 u16Ret = OpenOrCreate(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     const u32 u32Head = m_pstDesc->u16HeadLen;

@@ -112,6 +112,7 @@ public:
 private:
     bool KeySet() const;
     u16 OpenChecked(FILE **ppFile);
+    u16 OpenOrCreate(FILE **ppFile);
     u16 Create();
     u16 FindFixed(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, bool *pbFound);
     u16 FindVar(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, u16 *pu16Length, bool *pbFound);

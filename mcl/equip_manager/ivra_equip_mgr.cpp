@@ -485,11 +485,12 @@ u16 CIvraEquipManager::GetRelSigValue(u16 u16EquipId, const ExprValueRef *pstRef
     if (pEquip == nullptr || pstCell == nullptr) {
         return EQM_ERR_EXPR_REF_ABSENT;
     }
-    const EquipSigDesc *pstDesc = nullptr;
-    u16 u16Ret = pEquip->GetSigDesc(pstRef->u16SigId, &pstDesc);
-    if (u16Ret != 0) {
-        return u16Ret;
+    CEquipBaseData *pData = pEquip->GetData();
+    const EquipSigNode *pstNode = (pData != nullptr) ? pData->FindSig(pstRef->u16SigId) : nullptr;
+    if (pstNode == nullptr) {
+        return EQM_ERR_SIG_ABSENT_DESC;
     }
+    const EquipSigDesc *pstDesc = pstNode->pDesc;
     u8 au8Value[4] = {0};
     u32 u32Width = 0;
     switch (pstDesc->u8DataType) {
@@ -501,11 +502,6 @@ u16 CIvraEquipManager::GetRelSigValue(u16 u16EquipId, const ExprValueRef *pstRef
         case IVRA_TYPE_S32:
         case IVRA_TYPE_FLOAT: u32Width = 4; break;
         default: return EQM_ERR_EXPR_SIG_TYPE;
-    }
-    CEquipBaseData *pData = pEquip->GetData();
-    EquipSigNode *pstNode = (pData != nullptr) ? pData->FindSig(pstRef->u16SigId) : nullptr;
-    if (pstNode == nullptr) {
-        return EQM_ERR_SIG_ABSENT_DESC;
     }
     memcpy(au8Value, pstNode->pu8Value, (pstDesc->u16Length < u32Width) ? pstDesc->u16Length : u32Width);
     const u8 *p = au8Value;

@@ -341,6 +341,7 @@ u16 OpAlarm(const OpContext &ctx, const ExprValueCell *pstOps, ExprValueCell *ps
     return ctx.pfnAlarmValue(ctx.u16EquipId, &stRef, pstOut);
 }
 
+/* nothing in this system serves VI or DT */
 u16 OpVi(const OpContext &, const ExprValueCell *, ExprValueCell *) { return SIGEXPR_ERR_NULL; }
 u16 OpDt(const OpContext &, const ExprValueCell *, ExprValueCell *) { return SIGEXPR_ERR_NO_DT; }
 
@@ -392,7 +393,7 @@ void SkipOneSpace(const char **ppszCursor)
 }  // namespace
 
 CSigExpression::CSigExpression()
-    : m_pfnSigValue(nullptr), m_pfnAlarmValue(nullptr), m_pViObject(nullptr), m_pDtObject(nullptr), m_u16EquipId(0)
+    : m_pfnSigValue(nullptr), m_pfnAlarmValue(nullptr), m_u16EquipId(0)
 {
 }
 

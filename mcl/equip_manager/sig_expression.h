@@ -63,8 +63,6 @@ public:
 private:
     SigExprSigValueCb m_pfnSigValue;
     SigExprAlarmValueCb m_pfnAlarmValue;
-    void *m_pViObject;      /* nothing in this system serves VI or DT */
-    void *m_pDtObject;
     u16 m_u16EquipId;
 };
 

@@ -115,8 +115,8 @@ u16 CDebugging::ClearConfig()
 /* Opens (or creates) the queue and makes sure it is the unit's own. */
 int CDebugging::OpenQueue()
 {
-    m_key = BRD_Ftok(DEBUG_QUEUE_PATH, DEBUG_QUEUE_PROJECT);
-    int iQueue = (m_key == static_cast<key_t>(-1)) ? -1 : msgget(m_key, IPC_CREAT | DEBUG_QUEUE_MODE);
+    const key_t key = BRD_Ftok(DEBUG_QUEUE_PATH, DEBUG_QUEUE_PROJECT);
+    int iQueue = (key == static_cast<key_t>(-1)) ? -1 : msgget(key, IPC_CREAT | DEBUG_QUEUE_MODE);
     bool bOwn = false;
     if (iQueue >= 0) {
         struct msqid_ds stDs;
@@ -369,7 +369,7 @@ void CDebugging::AnswerTasks()
         const char *pszName = (QTA_TaskIdValidate(u32Id) == 1) ? QTA_TaskNameGet(u32Id) : nullptr;
         if (pszName == nullptr) {
             /* invalid, or ended between the two calls: not listed */
-            IVRA_LOG(IVRA_MODULE_FAULT, IVRA_LOG_ERR, "Task Id %d is unvalid", static_cast<int>(u32Id));
+            LOG_ERR("Task Id %d is unvalid", static_cast<int>(u32Id));
             continue;
         }
         size_t len = strnlen(pszName, DEBUG_TASK_NAME_LEN);
@@ -379,7 +379,7 @@ void CDebugging::AnswerTasks()
             u8 *p = pEntry + DEBUG_TASK_NAME_LEN;
             IVRA_PutU32LE(u32Rate, &p);
         }
-        IVRA_LOG(IVRA_MODULE_FAULT, IVRA_LOG_ERR, "Task name=%-15s,id=%d", pszName, static_cast<int>(u32Id));
+        LOG_ERR("Task name=%-15s,id=%d", pszName, static_cast<int>(u32Id));
         pEntry += DEBUG_TASK_ENTRY_LEN;
         ++u32Count;
     }

@@ -20,8 +20,6 @@
 #ifndef FAULT_DEBUGGING_H
 #define FAULT_DEBUGGING_H
 
-#include <sys/types.h>
-
 #include "debug_protocol.h"
 #include "qta_types.h"
 
@@ -67,7 +65,6 @@ private:
 
     u16 m_u16Sequence = 0;
     int m_iQueueId = -1;
-    key_t m_key = -1;
     DebugRequest m_stRequest{};
     DebugReplyMsg m_stReply{};
     /* the module-1 question still waiting for its answer */

@@ -71,6 +71,24 @@ constexpr u16 kCmdQueued = 2;
 constexpr u16 kCmdRunning = 3;
 constexpr u16 kCmdTextMax = 200;
 
+/* Every file this export knows, the fixed set first, then the product's
+ * extra files; stops at the first file the visitor answers false for. */
+template <typename Visit>
+bool VisitListedFiles(const char *const *ppszExtra, u16 u16Extra, Visit visit)
+{
+    for (const char *pszFile : kStandardFiles) {
+        if (!visit(pszFile)) {
+            return false;
+        }
+    }
+    for (u16 i = 0; i < u16Extra; ++i) {
+        if (ppszExtra[i] != nullptr && !visit(ppszExtra[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /* A file counts as present when it can be opened for reading and writing. */
 bool FilePresent(const char *pszPath)
 {
@@ -160,20 +178,14 @@ void CsvPathOf(const char *pszSource, char *pszOut, u32 u32Size)
 
 u16 CFaultManager::CopyListedFiles(const char *pszFolder)
 {
-    for (const char *pszFile : kStandardFiles) {
+    bool bOk = VisitListedFiles(m_ppszExtraFiles, m_u16ExtraFiles, [pszFolder](const char *pszFile) {
         if (FilePresent(pszFile) && IVRA_CopyFileToFolder(pszFile, pszFolder) != 0) {
             LOG_ERR("%s not exist!", pszFile);
-            return 1;
+            return false;
         }
-    }
-    for (u16 i = 0; i < m_u16ExtraFiles; ++i) {
-        const char *pszFile = m_ppszExtraFiles[i];
-        if (pszFile != nullptr && FilePresent(pszFile) && IVRA_CopyFileToFolder(pszFile, pszFolder) != 0) {
-            LOG_ERR("%s not exist!", pszFile);
-            return 1;
-        }
-    }
-    return 0;
+        return true;
+    });
+    return bOk ? 0 : 1;
 }
 
 u16 CFaultManager::CollectFaultFiles(const char *pszFolder)
@@ -242,18 +254,13 @@ u16 CFaultManager::OnExportSizeQuery(const MsgHead *pstMsg)
 {
     /* what "du -s" reports: the 1-kilobyte blocks the files take */
     u32 u32Total = 0;
-    auto addFile = [&u32Total](const char *pszFile) {
+    VisitListedFiles(m_ppszExtraFiles, m_u16ExtraFiles, [&u32Total](const char *pszFile) {
         struct stat st;
-        if (pszFile != nullptr && FilePresent(pszFile) && BRD_Stat(pszFile, &st) == 0) {
+        if (FilePresent(pszFile) && BRD_Stat(pszFile, &st) == 0) {
             u32Total += static_cast<u32>((st.st_blocks + 1) / 2);
         }
-    };
-    for (const char *pszFile : kStandardFiles) {
-        addFile(pszFile);
-    }
-    for (u16 i = 0; i < m_u16ExtraFiles; ++i) {
-        addFile(m_ppszExtraFiles[i]);
-    }
+        return true;
+    });
     u8 au8Payload[6];
     u8 *p = au8Payload;
     IVRA_PutU16LE(0, &p);
@@ -329,13 +336,9 @@ u16 CFaultManager::OnExportRequest(const MsgHead *pstMsg)
         if (!bOk) {
             break;
         }
-        bool bKnown = false;
-        for (const char *pszFile : kStandardFiles) {
-            bKnown = bKnown || strcmp(pszFile, szPath) == 0;
-        }
-        for (u16 j = 0; j < m_u16ExtraFiles; ++j) {
-            bKnown = bKnown || (m_ppszExtraFiles[j] != nullptr && strcmp(m_ppszExtraFiles[j], szPath) == 0);
-        }
+        /* the walk stops early exactly when the path is one of the listed files */
+        const bool bKnown = !VisitListedFiles(m_ppszExtraFiles, m_u16ExtraFiles,
+                                              [&szPath](const char *pszFile) { return strcmp(pszFile, szPath) != 0; });
         if (!bKnown) {
             LOG_ERR("fault export: item %d is no exportable file", au8Head[0]);
             bOk = false;

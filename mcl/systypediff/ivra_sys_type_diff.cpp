@@ -44,8 +44,6 @@ u32 SysTypeMemHandle()
     return s_u32Handle;
 }
 
-u32 Round4(u32 u32Value) { return (u32Value + 3u) & ~3u; }
-
 u32 AlignUp(u32 u32Value, u32 u32Align) { return (u32Value + u32Align - 1u) / u32Align * u32Align; }
 
 void CopyName(char *pszOut, const char *pszName) { snprintf(pszOut, SYSTYPE_NAME_LEN, "%s", pszName); }
@@ -58,6 +56,17 @@ bool WriteAll(FILE *pFile, const void *pBuf, u32 u32Len)
 }
 
 u16 GetU16(const u8 *p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
+
+/* The node of a name in a name list, or null. */
+const SysTypeNameNode *FindName(const SysTypeNameNode *pstList, const char *pszName)
+{
+    for (const SysTypeNameNode *p = pstList; p != nullptr; p = p->pNext) {
+        if (strncmp(p->szName, pszName, SYSTYPE_NAME_LEN) == 0) {
+            return p;
+        }
+    }
+    return nullptr;
+}
 
 /* One record of a loaded image, in the memory form of a compiled row. */
 union DiffCell {
@@ -728,7 +737,7 @@ u16 CIvraSysTypeDiff::ParseFile(FILE *pFile, SysTypeBinInfo *pstInfo, Image *pst
                 u32Done += u32Len;
             }
             /* a record of length 0 counts like any other: kind and length are summed and take a cell */
-            u32MemSize += Round4(u16Len + 2u);
+            u32MemSize += AlignUp(u16Len + 2u, 4u);
             u32End += 4u + u16Len;
             bVariable = true;
             if (pstCell != nullptr) {
@@ -944,20 +953,24 @@ u16 CIvraSysTypeDiff::GetTypeIndex(const char *pszName)
         return kNoIndex;
     }
     std::lock_guard<std::mutex> lock(m_mtx);
-    for (const SysTypeNameNode *p = m_pstNames; p != nullptr; p = p->pNext) {
-        if (strncmp(p->szName, pszName, SYSTYPE_NAME_LEN) == 0) {
-            return p->u16TypeIndex;
-        }
-    }
-    return kNoIndex;
+    const SysTypeNameNode *pstNode = FindName(m_pstNames, pszName);
+    return (pstNode != nullptr) ? pstNode->u16TypeIndex : kNoIndex;
 }
 
+/* A known name stays as it is; kNoIndex gives a new name the index after
+ * the highest so far, found under the same lock as the addition. */
 u16 CIvraSysTypeDiff::AddName(const char *pszName, u16 u16Index)
 {
     std::lock_guard<std::mutex> lock(m_mtx);
-    for (const SysTypeNameNode *p = m_pstNames; p != nullptr; p = p->pNext) {
-        if (strncmp(p->szName, pszName, SYSTYPE_NAME_LEN) == 0) {
-            return 0;
+    if (FindName(m_pstNames, pszName) != nullptr) {
+        return 0;
+    }
+    if (u16Index == kNoIndex) {
+        u16Index = 0;
+        for (const SysTypeNameNode *p = m_pstNames; p != nullptr; p = p->pNext) {
+            if (p->u16TypeIndex >= u16Index) {
+                u16Index = static_cast<u16>(p->u16TypeIndex + 1u);
+            }
         }
     }
     SysTypeNameNode *pstNode = static_cast<SysTypeNameNode *>(SYSTYPE_ALLOC(sizeof(SysTypeNameNode)));
@@ -978,19 +991,7 @@ u16 CIvraSysTypeDiff::AddTypeName(const char *pszName)
     if (SysType_NameIsSafe(pszName) == 0) {
         return IVRA_ERR_SYSTYPE_ARGUMENT;
     }
-    u16 u16Next = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mtx);
-        for (const SysTypeNameNode *p = m_pstNames; p != nullptr; p = p->pNext) {
-            if (strncmp(p->szName, pszName, SYSTYPE_NAME_LEN) == 0) {
-                return 0;
-            }
-            if (p->u16TypeIndex >= u16Next) {
-                u16Next = static_cast<u16>(p->u16TypeIndex + 1u);
-            }
-        }
-    }
-    return AddName(pszName, u16Next);
+    return AddName(pszName, kNoIndex);
 }
 
 u16 CIvraSysTypeDiff::GetTypeNum()

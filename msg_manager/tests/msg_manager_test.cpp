@@ -132,7 +132,17 @@ TEST_F(MsgManagerTest, ReceiveRefusals)
     EXPECT_EQ(nullptr, pstMsg);
 }
 
-TEST_F(MsgManagerTest, FreeOfNullIsIgnored) { IVRA_MsgFree(nullptr); }
+TEST_F(MsgManagerTest, FreeOfNullIsIgnored)
+{
+    MsgHead *pstLive = IVRA_MsgAlloc(kModA, 0x0101, 0, 4);
+    ASSERT_NE(nullptr, pstLive);
+    IVRA_MsgFree(nullptr);
+    /* the null free released nothing: the live message is still a block of the manager */
+    QtaMemBlockInfo stInfo{};
+    EXPECT_EQ(0u, QTA_GetMemBlockInfo(pstLive, &stInfo));
+    IVRA_MsgFree(pstLive);
+    EXPECT_EQ(0u, LiveMessages());
+}
 
 /* A receiving task: waits on its event word and drains its queue into a log of types. */
 struct Receiver {

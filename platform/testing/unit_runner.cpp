@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/stat.h>
@@ -34,6 +35,31 @@ bool CopyFile(const std::string &from, const std::string &to)
     out << in.rdbuf();
     out.close();
     return in.good() && out.good() && chmod(to.c_str(), 0755) == 0;
+}
+
+/* The environment of a program on the board: the host's without the board
+ * variables of this process, and the board root given. */
+std::vector<std::string> BoardEnv(const std::string &root)
+{
+    std::vector<std::string> env;
+    for (char **pp = environ; *pp != nullptr; ++pp) {
+        if (strncmp(*pp, "ZEV_", 4) != 0) {
+            env.emplace_back(*pp);
+        }
+    }
+    env.push_back("ZEV_BOARD_ROOT=" + root);
+    return env;
+}
+
+/* The null-terminated pointer list of strings, for posix_spawn. */
+std::vector<char *> PointersTo(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers;
+    for (std::string &entry : strings) {
+        pointers.push_back(&entry[0]);
+    }
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 }  // namespace
@@ -78,25 +104,11 @@ int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutp
     if (args.empty()) {
         return -1;
     }
-    std::vector<std::string> env;
-    for (char **pp = environ; *pp != nullptr; ++pp) {
-        if (strncmp(*pp, "ZEV_", 4) != 0) {
-            env.emplace_back(*pp);
-        }
-    }
-    env.push_back("ZEV_BOARD_ROOT=" + m_strRoot);
-    std::vector<char *> envp;
-    for (std::string &entry : env) {
-        envp.push_back(&entry[0]);
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> env = BoardEnv(m_strRoot);
+    std::vector<char *> envp = PointersTo(env);
     std::vector<std::string> argv = args;
     std::string program = std::string(ZEV_BIN_DIR) + "/" + args[0];
-    std::vector<char *> argp;
-    for (std::string &arg : argv) {
-        argp.push_back(&arg[0]);
-    }
-    argp.push_back(nullptr);
+    std::vector<char *> argp = PointersTo(argv);
     int aiPipe[2];
     if (pipe(aiPipe) != 0) {
         return -1;
@@ -157,35 +169,31 @@ void UnitRun::SetEnv(const std::string &name, const std::string &value) { m_env.
 
 bool UnitRun::Start()
 {
-    std::vector<std::string> env;
-    for (char **pp = environ; *pp != nullptr; ++pp) {
-        if (strncmp(*pp, "ZEV_", 4) != 0) {
-            env.emplace_back(*pp);
-        }
-    }
-    env.push_back("ZEV_BOARD_ROOT=" + m_strRoot);
+    std::vector<std::string> env = BoardEnv(m_strRoot);
     env.push_back("ZEV_TIME_SCALE=" + std::to_string(m_uTimeScale));
     for (const auto &kv : m_env) {
         env.push_back(kv.first + "=" + kv.second);
     }
-    std::vector<char *> envp;
-    for (std::string &entry : env) {
-        envp.push_back(&entry[0]);
-    }
-    envp.push_back(nullptr);
+    std::vector<char *> envp = PointersTo(env);
 
     std::string program = m_strRoot + "/mnt/app_bin0/sitectl";
     std::string console = m_strRoot + "/sim/console.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, m_strRoot.c_str());
     char *apszArgv[] = {&program[0], nullptr};
-    int iRet = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, apszArgv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    /* forked by hand, not spawned, so the unit dies with a test process that
+     * is killed (a time-out, a sanitizer abort) instead of running on */
+    m_pid = fork();
+    if (m_pid == 0) {
+        int iFd = open(console.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (iFd < 0 || dup2(iFd, STDOUT_FILENO) < 0 || dup2(iFd, STDERR_FILENO) < 0 || chdir(m_strRoot.c_str()) != 0 ||
+            prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
+        execve(program.c_str(), apszArgv, envp.data());
+        _exit(127);
+    }
     m_bReaped = false;
-    return iRet == 0;
+    return m_pid > 0;
 }
 
 bool UnitRun::WaitFor(const std::string &text, int iTimeoutMs) const

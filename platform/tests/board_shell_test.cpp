@@ -133,6 +133,16 @@ struct OrphanReaper {
     ~OrphanReaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
 };
 
+/* True when every named tool is a stand-in of the board shell. The tests
+ * check it before they run a tool that would act on the host, so that a
+ * stand-in gone missing fails the test instead of reaching the machine. */
+bool AreStandIns(const std::string &tools)
+{
+    const std::string command = "for t in " + tools + "; do type \"$t\" | grep -q function || exit 1; done";
+    int iStatus = BRD_System(command.c_str());
+    return WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
+
 /* A host process the test spawned itself; killed and reaped at the latest with this. */
 struct Spawned {
     pid_t pid = -1;
@@ -301,11 +311,14 @@ TEST_F(BoardShellTest, CommandsWithAPassPhraseAreLoggedWithoutTheirText)
     EXPECT_NE(std::string::npos, lines[2].find(" exit=4 ")) << "the status is still recorded: " << lines[2];
 }
 
-Spawned SpawnSleep()
+/* A host sleep of 30 s; given a program path, under that name. */
+Spawned SpawnSleep(const std::string &program = "/bin/sleep")
 {
     Spawned sleeper;
-    const char *apszArgv[] = {"sleep", "30", nullptr};
-    if (posix_spawn(&sleeper.pid, "/bin/sleep", nullptr, nullptr, const_cast<char *const *>(apszArgv), environ) != 0) {
+    const std::string name = program.substr(program.rfind('/') + 1);
+    const char *apszArgv[] = {name.c_str(), "30", nullptr};
+    if (posix_spawn(&sleeper.pid, program.c_str(), nullptr, nullptr, const_cast<char *const *>(apszArgv), environ) !=
+        0) {
         sleeper.pid = -1;
     }
     return sleeper;
@@ -313,12 +326,18 @@ Spawned SpawnSleep()
 
 TEST_F(BoardShellTest, KillOfAHostProcessIsRefusedAndItLivesOn)
 {
-    Spawned sleeper = SpawnSleep();
+    /* The host process has a name of its own, so that a stand-in that let
+     * killall through could end no host process but this one. */
+    const std::string name = "zsl" + std::to_string(getpid());
+    const std::string program = zevtest::HostPath("/tmp/" + name);
+    ASSERT_EQ(0, symlink("/bin/sleep", program.c_str()));
+    Spawned sleeper = SpawnSleep(program);
     ASSERT_GT(sleeper.pid, 0);
     const std::string pid = std::to_string(sleeper.pid);
+    ASSERT_TRUE(AreStandIns("kill killall pidof"));
     for (const std::string &command : {"kill " + pid, "kill -9 " + pid, "kill -s KILL " + pid, "kill -TERM " + pid,
-                                       "kill -9 " + pid + " 2>/dev/null || exit 9", std::string("killall -9 sleep"),
-                                       std::string("killall sleep")}) {
+                                       "kill -9 " + pid + " 2>/dev/null || exit 9", "killall -9 " + name,
+                                       "killall " + name}) {
         int iExit = Run(command);
         EXPECT_NE(0, iExit) << command;
         EXPECT_TRUE(sleeper.StillRunning()) << command << " reached a process the unit did not start";
@@ -327,7 +346,7 @@ TEST_F(BoardShellTest, KillOfAHostProcessIsRefusedAndItLivesOn)
         }
     }
     int iExit = 0;
-    EXPECT_EQ("", Read("pidof sleep", &iExit)) << "pidof sees a host process";
+    EXPECT_EQ("", Read("pidof " + name, &iExit)) << "pidof sees a host process";
     EXPECT_EQ(1, iExit);
     std::string log = zevtest::ReadBoardFile("/sim/shell.log");
     EXPECT_NE(std::string::npos, log.find("kill -9 " + pid + " refused")) << log;
@@ -351,6 +370,7 @@ TEST_F(BoardShellTest, KillallAndDateSetAreRefused)
         {"hwclock -w", 0, "stand-in: hwclock -w"},
         {"ifconfig eth0 192.0.2.1", 0, "stand-in: ifconfig eth0 192.0.2.1"},
     };
+    ASSERT_TRUE(AreStandIns("killall date hwclock ifconfig"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(c.iExit, Run(c.command + " 2>/dev/null"));
@@ -500,6 +520,7 @@ TEST_F(BoardRebootTest, RebootCommandEndsTheUnitWithItsExitStatusAndIsRecorded)
     GTEST_FLAG_SET(death_test_style, "fast");   /* the child keeps this test's roots */
     Spawned helper = SpawnSleep();   /* a process the unit started: the reboot stops it */
     ASSERT_GT(helper.pid, 0);
+    ASSERT_TRUE(AreStandIns("reboot"));
     const std::string helperLine = std::to_string(helper.pid) + " " + StartTime(helper.pid) + " helper ";
     const std::string root = m_strRebootRoot;
     EXPECT_EXIT(
@@ -530,6 +551,7 @@ TEST_F(BoardRebootTest, RebootCommandEndsTheUnitWithItsExitStatusAndIsRecorded)
 TEST_F(BoardRebootTest, HaltAndItsKinRebootToo)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(AreStandIns("halt poweroff shutdown reboot"));
     for (const char *pszCommand : {"halt", "poweroff", "shutdown -h now", "reboot -f"}) {
         SCOPED_TRACE(pszCommand);
         const std::string root = m_strRebootRoot;

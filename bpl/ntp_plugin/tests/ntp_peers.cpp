@@ -15,8 +15,8 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,19 +29,6 @@ namespace ntptest {
 namespace {
 
 constexpr u32 kUnixToNtp = 2208988800u;
-
-void PutBE(Bytes &b, size_t at, u32 v)
-{
-    b[at] = static_cast<u8>(v >> 24);
-    b[at + 1] = static_cast<u8>(v >> 16);
-    b[at + 2] = static_cast<u8>(v >> 8);
-    b[at + 3] = static_cast<u8>(v);
-}
-
-u32 GetBE(const Bytes &b, size_t at)
-{
-    return static_cast<u32>(b[at]) << 24 | static_cast<u32>(b[at + 1]) << 16 | static_cast<u32>(b[at + 2]) << 8 | b[at + 3];
-}
 
 int BoundUdp(const char *pszAddress, u16 *pu16Port)
 {
@@ -75,6 +62,19 @@ void RemoveTree(const std::string &path)
 }
 
 }  // namespace
+
+void PutBE(Bytes &b, size_t at, u32 v)
+{
+    b[at] = static_cast<u8>(v >> 24);
+    b[at + 1] = static_cast<u8>(v >> 16);
+    b[at + 2] = static_cast<u8>(v >> 8);
+    b[at + 3] = static_cast<u8>(v);
+}
+
+u32 GetBE(const Bytes &b, size_t at)
+{
+    return static_cast<u32>(b[at]) << 24 | static_cast<u32>(b[at + 1]) << 16 | static_cast<u32>(b[at + 2]) << 8 | b[at + 3];
+}
 
 Bytes ServerReply(const Bytes &request, u32 u32UnixSeconds)
 {
@@ -214,6 +214,7 @@ bool Chrony::Start(u16 u16Port, std::string *pstrWhy)
         std::ofstream out(conf);
         /* a server of its own clock only; no sources, no command port, every file in the folder */
         out << "port " << u16Port << "\n"
+            << "bindaddress 127.0.0.1\n"
             << "local stratum 8\n"
             << "allow 127.0.0.1\n"
             << "cmdport 0\n"
@@ -222,10 +223,6 @@ bool Chrony::Start(u16 u16Port, std::string *pstrWhy)
             << "driftfile " << m_strDir << "/chrony.drift\n";
     }
     std::string log = m_strDir + "/chronyd.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     /* -x: never touch the host clock; -d: stay in the foreground; -u root: no user switch in the folder */
     std::string argFile = conf;
     char szX[] = "-x";
@@ -234,11 +231,24 @@ bool Chrony::Start(u16 u16Port, std::string *pstrWhy)
     char szRoot[] = "root";
     char szF[] = "-f";
     char *apszArgv[] = {&binary[0], szX, szD, szU, szRoot, szF, &argFile[0], nullptr};
-    int iRet = posix_spawn(&m_pid, binary.c_str(), &actions, nullptr, apszArgv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (iRet != 0) {
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0) {
+        /* only async-signal-safe calls here; chronyd ends with the test
+         * process, even when that is killed before its Stop */
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
+        int iLog = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (iLog < 0 || dup2(iLog, STDOUT_FILENO) < 0 || dup2(iLog, STDERR_FILENO) < 0) {
+            _exit(127);
+        }
+        execve(apszArgv[0], apszArgv, environ);
+        _exit(127);
+    }
+    if (m_pid < 0) {
         m_pid = -1;
-        *pstrWhy = std::string("posix_spawn chronyd: ") + strerror(iRet);
+        *pstrWhy = std::string("fork for chronyd: ") + strerror(errno);
         return false;
     }
     /* ready once it answers a request */

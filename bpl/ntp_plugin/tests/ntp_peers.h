@@ -22,6 +22,10 @@ namespace ntptest {
 
 using Bytes = std::vector<u8>;
 
+/* The big-endian u32 of a packet at a byte offset, and its change. */
+u32 GetBE(const Bytes &b, size_t at);
+void PutBE(Bytes &b, size_t at, u32 v);
+
 /* A server reply to a request: mode 4, stratum 2, the request's transmit
  * timestamp as originate, and the given Unix seconds as receive and
  * transmit time. */
@@ -63,7 +67,9 @@ private:
 bool EnterOwnNetwork(std::string *pstrWhy);
 
 /* chronyd as a local-stratum server on 127.0.0.1 and the given port, with
- * its configuration, pid and drift files in a temporary folder. */
+ * its configuration, pid and drift files in a temporary folder. It never
+ * sets a clock, and it ends with Stop or, at the latest, with the test
+ * process. */
 class Chrony {
 public:
     Chrony() = default;

@@ -24,24 +24,13 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "5", 1) == 0);
 
 using ntptest::Answer;
 using ntptest::Bytes;
+using ntptest::GetBE;
+using ntptest::PutBE;
 using ntptest::ServerReply;
 using ntptest::UdpPeer;
 
 constexpr u32 kGenuine = 1950000000u;   /* 2031-10-17: the time the genuine server gives */
 constexpr u32 kForged = 2000000000u;    /* 2033-05-18: the time a forger would give */
-
-u32 BE(const Bytes &b, size_t at)
-{
-    return static_cast<u32>(b[at]) << 24 | static_cast<u32>(b[at + 1]) << 16 | static_cast<u32>(b[at + 2]) << 8 | b[at + 3];
-}
-
-void SetBE(Bytes &b, size_t at, u32 v)
-{
-    b[at] = static_cast<u8>(v >> 24);
-    b[at + 1] = static_cast<u8>(v >> 16);
-    b[at + 2] = static_cast<u8>(v >> 8);
-    b[at + 3] = static_cast<u8>(v);
-}
 
 /* ---- packets ---- */
 
@@ -52,14 +41,14 @@ TEST(SntpTest, RequestIsAVersion3ClientPacketWithItsTransmitTime)
     memset(au8Request, 0xAA, sizeof(au8Request));
     SNTP_BuildRequest(stStamp, au8Request);
     Bytes b(au8Request, au8Request + SNTP_PACKET_LEN);
-    EXPECT_EQ(0x1B0004FAu, BE(b, 0));
-    EXPECT_EQ(0x00010000u, BE(b, 4));
-    EXPECT_EQ(0x00010000u, BE(b, 8));
+    EXPECT_EQ(0x1B0004FAu, GetBE(b, 0));
+    EXPECT_EQ(0x00010000u, GetBE(b, 4));
+    EXPECT_EQ(0x00010000u, GetBE(b, 8));
     for (size_t i = 12; i < 40; ++i) {
         EXPECT_EQ(0, b[i]) << i;
     }
-    EXPECT_EQ(1700000000u + 2208988800u, BE(b, 40));
-    EXPECT_EQ(500000u * 4294u + ((500000u * 1981u) >> 11), BE(b, 44)) << "half a second, as the unit's clients count it";
+    EXPECT_EQ(1700000000u + 2208988800u, GetBE(b, 40));
+    EXPECT_EQ(500000u * 4294u + ((500000u * 1981u) >> 11), GetBE(b, 44)) << "half a second, as the unit's clients count it";
 }
 
 TEST(SntpTest, OnlyAGenuineServerReplyToTheRequestSentIsTaken)
@@ -80,10 +69,10 @@ TEST(SntpTest, OnlyAGenuineServerReplyToTheRequestSentIsTaken)
         {"broadcast mode",     [](Bytes &r) { r[0] = 0x1D; },                        SNTP_REPLY_NOT_SERVER},
         {"unsynchronised",     [](Bytes &r) { r[0] = static_cast<u8>(r[0] | 0xC0); }, SNTP_REPLY_UNSYNCHRONISED},
         {"kiss-o'-death",      [](Bytes &r) { r[1] = 0; },                           SNTP_REPLY_KISS},
-        {"no transmit time",   [](Bytes &r) { SetBE(r, 40, 0); SetBE(r, 44, 0); },   SNTP_REPLY_NO_TRANSMIT},
-        {"other originate",    [](Bytes &r) { SetBE(r, 28, BE(r, 28) ^ 1); },        SNTP_REPLY_NOT_OURS},
-        {"originate of 1900",  [](Bytes &r) { SetBE(r, 24, 0); SetBE(r, 28, 0); },   SNTP_REPLY_NOT_OURS},
-        {"received in 1970",   [](Bytes &r) { SetBE(r, 32, 2208988800u); },          SNTP_REPLY_BEFORE_1970},
+        {"no transmit time",   [](Bytes &r) { PutBE(r, 40, 0); PutBE(r, 44, 0); },   SNTP_REPLY_NO_TRANSMIT},
+        {"other originate",    [](Bytes &r) { PutBE(r, 28, GetBE(r, 28) ^ 1); },     SNTP_REPLY_NOT_OURS},
+        {"originate of 1900",  [](Bytes &r) { PutBE(r, 24, 0); PutBE(r, 28, 0); },   SNTP_REPLY_NOT_OURS},
+        {"received in 1970",   [](Bytes &r) { PutBE(r, 32, 2208988800u); },          SNTP_REPLY_BEFORE_1970},
         {"short",              [](Bytes &r) { r.resize(47); },                       SNTP_REPLY_SHORT},
         {"fills the buffer",   [](Bytes &r) { r.resize(SNTP_REPLY_MAX); },           SNTP_REPLY_SHORT},
     };
@@ -310,10 +299,10 @@ TEST_F(NtpPluginTest, ForgedStaleAndMisdirectedRepliesChangeNothing)
              return s_forged(q, [](Bytes &r) { std::fill(r.begin() + 40, r.end(), 0); });
          }},
         {"guessed originate", [](int, const Bytes &q, const std::vector<Bytes> &) {
-             return s_forged(q, [](Bytes &r) { SetBE(r, 28, BE(r, 28) + 1); });
+             return s_forged(q, [](Bytes &r) { PutBE(r, 28, GetBE(r, 28) + 1); });
          }},
         {"received before 1970", [](int, const Bytes &q, const std::vector<Bytes> &) {
-             return s_forged(q, [](Bytes &r) { SetBE(r, 32, 1000); });
+             return s_forged(q, [](Bytes &r) { PutBE(r, 32, 1000); });
          }},
         {"short", [](int, const Bytes &q, const std::vector<Bytes> &) { return s_forged(q, [](Bytes &r) { r.resize(40); }); }},
         {"from another port", [](int, const Bytes &q, const std::vector<Bytes> &) {

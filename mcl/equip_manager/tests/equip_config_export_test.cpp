@@ -8,6 +8,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -427,25 +428,46 @@ protected:
     std::vector<std::string> m_otherRoots;
 };
 
-TEST_F(ConfigTransferTest, AnExportImportedOnASecondFreshBoardGivesTheSameConfiguration)
+/* Runs part of a test in a child process of its own: true when the child
+ * ended by itself with status 0. A child still running at the limit (host
+ * time) is killed and reaped, so none outlives the test or holds it up. */
+bool RunInChild(const std::function<bool()> &part, int iLimitMs = 60000)
 {
-    const std::string rootA = m_strRoot;
-    /* the source unit runs in a process of its own, so the board that takes
-     * the export starts as fresh as a second unit would */
     fflush(nullptr);
     const pid_t pid = fork();
-    ASSERT_NE(-1, pid);
+    if (pid == -1) {
+        ADD_FAILURE() << "fork failed";
+        return false;
+    }
     if (pid == 0) {
+        const bool bOk = part();
+        fflush(nullptr);
+        _exit(bOk ? 0 : 1);
+    }
+    int iStatus = 0;
+    for (int iWaitedMs = 0; waitpid(pid, &iStatus, WNOHANG) != pid; iWaitedMs += 10) {
+        if (iWaitedMs >= iLimitMs) {
+            ADD_FAILURE() << "the child still ran after " << iLimitMs << " ms";
+            (void)kill(pid, SIGKILL);
+            (void)waitpid(pid, &iStatus, 0);
+            return false;
+        }
+        usleep(10000);
+    }
+    return WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
+
+TEST_F(ConfigTransferTest, AnExportImportedOnASecondFreshBoardGivesTheSameConfiguration)
+{
+    /* the source unit runs in a process of its own, so the board that takes
+     * the export starts as fresh as a second unit would */
+    ASSERT_TRUE(RunInChild([this] {
         StartSourceUnit();
         if (!HasFailure()) {
             ExportTo("/mnt/usb/cfg/");
         }
-        fflush(nullptr);
-        _exit(HasFailure() ? 1 : 0);
-    }
-    int iStatus = 0;
-    ASSERT_EQ(pid, waitpid(pid, &iStatus, 0));
-    ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << "the source unit failed (see above)";
+        return !HasFailure();
+    })) << "the source unit failed (see above)";
     std::map<std::string, std::string> sourceLive;
     for (const std::string &path : LiveFiles()) {
         sourceLive[path] = zevtest::ReadBoardFile(path);

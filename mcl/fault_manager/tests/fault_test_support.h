@@ -21,6 +21,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "debug_protocol.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "msg_manager.h"
@@ -70,7 +71,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        m_key = ftok(m_strRoot.c_str(), 109);
+        m_key = ftok(m_strRoot.c_str(), DEBUG_QUEUE_PROJECT);
         ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
         IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0u, IVRA_MsgManagerInit());

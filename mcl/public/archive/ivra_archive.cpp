@@ -24,12 +24,6 @@ namespace {
 
 constexpr size_t kCopyChunk = 16 * 1024;
 
-bool ReadAll(int iFd, std::vector<char> &buf, ssize_t *piLen)
-{
-    *piLen = read(iFd, buf.data(), buf.size());
-    return *piLen >= 0;
-}
-
 bool WriteAll(int iFd, const char *p, size_t len)
 {
     while (len > 0) {
@@ -101,8 +95,8 @@ bool AddFile(struct archive *pArchive, const std::string &boardPath, const std::
     std::vector<char> buf(kCopyChunk);
     la_int64_t i64Left = st.st_size;
     while (bOk && i64Left > 0) {
-        ssize_t iLen = 0;
-        if (!ReadAll(iFd, buf, &iLen) || iLen == 0) {
+        ssize_t iLen = read(iFd, buf.data(), buf.size());
+        if (iLen <= 0) {
             bOk = false;
             break;
         }
@@ -151,9 +145,9 @@ u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
         return 1;
     }
     struct stat stArchive;
-    fstat(iFd, &stArchive);
+    const bool bKnowsItself = fstat(iFd, &stArchive) == 0;   /* else the archive could not be told apart */
     struct archive *pArchive = archive_write_new();
-    bool bOk = pArchive != nullptr && archive_write_add_filter_gzip(pArchive) == ARCHIVE_OK &&
+    bool bOk = bKnowsItself && pArchive != nullptr && archive_write_add_filter_gzip(pArchive) == ARCHIVE_OK &&
                archive_write_set_format_pax_restricted(pArchive) == ARCHIVE_OK &&
                archive_write_open_fd(pArchive, iFd) == ARCHIVE_OK;
     const std::string prefix = folder.substr(1);
@@ -217,8 +211,8 @@ u16 IVRA_CopyFileToFolder(const char *pszFile, const char *pszFolder)
     std::vector<char> buf(kCopyChunk);
     bool bOk = true;
     for (;;) {
-        ssize_t iLen = 0;
-        if (!ReadAll(iIn, buf, &iLen)) {
+        ssize_t iLen = read(iIn, buf.data(), buf.size());
+        if (iLen < 0) {
             bOk = false;
             break;
         }
