@@ -101,7 +101,16 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     EXPECT_NE(std::string::npos, shell.find("exit=0 kill -9 " + std::to_string(leftover))) << shell;
     EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill ok "));
     int iStatus = 0;
-    EXPECT_EQ(leftover, waitpid(leftover, &iStatus, 0));
+    pid_t reaped = 0;
+    for (int i = 0; i < 2000 && reaped == 0; ++i) {
+        reaped = waitpid(leftover, &iStatus, WNOHANG);
+        usleep(reaped == 0 ? 5000 : 0);
+    }
+    if (reaped == 0) {
+        kill(leftover, SIGKILL);   /* ours: the unit did not end it */
+        waitpid(leftover, &iStatus, 0);
+    }
+    EXPECT_EQ(leftover, reaped);
     EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
 }
 

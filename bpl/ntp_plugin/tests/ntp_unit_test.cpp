@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "ntp_peers.h"
+#include "time_settings_file.h"
 #include "unit_runner.h"
 
 namespace {
+
+using timetest::SavedTime;
 
 constexpr u16 kNtpPort = 11123;   /* the namespace is the test's own: no other server is there */
 
@@ -34,18 +37,6 @@ std::string NtpSettingsFile(u16 u16Port, u32 u32Saved)
     const char acFixed[] = "\x01\x00\x03\x01\x00\x01\x02\x00\x00\x00\x01\x44\x09\x01\x00\x01\x02\x00\x00\x00\x00\x00\x3C\x00";
     return Le(3, 4) + Le(720, 4) + Le(0x7F000001, 4) + Le(0, 4) + Le(1, 4) + Le(u16Port, 2) + Le(1, 1) + Le(0, 1) +
            Le(72, 2) + std::string(acFixed, 24) + Le(0, 1) + Le(1, 1) + Le(1, 2) + Le(14, 2) + Le(4, 2) + Le(u32Saved, 4);
-}
-
-u32 SavedTime(const std::string &file)
-{
-    if (file.size() < 62) {
-        return 0;
-    }
-    u32 v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = (v << 8) | static_cast<u8>(file[58 + i]);
-    }
-    return v;
 }
 
 TEST(NtpUnitTest, UnitClockFollowsARealNtpServer)

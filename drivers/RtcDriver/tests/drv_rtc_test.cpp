@@ -9,30 +9,19 @@
 #include <string>
 
 #include "board_fixture.h"
+#include "board_time.h"
 #include "drv_adapter.h"
 #include "drv_rtc.h"
 
 namespace {
 
+using zevtest::SecondsOf;
+using zevtest::TimeOf;
+
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
-
-u32 SecondsOf(const SysTime &t)
-{
-    u32 u32High = 0;
-    u32 u32Seconds = 0;
-    EXPECT_EQ(0u, QTA_SystimeSecSince1970(&t, &u32High, &u32Seconds));
-    return u32Seconds;
-}
-
-SysTime TimeOf(u32 u32Seconds)
-{
-    SysTime t{};
-    QTA_SystimeSec2Time(u32Seconds, &t);
-    return t;
-}
 
 std::string AdapterLog() { return ReadBoardFile(DRV_ADP_LOG_PATH); }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "board_time.h"
 #include "drv_rtc.h"
 #include "ivra_cfg.h"
 #include "ivra_log.h"
@@ -25,6 +26,9 @@
 
 namespace {
 
+using zevtest::SecondsOf;
+using zevtest::TimeOf;
+
 /* Real time: no minute tick comes of its own during a case. */
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "1", 1) == 0);
 
@@ -34,21 +38,6 @@ using zevtest::WriteBoardFile;
 
 constexpr u16 kPeer = IVRA_MODULE_WEB;
 constexpr u32 kDefaultSaved = 0x547BBD90u;
-
-u32 SecondsOf(const SysTime &t)
-{
-    u32 u32High = 0;
-    u32 u32Seconds = 0;
-    EXPECT_EQ(0u, QTA_SystimeSecSince1970(&t, &u32High, &u32Seconds));
-    return u32Seconds;
-}
-
-SysTime TimeOf(u32 u32Seconds)
-{
-    SysTime t{};
-    QTA_SystimeSec2Time(u32Seconds, &t);
-    return t;
-}
 
 u32 Utc(u16 y, u8 mo, u8 d, u8 h, u8 mi, u8 s = 0) { return SecondsOf(SysTime{y, mo, d, h, mi, s, 0, 0}); }
 

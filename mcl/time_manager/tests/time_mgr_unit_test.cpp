@@ -12,21 +12,12 @@
 #include <thread>
 
 #include "qta_types.h"
+#include "time_settings_file.h"
 #include "unit_runner.h"
 
 namespace {
 
-u32 SavedTime(const std::string &file)
-{
-    if (file.size() < 62) {
-        return 0;
-    }
-    u32 v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = (v << 8) | static_cast<u8>(file[58 + i]);
-    }
-    return v;
-}
+using timetest::SavedTime;
 
 TEST(TimeMgrUnitTest, NewBoardRunsOnItsRtcInBeijingTimeAndSavesTheTime)
 {
