@@ -3,8 +3,14 @@
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
 #   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
+#   zev_fuzz(<name> SOURCES ... [DEPS ...])      libFuzzer target for ./zev fuzz; its seeds
+#                                                in fuzz/corpus/<name>/ are replayed by the suite
 
-set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-format-truncation -Wshadow=local -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-missing-field-initializers -Wno-unused-parameter)
+else()
+  set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-format-truncation -Wshadow=local -Wno-missing-field-initializers)
+endif()
 if(ZEV_SANITIZE)
   # GCC's flow analysis gives false "maybe uninitialized" reports under the sanitizers.
   list(APPEND ZEV_WARNINGS -Wno-maybe-uninitialized)
@@ -59,4 +65,29 @@ function(zev_bench name)
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_BENCH_BIN_DIR})
+endfunction()
+
+# A fuzz target: one source with LLVMFuzzerTestOneInput that feeds its bytes
+# to a parser through the same entry the unit uses, and a seed corpus of valid
+# inputs in fuzz/corpus/<name>/ beside it. The clang build of ./zev fuzz
+# (ZEV_FUZZ) links it with libFuzzer as fuzz_<name>; the test build links it
+# with the seed replay and runs every seed once as the test fuzz_replay.<name>.
+function(zev_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(ZEV_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_compile_options(fuzz_${name} PRIVATE ${ZEV_WARNINGS})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name} ${corpus}\n")
+  elseif(ZEV_TESTS)
+    add_executable(${name}_fuzz_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+    target_compile_options(${name}_fuzz_replay PRIVATE ${ZEV_WARNINGS})
+    target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_DEPS})
+    set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
+    add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${corpus})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
