@@ -19,6 +19,15 @@ if(ZEV_WERROR)
   list(APPEND ZEV_WARNINGS -Werror)
 endif()
 
+# Test sources are compiled without optimisation in the sanitizer build: the
+# assertion macros make them the largest units of the tree, and at -O0 they
+# build about three times faster; the code under test keeps its -O1.
+if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(ZEV_TEST_OPT -O0)
+else()
+  set(ZEV_TEST_OPT)
+endif()
+
 # Production code follows the system's conventions: result codes, no exceptions,
 # and a failing operator new returns null, which `new` expressions then check.
 set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
@@ -47,7 +56,7 @@ function(zev_test name)
   endif()
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zev_testing GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
   if(NOT ARG_TIMEOUT)
