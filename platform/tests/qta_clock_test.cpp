@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
@@ -367,5 +372,72 @@ void CheckTickHook()
 }
 
 TEST(StartTest, TickHookIsCalledAndCountedUntilStalled) { QTATEST_IN_OWN_PROCESS(CheckTickHook); }
+
+/* What the tick hook and a timer did, in the order they did it. */
+struct TickAndTimer {
+    std::mutex mtx;
+    std::vector<char> order;       /* 'T' a tick, 'F' a timer call */
+    std::vector<pid_t> threads;    /* the host thread of each */
+    std::vector<u64> fireMs;       /* virtual time of every timer call */
+};
+TickAndTimer *g_pstTickAndTimer = nullptr;
+
+u32 RecordingHook()
+{
+    std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+    g_pstTickAndTimer->order.push_back('T');
+    g_pstTickAndTimer->threads.push_back(static_cast<pid_t>(syscall(SYS_gettid)));
+    return 1;
+}
+
+void RecordingTimer(uintptr_t)
+{
+    u64 u64Now = VirtMs();
+    std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+    g_pstTickAndTimer->order.push_back('F');
+    g_pstTickAndTimer->threads.push_back(static_cast<pid_t>(syscall(SYS_gettid)));
+    g_pstTickAndTimer->fireMs.push_back(u64Now);
+}
+
+void CheckTimersOnTicks()
+{
+    OwnBoard board;
+    ASSERT_FALSE(board.root.empty());
+    static TickAndTimer s_stSeen;
+    g_pstTickAndTimer = &s_stSeen;
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 100\npartition_kb = 262144\n");
+    ASSERT_EQ(QTA_OK, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    m_pfnUsrAdjustHook = RecordingHook;
+    ASSERT_EQ(QTA_OK, QTA_Start());
+    /* period and first delay off the tick grid */
+    const u64 kFirstMs = 130;
+    const u64 kPeriodMs = 250;
+    u32 u32Timer = 0;
+    u64 u64Start = VirtMs();
+    ASSERT_EQ(QTA_OK, QTA_ReltmrCbkStart(&u32Timer, 0, kPeriodMs, kFirstMs, 0, QTA_TIMER_PERIODIC, RecordingTimer));
+    ASSERT_TRUE(Eventually([]() {
+        std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+        return g_pstTickAndTimer->fireMs.size() >= 8;
+    }));
+    ASSERT_EQ(QTA_OK, QTA_ReltmrStop(&u32Timer));
+    ASSERT_TRUE(Eventually([]() {
+        std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+        return g_pstTickAndTimer->order.back() == 'T';
+    }));
+    std::lock_guard<std::mutex> lock(s_stSeen.mtx);
+    for (size_t k = 0; k < s_stSeen.fireMs.size(); ++k) {
+        EXPECT_GE(s_stSeen.fireMs[k], u64Start + kFirstMs + k * kPeriodMs) << "call " << k << " came early";
+    }
+    /* every timer call is served by a tick: on the tick's thread, with the tick right after it */
+    for (size_t i = 0; i < s_stSeen.order.size(); ++i) {
+        EXPECT_EQ(s_stSeen.threads[0], s_stSeen.threads[i]) << "event " << i << " ran on a thread of its own";
+        if (s_stSeen.order[i] == 'F') {
+            ASSERT_LT(i + 1, s_stSeen.order.size());
+            EXPECT_EQ('T', s_stSeen.order[i + 1]) << "the timer call at " << i << " had a wake-up of its own";
+        }
+    }
+}
+
+TEST(StartTest, TimersAreServedOnTheTicks) { QTATEST_IN_OWN_PROCESS(CheckTimersOnTicks); }
 
 }  // namespace
