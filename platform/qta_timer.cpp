@@ -7,9 +7,10 @@
  * high time scale, starts again from now instead of firing in bursts.
  *
  * The thread sleeps until the next thing that is due. While the platform
- * tick runs, timers are served on the tick that follows their expiry, as on
- * a unit whose timers count ticks: never early, at most one tick late, and
- * the tick and every timer due with it share one wake-up.
+ * tick runs, a timer that expires at most 10 ms before a tick is served on
+ * that tick, as on a unit whose timers count ticks: never early, and the
+ * tick and every timer due with it share one wake-up. A longer tick does
+ * not hold timers back.
  */
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +23,7 @@ namespace plat {
 namespace {
 
 constexpr u32 kTimerMax = 1024;
+constexpr u64 kTickServeNs = 10000000ull;   /* a timer waits at most this long for the next tick */
 constexpr u32 kSlotBits = 11;   /* a timer id is its slot and the slot's generation, so a stale id stops nothing */
 
 u32 TimerId(u32 u32Slot, u32 u32Generation) { return (u32Generation << kSlotBits) | u32Slot; }
@@ -63,8 +65,19 @@ void StartThreadOnce(TimerService &svc)
     }
 }
 
+/* When the thread wakes for a timer that expires at u64DueNs: on the next
+ * tick when that comes soon enough, else at the expiry. */
+u64 WakeFor(const TimerService &svc, u64 u64DueNs)
+{
+    if (svc.u64TickPeriodNs != 0 && u64DueNs <= svc.u64NextTickNs && svc.u64NextTickNs - u64DueNs <= kTickServeNs) {
+        return svc.u64NextTickNs;
+    }
+    return u64DueNs;
+}
+
 /* Runs every timer due at u64Now (the lock is let go around each callback);
- * returns the earliest expiry still ahead, UINT64_MAX for none. */
+ * returns when the thread must wake for the timers still ahead, UINT64_MAX
+ * for none. */
 u64 FireDueTimers(TimerService &svc, std::unique_lock<std::mutex> &lock, u64 u64Now)
 {
     u64 u64Earliest = UINT64_MAX;
@@ -88,8 +101,11 @@ u64 FireDueTimers(TimerService &svc, std::unique_lock<std::mutex> &lock, u64 u64
             pfn(uArg);
             lock.lock();
         }
-        if (tmr.bUsed && tmr.u64NextNs < u64Earliest) {
-            u64Earliest = tmr.u64NextNs;
+        if (tmr.bUsed) {
+            u64 u64Wake = WakeFor(svc, tmr.u64NextNs);
+            if (u64Wake < u64Earliest) {
+                u64Earliest = u64Wake;
+            }
         }
     }
     return u64Earliest;
@@ -111,19 +127,14 @@ void TimerThread()
                 svc.u64NextTickNs = u64Now + svc.u64TickPeriodNs;
             }
         }
-        u64 u64Wake = UINT64_MAX;
-        if (svc.u64TickPeriodNs == 0) {
-            u64Wake = FireDueTimers(svc, lock, u64Now);
-        } else if (bTick) {
-            FireDueTimers(svc, lock, u64Now);
-        }
+        u64 u64Wake = FireDueTimers(svc, lock, u64Now);
         if (bTick) {
             void (*pfnTick)() = svc.pfnTick;
             lock.unlock();
             pfnTick();
             lock.lock();
         }
-        if (svc.u64TickPeriodNs != 0) {
+        if (svc.u64TickPeriodNs != 0 && svc.u64NextTickNs < u64Wake) {
             u64Wake = svc.u64NextTickNs;
         }
         u32 u32Changes = svc.u32Changes;
@@ -183,11 +194,8 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
         tmr.pfnCallback = pfnCallback;
         *pu32TimerId = TimerId(u32Id, tmr.u32Generation);
         StartThreadOnce(svc);
-        /* between ticks the thread needs no wake-up: the next tick serves the timer */
-        if (svc.u64TickPeriodNs == 0) {
-            ++svc.u32Changes;
-            svc.cv.notify_one();
-        }
+        ++svc.u32Changes;
+        svc.cv.notify_one();
         return QTA_OK;
     }
     return QTA_ERR_FULL;
@@ -206,10 +214,8 @@ u32 QTA_ReltmrStop(u32 *pu32TimerId)
     }
     tmr.bUsed = false;
     *pu32TimerId = 0;
-    if (svc.u64TickPeriodNs == 0) {
-        ++svc.u32Changes;
-        svc.cv.notify_one();
-    }
+    ++svc.u32Changes;
+    svc.cv.notify_one();
     return QTA_OK;
 }
 

@@ -399,45 +399,67 @@ void RecordingTimer(uintptr_t)
     g_pstTickAndTimer->fireMs.push_back(u64Now);
 }
 
-void CheckTimersOnTicks()
+/* Runs the platform tick of u32TickMs and a timer of 250 ms off its grid;
+ * returns what the hook and the timer did, in order. */
+void RunTimerBesideTheTick(u32 u32TickMs, TickAndTimer *pstSeen)
 {
     OwnBoard board;
     ASSERT_FALSE(board.root.empty());
-    static TickAndTimer s_stSeen;
-    g_pstTickAndTimer = &s_stSeen;
-    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 100\npartition_kb = 262144\n");
+    g_pstTickAndTimer = pstSeen;
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = " + std::to_string(u32TickMs) + "\npartition_kb = 262144\n");
     ASSERT_EQ(QTA_OK, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
     m_pfnUsrAdjustHook = RecordingHook;
     ASSERT_EQ(QTA_OK, QTA_Start());
-    /* period and first delay off the tick grid */
-    const u64 kFirstMs = 130;
+    const u64 kFirstMs = 133;
     const u64 kPeriodMs = 250;
     u32 u32Timer = 0;
     u64 u64Start = VirtMs();
     ASSERT_EQ(QTA_OK, QTA_ReltmrCbkStart(&u32Timer, 0, kPeriodMs, kFirstMs, 0, QTA_TIMER_PERIODIC, RecordingTimer));
     ASSERT_TRUE(Eventually([]() {
         std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
-        return g_pstTickAndTimer->fireMs.size() >= 8;
+        return g_pstTickAndTimer->fireMs.size() >= 12;
     }));
     ASSERT_EQ(QTA_OK, QTA_ReltmrStop(&u32Timer));
     ASSERT_TRUE(Eventually([]() {
         std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
         return g_pstTickAndTimer->order.back() == 'T';
     }));
-    std::lock_guard<std::mutex> lock(s_stSeen.mtx);
-    for (size_t k = 0; k < s_stSeen.fireMs.size(); ++k) {
-        EXPECT_GE(s_stSeen.fireMs[k], u64Start + kFirstMs + k * kPeriodMs) << "call " << k << " came early";
+    std::lock_guard<std::mutex> lock(pstSeen->mtx);
+    for (size_t k = 0; k < pstSeen->fireMs.size(); ++k) {
+        EXPECT_GE(pstSeen->fireMs[k], u64Start + kFirstMs + k * kPeriodMs) << "call " << k << " came early";
     }
-    /* every timer call is served by a tick: on the tick's thread, with the tick right after it */
-    for (size_t i = 0; i < s_stSeen.order.size(); ++i) {
-        EXPECT_EQ(s_stSeen.threads[0], s_stSeen.threads[i]) << "event " << i << " ran on a thread of its own";
+    for (size_t i = 0; i < pstSeen->order.size(); ++i) {
+        EXPECT_EQ(pstSeen->threads[0], pstSeen->threads[i]) << "event " << i << " ran on a thread of its own";
+    }
+}
+
+void CheckTimersOnTicks()
+{
+    static TickAndTimer s_stSeen;
+    RunTimerBesideTheTick(10, &s_stSeen);
+    /* every timer call is served by a tick: the tick comes right after it */
+    std::lock_guard<std::mutex> lock(s_stSeen.mtx);
+    for (size_t i = 0; i + 1 < s_stSeen.order.size(); ++i) {
         if (s_stSeen.order[i] == 'F') {
-            ASSERT_LT(i + 1, s_stSeen.order.size());
             EXPECT_EQ('T', s_stSeen.order[i + 1]) << "the timer call at " << i << " had a wake-up of its own";
         }
     }
 }
 
+void CheckTimersBesideALongTick()
+{
+    static TickAndTimer s_stSeen;
+    RunTimerBesideTheTick(1000, &s_stSeen);
+    /* a tick of a second holds no timer back: several calls come between two ticks */
+    std::lock_guard<std::mutex> lock(s_stSeen.mtx);
+    u32 u32Back = 0;
+    for (size_t i = 0; i + 1 < s_stSeen.order.size(); ++i) {
+        u32Back += (s_stSeen.order[i] == 'F' && s_stSeen.order[i + 1] == 'F') ? 1u : 0u;
+    }
+    EXPECT_GT(u32Back, 0u) << "the timer waited for the ticks";
+}
+
 TEST(StartTest, TimersAreServedOnTheTicks) { QTATEST_IN_OWN_PROCESS(CheckTimersOnTicks); }
+TEST(StartTest, ALongTickHoldsNoTimerBack) { QTATEST_IN_OWN_PROCESS(CheckTimersBesideALongTick); }
 
 }  // namespace
