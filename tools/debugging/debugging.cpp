@@ -142,6 +142,7 @@ int main(int iArgc, char **ppszArgv)
         }
         return 1;
     }
+    s_reply.lType = stReq.lType + 1;   /* the reply as the printer knows it, without the tag */
     s_console.PrintResult(&s_reply, stdout);
     fflush(stdout);
     return 0;
