@@ -8,6 +8,7 @@
  */
 #include "msg_manager.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "qta.h"
@@ -25,6 +26,9 @@ u32 g_u32TableLock = 0;
 u32 g_u32MsgHandle = 0;
 
 constexpr u32 kEntrySize = sizeof(MsgHead *);
+
+/* Per receiver, the sources it has refused once (bit = source module). */
+std::atomic<u64> g_au64Refused[IVRA_MSG_MODULE_MAX];
 
 class TableLock {
 public:
@@ -45,6 +49,9 @@ ModuleEntry ReadEntry(u16 u16Module)
 u16 IVRA_MsgManagerInit(void)
 {
     memset(g_astModules, 0, sizeof(g_astModules));
+    for (std::atomic<u64> &refused : g_au64Refused) {
+        refused.store(0);
+    }
     if (QTA_SemaCreate("MsgMgr", 1, 0, &g_u32TableLock) < 0) {
         return IVRA_MSG_ERR_LOCK;
     }
@@ -143,4 +150,25 @@ void IVRA_MsgFree(MsgHead *pstMsg)
     if (pstMsg != nullptr) {
         QTA_MemFree_F(g_u32MsgHandle, pstMsg, __FILE__, __LINE__);
     }
+}
+
+u16 IVRA_MsgCheckSender(u16 u16Receiver, const MsgHead *pstMsg, bool *pbFirst)
+{
+    if (pbFirst != nullptr) {
+        *pbFirst = false;
+    }
+    if (pstMsg == nullptr || u16Receiver >= IVRA_MSG_MODULE_MAX) {
+        return IVRA_MSG_ERR_SENDER;
+    }
+    const u16 u16Source = pstMsg->u16SrcModule;
+    if (u16Source < IVRA_MSG_MODULE_MAX && u16Source != u16Receiver && ReadEntry(u16Source).u32QueueId != 0) {
+        return 0;
+    }
+    /* sources beyond the table share the last bit */
+    const u64 u64Bit = 1ull << ((u16Source < IVRA_MSG_MODULE_MAX) ? u16Source : IVRA_MSG_MODULE_MAX - 1);
+    const u64 u64Before = g_au64Refused[u16Receiver].fetch_or(u64Bit);
+    if (pbFirst != nullptr) {
+        *pbFirst = (u64Before & u64Bit) == 0;
+    }
+    return IVRA_MSG_ERR_SENDER;
 }
