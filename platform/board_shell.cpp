@@ -111,6 +111,7 @@ tftp() {
     done
     command tftp "$@"
 }
+version() { cat "$__zev_sim/version" 2>/dev/null; }   # the board's version line
 __zev_standin() { __zev_note "stand-in: $*"; return 0; }
 for __t in hwclock ifconfig route ip iptables insmod rmmod modprobe mount umount sysctl swapon swapoff \
            udhcpc ntpdate telinit init passwd chpasswd crontab brctl vconfig ethtool; do
