@@ -36,6 +36,9 @@ u32 g_u32MsgHandle = 0;
 
 constexpr u32 kEntrySize = sizeof(MsgHead *);
 
+/* Per receiver, the sources it has refused once (bit = source module). */
+std::atomic<u64> g_au64Refused[IVRA_MSG_MODULE_MAX];
+
 class TableLock {
 public:
     TableLock() { QTA_SemaP(g_u32TableLock, 0); }
@@ -62,6 +65,9 @@ u16 IVRA_MsgManagerInit(void)
         slot.u32QueueId.store(0, std::memory_order_relaxed);
         slot.u32TaskId.store(0, std::memory_order_relaxed);
         slot.u32EventBit.store(0, std::memory_order_relaxed);
+    }
+    for (std::atomic<u64> &refused : g_au64Refused) {
+        refused.store(0);
     }
     if (QTA_SemaCreate("MsgMgr", 1, 0, &g_u32TableLock) < 0) {
         return IVRA_MSG_ERR_LOCK;
@@ -161,4 +167,25 @@ void IVRA_MsgFree(MsgHead *pstMsg)
     if (pstMsg != nullptr) {
         QTA_MemFree_F(g_u32MsgHandle, pstMsg, __FILE__, __LINE__);
     }
+}
+
+u16 IVRA_MsgCheckSender(u16 u16Receiver, const MsgHead *pstMsg, bool *pbFirst)
+{
+    if (pbFirst != nullptr) {
+        *pbFirst = false;
+    }
+    if (pstMsg == nullptr || u16Receiver >= IVRA_MSG_MODULE_MAX) {
+        return IVRA_MSG_ERR_SENDER;
+    }
+    const u16 u16Source = pstMsg->u16SrcModule;
+    if (u16Source < IVRA_MSG_MODULE_MAX && u16Source != u16Receiver && ReadEntry(u16Source).u32QueueId != 0) {
+        return 0;
+    }
+    /* sources beyond the table share the last bit */
+    const u64 u64Bit = 1ull << ((u16Source < IVRA_MSG_MODULE_MAX) ? u16Source : IVRA_MSG_MODULE_MAX - 1);
+    const u64 u64Before = g_au64Refused[u16Receiver].fetch_or(u64Bit);
+    if (pbFirst != nullptr) {
+        *pbFirst = (u64Before & u64Bit) == 0;
+    }
+    return IVRA_MSG_ERR_SENDER;
 }
