@@ -10,6 +10,8 @@
 #include "ivra_equip_mgr.h"
 #include "ivra_flex_channel.h"
 #include "ivra_log.h"
+#include "mcl_manager.h"
+#include "qta.h"
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
@@ -164,6 +166,35 @@ TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem
     EXPECT_EQ(text, std::string(IVRA_GetSysTypeItem()->pszValueText));
     ASSERT_EQ(0, IVRA_CfgInit());
     EXPECT_EQ(26, IvraGetCfgInstance()->GetItemCount());
+}
+
+}  // namespace
+
+namespace {
+
+class EtModeSetupTest : public zevtest::BoardTest {};
+
+TEST_F(EtModeSetupTest, SetupCreatesTheMclTaskRegistersTheTestFactoriesAndStartsDispatch)
+{
+    ASSERT_EQ(0u, IVRA_PrintInit(0));
+    ASSERT_EQ(0u, IVRA_MsgManagerInit());
+    CMclManager *pMcl = CMclManager::GetInstance();
+    ASSERT_EQ(0xFFFFFFFFu, pMcl->GetTaskId()) << "no shared task before the set-up";
+    ASSERT_EQ(0u, IVRA_MclDispatchStarted());
+
+    ASSERT_EQ(0, IVRA_EtModeSetup());
+    ASSERT_NE(0xFFFFFFFFu, pMcl->GetTaskId());
+    const char *pszName = QTA_TaskNameGet(pMcl->GetTaskId());
+    ASSERT_NE(nullptr, pszName);
+    EXPECT_STREQ("EQMTASK", pszName);
+    EXPECT_EQ(1u, IVRA_MclDispatchStarted());
+    ASSERT_EQ(1, GetEquipManager()->GetFactoryNum()) << "the system equipment factory, the one test-mode model built";
+    u16 u16Types = 0;
+    ASSERT_EQ(0, GetEquipManager()->GetFactory(0)->GetTypeNum(&u16Types));
+    EXPECT_EQ(1, u16Types);
+    u16 u16Type = 0;
+    ASSERT_EQ(0, GetEquipManager()->GetFactory(0)->GetTypeList(&u16Type));
+    EXPECT_EQ(0x8001, u16Type);
 }
 
 }  // namespace

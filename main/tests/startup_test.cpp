@@ -4,6 +4,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,15 @@
 
 #include "unit_runner.h"
 
+extern char **environ;
+
 namespace {
 
 using zevtest::UnitRun;
 
 const char *const kStepLines[] = {
     "    Product Version: ZEV V",
+    "    iVra    Version: iVRA V100R001C00SPC000B001",
     "    Morvi   Version: ",
     "[SYSTEM_INIT]---IVRA_MsgManagerInit: [0].",
     "[SYSTEM_INIT]---IVRA_HeartBeatManagerInit: [0].",
@@ -112,6 +118,37 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     }
     EXPECT_EQ(leftover, reaped);
     EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
+}
+
+TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
+{
+    /* a host sleep the unit did not start, planted in the board's process
+     * table as a left-over web server with its true start time */
+    UnitRun unit;
+    std::string program = "/bin/sleep";
+    char *apszArgv[] = {&program[0], const_cast<char *>("30"), nullptr};
+    pid_t foreign = -1;
+    ASSERT_EQ(0, posix_spawn(&foreign, program.c_str(), nullptr, nullptr, apszArgv, environ));
+    std::string start;
+    for (int i = 0; i < 400 && start.empty(); ++i) {
+        std::ifstream in("/proc/" + std::to_string(foreign) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::vector<std::string> all((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+        start = (all.size() > 19) ? all[19] : "";
+        usleep(start.empty() ? 5000 : 0);
+    }
+    ASSERT_FALSE(start.empty());
+    unit.WriteFile("/sim/procs", std::to_string(foreign) + " " + start + " web_server " + std::to_string(getpid()) + "\n");
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    std::string shell = unit.ReadFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, shell.find("exit=1 pidof web_server")) << shell;
+    EXPECT_EQ(std::string::npos, shell.find("kill -9 " + std::to_string(foreign))) << shell;
+    unit.Stop();
+    EXPECT_EQ(0, waitpid(foreign, nullptr, WNOHANG)) << "the unit or its sweep signalled a foreign process";
+    kill(foreign, SIGKILL);
+    waitpid(foreign, nullptr, 0);
 }
 
 TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)
