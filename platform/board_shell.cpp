@@ -78,7 +78,7 @@ __zev_pids_of() {
     __want=$(printf '%.15s' "$1")
     for __d in /proc/[0-9]*; do
         __c=""
-        read -r __c < "$__d/comm" 2>/dev/null || continue
+        read -r __c 2>/dev/null < "$__d/comm" || continue
         [ "$__c" = "$__want" ] || continue
         __p="${__d#/proc/}"
         [ "$__p" != "$$" ] && __zev_of_board "$__p" && echo "$__p"
