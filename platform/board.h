@@ -78,6 +78,21 @@ int BRD_SystemArgv(const char *const apszArgv[]);
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
 
 /* ---- simulated devices ---- */
+/* Identification of the simulated board, which is the unit's own board type:
+ * the name its board-support package reports, its version code and the
+ * board-support version text. A fresh board answers with these; a test may
+ * change the board files (sim/dev/bsp_prj, sim/version, /proc/bsp_vers). */
+#define BRD_BOARD_NAME          "ZEV31T-MB"
+#define BRD_BOARD_VERSION_CODE  "R103C1"
+#define BRD_BSP_VERSION         "v1.0.3 SPEAr310"
+/* Request of /dev/bsp_prj that answers the board name into a 30-byte buffer. */
+#define BRD_BSP_PRJ_GET_NAME    0x10000ul
+/* The ioctl of a board device opened with BRD_Open: /dev/bsp_prj answers
+ * BRD_BSP_PRJ_GET_NAME with the first line of the board file sim/dev/bsp_prj
+ * (at most 29 characters, NUL-terminated); it fails with ENODEV when that
+ * file is missing. Other devices and requests fail with ENOTTY. */
+int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg);
+
 /* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
  * board file holding, as decimal text, how many seconds the clock stands
  * ahead of the board's free-running calendar (the host's calendar when the

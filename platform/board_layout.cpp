@@ -47,6 +47,8 @@ const char *const kLayoutDirs[] = {
     "/usr/ko",
     "/var",
     "/sim",
+    "/sim/dev",
+    "/sim/tty",
 };
 
 const char kAppCfg[] =
@@ -69,8 +71,30 @@ const char kWebServerStandIn[] =
  * BRD_RtcReadTime). */
 const char kRtcNew[] = "0\n";
 
+/* The CAN bridge daemon is a separate program; on the simulated board a
+ * stand-in records that it ran and lives as long as the unit does. */
+const char kLumportdStandIn[] =
+    "#!/bin/sh\n"
+    "# Stand-in CAN bridge daemon of the simulated board.\n"
+    "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
+    "echo \"$$ $start lumportd $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
+    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') lumportd started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/lumportd.log\"\n"
+    "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
+
+/* Identification of the board: the board-support package's name (answered
+ * by the ioctl of /dev/bsp_prj), its version text, and what the "version"
+ * command prints. */
+const char kBspName[] = BRD_BOARD_NAME "\n";
+const char kBspVersion[] = BRD_BSP_VERSION "\n";
+const char kVersionLine[] = "SPEAr310 " BRD_BOARD_VERSION_CODE " " BRD_BSP_VERSION "\n";
+
 const LayoutFile kLayoutFiles[] = {
     {"/mnt/config/app.cfg",     0644, kAppCfg},
+    {"/dev/bsp_prj",            0644, ""},
+    {"/sim/dev/bsp_prj",        0644, kBspName},
+    {"/proc/bsp_vers",          0644, kBspVersion},
+    {"/sim/version",            0644, kVersionLine},
+    {"/usr/ko/lumportd",        0755, kLumportdStandIn},
     {"/dev/rtc0",               0644, kRtcNew},
     {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},

@@ -150,6 +150,8 @@ case " $* " in
 esac
 exec /bin/date -d "@$ZEV_BOARD_EPOCH" "$@"
 )SH"},
+    /* the board tool that prints the board's version line */
+    {"version", R"SH(exec cat "$__zev_sim/version")SH"},
     /* tools that would leave the machine */
     {"tftp", nullptr},
     {"ftpget", nullptr},
