@@ -81,6 +81,30 @@ TEST(StartupTest, NormalStartLogsEveryStepInOrder)
     EXPECT_TRUE(unit.WaitForFile("/sim/web_server.log", "web_server started"));
 }
 
+std::string NamespaceOf(const std::string &pid, const char *pszKind)
+{
+    char szLink[128] = {0};
+    ssize_t len = readlink(("/proc/" + pid + "/ns/" + pszKind).c_str(), szLink, sizeof(szLink) - 1);
+    return (len > 0) ? std::string(szLink, static_cast<size_t>(len)) : std::string();
+}
+
+TEST(StartupTest, UnitRunsInNetworkAndIpcNamespacesOfItsOwn)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    ASSERT_TRUE(unit.Namespaced()) << "the machine allows no namespace here";
+    const std::string pid = std::to_string(unit.Pid());
+    for (const char *pszKind : {"net", "ipc"}) {
+        EXPECT_NE("", NamespaceOf(pid, pszKind)) << pszKind;
+        EXPECT_NE(NamespaceOf("self", pszKind), NamespaceOf(pid, pszKind)) << pszKind;
+    }
+    /* a program run beside it shares them: the debug console reaches the unit */
+    std::string output;
+    EXPECT_EQ(0, unit.RunProgram({"debugging", "ivra", "t"}, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("FaultMgr")) << output;
+}
+
 TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
 {
     UnitRun unit;

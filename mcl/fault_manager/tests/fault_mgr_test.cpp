@@ -147,9 +147,10 @@ TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
     EXPECT_EQ(static_cast<u32>(FAULT_HEALTH_OK), HealthQuery());
 }
 
-TEST(ErrStat, SlotsCountAndTheFileIsRewrittenWhole)
+class ErrStat : public zevtest::BoardTest {};   /* its board is removed again */
+
+TEST_F(ErrStat, SlotsCountAndTheFileIsRewrittenWhole)
 {
-    zevtest::MakeBoardRoot();
     ASSERT_EQ(0, BRD_MkdirAll("/mnt/log", 0755));
     zevtest::WriteBoardFile(FAULT_ERR_STAT_FILE, std::string(300, 'x'));
     EXPECT_EQ(0u, IVRA_ErrStatSave());
