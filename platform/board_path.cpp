@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace {
@@ -102,6 +103,11 @@ const char *BRD_Root(void)
 
 u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
 {
+    return BRD_MapPathOn(BRD_Root(), pszBoardPath, pszHostPath, u32Size);
+}
+
+u32 BRD_MapPathOn(const char *pszRoot, const char *pszBoardPath, char *pszHostPath, u32 u32Size)
+{
     if (pszBoardPath == nullptr || pszHostPath == nullptr || u32Size == 0) {
         return 1;
     }
@@ -115,7 +121,6 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
         memcpy(pszHostPath, pszBoardPath, len + 1);
         return 0;
     }
-    const char *pszRoot = BRD_Root();
     if (pszRoot == nullptr) {
         return 1;
     }

@@ -488,7 +488,9 @@ void FollowRebootRequest()
 
 }  // namespace
 
-std::string BRD_MapCommand(const char *pszCommand)
+std::string BRD_MapCommand(const char *pszCommand) { return BRD_MapCommandOn(BRD_Root(), pszCommand); }
+
+std::string BRD_MapCommandOn(const char *pszRoot, const char *pszCommand)
 {
     std::string out;
     if (pszCommand == nullptr) {
@@ -508,7 +510,7 @@ std::string BRD_MapCommand(const char *pszCommand)
         }
         std::string path(pszCommand + i, end - i);
         char szHost[BRD_PATH_MAX];
-        if (IsHostSink(path) || BRD_MapPath(path.c_str(), szHost, sizeof(szHost)) != 0) {
+        if (IsHostSink(path) || BRD_MapPathOn(pszRoot, path.c_str(), szHost, sizeof(szHost)) != 0) {
             out += path;
         } else {
             out += szHost;

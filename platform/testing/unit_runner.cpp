@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "board_fixture.h"
 #include "net_namespace.h"
 
@@ -199,8 +201,31 @@ int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutp
 
 void UnitRun::SetEnv(const std::string &name, const std::string &value) { m_env.emplace_back(name, value); }
 
+/* The unit writes into /proc at every start (its kernel settings) and when
+ * its tick stalls: only when the board shell maps those writes onto this
+ * board does it run. */
+bool UnitRun::ShellMapsProcWrites() const
+{
+    char szReal[PATH_MAX];
+    if (m_strRoot.empty() || realpath(m_strRoot.c_str(), szReal) == nullptr) {
+        return false;
+    }
+    const std::string root(szReal);
+    for (const char *pszFile : {"/proc/sys/kernel/printk", "/proc/sys/kernel/sysrq", "/proc/sysrq-trigger"}) {
+        const std::string command = std::string("echo t > ") + pszFile;
+        if (BRD_MapCommandOn(root.c_str(), command.c_str()) != "echo t > " + root + pszFile) {
+            ADD_FAILURE() << "the board shell would write the host's " << pszFile;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool UnitRun::Start()
 {
+    if (!ShellMapsProcWrites()) {
+        return false;
+    }
     std::vector<std::string> env = BoardEnv(m_strRoot);
     env.push_back("ZEV_TIME_SCALE=" + std::to_string(m_uTimeScale));
     for (const auto &kv : m_env) {

@@ -69,6 +69,7 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
+    bool ShellMapsProcWrites() const;
     std::string m_strRoot;
     unsigned m_uTimeScale;
     std::vector<std::pair<std::string, std::string>> m_env;
