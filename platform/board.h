@@ -47,7 +47,13 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size);
 /* Host path under the root -> board path ("/" for the root itself). 0 on success. */
 u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size);
 
-/* ---- file services on board paths (results as their POSIX counterparts) ---- */
+/* ---- file services on board paths (results as their POSIX counterparts) ----
+ * An absolute board path whose real place (after its symbolic links; for a
+ * path not there yet, that of its nearest folder) leaves the board root is
+ * refused with EACCES for every write, create, rename, removal and change of
+ * folder, and for reads of the device and settings files (/dev, /sys, /proc,
+ * /home/sys_cfg, /mnt/config); the refusal goes to the console and to
+ * sim/paths.log. */
 FILE *BRD_FOpen(const char *pszPath, const char *pszMode);
 int BRD_Open(const char *pszPath, int iFlags, mode_t mode);
 int BRD_Unlink(const char *pszPath);

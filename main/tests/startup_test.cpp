@@ -12,10 +12,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board_fixture.h"
 #include "unit_runner.h"
 
 extern char **environ;
@@ -103,6 +105,66 @@ TEST(StartupTest, UnitRunsInNetworkAndIpcNamespacesOfItsOwn)
     std::string output;
     EXPECT_EQ(0, unit.RunProgram({"debugging", "ivra", "t"}, &output)) << output;
     EXPECT_NE(std::string::npos, output.find("FaultMgr")) << output;
+}
+
+/* A folder off the board for the links a test plants, removed with the test. */
+struct OutsideFolder {
+    std::string path;
+    OutsideFolder()
+    {
+        const char *pszTmp = getenv("TMPDIR");
+        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-outside-XXXXXX";
+        if (mkdtemp(&tmpl[0]) != nullptr) {
+            path = tmpl;
+        }
+    }
+    ~OutsideFolder() { zevtest::RemoveTree(path); }
+    std::string Listing() const
+    {
+        std::string names;
+        DIR *pDir = opendir(path.c_str());
+        while (dirent *pEntry = (pDir != nullptr) ? readdir(pDir) : nullptr) {
+            names += std::string(pEntry->d_name) + " ";
+        }
+        if (pDir != nullptr) {
+            closedir(pDir);
+        }
+        return names;
+    }
+};
+
+TEST(StartupTest, LinkOffTheBoardIsRefusedAndNothingIsWrittenThere)
+{
+    /* a log file of the unit planted as a link to a file off the board */
+    OutsideFolder outside;
+    ASSERT_FALSE(outside.path.empty());
+    std::ofstream(outside.path + "/victim") << "outside";
+    UnitRun unit;
+    unit.WriteFile("/mnt/log/.keep", "");
+    ASSERT_EQ(0, symlink((outside.path + "/victim").c_str(), unit.HostPath("/mnt/log/fault_manager_error_info_stat.ivra").c_str()));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_TRUE(unit.WaitFor("board path /mnt/log/fault_manager_error_info_stat.ivra refused for writing: it leads off the board"))
+        << unit.Console();
+    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/paths.log").find("/mnt/log/fault_manager_error_info_stat.ivra refused"));
+    unit.Stop();
+    std::ifstream in(outside.path + "/victim");
+    EXPECT_EQ("outside", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+
+    /* the board's log folder itself planted as a link off the board: the unit does not start on it */
+    OutsideFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string before = folder.Listing();
+    UnitRun linked;
+    linked.WriteFile("/mnt/.keep", "");
+    ASSERT_EQ(0, symlink(folder.path.c_str(), linked.HostPath("/mnt/log").c_str()));
+    ASSERT_TRUE(linked.Start());
+    int iStatus = 0;
+    ASSERT_TRUE(linked.WaitForExit(&iStatus));
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 1) << iStatus;
+    EXPECT_NE(std::string::npos, linked.Console().find("board path /mnt/log refused for a new folder: it leads off the board"))
+        << linked.Console();
+    EXPECT_EQ(before, folder.Listing()) << "the unit wrote off the board";
 }
 
 TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
