@@ -314,23 +314,41 @@ bool WriteAllTo(int iFd, const void *pData, size_t uLen)
     return true;
 }
 
+/* The folder of a host path and the temporary name of a whole-file write beside it. */
+bool WholeFileTemp(const char *pszHost, std::string *pFolder, std::string *pTemp)
+{
+    const char *pszSlash = strrchr(pszHost, '/');
+    if (pszSlash == nullptr || pszSlash[1] == '\0') {
+        errno = EISDIR;
+        return false;
+    }
+    *pFolder = std::string(pszHost, static_cast<size_t>(pszSlash - pszHost) + 1);
+    *pTemp = *pFolder + "." + (pszSlash + 1) + ".tmp";
+    if (pTemp->size() >= BRD_PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void BRD_RemoveWholeFileTemp(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    std::string folder;
+    std::string temp;
+    if (Map(pszPath, szHost) && WholeFileTemp(szHost, &folder, &temp)) {
+        (void)unlink(temp.c_str());
+    }
+}
 
 int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting)
 {
     char szHost[BRD_PATH_MAX];
-    if (!Map(pszPath, szHost) || (pData == nullptr && uLen != 0)) {
-        return -1;
-    }
-    const char *pszSlash = strrchr(szHost, '/');
-    if (pszSlash == nullptr || pszSlash[1] == '\0') {
-        errno = EISDIR;
-        return -1;
-    }
-    const std::string folder(szHost, static_cast<size_t>(pszSlash - szHost) + 1);
-    const std::string temp = folder + "." + (pszSlash + 1) + ".tmp";
-    if (temp.size() >= BRD_PATH_MAX) {
-        errno = ENAMETOOLONG;
+    std::string folder;
+    std::string temp;
+    if (!Map(pszPath, szHost) || (pData == nullptr && uLen != 0) || !WholeFileTemp(szHost, &folder, &temp)) {
         return -1;
     }
     (void)unlink(temp.c_str());   /* left by a write that was cut short */

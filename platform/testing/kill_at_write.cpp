@@ -8,6 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
+
+#include <sched.h>
 
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -51,6 +54,30 @@ bool Changes(const user_regs_struct &stRegs)
 }
 #endif
 
+/* waitpid with a limit of host time for the whole run: false when the
+ * child has not stopped or ended by then (a child that hangs). */
+bool WaitChild(pid_t pid, int *piStatus, const timespec &stDeadline)
+{
+    for (;;) {
+        const pid_t got = waitpid(pid, piStatus, WNOHANG);
+        if (got == pid) {
+            return true;
+        }
+        if (got < 0) {
+            return false;
+        }
+        timespec stNow{};
+        clock_gettime(CLOCK_MONOTONIC, &stNow);
+        if (stNow.tv_sec > stDeadline.tv_sec ||
+            (stNow.tv_sec == stDeadline.tv_sec && stNow.tv_nsec >= stDeadline.tv_nsec)) {
+            return false;
+        }
+        sched_yield();
+    }
+}
+
+constexpr int kRunLimitS = 60;
+
 }  // namespace
 
 KillRun RunKilledAfterChange(const std::function<void()> &work, u32 u32KillAfter)
@@ -80,8 +107,15 @@ KillRun RunKilledAfterChange(const std::function<void()> &work, u32 u32KillAfter
     stRun.bTraced = true;
     bool bInCall = false;
     bool bCounted = false;
+    timespec stDeadline{};
+    clock_gettime(CLOCK_MONOTONIC, &stDeadline);
+    stDeadline.tv_sec += kRunLimitS;
     for (;;) {
-        if (ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0 || waitpid(pid, &iStatus, 0) != pid) {
+        if (ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0) {
+            break;
+        }
+        if (!WaitChild(pid, &iStatus, stDeadline)) {
+            ADD_FAILURE() << "the traced work still ran after " << kRunLimitS << " s";
             break;
         }
         if (WIFEXITED(iStatus) || WIFSIGNALED(iStatus)) {
