@@ -66,6 +66,15 @@ int BRD_Lstat(const char *pszPath, struct stat *pstStat);
 int BRD_Access(const char *pszPath, int iMode);
 int BRD_Chdir(const char *pszPath);
 int BRD_Truncate(const char *pszPath, off_t length);
+/* Writes a whole file so that a power cut at any moment leaves it as it was
+ * or as written: the bytes go to "." + name + ".tmp" beside it, are synced,
+ * take the file's name at once and the folder is synced. With bKeepExisting
+ * a file that is already there is kept as it is. 0 written, 1 an existing
+ * file kept, -1 failure (the file as it was, no temporary file left). */
+int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting);
+/* Removes the temporary file a BRD_WriteFileWhole of the path cut short by a
+ * power cut left beside it (the next write of the file removes it as well). */
+void BRD_RemoveWholeFileTemp(const char *pszPath);
 DIR *BRD_OpenDir(const char *pszPath);
 key_t BRD_Ftok(const char *pszPath, int iProjectId);
 
