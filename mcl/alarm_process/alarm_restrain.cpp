@@ -438,7 +438,7 @@ u16 CAlarmRestrain::MsgForceFinish(const MsgHead *pstMsg)
 u16 CAlarmRestrain::MsgInject(const MsgHead *pstMsg)
 {
     u16 u16Answer = 1;
-    if (AlarmUserSender(pstMsg->u16SrcModule, false) && pstMsg->u16PayloadLen >= 20) {
+    if (AlarmUserSender(pstMsg->u16SrcModule, false) && pstMsg->u16PayloadLen >= 16) {
         const u8 *p = IVRA_MsgPayload(pstMsg);
         ActiveAlarmRecord r = {};
         u16 u16Flags = 0;
