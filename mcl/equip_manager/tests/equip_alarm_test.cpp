@@ -906,6 +906,76 @@ TEST_F(AlarmTest, TheAlarmManagerActsWhenTheDelayHasRunOut)
     EXPECT_EQ(36u, zevtest::ReadBoardFile("/mnt/log/alarmg_minor.ivra").size());
 }
 
+TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
+{
+    /* equipment 1 with the history-full alarm, major in its definition and enabled by default */
+    static const EquipAlarmDesc s_astSystem[] = {
+        {ALARM_HISTORY_FULL_ID, 1 | EQUIP_ALARM_FLAG_DEFAULT_ENABLE, 0, 0, nullptr, nullptr},
+    };
+    auto pSystem = std::make_unique<CAlarmModel>(ALARM_SYSTEM_EQUIP_ID, s_astSystem, 1, 0x8040);
+    ASSERT_EQ(0, pSystem->m_u16AlarmResult);
+    ASSERT_EQ(0, m_pManager->AddEquip(pSystem.get()));
+    m_equips.push_back(std::move(pSystem));
+    CAlarmManager mgr;
+    (void)mgr.SetHistoryFullThreshold(80);
+    ASSERT_EQ(0, mgr.Init(10, 10, 10, 10, 1));
+    const EquipAlarmId stFull = {ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID, 0};
+    CAlarmActiveList *pActive = mgr.GetActiveList();
+    auto EndOne = [&](u16 u16Alarm, u8 u8Level) {
+        AlarmReport stReport = {kE1, u16Alarm, 100, 0, u8Level, 0, 0};
+        ASSERT_EQ(0, mgr.ReportAlarm(&stReport));
+        stReport.u8Flags |= ALARM_REPORT_END;
+        ASSERT_EQ(0, mgr.ReportAlarm(&stReport));
+    };
+    for (u16 i = 1; i <= 7; ++i) {
+        EndOne(i, 2);
+    }
+    EXPECT_EQ(0, pActive->IsActive(stFull)) << "7 of 10 is below 80 %";
+    EndOne(8, 2);
+    ASSERT_EQ(1, pActive->IsActive(stFull)) << "the eighth minor record reaches 80 %";
+    ActiveAlarmRecord r = {};
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    EXPECT_EQ(2u, r.u32Value) << "the lowest full level";
+    EXPECT_EQ(1, r.u8State & 3) << "the level of its definition";
+    const u32 u32Serial = r.u32Serial;
+    for (u16 i = 11; i <= 18; ++i) {
+        EndOne(i, 0);
+    }
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    EXPECT_EQ(u32Serial, r.u32Serial);
+    EXPECT_EQ(2u, r.u32Value) << "it keeps the value it started with";
+    EXPECT_EQ(U32(1) + U32(8) + U32(0) + U32(8) + U32(0), zevtest::ReadBoardFile("/mnt/log/alarmg_full_record.ivra"));
+
+    /* 0x40C: the counters restart, the alarm ends into the major history */
+    MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_RESET_FULL, 7, 0);
+    ASSERT_NE(nullptr, pstMsg);
+    EXPECT_EQ(0, mgr.ProcMsg(pstMsg));
+    IVRA_MsgFree(pstMsg);
+    EXPECT_EQ(U16s({0}), Only(kWeb).payload);
+    EXPECT_EQ(0, pActive->IsActive(stFull));
+    EXPECT_EQ(U32(1) + U32(0) + U32(1) + U32(0) + U32(0), zevtest::ReadBoardFile("/mnt/log/alarmg_full_record.ivra"))
+        << "the end of the alarm is the first record counted";
+    u32 au32Counts[4] = {};
+    ASSERT_EQ(0, mgr.GetAlarmCounts(1, au32Counts, 4));
+    EXPECT_EQ(8u, au32Counts[2]) << "the level files keep their records";
+    EXPECT_EQ(1u, au32Counts[1]);
+
+    /* full again; a cleared enable ends it and keeps it from starting */
+    for (u16 i = 21; i <= 28; ++i) {
+        EndOne(i, 3);
+    }
+    ASSERT_EQ(1, pActive->IsActive(stFull));
+    /* the change reaches the started singleton through the callbacks; here the manager of the test is told */
+    (void)m_pManager->SetEquipAlarmEnable(ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID, 0);
+    ASSERT_EQ(0, EnableOf(ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID));
+    const u8 u8Off = 0;
+    ASSERT_EQ(0, mgr.OnAlarmEnableChanged(&stFull, &u8Off, 1));
+    EXPECT_EQ(0, pActive->IsActive(stFull));
+    EndOne(29, 3);
+    EXPECT_EQ(0, pActive->IsActive(stFull)) << "disabled";
+    CAlarmActiveList::GetInstance()->Reset();
+}
+
 TEST_F(AlarmTest, AlarmFlagsTakeOneBitPerAlarmAcrossWords)
 {
     static EquipAlarmDesc s_astMany[33];
