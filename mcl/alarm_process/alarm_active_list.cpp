@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "alarm_records.h"
@@ -493,16 +494,32 @@ u16 CAlarmActiveList::EndNow(Node **ppLink, u32 u32Now, bool bDstEnd, bool bWith
     return FinishEnded(ppLink, c, h);
 }
 
+CAlarmActiveList::Node **CAlarmActiveList::LinkOf(const Node *pNode, u32 u32Serial)
+{
+    Node **pp = &m_pHead;
+    while (*pp != nullptr && *pp != pNode) {
+        pp = &(*pp)->pNext;
+    }
+    /* the same block may hold a newer alarm by now: serials are never given twice */
+    return (*pp != nullptr && (*pp)->stRecord.u32Serial == u32Serial) ? pp : nullptr;
+}
+
 u16 CAlarmActiveList::EndEquipAlarms(u16 u16EquipId, u8 u8RestoredOnly, u8 u8WithoutHistory)
 {
     const u32 u32Now = AlarmNow();
     const bool bDst = AlarmDstNow();
-    Node **pp = &m_pHead;
-    while (*pp != nullptr) {
-        const ActiveAlarmRecord &r = (*pp)->stRecord;
-        const bool bMatch = (u8RestoredOnly != 0) ? Restored(r) : (u16EquipId == 0 || r.u16EquipId == u16EquipId);
-        if (!bMatch) {
-            pp = &(*pp)->pNext;
+    /* the alarms of this moment: an end may start the history-full alarm at the head,
+     * which a walk over the live list would end again for as long as the history is full */
+    std::vector<std::pair<const Node *, u32>> vMatch;
+    for (const Node *pNode = m_pHead; pNode != nullptr; pNode = pNode->pNext) {
+        const ActiveAlarmRecord &r = pNode->stRecord;
+        if ((u8RestoredOnly != 0) ? Restored(r) : (u16EquipId == 0 || r.u16EquipId == u16EquipId)) {
+            vMatch.emplace_back(pNode, r.u32Serial);
+        }
+    }
+    for (const auto &match : vMatch) {
+        Node **pp = LinkOf(match.first, match.second);
+        if (pp == nullptr) {
             continue;
         }
         const u16 u16Ret = EndNow(pp, u32Now, bDst, u8WithoutHistory != 0);
@@ -518,20 +535,26 @@ u16 CAlarmActiveList::ClearClearable(const u16 *pu16Ids, u32 u32Now, u16 u16Requ
 {
     const u16 u16E = pu16Ids[0];
     const u16 u16A = pu16Ids[1];
+    std::vector<std::pair<const Node *, u32>> vMatch;
+    for (const Node *pNode = m_pHead; pNode != nullptr; pNode = pNode->pNext) {
+        const ActiveAlarmRecord &r = pNode->stRecord;
+        if (!Restored(r) && (r.u8State & ALARM_STATE_CLEARABLE) != 0 &&
+            (u16E == 0 || (r.u16EquipId == u16E && (u16A == 0 || r.u16AlarmId == u16A)))) {
+            vMatch.emplace_back(pNode, r.u32Serial);
+            if (u16A != 0) {
+                break;
+            }
+        }
+    }
     u16 u16Cleared = 0;
     AlarmIdEntry **ppTail = ppOut;
-    Node **pp = &m_pHead;
-    while (*pp != nullptr) {
-        const ActiveAlarmRecord &r = (*pp)->stRecord;
-        const bool bMatch = !Restored(r) && (r.u8State & ALARM_STATE_CLEARABLE) != 0 &&
-                            (u16E == 0 || (r.u16EquipId == u16E && (u16A == 0 || r.u16AlarmId == u16A)));
-        if (!bMatch) {
-            pp = &(*pp)->pNext;
+    for (const auto &match : vMatch) {
+        Node **pp = LinkOf(match.first, match.second);
+        if (pp == nullptr) {
             continue;
         }
-        const EquipAlarmId stId = AlarmIdOf(r);
-        const u16 u16Ret = EndNow(pp, u32Now, AlarmDstNow(), false);
-        if (u16Ret != 0) {
+        const EquipAlarmId stId = AlarmIdOf((*pp)->stRecord);
+        if (EndNow(pp, u32Now, AlarmDstNow(), false) != 0) {
             break;
         }
         ++u16Cleared;
@@ -542,9 +565,6 @@ u16 CAlarmActiveList::ClearClearable(const u16 *pu16Ids, u32 u32Now, u16 u16Requ
             ppTail = &pEntry->pNext;
         } else {
             ALARM_FREE(pEntry);
-        }
-        if (u16A != 0) {
-            break;
         }
     }
     u8 au8[2];

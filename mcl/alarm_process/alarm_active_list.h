@@ -77,6 +77,7 @@ private:
     u16 UpdateRecord(Node *pNode, const ActiveAlarmRecord &stRecord);
     void FreeAll();
     Node **FindLink(const EquipAlarmId &stId);
+    Node **LinkOf(const Node *pNode, u32 u32Serial);
 
     u16 MsgCounts(const MsgHead *pstMsg);
     u16 MsgActive(const MsgHead *pstMsg);

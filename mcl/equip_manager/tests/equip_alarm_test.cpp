@@ -946,6 +946,22 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     EXPECT_EQ(2u, r.u32Value) << "it keeps the value it started with";
     EXPECT_EQ(U32(1) + U32(8) + U32(0) + U32(8) + U32(0), zevtest::ReadBoardFile("/mnt/log/alarmg_full_record.ivra"));
 
+    /* the mask ends every alarm once: the history-full alarm's own end finds the history
+     * still full and starts it afresh, which the mask does not end again */
+    auto Mask = [&](u8 u8On) {
+        MsgHead *pstMask = IVRA_MsgAlloc(20, IVRA_MSG_ALM_SET_MASK, 7, 1);
+        ASSERT_NE(nullptr, pstMask);
+        IVRA_MsgPayload(pstMask)[0] = u8On;
+        EXPECT_EQ(0, mgr.ProcMsg(pstMask));
+        IVRA_MsgFree(pstMask);
+        EXPECT_EQ(U16s({0}), Only(20).payload);
+    };
+    Mask(1);
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    EXPECT_LT(u32Serial, r.u32Serial);
+    EXPECT_EQ(0u, r.u32Value) << "now the critical level is the lowest full one";
+    Mask(0);
+
     /* 0x40C: the counters restart, the alarm ends into the major history */
     MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_RESET_FULL, 7, 0);
     ASSERT_NE(nullptr, pstMsg);
@@ -958,7 +974,7 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     u32 au32Counts[4] = {};
     ASSERT_EQ(0, mgr.GetAlarmCounts(1, au32Counts, 4));
     EXPECT_EQ(8u, au32Counts[2]) << "the level files keep their records";
-    EXPECT_EQ(1u, au32Counts[1]);
+    EXPECT_EQ(2u, au32Counts[1]) << "the two ends of the history-full alarm";
 
     /* full again; a cleared enable ends it and keeps it from starting */
     for (u16 i = 21; i <= 28; ++i) {
