@@ -131,8 +131,9 @@ public:
     bool Read(u32 u32Slot, HistoryAlarmRecord *pstRecord)
     {
         if (u32Slot < m_u32First || u32Slot >= m_u32First + m_u32Cached) {
-            /* backward walks are the common case: take the block that ends at the slot */
-            m_u32First = (u32Slot + 1 > kBlock) ? u32Slot + 1 - kBlock : 0;
+            /* walking backwards (the queries) the block ends at the slot, forwards it starts there */
+            const bool bForward = m_u32Cached != 0 && u32Slot == m_u32First + m_u32Cached;
+            m_u32First = bForward ? u32Slot : ((u32Slot + 1 > kBlock) ? u32Slot + 1 - kBlock : 0);
             const size_t uGot = ReadAt(m_pFile, SlotOffset(m_u32First), m_au8Block, sizeof(m_au8Block));
             m_u32Cached = static_cast<u32>(uGot / ALARM_HISTORY_RECORD_LEN);
             if (u32Slot >= m_u32First + m_u32Cached) {
