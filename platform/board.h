@@ -12,11 +12,12 @@
  * unit itself). The start time guards against a reused pid.
  *
  * Board shell: every shell command of the unit runs through BRD_System or
- * BRD_Popen. Paths in the command are mapped, the command and its exit status
- * are recorded in sim/shell.log, and the commands that would act on the
- * machine (reboot, kill, killall, pidof, clock and network tools) are handed
- * to stand-ins that act only on the board and on the processes the unit
- * itself started.
+ * BRD_Popen, or with an argument vector through BRD_SystemArgv or
+ * BRD_PopenArgv. Paths in the command are mapped, the command and its exit
+ * status are recorded in sim/shell.log, the shell's PATH holds only the
+ * board's tools, and the commands that would act on the machine or leave it
+ * (reboot, kill, killall, pidof, tftp, clock and network tools) are handed to
+ * stand-ins that act only on the board and on its own processes.
  */
 #ifndef ZEV_BOARD_H
 #define ZEV_BOARD_H
@@ -69,6 +70,13 @@ int BRD_System(const char *pszCommand);
 /* Like popen(3) and pclose(3), mode "r" or "w". */
 FILE *BRD_Popen(const char *pszCommand, const char *pszMode);
 int BRD_Pclose(FILE *pFile);
+/* The same with an argument vector (null-terminated), for every command that
+ * holds text from outside: no word is read as shell text. apszArgv[0] is a
+ * tool of the board shell (a stand-in or a plain tool) or an absolute board
+ * path; arguments that are absolute board paths are mapped. Anything else is
+ * refused (-1 or null, errno EINVAL) and logged. */
+int BRD_SystemArgv(const char *const apszArgv[]);
+FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
 
 /* ---- simulated devices ---- */
 /* Identification of the simulated board, which is the unit's own board type:

@@ -217,7 +217,8 @@ void SweepProcesses(const char *pszRoot, pid_t stopOwner)
         if (sscanf(szLine, "%d %31s %63s %31s", &iPid, szStart, szName, szOwner) < 3 || !Alive(iPid, szStart)) {
             continue;
         }
-        if (stopOwner > 0 && iPid != getpid() && atoi(szOwner) == stopOwner) {
+        if (stopOwner > 0 && iPid != getpid() && atoi(szOwner) == stopOwner &&
+            BRD_IsBoardProcess(iPid, pszRoot, (stopOwner == getpid()) ? stopOwner : 0)) {
             kill(iPid, SIGKILL);
             continue;
         }
@@ -281,12 +282,14 @@ u32 BRD_Init(void)
     for (const LayoutImage &image : kLayoutImages) {
         u32Fail += WriteNewImage(image);
     }
+    u32Fail += BRD_ShellLayout();
     SweepProcesses(BRD_Root(), 0);
     BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
                   program_invocation_short_name);
     char szPid[32];
     snprintf(szPid, sizeof(szPid), "%d", static_cast<int>(getpid()));
     setenv("ZEV_UNIT_PID", szPid, 1);
+    setenv("ZEV_UNIT_START", StartTimeOf(getpid()).c_str(), 1);
     return (u32Fail == 0) ? 0u : 1u;
 }
 
