@@ -30,6 +30,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "drv_adapter.h"
+#include "drv_lumport.h"
 #include "drv_uart.h"
 #include "qta.h"
 
@@ -587,6 +588,56 @@ TEST_F(UartDriverTest, TheFirstVirtualPortStartsTheBridgeDaemonOnce)
     struct stat st {};
     ASSERT_EQ(0, BRD_Stat("/usr/ko/lumportd", &st));
     EXPECT_EQ(0755u, st.st_mode & 07777u);
+}
+
+}  // namespace
+
+namespace {
+
+size_t CountOf(const std::string &text, const std::string &what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+/* Board index 5 (the I/O board with the CAN bridge): the configuration stops
+ * a daemon left running, and the adapter task starts it again when it dies. */
+TEST_F(UartDriverTest, OnTheBridgeBoardTheDaemonIsStoppedAtStartAndRestartedWhenItDies)
+{
+    zevtest::WriteBoardFile("/sim/dev/bsp_prj", g_astDrvBoardCfg[5].name);
+    ASSERT_NE(-1, BRD_System("/usr/ko/lumportd &"));
+    ASSERT_TRUE(WaitUntil([] { return CountOf(ReadBoardFile("/sim/lumportd.log"), "started") == 1; }));
+    i32 i32Old = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (i32Old = DRV_GetPidOf("lumportd")) > 0; }));
+
+    ASSERT_EQ(0, DRV_CfgInit());
+    EXPECT_EQ(5u, DRV_CurrentBoard()->index);
+    EXPECT_NE(std::string::npos, Log().find("] DRV_Kill_adp: kill lumportd\n")) << Log();
+    EXPECT_TRUE(WaitUntil([] { return DRV_GetPidOf("lumportd") < 0; })) << "the old daemon is gone";
+
+    ASSERT_EQ(0, DRV_UartInit(UART0_ID + 6, &kPara9600));
+    i32 i32Daemon = -1;
+    ASSERT_TRUE(WaitUntil([&] { return (i32Daemon = DRV_GetPidOf("lumportd")) > 0; }));
+    EXPECT_NE(i32Old, i32Daemon);
+    char szKill[32];
+    snprintf(szKill, sizeof(szKill), "kill -9 %d", static_cast<int>(i32Daemon));
+    ASSERT_EQ(0, BRD_System(szKill));
+    EXPECT_TRUE(WaitUntil([] { return CountOf(ReadBoardFile("/sim/lumportd.log"), "started") == 3; }, 20000))
+        << "the adapter task's check restarts it";
+    EXPECT_EQ(1u, CountOf(Log(), "] DRV_PullLumport: pull lumportd\n")) << "the restart is not the first start";
+}
+
+TEST_F(UartDriverTest, OnTheUnitsOwnBoardNoDaemonIsStoppedOrChecked)
+{
+    ASSERT_NE(-1, BRD_System("/usr/ko/lumportd &"));
+    ASSERT_TRUE(WaitUntil([] { return DRV_GetPidOf("lumportd") > 0; }));
+    ASSERT_EQ(0, DRV_CfgInit());
+    EXPECT_EQ(std::string::npos, Log().find("DRV_Kill_adp"));
+    EXPECT_GT(DRV_GetPidOf("lumportd"), 0);
+    EXPECT_EQ(-1, DRV_GetPidOf("no_such_daemon"));
 }
 
 }  // namespace
