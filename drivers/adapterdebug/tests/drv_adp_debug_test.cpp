@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "board_fixture.h"
+#include "unit_runner.h"
 #include "drv_adapter.h"
 #include "drv_adp_debug.h"
 
@@ -63,9 +64,9 @@ std::string Json(const std::string &text)
 
 /* Runs the tool on the board's debug queue; its output lines, or a failure. */
 std::vector<std::string> RunTool(const std::string &mode, int iOwner, const std::vector<std::string> &commands,
-                                 double dQuiet = 0.4)
+                                 double dQuiet = 0.4, const std::string &varDir = "")
 {
-    std::vector<std::string> args = {"/usr/bin/python3", ToolPath(), zevtest::HostPath("/var/"), mode,
+    std::vector<std::string> args = {"/usr/bin/python3", ToolPath(), varDir.empty() ? zevtest::HostPath("/var/") : varDir, mode,
                                      std::to_string(iOwner), std::to_string(dQuiet)};
     for (const std::string &c : commands) {
         args.push_back(Json(c));
@@ -270,6 +271,18 @@ TEST(AdapterTrace, RingsWrapAfter128EntriesAndOtherChannelsAreIgnored)
     EXPECT_EQ(258, pRing->ai32Value[1]);
     EXPECT_EQ(2, pRing->au16Tag[2]);
     EXPECT_EQ(nullptr, DRV_AdpTraceRing(4));
+}
+
+TEST(AdapterDebugUnit, TheRunningUnitAnswersOnItsDebugQueue)
+{
+    zevtest::UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile(DRV_ADP_LOG_PATH, "ftok /var/, fd = ")) << unit.Console();
+    std::vector<std::string> lines = RunTool("600", -1, {"help\n", "trace 9\n"}, 0.5, unit.HostPath("/var/"));
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(Expect(kHelp), lines[0]);
+    EXPECT_EQ(Expect({"model = 9\n"}), lines[1]);
+    EXPECT_NE(std::string::npos, unit.ReadFile(DRV_ADP_LOG_PATH).find("] cmd->:trace 9\n"));
 }
 
 }  // namespace
