@@ -309,6 +309,18 @@ TEST_F(UartDriverTest, BytesTravelBothWaysAndWakeTheRegisteredTask)
     EXPECT_EQ(10u, pu32Counters[6]) << "bytes written";
     EXPECT_GE(pu32Counters[2], 2u) << "notifications";
     EXPECT_NE(std::string::npos, Log().find("adp_uart_task: tid = "));
+
+    /* the adapter task's steps in trace ring 0: wait, port ready, bytes read, port notified */
+    const DrvAdpTrace *pRing = DRV_AdpTraceRing(DRV_TRACE_UART);
+    ASSERT_NE(nullptr, pRing);
+    bool bReady = false, bRead = false, bNotified = false, bWait = false;
+    for (u32 i = 0; i < DRV_TRACE_DEPTH; ++i) {
+        bWait |= pRing->au16Tag[i] == 704;
+        bReady |= pRing->au16Tag[i] == 721 && pRing->ai32Value[i] == 1;
+        bRead |= pRing->au16Tag[i] == 727 && pRing->ai32Value[i] > 0;
+        bNotified |= pRing->au16Tag[i] == 744 && pRing->ai32Value[i] == 1;
+    }
+    EXPECT_TRUE(bWait && bReady && bRead && bNotified);
 }
 
 TEST_F(UartDriverTest, AFullRingKeepsTheFirstBytesAndCountsTheRest)
