@@ -5,22 +5,37 @@
  * protocol would send it. The manager holds a few values with closed
  * periods in its ring files.
  */
+#include <stdlib.h>
 #include <string.h>
 
 #include <new>
 
 #include "ivra_perf_mgr.h"
-#include "perf_fuzz_board.h"
+#include "fuzz_board.h"
+#include "ivra_log.h"
+#include "ivra_public.h"
+#include "msg_manager.h"
 
 namespace {
+
+/* One board, log and message manager for the run, the local clock held at 2026-03-04 10:00. */
+bool Ready()
+{
+    static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x100000) == 0 && IVRA_MsgManagerInit() == 0;
+    IVRA_SetLocalTimeMode(0);
+    return s_bReady;
+}
 
 const u32 kCaps[IVRA_PERF_PARAM_COUNT] = {100, 100, 0, 100, 100, 0, 100, 100, 0, 0, 0, 100, 0, 0, 0, 100,
                                           0,   0,   0, 0,   0,   0, 0,   0,   0, 0, 0, 0,   0, 100, 100, 10};
 
 CPerformanceMgr *Manager()
 {
-    static FuzzBoard s_board;
     static CPerformanceMgr *s_pMgr = nullptr;
+    if (!Ready()) {
+        return nullptr;
+    }
+    IVRA_SetFixedTimeSeconds(1772618400u);
     if (s_pMgr == nullptr) {
         s_pMgr = new CPerformanceMgr;
         if (s_pMgr->Init(kCaps, 1) != 0) {
@@ -47,7 +62,7 @@ CPerformanceMgr *Manager()
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
     CPerformanceMgr *pMgr = Manager();
-    if (uSize < 1 || uSize > 0xFFFF) {
+    if (pMgr == nullptr || uSize < 1 || uSize > 0xFFFF) {
         return 0;
     }
     const u16 u16Type = static_cast<u16>(0x0401 + pData[0] % 12);

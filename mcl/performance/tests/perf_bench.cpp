@@ -9,7 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "../fuzz/perf_fuzz_board.h"
+#include <ftw.h>
+#include <stdlib.h>
+
+#include "board.h"
+#include "ivra_log.h"
+#include "ivra_public.h"
+#include "msg_manager.h"
 #include "ivra_perf_mgr.h"
 #include "perf_ring_file.h"
 
@@ -20,10 +26,44 @@ const u32 kCaps[IVRA_PERF_PARAM_COUNT] = {10000, 120000, 0, 10000, 10000, 0, 990
                                           2480, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30000, 1240, 10};
 constexpr u32 kHour0 = 1772618400u;   /* 2026-03-04 10:00 */
 
-FuzzBoard &Board()
+/* A board root of its own for the benchmark run, removed at the end; the
+ * local clock is held where each benchmark puts it. */
+class BenchBoard {
+public:
+    BenchBoard()
+    {
+        const char *pszTmp = getenv("TMPDIR");
+        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
+        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
+            abort();
+        }
+        (void)IVRA_PrintInit(0x100000);
+        (void)IVRA_MsgManagerInit();
+        IVRA_SetLocalTimeMode(0);
+    }
+    ~BenchBoard()
+    {
+        nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
+             FTW_DEPTH | FTW_PHYS);
+    }
+
+private:
+    std::string m_root;
+};
+
+BenchBoard &Board()
 {
-    static FuzzBoard s_board;
+    static BenchBoard s_board;
     return s_board;
+}
+
+void WriteBoard(const char *pszPath, const std::string &content)
+{
+    FILE *pFile = BRD_FOpen(pszPath, "wb");
+    if (pFile != nullptr) {
+        fwrite(content.data(), 1, content.size(), pFile);
+        fclose(pFile);
+    }
 }
 
 void BM_TickClosing4095Entries(benchmark::State &state)
@@ -72,7 +112,7 @@ void BM_RecordQueryOverFullFile(benchmark::State &state)
         PerfRecord r{1, static_cast<u16>(i % 100), 1, 0, kHour0 - 300u * (u32Count / 100) + 300u * (i / 100), i};
         PerfPackRecord(r, reinterpret_cast<u8 *>(&file[8 + 16u * i]));
     }
-    WriteBoard("/mnt/log/perfmg_minute.ivra", reinterpret_cast<const unsigned char *>(file.data()), file.size());
+    WriteBoard("/mnt/log/perfmg_minute.ivra", file);
     CPerformanceMgr mgr;
     IVRA_SetFixedTimeSeconds(kHour0 + 10);
     if (mgr.Init(kCaps, 1) != 0) {
