@@ -523,7 +523,7 @@ u16 IVRA_TimeManagerInit(void)
 
 u16 IVRA_PerformManceInit(void)
 {
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf == nullptr) {
         return 1;
     }
