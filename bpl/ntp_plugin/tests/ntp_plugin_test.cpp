@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "board_fixture.h"
+#include "board_net.h"
+#include "ivra_log.h"
 #include "ivra_ntp_plugin.h"
 #include "ivra_sntp.h"
 #include "msg_manager.h"
@@ -149,6 +152,11 @@ class NtpPluginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        std::string why;
+        ASSERT_TRUE(ntptest::EnterOwnNetwork(&why, kOffBoard)) << why;
+        m_strRoot = zevtest::MakeBoardRoot();
+        ASSERT_EQ(0u, IVRA_PrintInit(0));
+        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, QTA_TaskCreate("TIMEPEER", &m_u32Task, IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_TIME, m_u32Task, 0x1, 64));
@@ -258,12 +266,37 @@ protected:
                static_cast<u32>(m.payload[4]) << 24;
     }
 
+    /* Waits until the run log holds the text (the log is written by its own task). */
+    static bool WaitForLog(const std::string &text)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "not in the run log: " << text << "\n" << zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     static bool NothingMore()
     {
         Msg m;
         return !Take(&m, 200);
     }
 
+    void TearDown() override
+    {
+        unsetenv(BRD_NET_TEST_HOSTS_ENV);
+        zevtest::RemoveTree(m_strRoot);
+    }
+
+    /* An address off the board's network, given to loopback in the test's namespace. */
+    static constexpr const char *kOffBoard = "192.0.2.1";
+    static constexpr u32 kOffBoardServer = 0xC0000201u;
+
+    std::string m_strRoot;
     CNtpPlugin *m_pNtp = nullptr;
     u32 m_u32Task = 0;
     u16 m_u16GetSeq = 0;
@@ -368,6 +401,25 @@ TEST_F(NtpPluginTest, SecondServerIsAskedAfterTheFirstGaveNothing)
     UdpPeer peer;   /* on 127.0.0.1; nobody listens on 127.0.0.2 */
     peer.SetScript([](int, const Bytes &request, const std::vector<Bytes> &) { return Genuine(request); });
     AnswerSettings(1, 0x7F000002, 0x7F000001, peer.Port());
+    Notice({{7, 2, peer.Port()}});
+    EXPECT_EQ(kGenuine, NextTimeSet());
+    EXPECT_EQ(1, peer.Requests());
+}
+
+TEST_F(NtpPluginTest, ServerOffTheBoardsNetworkIsRefusedAndGetsNoDatagram)
+{
+    UdpPeer peer(kOffBoard);
+    peer.SetScript([](int, const Bytes &request, const std::vector<Bytes> &) { return Genuine(request); });
+    AnswerSettings(1, kOffBoardServer, 0, peer.Port());
+    Notice({{7, 2, peer.Port()}});
+    EXPECT_TRUE(NothingMore()) << "no time came from a server the unit may not reach";
+    EXPECT_EQ(0, peer.Requests()) << "a datagram went to 192.0.2.1";
+    std::string net = zevtest::ReadBoardFile("/sim/net.log");
+    EXPECT_NE(std::string::npos, net.find("connect to 192.0.2.1:" + std::to_string(peer.Port()) + " refused")) << net;
+    EXPECT_TRUE(WaitForLog("ntp server 192.0.2.1 refused: off the board's network"));
+
+    /* the same server, named by the test as its own host, is asked: the peer would have seen a datagram */
+    setenv(BRD_NET_TEST_HOSTS_ENV, kOffBoard, 1);
     Notice({{7, 2, peer.Port()}});
     EXPECT_EQ(kGenuine, NextTimeSet());
     EXPECT_EQ(1, peer.Requests());
