@@ -234,7 +234,7 @@ void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...)
     char szBoardPath[128];
     char szHost[BRD_PATH_MAX];
     snprintf(szBoardPath, sizeof(szBoardPath), "/sim/%s", pszFile);
-    if (BRD_MapPath(szBoardPath, szHost, sizeof(szHost)) != 0) {
+    if (BRD_MapPath(szBoardPath, szHost, sizeof(szHost)) != 0 || !BRD_HostPathOnBoard(szHost)) {
         return;
     }
     char szLine[1024];

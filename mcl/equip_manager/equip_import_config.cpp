@@ -498,12 +498,12 @@ u16 CEquipImportConfig::StageFile(const char *pszLive, const char *pszFound)
         EQM_LOG_ERR("get err=%x", 1);
         return 1;
     }
-    u16 u16Ret = CopyFile(pszFound, szTemp);
-    if (u16Ret != 0) {
-        EQM_LOG_ERR("cpy err=%x", u16Ret);
+    if (CopyFile(pszFound, szTemp) != 0) {
+        EQM_LOG_ERR("Copy err=%x", EQM_ERR_IMPORT_FILE);
         (void)BRD_Unlink(szTemp);
+        return EQM_ERR_IMPORT_FILE;
     }
-    return u16Ret;
+    return 0;
 }
 
 u16 CEquipImportConfig::InstallFile(const char *pszLive)
@@ -512,9 +512,9 @@ u16 CEquipImportConfig::InstallFile(const char *pszLive)
     (void)snprintf(szTemp, sizeof(szTemp), "%s%s", pszLive, kTempSuffix);
     /* a rename puts the whole file in place at once: the live file is the old one or the new one */
     if (BRD_Rename(szTemp, pszLive) != 0) {
-        EQM_LOG_ERR("cpy err=%x", EQM_ERR_COPY);
+        EQM_LOG_ERR("Copy err=%x", EQM_ERR_IMPORT_FILE);
         (void)BRD_Unlink(szTemp);
-        return EQM_ERR_COPY;
+        return EQM_ERR_IMPORT_FILE;
     }
     /* the new name must be on the medium before the running system relies on it */
     (void)EquipSyncFolderOf(pszLive);

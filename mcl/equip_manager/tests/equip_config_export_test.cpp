@@ -824,6 +824,20 @@ TEST_F(ImportSetTest, AnAmbiguousInstanceIsLeftOutAndTheRestComesIn)
     EXPECT_EQ(55, Param(kTypeA, kAlarmLow).u16GenerateDelay);
 }
 
+TEST_F(ImportSetTest, AFileThatCannotBePutInPlaceFailsWithCopyErr)
+{
+    /* the live enable file cannot be replaced: a folder holding a file stands in its place */
+    ASSERT_EQ(0, BRD_Unlink("/home/sys_cfg/eqmg_equip_almenable.ivra"));
+    ASSERT_EQ(0, BRD_MkdirAll("/home/sys_cfg/eqmg_equip_almenable.ivra", 0755));
+    zevtest::WriteBoardFile("/home/sys_cfg/eqmg_equip_almenable.ivra/keep", "x");
+    const std::string answer = m_pUnit->Import("/mnt/usb/good/").payload;
+    EXPECT_EQ(ImportAnswer(1, 8), answer) << "every other file came in";
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find("Copy err=ffff"))
+        << zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_EQ("x", zevtest::ReadBoardFile("/home/sys_cfg/eqmg_equip_almenable.ivra/keep"));
+}
+
 TEST_F(ImportSetTest, AnEmptyFolderImportsNothing)
 {
     ASSERT_EQ(0, BRD_MkdirAll("/mnt/usb/empty", 0755));
