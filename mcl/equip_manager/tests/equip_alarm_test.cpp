@@ -976,8 +976,27 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     EXPECT_EQ(8u, au32Counts[2]) << "the level files keep their records";
     EXPECT_EQ(2u, au32Counts[1]) << "the two ends of the history-full alarm";
 
-    /* full again; a cleared enable ends it and keeps it from starting */
+    /* full again; deleting the history ends it, and its end is the first record of the new history */
     for (u16 i = 21; i <= 28; ++i) {
+        EndOne(i, 3);
+    }
+    ASSERT_EQ(1, pActive->IsActive(stFull));
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    MsgHead *pstDelete = IVRA_MsgAlloc(20, IVRA_MSG_ALM_DELETE_HISTORY, 7, 1);
+    ASSERT_NE(nullptr, pstDelete);
+    IVRA_MsgPayload(pstDelete)[0] = 1;
+    EXPECT_EQ(0, mgr.ProcMsg(pstDelete));
+    IVRA_MsgFree(pstDelete);
+    EXPECT_EQ(U16s({0}), Only(20).payload);
+    EXPECT_EQ(0, pActive->IsActive(stFull));
+    const std::string major = zevtest::ReadBoardFile("/mnt/log/alarmg_major.ivra");
+    ASSERT_EQ(36u, major.size());
+    EXPECT_EQ(U32(1) + U32(1) + U32(1) + U32(r.u32Serial) + U16s({ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID}),
+              major.substr(0, 20));
+    EXPECT_FALSE(zevtest::BoardFileExists("/mnt/log/alarmg_warning.ivra"));
+
+    /* full again; a cleared enable ends it and keeps it from starting */
+    for (u16 i = 31; i <= 38; ++i) {
         EndOne(i, 3);
     }
     ASSERT_EQ(1, pActive->IsActive(stFull));
@@ -987,9 +1006,37 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     const u8 u8Off = 0;
     ASSERT_EQ(0, mgr.OnAlarmEnableChanged(&stFull, &u8Off, 1));
     EXPECT_EQ(0, pActive->IsActive(stFull));
-    EndOne(29, 3);
+    EndOne(39, 3);
     EXPECT_EQ(0, pActive->IsActive(stFull)) << "disabled";
     CAlarmActiveList::GetInstance()->Reset();
+}
+
+TEST_F(AlarmTest, AReleasedAlarmTakesTheLevelItsDefinitionGivesAtThatMoment)
+{
+    Add(kE1);
+    CAlarmManager mgr;
+    ASSERT_EQ(0, mgr.Init(100, 100, 100, 100, 1));
+    const EquipAlarmId stRestraining = {kE1, kVeryHigh, 0};
+    const EquipAlarmId stHeld = {kE1, kOwn, 0};
+    ASSERT_EQ(0, mgr.AddRestrain(&stRestraining, &stHeld));
+    AlarmReport stA = {kE1, kVeryHigh, 100, 0, 2, 0, 0};
+    AlarmReport stB = {kE1, kOwn, 110, 4, 3, 0, 0};
+    ASSERT_EQ(0, mgr.ReportAlarm(&stA));
+    ASSERT_EQ(0, mgr.ReportAlarm(&stB));
+    CAlarmActiveList *pActive = mgr.GetActiveList();
+    EXPECT_EQ(0, pActive->IsActive(stHeld));
+    /* while it is held its definition's level changes */
+    const EquipAlarmParam stLevel = {EQUIP_ALARM_KEEP, EQUIP_ALARM_KEEP, EQUIP_ALARM_KEEP, 1, 0, 0};
+    ASSERT_EQ(0, m_pDefs->SetAlarmParam(kAlmType, kOwn, &stLevel));
+    stA.u8Flags |= ALARM_REPORT_END;
+    ASSERT_EQ(0, mgr.ReportAlarm(&stA));
+    ActiveAlarmRecord r = {};
+    ASSERT_EQ(0, pActive->FindRecord(stHeld, &r));
+    EXPECT_EQ(0, r.u8State & ALARM_STATE_RESTORED);
+    EXPECT_EQ(1, r.u8State & ALARM_STATE_LEVEL_MASK) << "the level of the definition, not the held 3";
+    EXPECT_EQ(4u, r.u32Value);
+    CAlarmActiveList::GetInstance()->Reset();
+    CAlarmRestrain::GetInstance()->Clear();
 }
 
 TEST_F(AlarmTest, AlarmFlagsTakeOneBitPerAlarmAcrossWords)
