@@ -904,6 +904,46 @@ TEST_F(AlarmTest, TheAlarmManagerActsWhenTheDelayHasRunOut)
     EXPECT_EQ(0, State());
     EXPECT_EQ(1u, pActive->GetLastSerial()) << "no second alarm was numbered";
     EXPECT_EQ(36u, zevtest::ReadBoardFile("/mnt/log/alarmg_minor.ivra").size());
+
+    /* raised again, told to a subscriber; then the manager starts again (a restart of the unit) */
+    auto Subscribe = [&] {
+        MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_REG_REPORT, 7, 0);
+        ASSERT_NE(nullptr, pstMsg);
+        EXPECT_EQ(0, m_pAlarmMgr->ProcMsg(pstMsg));
+        IVRA_MsgFree(pstMsg);
+        EXPECT_EQ(U16s({0}), Only(kWeb).payload);
+    };
+    auto Reports = [&] {
+        std::vector<Reply> sent;
+        for (const Reply &r : RecvAll(kWeb)) {
+            EXPECT_EQ(IVRA_MSG_ALM_REPORT, r.u16Type);
+            sent.push_back(r);
+        }
+        return sent;
+    };
+    Subscribe();
+    pEquip->SetLevel(60);
+    EXPECT_EQ(300u, TicksUntil(1));
+    std::vector<Reply> sent = Reports();
+    ASSERT_EQ(1u, sent.size());
+    /* serial 2, the level's value 60, minor (the changed level), clearable by its definition's report flag */
+    EXPECT_EQ(U32(2) + U16s({kE1, kHigh}), sent[0].payload.substr(0, 8));
+    EXPECT_EQ(U32(0xFFFFFFFFu) + U32(60) + U16s({0x8000 | 0x0800, kHighSubId}), sent[0].payload.substr(12, 12));
+    const std::string activeBefore = zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra");
+    ASSERT_EQ(0, m_pAlarmMgr->Init(12500, 12500, 12500, 12500, 1));
+    Subscribe();
+    ASSERT_EQ(0, pActive->FindRecord(stId, &stRecord));
+    EXPECT_NE(0, stRecord.u8State & ALARM_STATE_RESTORED);
+    EXPECT_EQ(0, State()) << "restored, not yet re-reported";
+    /* re-reported through the filter with the same level and value: told, not rewritten */
+    EXPECT_EQ(300u, TicksUntil(1));
+    sent = Reports();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(U32(2), sent[0].payload.substr(0, 4)) << "the alarm keeps its serial";
+    EXPECT_EQ(activeBefore, zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra"));
+    u32 au32Counts[4] = {};
+    ASSERT_EQ(0, m_pAlarmMgr->GetAlarmCounts(0, au32Counts, 4));
+    EXPECT_EQ(1u, au32Counts[2]);
 }
 
 TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
