@@ -75,10 +75,10 @@
 /* area 0x04: 3, performance manager; 0x040C goes to module 2 */
 #define IVRA_MSG_PERF_GET                  0x0401u
 #define IVRA_MSG_PERF_QUERY_RANGE          0x0402u
-#define IVRA_MSG_PERF_403                  0x0403u
-#define IVRA_MSG_PERF_CLEAR                0x0404u
+#define IVRA_MSG_PERF_GET_RECENT           0x0403u
+#define IVRA_MSG_PERF_SUBSCRIBE            0x0404u
 #define IVRA_MSG_PERF_REPORT               0x0405u  /* report */
-#define IVRA_MSG_PERF_GET_PERIOD           0x0406u
+#define IVRA_MSG_PERF_RESET_VALUES         0x0406u
 #define IVRA_MSG_PERF_DELETE_FILES         0x0407u
 #define IVRA_MSG_PERF_REPORT_LIST          0x0408u  /* report */
 #define IVRA_MSG_PERF_REPORT_LIST2         0x0409u  /* report */
@@ -97,18 +97,18 @@
 #define IVRA_MSG_USR_REBOOT_LOG            0x0509u
 #define IVRA_MSG_USR_GET_LOG               0x050Au
 #define IVRA_MSG_USR_CLEAR_LOG             0x050Bu
-#define IVRA_MSG_USR_LOGIN_CH1             0x050Cu
-#define IVRA_MSG_USR_MODIFY_CH1            0x050Du
-#define IVRA_MSG_USR_SET_LEVEL             0x050Eu
-#define IVRA_MSG_USR_SET_LEVEL_CH1         0x050Fu
+#define IVRA_MSG_USR_LOGIN_HASHED          0x050Cu
+#define IVRA_MSG_USR_MODIFY_HASHED         0x050Du
+#define IVRA_MSG_USR_SET_PSW_LEVEL         0x050Eu
+#define IVRA_MSG_USR_SET_PSW_LEVEL_HASHED  0x050Fu
 #define IVRA_MSG_USR_KICKED_OUT            0x0510u  /* report */
-#define IVRA_MSG_USR_ADD_CH1               0x0511u
-#define IVRA_MSG_USR_GET_SALT              0x0514u
+#define IVRA_MSG_USR_ADD_HASHED            0x0511u
+#define IVRA_MSG_USR_RESET_NMS_USER        0x0514u
 #define IVRA_MSG_USR_RESET_FACTORY         0x0515u
-#define IVRA_MSG_USR_GET_LOCK              0x0516u
-#define IVRA_MSG_USR_LOGIN_CH              0x0517u
-#define IVRA_MSG_USR_SET_LEVEL_CH          0x0518u
-#define IVRA_MSG_USR_GET_COUNT             0x0519u
+#define IVRA_MSG_USR_SET_SESSION_HOLD      0x0516u
+#define IVRA_MSG_USR_LOGIN_EX              0x0517u
+#define IVRA_MSG_USR_SET_PSW_LEVEL_EX      0x0518u
+#define IVRA_MSG_USR_GET_PSW_FORM          0x0519u
 
 /* area 0x06: 8, port manager, or a port task (modules 10-19, 45, 47) */
 #define IVRA_MSG_PORT_REG                  0x0601u

@@ -1279,11 +1279,9 @@ TEST_F(AlarmTest, DamagedAlarmFilesFoundAtStartAreRenewedEmpty)
     };
     const std::string highRecord = Param(kHigh, 0, 44, 44, 0, 0, 0);
     const Case astCases[] = {
-        {"alarm file longer than its count", kAlarmFile, AlarmFile(1) + highRecord + "x", AlarmFile(0)},
         {"alarm file of another type", kAlarmFile, U32(2) + U16s({0x8005, 0, 1}) + highRecord, AlarmFile(0)},
         {"alarm file cut in its head", kAlarmFile, U32(2) + "\x3c", AlarmFile(0)},
         {"enable file of the wrong version", kEnableFile, U32(2) + U16s({1}) + Enable(1, kE1, kHigh, 0), EnableFile(0)},
-        {"enable file short of a record", kEnableFile, EnableFile(2) + Enable(1, kE1, kHigh, 0), EnableFile(0)},
         {"relation file walking past its end", kRelationFile,
          U32(2) + U32(0) + U32(2) + U32(30) + Relation(0, kHigh, 0, Relay(1)), RelationFile(0, "")},
         {"relation file of another head", kRelationFile, U32(1) + U32(0) + U32(0) + U32(16), RelationFile(0, "")},
@@ -1305,6 +1303,41 @@ TEST_F(AlarmTest, DamagedAlarmFilesFoundAtStartAreRenewedEmpty)
         EXPECT_EQ(IORES_MODE_FREE, Mode(0xBF00)) << c.pszName;
     }
     EXPECT_NE(std::string::npos, RunLog().find("!/home/sys_cfg/eqmg_equip_almv2_803c.ivra"));
+}
+
+TEST_F(AlarmTest, ATailCutShortAtStartIsCutAndTheCountedRecordsStay)
+{
+    const std::string highRecord = Param(kHigh, 0, 44, 44, 0, 0, 0);
+    struct Case {
+        const char *pszName;
+        const char *pszPath;
+        std::string cut;
+        std::string repaired;
+    };
+    const Case astCases[] = {
+        /* an append cut after its record, before its count */
+        {"alarm file longer than its count", kAlarmFile, AlarmFile(1) + highRecord + "x", AlarmFile(1) + highRecord},
+        /* a count that claims a record that is not all there */
+        {"enable file short of a record", kEnableFile, EnableFile(2) + Enable(1, kE1, kHigh, 0) + "\x01",
+         EnableFile(1) + Enable(1, kE1, kHigh, 0)},
+        {"relation file with bytes after its end", kRelationFile, RelationFile(0, "") + "uncounted",
+         RelationFile(0, "")},
+    };
+    for (const Case &c : astCases) {
+        StopEquipment();
+        CTypeEquipAlarm::DropInstance();
+        for (const char *pszPath : {kAlarmFile, kEnableFile, kRelationFile}) {
+            (void)BRD_Unlink(pszPath);
+        }
+        zevtest::WriteBoardFile(c.pszPath, c.cut);
+        StartDefinitions();
+        (void)Add(kE1);
+        EXPECT_EQ(c.repaired, zevtest::ReadBoardFile(c.pszPath)) << c.pszName;
+        if (c.pszPath == kAlarmFile) {
+            EXPECT_EQ(44, ParamOf(kHigh).u16GenerateDelay) << "the customised parameter survives";
+        }
+    }
+    EXPECT_EQ(std::string::npos, RunLog().find("!/home/sys_cfg/")) << "nothing was renewed";
 }
 
 }  // namespace
