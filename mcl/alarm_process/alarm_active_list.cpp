@@ -455,10 +455,12 @@ u16 CAlarmActiveList::FinishEnded(Node **ppLink, const ActiveAlarmRecord &stCopy
         Count(pNode->stRecord, -1);
     }
     ALARM_FREE(pNode);
+    /* the slot goes before the watch may start the history-full alarm again: ending that
+     * alarm itself, the search by identity would otherwise find its new slot */
+    const u16 u16Ret = WriteFile(stCopy, kDelete);
     if (bHistory) {
         CheckHistoryFull(stHistory.u8Flags & ALARM_HIST_LEVEL_MASK);
     }
-    const u16 u16Ret = WriteFile(stCopy, kDelete);
     if (u16Ret != 0) {
         ACT_LOG(IVRA_LOG_ERR, "%#x", u16Ret);
         return u16Ret;

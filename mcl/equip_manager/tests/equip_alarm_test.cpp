@@ -1000,6 +1000,15 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
     EXPECT_LT(u32Serial, r.u32Serial);
     EXPECT_EQ(0u, r.u32Value) << "now the critical level is the lowest full one";
+    /* the file holds the new alarm's slot and nothing of the ended one */
+    const std::string active = zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra");
+    std::vector<std::string> serials;
+    for (size_t at = 8; at + 20 <= active.size(); at += 20) {
+        if (active.substr(at + 4, 2) != U16s({0})) {
+            serials.push_back(active.substr(at, 4));
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{U32(r.u32Serial)}, serials);
     Mask(0);
 
     /* 0x40C: the counters restart, the alarm ends into the major history */
