@@ -333,7 +333,7 @@ void CAlarmActiveList::SendReport(u16 u16Module, const ActiveAlarmRecord &stReco
     }
 }
 
-void CAlarmActiveList::Notify(const ActiveAlarmRecord &stRecord, u32 u32Start)
+void CAlarmActiveList::Notify(const ActiveAlarmRecord stRecord, u32 u32Start)
 {
     CIvraEquipManager *pEquipMgr = CIvraEquipManager::GetInstance();
     CIvraEquipmentBase *pEquip = (pEquipMgr != nullptr) ? pEquipMgr->FindEquip(stRecord.u16EquipId) : nullptr;
