@@ -1088,6 +1088,56 @@ TEST_F(AlarmTest, AReleasedAlarmTakesTheLevelItsDefinitionGivesAtThatMoment)
     CAlarmRestrain::GetInstance()->Clear();
 }
 
+/* An equipment that ends an alarm as soon as it is told of the value it waits for. */
+class CSelfEndingModel : public CAlarmModel {
+public:
+    using CAlarmModel::CAlarmModel;
+    u16 OnAlarmReport(u16, const void *pRecord) override
+    {
+        AlarmReport stReport = *static_cast<const AlarmReport *>(pRecord);
+        m_told.push_back(stReport);
+        if (m_pMgr != nullptr && (stReport.u8Flags & ALARM_REPORT_END) == 0 && stReport.u32Value == m_u32EndAt) {
+            stReport.u8Flags |= ALARM_REPORT_END;
+            (void)m_pMgr->ReportAlarm(&stReport);
+        }
+        return 0;
+    }
+    CAlarmManager *m_pMgr = nullptr;
+    u32 m_u32EndAt = 6;
+    std::vector<AlarmReport> m_told;
+};
+
+TEST_F(AlarmTest, AnEquipmentMayEndItsAlarmWhileItIsToldOfItsStart)
+{
+    auto pOwn = std::make_unique<CSelfEndingModel>(kE2);
+    CSelfEndingModel *pEquip = pOwn.get();
+    ASSERT_EQ(0, m_pManager->AddEquip(pEquip));
+    m_equips.push_back(std::move(pOwn));
+    CAlarmManager mgr;
+    ASSERT_EQ(0, mgr.Init(100, 100, 100, 100, 1));
+    pEquip->m_pMgr = &mgr;
+    MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_REG_REPORT, 7, 0);
+    ASSERT_NE(nullptr, pstMsg);
+    EXPECT_EQ(0, mgr.ProcMsg(pstMsg));
+    IVRA_MsgFree(pstMsg);
+    (void)RecvAll(kWeb);
+    AlarmReport stStart = {kE2, kOwn, 100, 5, 3, 0, 0};
+    ASSERT_EQ(0, mgr.ReportAlarm(&stStart));
+    (void)RecvAll(kWeb);
+    /* a new value is told to the equipment first, which ends the alarm there and then */
+    stStart.u32Value = 6;
+    ASSERT_EQ(0, mgr.ReportAlarm(&stStart));
+    ASSERT_EQ(3u, pEquip->m_told.size());
+    EXPECT_NE(0, pEquip->m_told[2].u8Flags & ALARM_REPORT_END);
+    const std::vector<Reply> sent = RecvAll(kWeb);
+    ASSERT_EQ(2u, sent.size()) << "the end, told within the change's report, then the change";
+    EXPECT_EQ(U32(1) + U16s({kE2, kOwn}), sent[1].payload.substr(0, 8)) << "the change as it was";
+    EXPECT_EQ(U32(0xFFFFFFFFu) + U32(6), sent[1].payload.substr(12, 8));
+    EXPECT_EQ(0, mgr.GetActiveList()->IsActive(EquipAlarmId{kE2, kOwn, 0}));
+    pEquip->m_pMgr = nullptr;
+    CAlarmActiveList::GetInstance()->Reset();
+}
+
 TEST_F(AlarmTest, AlarmFlagsTakeOneBitPerAlarmAcrossWords)
 {
     static EquipAlarmDesc s_astMany[33];
