@@ -58,18 +58,18 @@
 #define IVRA_MSG_ALM_GET_COUNTS            0x0301u
 #define IVRA_MSG_ALM_GET_ACTIVE            0x0302u
 #define IVRA_MSG_ALM_QUERY                 0x0303u
-#define IVRA_MSG_ALM_GET_BY_KEY            0x0305u
-#define IVRA_MSG_ALM_RESTRAIN_SET          0x0306u
+#define IVRA_MSG_ALM_ACKNOWLEDGE           0x0305u
+#define IVRA_MSG_ALM_FORCE_FINISH          0x0306u
 #define IVRA_MSG_ALM_REG_REPORT            0x0307u
 #define IVRA_MSG_ALM_REPORT                0x0308u  /* report */
-#define IVRA_MSG_ALM_RESTRAIN_CFG          0x030Au
-#define IVRA_MSG_ALM_RESTRAIN_QUERY        0x030Bu
-#define IVRA_MSG_ALM_GET_HISTORY_COUNT     0x030Cu
+#define IVRA_MSG_ALM_INJECT                0x030Au
+#define IVRA_MSG_ALM_CLEAR                 0x030Bu
+#define IVRA_MSG_ALM_COUNT_CLEARABLE       0x030Cu
 #define IVRA_MSG_ALM_DELETE_HISTORY        0x030Du
-#define IVRA_MSG_ALM_SET_FILTER            0x030Eu
+#define IVRA_MSG_ALM_SET_MASK              0x030Eu
 #define IVRA_MSG_ALM_EVENT                 0x030Fu  /* report */
-#define IVRA_MSG_ALM_GET_HISTORY           0x0311u
-#define IVRA_MSG_ALM_GET_BY_SERIAL         0x0312u
+#define IVRA_MSG_ALM_GET_COUNTS_EX         0x0311u
+#define IVRA_MSG_ALM_ADD_HISTORY           0x0312u
 #define IVRA_MSG_ALM_QUERY2                0x0313u
 
 /* area 0x04: 3, performance manager; 0x040C goes to module 2 */
@@ -84,7 +84,7 @@
 #define IVRA_MSG_PERF_REPORT_LIST2         0x0409u  /* report */
 #define IVRA_MSG_PERF_GET_RECORDS          0x040Au
 #define IVRA_MSG_PERF_GET_HISTORY          0x040Bu
-#define IVRA_MSG_ALM_RELOAD                0x040Cu
+#define IVRA_MSG_ALM_RESET_FULL            0x040Cu
 
 /* area 0x05: 4, user manager */
 #define IVRA_MSG_USR_GET_LIST              0x0501u
