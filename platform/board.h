@@ -48,7 +48,13 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size);
 /* Host path under the root -> board path ("/" for the root itself). 0 on success. */
 u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size);
 
-/* ---- file services on board paths (results as their POSIX counterparts) ---- */
+/* ---- file services on board paths (results as their POSIX counterparts) ----
+ * An absolute board path whose real place (after its symbolic links; for a
+ * path not there yet, that of its nearest folder) leaves the board root is
+ * refused with EACCES for every write, create, rename, removal and change of
+ * folder, and for reads of the device and settings files (/dev, /sys, /proc,
+ * /home/sys_cfg, /mnt/config); the refusal goes to the console and to
+ * sim/paths.log. */
 FILE *BRD_FOpen(const char *pszPath, const char *pszMode);
 int BRD_Open(const char *pszPath, int iFlags, mode_t mode);
 int BRD_Unlink(const char *pszPath);
@@ -61,6 +67,15 @@ int BRD_Lstat(const char *pszPath, struct stat *pstStat);
 int BRD_Access(const char *pszPath, int iMode);
 int BRD_Chdir(const char *pszPath);
 int BRD_Truncate(const char *pszPath, off_t length);
+/* Writes a whole file so that a power cut at any moment leaves it as it was
+ * or as written: the bytes go to "." + name + ".tmp" beside it, are synced,
+ * take the file's name at once and the folder is synced. With bKeepExisting
+ * a file that is already there is kept as it is. 0 written, 1 an existing
+ * file kept, -1 failure (the file as it was, no temporary file left). */
+int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting);
+/* Removes the temporary file a BRD_WriteFileWhole of the path cut short by a
+ * power cut left beside it (the next write of the file removes it as well). */
+void BRD_RemoveWholeFileTemp(const char *pszPath);
 DIR *BRD_OpenDir(const char *pszPath);
 key_t BRD_Ftok(const char *pszPath, int iProjectId);
 

@@ -64,7 +64,8 @@ std::string Json(const std::string &text)
 
 /* Runs the tool on the board's debug queue; its output lines, or a failure. */
 std::vector<std::string> RunTool(const std::string &mode, int iOwner, const std::vector<std::string> &commands,
-                                 double dQuiet = 0.4, const std::string &varDir = "")
+                                 double dQuiet = 0.4, const std::string &varDir = "",
+                                 const zevtest::UnitRun *pUnit = nullptr)
 {
     std::vector<std::string> args = {"/usr/bin/python3", ToolPath(), varDir.empty() ? zevtest::HostPath("/var/") : varDir, mode,
                                      std::to_string(iOwner), std::to_string(dQuiet)};
@@ -79,6 +80,10 @@ std::vector<std::string> RunTool(const std::string &mode, int iOwner, const std:
     pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        /* the tool meets a running unit's queue in the unit's own namespaces */
+        if (pUnit != nullptr && pUnit->Namespaced() && !pUnit->EnterUnitNamespaces()) {
+            _exit(126);
+        }
         dup2(aiPipe[1], STDOUT_FILENO);
         std::vector<char *> argv;
         for (std::string &a : args) {
@@ -278,7 +283,7 @@ TEST(AdapterDebugUnit, TheRunningUnitAnswersOnItsDebugQueue)
     zevtest::UnitRun unit;
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile(DRV_ADP_LOG_PATH, "ftok /var/, fd = ")) << unit.Console();
-    std::vector<std::string> lines = RunTool("600", -1, {"help\n", "trace 9\n"}, 0.5, unit.HostPath("/var/"));
+    std::vector<std::string> lines = RunTool("600", -1, {"help\n", "trace 9\n"}, 0.5, unit.HostPath("/var/"), &unit);
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(Expect(kHelp), lines[0]);
     EXPECT_EQ(Expect({"model = 9\n"}), lines[1]);
