@@ -138,8 +138,3 @@ u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
 {
     return CheckTable(pstTable, u16Rows, pu8Priority);
 }
-
-u16 IVRA_PortMgrInit(const PortMgrPortCfg *pstPorts, u16 u16Count, u8 *pu8Priority)
-{
-    return (pstPorts == nullptr || u16Count == 0 || u16Count > IVRA_PORT_MGR_MAX_PORTS || pu8Priority == nullptr) ? 1 : 0;
-}
