@@ -523,7 +523,7 @@ u16 IVRA_TimeManagerInit(void)
 
 u16 IVRA_PerformManceInit(void)
 {
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf == nullptr) {
         return 1;
     }
@@ -538,25 +538,13 @@ u16 IVRA_PerformManceInit(void)
 
 u16 IVRA_AlarmManagerInit(void)
 {
-    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    /* the manager registers its event handlers and the equipment callbacks itself */
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     if (pAlarm == nullptr) {
         return 1;
     }
-    pAlarm->SetHistoryFullThreshold(80);
-    u16 u16Ret = pAlarm->Init(12500, 12500, 12500, 12500, 1);
-    if (u16Ret != 0) {
-        return u16Ret;
-    }
-    /* the per-type alarm definitions come with the alarm manager's start and
-     * reach it through its callbacks from then on */
-    CIvraEquipManager *pManager = GetEquipManager();
-    u16 u16Reg = (GetTypeEquipAlarm() != nullptr && pManager != nullptr)
-                     ? pManager->RegAlarmCallbacks(CAlarmManager::GetEquipCallbacks())
-                     : EQM_ERR_NO_ALARM_DEFS;
-    if (u16Reg != 0) {
-        IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_ERR, "alarm callbacks 0x%x", u16Reg);
-    }
-    return 0;
+    (void)pAlarm->SetHistoryFullThreshold(80);
+    return pAlarm->Init(12500, 12500, 12500, 12500, 1);
 }
 
 u16 IVRA_UserManagerInit(void)
@@ -747,11 +735,37 @@ u16 IVRA_NModbusInit(void)
     return (pModbus != nullptr) ? pModbus->Init(&kNModbusPort) : 1;
 }
 
+/* The test-mode factories: of the models the unit has, the system equipment. */
+const FactoryRow kEtFactories[] = {
+    {[]() { return RegisterNew(new CSystemEquipFactory); }, "SystemFactory reg error", true},
+};
+
 u16 IVRA_EtModeSetup(void)
 {
     u16 u16Ret = IVRA_SysDiffInit();
     if (u16Ret != 0) {
         return u16Ret;
+    }
+    /* the equipment manager and with it "EQMTASK" and its tick, then the test-mode factories */
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pManager == nullptr) {
+        return 1;
+    }
+    u16Ret = pManager->Init();
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "et mode equip manager init err 0x%x", u16Ret);
+        return u16Ret;
+    }
+    pManager->SetAlarmDefaultIf(&g_stAlarmDefaults);
+    pManager->SetRelayRegistry(&g_stRelayRegistry);
+    for (const FactoryRow &row : kEtFactories) {
+        u16Ret = row.pfnRegister();
+        if (u16Ret != 0) {
+            IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_INF, row.pszError, u16Ret);
+            if (row.bStop) {
+                return u16Ret;
+            }
+        }
     }
     return IVRA_MclStartDispatch();
 }

@@ -13,6 +13,7 @@
 #include "ivra_fault_mgr.h"
 #include "ivra_msg_types.h"
 #include "ivra_public.h"
+#include "kill_at_write.h"
 
 namespace {
 
@@ -73,6 +74,46 @@ TEST_F(FaultMgrTest, StartMakesANewHealthFileAndRemovesTheConsoleLevels)
     std::string head = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
     EXPECT_EQ(std::string("\x01\0\0\0\0\0\0\0\0\0\0\0", 12), head);
     EXPECT_FALSE(zevtest::BoardFileExists("/tmp/debugging_cfg"));
+}
+
+TEST_F(FaultMgrTest, AHealthFileEmptyOrShorterThanItsHeadIsMadeAnew)
+{
+    const std::string head("\x01\0\0\0\0\0\0\0\0\0\0\0", 12);
+    CFaultManager *pManager = CFaultManager::GetInstance();
+    ASSERT_NE(nullptr, pManager);
+    for (const std::string &found : {std::string(), std::string("\x01\0\0", 3), head.substr(0, 11)}) {
+        zevtest::WriteBoardFile(FAULT_HEALTH_FILE, found);
+        ASSERT_EQ(0, pManager->CreateHealthFile()) << found.size();
+        EXPECT_EQ(head, zevtest::ReadBoardFile(FAULT_HEALTH_FILE)) << found.size();
+        /* every minute's record finds its head again */
+        EXPECT_EQ(0, pManager->WriteHealthRecord()) << found.size();
+    }
+    /* a file with records is kept */
+    const std::string kept = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
+    ASSERT_GT(kept.size(), head.size());
+    ASSERT_EQ(0, pManager->CreateHealthFile());
+    EXPECT_EQ(kept, zevtest::ReadBoardFile(FAULT_HEALTH_FILE));
+}
+
+TEST_F(FaultMgrTest, APowerCutWhileTheHealthFileIsMadeLeavesNoneOrAWholeOne)
+{
+    const std::string head("\x01\0\0\0\0\0\0\0\0\0\0\0", 12);
+    CFaultManager *pManager = CFaultManager::GetInstance();
+    ASSERT_NE(nullptr, pManager);
+    u32 u32Whole = 0;
+    const u32 u32Points = zevtest::ForEachKillPoint([] { (void)BRD_Unlink(FAULT_HEALTH_FILE); },
+                                                    [pManager] { (void)pManager->CreateHealthFile(); },
+                                                    [&](u32 u32Point) {
+                                                        if (zevtest::BoardFileExists(FAULT_HEALTH_FILE)) {
+                                                            EXPECT_EQ(head, zevtest::ReadBoardFile(FAULT_HEALTH_FILE))
+                                                                << "kill point " << u32Point;
+                                                            ++u32Whole;
+                                                        }
+                                                    });
+    if (u32Points == 0) {
+        GTEST_SKIP() << "no process tracing here";
+    }
+    EXPECT_GT(u32Whole, 0u);
 }
 
 TEST_F(FaultMgrTest, HealthQueryLooksAtTheTenNewestRecords)
@@ -208,13 +249,10 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     }
 }
 
-TEST(ErrStat, SlotsCountAndTheFileIsRewrittenWhole)
+class ErrStat : public zevtest::BoardTest {};   /* its board is removed again */
+
+TEST_F(ErrStat, SlotsCountAndTheFileIsRewrittenWhole)
 {
-    /* the board goes with the case, whatever its end */
-    struct Board {
-        std::string root = zevtest::MakeBoardRoot();
-        ~Board() { zevtest::RemoveTree(root); }
-    } board;
     ASSERT_EQ(0, BRD_MkdirAll("/mnt/log", 0755));
     zevtest::WriteBoardFile(FAULT_ERR_STAT_FILE, std::string(300, 'x'));
     EXPECT_EQ(0u, IVRA_ErrStatSave());
