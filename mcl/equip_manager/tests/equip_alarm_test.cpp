@@ -26,6 +26,7 @@
 #include "alarm_manager.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_cfg.h"
+#include "kill_at_write.h"
 #include "module_one_fixture.h"
 #include "qta.h"
 
@@ -1397,6 +1398,33 @@ TEST_F(AlarmTest, ATailCutShortAtStartIsCutAndTheCountedRecordsStay)
         }
     }
     EXPECT_EQ(std::string::npos, RunLog().find("!/home/sys_cfg/")) << "nothing was renewed";
+}
+
+TEST_F(AlarmTest, APowerCutInTheConversionOfAnOlderFileLeavesNoHalfMadeNewerOne)
+{
+    const std::string old = U32(1) + U16s({kAlmType, 3, kHigh, 0xBF00, 12, 13, 2, kVeryHigh, 0, 4, 5, 1, kOwn, 0, 3, 3, 3});
+    const std::string converted =
+        AlarmFile(3) + Param(kHigh, 0xBF00, 12, 13, 2, 0, 0) + Param(kVeryHigh, 0, 4, 5, 1, 0, 0) + Param(kOwn, 0, 3, 3, 3, 0, 0);
+    auto Prepare = [&] {
+        (void)BRD_Unlink(kAlarmFile);
+        zevtest::WriteBoardFile(kOldFile, old);
+    };
+    u32 u32Absent = 0;
+    const u32 u32Points = zevtest::ForEachKillPoint(
+        Prepare, [&] { (void)m_pDefs->ConvertOldAlarmFile(kAlmType, kOldFile, kAlarmFile); },
+        [&](u32 u32Point) {
+            /* the newer file is there whole or not at all: then the next start converts again */
+            if (!zevtest::BoardFileExists(kAlarmFile)) {
+                ++u32Absent;
+                ASSERT_EQ(0, m_pDefs->ConvertOldAlarmFile(kAlmType, kOldFile, kAlarmFile));
+            }
+            EXPECT_EQ(converted, zevtest::ReadBoardFile(kAlarmFile)) << "kill point " << u32Point;
+            EXPECT_EQ(old, zevtest::ReadBoardFile(kOldFile)) << "kill point " << u32Point;
+        });
+    if (u32Points == 0) {
+        GTEST_SKIP() << "no process tracing here";
+    }
+    EXPECT_GT(u32Absent, 2u) << "the records are written one by one before the rename";
 }
 
 }  // namespace
