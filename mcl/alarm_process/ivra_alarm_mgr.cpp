@@ -66,7 +66,7 @@ bool IsEnd(const AlarmReport &stReport) { return (stReport.u8Flags & ALARM_REPOR
 
 }  // namespace
 
-CAlarmManager::CAlarmManager() : m_stLock{}, m_astActive{}, m_astWaiting{}, m_astEvents{}
+CAlarmManager::CAlarmManager() : m_stLock{}, m_astActive{}, m_astWaiting{}, m_astEvents{}, m_astRestrains{}
 {
     m_bLock = QTA_MutexInit(&m_stLock, 0) == 0;
 }
@@ -440,4 +440,59 @@ CIvraAlarmMgrBase *IvraGetAlarmMgrInstance(void)
 {
     static CAlarmManager *s_pInstance = new CAlarmManager;
     return s_pInstance;
+}
+
+u16 CAlarmManager::AddRestrain(const EquipAlarmId *pstA, const EquipAlarmId *pstB)
+{
+    if (!m_bStarted) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    if (pstA == nullptr || pstB == nullptr) {
+        return IVRA_ALM_ERR_NULL;
+    }
+    Lock();
+    u16 u16Ret = 0;
+    bool bKnown = false;
+    for (u32 i = 0; i < m_u32Restrains; ++i) {
+        if (SameAlarm(m_astRestrains[i][0], *pstA) && SameAlarm(m_astRestrains[i][1], *pstB)) {
+            bKnown = true;
+            break;
+        }
+    }
+    if (!bKnown) {
+        if (m_u32Restrains >= kMaxActive) {
+            u16Ret = IVRA_ALM_ERR_NO_ENTRY;
+        } else {
+            m_astRestrains[m_u32Restrains][0] = *pstA;
+            m_astRestrains[m_u32Restrains][1] = *pstB;
+            ++m_u32Restrains;
+        }
+    }
+    Unlock();
+    return u16Ret;
+}
+
+u16 CAlarmManager::RemoveEquipAlarms(u16 u16EquipId)
+{
+    if (!m_bStarted) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    Lock();
+    u32 i = 0;
+    while (i < m_u32Waiting) {
+        if (m_astWaiting[i].stReport.u16EquipId == u16EquipId) {
+            RemoveWaiting(i);
+        } else {
+            ++i;
+        }
+    }
+    u32 u32Kept = 0;
+    for (i = 0; i < m_u32Active; ++i) {
+        if (m_astActive[i].stId.u16EquipId != u16EquipId) {
+            m_astActive[u32Kept++] = m_astActive[i];
+        }
+    }
+    m_u32Active = u32Kept;
+    Unlock();
+    return 0;
 }

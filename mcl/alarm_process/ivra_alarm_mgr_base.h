@@ -107,6 +107,12 @@ public:
     u16 NotifyAlarmEnable(const EquipAlarmId *pstIds, const u8 *pu8Enables, u16 u16Count);
     /* The report suppression that message 0x030E switches: reports to the filter change nothing while on. */
     void SetReportSuppression(bool bOn) { m_bSuppressed = bOn; }
+    /* Stand-in of the restrain relations: the pair of alarms is only counted
+     * (0, also for a pair known already); the active list does not apply them yet. */
+    u16 AddRestrain(const EquipAlarmId *pstA, const EquipAlarmId *pstB);
+    u32 GetRestrainCount() const { return m_u32Restrains; }
+    /* Removes the active and waiting alarms of an equipment. */
+    u16 RemoveEquipAlarms(u16 u16EquipId);
 
     /* ---- the record ---- */
     /* Applies the waiting reports whose delay has run out (every access does it first). */
@@ -155,6 +161,8 @@ private:
     u32 m_u32Waiting = 0;
     AlarmEventRecord m_astEvents[kEventsKept];
     u32 m_u32Events = 0;
+    EquipAlarmId m_astRestrains[kMaxActive][2];
+    u32 m_u32Restrains = 0;
 };
 
 CIvraAlarmMgrBase *IvraGetAlarmMgrInstance(void);
