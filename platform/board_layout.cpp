@@ -89,7 +89,7 @@ struct LayoutImage {
 const LayoutImage kLayoutImages[] = {
     {"/sys/class/i2c-adapter/i2c-0/0-0050/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0055/eeprom", 8192, 0xFF},
-    {"/sys/class/i2c-adapter/i2c-1/1-0056/eeprom", 8192, 0xFF},
+    {"/sys/class/i2c-adapter/i2c-1/1-0056/eeprom", 16384, 0xFF},   /* the back board: XML label at 0x2000 */
     {"/sys/class/i2c-adapter/i2c-1/1-0053/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0050/eeprom", 8192, 0xFF},
     {"/dev/adc",                                   224,  0x00},

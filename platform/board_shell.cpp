@@ -111,6 +111,7 @@ tftp() {
     done
     command tftp "$@"
 }
+version() { echo "version: V100R001C00B01"; }   # the board tool's version line
 __zev_standin() { __zev_note "stand-in: $*"; return 0; }
 for __t in hwclock ifconfig route ip iptables insmod rmmod modprobe mount umount sysctl swapon swapoff \
            udhcpc ntpdate telinit init passwd chpasswd crontab brctl vconfig ethtool; do
