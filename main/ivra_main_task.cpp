@@ -119,7 +119,7 @@ void IVRA_BoardInit(void)
     DRV_BuzzInit();
     DRV_PcbverInit();
     DRV_UsbInit(300);
-    DRV_UsbAddHook(IVRA_UsbStateHook);
+    DRV_UsbAddHook([](u32 u32State) { (void)OnUsbEvent(u32State); });
     PwmStep(DRV_GpTimerInit(GPT0_ID, 250), "DRV_GpTimerInit Failed");
     for (u32 u32Channel = 0; u32Channel < 2; ++u32Channel) {
         PwmStep(DRV_PwmOutputCtl(GPT0_ID, u32Channel, 1), "DRV_PwmOutputCtl Failed");
