@@ -323,6 +323,10 @@ u16 IVRA_SysDiffInit(void)
     if (BuildSysTypeItem(pSysDiff) != 0) {
         return 1;
     }
+    /* the system equipment adds this descriptor of its type index first */
+    if (SystemEquip_BuildSysTypeDesc(pSysDiff->GetTypeNum()) != 0) {
+        return 1;
+    }
     FlexLoadChannelCfg();
     return 0;
 }
