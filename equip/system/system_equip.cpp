@@ -233,7 +233,7 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     /* 3: the signal table, the system type index first */
     const EquipSigDesc *pstTypeDesc = SystemEquip_GetSysTypeDesc();
     if (pstTypeDesc == nullptr || InitEquipData(pstTypeDesc, 1, 1, nullptr) != 0 ||
-        InitEquipData(g_astSysSigs, SYS_SIG_COUNT, 1, &g_stSysRelTable) != 0) {
+        InitEquipData(g_astSysSigs, SYS_SIG_COUNT, 1, &g_stSysEquipRelTable) != 0) {
         LOG_EQ("EQ_SYS: Init SigCfg err");
         return 5;
     }

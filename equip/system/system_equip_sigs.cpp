@@ -861,7 +861,7 @@ const EquipSigDesc g_astSysSigs[SYS_SIG_COUNT] = {
     {0x262A, SIG_KIND_SETTING, IVRA_TYPE_U32,      4, &kSysSetU[212].stAttr},
 };
 
-const SysRelTable g_stSysRelTable = {SYS_REL_COUNT, {
+const SysEquipRelTable g_stSysEquipRelTable = {SYS_REL_COUNT, {
     {1, 0x244A},  /* 0 */
     {1, 0x132C},  /* 1 */
     {1, 0x2021},  /* 2 */

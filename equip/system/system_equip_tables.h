@@ -23,10 +23,10 @@
 typedef struct {
     u32 u32Count;
     ExprValueRef astEntries[SYS_REL_COUNT];
-} SysRelTable;
+} SysEquipRelTable;
 
 extern const EquipSigDesc g_astSysSigs[SYS_SIG_COUNT];
-extern const SysRelTable g_stSysRelTable;
+extern const SysEquipRelTable g_stSysEquipRelTable;
 extern const EquipAlarmDesc g_astSysAlarms[SYS_ALARM_COUNT];
 extern const AlarmRestrainRow g_astSysRestrains[SYS_RESTRAIN_COUNT];
 
