@@ -30,7 +30,6 @@
 #include "msg_manager.h"
 #include "qta.h"
 
-u32 g_u32EtModeActive = 0;
 
 #define LOG_SYS(...) IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, __VA_ARGS__)
 
