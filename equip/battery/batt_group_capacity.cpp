@@ -50,9 +50,9 @@ void CBattGroupEquipment::ApplyTotalRatedCapacity(float fPerString)
 {
     const u32 u32Shunts = EquipGetU32(this, 0x2100);
     if (u32Shunts == 1) {
-        (void)EquipSetFloat(this, 0x211E, static_cast<float>(EquipGetU32(this, 0x2001)) * fPerString);
+        (void)EquipSetFloatInRange(this, 0x211E, static_cast<float>(EquipGetU32(this, 0x2001)) * fPerString);
     } else if (u32Shunts >= 2) {
-        (void)EquipSetFloat(this, 0x211E, fPerString);
+        (void)EquipSetFloatInRange(this, 0x211E, fPerString);
     }
 }
 

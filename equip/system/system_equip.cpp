@@ -371,7 +371,7 @@ u16 CSystemEquipment::ProcEquipMsg(const MsgHead *pstMsg)
         if (u16Result != 0) {
             return 10;
         }
-        (void)EquipSetU32(this, 0x2178, pu8[10]);
+        (void)EquipSetU32InRange(this, 0x2178, pu8[10]);
         return 0;
     }
     return 0;

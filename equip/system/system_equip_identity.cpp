@@ -154,7 +154,7 @@ void CSystemEquipment::ReadXmlLength()
     }
     u32Len -= 2;   /* a length below 2 wraps and is refused by the range of 0x2445 */
     LOG_EQ("u32FileLen = %d", static_cast<int>(u32Len));
-    (void)EquipSetU32(this, 0x2445, u32Len);
+    (void)EquipSetU32InRange(this, 0x2445, u32Len);
 }
 
 void CSystemEquipment::WriteVersions()

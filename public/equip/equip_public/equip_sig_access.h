@@ -33,6 +33,17 @@ inline u16 EquipSetFloat(CIvraEquipmentBase *pEquip, u16 u16SigId, float fValue)
     return (pEquip == nullptr) ? 1 : pEquip->SetSigValue(u16SigId, &fValue);
 }
 
+/* A setting written by its model that must stay in its range: refused (old value kept) when outside. */
+inline u16 EquipSetU32InRange(CIvraEquipmentBase *pEquip, u16 u16SigId, u32 u32Value)
+{
+    return (pEquip == nullptr) ? 1 : pEquip->SetSigValueChecked(u16SigId, &u32Value);
+}
+
+inline u16 EquipSetFloatInRange(CIvraEquipmentBase *pEquip, u16 u16SigId, float fValue)
+{
+    return (pEquip == nullptr) ? 1 : pEquip->SetSigValueChecked(u16SigId, &fValue);
+}
+
 /* 1 when the alarm of the equipment is active. */
 inline bool EquipAlarmActive(CIvraEquipmentBase *pEquip, u16 u16AlarmId)
 {
