@@ -231,9 +231,8 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     }
     memset(m_pu32PerfBlock, 0, kPerfRows * sizeof(u32));
     /* 3: the signal table, the system type index first */
-    const EquipSigDesc *pstTypeDesc = SystemEquip_GetSysTypeDesc();
-    if (pstTypeDesc == nullptr || InitEquipData(pstTypeDesc, 1, 1, nullptr) != 0 ||
-        InitEquipData(g_astSysSigs, SYS_SIG_COUNT, 1, &g_stSysEquipRelTable) != 0) {
+    const EquipSigDesc *pstTable = SystemEquip_GetSysSigTable();
+    if (pstTable == nullptr || InitEquipData(pstTable, SYS_SIG_COUNT + 1, 1, &g_stSysEquipRelTable) != 0) {
         LOG_EQ("EQ_SYS: Init SigCfg err");
         return 5;
     }

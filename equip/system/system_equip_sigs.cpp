@@ -1024,13 +1024,13 @@ const SysEquipRelTable g_stSysEquipRelTable = {SYS_REL_COUNT, {
 }};
 
 namespace {
-/* The run-time descriptor of the system type index. */
+/* The run-time descriptor of the system type index, and the whole table with it first. */
 u32 g_u32SysTypeMax = 0;
 const u32 kSysTypeDefault = 0;
 const u32 kSysTypeMin = 0;
 const EquipSigSetAttr kSysTypeAttr = {SYS_TYPE_SIG_ID, SIG_ATTR_MODEL_SET | SIG_ATTR_MODEL_SYNC, &kSysTypeDefault,
                                       &g_u32SysTypeMax, &kSysTypeMin, nullptr, nullptr, nullptr};
-const EquipSigDesc kSysTypeDesc = {SYS_TYPE_SIG_ID, SIG_KIND_SETTING, IVRA_TYPE_U32, 4, &kSysTypeAttr};
+EquipSigDesc g_astSysSigsWithType[SYS_SIG_COUNT + 1];
 bool g_bSysTypeBuilt = false;
 }  // namespace
 
@@ -1040,8 +1040,12 @@ u16 SystemEquip_BuildSysTypeDesc(u32 u32TypeNum)
         return 1;
     }
     g_u32SysTypeMax = u32TypeNum - 1;
+    g_astSysSigsWithType[0] = EquipSigDesc{SYS_TYPE_SIG_ID, SIG_KIND_SETTING, IVRA_TYPE_U32, 4, &kSysTypeAttr};
+    for (u32 i = 0; i < SYS_SIG_COUNT; ++i) {
+        g_astSysSigsWithType[i + 1] = g_astSysSigs[i];
+    }
     g_bSysTypeBuilt = true;
     return 0;
 }
 
-const EquipSigDesc *SystemEquip_GetSysTypeDesc(void) { return g_bSysTypeBuilt ? &kSysTypeDesc : nullptr; }
+const EquipSigDesc *SystemEquip_GetSysSigTable(void) { return g_bSysTypeBuilt ? g_astSysSigsWithType : nullptr; }

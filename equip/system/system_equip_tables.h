@@ -31,9 +31,10 @@ extern const EquipAlarmDesc g_astSysAlarms[SYS_ALARM_COUNT];
 extern const AlarmRestrainRow g_astSysRestrains[SYS_RESTRAIN_COUNT];
 
 /* The system-type start-up: builds the descriptor of 0x2181 (u32, attribute
- * 6, 0 .. u32TypeNum - 1, default 0); 1 for no types. */
+ * 6, 0 .. u32TypeNum - 1, default 0) and the model's table of
+ * SYS_SIG_COUNT + 1 descriptors with it first; 1 for no types. */
 u16 SystemEquip_BuildSysTypeDesc(u32 u32TypeNum);
-/* The built descriptor, or null before it is built. */
-const EquipSigDesc *SystemEquip_GetSysTypeDesc(void);
+/* The table with the system type index first, or null before it is built. */
+const EquipSigDesc *SystemEquip_GetSysSigTable(void);
 
 #endif
