@@ -49,7 +49,8 @@ protected:
     void TearDown() override
     {
         u16 au16Ids[EQM_MAX_EQUIPS] = {};
-        const u16 u16Num = m_pManager->GetEquipIdList(au16Ids);
+        const u16 u16Num = m_pManager->GetEquipNum();
+        ASSERT_EQ(0, m_pManager->GetEquipIdList(au16Ids));
         for (u16 i = 0; i < u16Num; ++i) {
             CIvraEquipmentBase *pEquip = m_pManager->FindEquip(au16Ids[i]);
             (void)m_pAlarm->RemoveEquipAlarms(au16Ids[i]);
