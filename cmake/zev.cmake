@@ -1,7 +1,8 @@
 # Build conventions shared by every component of the tree.
 #
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
-#   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case
+#   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case,
+#                                                and one for the whole binary in one process
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
 #   zev_fuzz(<name> SOURCES ... [DEPS ...])      libFuzzer target for ./zev fuzz; its seeds
 #                                                in fuzz/corpus/<name>/ are replayed by the suite
@@ -54,7 +55,7 @@ function(zev_test name)
   if(NOT ZEV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_WHOLE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zev_testing GTest::gtest_main)
@@ -63,6 +64,12 @@ function(zev_test name)
     set(ARG_TIMEOUT 120)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The binary once more as a whole, every case in one process: a case that
+  # leaves a singleton, a task or a board file behind fails the cases after it.
+  if(NOT ARG_NOT_WHOLE)
+    add_test(NAME ${name}.whole COMMAND ${name})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600)
+  endif()
 endfunction()
 
 function(zev_bench name)

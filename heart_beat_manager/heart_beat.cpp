@@ -70,6 +70,20 @@ u16 IVRA_HeartBeatManagerInit(u16 u16SlotCount)
     return 0;
 }
 
+void IVRA_HeartBeatResetForTest(void)
+{
+    if (g_pstSlots != nullptr) {
+        QTA_MemFree_F(IVRA_GetPublicHandle(), g_pstSlots, __FILE__, __LINE__);
+    }
+    if (g_u32Lock != 0) {
+        QTA_SemaDelete(g_u32Lock);
+    }
+    g_pstSlots = nullptr;
+    g_u16SlotCount = 0;
+    g_u16Started = 0;
+    g_u32Lock = 0;
+}
+
 u16 IVRA_HeartBeatReg(u16 u16Limit)
 {
     if (g_u16Started == 0) {

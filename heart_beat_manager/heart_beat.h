@@ -25,4 +25,7 @@ u16 IVRA_HeartBeatReg(u16 u16Limit);
 u16 IVRA_HeartBeatFeed(void);
 u16 IVRA_HeartBeatCheck(void);
 
+/* Tests: forget the table so the next case starts the watchdog afresh (its tasks have ended). */
+void IVRA_HeartBeatResetForTest(void);
+
 #endif

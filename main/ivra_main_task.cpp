@@ -107,9 +107,11 @@ void IVRA_BoardInit(void)
     DRV_LedInit();
     DRV_KeyInit();
     if (DRV_RTCInit(RTC0_ID) == 0) {
+        /* a failed read leaves the record meaningless: the system time stays as it is */
         SysTime stTime{};
-        DRV_RtcRead(RTC0_ID, &stTime);
-        QTA_SystimeSet(&stTime);
+        if (DRV_RtcRead(RTC0_ID, &stTime) == 0) {
+            QTA_SystimeSet(&stTime);
+        }
     }
     DRV_AdcInit(ADC0_ID);
     DRV_AdcInit(ADC1_ID);

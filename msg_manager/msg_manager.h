@@ -49,4 +49,12 @@ u16 IVRA_MsgPost(u16 u16DstModule, MsgHead *pstMsg, u32 u32Timeout);
 u16 IVRA_MsgRecv(u16 u16Module, MsgHead **ppstMsg, u32 u32Timeout);
 void IVRA_MsgFree(MsgHead *pstMsg);
 
+/* Whether a request taken by u16Receiver may be answered: a request whose
+ * source is the receiver itself would be answered into its own queue and read
+ * there as a new request, forever; one from an unregistered module has no
+ * queue to answer into. 0, or IVRA_MSG_ERR_SENDER: the loop drops the request.
+ * *pbFirst (when given) is true only the first time a receiver refuses a
+ * given source, so that the drop is logged once. */
+u16 IVRA_MsgCheckSender(u16 u16Receiver, const MsgHead *pstMsg, bool *pbFirst);
+
 #endif

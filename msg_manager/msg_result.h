@@ -12,5 +12,6 @@
 #define IVRA_MSG_ERR_QUEUE_WRITE   0x490Au   /* the queue write failed (full, or no queue) */
 #define IVRA_MSG_ERR_EVENT         0x490Bu   /* the event cannot be raised */
 #define IVRA_MSG_ERR_RECV          0x490Cu   /* no message within the time-out */
+#define IVRA_MSG_ERR_SENDER        0x490Du   /* a request from the receiver itself or an unregistered module */
 
 #endif

@@ -12,11 +12,12 @@
  * unit itself). The start time guards against a reused pid.
  *
  * Board shell: every shell command of the unit runs through BRD_System or
- * BRD_Popen. Paths in the command are mapped, the command and its exit status
- * are recorded in sim/shell.log, and the commands that would act on the
- * machine (reboot, kill, killall, pidof, clock and network tools) are handed
- * to stand-ins that act only on the board and on the processes the unit
- * itself started.
+ * BRD_Popen, or with an argument vector through BRD_SystemArgv or
+ * BRD_PopenArgv. Paths in the command are mapped, the command and its exit
+ * status are recorded in sim/shell.log, the shell's PATH holds only the
+ * board's tools, and the commands that would act on the machine or leave it
+ * (reboot, kill, killall, pidof, tftp, clock and network tools) are handed to
+ * stand-ins that act only on the board and on its own processes.
  */
 #ifndef ZEV_BOARD_H
 #define ZEV_BOARD_H
@@ -68,8 +69,30 @@ int BRD_System(const char *pszCommand);
 /* Like popen(3) and pclose(3), mode "r" or "w". */
 FILE *BRD_Popen(const char *pszCommand, const char *pszMode);
 int BRD_Pclose(FILE *pFile);
+/* The same with an argument vector (null-terminated), for every command that
+ * holds text from outside: no word is read as shell text. apszArgv[0] is a
+ * tool of the board shell (a stand-in or a plain tool) or an absolute board
+ * path; arguments that are absolute board paths are mapped. Anything else is
+ * refused (-1 or null, errno EINVAL) and logged. */
+int BRD_SystemArgv(const char *const apszArgv[]);
+FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
 
 /* ---- simulated devices ---- */
+/* Identification of the simulated board, which is the unit's own board type:
+ * the name its board-support package reports, its version code and the
+ * board-support version text. A fresh board answers with these; a test may
+ * change the board files (sim/dev/bsp_prj, sim/version, /proc/bsp_vers). */
+#define BRD_BOARD_NAME          "ZEV31T-MB"
+#define BRD_BOARD_VERSION_CODE  "R103C1"
+#define BRD_BSP_VERSION         "v1.0.3 SPEAr310"
+/* Request of /dev/bsp_prj that answers the board name into a 30-byte buffer. */
+#define BRD_BSP_PRJ_GET_NAME    0x10000ul
+/* The ioctl of a board device opened with BRD_Open: /dev/bsp_prj answers
+ * BRD_BSP_PRJ_GET_NAME with the first line of the board file sim/dev/bsp_prj
+ * (at most 29 characters, NUL-terminated); it fails with ENODEV when that
+ * file is missing. Other devices and requests fail with ENOTTY. */
+int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg);
+
 /* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
  * board file holding, as decimal text, how many seconds the clock stands
  * ahead of the board's free-running calendar (the host's calendar when the

@@ -1,6 +1,7 @@
 /*
  * Simulated devices of the board that the board drivers reach through a
- * descriptor: the battery-backed real-time clocks. Also the board's Linux
+ * descriptor: the battery-backed real-time clocks and the board-support
+ * package's identification device /dev/bsp_prj. Also the board's Linux
  * clock, which is the platform's system time on the simulated board, and
  * the wait for a descriptor on the platform's clock.
  *
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <poll.h>
 #include <unistd.h>
@@ -88,6 +90,56 @@ int BRD_RtcSetTime(int iFd, u32 u32Seconds)
         return -1;
     }
     return 0;
+}
+
+namespace {
+
+/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
+std::string BoardPathOf(int iFd)
+{
+    char szLink[64];
+    snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", iFd);
+    char szHost[BRD_PATH_MAX];
+    ssize_t len = readlink(szLink, szHost, sizeof(szHost) - 1);
+    if (len <= 0) {
+        return "";
+    }
+    szHost[len] = '\0';
+    char szBoard[BRD_PATH_MAX];
+    return (BRD_UnmapPath(szHost, szBoard, sizeof(szBoard)) == 0) ? std::string(szBoard) : std::string();
+}
+
+int BspPrjName(char *pszName)
+{
+    constexpr size_t kNameBuf = 30;
+    FILE *pFile = BRD_FOpen("/sim/dev/bsp_prj", "r");
+    if (pFile == nullptr) {
+        errno = ENODEV;
+        return -1;
+    }
+    char szLine[kNameBuf] = {0};
+    if (fgets(szLine, sizeof(szLine), pFile) == nullptr) {
+        szLine[0] = '\0';
+    }
+    fclose(pFile);
+    szLine[strcspn(szLine, "\r\n")] = '\0';
+    memcpy(pszName, szLine, kNameBuf);
+    return 0;
+}
+
+}  // namespace
+
+int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg)
+{
+    if (iFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    if (BoardPathOf(iFd) == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
+        return BspPrjName(static_cast<char *>(pArg));
+    }
+    errno = ENOTTY;
+    return -1;
 }
 
 int BRD_SetTimeOfDay(u32 u32Seconds)

@@ -47,6 +47,8 @@ const char *const kLayoutDirs[] = {
     "/usr/ko",
     "/var",
     "/sim",
+    "/sim/dev",
+    "/sim/tty",
 };
 
 const char kAppCfg[] =
@@ -69,8 +71,31 @@ const char kWebServerStandIn[] =
  * BRD_RtcReadTime). */
 const char kRtcNew[] = "0\n";
 
+/* The CAN bridge daemon is a separate program; on the simulated board a
+ * stand-in records that it ran and lives as long as the unit does. */
+const char kLumportdStandIn[] =
+    "#!/bin/sh\n"
+    "# Stand-in CAN bridge daemon of the simulated board.\n"
+    "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
+    "echo \"$$ $start lumportd $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
+    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') lumportd started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/lumportd.log\"\n"
+    "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
+
+/* Identification of the board: the board-support package's name (answered
+ * by the ioctl of /dev/bsp_prj), its version text, and what the "version"
+ * command prints. */
+const char kBspName[] = BRD_BOARD_NAME "\n";
+const char kBspVersion[] = BRD_BSP_VERSION "\n";
+/* within its first 29 characters: the version code and the "v1" text the drivers look for */
+const char kVersionLine[] = "version: " BRD_BOARD_VERSION_CODE " " BRD_BSP_VERSION "\n";
+
 const LayoutFile kLayoutFiles[] = {
     {"/mnt/config/app.cfg",     0644, kAppCfg},
+    {"/dev/bsp_prj",            0644, ""},
+    {"/sim/dev/bsp_prj",        0644, kBspName},
+    {"/proc/bsp_vers",          0644, kBspVersion},
+    {"/sim/version",            0644, kVersionLine},
+    {"/usr/ko/lumportd",        0755, kLumportdStandIn},
     {"/dev/rtc0",               0644, kRtcNew},
     {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
@@ -193,7 +218,8 @@ void SweepProcesses(const char *pszRoot, pid_t stopOwner)
         if (sscanf(szLine, "%d %31s %63s %31s", &iPid, szStart, szName, szOwner) < 3 || !Alive(iPid, szStart)) {
             continue;
         }
-        if (stopOwner > 0 && iPid != getpid() && atoi(szOwner) == stopOwner) {
+        if (stopOwner > 0 && iPid != getpid() && atoi(szOwner) == stopOwner &&
+            BRD_IsBoardProcess(iPid, pszRoot, (stopOwner == getpid()) ? stopOwner : 0)) {
             kill(iPid, SIGKILL);
             continue;
         }
@@ -257,12 +283,14 @@ u32 BRD_Init(void)
     for (const LayoutImage &image : kLayoutImages) {
         u32Fail += WriteNewImage(image);
     }
+    u32Fail += BRD_ShellLayout();
     SweepProcesses(BRD_Root(), 0);
     BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
                   program_invocation_short_name);
     char szPid[32];
     snprintf(szPid, sizeof(szPid), "%d", static_cast<int>(getpid()));
     setenv("ZEV_UNIT_PID", szPid, 1);
+    setenv("ZEV_UNIT_START", StartTimeOf(getpid()).c_str(), 1);
     return (u32Fail == 0) ? 0u : 1u;
 }
 

@@ -1,12 +1,19 @@
 /*
  * The board shell: every shell command of the unit runs here.
  *
- * A command is run by /bin/sh after a prelude that puts board stand-ins in
- * front of the tools that would act on the machine: reboot and its kin end
- * the unit through the board; kill, killall and pidof see only the processes
- * the unit itself started (sim/procs); date reads the board clock and cannot
- * set anything; network, clock, module and mount tools only note that they
- * were asked. Absolute paths in the command are mapped onto the board root.
+ * A command runs in /bin/sh with a PATH that holds only the board's sim/bin:
+ * the stand-ins of the tools that would act on the machine or leave it, and
+ * links to the plain tools the unit's commands name. Each stand-in is also a
+ * function in front of the shell's built-ins. reboot and its kin end the
+ * unit through the board; kill, killall and pidof act only on processes of
+ * this board, checked from the process itself; date reads the board clock
+ * and cannot set anything; network, clock, module and mount tools only note
+ * that they were asked. Absolute paths in a command are mapped onto the
+ * board root.
+ *
+ * Text from outside (a message, a file) never becomes shell text: the
+ * vector entries pass every word as a positional parameter of the shell.
+ *
  * Each command is recorded with its exit status in sim/shell.log; a command
  * that holds a pass phrase ("pass:" or "openssl") is recorded without its
  * text.
@@ -19,9 +26,12 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,91 +43,238 @@ extern char **environ;
 
 namespace {
 
-const char kPrelude[] = R"SH(
-__zev_sim="$ZEV_BOARD_ROOT/sim"
+/* Helpers of every stand-in. A process is of this board when it runs a
+ * program that lies under the board root (for a shell: the script it runs)
+ * or when the unit started it; both are read from the process itself, never
+ * from a board file. */
+const char kHelpers[] = R"SH(
+__zev_root="$ZEV_BOARD_ROOT"
+__zev_sim="$__zev_root/sim"
 __zev_note() { printf '    [board] %s\n' "$*" >> "$__zev_sim/shell.log"; }
-__zev_start() { sed -n 's/^.*) \([^ZX]\) /\1 /p' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }   # none for a zombie
-__zev_alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(__zev_start "$1")" = "$2" ]; }
-__zev_pids_of() {
-    [ -r "$__zev_sim/procs" ] || return 0
-    while read -r __p __s __n __o; do
-        [ "$__n" = "$1" ] && __zev_alive "$__p" "$__s" && echo "$__p"
-    done < "$__zev_sim/procs"
-}
-__zev_is_unit_pid() {
-    [ -r "$__zev_sim/procs" ] || return 1
-    while read -r __up __us __un __uo; do
-        [ "$__up" = "$1" ] && __zev_alive "$__up" "$__us" && return 0
-    done < "$__zev_sim/procs"
-    return 1
-}
-pidof() {
-    __out=""
-    for __a in "$@"; do
-        case "$__a" in -*) continue ;; esac
-        for __p in $(__zev_pids_of "${__a##*/}"); do __out="$__out $__p"; done
-    done
-    [ -n "$__out" ] || return 1
-    echo ${__out# }
-}
-kill() {
-    __sig=""
-    case "$1" in
-        -l|-L) command kill "$@"; return ;;
-        -s) __sig="-$2"; shift 2 ;;
-        -*) __sig="$1"; shift ;;
-    esac
-    __rc=0
-    for __p in "$@"; do
-        if __zev_is_unit_pid "$__p"; then
-            command kill $__sig "$__p" || __rc=1
-        else
-            echo "kill: ($__p) - not a process of this unit" >&2
-            __zev_note "kill $__sig $__p refused: not a process of this unit"
-            __rc=1
-        fi
-    done
-    return $__rc
-}
-killall() {
-    __sig=""
-    case "$1" in
-        -s) __sig="-$2"; shift 2 ;;
-        -*) __sig="$1"; shift ;;
-    esac
-    __rc=1
-    for __a in "$@"; do
-        for __p in $(__zev_pids_of "$__a"); do command kill $__sig "$__p" && __rc=0; done
-    done
-    [ $__rc = 0 ] || { echo "$*: no process found" >&2; __zev_note "killall $*: no process of this unit"; }
-    return $__rc
-}
-reboot() { echo "reboot $*" > "$__zev_sim/reboot.request"; __zev_note "reboot requested"; }
-halt() { reboot "$@"; }
-poweroff() { reboot "$@"; }
-shutdown() { reboot "$@"; }
-date() {
-    case " $* " in
-        *" -s"*|*" --set"*) echo "date: the board clock is not set by date" >&2; __zev_note "date $* refused"; return 1 ;;
-    esac
-    command date -d "@$ZEV_BOARD_EPOCH" "$@"
-}
-tftp() {
-    for __a in "$@"; do
-        case "$__a" in
-            127.*|localhost) ;;
-            [0-9]*.[0-9]*.[0-9]*.[0-9]*) echo "tftp: $__a is off the board's loopback" >&2; __zev_note "tftp $* refused"; return 1 ;;
-        esac
-    done
-    command tftp "$@"
-}
-version() { echo "version: V100R001C00B01"; }   # the board tool's version line
 __zev_standin() { __zev_note "stand-in: $*"; return 0; }
-for __t in hwclock ifconfig route ip iptables insmod rmmod modprobe mount umount sysctl swapon swapoff \
-           udhcpc ntpdate telinit init passwd chpasswd crontab brctl vconfig ethtool; do
-    eval "$__t() { __zev_standin $__t \"\$@\"; }"
-done
+__zev_start() { sed -n 's/^.*) \([^ZX]\) /\1 /p' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }   # none for a zombie
+__zev_ppid() { sed -n 's/^.*) [^ZX] \([0-9]*\) .*/\1/p' "/proc/$1/stat" 2>/dev/null; }
+__zev_program() {
+    __x=$(readlink -f "/proc/$1/exe" 2>/dev/null) || return 1
+    case "${__x##*/}" in
+        sh|dash|bash)
+            __s=$(tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | sed -n '2p')
+            case "$__s" in
+                /*) __x=$(readlink -f "$__s" 2>/dev/null) ;;
+                -*|"") ;;
+                *) __x=$(cd "/proc/$1/cwd" 2>/dev/null && readlink -f "$__s" 2>/dev/null) ;;
+            esac ;;
+    esac
+    echo "$__x"
+}
+__zev_of_board() {
+    case "$1" in ''|*[!0-9]*) return 1 ;; esac
+    [ "$1" != "$ZEV_UNIT_PID" ] || [ "$(__zev_start "$1")" = "$ZEV_UNIT_START" ] || return 1
+    case "$(__zev_program "$1")" in "$__zev_root"/*) return 0 ;; esac
+    [ -n "$ZEV_UNIT_PID" ] && [ "$(__zev_ppid "$1")" = "$ZEV_UNIT_PID" ] &&
+        [ "$(__zev_start "$ZEV_UNIT_PID")" = "$ZEV_UNIT_START" ] && [ -n "$(__zev_start "$1")" ]
+}
+__zev_pids_of() {
+    __want=$(printf '%.15s' "$1")
+    for __d in /proc/[0-9]*; do
+        __c=""
+        read -r __c < "$__d/comm" 2>/dev/null || continue
+        [ "$__c" = "$__want" ] || continue
+        __p="${__d#/proc/}"
+        [ "$__p" != "$$" ] && __zev_of_board "$__p" && echo "$__p"
+    done
+}
 )SH";
+
+/* The stand-ins of the board shell, one row each: the tools that would act
+ * on the machine or leave it. A row without a body only records that it was
+ * asked ("stand-in: NAME ARGS" in sim/shell.log) and succeeds. Each becomes
+ * a program in the board's sim/bin and, in front of the shell's built-ins,
+ * a function of every shell command. */
+struct StandIn {
+    const char *pszName;
+    const char *pszBody;
+};
+
+const StandIn kStandIns[] = {
+    {"pidof", R"SH(
+__out=""
+for __a in "$@"; do
+    case "$__a" in -*) continue ;; esac
+    for __p in $(__zev_pids_of "${__a##*/}"); do __out="$__out $__p"; done
+done
+[ -n "$__out" ] || exit 1
+echo ${__out# }
+)SH"},
+    {"kill", R"SH(
+__sig=""
+case "$1" in
+    -l|-L) kill "$@"; exit ;;
+    -s) __sig="-$2"; shift 2 ;;
+    -*) __sig="$1"; shift ;;
+esac
+__rc=0
+for __p in "$@"; do
+    if __zev_of_board "$__p"; then
+        kill $__sig "$__p" || __rc=1
+    else
+        echo "kill: ($__p) - not a process of this unit" >&2
+        __zev_note "kill $__sig $__p refused: not a process of this unit"
+        __rc=1
+    fi
+done
+exit $__rc
+)SH"},
+    {"killall", R"SH(
+__sig=""
+case "$1" in
+    -s) __sig="-$2"; shift 2 ;;
+    -*) __sig="$1"; shift ;;
+esac
+__rc=1
+for __a in "$@"; do
+    for __p in $(__zev_pids_of "$__a"); do kill $__sig "$__p" && __rc=0; done
+done
+[ $__rc = 0 ] || { echo "$*: no process found" >&2; __zev_note "killall $*: no process of this unit"; }
+exit $__rc
+)SH"},
+    {"reboot", R"SH(
+echo "reboot $*" > "$__zev_sim/reboot.request"; __zev_note "reboot requested"
+)SH"},
+    {"halt", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
+    {"poweroff", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
+    {"shutdown", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
+    {"date", R"SH(
+case " $* " in
+    *" -s"*|*" --set"*) echo "date: the board clock is not set by date" >&2; __zev_note "date $* refused"; exit 1 ;;
+esac
+exec /bin/date -d "@$ZEV_BOARD_EPOCH" "$@"
+)SH"},
+    /* the board tool that prints the board's version line */
+    {"version", R"SH(exec cat "$__zev_sim/version")SH"},
+    /* tools that would leave the machine */
+    {"tftp", nullptr},
+    {"ftpget", nullptr},
+    {"ftpput", nullptr},
+    {"wget", nullptr},
+    {"curl", nullptr},
+    {"nc", nullptr},
+    {"telnet", nullptr},
+    {"ssh", nullptr},
+    {"scp", nullptr},
+    {"ping", nullptr},
+    {"ntpdate", nullptr},
+    {"udhcpc", nullptr},
+    /* tools that would change the machine */
+    {"hwclock", nullptr},
+    {"ifconfig", nullptr},
+    {"route", nullptr},
+    {"ip", nullptr},
+    {"iptables", nullptr},
+    {"insmod", nullptr},
+    {"rmmod", nullptr},
+    {"modprobe", nullptr},
+    {"mount", nullptr},
+    {"umount", nullptr},
+    {"sysctl", nullptr},
+    {"swapon", nullptr},
+    {"swapoff", nullptr},
+    {"telinit", nullptr},
+    {"init", nullptr},
+    {"passwd", nullptr},
+    {"chpasswd", nullptr},
+    {"crontab", nullptr},
+    {"brctl", nullptr},
+    {"vconfig", nullptr},
+    {"ethtool", nullptr},
+};
+
+/* The plain tools the unit's commands name: they act on files and text only
+ * (and the board's paths are mapped). Nothing else of the host is on the
+ * board shell's PATH. */
+const char *const kPlainTools[] = {
+    "sh", "cat", "echo", "printf", "test", "[", "true", "false", "sleep", "sync",
+    "cp", "mv", "rm", "ln", "mkdir", "rmdir", "ls", "touch", "chmod", "stat", "du", "readlink", "basename", "dirname",
+    "tar", "gzip", "gunzip", "zcat",
+    "sed", "grep", "cut", "tr", "head", "tail", "wc", "sort", "uniq", "awk", "od", "dd", "cmp", "expr",
+    "md5sum", "sha256sum",
+};
+
+/* Host folders the plain tools are taken from (not the host's PATH). */
+const char *const kToolDirs[] = {"/usr/bin", "/bin"};
+
+/* Text of a stand-in program. */
+std::string StandInProgram(const StandIn &standIn)
+{
+    std::string text = "#!/bin/sh\n# Stand-in of the simulated board.\n";
+    text += kHelpers;
+    if (standIn.pszBody == nullptr) {
+        text += std::string("__zev_standin ") + standIn.pszName + " \"$@\"\n";
+    } else {
+        text += standIn.pszBody;
+        text += "\n";
+    }
+    return text;
+}
+
+/* The start of every shell command: each stand-in in front of the shell's built-ins. */
+std::string Prelude()
+{
+    std::string text = "__zev_bin=\"$ZEV_BOARD_ROOT/sim/bin\"\n";
+    for (const StandIn &standIn : kStandIns) {
+        text += std::string(standIn.pszName) + "() { \"$__zev_bin/" + standIn.pszName + "\" \"$@\"; }\n";
+    }
+    return text;
+}
+
+bool IsStandIn(const std::string &name)
+{
+    for (const StandIn &standIn : kStandIns) {
+        if (name == standIn.pszName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsPlainTool(const std::string &name)
+{
+    for (const char *pszTool : kPlainTools) {
+        if (name == pszTool) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* Writes a file whole under its final name, so that a running command never meets half of it. */
+bool WriteWhole(const std::string &path, const std::string &content, mode_t mode)
+{
+    std::string temp = path + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        return false;
+    }
+    bool bOk = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    bOk = (fchmod(fd, mode) == 0) && bOk;
+    close(fd);
+    return bOk && rename(temp.c_str(), path.c_str()) == 0;
+}
+
+bool LinkTool(const std::string &dir, const char *pszTool)
+{
+    for (const char *pszDir : kToolDirs) {
+        std::string host = std::string(pszDir) + "/" + pszTool;
+        if (access(host.c_str(), X_OK) != 0) {
+            continue;
+        }
+        std::string link = dir + "/" + pszTool;
+        std::string temp = link + ".new";
+        unlink(temp.c_str());
+        return symlink(host.c_str(), temp.c_str()) == 0 && rename(temp.c_str(), link.c_str()) == 0;
+    }
+    return true;   /* not on this host: commands naming it fail as on a board without it */
+}
 
 bool HoldsSecret(const char *pszCommand)
 {
@@ -195,26 +352,46 @@ std::string EpochVar()
     return "ZEV_BOARD_EPOCH=" + std::to_string(u32Low);
 }
 
-pid_t Spawn(const char *pszCommand, int iChildFd, int iParentFd, int iTargetFd)
+/* A command to run: shell text, or an argument vector that is never shell text. */
+struct Command {
+    std::string script;              /* after the prelude */
+    std::vector<std::string> args;   /* the script's positional parameters */
+    std::string shown;               /* for the shell log */
+};
+
+bool LayoutPresent()
 {
-    std::string script = std::string(kPrelude) + BRD_MapCommand(pszCommand);
-    std::string epoch = EpochVar();
-    size_t count = 0;
-    while (environ[count] != nullptr) {
-        ++count;
-    }
-    char **ppEnv = static_cast<char **>(calloc(count + 2, sizeof(char *)));
-    if (ppEnv == nullptr) {
+    char szBin[BRD_PATH_MAX];
+    struct stat st{};
+    return BRD_MapPath("/sim/bin/kill", szBin, sizeof(szBin)) == 0 && stat(szBin, &st) == 0;
+}
+
+pid_t Spawn(const Command &command, int iChildFd, int iParentFd, int iTargetFd)
+{
+    const char *pszRoot = BRD_Root();
+    if (pszRoot == nullptr || (!LayoutPresent() && BRD_ShellLayout() != 0)) {
         return -1;
     }
-    size_t used = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (strncmp(environ[i], "ZEV_BOARD_EPOCH=", 16) != 0) {
-            ppEnv[used++] = environ[i];
+    std::string script = Prelude() + command.script;
+    /* the host's environment, with the board's clock and nothing but the board's tools on the PATH */
+    std::vector<std::string> extra = {EpochVar(), std::string("PATH=") + pszRoot + "/sim/bin"};
+    std::vector<char *> env;
+    for (char **pp = environ; *pp != nullptr; ++pp) {
+        if (strncmp(*pp, "ZEV_BOARD_EPOCH=", 16) != 0 && strncmp(*pp, "PATH=", 5) != 0) {
+            env.push_back(*pp);
         }
     }
-    ppEnv[used++] = const_cast<char *>(epoch.c_str());
-    ppEnv[used] = nullptr;
+    for (std::string &var : extra) {
+        env.push_back(&var[0]);
+    }
+    env.push_back(nullptr);
+    std::vector<char *> argv = {const_cast<char *>("sh"), const_cast<char *>("-c"), &script[0],
+                                const_cast<char *>("sh")};
+    std::vector<std::string> args = command.args;
+    for (std::string &arg : args) {
+        argv.push_back(&arg[0]);
+    }
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -223,12 +400,66 @@ pid_t Spawn(const char *pszCommand, int iChildFd, int iParentFd, int iTargetFd)
         posix_spawn_file_actions_addclose(&actions, iChildFd);
         posix_spawn_file_actions_addclose(&actions, iParentFd);
     }
-    const char *apszArgv[] = {"sh", "-c", script.c_str(), nullptr};
     pid_t pid = -1;
-    int iRet = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char *const *>(apszArgv), ppEnv);
+    int iRet = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    free(ppEnv);
     return (iRet == 0) ? pid : -1;
+}
+
+/* The text form: absolute paths mapped, run as shell text. */
+Command TextCommand(const char *pszCommand)
+{
+    Command command;
+    command.script = BRD_MapCommand(pszCommand);
+    command.shown = pszCommand;
+    return command;
+}
+
+/* A word of the argument vector as the shell log shows it. */
+std::string Shown(const char *pszWord)
+{
+    std::string word(pszWord);
+    if (!word.empty() && word.find_first_of(" \t\n'\"\\$`;&|<>()*?[]#~=%") == std::string::npos) {
+        return word;
+    }
+    std::string out = "'";
+    for (char c : word) {
+        out += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+/* The vector form: the program is a stand-in, a plain tool or a board
+ * program (an absolute board path); arguments that are absolute board paths
+ * are mapped, every word is passed as it is. False for anything else. */
+bool VectorCommand(const char *const apszArgv[], Command *pCommand)
+{
+    if (apszArgv == nullptr || apszArgv[0] == nullptr || apszArgv[0][0] == '\0') {
+        return false;
+    }
+    std::string program(apszArgv[0]);
+    if (program[0] == '/') {
+        char szHost[BRD_PATH_MAX];
+        if (BRD_MapPath(program.c_str(), szHost, sizeof(szHost)) != 0) {
+            return false;
+        }
+        program = szHost;
+    } else if (!IsStandIn(program) && !IsPlainTool(program)) {
+        return false;   /* no shell built-in (eval, exec, ...), no relative path */
+    }
+    pCommand->script = "\"$@\"";
+    pCommand->args.push_back(program);
+    pCommand->shown = Shown(apszArgv[0]);
+    for (size_t i = 1; apszArgv[i] != nullptr; ++i) {
+        std::string arg(apszArgv[i]);
+        char szHost[BRD_PATH_MAX];
+        if (arg[0] == '/' && !IsHostSink(arg) && BRD_MapPath(arg.c_str(), szHost, sizeof(szHost)) == 0) {
+            arg = szHost;
+        }
+        pCommand->args.push_back(arg);
+        pCommand->shown += " " + Shown(apszArgv[i]);
+    }
+    return true;
 }
 
 int Wait(pid_t pid)
@@ -287,21 +518,20 @@ std::string BRD_MapCommand(const char *pszCommand)
     return out;
 }
 
-int BRD_System(const char *pszCommand)
+namespace {
+
+int RunCommand(const Command &command)
 {
-    if (pszCommand == nullptr) {
-        return -1;
-    }
-    pid_t pid = Spawn(pszCommand, -1, -1, -1);
+    pid_t pid = Spawn(command, -1, -1, -1);
     int iStatus = (pid > 0) ? Wait(pid) : -1;
-    Record(pszCommand, iStatus);
+    Record(command.shown.c_str(), iStatus);
     FollowRebootRequest();
     return iStatus;
 }
 
-FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
+FILE *OpenCommand(const Command &command, const char *pszMode)
 {
-    if (pszCommand == nullptr || pszMode == nullptr || (pszMode[0] != 'r' && pszMode[0] != 'w') || pszMode[1] != '\0') {
+    if (pszMode == nullptr || (pszMode[0] != 'r' && pszMode[0] != 'w') || pszMode[1] != '\0') {
         errno = EINVAL;
         return nullptr;
     }
@@ -312,17 +542,17 @@ FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
     }
     int iParentFd = bRead ? aiPipe[0] : aiPipe[1];
     int iChildFd = bRead ? aiPipe[1] : aiPipe[0];
-    pid_t pid = Spawn(pszCommand, iChildFd, iParentFd, bRead ? STDOUT_FILENO : STDIN_FILENO);
+    pid_t pid = Spawn(command, iChildFd, iParentFd, bRead ? STDOUT_FILENO : STDIN_FILENO);
     close(iChildFd);
     if (pid <= 0) {
         close(iParentFd);
-        Record(pszCommand, -1);
+        Record(command.shown.c_str(), -1);
         return nullptr;
     }
     FILE *pFile = fdopen(iParentFd, pszMode);
     if (pFile == nullptr) {
         close(iParentFd);
-        Record(pszCommand, Wait(pid));
+        Record(command.shown.c_str(), Wait(pid));
         return nullptr;
     }
     ShellState &sh = Shell();
@@ -331,15 +561,85 @@ FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
         if (entry.pFile == nullptr) {
             entry.pFile = pFile;
             entry.pid = pid;
-            entry.command = pszCommand;
+            entry.command = command.shown;
             return pFile;
         }
     }
     /* no slot: finish the command at once rather than lose its child */
     fclose(pFile);
-    Record(pszCommand, Wait(pid));
+    Record(command.shown.c_str(), Wait(pid));
     errno = EMFILE;
     return nullptr;
+}
+
+}  // namespace
+
+int BRD_System(const char *pszCommand)
+{
+    if (pszCommand == nullptr) {
+        return -1;
+    }
+    return RunCommand(TextCommand(pszCommand));
+}
+
+int BRD_SystemArgv(const char *const apszArgv[])
+{
+    Command command;
+    if (!VectorCommand(apszArgv, &command)) {
+        BRD_SimAppend("shell.log", "%s refused: %s is no tool of the board\n", BoardStamp().c_str(),
+                      (apszArgv != nullptr && apszArgv[0] != nullptr) ? Shown(apszArgv[0]).c_str() : "(none)");
+        errno = EINVAL;
+        return -1;
+    }
+    return RunCommand(command);
+}
+
+FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
+{
+    if (pszCommand == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return OpenCommand(TextCommand(pszCommand), pszMode);
+}
+
+FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode)
+{
+    Command command;
+    if (!VectorCommand(apszArgv, &command)) {
+        BRD_SimAppend("shell.log", "%s refused: %s is no tool of the board\n", BoardStamp().c_str(),
+                      (apszArgv != nullptr && apszArgv[0] != nullptr) ? Shown(apszArgv[0]).c_str() : "(none)");
+        errno = EINVAL;
+        return nullptr;
+    }
+    return OpenCommand(command, pszMode);
+}
+
+u32 BRD_ShellLayout(void)
+{
+    char szBin[BRD_PATH_MAX];
+    if (BRD_MapPath("/sim/bin", szBin, sizeof(szBin)) != 0 || BRD_MkdirAll("/sim/bin", 0755) != 0) {
+        return 1;
+    }
+    const std::string dir(szBin);
+    u32 u32Fail = 0;
+    for (const StandIn &standIn : kStandIns) {
+        u32Fail += WriteWhole(dir + "/" + standIn.pszName, StandInProgram(standIn), 0755) ? 0u : 1u;
+    }
+    for (const char *pszTool : kPlainTools) {
+        u32Fail += LinkTool(dir, pszTool) ? 0u : 1u;
+    }
+    /* nothing of an older layout stays on the PATH */
+    if (DIR *pDir = opendir(dir.c_str())) {
+        while (dirent *pEntry = readdir(pDir)) {
+            std::string name(pEntry->d_name);
+            if (name != "." && name != ".." && !IsStandIn(name) && !IsPlainTool(name)) {
+                unlink((dir + "/" + name).c_str());
+            }
+        }
+        closedir(pDir);
+    }
+    return (u32Fail == 0) ? 0u : 1u;
 }
 
 int BRD_Pclose(FILE *pFile)

@@ -3,7 +3,8 @@
  *
  * Queues and locks live in fixed tables; ids count from 1. A queue copies
  * its entries (a few bytes each: message addresses, driver events) into a
- * ring of its own.
+ * ring of its own, under a short lock; a write or read wakes the other side
+ * only when somebody waits on the queue.
  */
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <mutex>
 
 #include "plat_internal.h"
+#include "qta_wait.h"
 
 namespace plat {
 namespace {
@@ -29,9 +31,9 @@ struct QueueRt {
     u8 *pu8Ring = nullptr;
     u32 u32Head = 0;
     u32 u32Count = 0;
-    std::mutex mtx;
-    std::condition_variable cvNotEmpty;
-    std::condition_variable cvNotFull;
+    ShortLock lock;
+    WaitWord stNotEmpty;
+    WaitWord stNotFull;
 };
 
 struct SemaRt {
@@ -90,6 +92,37 @@ bool WaitFor(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, u3
     return bOk;
 }
 
+/* Waits until pred holds under the queue's lock, signalled through word;
+ * u32TimeoutMs 0 means no wait at all. */
+template <typename Pred>
+bool QueueWait(std::unique_lock<ShortLock> &lock, WaitWord &word, u32 u32TimeoutMs, Pred pred)
+{
+    if (pred()) {
+        return true;
+    }
+    if (u32TimeoutMs == 0) {
+        return false;
+    }
+    NoteWaitBegin();
+    const RealClock::time_point tpDeadline = RealDeadlineAfterMs(u32TimeoutMs);
+    bool bOk = false;
+    for (;;) {
+        u32 u32Key = word.Prepare();
+        lock.unlock();
+        bool bInTime = word.Wait(u32Key, &tpDeadline);
+        lock.lock();
+        if (pred()) {
+            bOk = true;
+            break;
+        }
+        if (!bInTime) {
+            break;
+        }
+    }
+    NoteWaitEnd();
+    return bOk;
+}
+
 thread_local u32 t_u32TaskLockDepth = 0;
 
 }  // namespace
@@ -134,16 +167,15 @@ u32 QTA_QueueWrite(u32 u32QueueId, const void *pEntry, u32 u32Len, u32 u32Timeou
     if (pEntry == nullptr || u32Len != pstQueue->u32EntrySize) {
         return QTA_ERR_PARAM;
     }
-    std::unique_lock<std::mutex> lock(pstQueue->mtx);
-    if (!WaitFor(lock, pstQueue->cvNotFull, u32TimeoutMs, false,
-                 [&]() { return pstQueue->u32Count < pstQueue->u32Depth; })) {
+    std::unique_lock<ShortLock> lock(pstQueue->lock);
+    if (!QueueWait(lock, pstQueue->stNotFull, u32TimeoutMs, [&]() { return pstQueue->u32Count < pstQueue->u32Depth; })) {
         return QTA_ERR_FULL;
     }
     u32 u32Tail = (pstQueue->u32Head + pstQueue->u32Count) % pstQueue->u32Depth;
     memcpy(pstQueue->pu8Ring + static_cast<size_t>(u32Tail) * pstQueue->u32EntrySize, pEntry, u32Len);
     ++pstQueue->u32Count;
     lock.unlock();
-    pstQueue->cvNotEmpty.notify_one();
+    pstQueue->stNotEmpty.Signal();
     return QTA_OK;
 }
 
@@ -159,8 +191,8 @@ u32 QTA_QueueRead(u32 u32QueueId, void *pBuf, u32 u32BufLen, u32 *pu32ReadLen, u
     if (pBuf == nullptr || pu32ReadLen == nullptr || u32BufLen < pstQueue->u32EntrySize) {
         return QTA_ERR_PARAM;
     }
-    std::unique_lock<std::mutex> lock(pstQueue->mtx);
-    if (!WaitFor(lock, pstQueue->cvNotEmpty, u32TimeoutMs, false, [&]() { return pstQueue->u32Count > 0; })) {
+    std::unique_lock<ShortLock> lock(pstQueue->lock);
+    if (!QueueWait(lock, pstQueue->stNotEmpty, u32TimeoutMs, [&]() { return pstQueue->u32Count > 0; })) {
         return QTA_ERR_TIMEOUT;
     }
     memcpy(pBuf, pstQueue->pu8Ring + static_cast<size_t>(pstQueue->u32Head) * pstQueue->u32EntrySize,
@@ -169,7 +201,7 @@ u32 QTA_QueueRead(u32 u32QueueId, void *pBuf, u32 u32BufLen, u32 *pu32ReadLen, u
     --pstQueue->u32Count;
     *pu32ReadLen = pstQueue->u32EntrySize;
     lock.unlock();
-    pstQueue->cvNotFull.notify_one();
+    pstQueue->stNotFull.Signal();
     return QTA_OK;
 }
 
@@ -182,7 +214,7 @@ u32 QTA_QueueWithdraw(u32 u32QueueId, const void *pEntry, u32 u32Len)
     if (pEntry == nullptr || u32Len != pstQueue->u32EntrySize) {
         return QTA_ERR_PARAM;
     }
-    std::unique_lock<std::mutex> lock(pstQueue->mtx);
+    std::unique_lock<ShortLock> lock(pstQueue->lock);
     const size_t size = pstQueue->u32EntrySize;
     for (u32 u32Back = pstQueue->u32Count; u32Back > 0; --u32Back) {
         u32 u32Pos = (pstQueue->u32Head + u32Back - 1) % pstQueue->u32Depth;
@@ -197,7 +229,7 @@ u32 QTA_QueueWithdraw(u32 u32QueueId, const void *pEntry, u32 u32Len)
         }
         --pstQueue->u32Count;
         lock.unlock();
-        pstQueue->cvNotFull.notify_one();
+        pstQueue->stNotFull.Signal();
         return QTA_OK;
     }
     return QTA_ERR_INVALID_ID;
@@ -209,7 +241,7 @@ u32 QTA_QueueCountGet(u32 u32QueueId, u32 *pu32Count)
     if (pstQueue == nullptr || pu32Count == nullptr) {
         return QTA_ERR_INVALID_ID;
     }
-    std::lock_guard<std::mutex> lock(pstQueue->mtx);
+    std::lock_guard<ShortLock> lock(pstQueue->lock);
     *pu32Count = pstQueue->u32Count;
     return QTA_OK;
 }

@@ -4,13 +4,13 @@
  * A task is a host thread that carries its task name (the host thread name
  * holds its first 15 characters). Task ids count from 1 and are never
  * reused. Each task has one event word; writers set bits and wake it, the
- * task reads and clears them. Every blocking platform service marks the
- * task as waiting, which is what the dead-loop supervision looks at.
+ * task reads and clears them. A write is one atomic update and costs a
+ * wake-up call only while the task sleeps on its word. Every blocking
+ * platform service marks the task as waiting, which is what the dead-loop
+ * supervision looks at.
  */
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include <pthread.h>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "plat_internal.h"
+#include "qta_wait.h"
 #include "sim_control.h"
 
 namespace plat {
@@ -33,9 +34,8 @@ struct TaskRt {
     std::atomic<bool> bHaveCpuClock{false};
     clockid_t cpuClock{};
 
-    std::mutex mtxEvent;
-    std::condition_variable cvEvent;
-    u32 u32Events = 0;
+    std::atomic<u32> u32Events{0};
+    WaitWord stEventWait;            /* signalled by every event write */
 
     /* dead-loop supervision */
     std::atomic<u32> u32RoundOpen{0};
@@ -243,11 +243,8 @@ u32 QTA_EventWrite(u32 u32TaskId, u32 u32Bits)
             return QTA_ERR_SYSTEM;
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(pstTask->mtxEvent);
-        pstTask->u32Events |= u32Bits;
-    }
-    pstTask->cvEvent.notify_one();
+    pstTask->u32Events.fetch_or(u32Bits, std::memory_order_seq_cst);
+    pstTask->stEventWait.Signal();
     return QTA_OK;
 }
 
@@ -261,25 +258,45 @@ u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
     if (pstTask == nullptr) {
         return QTA_ERR_NOT_TASK;
     }
-    auto ready = [&]() {
-        u32 u32Match = pstTask->u32Events & u32Mask;
-        return (u32Mode == QTA_EVENT_ANY) ? (u32Match != 0) : (u32Match == u32Mask);
+    /* Takes the matched bits when the word satisfies the wait. */
+    auto take = [&]() {
+        u32 u32Word = pstTask->u32Events.load(std::memory_order_acquire);
+        for (;;) {
+            u32 u32Match = u32Word & u32Mask;
+            bool bReady = (u32Mode == QTA_EVENT_ANY) ? (u32Match != 0) : (u32Match == u32Mask);
+            if (!bReady) {
+                return false;
+            }
+            if (pstTask->u32Events.compare_exchange_weak(u32Word, u32Word & ~u32Mask, std::memory_order_acq_rel)) {
+                *pu32Bits = u32Match;
+                return true;
+            }
+        }
     };
     NoteWaitBegin();
-    std::unique_lock<std::mutex> lock(pstTask->mtxEvent);
-    bool bReady = true;
-    if (u32TimeoutMs == 0) {
-        pstTask->cvEvent.wait(lock, ready);
-    } else {
-        bReady = pstTask->cvEvent.wait_until(lock, RealDeadlineAfterMs(u32TimeoutMs), ready);
+    RealClock::time_point tpDeadline{};
+    if (u32TimeoutMs != 0) {
+        tpDeadline = RealDeadlineAfterMs(u32TimeoutMs);
     }
     u32 u32Result = QTA_ERR_TIMEOUT;
-    if (bReady) {
-        *pu32Bits = pstTask->u32Events & u32Mask;
-        pstTask->u32Events &= ~u32Mask;
-        u32Result = QTA_OK;
+    for (;;) {
+        if (take()) {
+            u32Result = QTA_OK;
+            break;
+        }
+        u32 u32Key = pstTask->stEventWait.Prepare();
+        if (take()) {
+            pstTask->stEventWait.Cancel();
+            u32Result = QTA_OK;
+            break;
+        }
+        if (!pstTask->stEventWait.Wait(u32Key, (u32TimeoutMs != 0) ? &tpDeadline : nullptr)) {
+            if (take()) {
+                u32Result = QTA_OK;
+            }
+            break;
+        }
     }
-    lock.unlock();
     NoteWaitEnd();
     return u32Result;
 }

@@ -16,13 +16,13 @@
 #include <new>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "board.h"
+#include "board_net.h"
 #include "heart_beat.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
@@ -317,11 +317,10 @@ bool CNtpPlugin::AwaitReply(int iSocket, const SntpStamp &stSent, u32 *pu32Secon
 
 u32 CNtpPlugin::QueryServer(u32 u32Server)
 {
-    int iSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    int iSocket = BRD_NetSocket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, IPPROTO_UDP);
     if (iSocket < 0) {
         return 0;
     }
-    fcntl(iSocket, F_SETFL, O_NONBLOCK);
     sockaddr_in stLocal{};
     stLocal.sin_family = AF_INET;
     stLocal.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -330,8 +329,15 @@ u32 CNtpPlugin::QueryServer(u32 u32Server)
     stPeer.sin_family = AF_INET;
     stPeer.sin_addr.s_addr = htonl(u32Server);
     stPeer.sin_port = htons(m_stSettings.u16Port);
-    if (bind(iSocket, reinterpret_cast<sockaddr *>(&stLocal), sizeof(stLocal)) != 0 ||
-        connect(iSocket, reinterpret_cast<sockaddr *>(&stPeer), sizeof(stPeer)) != 0) {
+    if (BRD_NetBind(iSocket, reinterpret_cast<sockaddr *>(&stLocal), sizeof(stLocal)) != 0) {
+        close(iSocket);
+        return 0;
+    }
+    if (BRD_NetAllowed(reinterpret_cast<sockaddr *>(&stPeer), sizeof(stPeer)) == 0) {
+        NTP_LOG("ntp server %u.%u.%u.%u refused: off the board's network", u32Server >> 24, (u32Server >> 16) & 0xFFu,
+                (u32Server >> 8) & 0xFFu, u32Server & 0xFFu);
+    }
+    if (BRD_NetConnect(iSocket, reinterpret_cast<sockaddr *>(&stPeer), sizeof(stPeer)) != 0) {
         close(iSocket);
         return 0;
     }

@@ -24,6 +24,11 @@ std::atomic<int> g_iBlockFd{0};   /* 0 or less: not open */
 
 u32 DRV_AdcInit(u16 u16DevId)
 {
+    i32 i32Ret = DRV_CfgInit();
+    if (i32Ret < 0) {
+        ADC_LOG("DRV_AdcInit err %d", i32Ret);
+        return 1;
+    }
     if (u16DevId == ADC0_ID) {
         return 0;
     }

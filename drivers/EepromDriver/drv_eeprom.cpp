@@ -5,13 +5,13 @@
  * 53, 50) and gives each the sema of its bus ("Bus%dSema"), which serialises
  * every transfer on that bus including its waits. On the simulated board
  * these files are EEPROM images under the board root (all 0xFF when blank).
- * Until the driver adapter's board configuration exists, the setup runs on
- * the first read or write.
+ * The setup runs once inside the adapter's board configuration, from the
+ * selected board row; board index 5 also has seven SPI EEPROMs (ids
+ * EEPROM0_ID + 16 .. 22) behind one sema "SpiSema".
  */
 #include "drv_eeprom.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,24 +25,9 @@
 namespace {
 
 constexpr u32 kBuses = 3;
-
-struct EepromEntry {
-    u8 u8Bus;
-    const char *pszAddress;   /* two hex digits; null: no device */
-};
-
-/* The EEPROM entries of the unit's own board. */
-const EepromEntry kBoardEeproms[DRV_EEPROM_I2C_NUM] = {
-    {0, "50"},
-    {1, "55"},
-    {1, "56"},
-    {1, "53"},
-    {1, "50"},
-    {0, nullptr},
-    {0, nullptr},
-    {0, nullptr},
-    {0, nullptr},
-};
+constexpr u32 kSpiBoard = 5;
+constexpr u32 kShortReadBoard = 6;       /* its EEPROM 3 logs short reads */
+constexpr u32 kShortReadDevice = 3;
 
 struct EepromDevice {
     int iFd = 0;          /* 0 or less: not open */
@@ -50,10 +35,43 @@ struct EepromDevice {
 };
 
 EepromDevice g_astDevices[DRV_EEPROM_I2C_NUM];
-std::once_flag g_onceSetup;
+EepromDevice g_astSpi[DRV_EEPROM_SPI_NUM];
 
-void BoardSetup()
+/* The device of an id, or null after logging that it is not open. */
+EepromDevice *Lookup(u16 u16DevId)
 {
+    u32 u32Index = u16DevId & 0xFFu;
+    EepromDevice *pDev = nullptr;
+    if ((u16DevId & 0xFF00u) == EEPROM0_ID && u32Index < DRV_EEPROM_I2C_NUM) {
+        pDev = &g_astDevices[u32Index];
+    } else if ((u16DevId & 0xFF00u) == EEPROM0_ID && u32Index >= DRV_EEPROM_SPI_FIRST &&
+               u32Index < DRV_EEPROM_SPI_FIRST + DRV_EEPROM_SPI_NUM) {
+        pDev = &g_astSpi[u32Index - DRV_EEPROM_SPI_FIRST];
+    }
+    int iFd = (pDev != nullptr) ? pDev->iFd : 0;
+    if (iFd <= 0) {
+        EEPROM_LOG("Eeprom%x not open %d", u32Index, iFd);
+        return nullptr;
+    }
+    return pDev;
+}
+
+/* Configures the board and looks the device up; null after logging why not. */
+EepromDevice *Prepare(u16 u16DevId)
+{
+    i32 i32Ret = DRV_CfgInit();
+    if (i32Ret < 0) {
+        EEPROM_LOG("DRV_CfgInit err %d", i32Ret);
+        return nullptr;
+    }
+    return Lookup(u16DevId);
+}
+
+}  // namespace
+
+void DRV_EepromBoardSetup(void)
+{
+    const DrvBoardCfg *pBoard = DRV_CurrentBoard();
     u32 au32BusSema[kBuses] = {0};
     for (u32 u32Bus = 0; u32Bus < kBuses; ++u32Bus) {
         char szName[16];
@@ -65,38 +83,38 @@ void BoardSetup()
         }
     }
     for (u32 i = 0; i < DRV_EEPROM_I2C_NUM; ++i) {
-        const EepromEntry &entry = kBoardEeproms[i];
-        if (entry.pszAddress == nullptr || entry.u8Bus >= kBuses) {
+        const DrvEepromCfg &entry = pBoard->eeproms[i];
+        if (entry.address == nullptr || entry.bus >= kBuses) {
             continue;
         }
         char szPath[64];
-        snprintf(szPath, sizeof(szPath), "/sys/class/i2c-adapter/i2c-%u/%u-00%s/eeprom", entry.u8Bus, entry.u8Bus,
-                 entry.pszAddress);
+        snprintf(szPath, sizeof(szPath), "/sys/class/i2c-adapter/i2c-%u/%u-00%s/eeprom", entry.bus, entry.bus,
+                 entry.address);
         g_astDevices[i].iFd = BRD_Open(szPath, O_RDWR | O_CLOEXEC, 0);
-        g_astDevices[i].u32Sema = au32BusSema[entry.u8Bus];
+        g_astDevices[i].u32Sema = au32BusSema[entry.bus];
         EEPROM_LOG("open %s, fd = %d", szPath, g_astDevices[i].iFd);
     }
-}
-
-/* The open device of an id, or null after logging that it is not open. */
-EepromDevice *Lookup(u16 u16DevId)
-{
-    std::call_once(g_onceSetup, BoardSetup);
-    u32 u32Index = u16DevId & 0xFFu;
-    /* an id outside the EEPROM range names no device at all */
-    const bool bKnown = (u16DevId & 0xFF00u) == EEPROM0_ID && u32Index < DRV_EEPROM_I2C_NUM;
-    if (!bKnown || g_astDevices[u32Index].iFd <= 0) {
-        EEPROM_LOG("Eeprom%x not open %d", u32Index, bKnown ? g_astDevices[u32Index].iFd : 0);
-        return nullptr;
+    if (pBoard->index != kSpiBoard) {
+        return;
     }
-    return &g_astDevices[u32Index];
+    u32 u32SpiSema = 0;
+    s32 s32Ret = QTA_SemaCreate("SpiSema", 1, 0, &u32SpiSema);
+    if (s32Ret < 0) {
+        EEPROM_LOG("creat SpiSema err %d", static_cast<int>(s32Ret));
+        return;
+    }
+    for (u32 i = 0; i < DRV_EEPROM_SPI_NUM; ++i) {
+        char szPath[64];
+        snprintf(szPath, sizeof(szPath), "/sys/devices/platform/spi_spear310_gpio_b/spi4.%u/eeprom", i);
+        g_astSpi[i].iFd = BRD_Open(szPath, O_RDWR | O_CLOEXEC, 0);
+        g_astSpi[i].u32Sema = u32SpiSema;
+        EEPROM_LOG("open %s, fd = %d", szPath, g_astSpi[i].iFd);
+    }
 }
-
-}  // namespace
 
 i32 DRV_EepromRead(u16 u16DevId, u32 u32Offset, void *pBuf, u32 u32Count)
 {
-    EepromDevice *pDev = Lookup(u16DevId);
+    EepromDevice *pDev = Prepare(u16DevId);
     if (pDev == nullptr || pBuf == nullptr) {
         return -1;
     }
@@ -113,6 +131,10 @@ i32 DRV_EepromRead(u16 u16DevId, u32 u32Offset, void *pBuf, u32 u32Count)
         if (got == static_cast<ssize_t>(u32Count)) {
             break;
         }
+        if (DRV_CurrentBoard()->index == kShortReadBoard && u32Index == kShortReadDevice) {
+            EEPROM_LOG("Eeprom%x read %d != %d", u32Index, static_cast<int>(got), static_cast<int>(u32Count));
+            EEPROM_LOG("try = %d", static_cast<int>(u32Try + 1));
+        }
         QTA_TaskDelay(DRV_EEPROM_WAIT_MS);
     }
     QTA_TaskDelay(DRV_EEPROM_WAIT_MS);
@@ -122,7 +144,7 @@ i32 DRV_EepromRead(u16 u16DevId, u32 u32Offset, void *pBuf, u32 u32Count)
 
 i32 DRV_EepromWrite(u16 u16DevId, u32 u32Offset, const void *pData, u32 u32Count)
 {
-    EepromDevice *pDev = Lookup(u16DevId);
+    EepromDevice *pDev = Prepare(u16DevId);
     if (pDev == nullptr || pData == nullptr) {
         return -1;
     }

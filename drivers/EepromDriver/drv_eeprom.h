@@ -12,6 +12,8 @@
 #include "qta_types.h"
 
 #define DRV_EEPROM_I2C_NUM   9u      /* EEPROM0_ID + 0..8: the I2C entries of the board row */
+#define DRV_EEPROM_SPI_FIRST 16u     /* EEPROM0_ID + 16..22: the SPI EEPROMs of board index 5 */
+#define DRV_EEPROM_SPI_NUM   7u
 #define DRV_EEPROM_TRIES     3u
 #define DRV_EEPROM_WAIT_MS   20u     /* between tries, after a transfer, the write time */
 

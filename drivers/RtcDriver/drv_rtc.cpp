@@ -48,6 +48,11 @@ RtcDevice *OpenDevice(u16 u16DevId)
 
 i32 DRV_RTCInit(u16 u16DevId)
 {
+    i32 i32Cfg = DRV_CfgInit();
+    if (i32Cfg < 0) {
+        RTC_LOG("DRV_RTCInit err %d", i32Cfg);
+        return -1;
+    }
     u32 u32Index = u16DevId & 0xFFu;
     RTC_LOG("init rtc%u", u32Index);
     if (u32Index >= DRV_RTC_COUNT) {

@@ -25,6 +25,11 @@ protected:
         ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
         IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
     }
+    void TearDown() override
+    {
+        IVRA_HeartBeatResetForTest();
+        BoardTest::TearDown();
+    }
     static std::string RunLog() { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 };
 

@@ -89,6 +89,11 @@ protected:
         IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
     }
+    void TearDown() override
+    {
+        IvraGetCfgInstance()->ResetForTest();
+        BoardTest::TearDown();
+    }
 };
 
 TEST_F(ProductWrappersTest, PortInitLogsEveryFamilyInOrder)

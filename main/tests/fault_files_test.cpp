@@ -74,6 +74,11 @@ protected:
         ASSERT_NE(nullptr, m_pManager);
         ASSERT_EQ(0, BRD_MkdirAll("/tmp/out", 0700));
     }
+    void TearDown() override
+    {
+        IvraGetCfgInstance()->ResetForTest();
+        BoardTest::TearDown();
+    }
     CIvraEquipManager *m_pManager = nullptr;
 };
 

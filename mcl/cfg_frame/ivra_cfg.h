@@ -118,6 +118,8 @@ public:
     u16 SetAlarmNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts);
     /* The text set of a key's override (target CFG_NAME_TARGET_*), or null. */
     const char *const *GetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which) const;
+    /* Tests: forget every registration, so the next case starts from an empty registry. */
+    void ResetForTest() { *this = CIvraCfgModule(); }
 
 private:
     static constexpr u16 kMaxItems = 32;

@@ -235,7 +235,9 @@ void MainTask(u32, u32, u32, u32)
                 IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
                 u16 u16Src = pstMsg->u16SrcModule;
                 u16 u16Ret = IVRA_ERR_CMDEXE_MSG_TYPE;
-                if (pstMsg->u16MsgType == IVRA_MSG_CMD_EXEC) {
+                if (!IVRA_MsgFromPeer(IVRA_MODULE_CMD_EXECUTE, pstMsg)) {
+                    u16Ret = 0;
+                } else if (pstMsg->u16MsgType == IVRA_MSG_CMD_EXEC) {
                     u16Ret = OnExec(pstMsg);
                 } else if (pstMsg->u16MsgType == IVRA_MSG_CMD_QUERY) {
                     u16Ret = OnQuery(pstMsg);

@@ -33,8 +33,11 @@ struct RequestPath {
     u8 u8Len = 0;
     const u8 *pu8Bytes = nullptr;
     bool bAllowed = false;
+    bool bChangeable = false;   /* allowed, and outside the unit's own settings files */
     char szPath[EQM_PATH_BUF] = {0};
 };
+
+constexpr char kOwnSettingsDir[] = "/home/sys_cfg/";
 
 /* Reads u8 L and L bytes; false when they are not in the payload (then the
  * path is echoed empty). A path that is there but is not one text ended by
@@ -58,6 +61,8 @@ bool TakePath(CPayloadReader *pReader, RequestPath *pstPath)
     }
     pstPath->bAllowed = EquipConfinePath(reinterpret_cast<const char *>(pu8Bytes), EQM_AREAS_FILE_SERVICE, false,
                                          pstPath->szPath, sizeof(pstPath->szPath)) == 0;
+    pstPath->bChangeable =
+        pstPath->bAllowed && strncmp(pstPath->szPath, kOwnSettingsDir, sizeof(kOwnSettingsDir) - 1) != 0;
     return true;
 }
 
@@ -132,7 +137,7 @@ u16 CEquipFileProcess::ProcCreateFile(const MsgHead *pstMsg)
     RequestPath stPath;
     (void)TakePath(&reader, &stPath);
     u16 u16Result = EQM_FILE_REFUSED;
-    if (stPath.bAllowed) {
+    if (stPath.bChangeable) {
         FILE *pFile = EquipOpenFile(stPath.szPath, "a+");
         u16Result = (pFile != nullptr) ? kOk : kFailed;
         if (pFile != nullptr) {
@@ -151,7 +156,7 @@ u16 CEquipFileProcess::ProcDeleteFile(const MsgHead *pstMsg)
     RequestPath stPath;
     (void)TakePath(&reader, &stPath);
     u16 u16Result = EQM_FILE_REFUSED;
-    if (stPath.bAllowed) {
+    if (stPath.bChangeable) {
         FILE *pFile = EquipOpenFile(stPath.szPath, "r+");
         u16Result = kFailed;
         if (pFile != nullptr) {
@@ -174,20 +179,29 @@ u16 CEquipFileProcess::ProcWriteFile(const MsgHead *pstMsg)
     bool bWhole = TakePath(&reader, &stPath) && reader.GetU8(&u8Chunks);
     /* every chunk must be there before the first is written */
     const CPayloadReader chunks = reader;
+    bool bBounded = true;
     for (u8 i = 0; bWhole && i < u8Chunks; ++i) {
         const u8 *pu8Head = reader.Take(kChunkHead);
         if (pu8Head == nullptr) {
             bWhole = false;
             break;
         }
-        const u8 *p = pu8Head + 4;
+        const u8 *p = pu8Head;
+        u32 u32Offset = 0;
         u16 u16Length = 0;
+        IVRA_GetU32LE(&p, &u32Offset);
         IVRA_GetU16LE(&p, &u16Length);
+        bBounded = bBounded && static_cast<u64>(u32Offset) + u16Length <= EQM_FILE_SERVICE_SIZE_MAX;
         bWhole = reader.Take(u16Length) != nullptr;
     }
-    if (!bWhole || !stPath.bAllowed) {
+    if (!bWhole || !stPath.bChangeable) {
         return SendFileAnswer(EQM_FILE_REFUSED, stPath.u8Len, stPath.pu8Bytes, pstMsg->u16SrcModule,
                               pstMsg->u16MsgType, pstMsg->u16Sequence);
+    }
+    if (!bBounded) {
+        EQM_LOG_ERR("wf beyond %u", EQM_FILE_SERVICE_SIZE_MAX);
+        return SendFileAnswer(kFailed, stPath.u8Len, stPath.pu8Bytes, pstMsg->u16SrcModule, pstMsg->u16MsgType,
+                              pstMsg->u16Sequence);
     }
     FILE *pFile = EquipOpenFile(stPath.szPath, "r+");
     if (pFile == nullptr) {
@@ -211,8 +225,8 @@ u16 CEquipFileProcess::ProcWriteFile(const MsgHead *pstMsg)
         IVRA_GetU32LE(&p, &u32Offset);
         IVRA_GetU16LE(&p, &u16Length);
         const u8 *pu8Data = reader.Take(u16Length);
-        /* an offset beyond the end extends the file; one beyond what a file offset holds is a short write */
-        if (u32Offset > 0x7FFFFFFFu || fseek(pFile, static_cast<long>(u32Offset), SEEK_SET) != 0 ||
+        /* an offset beyond the end extends the file, within the bound checked above */
+        if (fseek(pFile, static_cast<long>(u32Offset), SEEK_SET) != 0 ||
             fwrite(pu8Data, 1, u16Length, pFile) != u16Length || fflush(pFile) != 0) {
             u16Result = kFailed;
         }
@@ -343,7 +357,7 @@ u16 CEquipFileProcess::ProcMoveFiles(const MsgHead *pstMsg)
         if (bWhole) {
             (void)TakePath(&reader, &stSource);
             (void)TakePath(&reader, &stDest);
-            if (stSource.bAllowed && stDest.bAllowed) {
+            if (stSource.bChangeable && stDest.bChangeable) {
                 u16Result = MoveFile(stSource.szPath, stDest.szPath);
             }
         }

@@ -16,6 +16,13 @@
  * (a path that is not all there is echoed with L = 0; the offset and length
  * of such a read are echoed as 0; a move answers 3 for every pair).
  *
+ * /home/sys_cfg/ holds the unit's own settings and record files, which change
+ * only through their own messages and the configuration import: there the
+ * service reads but refuses (3) a create, a write, a delete and a move from
+ * or to it. A write chunk must end within EQM_FILE_SERVICE_SIZE_MAX bytes of
+ * the file's start; a request with a chunk beyond it writes nothing and is
+ * answered 1, so that no request makes a file larger than a copy can bear.
+ *
  *   0x0151 create  {L; path}                                -> {u16 r; L; path}  0 exists now, 1 failed
  *   0x0152 delete  {L; path}                                -> {u16 r; L; path}  0 removed, 1 absent or failed
  *   0x0153 write   {L; path; u8 n; n x {u32 off; u16 M; M}} -> {u16 r; L; path}  0 all written, 1 a chunk short
@@ -27,6 +34,8 @@
 
 #include "msg_manager.h"
 #include "qta_types.h"
+
+#define EQM_FILE_SERVICE_SIZE_MAX (16u * 1024u * 1024u)
 
 class CEquipFileProcess {
 public:

@@ -355,7 +355,9 @@ u16 CIvraEquipManager::ProcMsgQueue()
     while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstMsg, 1) == 0 && pstMsg != nullptr) {
         /* the trace dumps the header and then the given number of payload bytes */
         IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
-        (void)m_stProcess.ProcMsg(pstMsg);
+        if (IVRA_MsgFromPeer(IVRA_MODULE_EQUIP_MANAGER, pstMsg)) {
+            (void)m_stProcess.ProcMsg(pstMsg);
+        }
         IVRA_MsgFree(pstMsg);
         pstMsg = nullptr;
     }

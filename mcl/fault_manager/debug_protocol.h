@@ -5,8 +5,15 @@
  * 12-byte body; its reply has the type + 1 and 2048 data bytes. Numbers are
  * little-endian, read and written byte by byte on both sides.
  *
- * Request body: u16 p1, u16 p2, u16 p3, 2 bytes padding, 4 value bytes (an
+ * Request body: u16 p1, u16 p2, u16 p3, u16 console tag, 4 value bytes (an
  * s32 or an IEEE-754 float).
+ *
+ * The server takes only the request types from the queue, one of each
+ * exact type, so replies waiting for their consoles never stand in its way;
+ * a message of a request type longer than a request is taken and dropped.
+ * A console that gives a non-zero tag gets its reply with the type
+ * DebugReplyType(request type, tag), so two consoles asking the same at once
+ * each read their own; tag 0 is answered with the plain type + 1.
  *
  * | type | request                         | p1        | p2        | p3     | reply data                     |
  * |------|---------------------------------|-----------|-----------|--------|--------------------------------|
@@ -33,6 +40,7 @@
 #define DEBUG_TASK_ENTRIES_MAX   56u      /* (2048 - 4) / 36 */
 #define DEBUG_INFO_ENTRY_LEN     24u      /* u16 id, u16 slot, name[20] */
 #define DEBUGGING_CFG_FILE       "/tmp/debugging_cfg"
+#define DEBUG_CONSOLE_WAIT_MS    10000u   /* the console's wait for its reply (host time) */
 
 enum DebugRequestType : long {
     DEBUG_REQ_LOG_LEVEL = 1,
@@ -43,6 +51,11 @@ enum DebugRequestType : long {
     DEBUG_REQ_STACK = 11,
     DEBUG_REQ_SET_SIG = 13,
 };
+
+inline long DebugReplyType(long lRequestType, u16 u16Tag)
+{
+    return lRequestType + 1 + (static_cast<long>(u16Tag) << 16);
+}
 
 #define DEBUG_TEXT_SET_ERR       "set sig value err"
 #define DEBUG_TEXT_GET_ERR       "get sig value err"
@@ -55,6 +68,7 @@ struct DebugRequest {
     u16 u16P2;
     u16 u16P3;
     u8 au8Value[4];
+    u16 u16Tag;     /* the console's, or 0 */
 };
 
 /* A message of the queue as msgsnd and msgrcv take it. */
@@ -85,7 +99,7 @@ inline void DebugPackRequest(const DebugRequest *pstReq, DebugRequestMsg *pstMsg
     DebugPutU16(pstMsg->au8Body, pstReq->u16P1);
     DebugPutU16(pstMsg->au8Body + 2, pstReq->u16P2);
     DebugPutU16(pstMsg->au8Body + 4, pstReq->u16P3);
-    DebugPutU16(pstMsg->au8Body + 6, 0);
+    DebugPutU16(pstMsg->au8Body + 6, pstReq->u16Tag);
     for (int i = 0; i < 4; ++i) {
         pstMsg->au8Body[8 + i] = pstReq->au8Value[i];
     }
@@ -97,6 +111,7 @@ inline void DebugUnpackRequest(const DebugRequestMsg *pstMsg, DebugRequest *pstR
     pstReq->u16P1 = DebugGetU16(pstMsg->au8Body);
     pstReq->u16P2 = DebugGetU16(pstMsg->au8Body + 2);
     pstReq->u16P3 = DebugGetU16(pstMsg->au8Body + 4);
+    pstReq->u16Tag = DebugGetU16(pstMsg->au8Body + 6);
     for (int i = 0; i < 4; ++i) {
         pstReq->au8Value[i] = pstMsg->au8Body[8 + i];
     }

@@ -149,23 +149,40 @@ int CDebugging::Poll(long lSelector)
     if (OpenQueue() < 0) {
         return -1;
     }
-    DebugRequestMsg stBuf;
-    memset(&stBuf, 0, sizeof(stBuf));
-    /* A reply still waiting for its console is longer than a request: it
-     * stays in the queue and the poll takes nothing until it is read. */
-    ssize_t iLen = msgrcv(m_iQueueId, &stBuf, DEBUG_REQ_LEN, lSelector, IPC_NOWAIT);
-    if (iLen < 0) {
-        return -1;
+    /* Only requests, each by its exact type: a reply waiting for its console
+     * (or a message of any other type) stays where it is and stops nothing. */
+    for (long lType = DEBUG_REQ_LOG_LEVEL; lType <= DEBUG_REQ_SET_SIG; lType += 2) {
+        if (lSelector != 0 && lType != lSelector) {
+            continue;
+        }
+        for (;;) {
+            memset(&m_stTake, 0, sizeof(m_stTake));
+            ssize_t iLen = msgrcv(m_iQueueId, &m_stTake, sizeof(m_stTake.au8Data), lType, IPC_NOWAIT | MSG_NOERROR);
+            if (iLen < 0) {
+                break;
+            }
+            if (static_cast<size_t>(iLen) > DEBUG_REQ_LEN) {
+                if (!m_bOversizeLogged) {
+                    LOG_ERR("debugging: drop msg type %ld of %ld bytes", lType, static_cast<long>(iLen));
+                    m_bOversizeLogged = true;
+                }
+                continue;
+            }
+            DebugRequestMsg stBuf;
+            memset(&stBuf, 0, sizeof(stBuf));
+            stBuf.lType = m_stTake.lType;
+            memcpy(stBuf.au8Body, m_stTake.au8Data, static_cast<size_t>(iLen));
+            DebugUnpackRequest(&stBuf, &m_stRequest);
+            return static_cast<int>(iLen);
+        }
     }
-    memset(stBuf.au8Body + iLen, 0, DEBUG_REQ_LEN - static_cast<size_t>(iLen));
-    DebugUnpackRequest(&stBuf, &m_stRequest);
-    return static_cast<int>(iLen);
+    return -1;
 }
 
-void CDebugging::BeginReply(long lRequestType)
+void CDebugging::BeginReply(long lRequestType, u16 u16Tag)
 {
     memset(&m_stReply, 0, sizeof(m_stReply));
-    m_stReply.lType = lRequestType + 1;
+    m_stReply.lType = DebugReplyType(lRequestType, u16Tag);
 }
 
 void CDebugging::ReplyText(const char *pszText)
@@ -195,7 +212,7 @@ void CDebugging::Dispatch()
     switch (m_stRequest.lType) {
         case DEBUG_REQ_LOG_LEVEL:
             IVRA_LogControl(m_stRequest.u16P1, static_cast<u8>(m_stRequest.u16P2), IVRA_LOG_TO_CONSOLE | IVRA_LOG_TO_FILE);
-            BeginReply(DEBUG_REQ_LOG_LEVEL);
+            BeginReply(DEBUG_REQ_LOG_LEVEL, m_stRequest.u16Tag);
             ReplyText("ok");
             SendReply(0);
             break;
@@ -214,7 +231,7 @@ void CDebugging::Dispatch()
             AnswerStack();
             break;
         case DEBUG_REQ_SET_SIG: {
-            BeginReply(DEBUG_REQ_SET_SIG);
+            BeginReply(DEBUG_REQ_SET_SIG, m_stRequest.u16Tag);
             u16 u16Ret = SetSigValue();
             u8 *p = m_stReply.au8Data;
             IVRA_PutU16LE(u16Ret, &p);
@@ -251,6 +268,7 @@ u16 CDebugging::AskEquipManager()
     }
     m_bPending = true;
     m_lPendingType = m_stRequest.lType;
+    m_u16PendingTag = m_stRequest.u16Tag;
     m_u16PendingMsgType = u16MsgType;
     m_u16PendingSeq = ++m_u16Sequence;
     m_u16PendingTypeId = m_stRequest.u16P1;
@@ -287,7 +305,7 @@ void CDebugging::FailPending()
         return;
     }
     m_bPending = false;
-    BeginReply(m_lPendingType);
+    BeginReply(m_lPendingType, m_u16PendingTag);
     u8 *p = m_stReply.au8Data;
     if (m_lPendingType == DEBUG_REQ_SIG_VALUE) {
         SendReply(1);   /* "get sig value err" */
@@ -316,7 +334,7 @@ bool CDebugging::TakePending(const MsgHead *pstMsg)
         return false;   /* an answer to a question that is no longer asked */
     }
     m_bPending = false;
-    BeginReply(m_lPendingType);
+    BeginReply(m_lPendingType, m_u16PendingTag);
     return true;
 }
 
@@ -361,7 +379,7 @@ void CDebugging::OnSigValueAnswer(const MsgHead *pstMsg)
 
 void CDebugging::AnswerTasks()
 {
-    BeginReply(DEBUG_REQ_TASKS);
+    BeginReply(DEBUG_REQ_TASKS, m_stRequest.u16Tag);
     u32 u32Count = 0;
     u8 *pEntry = m_stReply.au8Data + 4;
     u32 u32Last = QTA_TaskNumGet();
@@ -390,7 +408,7 @@ void CDebugging::AnswerTasks()
 
 void CDebugging::AnswerStack()
 {
-    BeginReply(DEBUG_REQ_STACK);
+    BeginReply(DEBUG_REQ_STACK, m_stRequest.u16Tag);
     FILE *pFile = BRD_FOpen(FAULT_EXCEPT_SYS_FILE, "rb");
     if (pFile == nullptr) {
         ReplyText(DEBUG_TEXT_NO_STACK);

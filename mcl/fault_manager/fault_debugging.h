@@ -35,7 +35,9 @@ public:
     /* Removes the console's saved level table, so it starts from the unit's levels. */
     virtual u16 ClearConfig();
 
-    /* One poll: the number of body bytes received, or -1 (no queue, nothing there). */
+    /* One poll: takes the first waiting request (of the type lSelector, or of
+     * any request type for 0); the number of body bytes received, or -1 (no
+     * queue, nothing there). */
     int Poll(long lSelector);
     void Dispatch();
     /* Answers 0x103 and 0x10D, and 0x201, of module 1 (matched to the pending request). */
@@ -54,7 +56,7 @@ private:
     CDebugging() = default;
 
     int OpenQueue();
-    void BeginReply(long lRequestType);
+    void BeginReply(long lRequestType, u16 u16Tag);
     void ReplyText(const char *pszText);
     u16 AskEquipManager();
     void AnswerTasks();
@@ -67,9 +69,12 @@ private:
     int m_iQueueId = -1;
     DebugRequest m_stRequest{};
     DebugReplyMsg m_stReply{};
+    DebugReplyMsg m_stTake{};   /* what a poll takes, up to a reply's size */
+    bool m_bOversizeLogged = false;
     /* the module-1 question still waiting for its answer */
     bool m_bPending = false;
     long m_lPendingType = 0;
+    u16 m_u16PendingTag = 0;
     u16 m_u16PendingMsgType = 0;
     u16 m_u16PendingSeq = 0;
     u16 m_u16PendingTypeId = 0;

@@ -287,7 +287,9 @@ u16 CFaultManager::ProcMsgQueue()
     MsgHead *pstMsg = nullptr;
     while (IVRA_MsgRecv(IVRA_MODULE_FAULT, &pstMsg, 1) == 0 && pstMsg != nullptr) {
         IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
-        DispatchMsg(pstMsg);
+        if (IVRA_MsgFromPeer(IVRA_MODULE_FAULT, pstMsg)) {
+            DispatchMsg(pstMsg);
+        }
         IVRA_MsgFree(pstMsg);
         pstMsg = nullptr;
     }

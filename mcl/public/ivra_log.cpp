@@ -263,6 +263,20 @@ void IVRA_TraceRecvMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32
     TraceMessage(">>Recv msg", pMsg, u16Length, pszFile, u32Line, true);
 }
 
+bool IVRA_MsgFromPeer(u16 u16Module, const void *pMsg)
+{
+    const MsgHead *pstMsg = static_cast<const MsgHead *>(pMsg);
+    bool bFirst = false;
+    if (IVRA_MsgCheckSender(u16Module, pstMsg, &bFirst) == 0) {
+        return true;
+    }
+    if (bFirst) {
+        IVRA_LOG(u16Module, IVRA_LOG_ERR, "drop msg from module 0x%x type 0x%x", pstMsg->u16SrcModule,
+                 pstMsg->u16MsgType);
+    }
+    return false;
+}
+
 void IVRA_TraceSendMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line)
 {
     TraceMessage(">>Send msg", pMsg, u16Length, pszFile, u32Line, false);

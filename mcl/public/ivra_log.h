@@ -36,6 +36,10 @@ void IVRA_LogPrint(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, 
     __attribute__((format(printf, 5, 6)));
 void IVRA_TraceRecvMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line);
 void IVRA_TraceSendMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line);
+/* For a message loop that answers its sender: false for a request from the
+ * receiving module itself or from an unregistered module, which the loop
+ * drops; the first such request of each source is logged. */
+bool IVRA_MsgFromPeer(u16 u16Module, const void *pMsg);
 void IVRA_TraceBytes(const char *pszCaption, const void *pData, u32 u32Length, const char *pszFile, u32 u32Line);
 void IVRA_LogSuspend(void);
 void IVRA_LogResume(void);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -173,9 +174,14 @@ u16 IVRA_CreatePublicHandle(void)
 
 /* All new and delete go through "public_handle", so that the platform's
  * accounting and damage checks see them. Living in this file makes sure the
- * routing is linked into every program that uses the shared helpers. A failed
- * allocation returns null (no exceptions); callers check. */
-void *operator new(std::size_t size)
+ * routing is linked into every program that uses the shared helpers. The
+ * nothrow forms return null on a full partition and their callers check; the
+ * throwing forms have callers (the standard library among them) that use the
+ * block unchecked, and without exceptions a failure there ends the unit as a
+ * fatal error, which the crash box records. */
+namespace {
+
+void *PublicAlloc(std::size_t size) noexcept
 {
     void *p = (size <= 0xFFFFFFFFu)
                   ? QTA_MemAlloc_F(IVRA_GetPublicHandle(), 0, static_cast<u32>(size), __FILE__, __LINE__)
@@ -186,9 +192,22 @@ void *operator new(std::size_t size)
     return p;
 }
 
-void *operator new[](std::size_t size) { return operator new(size); }
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return operator new(size); }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return operator new(size); }
+void *PublicAllocOrDie(std::size_t size) noexcept
+{
+    void *p = PublicAlloc(size);
+    if (p == nullptr) {
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "new %lu: out of memory", static_cast<unsigned long>(size));
+        abort();
+    }
+    return p;
+}
+
+}  // namespace
+
+void *operator new(std::size_t size) { return PublicAllocOrDie(size); }
+void *operator new[](std::size_t size) { return PublicAllocOrDie(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return PublicAlloc(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return PublicAlloc(size); }
 
 void operator delete(void *p) noexcept
 {

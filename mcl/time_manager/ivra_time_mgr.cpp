@@ -518,7 +518,7 @@ void CTimeManager::DrainQueue()
     MsgHead *pstMsg = nullptr;
     while (IVRA_MsgRecv(IVRA_MODULE_TIME, &pstMsg, 1) == 0) {
         IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
-        u16 u16Ret = HandleMessage(pstMsg);
+        u16 u16Ret = IVRA_MsgFromPeer(IVRA_MODULE_TIME, pstMsg) ? HandleMessage(pstMsg) : 0;
         IVRA_MsgFree(pstMsg);
         if (u16Ret != 0) {
             TIME_LOG("%d", u16Ret);

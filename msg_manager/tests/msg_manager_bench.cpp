@@ -1,7 +1,9 @@
 /*
  * Message manager benchmarks: post-to-receive latency between two tasks and
  * messages per second through one queue, beside a plain mutex and condition
- * variable queue carrying the same payload as the baseline.
+ * variable queue carrying the same payload as the baseline. The baseline runs
+ * first; the message path's figures then carry latency_ratio (its median over
+ * the baseline's) and throughput_ratio (its rate over the baseline's).
  */
 #include <benchmark/benchmark.h>
 
@@ -62,54 +64,28 @@ void StartReceiver()
     }
 }
 
-void Report(benchmark::State &state, std::vector<double> &latencies)
+/* The baseline's figures of this run, 0 until it ran. */
+double g_dBaselineMedianUs = 0.0;
+double g_dBaselinePerSecond = 0.0;
+
+/* Prints median and 99th percentile; returns the median (0 without samples). */
+double Report(benchmark::State &state, std::vector<double> &latencies)
 {
     if (latencies.empty()) {
-        return;
+        return 0.0;
     }
     std::sort(latencies.begin(), latencies.end());
-    state.counters["median_us"] = latencies[latencies.size() / 2];
+    double dMedian = latencies[latencies.size() / 2];
+    state.counters["median_us"] = dMedian;
     state.counters["p99_us"] = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    return dMedian;
 }
 
-void BM_MsgPostToReceiveLatency(benchmark::State &state)
+double PerSecond(u64 u64Items, Clock::time_point tpStart)
 {
-    StartReceiver();
-    std::vector<double> latencies;
-    latencies.reserve(1 << 16);
-    for (auto _ : state) {
-        u64 u64Before = g_u64Received.load();
-        MsgHead *pstMsg = IVRA_MsgAlloc(kTxModule, 0x0201, 0, kPayload);
-        s64 s64Sent = NowNs();
-        if (IVRA_MsgPost(kRxModule, pstMsg, 10) != 0) {
-            IVRA_MsgFree(pstMsg);
-            state.SkipWithError("post failed");
-            break;
-        }
-        while (g_u64Received.load() == u64Before) {
-        }
-        latencies.push_back(static_cast<double>(g_s64LastRxNs.load() - s64Sent) / 1000.0);
-    }
-    Report(state, latencies);
+    double dSeconds = std::chrono::duration<double>(Clock::now() - tpStart).count();
+    return (dSeconds > 0.0) ? static_cast<double>(u64Items) / dSeconds : 0.0;
 }
-BENCHMARK(BM_MsgPostToReceiveLatency)->UseRealTime();
-
-void BM_MsgThroughput(benchmark::State &state)
-{
-    StartReceiver();
-    for (auto _ : state) {
-        u64 u64Target = g_u64Received.load() + 1000;
-        for (int i = 0; i < 1000; ++i) {
-            MsgHead *pstMsg = IVRA_MsgAlloc(kTxModule, 0x0201, 0, kPayload);
-            while (IVRA_MsgPost(kRxModule, pstMsg, 10) != 0) {
-            }
-        }
-        while (g_u64Received.load() < u64Target) {
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
-}
-BENCHMARK(BM_MsgThroughput)->UseRealTime();
 
 /* Baseline: the same exchange through a mutex, a condition variable and a deque. */
 struct PlainQueue {
@@ -168,13 +144,14 @@ void BM_BaselinePostToReceiveLatency(benchmark::State &state)
         }
         latencies.push_back(static_cast<double>(q.s64LastRxNs.load() - s64Sent) / 1000.0);
     }
-    Report(state, latencies);
+    g_dBaselineMedianUs = Report(state, latencies);
 }
 BENCHMARK(BM_BaselinePostToReceiveLatency)->UseRealTime();
 
 void BM_BaselineThroughput(benchmark::State &state)
 {
     PlainQueue &q = Baseline();
+    auto tpStart = Clock::now();
     for (auto _ : state) {
         u64 u64Target = q.u64Received.load() + 1000;
         for (int i = 0; i < 1000; ++i) {
@@ -184,8 +161,57 @@ void BM_BaselineThroughput(benchmark::State &state)
         }
     }
     state.SetItemsProcessed(state.iterations() * 1000);
+    g_dBaselinePerSecond = PerSecond(static_cast<u64>(state.iterations()) * 1000, tpStart);
 }
 BENCHMARK(BM_BaselineThroughput)->UseRealTime();
+
+
+void BM_MsgPostToReceiveLatency(benchmark::State &state)
+{
+    StartReceiver();
+    std::vector<double> latencies;
+    latencies.reserve(1 << 16);
+    for (auto _ : state) {
+        u64 u64Before = g_u64Received.load();
+        MsgHead *pstMsg = IVRA_MsgAlloc(kTxModule, 0x0201, 0, kPayload);
+        s64 s64Sent = NowNs();
+        if (IVRA_MsgPost(kRxModule, pstMsg, 10) != 0) {
+            IVRA_MsgFree(pstMsg);
+            state.SkipWithError("post failed");
+            break;
+        }
+        while (g_u64Received.load() == u64Before) {
+        }
+        latencies.push_back(static_cast<double>(g_s64LastRxNs.load() - s64Sent) / 1000.0);
+    }
+    double dMedian = Report(state, latencies);
+    if (g_dBaselineMedianUs > 0.0 && dMedian > 0.0) {
+        state.counters["latency_ratio"] = dMedian / g_dBaselineMedianUs;
+    }
+}
+BENCHMARK(BM_MsgPostToReceiveLatency)->UseRealTime();
+
+void BM_MsgThroughput(benchmark::State &state)
+{
+    StartReceiver();
+    auto tpStart = Clock::now();
+    for (auto _ : state) {
+        u64 u64Target = g_u64Received.load() + 1000;
+        for (int i = 0; i < 1000; ++i) {
+            MsgHead *pstMsg = IVRA_MsgAlloc(kTxModule, 0x0201, 0, kPayload);
+            while (IVRA_MsgPost(kRxModule, pstMsg, 10) != 0) {
+            }
+        }
+        while (g_u64Received.load() < u64Target) {
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    double dRate = PerSecond(static_cast<u64>(state.iterations()) * 1000, tpStart);
+    if (g_dBaselinePerSecond > 0.0) {
+        state.counters["throughput_ratio"] = dRate / g_dBaselinePerSecond;
+    }
+}
+BENCHMARK(BM_MsgThroughput)->UseRealTime();
 
 }  // namespace
 

@@ -324,6 +324,65 @@ Spawned SpawnSleep(const std::string &program = "/bin/sleep")
     return sleeper;
 }
 
+/* A host sleep of 30 s that is no child of this process (which is the unit
+ * of these tests): started by a parent of its own that waits for it and dies
+ * with this process. */
+struct Foreign {
+    pid_t parent = -1;
+    pid_t pid = -1;
+    Foreign() = default;
+    Foreign(Foreign &&other) noexcept : parent(other.parent), pid(other.pid) { other.parent = other.pid = -1; }
+    Foreign(const Foreign &) = delete;
+    Foreign &operator=(const Foreign &) = delete;
+    ~Foreign() { Stop(); }
+    bool StillRunning() const { return pid > 0 && Running(pid); }
+    void Stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);   /* its parent reaps it and ends */
+            pid = -1;
+        }
+        if (parent > 0) {
+            waitpid(parent, nullptr, 0);
+            parent = -1;
+        }
+    }
+};
+
+Foreign SpawnForeignSleep(const std::string &program)
+{
+    Foreign foreign;
+    int aiPipe[2];
+    if (pipe(aiPipe) != 0) {
+        return foreign;
+    }
+    const pid_t self = getpid();
+    foreign.parent = fork();
+    if (foreign.parent == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != self) {
+            _exit(1);
+        }
+        const std::string name = program.substr(program.rfind('/') + 1);
+        const char *apszArgv[] = {name.c_str(), "30", nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char *const *>(apszArgv), environ) != 0) {
+            pid = -1;
+        }
+        ssize_t written = write(aiPipe[1], &pid, sizeof(pid));
+        (void)written;
+        if (pid > 0) {
+            waitpid(pid, nullptr, 0);
+        }
+        _exit(0);
+    }
+    close(aiPipe[1]);
+    if (foreign.parent > 0 && read(aiPipe[0], &foreign.pid, sizeof(foreign.pid)) != sizeof(foreign.pid)) {
+        foreign.pid = -1;
+    }
+    close(aiPipe[0]);
+    return foreign;
+}
+
 TEST_F(BoardShellTest, KillOfAHostProcessIsRefusedAndItLivesOn)
 {
     /* The host process has a name of its own, so that a stand-in that let
@@ -331,7 +390,7 @@ TEST_F(BoardShellTest, KillOfAHostProcessIsRefusedAndItLivesOn)
     const std::string name = "zsl" + std::to_string(getpid());
     const std::string program = zevtest::HostPath("/tmp/" + name);
     ASSERT_EQ(0, symlink("/bin/sleep", program.c_str()));
-    Spawned sleeper = SpawnSleep(program);
+    Foreign sleeper = SpawnForeignSleep(program);
     ASSERT_GT(sleeper.pid, 0);
     const std::string pid = std::to_string(sleeper.pid);
     ASSERT_TRUE(AreStandIns("kill killall pidof"));
@@ -351,6 +410,105 @@ TEST_F(BoardShellTest, KillOfAHostProcessIsRefusedAndItLivesOn)
     std::string log = zevtest::ReadBoardFile("/sim/shell.log");
     EXPECT_NE(std::string::npos, log.find("kill -9 " + pid + " refused")) << log;
     sleeper.Stop();
+}
+
+TEST_F(BoardShellTest, ForeignProcessPlantedInTheProcessTableIsNeitherFoundNorSignalled)
+{
+    /* a host sleep listed as a left-over web server of this unit, with its true start time */
+    Foreign sleeper = SpawnForeignSleep("/bin/sleep");
+    ASSERT_GT(sleeper.pid, 0);
+    ASSERT_TRUE(Eventually([&]() { return !StartTime(sleeper.pid).empty(); }));
+    const std::string pid = std::to_string(sleeper.pid);
+    {
+        std::ofstream out(zevtest::HostPath("/sim/procs"), std::ios::app);
+        out << pid << " " << StartTime(sleeper.pid) << " web_server " << getpid() << "\n";
+        out << pid << " " << StartTime(sleeper.pid) << " sleep -\n";
+    }
+    ASSERT_TRUE(AreStandIns("kill killall pidof"));
+    int iExit = 0;
+    EXPECT_EQ("", Read("pidof web_server", &iExit));
+    EXPECT_EQ(1, iExit);
+    EXPECT_EQ("", Read("pidof sleep", &iExit)) << "a host sleep is no process of this board";
+    for (const std::string &command : {"kill -9 " + pid, std::string("killall -9 web_server"), std::string("killall sleep")}) {
+        EXPECT_NE(0, Run(command + " 2>/dev/null")) << command;
+        ASSERT_TRUE(sleeper.StillRunning()) << command << " signalled a foreign process";
+    }
+    /* neither do the sweeps of a reboot or of the tools that run a unit */
+    BRD_StopProcessesOf(m_strRoot.c_str(), getpid());
+    EXPECT_TRUE(sleeper.StillRunning()) << "the sweep signalled a foreign process";
+    sleeper.Stop();
+}
+
+TEST_F(BoardShellTest, PathHoldsOnlyTheBoardsToolsAndNetworkToolsOnlyRecord)
+{
+    const std::string name = UniqueName("path");
+    struct Case {
+        std::string command;
+        int iExit;
+    } const cases[] = {
+        {"env true", 127},
+        {"exec /usr/bin/env true", 127},
+        {"/bin/true", 127},
+        {"python3 -c 1", 127},
+        {"tftp -g -r firmware.bin 192.0.2.1", 0},
+        {"wget http://192.0.2.1/x", 0},
+        {"echo ok > /tmp/" + name + " && cat /tmp/" + name + " | grep -q ok", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.iExit, Run(c.command + " 2>/dev/null")) << c.command;
+    }
+    std::string log = zevtest::ReadBoardFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, log.find("    [board] stand-in: tftp -g -r firmware.bin 192.0.2.1\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("    [board] stand-in: wget http://192.0.2.1/x\n")) << log;
+    int iExit = 0;
+    EXPECT_EQ(m_strRoot + "/sim/bin\n", Read("echo $PATH", &iExit));
+    EXPECT_EQ(m_strRoot + "/sim/bin/tftp\n", Read("sh -c 'command -v tftp'", &iExit)) << "tftp is the board's stand-in";
+    /* a nested shell keeps the PATH, and the stand-ins are programs there too */
+    EXPECT_EQ(0, Run("sh -c 'tftp -p 192.0.2.9'"));
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/shell.log").find("stand-in: tftp -p 192.0.2.9\n"));
+}
+
+TEST_F(BoardShellTest, ArgumentVectorIsNeverShellText)
+{
+    const std::string name = UniqueName("argv");
+    const std::string marker = "/tmp/" + name + ".spliced";
+    const std::string hostile = "x; touch " + marker + " $(touch " + marker + ") `touch " + marker + "`";
+    {
+        const char *apszArgv[] = {"echo", hostile.c_str(), nullptr};
+        FILE *pPipe = BRD_PopenArgv(apszArgv, "r");
+        ASSERT_NE(nullptr, pPipe);
+        char szBuf[512] = {0};
+        size_t got = fread(szBuf, 1, sizeof(szBuf) - 1, pPipe);
+        EXPECT_EQ(0, ExitCode(BRD_Pclose(pPipe)));
+        EXPECT_EQ(hostile + "\n", std::string(szBuf, got)) << "the words came back as they went in";
+    }
+    EXPECT_FALSE(zevtest::BoardFileExists(marker)) << "outside text ran as shell text";
+
+    /* absolute board paths among the words are mapped; the program may be a board program */
+    const std::string file = "/tmp/" + name + ".txt";
+    const char *apszWrite[] = {"cp", "/mnt/config/app.cfg", file.c_str(), nullptr};
+    EXPECT_EQ(0, ExitCode(BRD_SystemArgv(apszWrite)));
+    EXPECT_EQ(zevtest::ReadBoardFile("/mnt/config/app.cfg"), zevtest::ReadBoardFile(file));
+    const char *apszStandIn[] = {"tftp", "-g", "-r", "a b;c", "192.0.2.1", nullptr};
+    EXPECT_EQ(0, ExitCode(BRD_SystemArgv(apszStandIn)));
+    std::string log = zevtest::ReadBoardFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, log.find(" exit=0 tftp -g -r 'a b;c' 192.0.2.1\n")) << log;
+
+    /* no shell built-in, no relative path, no host program */
+    const std::vector<std::vector<const char *>> refused = {
+        {"eval", ("touch " + marker).c_str(), nullptr}, {"exec", "true", nullptr}, {".", "/tmp/x", nullptr},
+        {"../../bin/true", nullptr}, {"env", "true", nullptr}, {"", nullptr}, {nullptr}};
+    for (const auto &argv : refused) {
+        errno = 0;
+        EXPECT_EQ(-1, BRD_SystemArgv(argv.data())) << (argv[0] != nullptr ? argv[0] : "(null)");
+        EXPECT_EQ(EINVAL, errno);
+        EXPECT_EQ(nullptr, BRD_PopenArgv(argv.data(), "r"));
+    }
+    EXPECT_EQ(-1, BRD_SystemArgv(nullptr));
+    const char *apszHost[] = {"/usr/bin/id", nullptr};
+    EXPECT_EQ(127, ExitCode(BRD_SystemArgv(apszHost))) << "an absolute program path is a board path";
+    EXPECT_FALSE(zevtest::BoardFileExists(marker));
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/shell.log").find("refused: eval is no tool of the board"));
 }
 
 TEST_F(BoardShellTest, KillallAndDateSetAreRefused)
@@ -518,7 +676,15 @@ protected:
 TEST_F(BoardRebootTest, RebootCommandEndsTheUnitWithItsExitStatusAndIsRecorded)
 {
     GTEST_FLAG_SET(death_test_style, "fast");   /* the child keeps this test's roots */
-    Spawned helper = SpawnSleep();   /* a process the unit started: the reboot stops it */
+    /* a program of the board the unit started: the reboot stops it */
+    const std::string program = m_strRebootRoot + "/helper";
+    {
+        std::ifstream in("/bin/sleep", std::ios::binary);
+        std::ofstream out(program, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(0, chmod(program.c_str(), 0755));
+    Spawned helper = SpawnSleep(program);
     ASSERT_GT(helper.pid, 0);
     ASSERT_TRUE(AreStandIns("reboot"));
     const std::string helperLine = std::to_string(helper.pid) + " " + StartTime(helper.pid) + " helper ";

@@ -404,7 +404,7 @@ void CDebugConsole::PrintResult(const DebugReplyMsg *pstReply, FILE *pOut)
         case DEBUG_REQ_TASKS + 1: {
             u32 u32Count = DebugGetU32(pu8Data);
             fprintf(pOut, "Task Id Num:%d\n", static_cast<int>(u32Count));
-            fprintf(pOut, "Task Name     Cpu Rate%%%%\n");
+            fprintf(pOut, "Task Name     Cpu Rate%%\n");
             for (u32 i = 0; i < u32Count && i < DEBUG_TASK_ENTRIES_MAX; ++i) {
                 const u8 *pEntry = pu8Data + 4 + i * DEBUG_TASK_ENTRY_LEN;
                 char szName[DEBUG_TASK_NAME_LEN + 1];

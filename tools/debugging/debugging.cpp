@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr u32 kPollMs = 20;
+
 int OpenQueue()
 {
     key_t key = BRD_Ftok(DEBUG_QUEUE_PATH, DEBUG_QUEUE_PROJECT);
@@ -102,22 +104,45 @@ int main(int iArgc, char **ppszArgv)
         printf("OpenQueue exec err\n");
         return 1;
     }
+    /* the tag makes the reply this console's own */
+    stReq.u16Tag = static_cast<u16>(getpid() % 0xFFFF + 1);
     DebugRequestMsg stMsg{};
     DebugPackRequest(&stReq, &stMsg);
-    if (msgsnd(iQueue, &stMsg, DEBUG_REQ_LEN, 0) != 0) {
-        printf("send msg err\n");
-        return 1;
-    }
     static DebugReplyMsg s_reply;
     memset(&s_reply, 0, sizeof(s_reply));
+    /* neither a full queue nor a unit that does not answer keeps the console waiting for good */
+    bool bSent = false;
     ssize_t iLen = -1;
-    do {
-        iLen = msgrcv(iQueue, &s_reply, DEBUG_REPLY_LEN, stReq.lType + 1, 0);
-    } while (iLen < 0 && errno == EINTR);
+    for (u32 u32Waited = 0; u32Waited < DEBUG_CONSOLE_WAIT_MS; u32Waited += kPollMs) {
+        if (!bSent) {
+            if (msgsnd(iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT) == 0) {
+                bSent = true;
+            } else if (errno != EAGAIN && errno != EINTR) {
+                printf("send msg err\n");
+                return 1;
+            }
+        }
+        if (bSent) {
+            iLen = msgrcv(iQueue, &s_reply, DEBUG_REPLY_LEN, DebugReplyType(stReq.lType, stReq.u16Tag), IPC_NOWAIT);
+            if (iLen >= 0) {
+                break;
+            }
+            if (errno != ENOMSG && errno != EINTR) {
+                printf("read msg queue err\n");
+                return 1;
+            }
+        }
+        usleep(kPollMs * 1000u);
+    }
     if (iLen < 0) {
-        printf("read msg queue err\n");
+        if (bSent) {
+            printf("no reply of the unit within %u s\n", DEBUG_CONSOLE_WAIT_MS / 1000u);
+        } else {
+            printf("send msg err: the queue stays full\n");
+        }
         return 1;
     }
+    s_reply.lType = stReq.lType + 1;   /* the reply as the printer knows it, without the tag */
     s_console.PrintResult(&s_reply, stdout);
     fflush(stdout);
     return 0;

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "net_namespace.h"
+
 extern char **environ;
 
 namespace ntptest {
@@ -155,25 +157,9 @@ void UdpPeer::Run()
     }
 }
 
-bool EnterOwnNetwork(std::string *pstrWhy)
+bool EnterOwnNetwork(std::string *pstrWhy, const char *pszExtraAddress)
 {
-    if (unshare(CLONE_NEWNET) != 0) {
-        *pstrWhy = std::string("unshare(CLONE_NEWNET): ") + strerror(errno) + " (the NTP tests run as root)";
-        return false;
-    }
-    int iSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq stReq{};
-    strncpy(stReq.ifr_name, "lo", IFNAMSIZ - 1);
-    bool bOk = iSocket >= 0 && ioctl(iSocket, SIOCGIFFLAGS, &stReq) == 0;
-    stReq.ifr_flags = static_cast<short>(stReq.ifr_flags | IFF_UP | IFF_RUNNING);
-    bOk = bOk && ioctl(iSocket, SIOCSIFFLAGS, &stReq) == 0;
-    if (iSocket >= 0) {
-        close(iSocket);
-    }
-    if (!bOk) {
-        *pstrWhy = std::string("loopback up: ") + strerror(errno);
-    }
-    return bOk;
+    return zevtest::EnterOwnNetwork(pstrWhy, pszExtraAddress);
 }
 
 Chrony::~Chrony() { Stop(); }

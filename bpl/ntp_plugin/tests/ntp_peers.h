@@ -63,8 +63,9 @@ private:
 };
 
 /* Moves the calling process into a network namespace of its own with
- * loopback up; false (with the reason) when the machine does not allow it. */
-bool EnterOwnNetwork(std::string *pstrWhy);
+ * loopback up (and the extra address on it, when given); false (with the
+ * reason) when the machine does not allow it. */
+bool EnterOwnNetwork(std::string *pstrWhy, const char *pszExtraAddress = nullptr);
 
 /* chronyd as a local-stratum server on 127.0.0.1 and the given port, with
  * its configuration, pid and drift files in a temporary folder. It never

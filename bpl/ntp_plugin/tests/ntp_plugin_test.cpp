@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "board_fixture.h"
+#include "board_net.h"
+#include "ivra_log.h"
 #include "ivra_ntp_plugin.h"
 #include "ivra_sntp.h"
 #include "msg_manager.h"
@@ -48,7 +51,21 @@ TEST(SntpTest, RequestIsAVersion3ClientPacketWithItsTransmitTime)
         EXPECT_EQ(0, b[i]) << i;
     }
     EXPECT_EQ(1700000000u + 2208988800u, GetBE(b, 40));
-    EXPECT_EQ(500000u * 4294u + ((500000u * 1981u) >> 11), GetBE(b, 44)) << "half a second, as the unit's clients count it";
+    EXPECT_EQ(2147483642u, GetBE(b, 44)) << "half a second, as the unit's clients count it";
+}
+
+TEST(SntpTest, FractionOfTheMicrosecondsIsTheUnitsOwnRounding)
+{
+    struct Case {
+        u32 u32Micro;
+        u32 u32Fraction;   /* a little below micro * 2^32 / 10^6: 2147483648 and 4294963001 exactly */
+    };
+    const Case astCases[] = {{0, 0}, {500000, 2147483642}, {999999, 4294962990}};
+    for (const Case &c : astCases) {
+        SntpStamp stStamp = SNTP_StampOf(1700000000u, c.u32Micro);
+        EXPECT_EQ(1700000000u + 2208988800u, stStamp.u32Seconds) << c.u32Micro;
+        EXPECT_EQ(c.u32Fraction, stStamp.u32Fraction) << c.u32Micro;
+    }
 }
 
 TEST(SntpTest, OnlyAGenuineServerReplyToTheRequestSentIsTaken)
@@ -135,6 +152,11 @@ class NtpPluginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        std::string why;
+        ASSERT_TRUE(ntptest::EnterOwnNetwork(&why, kOffBoard)) << why;
+        m_strRoot = zevtest::MakeBoardRoot();
+        ASSERT_EQ(0u, IVRA_PrintInit(0));
+        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, QTA_TaskCreate("TIMEPEER", &m_u32Task, IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_TIME, m_u32Task, 0x1, 64));
@@ -169,11 +191,13 @@ protected:
         return true;
     }
 
-    static void Post(u16 u16Type, u16 u16Seq, const Bytes &payload)
+    static void Post(u16 u16Type, u16 u16Seq, const Bytes &payload, u16 u16Src = IVRA_MODULE_TIME)
     {
-        MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_TIME, u16Type, u16Seq, static_cast<u16>(payload.size()));
+        MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(payload.size()));
         ASSERT_NE(nullptr, pstMsg);
-        memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
+        if (!payload.empty()) {
+            memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
+        }
         ASSERT_EQ(0, IVRA_MsgPost(IVRA_MODULE_NTP, pstMsg, 1));
     }
 
@@ -242,12 +266,37 @@ protected:
                static_cast<u32>(m.payload[4]) << 24;
     }
 
+    /* Waits until the run log holds the text (the log is written by its own task). */
+    static bool WaitForLog(const std::string &text)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "not in the run log: " << text << "\n" << zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     static bool NothingMore()
     {
         Msg m;
         return !Take(&m, 200);
     }
 
+    void TearDown() override
+    {
+        unsetenv(BRD_NET_TEST_HOSTS_ENV);
+        zevtest::RemoveTree(m_strRoot);
+    }
+
+    /* An address off the board's network, given to loopback in the test's namespace. */
+    static constexpr const char *kOffBoard = "192.0.2.1";
+    static constexpr u32 kOffBoardServer = 0xC0000201u;
+
+    std::string m_strRoot;
     CNtpPlugin *m_pNtp = nullptr;
     u32 m_u32Task = 0;
     u16 m_u16GetSeq = 0;
@@ -357,6 +406,25 @@ TEST_F(NtpPluginTest, SecondServerIsAskedAfterTheFirstGaveNothing)
     EXPECT_EQ(1, peer.Requests());
 }
 
+TEST_F(NtpPluginTest, ServerOffTheBoardsNetworkIsRefusedAndGetsNoDatagram)
+{
+    UdpPeer peer(kOffBoard);
+    peer.SetScript([](int, const Bytes &request, const std::vector<Bytes> &) { return Genuine(request); });
+    AnswerSettings(1, kOffBoardServer, 0, peer.Port());
+    Notice({{7, 2, peer.Port()}});
+    EXPECT_TRUE(NothingMore()) << "no time came from a server the unit may not reach";
+    EXPECT_EQ(0, peer.Requests()) << "a datagram went to 192.0.2.1";
+    std::string net = zevtest::ReadBoardFile("/sim/net.log");
+    EXPECT_NE(std::string::npos, net.find("connect to 192.0.2.1:" + std::to_string(peer.Port()) + " refused")) << net;
+    EXPECT_TRUE(WaitForLog("ntp server 192.0.2.1 refused: off the board's network"));
+
+    /* the same server, named by the test as its own host, is asked: the peer would have seen a datagram */
+    setenv(BRD_NET_TEST_HOSTS_ENV, kOffBoard, 1);
+    Notice({{7, 2, peer.Port()}});
+    EXPECT_EQ(kGenuine, NextTimeSet());
+    EXPECT_EQ(1, peer.Requests());
+}
+
 TEST_F(NtpPluginTest, NothingIsAskedWhileDisabledOrWithoutServer)
 {
     UdpPeer peer;
@@ -387,6 +455,54 @@ TEST_F(NtpPluginTest, NoticeItemsPastThePayloadAreNotRead)
     EXPECT_EQ(kGenuine, NextTimeSet()) << "the whole first item is taken";
     EXPECT_EQ(peer.Port(), m_pNtp->GetSettings().u16Port);
     EXPECT_EQ(1440u, m_pNtp->GetSettings().u32IntervalMin) << "the cut item is not read";
+    EXPECT_TRUE(NothingMore());
+}
+
+TEST_F(NtpPluginTest, MalformedSettingsAndNoticesChangeNothing)
+{
+    UdpPeer peer;
+    peer.SetScript([](int, const Bytes &request, const std::vector<Bytes> &) { return Genuine(request); });
+    AnswerSettings(1, 0x7F000001, 0, peer.Port());
+    const NtpSettings stBefore = m_pNtp->GetSettings();
+    /* other values than the ones in force, in whole messages */
+    const Bytes settings{0, 2, 0, 0, 0x0A, 3, 0, 0, 0x0A, 0x7B, 0, 60, 0, 0, 0};
+    const Bytes notice{1, 0, 5, 0, 4, 0, 9, 0, 0, 0x0A};
+    struct Case {
+        std::string name;
+        u16 u16Type;
+        Bytes payload;
+        u16 u16Src;
+    };
+    std::vector<Case> cases;
+    for (size_t n = 0; n < settings.size(); ++n) {
+        cases.push_back({"settings cut at " + std::to_string(n), IVRA_MSG_TIME_GET_NTP, Bytes(settings.begin(),
+                         settings.begin() + static_cast<long>(n)), IVRA_MODULE_TIME});
+    }
+    for (size_t n = 0; n < notice.size(); ++n) {
+        cases.push_back({"notice cut at " + std::to_string(n), IVRA_MSG_TIME_CHANGED, Bytes(notice.begin(),
+                         notice.begin() + static_cast<long>(n)), IVRA_MODULE_TIME});
+    }
+    cases.push_back({"item longer than the notice", IVRA_MSG_TIME_CHANGED, Bytes{1, 0, 5, 0, 0xFF, 0xFF, 9, 0, 0, 0x0A},
+                     IVRA_MODULE_TIME});
+    cases.push_back({"more items than the notice holds", IVRA_MSG_TIME_CHANGED, Bytes{2, 0, 2, 0, 2, 0, 72, 0},
+                     IVRA_MODULE_TIME});
+    cases.push_back({"settings from another module", IVRA_MSG_TIME_GET_NTP, settings, IVRA_MODULE_WEB});
+    cases.push_back({"notice from another module", IVRA_MSG_TIME_CHANGED, notice, IVRA_MODULE_WEB});
+    int iExchanges = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Post(c.u16Type, m_u16GetSeq, c.payload, c.u16Src);
+        /* a whole notice of the interval in force: one exchange, after the case was handled */
+        Notice({{8, 4, stBefore.u32IntervalMin}});
+        EXPECT_EQ(kGenuine, NextTimeSet());
+        EXPECT_EQ(++iExchanges, peer.Requests()) << "the malformed message started no exchange";
+        NtpSettings st = m_pNtp->GetSettings();
+        EXPECT_EQ(stBefore.u8Enable, st.u8Enable);
+        EXPECT_EQ(stBefore.u32Server1, st.u32Server1);
+        EXPECT_EQ(stBefore.u32Server2, st.u32Server2);
+        EXPECT_EQ(stBefore.u16Port, st.u16Port);
+        EXPECT_EQ(stBefore.u32IntervalMin, st.u32IntervalMin);
+    }
     EXPECT_TRUE(NothingMore());
 }
 

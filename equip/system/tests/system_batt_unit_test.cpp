@@ -72,7 +72,7 @@ TEST_F(SystemBattUnit, BlankBoardHasSystemGroupAndFirstString)
     const char *const kLines[] = {
         "divi_coef 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 "
         "21.408163 21.408163 21.408163 21.408163",
-        "EQ_SYS: Hardware Version = A",
+        "EQ_SYS: Hardware Version",   /* "= <letter>", or "Err" while the board's version inputs give none */
         "XML lenth invalid ! ,u32FileLen= 65535",
         "u32FileLen = 65533",
         "EQ_SYS: SYS Type = ",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drv_adapter.h"
 #include "ivra_msg_types.h"
 #include "ivra_sys_maintain_mgr.h"
 #include "model_fixture.h"
@@ -97,9 +98,15 @@ TEST_F(SystemEquipTest, FailedRegistrationLeavesNothingAndIsTriedAgain)
     EXPECT_EQ(factory.GetEquip(), m_pManager->FindEquip(1));
 }
 
+i32 BoardVersionB(void) { return 0x4200 | 'B'; }
+i32 BoardVersionNone(void) { return -1; }
+
 TEST_F(SystemEquipTest, BlankEepromGivesDefaultsAndTheRunTimeDescriptorComesFirst)
 {
+    i32 (*pfnSaved)(void) = g_stDrvOps.PcbRead;
+    g_stDrvOps.PcbRead = BoardVersionB;
     CSystemEquipment *pSystem = Make();
+    g_stDrvOps.PcbRead = pfnSaved;
     for (float fCoef : pSystem->GetDivider().afCoef) {
         EXPECT_FLOAT_EQ(21.408163f, fCoef);
     }
@@ -107,7 +114,8 @@ TEST_F(SystemEquipTest, BlankEepromGivesDefaultsAndTheRunTimeDescriptorComesFirs
     EXPECT_EQ(4096u, U32(pSystem, 0x2445));
     char acHw[4] = {1, 1, 1, 1};
     ASSERT_EQ(0, pSystem->GetSigValue(0x1118, acHw));
-    EXPECT_EQ(std::string("A\0\0\0", 4), std::string(acHw, 4));
+    EXPECT_EQ(std::string("B\0\0\0", 4), std::string(acHw, 4));
+    EXPECT_NE(std::string::npos, RunLog().find("EQ_SYS: Hardware Version = B"));
     char acVersion[25] = {};
     ASSERT_EQ(0, pSystem->GetSigValue(0x1174, acVersion));
     EXPECT_STREQ(SYS_SOFTWARE_VERSION, acVersion);
@@ -123,6 +131,23 @@ TEST_F(SystemEquipTest, BlankEepromGivesDefaultsAndTheRunTimeDescriptorComesFirs
     u32Index = 96;
     EXPECT_NE(0, pSystem->SetSigValueChecked(SYS_TYPE_SIG_ID, &u32Index));
     EXPECT_NE(std::string::npos, RunLog().find("m_u32Cnt15Days = 0"));
+    delete pSystem;
+}
+
+TEST_F(SystemEquipTest, UnreadableBoardVersionIsLoggedAndInitGoesOn)
+{
+    i32 (*pfnSaved)(void) = g_stDrvOps.PcbRead;
+    g_stDrvOps.PcbRead = BoardVersionNone;
+    CSystemEquipment *pSystem = Make();
+    g_stDrvOps.PcbRead = pfnSaved;
+    const std::string log = RunLog();
+    const size_t uErr = log.find("EQ_SYS: Hardware Version Err");
+    ASSERT_NE(std::string::npos, uErr);
+    EXPECT_NE(std::string::npos, log.find("EQ_SYS: Init hardware version err", uErr));
+    EXPECT_NE(std::string::npos, log.find("m_u32Cnt15Days = 0", uErr));
+    u32 u32Hw = 1;
+    ASSERT_EQ(0, pSystem->GetSigValue(0x1118, &u32Hw));
+    EXPECT_EQ(0u, u32Hw);
     delete pSystem;
 }
 
@@ -363,14 +388,20 @@ TEST_F(SystemEquipTest, InformationItemsAndTheirLimits)
     ASSERT_EQ(0, pSystem->GetInfoItem(1, au8Record));
     EXPECT_EQ(0, memcmp(SYS_SOFTWARE_VERSION, au8Record + 8, 21));
     /* item 7: the board tool's version, its length in the record */
+    zevtest::WriteBoardFile("/sim/version", "version:   X9\n");
     memset(au8Record, 0xEE, sizeof(au8Record));
     ASSERT_EQ(0, pSystem->GetInfoItem(7, au8Record));
     EXPECT_EQ(160, au8Record[2]);
-    EXPECT_STREQ("V100R001C00B01", reinterpret_cast<char *>(au8Record + 8));
-    EXPECT_EQ(14, au8Record[6] | (au8Record[7] << 8));
+    EXPECT_EQ(std::string("X9", 3), std::string(reinterpret_cast<char *>(au8Record + 8), 3));
+    EXPECT_EQ(2, au8Record[6] | (au8Record[7] << 8));
     EXPECT_EQ(0, pSystem->GetInfoItemLen(7, &u16Len));
     EXPECT_EQ(32, u16Len);
-    EXPECT_NE(std::string::npos, RunLog().find("Version:V100R001C00B01:len:14"));
+    EXPECT_NE(std::string::npos, RunLog().find("Version:X9:len:2"));
+    /* a tool that prints no version line: no text */
+    zevtest::WriteBoardFile("/sim/version", "");
+    ASSERT_EQ(0, pSystem->GetInfoItem(7, au8Record));
+    EXPECT_EQ(0, au8Record[8]);
+    EXPECT_EQ(0, au8Record[6] | (au8Record[7] << 8));
 }
 
 TEST_F(SystemEquipTest, MaintenanceUploadReadsTheBoardLabelItsItemNames)

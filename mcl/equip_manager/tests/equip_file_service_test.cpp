@@ -125,12 +125,79 @@ TEST_F(FileServiceTest, CreateMakesAMissingFileAndKeepsAnExistingOne)
 
 TEST_F(FileServiceTest, DeleteRemovesAFileAndAnswersOneForAMissingOne)
 {
-    zevtest::WriteBoardFile("/home/sys_cfg/plc_cfg.ivra", "logic");
-    EXPECT_EQ(U16s({0}) + PathField("/home/sys_cfg/plc_cfg.ivra"),
-              Ask(IVRA_MSG_EQ_PLUGIN_DELETE_FILE, PathField("/home/sys_cfg/plc_cfg.ivra")).payload);
-    EXPECT_FALSE(zevtest::BoardFileExists("/home/sys_cfg/plc_cfg.ivra"));
-    EXPECT_EQ(U16s({1}) + PathField("/home/sys_cfg/plc_cfg.ivra"),
-              Ask(IVRA_MSG_EQ_PLUGIN_DELETE_FILE, PathField("/home/sys_cfg/plc_cfg.ivra")).payload);
+    ASSERT_EQ(0, BRD_MkdirAll("/mnt/log/batt_test", 0755));
+    const std::string path = "/mnt/log/batt_test/batt_test_first.log";
+    zevtest::WriteBoardFile(path, "record");
+    EXPECT_EQ(U16s({0}) + PathField(path), Ask(IVRA_MSG_EQ_PLUGIN_DELETE_FILE, PathField(path)).payload);
+    EXPECT_FALSE(zevtest::BoardFileExists(path));
+    EXPECT_EQ(U16s({1}) + PathField(path), Ask(IVRA_MSG_EQ_PLUGIN_DELETE_FILE, PathField(path)).payload);
+}
+
+TEST_F(FileServiceTest, TheUnitsOwnSettingsFilesAreReadButNeverChanged)
+{
+    /* one 4-byte write into the relation file's head would have it renewed empty at the next start */
+    const std::vector<std::string> kOwn = {
+        "/home/sys_cfg/eqmg_equip_almrelation.ivra", "/home/sys_cfg/eqmg_equip_almenable.ivra",
+        "/home/sys_cfg/eqmg_equip_info.ivra",        "/home/sys_cfg/eqmg_equip_80071002.ivra",
+        "/home/sys_cfg/timemg_cfg.ivra",             "/home/sys_cfg/system_private_info.ivra",
+        "/home/sys_cfg/plc_cfg.ivra",                "/home/sys_cfg/missing.ivra",
+    };
+    for (const std::string &path : kOwn) {
+        if (path.find("missing") == std::string::npos) {
+            zevtest::WriteBoardFile(path, "settings");
+        }
+    }
+    zevtest::WriteBoardFile("/tmp/upload", "foreign");
+    auto Refused = [](const std::string &path) { return U16s({EQM_FILE_REFUSED}) + PathField(path); };
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const std::string &path : kOwn) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Refused(path), Ask(IVRA_MSG_EQ_PLUGIN_CREATE_FILE, PathField(path)).payload);
+        EXPECT_EQ(Refused(path), Ask(IVRA_MSG_EQ_PLUGIN_DELETE_FILE, PathField(path)).payload);
+        EXPECT_EQ(Refused(path), Ask(IVRA_MSG_EQ_PLUGIN_WRITE_FILE, PathField(path) + U8(1) + Chunk(0, "\1\0\0\0")).payload);
+        EXPECT_EQ(U16s({2}) + U8(EQM_FILE_REFUSED) + U8(EQM_FILE_REFUSED),
+                  Ask(IVRA_MSG_EQ_PLUGIN_MOVE_FILE, U16s({2}) + PathField("/tmp/upload") + PathField(path) +
+                                                        PathField(path) + PathField("/tmp/out")).payload);
+        EXPECT_EQ(before, Snapshot());
+    }
+    /* reading stays allowed */
+    const std::string path = "/home/sys_cfg/eqmg_equip_info.ivra";
+    EXPECT_EQ(U16s({0}) + PathField(path) + U32(0) + U16s({8}) + "settings",
+              Ask(IVRA_MSG_EQ_PLUGIN_READ_FILE, PathField(path) + U32(0) + U16s({8})).payload);
+}
+
+TEST_F(FileServiceTest, AWriteEndsWithinSixteenMebibytes)
+{
+    const std::string path = "/tmp/transfer.bin";
+    const u32 kMax = 16u * 1024u * 1024u;
+    struct Case {
+        u32 u32Offset;
+        std::string data;
+        u16 u16Result;
+    };
+    const Case kCases[] = {
+        {kMax - 4, "last", 0},
+        {kMax - 3, "last", 1},
+        {kMax, "", 0},
+        {kMax + 1, "", 1},
+        {0x7FFFFFF6u, "0123456789", 1},   /* the 2 GiB file of one 10-byte request */
+        {0xFFFFFFFFu, "x", 1},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::to_string(c.u32Offset) + " +" + std::to_string(c.data.size()));
+        (void)BRD_Unlink(path.c_str());
+        EXPECT_EQ(U16s({c.u16Result}) + PathField(path),
+                  Ask(IVRA_MSG_EQ_PLUGIN_WRITE_FILE, PathField(path) + U8(1) + Chunk(c.u32Offset, c.data)).payload);
+        struct stat st = {};
+        if (BRD_Stat(path.c_str(), &st) == 0) {
+            EXPECT_LE(static_cast<u64>(st.st_size), kMax);
+        }
+    }
+    /* one chunk beyond the bound: none of the request's chunks is written */
+    zevtest::WriteBoardFile(path, "keep");
+    EXPECT_EQ(U16s({1}) + PathField(path), Ask(IVRA_MSG_EQ_PLUGIN_WRITE_FILE, PathField(path) + U8(2) + Chunk(0, "lost") +
+                                                                              Chunk(kMax, "x")).payload);
+    EXPECT_EQ("keep", zevtest::ReadBoardFile(path));
 }
 
 TEST_F(FileServiceTest, WriteCreatesTheFileAndPutsEveryChunkAtItsOffset)

@@ -567,5 +567,39 @@ TEST_F(MsgTest, MalformedRequestsAreRefusedAndChangeNothing)
     EXPECT_EQ(1, m_pManager->GetEquipTypeNum(kWeb)) << "nothing was shielded";
 }
 
+TEST_F(MsgTest, RequestsFromModuleOneItselfOrAnUnregisteredModuleAreDroppedAndLoggedOnce)
+{
+    (void)AddFactory({kSetType});
+    (void)AddSetModel(0x1002);
+    const u16 kUnregistered = 60;
+    struct Case {
+        u16 u16Src;
+        u16 u16Type;
+        std::string payload;
+    };
+    const Case astCases[] = {
+        {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_TYPE_LIST, ""},
+        {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_SIG_VALUES, U16s({1, 0x1002, kBaseSet})},
+        {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, U16s({0x1002, 1, kBaseSet, 4}) + U32(7)},
+        {kUnregistered, IVRA_MSG_EQ_GET_TYPE_LIST, ""},
+        {kUnregistered, IVRA_MSG_EQ_SET_SIG, U16s({0x1002, 1, kBaseSet, 4}) + U32(8)},
+    };
+    for (int iRound = 0; iRound < 3; ++iRound) {
+        for (const Case &c : astCases) {
+            /* the queue drain returns: an answer to itself would be read as a new request forever */
+            Post(c.u16Src, c.u16Type, c.payload);
+            MsgHead *pstLeft = nullptr;
+            EXPECT_NE(0, IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstLeft, 0)) << std::hex << c.u16Type;
+            IVRA_MsgFree(pstLeft);
+        }
+    }
+    EXPECT_EQ(50u, ValueOf(m_equips.back().get(), kBaseSet)) << "no dropped set was carried out";
+    EXPECT_EQ(1u, CountInLog("drop msg from module 0x1 "));
+    EXPECT_EQ(1u, CountInLog("drop msg from module 0x3c "));
+    /* a registered client is still served */
+    Post(kWeb, IVRA_MSG_EQ_GET_SIG_VALUES, U16s({1, 0x1002, kBaseSet}));
+    EXPECT_EQ(1u, RecvAll(kWeb).size());
+}
+
 }  // namespace
 }  // namespace eqmtest

@@ -113,13 +113,88 @@ TEST_F(DebugServerTest, LogLevelRequestSetsEveryModuleAndAnswersOk)
     EXPECT_EQ("ok", Text(s_reply));
 }
 
-TEST_F(DebugServerTest, EvenAndUnknownTypesAreTakenAndDropped)
+TEST_F(DebugServerTest, RepliesAndOtherTypesWaitingInTheQueueStopNoRequest)
 {
-    Request(2);
-    Request(15);
-    Request(DEBUG_REQ_TASKS);
-    ASSERT_TRUE(Reply(10, &s_reply));
-    EXPECT_FALSE(Reply(0, &s_reply)) << "nothing else was answered";
+    /* a reply nobody read at the head of the queue, and types that are no request */
+    static DebugReplyMsg s_stale;
+    s_stale.lType = 10;
+    memcpy(s_stale.au8Data, "stale", 6);
+    ASSERT_EQ(0, msgsnd(m_iQueue, &s_stale, DEBUG_REPLY_LEN, IPC_NOWAIT));
+    for (long lType : {4L, 15L, 0x10002L}) {
+        DebugRequestMsg stMsg{lType, {}};
+        ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT)) << lType;
+    }
+    for (int i = 0; i < 3; ++i) {
+        Request(DEBUG_REQ_LOG_LEVEL, 6, 2);
+        ASSERT_TRUE(Reply(2, &s_reply)) << i;
+        EXPECT_EQ("ok", Text(s_reply));
+    }
+    /* what is no request is left for whoever reads it */
+    EXPECT_TRUE(Reply(10, &s_reply));
+    EXPECT_EQ("stale", Text(s_reply));
+    EXPECT_EQ(-1, m_pServer->Poll(0));
+    struct msqid_ds stDs;
+    ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
+    EXPECT_EQ(3u, stDs.msg_qnum);
+}
+
+TEST_F(DebugServerTest, AnOversizedMessageOfARequestTypeIsDroppedAndLoggedOnce)
+{
+    static DebugReplyMsg s_big;
+    s_big.lType = DEBUG_REQ_TASKS;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(0, msgsnd(m_iQueue, &s_big, DEBUG_REQ_LEN + 1 + i * 1000, IPC_NOWAIT));
+    }
+    Request(DEBUG_REQ_LOG_LEVEL, 6, 2);
+    ASSERT_TRUE(Reply(2, &s_reply));
+    EXPECT_EQ(-1, m_pServer->Poll(0)) << "both oversized messages are gone";
+    EXPECT_FALSE(Reply(10, &s_reply)) << "and were not answered";
+    const std::string log = RunLog();
+    const size_t uFirst = log.find("debugging: drop msg type 9");
+    ASSERT_NE(std::string::npos, uFirst);
+    EXPECT_EQ(std::string::npos, log.find("debugging: drop msg type 9", uFirst + 1)) << "logged once";
+}
+
+TEST_F(DebugServerTest, TwoConsolesAskingTheSameEachReadTheirOwnReply)
+{
+    for (u16 u16Tag : {u16(0x0123), u16(0x4567)}) {
+        DebugRequest stReq{DEBUG_REQ_LOG_LEVEL, static_cast<u16>(u16Tag == 0x0123 ? 6 : 7), 2, 0, {}, u16Tag};
+        DebugRequestMsg stMsg{};
+        DebugPackRequest(&stReq, &stMsg);
+        ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT));
+    }
+    /* both are taken before either console reads */
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(static_cast<int>(DEBUG_REQ_LEN), m_pServer->Poll(0));
+        m_pServer->Dispatch();
+    }
+    EXPECT_FALSE(Reply(2, &s_reply)) << "no untagged reply";
+    EXPECT_TRUE(Reply(DebugReplyType(DEBUG_REQ_LOG_LEVEL, 0x4567), &s_reply));
+    EXPECT_TRUE(Reply(DebugReplyType(DEBUG_REQ_LOG_LEVEL, 0x0123), &s_reply));
+    EXPECT_FALSE(Reply(0, &s_reply));
+
+    /* the error reply of a superseded module-1 question goes to the console that asked it */
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, m_u32Peer, 0x2, 16));
+    for (u16 u16Tag : {u16(0x0123), u16(0x4567)}) {
+        DebugRequest stReq{DEBUG_REQ_SIG_VALUE, 0x8001, 0x1002, 0x20, {}, u16Tag};
+        DebugRequestMsg stMsg{};
+        DebugPackRequest(&stReq, &stMsg);
+        ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT));
+        ASSERT_EQ(static_cast<int>(DEBUG_REQ_LEN), m_pServer->Poll(0));
+        m_pServer->Dispatch();
+    }
+    ASSERT_TRUE(Reply(DebugReplyType(DEBUG_REQ_SIG_VALUE, 0x0123), &s_reply));
+    EXPECT_EQ(DEBUG_TEXT_GET_ERR, Text(s_reply));
+    EXPECT_FALSE(Reply(DebugReplyType(DEBUG_REQ_SIG_VALUE, 0x4567), &s_reply)) << "still waits for module 1";
+    MsgHead *pstQ = nullptr;
+    while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstQ, 0) == 0) {
+        IVRA_MsgFree(pstQ);
+    }
+    for (u32 i = 0; i < DEBUG_PENDING_POLLS; ++i) {
+        m_pServer->AgePending();
+    }
+    ASSERT_TRUE(Reply(DebugReplyType(DEBUG_REQ_SIG_VALUE, 0x4567), &s_reply));
+    EXPECT_EQ(DEBUG_TEXT_GET_ERR, Text(s_reply));
 }
 
 TEST_F(DebugServerTest, TaskTableHoldsAtMost56Tasks)

@@ -190,6 +190,41 @@ TEST_F(FaultExportTest, RefusedRequestsLeaveNoWorkFolder)
     EXPECT_FALSE(zevtest::BoardFileExists("/sim/reboot.request"));
 }
 
+TEST_F(FaultExportTest, RequestsCutAtEveryFieldStartNothingAndChangeNoFile)
+{
+    const char *const apszFiles[] = {"/home/update/update.log", "/mnt/log/alarm_log_file.log", FAULT_HEALTH_FILE,
+                                     FAULT_ERR_STAT_FILE};
+    std::vector<std::string> before;
+    for (const char *pszFile : apszFiles) {
+        before.push_back(zevtest::ReadBoardFile(pszFile));
+    }
+    /* count, language, name length, name, fault-files flag, then per item id, type, kind, reserved, path length, path */
+    const Bytes whole = ExportRequest("fault.tar.gz", {{1, 0, "/home/update/update.log"}, {2, 1, "/mnt/log/alarm_log_file.log"}}, 1);
+    for (size_t n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE("export request cut at " + std::to_string(n));
+        Bytes answer = Exchange(IVRA_MSG_FAULT_EXPORT, Bytes(whole.begin(), whole.begin() + static_cast<long>(n)));
+        EXPECT_EQ((Bytes{1, 0, 0, 0}), answer) << "refused, no serial taken";
+        EXPECT_EQ(FAULT_EXPORT_IDLE, m_pManager->GetExportState());
+        EXPECT_FALSE(zevtest::BoardFileExists("/tmp/exportfile")) << "no work folder, no fault files written";
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(before[i], zevtest::ReadBoardFile(apszFiles[i])) << apszFiles[i];
+        }
+    }
+    /* the whole request is taken; a query cut short names no export and leaves the running one alone */
+    Bytes answer = Exchange(IVRA_MSG_FAULT_EXPORT, whole);
+    ASSERT_EQ((Bytes{0, 0, 1, 0}), answer);
+    for (const Bytes &cut : {Bytes{}, Bytes{1}}) {
+        EXPECT_EQ((Bytes{1, 0, 0, 0, 0, 0}), Exchange(IVRA_MSG_FAULT_QUERY, cut)) << cut.size();
+    }
+    EXPECT_NE(FAULT_EXPORT_IDLE, m_pManager->GetExportState());
+    Bytes progress;
+    ASSERT_TRUE(faulttest::Eventually([&] {
+        progress = Query(1);
+        return GetU16(progress, 0) != 2;
+    }, 30000));
+    EXPECT_EQ(0u, GetU16(progress, 0)) << "the export ran to its end";
+}
+
 TEST_F(FaultExportTest, SecondRequestWhileOneRunsIsRefusedWithTheCurrentSerial)
 {
     Bytes first = Exchange(IVRA_MSG_FAULT_EXPORT, ExportRequest("a.tgz", {{1, 0, "/home/update/update.log"}}));

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <new>
 #include <string>
+
+#include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
@@ -9,6 +13,7 @@
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -224,6 +229,35 @@ TEST(MemoryRoutingTest, NewAndDeleteAreCountedOnThePublicHandle)
     QtaHandleStat stAfter{};
     QTA_HandleStatGet(u32Handle, &stAfter);
     EXPECT_EQ(stBefore.u32LiveBlocks, stAfter.u32LiveBlocks);
+}
+
+TEST(MemoryRoutingTest, FullPartitionNothrowGivesNullThrowingEndsTheUnit)
+{
+    ASSERT_EQ(0, IVRA_CreatePublicHandle());
+    const u32 u32Handle = IVRA_GetPublicHandle();
+    SIM_MemFailNext(u32Handle, 2);
+    int *piOne = new (std::nothrow) int(1);
+    int *piMany = new (std::nothrow) int[64];
+    EXPECT_EQ(nullptr, piOne);
+    EXPECT_EQ(nullptr, piMany);
+    SIM_MemFailNext(u32Handle, 0);
+    /* the throwing form never hands a null block to its caller */
+    EXPECT_EXIT(
+        {
+            SIM_MemFailNext(u32Handle, 1);
+            std::string *pstr = new std::string("never");
+            fprintf(stderr, "survived %p\n", static_cast<void *>(pstr));
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(
+        {
+            SIM_MemFailNext(u32Handle, 1);
+            char *pc = new char[32];
+            fprintf(stderr, "survived %p\n", static_cast<void *>(pc));
+            _exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
 }
 
 }  // namespace

@@ -645,6 +645,62 @@ TEST_F(TimeMgrTest, RtcPeriodIsSavedAndOddRequestsAreRefused)
     EXPECT_NE(std::string::npos, RunLog().find("]:11012\n")) << "0x2B04 is logged";
 }
 
+TEST_F(TimeMgrTest, RequestsCutAtEveryFieldAreRefusedAndChangeNothing)
+{
+    SetRtc(Utc(2030, 6, 1, 12, 0));
+    StartAndDispatch(72);
+    ASSERT_EQ(0, AskResult(IVRA_MSG_TIME_B02));
+    const std::string fileBefore = CfgFileNow();
+    const Bytes ntpBefore = Ask(IVRA_MSG_TIME_GET_NTP);
+    const u32 u32RtcBefore = RtcSeconds();
+    const u32 u32SystemBefore = SystemSeconds();
+    /* whole requests that would each change a setting, the clock or the file */
+    Bytes period;
+    PutU32(period, 30);
+    Bytes ntp{1};
+    PutU32(ntp, 0xC0A80001);
+    PutU32(ntp, 0xC0A80002);
+    PutU16(ntp, 4123);
+    PutU32(ntp, 60);
+    Bytes setTime{1};
+    PutU32(setTime, Utc(2031, 7, 8, 9, 10, 11));
+    Bytes zone;
+    PutU16(zone, 99);
+    const Bytes record{31, 7, 10, 4, 30, 15, 48, 1};
+    struct Request {
+        const char *pszName;
+        u16 u16Type;
+        Bytes whole;
+    };
+    const Request astRequests[] = {
+        {"RTC period", IVRA_MSG_TIME_SET_VALUE, period},
+        {"NTP settings", IVRA_MSG_TIME_SET_NTP, ntp},
+        {"time", IVRA_MSG_TIME_SET, setTime},
+        {"daylight saving", IVRA_MSG_TIME_B07, Bytes{1}},
+        {"zone", IVRA_MSG_TIME_B09, zone},
+        {"time record", IVRA_MSG_TIME_SET_RECORD, record},
+    };
+    for (const Request &r : astRequests) {
+        for (size_t n = 0; n < r.whole.size(); ++n) {
+            SCOPED_TRACE(std::string(r.pszName) + " cut at " + std::to_string(n));
+            EXPECT_EQ(1, AskResult(r.u16Type, Head(r.whole, n)));
+            EXPECT_EQ(fileBefore, CfgFileNow());
+            EXPECT_EQ(ntpBefore, Ask(IVRA_MSG_TIME_GET_NTP));
+            EXPECT_EQ(Bytes{0}, Ask(IVRA_MSG_TIME_B08));
+            EXPECT_EQ((Bytes{72, 0, 80}), Ask(IVRA_MSG_TIME_GET_CFG));
+            EXPECT_EQ(720u, m_pTime->GetRtcPeriod());
+            EXPECT_NEAR(static_cast<double>(u32RtcBefore), RtcSeconds(), 3.0);
+            EXPECT_NEAR(static_cast<double>(u32SystemBefore), SystemSeconds(), 3.0);
+            EXPECT_EQ(8 * 3600, LocalOffsetNow());
+            EXPECT_TRUE(Notices().empty());
+        }
+    }
+    /* the requests without payload take none and answer whole */
+    EXPECT_EQ(1, AskResult(IVRA_MSG_TIME_B02)) << "already registered";
+    EXPECT_EQ(15u, Ask(IVRA_MSG_TIME_GET_NTP).size());
+    EXPECT_EQ(fileBefore, CfgFileNow());
+}
+
 /* ---- minute tick ---- */
 
 TEST_F(TimeMgrTest, TimeIsSavedEveryTenMinuteTicks)

@@ -202,7 +202,7 @@ TEST(DebugConsoleReply, RepliesPrintAsTheConsoleShowsThem)
         {6,  {0x02, 0x80, 0, 0}, "[Result] : Equip Id List :\n"},
         {8,  {0xBD, 0x21}, "[Result] : Error\n"},
         {8,  kInfo, "[Result] : \nEquip Id : 0x1003 Slot : 0x02 ESN : ABCDEFGHIJKLMNOPQRS\n\n"},
-        {10, kTasks, "Task Id Num:2\nTask Name     Cpu Rate%%\nFaultMgr          10000\n"
+        {10, kTasks, "Task Id Num:2\nTask Name     Cpu Rate%\nFaultMgr          10000\n"
                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx7\n"},
         {12, {'a', 't', '\n', 0}, "Exception Stack Info:at\n"},
         {14, {0, 0}, "Set Sig Val OK!\n"},
@@ -271,7 +271,7 @@ TEST_F(DebuggingUnit, EveryRequestTypeIsAnswered)
         const char *pszExpected;   /* a part of the output */
     };
     const Case kCases[] = {
-        {{"t"},                       0, "Task Name     Cpu Rate%%\n"},
+        {{"t"},                       0, "Task Name     Cpu Rate%\n"},
         {{"task"},                    0, "FaultMgr"},
         {{"k"},                       0, "Exception Stack Info:get stack info err,stack info no exist\n"},
         {{"E_FAULT", "DBG"},          0, ""},
