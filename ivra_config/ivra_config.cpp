@@ -147,13 +147,13 @@ struct FactoryRow {
 };
 
 const FactoryRow kFactories[] = {
-    {[]() { return RegisterNew(new CSystemEquipFactory); }, "SystemFactory reg error", true},
+    {[]() { return RegisterNew(new (std::nothrow) CSystemEquipFactory); }, "SystemFactory reg error", true},
     {[]() {
          u16 u16Can = Psu_RegCanFactory(&kPsuCan, &kPsuSys);
          return static_cast<u16>(u16Can + Psu_RegMsFactory(&kPsuMs, &kPsuSys));
      },
      "PsuFactory reg error.", true},
-    {[]() { return RegisterNew(new CBattEquipFactory(kBattCfg)); }, "Batt EquipFactory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CBattEquipFactory(kBattCfg)); }, "Batt EquipFactory register error.", true},
     {[]() { return RegisterNew(new CDiffEquipFactory); }, "Diff EquipFactory register error.", true},
     {[]() { return AcAmmeter_RegFactory(1, &kAcAmmeterPort); }, "Ac Mmeter reg err = x%x", true},
     {[]() { return DcAmmeter_RegFactory(1, &kDcAmmeterPort); }, "Dc Mmeter reg err = x%x", true},
@@ -754,6 +754,24 @@ u16 IVRA_NModbusInit(void)
 u16 IVRA_EtModeSetup(void)
 {
     u16 u16Ret = IVRA_SysDiffInit();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    /* the unit's own equipment: the system and the batteries it measures */
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pManager == nullptr) {
+        return 1;
+    }
+    u16Ret = pManager->Init();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    static const u32 s_au32EtBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
+                                            0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+    u16Ret = RegisterNew(new (std::nothrow) CSystemEquipFactory);
+    if (u16Ret == 0) {
+        u16Ret = RegisterNew(new (std::nothrow) CBattEquipFactory(s_au32EtBattCfg));
+    }
     if (u16Ret != 0) {
         return u16Ret;
     }

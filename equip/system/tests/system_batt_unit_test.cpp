@@ -125,3 +125,18 @@ TEST_F(SystemBattUnit, StringsFollowTheGroupsTopologyAndConnections)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemBattEtMode, EquipmentTestStartMakesTheSystemAndBatteryEquipment)
+{
+    zevtest::UnitRun unit{100};
+    unit.WriteFile("/home/sys_cfg/system_private_info.ivra", std::string("\x00\x18\x05\x01\x01\x00\x00\x00", 8));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("et mode set-up 0", 60000)) << unit.RunLog();
+    EXPECT_TRUE(unit.WaitFor("m_u32Cnt15Days = 0")) << unit.RunLog();
+    /* the group and its first string are stored as in the normal start */
+    EXPECT_TRUE(unit.WaitForFile("/home/sys_cfg/eqmg_equip_info.ivra", std::string("\x05\x00\x05\x80\x01\x00", 6)));
+}
+
+}  // namespace
