@@ -160,21 +160,21 @@ void CSystemEquipment::ReadXmlLength()
 void CSystemEquipment::WriteVersions()
 {
     char acText[kVersionSigLen] = {};
-    strncpy(acText, SYS_SOFTWARE_VERSION, sizeof(acText) - 1);
+    snprintf(acText, sizeof(acText), "%s", SYS_SOFTWARE_VERSION);
     (void)SetSigValue(0x1174, acText);
     char acMorvi[48] = {};
     (void)QTA_VersionMorviGet(acMorvi);
     memset(acText, 0, sizeof(acText));
-    strncpy(acText, acMorvi, sizeof(acText) - 1);
+    snprintf(acText, sizeof(acText), "%s", acMorvi);
     (void)SetSigValue(0x132E, acText);
     memset(acText, 0, sizeof(acText));
     const char *pszBsp = DRV_GetBspVersion();
     if (pszBsp != nullptr) {
-        strncpy(acText, pszBsp, sizeof(acText) - 1);
+        snprintf(acText, sizeof(acText), "%s", pszBsp);
     }
     (void)SetSigValue(0x132D, acText);
     memset(m_szBspVersion, 0, sizeof(m_szBspVersion));
-    strncpy(m_szBspVersion, SYS_BSP_VERSION_INITIAL, sizeof(m_szBspVersion) - 1);
+    snprintf(m_szBspVersion, sizeof(m_szBspVersion), "%s", SYS_BSP_VERSION_INITIAL);
 }
 
 void CSystemEquipment::ReadSystemType()
