@@ -530,7 +530,7 @@ const EquipSigSetAttr kBgSetRaw[] = {
 
 }  // namespace
 
-const EquipSigDesc g_astBattGroupSigs[BATT_GROUP_SIG_COUNT] = {
+const EquipSigDesc g_astBattGroupSigs[] = {
     {0x1001, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT,    4, &kBgSampF[0].stAttr},
     {0x1002, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT,    4, &kBgSampF[1].stAttr},
     {0x1003, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT,    4, &kBgSampF[2].stAttr},
@@ -1198,7 +1198,7 @@ const BattGroupRelTable g_stBattGroupRelTable = {BATT_GROUP_REL_COUNT, {
     {1, 0x1125},  /* 157 */
 }};
 
-const EquipAlarmDesc g_astBattGroupAlarms[BATT_GROUP_ALARM_COUNT] = {
+const EquipAlarmDesc g_astBattGroupAlarms[] = {
     /* alarm  attribute raise clear raise expression, clear expression */
     {0x02BF, 0x000A, 250,  60, "ORGRSI136SI85ALGRSI136SBSI85 2EQAV 4 703 1", nullptr},  /* Battery High Temperature */
     {0x02C0, 0x000B, 250,  60, "ORLNSI51SI52ALLESI51ADSI52 2EQAV 4 704 1", nullptr},  /* Battery Low Temperature */
@@ -1231,7 +1231,7 @@ const EquipAlarmDesc g_astBattGroupAlarms[BATT_GROUP_ALARM_COUNT] = {
 };
 
 /* Equipment 0 is the group. */
-const AlarmRestrainRow g_astBattGroupRestrains[BATT_GROUP_RESTRAIN_COUNT] = {
+const AlarmRestrainRow g_astBattGroupRestrains[] = {
     {0, 0x2A1F, 0, 0x02BF},
     {0, 0x2A20, 0, 0x02C0},
     {0, 0x2777, 0, 0x02C2},

@@ -53,7 +53,7 @@ const SigSetRowU kBsSetU[] = {
 
 }  // namespace
 
-const EquipSigDesc g_astBattStringSigs[BATT_STRING_SIG_COUNT] = {
+const EquipSigDesc g_astBattStringSigs[] = {
     {0x1016, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT, 4, &kBsSampF[0].stAttr},   /* Rated Capacity */
     {0x1001, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT, 4, &kBsSampF[1].stAttr},   /* Current */
     {0x1003, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT, 4, &kBsSampF[2].stAttr},
@@ -109,7 +109,7 @@ const BattStringRelTable g_stBattStringRelTable = {BATT_STRING_REL_COUNT, {
     {0, 0x1017},  /* 11 */
 }};
 
-const EquipAlarmDesc g_astBattStringAlarms[BATT_STRING_ALARM_COUNT] = {
+const EquipAlarmDesc g_astBattStringAlarms[] = {
     /* alarm  attribute raise clear raise expression */
     {0x2A06, 0x8,  100,  60, "EQSI4 1",  nullptr},   /* Battery Fuse Break */
     {0x2A0C, 0xB,  100,  60, "EQSI5 1",  nullptr},   /* Battery Middle Voltage Imbalance */

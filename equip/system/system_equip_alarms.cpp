@@ -7,7 +7,7 @@
  */
 #include "system_equip_tables.h"
 
-const EquipAlarmDesc g_astSysAlarms[SYS_ALARM_COUNT] = {
+const EquipAlarmDesc g_astSysAlarms[] = {
     /* alarm  level  raise clear raise expression, clear expression */
     {0x006C, 0x9,  50,  50, "ALEQSI86 0EQSI76 1", "OREQSI86 1EQSI76 0"},  /* AC SPD Fault */
     {0x01A4, 0x9,  50,  50, "ALEQSI87 0EQSI77 1", "OREQSI87 1EQSI77 0"},  /* DC SPD Fault */
@@ -133,7 +133,7 @@ const EquipAlarmDesc g_astSysAlarms[SYS_ALARM_COUNT] = {
 };
 
 /* {own alarm, restrained own alarm}, registered at Init. */
-const AlarmRestrainRow g_astSysRestrains[SYS_RESTRAIN_COUNT] = {
+const AlarmRestrainRow g_astSysRestrains[] = {
     {0, 0x27AB, 0, 0x27A9},
     {0, 0x27AA, 0, 0x27A8},
     {0, 0x27E3, 0, 0x01A0},

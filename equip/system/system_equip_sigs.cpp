@@ -436,7 +436,7 @@ const EquipSigSetAttr kSysSetRaw[] = {
 
 }  // namespace
 
-const EquipSigDesc g_astSysSigs[SYS_SIG_COUNT] = {
+const EquipSigDesc g_astSysSigs[] = {
     {0x1101, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT,    4, &kSysSampF[0].stAttr}, /* System Voltage */
     {0x125F, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT,    4, &kSysSampF[1].stAttr}, /* LLVD Circuit Current */
     {0x1102, SIG_KIND_SAMPLE,  IVRA_TYPE_FLOAT,    4, &kSysSampF[2].stAttr}, /* Total Load Current */
