@@ -527,7 +527,7 @@ u16 IVRA_TimeManagerInit(void)
 
 u16 IVRA_PerformManceInit(void)
 {
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf == nullptr) {
         return 1;
     }
@@ -542,25 +542,13 @@ u16 IVRA_PerformManceInit(void)
 
 u16 IVRA_AlarmManagerInit(void)
 {
-    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    /* the manager registers its event handlers and the equipment callbacks itself */
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     if (pAlarm == nullptr) {
         return 1;
     }
-    pAlarm->SetHistoryFullThreshold(80);
-    u16 u16Ret = pAlarm->Init(12500, 12500, 12500, 12500, 1);
-    if (u16Ret != 0) {
-        return u16Ret;
-    }
-    /* the per-type alarm definitions come with the alarm manager's start and
-     * reach it through its callbacks from then on */
-    CIvraEquipManager *pManager = GetEquipManager();
-    u16 u16Reg = (GetTypeEquipAlarm() != nullptr && pManager != nullptr)
-                     ? pManager->RegAlarmCallbacks(CAlarmManager::GetEquipCallbacks())
-                     : EQM_ERR_NO_ALARM_DEFS;
-    if (u16Reg != 0) {
-        IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_ERR, "alarm callbacks 0x%x", u16Reg);
-    }
-    return 0;
+    (void)pAlarm->SetHistoryFullThreshold(80);
+    return pAlarm->Init(12500, 12500, 12500, 12500, 1);
 }
 
 u16 IVRA_UserManagerInit(void)
@@ -751,29 +739,41 @@ u16 IVRA_NModbusInit(void)
     return (pModbus != nullptr) ? pModbus->Init(&kNModbusPort) : 1;
 }
 
+/* The test-mode factories: of the models the unit has, the system equipment. */
+/* The equipment-test start-up's copy of the battery factory's words. */
+const u32 kEtBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060, 0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+
+const FactoryRow kEtFactories[] = {
+    {[]() { return RegisterNew(new (std::nothrow) CSystemEquipFactory); }, "SystemFactory reg error", true},
+    {[]() { return RegisterNew(new (std::nothrow) CBattEquipFactory(kEtBattCfg)); }, "Batt EquipFactory register error.", true},
+};
+
 u16 IVRA_EtModeSetup(void)
 {
     u16 u16Ret = IVRA_SysDiffInit();
     if (u16Ret != 0) {
         return u16Ret;
     }
-    /* the unit's own equipment: the system and the batteries it measures */
+    /* the equipment manager and with it "EQMTASK" and its tick, then the test-mode factories */
     CIvraEquipManager *pManager = GetEquipManager();
     if (pManager == nullptr) {
         return 1;
     }
     u16Ret = pManager->Init();
     if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "et mode equip manager init err 0x%x", u16Ret);
         return u16Ret;
     }
-    static const u32 s_au32EtBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
-                                            0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
-    u16Ret = RegisterNew(new (std::nothrow) CSystemEquipFactory);
-    if (u16Ret == 0) {
-        u16Ret = RegisterNew(new (std::nothrow) CBattEquipFactory(s_au32EtBattCfg));
-    }
-    if (u16Ret != 0) {
-        return u16Ret;
+    pManager->SetAlarmDefaultIf(&g_stAlarmDefaults);
+    pManager->SetRelayRegistry(&g_stRelayRegistry);
+    for (const FactoryRow &row : kEtFactories) {
+        u16Ret = row.pfnRegister();
+        if (u16Ret != 0) {
+            IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_INF, row.pszError, u16Ret);
+            if (row.bStop) {
+                return u16Ret;
+            }
+        }
     }
     return IVRA_MclStartDispatch();
 }

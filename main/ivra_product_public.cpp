@@ -20,11 +20,6 @@ const float g_afDefaultAdCoef[PRODUCT_AD_COEF_NUM] = {1.338f, 1.338f, 1.75f, 0.0
 
 namespace {
 std::atomic<u32> g_u32UsbState{0};
-
-CAlarmManager *AlarmManager()
-{
-    return static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-}
 }  // namespace
 
 u16 CheckByteSum(const u8 *pu8Bytes, u32 u32Expected, u16 u16Length)
@@ -92,7 +87,7 @@ void ReportEquipAlarm(const ProductAlarmTable *pstTable, u16 u16AlarmId, u16 u16
         LOG_PUB("ReportEquipAlarm Error u16AlarmId = %x \n", u16AlarmId);
         return;
     }
-    CAlarmManager *pAlarm = AlarmManager();
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     if (pAlarm == nullptr) {
         return;
     }
@@ -122,7 +117,7 @@ void ReportEquipAlarm(const ProductAlarmTable *pstTable, u16 u16AlarmId, u16 u16
 
 u16 ReportPerformance(const ProductPerfTable *pstTable, u16 u16PerfId, const void *pValue, u32 u32DefaultMask)
 {
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf == nullptr) {
         return 1;
     }
@@ -137,14 +132,14 @@ u16 ReportPerformance(const ProductPerfTable *pstTable, u16 u16PerfId, const voi
         LOG_PUB("ReportPerformance u16PerformanceId  Err !\n");
         return 1;
     }
-    const PerfReportKey stKey = {pstTable->u16EquipId, u16PerfId,
-                                 (pstEntry->u32PeriodMask != 0) ? pstEntry->u32PeriodMask : u32DefaultMask};
-    return pPerf->AddPerfValue(&stKey, pstEntry->u8Kind, pValue, pstEntry->u8ValueType);
+    const PerfReport stKey = {pstTable->u16EquipId, u16PerfId,
+                              (pstEntry->u32PeriodMask != 0) ? pstEntry->u32PeriodMask : u32DefaultMask};
+    return pPerf->ReportValue(&stKey, pstEntry->u8Kind, pValue, pstEntry->u8ValueType);
 }
 
 u16 RegAlarmRestrains(u16 u16EquipId, const AlarmRestrainRow *pstRows, u16 u16Count)
 {
-    CAlarmManager *pAlarm = AlarmManager();
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     if (pAlarm == nullptr) {
         return 1;
     }

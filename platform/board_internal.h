@@ -10,8 +10,15 @@
 
 #include "qta_types.h"
 
-/* The command with its absolute paths mapped onto the board root. */
+/* The command with its absolute paths mapped onto the board root, or onto
+ * the root given (a board of another process, for the tools that run one). */
 std::string BRD_MapCommand(const char *pszCommand);
+std::string BRD_MapCommandOn(const char *pszRoot, const char *pszCommand);
+/* True when a host path (or, when it does not exist, its nearest existing
+ * folder) lies under the board root after its symbolic links. */
+bool BRD_HostPathOnBoard(const char *pszHostPath);
+/* BRD_MapPath onto the root given. */
+u32 BRD_MapPathOn(const char *pszRoot, const char *pszBoardPath, char *pszHostPath, u32 u32Size);
 /* Writes the board shell's sim/bin: its stand-ins and the links to the plain tools. 0 on success. */
 u32 BRD_ShellLayout(void);
 /* Whether a live host process belongs to the board of that root: it runs a

@@ -3,6 +3,7 @@
  * services that take board paths.
  */
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace {
@@ -102,6 +104,11 @@ const char *BRD_Root(void)
 
 u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
 {
+    return BRD_MapPathOn(BRD_Root(), pszBoardPath, pszHostPath, u32Size);
+}
+
+u32 BRD_MapPathOn(const char *pszRoot, const char *pszBoardPath, char *pszHostPath, u32 u32Size)
+{
     if (pszBoardPath == nullptr || pszHostPath == nullptr || u32Size == 0) {
         return 1;
     }
@@ -115,7 +122,6 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
         memcpy(pszHostPath, pszBoardPath, len + 1);
         return 0;
     }
-    const char *pszRoot = BRD_Root();
     if (pszRoot == nullptr) {
         return 1;
     }
@@ -184,6 +190,35 @@ u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size)
     return 0;
 }
 
+bool BRD_HostPathOnBoard(const char *pszHostPath)
+{
+    const char *pszRoot = BRD_Root();
+    if (pszHostPath == nullptr || pszRoot == nullptr) {
+        return false;
+    }
+    /* the real place of the path, or of its nearest folder that exists */
+    std::string path(pszHostPath);
+    char szReal[PATH_MAX];
+    for (;;) {
+        if (realpath(path.c_str(), szReal) != nullptr) {
+            break;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return false;
+        }
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        size_t cut = path.rfind('/');
+        if (cut == std::string::npos || cut == 0) {
+            return false;
+        }
+        path.resize(cut);
+    }
+    const size_t rootLen = strlen(pszRoot);
+    return strncmp(szReal, pszRoot, rootLen) == 0 && (szReal[rootLen] == '\0' || szReal[rootLen] == '/');
+}
+
 namespace {
 
 /* Maps one path for a file service; on failure errno is ENOENT. */
@@ -196,43 +231,93 @@ bool Map(const char *pszPath, char (&szOut)[BRD_PATH_MAX])
     return true;
 }
 
+/* Maps a path that is to be changed (or, for a device or settings file,
+ * read): an absolute board path whose real place, after its links, leaves
+ * the board root is refused (EACCES) and recorded. */
+bool MapChecked(const char *pszPath, const char *pszWhat, char (&szOut)[BRD_PATH_MAX])
+{
+    if (!Map(pszPath, szOut)) {
+        return false;
+    }
+    if (pszPath[0] != '/' || BRD_HostPathOnBoard(szOut)) {
+        return true;
+    }
+    char szReal[PATH_MAX] = "?";
+    if (realpath(szOut, szReal) == nullptr) {
+        snprintf(szReal, sizeof(szReal), "%s", "a place off the board");
+    }
+    fprintf(stderr, "board path %s refused for %s: it leads off the board (%s)\n", pszPath, pszWhat, szReal);
+    BRD_SimAppend("paths.log", "%s refused for %s: it leads off the board\n", pszPath, pszWhat);
+    errno = EACCES;
+    return false;
+}
+
+/* Reads of these files are checked too: the board's devices and settings. */
+bool ReadChecked(const char *pszPath)
+{
+    const char *const apszPrefixes[] = {"/dev/", "/sys/", "/proc/", "/home/sys_cfg/", "/mnt/config/"};
+    if (pszPath == nullptr) {
+        return false;
+    }
+    for (const char *pszPrefix : apszPrefixes) {
+        if (strncmp(pszPath, pszPrefix, strlen(pszPrefix)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ModeChanges(const char *pszMode)
+{
+    return pszMode != nullptr && (strpbrk(pszMode, "wa+") != nullptr);
+}
+
+bool FlagsChange(int iFlags)
+{
+    return (iFlags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
+}
+
 }  // namespace
 
 FILE *BRD_FOpen(const char *pszPath, const char *pszMode)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? fopen(szHost, pszMode) : nullptr;
+    bool bChecked = ModeChanges(pszMode) || ReadChecked(pszPath);
+    bool bOk = bChecked ? MapChecked(pszPath, ModeChanges(pszMode) ? "writing" : "reading", szHost) : Map(pszPath, szHost);
+    return bOk ? fopen(szHost, pszMode) : nullptr;
 }
 
 int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? open(szHost, iFlags, mode) : -1;
+    bool bChecked = FlagsChange(iFlags) || ReadChecked(pszPath);
+    bool bOk = bChecked ? MapChecked(pszPath, FlagsChange(iFlags) ? "writing" : "reading", szHost) : Map(pszPath, szHost);
+    return bOk ? open(szHost, iFlags, mode) : -1;
 }
 
 int BRD_Unlink(const char *pszPath)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? unlink(szHost) : -1;
+    return MapChecked(pszPath, "removal", szHost) ? unlink(szHost) : -1;
 }
 
 int BRD_Rename(const char *pszFrom, const char *pszTo)
 {
     char szFrom[BRD_PATH_MAX];
     char szTo[BRD_PATH_MAX];
-    return (Map(pszFrom, szFrom) && Map(pszTo, szTo)) ? rename(szFrom, szTo) : -1;
+    return (MapChecked(pszFrom, "renaming", szFrom) && MapChecked(pszTo, "renaming", szTo)) ? rename(szFrom, szTo) : -1;
 }
 
 int BRD_Mkdir(const char *pszPath, mode_t mode)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? mkdir(szHost, mode) : -1;
+    return MapChecked(pszPath, "a new folder", szHost) ? mkdir(szHost, mode) : -1;
 }
 
 int BRD_MkdirAll(const char *pszPath, mode_t mode)
 {
     char szHost[BRD_PATH_MAX];
-    if (!Map(pszPath, szHost)) {
+    if (!MapChecked(pszPath, "a new folder", szHost)) {
         return -1;
     }
     for (char *p = szHost + 1; *p != '\0'; ++p) {
@@ -251,7 +336,7 @@ int BRD_MkdirAll(const char *pszPath, mode_t mode)
 int BRD_Rmdir(const char *pszPath)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? rmdir(szHost) : -1;
+    return MapChecked(pszPath, "removal", szHost) ? rmdir(szHost) : -1;
 }
 
 int BRD_Stat(const char *pszPath, struct stat *pstStat)
@@ -275,13 +360,111 @@ int BRD_Access(const char *pszPath, int iMode)
 int BRD_Chdir(const char *pszPath)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? chdir(szHost) : -1;
+    return MapChecked(pszPath, "the working folder", szHost) ? chdir(szHost) : -1;
 }
 
 int BRD_Truncate(const char *pszPath, off_t length)
 {
     char szHost[BRD_PATH_MAX];
-    return Map(pszPath, szHost) ? truncate(szHost, length) : -1;
+    return MapChecked(pszPath, "writing", szHost) ? truncate(szHost, length) : -1;
+}
+
+namespace {
+
+int SyncHostFolder(const char *pszHostFolder)
+{
+    const int iFd = open(pszHostFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) {
+        return -1;
+    }
+    const int iRet = fsync(iFd);
+    close(iFd);
+    return iRet;
+}
+
+bool WriteAllTo(int iFd, const void *pData, size_t uLen)
+{
+    const char *p = static_cast<const char *>(pData);
+    while (uLen > 0) {
+        const ssize_t iDone = write(iFd, p, uLen);
+        if (iDone < 0 && errno == EINTR) {
+            continue;
+        }
+        if (iDone <= 0) {
+            return false;
+        }
+        p += iDone;
+        uLen -= static_cast<size_t>(iDone);
+    }
+    return true;
+}
+
+/* The folder of a host path and the temporary name of a whole-file write beside it. */
+bool WholeFileTemp(const char *pszHost, std::string *pFolder, std::string *pTemp)
+{
+    const char *pszSlash = strrchr(pszHost, '/');
+    if (pszSlash == nullptr || pszSlash[1] == '\0') {
+        errno = EISDIR;
+        return false;
+    }
+    *pFolder = std::string(pszHost, static_cast<size_t>(pszSlash - pszHost) + 1);
+    *pTemp = *pFolder + "." + (pszSlash + 1) + ".tmp";
+    if (pTemp->size() >= BRD_PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void BRD_RemoveWholeFileTemp(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    std::string folder;
+    std::string temp;
+    if (Map(pszPath, szHost) && WholeFileTemp(szHost, &folder, &temp)) {
+        (void)unlink(temp.c_str());
+    }
+}
+
+int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting)
+{
+    char szHost[BRD_PATH_MAX];
+    std::string folder;
+    std::string temp;
+    if (!Map(pszPath, szHost) || (pData == nullptr && uLen != 0) || !WholeFileTemp(szHost, &folder, &temp)) {
+        return -1;
+    }
+    (void)unlink(temp.c_str());   /* left by a write that was cut short */
+    const int iFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (iFd < 0) {
+        return -1;
+    }
+    bool bOk = WriteAllTo(iFd, pData, uLen) && fsync(iFd) == 0;
+    bOk = (close(iFd) == 0) && bOk;
+    int iRet = bOk ? 0 : -1;
+    if (bOk && bKeepExisting) {
+        /* a link never replaces a name that is there */
+        if (link(temp.c_str(), szHost) != 0) {
+            iRet = (errno == EEXIST) ? 1 : -1;
+        }
+        (void)unlink(temp.c_str());
+    } else if (bOk) {
+        if (rename(temp.c_str(), szHost) != 0) {
+            iRet = -1;
+        }
+    }
+    if (iRet == -1) {
+        const int iErr = errno;
+        (void)unlink(temp.c_str());
+        errno = iErr;
+        return -1;
+    }
+    if (iRet == 0 && SyncHostFolder(folder.c_str()) != 0) {
+        return -1;
+    }
+    return iRet;
 }
 
 DIR *BRD_OpenDir(const char *pszPath)

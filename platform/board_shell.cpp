@@ -78,7 +78,7 @@ __zev_pids_of() {
     __want=$(printf '%.15s' "$1")
     for __d in /proc/[0-9]*; do
         __c=""
-        read -r __c < "$__d/comm" 2>/dev/null || continue
+        read -r __c 2>/dev/null < "$__d/comm" || continue
         [ "$__c" = "$__want" ] || continue
         __p="${__d#/proc/}"
         [ "$__p" != "$$" ] && __zev_of_board "$__p" && echo "$__p"
@@ -488,7 +488,9 @@ void FollowRebootRequest()
 
 }  // namespace
 
-std::string BRD_MapCommand(const char *pszCommand)
+std::string BRD_MapCommand(const char *pszCommand) { return BRD_MapCommandOn(BRD_Root(), pszCommand); }
+
+std::string BRD_MapCommandOn(const char *pszRoot, const char *pszCommand)
 {
     std::string out;
     if (pszCommand == nullptr) {
@@ -508,7 +510,7 @@ std::string BRD_MapCommand(const char *pszCommand)
         }
         std::string path(pszCommand + i, end - i);
         char szHost[BRD_PATH_MAX];
-        if (IsHostSink(path) || BRD_MapPath(path.c_str(), szHost, sizeof(szHost)) != 0) {
+        if (IsHostSink(path) || BRD_MapPathOn(pszRoot, path.c_str(), szHost, sizeof(szHost)) != 0) {
             out += path;
         } else {
             out += szHost;

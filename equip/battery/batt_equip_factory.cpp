@@ -214,11 +214,11 @@ u16 CBattEquipFactory::RemoveBattString(u32 u32Index)
     }
     CBattEquipment *pString = m_apStrings[u32Index];
     const u16 u16EquipId = pString->GetEquipId();
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf != nullptr) {
-        (void)pPerf->RemoveEquipPerf(u16EquipId);
+        (void)pPerf->RemoveEquip(u16EquipId);
     }
-    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     if (pAlarm == nullptr) {
         LOG_BF(IVRA_LOG_ERR, "IvraGetAlarmMgr Err");
         return 1;

@@ -77,11 +77,11 @@ u16 CBattEquipment::Init()
     (void)Disconnected();
     m_stPerf = ProductPerfTable{kPerfEntries, 1, GetEquipId()};
     m_u8Period = static_cast<u8>(EquipGetU32(this, kSigPeriod, kDefaultPeriod));
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf != nullptr) {
-        const PerfItemKey stKey = {GetEquipId(), BATT_STRING_PERF_ID, m_u8Period, kValueFloat};
+        const PerfValueKey stKey = {GetEquipId(), BATT_STRING_PERF_ID, m_u8Period, kValueFloat};
         const u8 u8Off = 0;
-        const u16 u16Perf = pPerf->SetPerfEnable(&stKey, &u8Off, 1);
+        const u16 u16Perf = pPerf->SetCollected(&stKey, &u8Off, 1);
         if (u16Perf != 0) {
             LOG_BS(IVRA_LOG_ERR, "MMMModifyEnable err %d", u16Perf);
         }
@@ -276,7 +276,7 @@ void CBattEquipment::ReportCurrent()
 u16 CBattEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 {
     (void)u16EquipId;
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf == nullptr) {
         return 1;
     }
@@ -286,18 +286,18 @@ u16 CBattEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
     u32 u32Value = 0;
     memcpy(&u32Value, pValue, 4);
     if (u16SigId == kSigPeriod) {
-        const PerfItemKey stKey = {GetEquipId(), BATT_STRING_PERF_ID, m_u8Period, kValueFloat};
+        const PerfValueKey stKey = {GetEquipId(), BATT_STRING_PERF_ID, m_u8Period, kValueFloat};
         const u8 u8New = static_cast<u8>(u32Value);
-        const u16 u16Ret = pPerf->SetPerfPeriod(&stKey, &u8New, 1);
+        const u16 u16Ret = pPerf->ChangePeriods(&stKey, &u8New, 1);
         if (u16Ret != 0) {
             LOG_BS(IVRA_LOG_ERR, "MMMModify perf Period err %d", u16Ret);
         }
         m_u8Period = u8New;
     } else if (u16SigId == kSigEnable && u32Value == 1) {
-        const PerfItemKey stKey = {GetEquipId(), BATT_STRING_PERF_ID,
+        const PerfValueKey stKey = {GetEquipId(), BATT_STRING_PERF_ID,
                                    static_cast<u8>(EquipGetU32(this, kSigPeriod)), kValueFloat};
         const u8 u8Off = 0;
-        const u16 u16Ret = pPerf->SetPerfEnable(&stKey, &u8Off, 1);
+        const u16 u16Ret = pPerf->SetCollected(&stKey, &u8Off, 1);
         if (u16Ret != 0) {
             LOG_BS(IVRA_LOG_ERR, "MMMModifyEnable err %d", u16Ret);
         }

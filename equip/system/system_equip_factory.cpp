@@ -5,6 +5,7 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_sys_maintain_mgr.h"
+#include "qta.h"
 
 #define LOG_FAC(...) IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_INF, __VA_ARGS__)
 

@@ -10,6 +10,8 @@
 #include "ivra_equip_mgr.h"
 #include "ivra_flex_channel.h"
 #include "ivra_log.h"
+#include "mcl_manager.h"
+#include "qta.h"
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
@@ -169,6 +171,49 @@ TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem
     EXPECT_EQ(text, std::string(IVRA_GetSysTypeItem()->pszValueText));
     ASSERT_EQ(0, IVRA_CfgInit());
     EXPECT_EQ(26, IvraGetCfgInstance()->GetItemCount());
+}
+
+}  // namespace
+
+namespace {
+
+class EtModeSetupTest : public zevtest::BoardTest {};
+
+/* What the set-up made, as bits of the exit status of a fresh process. */
+int EtModeSetupFindings()
+{
+    int iFailed = 0;
+    CMclManager *pMcl = CMclManager::GetInstance();
+    iFailed |= (pMcl->GetTaskId() != 0xFFFFFFFFu || IVRA_MclDispatchStarted() != 0) ? 0x01 : 0;   /* fresh */
+    iFailed |= (IVRA_PrintInit(0) != 0 || IVRA_MsgManagerInit() != 0) ? 0x02 : 0;
+    iFailed |= (IVRA_EtModeSetup() != 0) ? 0x04 : 0;
+    const char *pszName = (pMcl->GetTaskId() != 0xFFFFFFFFu) ? QTA_TaskNameGet(pMcl->GetTaskId()) : nullptr;
+    iFailed |= (pszName == nullptr || strcmp(pszName, "EQMTASK") != 0) ? 0x08 : 0;
+    iFailed |= (IVRA_MclDispatchStarted() != 1) ? 0x10 : 0;
+    /* the system equipment factory, the one test-mode model built */
+    u16 u16Types = 0;
+    u16 u16Type = 0;
+    CIvraEquipFactoryBase *pFactory = (GetEquipManager()->GetFactoryNum() == 1) ? GetEquipManager()->GetFactory(0) : nullptr;
+    iFailed |= (pFactory == nullptr || pFactory->GetTypeNum(&u16Types) != 0 || u16Types != 1 ||
+                pFactory->GetTypeList(&u16Type) != 0 || u16Type != 0x8001)
+                   ? 0x20
+                   : 0;
+    return iFailed;
+}
+
+TEST_F(EtModeSetupTest, SetupCreatesTheMclTaskRegistersTheTestFactoriesAndStartsDispatch)
+{
+    /* in a process of its own, which no other case has given a shared task or factories */
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int iFindings = EtModeSetupFindings();
+            fflush(nullptr);
+            zevtest::RemoveTree(m_strRoot);   /* the child's own board: no TearDown runs after _exit */
+            _exit(iFindings);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "bits: 1 not fresh, 2 no log or messages, 4 set-up failed, 8 no EQMTASK, 0x10 no dispatch, 0x20 factories";
 }
 
 }  // namespace

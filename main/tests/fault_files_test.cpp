@@ -90,7 +90,7 @@ TEST_F(FaultFilesTest, WithoutEquipmentTheDumpsAreEmptyAndTheVersionsComplete)
     char szMorvi[48] = {0};
     QTA_VersionMorviGet(szMorvi);
     std::string expected = std::string("Porduct Version: ") + IVRA_PRODUCT_VERSION + "\n" +
-                           "iVra Version: " + IVRA_PLATFORM_VERSION + "\n" + "Adapter Version: " +
+                           "iVra Version: iVRA V100R001C00SPC000B001\n" + "Adapter Version: " +
                            DRV_GetAdpVersion() + "Morvi Version: " + szMorvi + "\n" + "Release Date : ";
     std::string version = zevtest::ReadBoardFile("/tmp/out/version_info.txt");
     EXPECT_EQ(0u, version.find(expected)) << version;

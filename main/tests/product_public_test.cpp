@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "alarm_manager.h"
 #include "board_fixture.h"
 #include "drv_eeprom.h"
 #include "ivra_alarm_mgr_base.h"
@@ -26,13 +27,38 @@ protected:
         BoardTest::SetUp();
         ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
         IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
-        m_pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+        ASSERT_EQ(0u, IVRA_MsgManagerInit());
+        ASSERT_EQ(0, GetEquipManager()->Init());
+        ASSERT_NE(nullptr, GetTypeEquipAlarm());
+        m_pAlarm = CAlarmManager::GetInstance();
         ASSERT_NE(nullptr, m_pAlarm);
         ASSERT_EQ(0, m_pAlarm->Init(100, 100, 100, 100, 1));
-        const u32 au32Params[IVRA_PERF_PARAM_COUNT] = {};
-        ASSERT_EQ(0, IvraGetPerformanceMgrInstance()->Init(au32Params, 0));
+        m_pPerf = CPerformanceMgr::GetInstance();
+        ASSERT_EQ(0, m_pPerf->Init(kPerfCaps, 1));
     }
+    void TearDown() override
+    {
+        m_pPerf->StopTimer();
+        CAlarmRestrain::GetInstance()->Clear();
+        CAlarmFilter::GetInstance()->Clear();
+        CAlarmActiveList::GetInstance()->Reset();
+        BoardTest::TearDown();
+    }
+    /* The latest value of a performance item (float), or false when there is none. */
+    bool PerfValue(u16 u16EquipId, u16 u16PerfId, u8 u8Period, float *pfValue) const
+    {
+        const PerfValueEntry *pstEntry = m_pPerf->FindEntry(u16EquipId, u16PerfId, u8Period);
+        if (pstEntry == nullptr) {
+            return false;
+        }
+        memcpy(pfValue, &pstEntry->u32Value, 4);
+        return true;
+    }
+    static constexpr u32 kPerfCaps[IVRA_PERF_PARAM_COUNT] = {10000, 120000, 0, 10000, 10000, 0, 99000, 24800,
+                                                             0, 0, 0, 12400, 0, 0, 0, 2480, 0, 0, 0, 0, 0, 0,
+                                                             0, 0, 0, 0, 0, 0, 0, 30000, 1240, 10};
     CAlarmManager *m_pAlarm = nullptr;
+    CPerformanceMgr *m_pPerf = nullptr;
 };
 
 struct AvgCase {
@@ -82,19 +108,12 @@ TEST_F(ProductPublicTest, PerformanceTakesTheEntryMaskBeforeTheCallers)
     ASSERT_EQ(0, ReportPerformance(&stTable, 0x3001, &fValue, 1u << 1));
     ASSERT_EQ(0, ReportPerformance(&stTable, 0x3002, &fValue, 1u << 1));
     EXPECT_EQ(1, ReportPerformance(&stTable, 0x3003, &fValue, 1u << 1));
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
-    u32 u32Value = 0;
-    u32 u32Time = 0;
-    const PerfItemKey stCallers = {0x55, 0x3001, 1, 3};
-    const PerfItemKey stEntrys = {0x55, 0x3002, 3, 3};
-    const PerfItemKey stNotCallers = {0x55, 0x3002, 1, 3};
-    EXPECT_EQ(0, pPerf->GetPerfValue(&stCallers, &u32Value, &u32Time));
     float f = 0;
-    memcpy(&f, &u32Value, 4);
+    ASSERT_TRUE(PerfValue(0x55, 0x3001, 1, &f));   /* the caller's 5-minute mask */
     EXPECT_FLOAT_EQ(12.5f, f);
-    EXPECT_EQ(0, pPerf->GetPerfValue(&stEntrys, &u32Value, &u32Time));
-    EXPECT_EQ(IVRA_PERF_ERR_NO_ITEM, pPerf->GetPerfValue(&stNotCallers, &u32Value, &u32Time));
-    pPerf->RemoveEquipPerf(0x55);
+    EXPECT_TRUE(PerfValue(0x55, 0x3002, 3, &f));   /* the entry's 15-minute mask */
+    EXPECT_FALSE(PerfValue(0x55, 0x3002, 1, &f));
+    m_pPerf->RemoveEquip(0x55);
 }
 
 TEST_F(ProductPublicTest, AlarmRaiseWithoutDelayIsAtOnceAndTheEndWaitsForItsDelay)
@@ -103,29 +122,35 @@ TEST_F(ProductPublicTest, AlarmRaiseWithoutDelayIsAtOnceAndTheEndWaitsForItsDela
     const ProductAlarmTable stTable = {astRows, 1, 4, nullptr};
     const EquipAlarmId stId = {4, 0x29E3, 0};
     ReportEquipAlarm(&stTable, 0x29E3, 1);
-    u8 u8Level = 0xFF;
-    ASSERT_TRUE(m_pAlarm->GetActiveLevel(&stId, &u8Level));
-    EXPECT_EQ(1, u8Level);
+    ActiveAlarmRecord stActive{};
+    ASSERT_EQ(0, m_pAlarm->GetActiveList()->FindRecord(stId, &stActive));
+    EXPECT_EQ(1, stActive.u8State & ALARM_STATE_LEVEL_MASK);
+    EXPECT_NE(0, stActive.u8State & ALARM_STATE_CLEARABLE);
+    EXPECT_EQ(7u, stActive.u32Value);
     ReportEquipAlarm(&stTable, 0x29E3, 0);
-    AlarmReport stWaiting{};
+    ActiveAlarmRecord stWaiting{};
     u32 u32Left = 0;
-    ASSERT_TRUE(m_pAlarm->GetWaiting(&stId, &stWaiting, &u32Left));
+    ASSERT_TRUE(m_pAlarm->GetFilter()->GetPending(stId, &stWaiting, &u32Left));
     EXPECT_GT(u32Left, 4000u);
     EXPECT_LE(u32Left, 5000u);
-    EXPECT_EQ(ALARM_REPORT_END | ALARM_REPORT_MARK | 1u, stWaiting.u8Flags);
-    EXPECT_EQ(7u, stWaiting.u32Value);
+    EXPECT_NE(0, stWaiting.u8State & ALARM_STATE_END);
+    EXPECT_EQ(1, m_pAlarm->GetActiveList()->IsActive(stId));   /* until the delay has run out */
     ReportEquipAlarm(&stTable, 0x1234, 1);
     EXPECT_NE(std::string::npos, zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find("ReportEquipAlarm Error u16AlarmId = 1234"));
-    m_pAlarm->RemoveEquipAlarms(4);
-    EXPECT_FALSE(m_pAlarm->GetWaiting(&stId, nullptr, nullptr));
 }
 
 TEST_F(ProductPublicTest, RestrainRowsTakeTheCallerForEquipmentZero)
 {
-    const u32 u32Before = m_pAlarm->GetRestrainCount();
     const AlarmRestrainRow astRows[] = {{0, 0x2A1F, 0, 0x02BF}, {1, 0x27F2, 0, 0x02C1}, {0, 0x2A1F, 0, 0x02BF}};
     EXPECT_EQ(0, RegAlarmRestrains(4, astRows, 3));
-    EXPECT_EQ(u32Before + 2, m_pAlarm->GetRestrainCount());
+    /* 0x2A1F of the caller holds back its 0x02BF; the system's 0x27F2 holds back 0x02C1 */
+    for (const AlarmReport &stReport : {AlarmReport{4, 0x2A1F, 1000, 0, 1, 0, 0}, AlarmReport{4, 0x02BF, 1000, 0, 1, 0, 0},
+                                        AlarmReport{1, 0x27F2, 1000, 0, 1, 0, 0}, AlarmReport{4, 0x02C1, 1000, 0, 1, 0, 0}}) {
+        ASSERT_EQ(0, m_pAlarm->ReportAlarm(&stReport));
+    }
+    EXPECT_EQ(1, m_pAlarm->GetActiveList()->IsActive(EquipAlarmId{4, 0x2A1F, 0}));
+    EXPECT_EQ(0, m_pAlarm->GetActiveList()->IsActive(EquipAlarmId{4, 0x02BF, 0}));
+    EXPECT_EQ(0, m_pAlarm->GetActiveList()->IsActive(EquipAlarmId{4, 0x02C1, 0}));
 }
 
 TEST_F(ProductPublicTest, AdCoefficientsFromTheEepromOnlyWithTheirSum)

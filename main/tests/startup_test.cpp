@@ -4,16 +4,23 @@
  */
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board_fixture.h"
 #include "unit_runner.h"
+
+extern char **environ;
 
 namespace {
 
@@ -21,6 +28,7 @@ using zevtest::UnitRun;
 
 const char *const kStepLines[] = {
     "    Product Version: ZEV V",
+    "    iVra    Version: iVRA V100R001C00SPC000B001",
     "    Morvi   Version: ",
     "[SYSTEM_INIT]---IVRA_MsgManagerInit: [0].",
     "[SYSTEM_INIT]---IVRA_HeartBeatManagerInit: [0].",
@@ -75,6 +83,90 @@ TEST(StartupTest, NormalStartLogsEveryStepInOrder)
     EXPECT_TRUE(unit.WaitForFile("/sim/web_server.log", "web_server started"));
 }
 
+std::string NamespaceOf(const std::string &pid, const char *pszKind)
+{
+    char szLink[128] = {0};
+    ssize_t len = readlink(("/proc/" + pid + "/ns/" + pszKind).c_str(), szLink, sizeof(szLink) - 1);
+    return (len > 0) ? std::string(szLink, static_cast<size_t>(len)) : std::string();
+}
+
+TEST(StartupTest, UnitRunsInNetworkAndIpcNamespacesOfItsOwn)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    ASSERT_TRUE(unit.Namespaced()) << "the machine allows no namespace here";
+    const std::string pid = std::to_string(unit.Pid());
+    for (const char *pszKind : {"net", "ipc"}) {
+        EXPECT_NE("", NamespaceOf(pid, pszKind)) << pszKind;
+        EXPECT_NE(NamespaceOf("self", pszKind), NamespaceOf(pid, pszKind)) << pszKind;
+    }
+    /* a program run beside it shares them: the debug console reaches the unit */
+    std::string output;
+    EXPECT_EQ(0, unit.RunProgram({"debugging", "ivra", "t"}, &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("FaultMgr")) << output;
+}
+
+/* A folder off the board for the links a test plants, removed with the test. */
+struct OutsideFolder {
+    std::string path;
+    OutsideFolder()
+    {
+        const char *pszTmp = getenv("TMPDIR");
+        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-outside-XXXXXX";
+        if (mkdtemp(&tmpl[0]) != nullptr) {
+            path = tmpl;
+        }
+    }
+    ~OutsideFolder() { zevtest::RemoveTree(path); }
+    std::string Listing() const
+    {
+        std::string names;
+        DIR *pDir = opendir(path.c_str());
+        while (dirent *pEntry = (pDir != nullptr) ? readdir(pDir) : nullptr) {
+            names += std::string(pEntry->d_name) + " ";
+        }
+        if (pDir != nullptr) {
+            closedir(pDir);
+        }
+        return names;
+    }
+};
+
+TEST(StartupTest, LinkOffTheBoardIsRefusedAndNothingIsWrittenThere)
+{
+    /* a log file of the unit planted as a link to a file off the board */
+    OutsideFolder outside;
+    ASSERT_FALSE(outside.path.empty());
+    std::ofstream(outside.path + "/victim") << "outside";
+    UnitRun unit;
+    unit.WriteFile("/mnt/log/.keep", "");
+    ASSERT_EQ(0, symlink((outside.path + "/victim").c_str(), unit.HostPath("/mnt/log/fault_manager_error_info_stat.ivra").c_str()));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_TRUE(unit.WaitFor("board path /mnt/log/fault_manager_error_info_stat.ivra refused for writing: it leads off the board"))
+        << unit.Console();
+    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/paths.log").find("/mnt/log/fault_manager_error_info_stat.ivra refused"));
+    unit.Stop();
+    std::ifstream in(outside.path + "/victim");
+    EXPECT_EQ("outside", std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+
+    /* the board's log folder itself planted as a link off the board: the unit does not start on it */
+    OutsideFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string before = folder.Listing();
+    UnitRun linked;
+    linked.WriteFile("/mnt/.keep", "");
+    ASSERT_EQ(0, symlink(folder.path.c_str(), linked.HostPath("/mnt/log").c_str()));
+    ASSERT_TRUE(linked.Start());
+    int iStatus = 0;
+    ASSERT_TRUE(linked.WaitForExit(&iStatus));
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 1) << iStatus;
+    EXPECT_NE(std::string::npos, linked.Console().find("board path /mnt/log refused for a new folder: it leads off the board"))
+        << linked.Console();
+    EXPECT_EQ(before, folder.Listing()) << "the unit wrote off the board";
+}
+
 TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
 {
     UnitRun unit;
@@ -112,6 +204,37 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     }
     EXPECT_EQ(leftover, reaped);
     EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
+}
+
+TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
+{
+    /* a host sleep the unit did not start, planted in the board's process
+     * table as a left-over web server with its true start time */
+    UnitRun unit;
+    std::string program = "/bin/sleep";
+    char *apszArgv[] = {&program[0], const_cast<char *>("30"), nullptr};
+    pid_t foreign = -1;
+    ASSERT_EQ(0, posix_spawn(&foreign, program.c_str(), nullptr, nullptr, apszArgv, environ));
+    std::string start;
+    for (int i = 0; i < 400 && start.empty(); ++i) {
+        std::ifstream in("/proc/" + std::to_string(foreign) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::vector<std::string> all((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+        start = (all.size() > 19) ? all[19] : "";
+        usleep(start.empty() ? 5000 : 0);
+    }
+    ASSERT_FALSE(start.empty());
+    unit.WriteFile("/sim/procs", std::to_string(foreign) + " " + start + " web_server " + std::to_string(getpid()) + "\n");
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    std::string shell = unit.ReadFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, shell.find("exit=1 pidof web_server")) << shell;
+    EXPECT_EQ(std::string::npos, shell.find("kill -9 " + std::to_string(foreign))) << shell;
+    unit.Stop();
+    EXPECT_EQ(0, waitpid(foreign, nullptr, WNOHANG)) << "the unit or its sweep signalled a foreign process";
+    kill(foreign, SIGKILL);
+    waitpid(foreign, nullptr, 0);
 }
 
 TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)
@@ -223,5 +346,92 @@ TEST(TickWatchdogTest, AdvancingTickResetsTheCount)
     int iStatus = 0;
     EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
 }
+
+/* The adapter log's entries of one source, in order (the text after "source[tag] "). */
+std::vector<std::string> AdapterEntries(const std::string &log, const std::string &source)
+{
+    std::vector<std::string> out;
+    const std::string mark = " " + source + "[";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        size_t text = log.find("] ", at);
+        size_t end = log.find('\n', at);
+        if (text != std::string::npos && end != std::string::npos && text < end) {
+            out.push_back(log.substr(text + 2, end - text - 2));
+        }
+    }
+    return out;
+}
+
+size_t CountLinesEnding(const std::string &text, const std::string &tail)
+{
+    size_t count = 0;
+    for (size_t at = text.find(tail + "\n"); at != std::string::npos; at = text.find(tail + "\n", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(StartupTest, TheFirstDriverCallIdentifiesTheBoardAndWritesTheBanner)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile("/mnt/log/adapterlog", "boundslib_ver:")) << unit.Console();
+    std::vector<std::string> banner = AdapterEntries(unit.ReadFile("/mnt/log/adapterlog"), "adapter");
+    ASSERT_EQ(6u, banner.size()) << unit.ReadFile("/mnt/log/adapterlog");
+    const char *const apszStarts[] = {"name:ZEV31T-MB", "time:", "adp_ver:V", "bsp_ver:v1.0.3 SPEAr310", "morvi_ver:",
+                                      "boundslib_ver:"};
+    for (size_t i = 0; i < banner.size(); ++i) {
+        EXPECT_EQ(0u, banner[i].find(apszStarts[i])) << banner[i];
+    }
+    EXPECT_EQ(0u, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
+    EXPECT_TRUE(unit.WaitForFile("/mnt/log/adapterlog", "adp_debug_task: tid = "));
+}
+
+/* How the unit's board answers its identification, and what the unit makes
+ * of it (a missing /dev/bsp_prj is a case of the adapter's own tests: the
+ * unit's start lays out a missing node anew). */
+struct Identification {
+    const char *pszCase;
+    const char *pszName;
+    const char *pszVersion;
+    size_t versionRuns;
+    const char *pszBoardName;   /* "" for none found */
+};
+
+void PrintTo(const Identification &c, std::ostream *pOut) { *pOut << c.pszCase; }
+
+class StartupIdentificationTest : public ::testing::TestWithParam<Identification> {};
+
+TEST_P(StartupIdentificationTest, TheVersionCommandIsTheFallBack)
+{
+    const Identification &c = GetParam();
+    UnitRun unit;
+    unit.WriteFile("/sim/dev/bsp_prj", c.pszName);
+    unit.WriteFile("/sim/version", c.pszVersion);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    const std::string log = unit.ReadFile("/mnt/log/adapterlog");
+    std::vector<std::string> entries = AdapterEntries(log, "adapter");
+    EXPECT_EQ(c.versionRuns, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
+    size_t notFound = 0;
+    for (const std::string &entry : entries) {
+        notFound += (entry == "board not find!") ? 1 : 0;
+    }
+    if (c.pszBoardName[0] == '\0') {
+        EXPECT_EQ(1u, notFound) << log;
+        EXPECT_EQ(std::string::npos, log.find("name:")) << log;
+        EXPECT_NE(std::string::npos, log.find("] DRV_RTCInit err -1\n")) << log;
+    } else {
+        EXPECT_EQ(0u, notFound) << log;
+        EXPECT_NE(std::string::npos, log.find(std::string("] name:") + c.pszBoardName + "\n")) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, StartupIdentificationTest,
+    ::testing::Values(Identification{"EmptyName", "", "SPEAr310 R103C1 v1\n", 1, "ZEV31T-MB"},
+                      Identification{"UnknownName", "ZEV99X\n", "SPEAr310 R103C1 v1\n", 1, "ZEV31T-MB"},
+                      Identification{"SilentVersion", "", "", 5, ""}),
+    [](const ::testing::TestParamInfo<Identification> &stInfo) { return std::string(stInfo.param.pszCase); });
 
 }  // namespace

@@ -13,10 +13,13 @@
  * - the size of what a collection copies (0xA06).
  *
  * What a requester names never reaches a shell: an item must be one of the
- * files this export knows (the fixed set and the product's extra files), an
- * archive name is a plain file name, the copies and archives are made by
- * the board's file services, and the executor runs its packing from a fixed
- * command form. Work folders are made afresh with mode 0700.
+ * files this export knows (the fixed set and the product's extra files) or a
+ * file under the export's folders ("/mnt/log/", "/home/sys_cfg/", "/tmp/",
+ * "/mnt/usb/", confined as the file service confines its paths), else the
+ * item alone fails; an archive name is a plain file name, the copies and
+ * archives are made by the board's file services, and the executor runs its
+ * packing from a fixed command form. Work folders are made afresh with mode
+ * 0700.
  */
 #include <cstdio>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "equip_file_util.h"
 #include "ivra_archive.h"
 #include "ivra_fault_mgr.h"
 #include "ivra_log.h"
@@ -336,13 +340,16 @@ u16 CFaultManager::OnExportRequest(const MsgHead *pstMsg)
         if (!bOk) {
             break;
         }
-        /* the walk stops early exactly when the path is one of the listed files */
-        const bool bKnown = !VisitListedFiles(m_ppszExtraFiles, m_u16ExtraFiles,
-                                              [&szPath](const char *pszFile) { return strcmp(pszFile, szPath) != 0; });
-        if (!bKnown) {
-            LOG_ERR("fault export: item %d is no exportable file", au8Head[0]);
-            bOk = false;
-            break;
+        /* the requester chooses the files: a listed file of this export, or
+         * any file under its folders, confined as the file service confines
+         * its paths; any other path fails its own item and is never read */
+        const bool bListed = !VisitListedFiles(m_ppszExtraFiles, m_u16ExtraFiles,
+                                               [&szPath](const char *pszFile) { return strcmp(pszFile, szPath) != 0; });
+        char szConfined[FAULT_EXPORT_PATH_LEN] = {0};
+        const bool bAllowed =
+            bListed || EquipConfinePath(szPath, EQM_AREAS_FILE_SERVICE, false, szConfined, sizeof(szConfined)) == 0;
+        if (!bAllowed) {
+            LOG_ERR("fault export: item %d refused: not a file under the export's folders", au8Head[0]);
         }
         FaultExportItem *pItem =
             static_cast<FaultExportItem *>(QTA_MemAlloc_F(m_u32MemHandle, 0, sizeof(FaultExportItem), __FILE__, __LINE__));
@@ -355,7 +362,11 @@ u16 CFaultManager::OnExportRequest(const MsgHead *pstMsg)
         pItem->u8ItemId = au8Head[0];
         pItem->u8FileType = au8Head[1];
         pItem->u8Kind = au8Head[2];
-        memcpy(pItem->szPath, szPath, sizeof(pItem->szPath));
+        if (bAllowed) {
+            memcpy(pItem->szPath, bListed ? szPath : szConfined, sizeof(pItem->szPath));
+        } else {
+            pItem->u8State = 2;
+        }
         *ppTail = pItem;
         ppTail = &pItem->pNext;
     }

@@ -13,6 +13,8 @@ namespace zevtest {
  * pszExtraAddress (IPv4, optional) is added to loopback as the address of a
  * host of the test. False, with the reason, when the machine does not allow it. */
 bool EnterOwnNetwork(std::string *pstrWhy, const char *pszExtraAddress = nullptr);
+/* Brings loopback up in the calling thread's network namespace. */
+bool LoopbackUp();
 
 }  // namespace zevtest
 

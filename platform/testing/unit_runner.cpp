@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/ipc.h>
@@ -20,7 +22,9 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "board_fixture.h"
+#include "net_namespace.h"
 
 extern char **environ;
 
@@ -77,13 +81,30 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
     mkdir((m_strRoot + "/mnt/app_bin0").c_str(), 0755);
     mkdir((m_strRoot + "/sim").c_str(), 0755);
     EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/sitectl", m_strRoot + "/mnt/app_bin0/sitectl"));
+    /* the factory account files ship in the software bank with the program */
+    for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra"}) {
+        EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
+    }
 }
 
 UnitRun::~UnitRun()
 {
     Stop();
     RemoveDebugQueue();
+    for (int iFd : {m_iIpcNs, m_iNetNs}) {
+        if (iFd >= 0) {
+            close(iFd);   /* the last hold of the run's namespaces: they end, with their queues */
+        }
+    }
     RemoveTree(m_strRoot);
+}
+
+bool UnitRun::EnterUnitNamespaces() const
+{
+    if (m_iIpcNs < 0 || setns(m_iIpcNs, CLONE_NEWIPC) != 0) {
+        return false;
+    }
+    return m_iNetNs < 0 || setns(m_iNetNs, CLONE_NEWNET) == 0;
 }
 
 void UnitRun::RemoveDebugQueue() const
@@ -91,11 +112,22 @@ void UnitRun::RemoveDebugQueue() const
     if (m_strRoot.empty()) {
         return;
     }
-    key_t key = ftok(m_strRoot.c_str(), 109);
-    int iQueue = (key == static_cast<key_t>(-1)) ? -1 : msgget(key, 0);
-    struct msqid_ds stDs;
-    if (iQueue >= 0 && msgctl(iQueue, IPC_STAT, &stDs) == 0 && stDs.msg_perm.uid == geteuid()) {
-        msgctl(iQueue, IPC_RMID, nullptr);
+    /* a queue with this key in any other namespace may be somebody else's */
+    const pid_t child = fork();
+    if (child == 0) {
+        if (m_iIpcNs < 0 || setns(m_iIpcNs, CLONE_NEWIPC) != 0) {
+            _exit(1);
+        }
+        key_t key = ftok(m_strRoot.c_str(), 109);
+        int iQueue = (key == static_cast<key_t>(-1)) ? -1 : msgget(key, 0);
+        struct msqid_ds stDs;
+        if (iQueue >= 0 && msgctl(iQueue, IPC_STAT, &stDs) == 0 && stDs.msg_perm.uid == geteuid()) {
+            msgctl(iQueue, IPC_RMID, nullptr);
+        }
+        _exit(0);
+    }
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
     }
 }
 
@@ -113,17 +145,23 @@ int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutp
     if (pipe(aiPipe) != 0) {
         return -1;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, aiPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, aiPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, aiPipe[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, ZEV_BIN_DIR);
-    pid_t pid = -1;
-    int iRet = posix_spawn(&pid, program.c_str(), &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    /* beside the unit: in its namespaces, and ended with this process at the latest */
+    const pid_t parent = getpid();
+    const int iIpcNs = m_iIpcNs;
+    const int iNetNs = m_iNetNs;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (dup2(aiPipe[1], STDOUT_FILENO) < 0 || dup2(aiPipe[1], STDERR_FILENO) < 0 || chdir(ZEV_BIN_DIR) != 0 ||
+            prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent ||
+            (iIpcNs >= 0 && setns(iIpcNs, CLONE_NEWIPC) != 0) || (iNetNs >= 0 && setns(iNetNs, CLONE_NEWNET) != 0)) {
+            _exit(127);
+        }
+        close(aiPipe[0]);
+        execve(program.c_str(), argp.data(), envp.data());
+        _exit(127);
+    }
     close(aiPipe[1]);
-    if (iRet != 0) {
+    if (pid < 0) {
         close(aiPipe[0]);
         return -1;
     }
@@ -167,8 +205,31 @@ int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutp
 
 void UnitRun::SetEnv(const std::string &name, const std::string &value) { m_env.emplace_back(name, value); }
 
+/* The unit writes into /proc at every start (its kernel settings) and when
+ * its tick stalls: only when the board shell maps those writes onto this
+ * board does it run. */
+bool UnitRun::ShellMapsProcWrites() const
+{
+    char szReal[PATH_MAX];
+    if (m_strRoot.empty() || realpath(m_strRoot.c_str(), szReal) == nullptr) {
+        return false;
+    }
+    const std::string root(szReal);
+    for (const char *pszFile : {"/proc/sys/kernel/printk", "/proc/sys/kernel/sysrq", "/proc/sysrq-trigger"}) {
+        const std::string command = std::string("echo t > ") + pszFile;
+        if (BRD_MapCommandOn(root.c_str(), command.c_str()) != "echo t > " + root + pszFile) {
+            ADD_FAILURE() << "the board shell would write the host's " << pszFile;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool UnitRun::Start()
 {
+    if (!ShellMapsProcWrites()) {
+        return false;
+    }
     std::vector<std::string> env = BoardEnv(m_strRoot);
     env.push_back("ZEV_TIME_SCALE=" + std::to_string(m_uTimeScale));
     for (const auto &kv : m_env) {
@@ -182,15 +243,47 @@ bool UnitRun::Start()
     const pid_t parent = getpid();
     /* forked by hand, not spawned, so the unit dies with a test process that
      * is killed (a time-out, a sanitizer abort) instead of running on */
+    /* the child makes its namespaces and says so before it runs the unit */
+    int aiReady[2];
+    if (pipe2(aiReady, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const bool bOwnNetwork = m_bOwnNetwork;
     m_pid = fork();
     if (m_pid == 0) {
+        close(aiReady[0]);
         int iFd = open(console.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (iFd < 0 || dup2(iFd, STDOUT_FILENO) < 0 || dup2(iFd, STDERR_FILENO) < 0 || chdir(m_strRoot.c_str()) != 0 ||
             prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
             _exit(127);
         }
+        char cReady = 'n';
+        if (unshare(CLONE_NEWIPC | (bOwnNetwork ? CLONE_NEWNET : 0)) == 0 && (!bOwnNetwork || LoopbackUp())) {
+            cReady = 'y';
+        }
+        if (write(aiReady[1], &cReady, 1) != 1) {
+            _exit(127);
+        }
+        close(aiReady[1]);
         execve(program.c_str(), apszArgv, envp.data());
         _exit(127);
+    }
+    close(aiReady[1]);
+    char cReady = 'n';
+    const bool bStarted = m_pid > 0 && read(aiReady[0], &cReady, 1) == 1;
+    close(aiReady[0]);
+    for (int *piFd : {&m_iIpcNs, &m_iNetNs}) {
+        if (*piFd >= 0) {
+            close(*piFd);
+            *piFd = -1;
+        }
+    }
+    if (bStarted && cReady == 'y') {
+        const std::string ns = "/proc/" + std::to_string(m_pid) + "/ns/";
+        m_iIpcNs = open((ns + "ipc").c_str(), O_RDONLY | O_CLOEXEC);
+        m_iNetNs = bOwnNetwork ? open((ns + "net").c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    } else if (bStarted) {
+        fprintf(stderr, "the unit runs in the test's namespaces: the machine allows no namespace of its own\n");
     }
     m_bReaped = false;
     return m_pid > 0;

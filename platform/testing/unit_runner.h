@@ -2,6 +2,11 @@
  * Test support: runs sitectl on a fresh simulated board, the way ./zev sim
  * does, at a high time scale, and stops it and everything it started when
  * the test is done.
+ *
+ * Where the machine allows it the unit runs in network and IPC namespaces of
+ * its own (loopback only), as ./zev sim runs it: its message queues and
+ * sockets are nobody else's and vanish with the run. The programs run beside
+ * it join them.
  */
 #ifndef ZEV_UNIT_RUNNER_H
 #define ZEV_UNIT_RUNNER_H
@@ -24,6 +29,14 @@ public:
 
     /* Extra environment of the unit (for instance the board's fault injection). */
     void SetEnv(const std::string &name, const std::string &value);
+    /* The unit shares the test's network namespace (one the test made, with
+     * its peers in it); it still gets an IPC namespace of its own. Before Start. */
+    void UseTestNetwork() { m_bOwnNetwork = false; }
+    /* Moves the calling thread into the unit's namespaces (to reach its queues
+     * directly); false when the unit has none of its own. */
+    bool EnterUnitNamespaces() const;
+    /* True when the unit runs in namespaces of its own. */
+    bool Namespaced() const { return m_iIpcNs >= 0; }
     /* Starts sitectl from the board's software bank; its console goes to sim/console.log. */
     bool Start();
     /* Waits until the run log or the console holds the text (virtual time is fast; the limit is host time). */
@@ -40,7 +53,9 @@ public:
      * unit's board root, in the program folder; its exit status (-1 when it
      * could not run or was ended at the limit) and what it printed. */
     int RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs = 20000) const;
-    /* Removes the unit's debug queue (the key of ftok of the root and 109), when there is one. */
+    /* Removes the unit's debug queue (the key of ftok of the root and 109),
+     * when there is one; in the unit's own IPC namespace, which ends with
+     * this run, so no queue of anybody else can be met. */
     void RemoveDebugQueue() const;
 
     const std::string &Root() const { return m_strRoot; }
@@ -54,11 +69,15 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
+    bool ShellMapsProcWrites() const;
     std::string m_strRoot;
     unsigned m_uTimeScale;
     std::vector<std::pair<std::string, std::string>> m_env;
     pid_t m_pid = -1;
     bool m_bReaped = false;
+    bool m_bOwnNetwork = true;
+    int m_iIpcNs = -1;   /* the namespaces of the last start, held open until the end */
+    int m_iNetNs = -1;
 };
 
 }  // namespace zevtest

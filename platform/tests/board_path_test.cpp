@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -239,6 +241,119 @@ TEST_F(BoardPathTest, FileServicesRefuseWhatCannotBeMapped)
     EXPECT_EQ(-1, BRD_Unlink(nullptr));
     EXPECT_EQ(EFAULT, errno);
     EXPECT_EQ(-1, BRD_Access(nullptr, F_OK));
+}
+
+}  // namespace
+
+namespace {
+
+/* A folder off the board, the target of the links a test plants; removed with the test. */
+class PlantedLinkTest : public zevtest::BoardTest {
+protected:
+    void SetUp() override
+    {
+        zevtest::BoardTest::SetUp();
+        const char *pszTmp = getenv("TMPDIR");
+        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-outside-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(&tmpl[0]));
+        m_strOutside = tmpl;
+        std::ofstream(m_strOutside + "/victim") << "outside";
+    }
+    void TearDown() override
+    {
+        zevtest::RemoveTree(m_strOutside);
+        zevtest::BoardTest::TearDown();
+    }
+    void Plant(const std::string &boardPath, const std::string &target) const
+    {
+        const std::string host = zevtest::HostPath(boardPath);
+        zevtest::RemoveTree(host);
+        ASSERT_EQ(0, symlink(target.c_str(), host.c_str())) << boardPath;
+    }
+    std::set<std::string> Outside() const
+    {
+        std::set<std::string> names;
+        DIR *pDir = opendir(m_strOutside.c_str());
+        while (dirent *pEntry = (pDir != nullptr) ? readdir(pDir) : nullptr) {
+            names.insert(pEntry->d_name);
+        }
+        if (pDir != nullptr) {
+            closedir(pDir);
+        }
+        return names;
+    }
+    std::string Victim() const
+    {
+        std::ifstream in(m_strOutside + "/victim");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string m_strOutside;
+};
+
+TEST_F(PlantedLinkTest, NothingIsWrittenCreatedRenamedOrRemovedThroughALinkOffTheBoard)
+{
+    Plant("/mnt/log", m_strOutside);
+    zevtest::WriteBoardFile("/tmp/staged", "staged");
+    const std::set<std::string> before = Outside();
+    struct Case {
+        const char *pszWhat;
+        std::function<bool()> refused;
+    };
+    const Case kCases[] = {
+        {"fopen w", [] { return BRD_FOpen("/mnt/log/new.log", "w") == nullptr && errno == EACCES; }},
+        {"fopen a", [] { return BRD_FOpen("/mnt/log/victim", "a") == nullptr && errno == EACCES; }},
+        {"fopen r+", [] { return BRD_FOpen("/mnt/log/victim", "r+") == nullptr && errno == EACCES; }},
+        {"open create", [] { return BRD_Open("/mnt/log/new.log", O_WRONLY | O_CREAT, 0644) < 0 && errno == EACCES; }},
+        {"open write", [] { return BRD_Open("/mnt/log/victim", O_RDWR, 0) < 0 && errno == EACCES; }},
+        {"unlink", [] { return BRD_Unlink("/mnt/log/victim") != 0 && errno == EACCES; }},
+        {"rename in", [] { return BRD_Rename("/tmp/staged", "/mnt/log/staged") != 0 && errno == EACCES; }},
+        {"rename out", [] { return BRD_Rename("/mnt/log/victim", "/tmp/taken") != 0 && errno == EACCES; }},
+        {"mkdir", [] { return BRD_Mkdir("/mnt/log/sub", 0755) != 0 && errno == EACCES; }},
+        {"mkdir -p", [] { return BRD_MkdirAll("/mnt/log/a/b", 0755) != 0 && errno == EACCES; }},
+        {"truncate", [] { return BRD_Truncate("/mnt/log/victim", 0) != 0 && errno == EACCES; }},
+        {"chdir", [] { return BRD_Chdir("/mnt/log") != 0 && errno == EACCES; }},
+        {"climbing name", [] { return BRD_FOpen("/mnt/log/../log/new.log", "w") == nullptr && errno == EACCES; }},
+    };
+    for (const Case &c : kCases) {
+        errno = 0;
+        EXPECT_TRUE(c.refused()) << c.pszWhat << ": errno " << errno;
+    }
+    EXPECT_EQ(before, Outside()) << "something was made or removed off the board";
+    EXPECT_EQ("outside", Victim());
+    EXPECT_EQ("staged", zevtest::ReadBoardFile("/tmp/staged"));
+    const std::string log = zevtest::ReadBoardFile("/sim/paths.log");
+    EXPECT_NE(std::string::npos, log.find("/mnt/log/new.log refused for writing: it leads off the board")) << log;
+    EXPECT_NE(std::string::npos, log.find("/mnt/log/victim refused for removal")) << log;
+    /* a plain log read through the link is no device or settings file */
+    FILE *pRead = BRD_FOpen("/mnt/log/victim", "r");
+    EXPECT_NE(nullptr, pRead);
+    if (pRead != nullptr) {
+        fclose(pRead);
+    }
+}
+
+TEST_F(PlantedLinkTest, DeviceAndSettingsFilesThroughALinkOffTheBoardAreNotEvenRead)
+{
+    Plant("/dev/rtc0", m_strOutside + "/victim");
+    Plant("/home/sys_cfg/timemg_cfg.ivra", m_strOutside + "/victim");
+    for (const char *pszPath : {"/dev/rtc0", "/home/sys_cfg/timemg_cfg.ivra"}) {
+        errno = 0;
+        EXPECT_EQ(nullptr, BRD_FOpen(pszPath, "r")) << pszPath;
+        EXPECT_EQ(EACCES, errno) << pszPath;
+        EXPECT_LT(BRD_Open(pszPath, O_RDONLY, 0), 0) << pszPath;
+    }
+    EXPECT_EQ("outside", Victim());
+    /* links that stay on the board are followed as before */
+    zevtest::WriteBoardFile("/tmp/rtc", "5\n");
+    Plant("/dev/rtc1", zevtest::HostPath("/tmp/rtc"));
+    int iFd = BRD_Open("/dev/rtc1", O_RDWR, 0);
+    EXPECT_GE(iFd, 0);
+    if (iFd >= 0) {
+        close(iFd);
+    }
+    FILE *pFile = BRD_FOpen("/tmp/new.txt", "w");
+    ASSERT_NE(nullptr, pFile) << "a file not there yet, in a folder of the board";
+    fclose(pFile);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "board_internal.h"
 #include "qta.h"
 #include "qta_test_support.h"
 
@@ -244,6 +245,8 @@ TEST_F(BoardShellTest, AbsolutePathsInCommandsAreMappedOntoTheBoard)
         {"echo http://host/a/b > /tmp/" + name + ".url", "/tmp/" + name + ".url", "http://host/a/b\n"},
         {"echo quiet > /dev/null; echo ok > /tmp/" + name + ".null", "/tmp/" + name + ".null", "ok\n"},
     };
+    /* the command into /proc runs only once the shell is seen to map it onto the board */
+    ASSERT_EQ("echo 4 > " + m_strRoot + "/proc/sys/kernel/printk", BRD_MapCommand("echo 4 > /proc/sys/kernel/printk"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         EXPECT_EQ(0, Run(c.command));

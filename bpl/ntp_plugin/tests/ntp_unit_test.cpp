@@ -48,6 +48,7 @@ TEST(NtpUnitTest, UnitClockFollowsARealNtpServer)
     ASSERT_TRUE(chrony.Start(kNtpPort, &why)) << why;
 
     zevtest::UnitRun unit(20);
+    unit.UseTestNetwork();   /* the server is in the test's own namespace */
     const u32 u32Ahead = 1956528000u;   /* 2032-01-01: where the RTC and the saved time stand */
     const long long llHostNow = static_cast<long long>(time(nullptr));
     unit.WriteFile("/dev/rtc0", std::to_string(static_cast<long long>(u32Ahead) - llHostNow) + "\n");

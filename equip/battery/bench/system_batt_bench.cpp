@@ -16,6 +16,7 @@
 
 #include <ftw.h>
 
+#include "alarm_manager.h"
 #include "batt_equip_factory.h"
 #include "board.h"
 #include "ivra_alarm_mgr_base.h"
@@ -65,12 +66,14 @@ struct Site {
     Site()
     {
         CIvraEquipManager *pManager = GetEquipManager();
-        CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-        const u32 au32Params[IVRA_PERF_PARAM_COUNT] = {};
+        CAlarmManager *pAlarm = CAlarmManager::GetInstance();
+        static const u32 s_au32Caps[IVRA_PERF_PARAM_COUNT] = {10000, 120000, 0, 10000, 10000, 0, 99000, 24800,
+                                                               0, 0, 0, 12400, 0, 0, 0, 2480, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 30000, 1240, 10};
         if (!board.Ok() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 || pManager == nullptr ||
-            pManager->Init() != 0 || pAlarm == nullptr || pAlarm->Init(100, 100, 100, 100, 1) != 0 ||
-            GetTypeEquipAlarm() == nullptr || pManager->RegAlarmCallbacks(CAlarmManager::GetEquipCallbacks()) != 0 ||
-            IvraGetPerformanceMgrInstance()->Init(au32Params, 0) != 0 || SystemEquip_BuildSysTypeDesc(96) != 0 ||
+            pManager->Init() != 0 || GetTypeEquipAlarm() == nullptr || pAlarm == nullptr ||
+            pAlarm->Init(100, 100, 100, 100, 1) != 0 || CPerformanceMgr::GetInstance()->Init(s_au32Caps, 1) != 0 ||
+            SystemEquip_BuildSysTypeDesc(96) != 0 ||
             sysFactory.CreateEquip() != 0 || battFactory.CreateEquip() != 0) {
             return;
         }

@@ -117,17 +117,14 @@ TEST_F(BattTest, StringsFollowTheFuseCountAndTheConnectedSettings)
     /* disconnected: removed with its alarms and performance items */
     Raise(6, 0x2A12);
     const float fCurrent = 3.0f;
-    const PerfReportKey stKey = {6, 0x3002, 1u << 1};
-    ASSERT_EQ(0, IvraGetPerformanceMgrInstance()->AddPerfValue(&stKey, 4, &fCurrent, 3));
+    const PerfReport stKey = {6, 0x3002, 1u << 1};
+    ASSERT_EQ(0, m_pPerf->ReportValue(&stKey, 4, &fCurrent, 3));
     SetU(pGroup, 0x20D1, 0);
     EXPECT_EQ(0, m_factory.CreateEquip());
     EXPECT_EQ("5 ", Strings());
-    const EquipAlarmId stAlarm = {6, 0x2A12, 0};
-    EXPECT_FALSE(m_pAlarm->GetActiveLevel(&stAlarm, nullptr));
-    u32 u32Value = 0;
-    u32 u32Time = 0;
-    const PerfItemKey stItem = {6, 0x3002, 1, 3};
-    EXPECT_EQ(IVRA_PERF_ERR_NO_ITEM, IvraGetPerformanceMgrInstance()->GetPerfValue(&stItem, &u32Value, &u32Time));
+    EXPECT_FALSE(Active(6, 0x2A12));
+    float fLeft = 0;
+    EXPECT_FALSE(PerfValue(6, 0x3002, 1, &fLeft));
     /* fewer fuses: the connected flags beyond them are cleared and their strings go */
     SetU(pGroup, 0x20D1, 1);
     EXPECT_EQ(0, m_factory.CreateEquip());
@@ -408,27 +405,25 @@ TEST_F(BattTest, UndervoltageAlarmWithItsHysteresis)
     ASSERT_NE(nullptr, pGroup);
     ASSERT_EQ(0, m_pManager->SetEquipAlarmEnable(4, 0x29E3, 1));
     SetF(pGroup, 0x2030, 43.0f);
-    const EquipAlarmId stId = {4, 0x29E3, 0};
     SetF(m_pSystem, 0x1101, 44.0f);   /* exactly 44 V: unchanged */
     pGroup->UndervoltageAlarm();
-    EXPECT_FALSE(m_pAlarm->GetActiveLevel(&stId, nullptr));
+    EXPECT_FALSE(Active(4, 0x29E3));
     SetF(m_pSystem, 0x1101, 43.5f);
     pGroup->UndervoltageAlarm();
-    u8 u8Level = 0;
-    EXPECT_TRUE(m_pAlarm->GetActiveLevel(&stId, &u8Level));
+    EXPECT_TRUE(Active(4, 0x29E3));
     SetF(m_pSystem, 0x1101, 45.5f);   /* between 44 and 46: kept */
     pGroup->UndervoltageAlarm();
-    EXPECT_TRUE(m_pAlarm->GetActiveLevel(&stId, nullptr));
+    EXPECT_TRUE(Active(4, 0x29E3));
     SetF(m_pSystem, 0x1101, 46.5f);
     pGroup->UndervoltageAlarm();
-    EXPECT_FALSE(m_pAlarm->GetActiveLevel(&stId, nullptr));
+    EXPECT_FALSE(Active(4, 0x29E3));
     /* disabled: ended whatever the voltage */
     SetF(m_pSystem, 0x1101, 43.0f);
     pGroup->UndervoltageAlarm();
-    EXPECT_TRUE(m_pAlarm->GetActiveLevel(&stId, nullptr));
+    EXPECT_TRUE(Active(4, 0x29E3));
     ASSERT_EQ(0, m_pManager->SetEquipAlarmEnable(4, 0x29E3, 0));
     pGroup->UndervoltageAlarm();
-    EXPECT_FALSE(m_pAlarm->GetActiveLevel(&stId, nullptr));
+    EXPECT_FALSE(Active(4, 0x29E3));
 }
 
 TEST_F(BattTest, FuelCellShuntMask)
@@ -527,8 +522,13 @@ TEST_F(BattStringTest, StatusAndClearRequests)
     Raise(6, 0x2A0C);
     pString->UpdateStatus();
     EXPECT_EQ(6u, U32(pString, 0x10CA));
-    /* the missing latch and the clear requests in the group's bit masks */
+    /* the imbalance holds back "Battery Missing" of the same string */
     Raise(6, 0x2A12);
+    EXPECT_FALSE(Active(6, 0x2A12));
+    Raise(6, 0x2A0C, false);
+    EXPECT_TRUE(Active(6, 0x2A12));
+    EXPECT_EQ(4u, U32(pString, 0x10CA));
+    /* the missing latch and the clear requests in the group's bit masks */
     SetU(m_pGroup, 0x2116, 0xFF);
     pString->SecondPass();
     EXPECT_EQ(0x2u, U32(m_pGroup, 0x20EB));
@@ -553,7 +553,6 @@ TEST_F(BattStringTest, StatusAndClearRequests)
 TEST_F(BattStringTest, CurrentPerformancePeriodAndEnable)
 {
     CBattEquipment *pString = String(0);
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
     /* one shunt per string for the reports */
     SetU(m_pGroup, 0x2100, 3);
     SetU(m_pGroup, 0x20DC, 1);
@@ -562,24 +561,19 @@ TEST_F(BattStringTest, CurrentPerformancePeriodAndEnable)
     for (int i = 0; i < 230; ++i) {
         (void)pString->Run();
     }
-    u32 u32Value = 0;
-    u32 u32Time = 0;
-    const PerfItemKey stFive = {5, 0x3002, 1, 3};
-    ASSERT_EQ(0, pPerf->GetPerfValue(&stFive, &u32Value, &u32Time));
     float fValue = 0;
-    memcpy(&fValue, &u32Value, 4);
+    ASSERT_TRUE(PerfValue(5, 0x3002, 1, &fValue));
     EXPECT_FLOAT_EQ(7.0f, fValue);
     /* period 1 to 3 moves the item */
     const u32 u32Three = 3;
     EXPECT_EQ(0, pString->SetSig(0, 0x2006, &u32Three));
-    const PerfItemKey stFifteen = {5, 0x3002, 3, 3};
-    EXPECT_EQ(0, pPerf->GetPerfValue(&stFifteen, &u32Value, &u32Time));
-    EXPECT_EQ(IVRA_PERF_ERR_NO_ITEM, pPerf->GetPerfValue(&stFive, &u32Value, &u32Time));
+    EXPECT_TRUE(PerfValue(5, 0x3002, 3, &fValue));
+    EXPECT_FALSE(PerfValue(5, 0x3002, 1, &fValue));
     /* disabled: the item goes */
     SetU(pString, 0x2006, 3);
     const u32 u32Off = 1;
     EXPECT_EQ(0, pString->SetSig(0, 0x2005, &u32Off));
-    EXPECT_EQ(IVRA_PERF_ERR_NO_ITEM, pPerf->GetPerfValue(&stFifteen, &u32Value, &u32Time));
+    EXPECT_FALSE(PerfValue(5, 0x3002, 3, &fValue));
 }
 
 }  // namespace

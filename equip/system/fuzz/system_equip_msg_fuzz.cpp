@@ -17,6 +17,7 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
+#include "qta.h"
 #include "system_equip.h"
 
 namespace {

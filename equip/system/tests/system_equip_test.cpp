@@ -308,9 +308,15 @@ TEST_F(SystemEquipTest, StatusSummariesFollowTheAlarms)
     EXPECT_EQ(4u, U32(pSystem, 0x118B));
     EXPECT_EQ(1025u, U32(pSystem, 0x132B));
     /* another kind changes nothing */
-    Raise(1, 0xF000, false);
+    u32 u32One = 1;
+    ASSERT_EQ(0, pSystem->SetSigValue(0x2108, &u32One));
     EXPECT_EQ(0, pSystem->OnAlarmReport(1, nullptr));
-    EXPECT_EQ(4u, U32(pSystem, 0x1187));
+    EXPECT_EQ(4u, U32(pSystem, 0x118B));
+    EXPECT_EQ(0, pSystem->OnAlarmReport(0, nullptr));
+    EXPECT_EQ(2u, U32(pSystem, 0x118B));
+    /* the alarm manager itself asks for the summaries when an alarm of the equipment changes */
+    Raise(1, 0xF000, false);
+    EXPECT_EQ(1u, U32(pSystem, 0x1187));
 }
 
 TEST_F(SystemEquipTest, DcVoltageConditionsRaiseClearOrKeep)

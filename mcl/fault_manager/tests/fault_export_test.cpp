@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fault_test_support.h"
 #include "ivra_cmd_execute.h"
@@ -171,12 +172,7 @@ TEST_F(FaultExportTest, RefusedRequestsLeaveNoWorkFolder)
         {"name runs a shell", ExportRequest("x;reboot", {{1, 0, "/home/update/update.log"}})},
         {"name substitutes",  ExportRequest("$(reboot)", {{1, 0, "/home/update/update.log"}})},
         {"name is an option", ExportRequest("--to-command=reboot", {{1, 0, "/home/update/update.log"}})},
-        {"item outside",      ExportRequest("f.tgz", {{1, 0, "/etc/passwd"}})},
-        {"item climbs out",   ExportRequest("f.tgz", {{1, 0, "/mnt/log/../../home/sys_cfg/usrmg_user_record.ivra"}})},
-        {"item of the list with a tail", ExportRequest("f.tgz", {{1, 0, "/home/update/update.log/.."}})},
-        {"item runs a shell", ExportRequest("f.tgz", {{1, 1, "/home/update/update.log;reboot"}})},
         {"item too long",     ExportRequest("f.tgz", {{1, 0, kLong}})},
-        {"one bad of two",    ExportRequest("f.tgz", {{1, 0, "/home/update/update.log"}, {2, 0, "/sim/procs"}})},
     };
     for (const Case &c : kCases) {
         Bytes answer = Exchange(IVRA_MSG_FAULT_EXPORT, c.request);
@@ -188,6 +184,58 @@ TEST_F(FaultExportTest, RefusedRequestsLeaveNoWorkFolder)
     }
     EXPECT_EQ(std::string::npos, zevtest::ReadBoardFile("/sim/shell.log").find("reboot"));
     EXPECT_FALSE(zevtest::BoardFileExists("/sim/reboot.request"));
+}
+
+TEST_F(FaultExportTest, RequesterChoosesFilesUnderTheExportFoldersAndAnyOtherPathFailsAlone)
+{
+    /* a history file, a settings file, files under /tmp and /mnt/usb: the files CSV items exist for */
+    zevtest::WriteBoardFile("/mnt/log/alarmg_history_level1.ivra", "history");
+    zevtest::WriteBoardFile("/home/sys_cfg/timemg_cfg.ivra", "settings");
+    ASSERT_EQ(0, BRD_MkdirAll("/tmp/log", 0755));
+    zevtest::WriteBoardFile("/tmp/log/kept.log", "tmp");
+    ASSERT_EQ(0, BRD_MkdirAll("/mnt/usb/in", 0755));
+    zevtest::WriteBoardFile("/mnt/usb/in/card.txt", "usb");
+    /* a link planted in an allowed folder, pointing at a file outside */
+    zevtest::WriteBoardFile("/sim/secret.txt", "secret");
+    ASSERT_EQ(0, symlink(zevtest::HostPath("/sim/secret.txt").c_str(), zevtest::HostPath("/mnt/log/leak.log").c_str()));
+    ASSERT_EQ(0, BRD_MkdirAll("/mnt/usb/linked", 0755));
+    ASSERT_EQ(0, BRD_Rmdir("/mnt/usb/linked"));
+    ASSERT_EQ(0, symlink(zevtest::HostPath("/sim").c_str(), zevtest::HostPath("/mnt/usb/linked").c_str()));
+
+    Bytes answer = Exchange(IVRA_MSG_FAULT_EXPORT,
+                            ExportRequest("hist.tar.gz", {{1, 0, "/mnt/log/alarmg_history_level1.ivra"},
+                                                          {2, 0, "/home/sys_cfg/timemg_cfg.ivra"},
+                                                          {3, 0, "/tmp/log/kept.log"},
+                                                          {4, 0, "/mnt/usb/in/card.txt"},
+                                                          {5, 0, "/etc/passwd"},
+                                                          {6, 0, "/mnt/log/../../sim/secret.txt"},
+                                                          {7, 0, "/mnt/log/leak.log"},
+                                                          {8, 0, "/mnt/usb/linked/secret.txt"},
+                                                          {9, 0, "/sim/procs"},
+                                                          {10, 0, "/home/update/update.log/.."},
+                                                          {11, 1, "/home/update/update.log;reboot"},
+                                                          {12, 0, "/mnt/log/new\nline.log"},
+                                                          {13, 1, "/mnt/log/alarmg_history_level1.ivra"}}));
+    ASSERT_EQ(4u, answer.size());
+    ASSERT_EQ(0u, GetU16(answer, 0)) << "a refused item does not refuse the request";
+    const u16 u16Serial = GetU16(answer, 2);
+    Bytes progress;
+    ASSERT_TRUE(faulttest::Eventually([&] {
+        progress = Query(u16Serial);
+        return GetU16(progress, 0) != 2;
+    }, 30000));
+    EXPECT_EQ(0u, GetU16(progress, 0));
+    ASSERT_EQ(13u, GetU16(progress, 4));
+    EXPECT_EQ((Bytes{1, 1, 2, 1, 3, 1, 4, 1, 5, 2, 6, 2, 7, 2, 8, 2, 9, 2, 10, 2, 11, 2, 12, 2, 13, 2}),
+              Bytes(progress.begin() + 6, progress.end()))
+        << "copied, copied, copied, copied, then every path outside the folders failed, and the CSV item (no CSV export yet)";
+    EXPECT_EQ((std::set<std::string>{"tmp/exportfile/", "tmp/exportfile/alarmg_history_level1.ivra",
+                                     "tmp/exportfile/timemg_cfg.ivra", "tmp/exportfile/kept.log",
+                                     "tmp/exportfile/card.txt"}),
+              ArchiveMembers("/tmp/exportfile/hist.tar.gz"));
+    EXPECT_NE(std::string::npos, RunLog().find("fault export: item 5 refused: not a file under the export's folders"));
+    EXPECT_NE(std::string::npos, RunLog().find("fault export: item 7 refused"));
+    EXPECT_EQ(std::string::npos, zevtest::ReadBoardFile("/sim/shell.log").find("reboot"));
 }
 
 TEST_F(FaultExportTest, RequestsCutAtEveryFieldStartNothingAndChangeNoFile)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <unistd.h>
@@ -31,6 +32,12 @@ namespace faulttest {
 
 /* Every test runs on a virtual clock 100 times faster than the host's. */
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
+
+/* The debug queues of these tests live in an IPC namespace of the test
+ * process's own, made before any thread exists: a queue found by a board's
+ * key there is one this process made, never somebody else's (where the
+ * machine allows no namespace, the host's is used). */
+inline const bool g_bOwnIpc = (unshare(CLONE_NEWIPC) == 0);
 
 using Bytes = std::vector<u8>;
 

@@ -295,6 +295,9 @@ TEST_F(DebuggingUnit, QueueIsTheUnitsAndComesBackAfterDeletion)
 {
     std::string output;
     ASSERT_EQ(0, Console({"t"}, &output)) << output;
+    if (m_unit.Namespaced()) {
+        ASSERT_TRUE(m_unit.EnterUnitNamespaces());   /* its queue is in its own IPC namespace */
+    }
     key_t hostKey = ftok(m_unit.Root().c_str(), DEBUG_QUEUE_PROJECT);
     int iQueue = msgget(hostKey, 0);
     ASSERT_GE(iQueue, 0);
