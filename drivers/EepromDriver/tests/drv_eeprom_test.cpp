@@ -3,8 +3,8 @@
  * writes land at their offset of the right device file, a device without an
  * open file is refused, a read past the end gives its short count, a write
  * of nothing is refused, and the transfers of several tasks on one bus do
- * not mix. Each case runs in a process of its own (the driver opens its
- * devices once).
+ * not mix. The driver opens its devices once, in the board configuration:
+ * each case closes them and sets the configuration back in its tear-down.
  */
 #include <gtest/gtest.h>
 
@@ -33,7 +33,15 @@ const char *const kE2Path0 = "/sys/class/i2c-adapter/i2c-0/0-0050/eeprom";
 const char *const kE2Path2 = "/sys/class/i2c-adapter/i2c-1/1-0056/eeprom";
 constexpr u32 kImageSize = 8192;
 
-class EepromDriverTest : public zevtest::BoardTest {};
+class EepromDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(EepromDriverTest, ANewBoardHasBlankImagesOfEveryEepromOfItsRow)
 {
