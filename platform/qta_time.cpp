@@ -17,6 +17,7 @@
 #include <time.h>
 
 #include "plat_internal.h"
+#include "sim_control.h"
 
 namespace plat {
 namespace {
@@ -250,6 +251,16 @@ u32 QTA_SystimeSet(const SysTime *pstTime)
     std::lock_guard<std::mutex> lock(st.mtx);
     st.s64OffsetNs = s64Wanted - st.s64LoadUtcNs - static_cast<s64>(VirtNowNs());
     return QTA_OK;
+}
+
+void SIM_BoardClockReset(void)
+{
+    TimeState &st = Time();
+    std::lock_guard<std::mutex> lock(st.mtx);
+    st.s64OffsetNs = 0;
+    st.s32ZoneWest = 0;
+    st.stRule = TzDstInfo{};
+    st.bDst = false;
 }
 
 u32 QTA_TzOffsetSet(s32 s32SecondsWest)

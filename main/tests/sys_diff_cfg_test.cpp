@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "drv_adapter.h"
+#include "drv_eeprom.h"
 #include "ivra_diff_default_val.h"
 #include "ivra_log.h"
 #include "ivra_old_e2_convert.h"
@@ -43,6 +45,13 @@ protected:
         ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
         IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&m_pDiff, 0));
+    }
+    void TearDown() override
+    {
+        CIvraSysTypeDiff::ResetForTest();   /* the storage interface is this case's */
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        BoardTest::TearDown();
     }
     void PutE2(u32 u32Offset, const std::string &bytes)
     {

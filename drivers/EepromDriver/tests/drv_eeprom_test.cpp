@@ -3,8 +3,8 @@
  * writes land at their offset of the right device file, a device without an
  * open file is refused, a read past the end gives its short count, a write
  * of nothing is refused, and the transfers of several tasks on one bus do
- * not mix. Each case runs in a process of its own (the driver opens its
- * devices once).
+ * not mix. The driver opens its devices once, in the board configuration:
+ * each case closes them and sets the configuration back in its tear-down.
  */
 #include <gtest/gtest.h>
 
@@ -36,7 +36,15 @@ constexpr u32 kBackImageSize = 16384;   /* the back board's EEPROM (device 2) ho
 
 u32 SizeOf(const char *pszPath) { return (strcmp(pszPath, kE2Path2) == 0) ? kBackImageSize : kImageSize; }
 
-class EepromDriverTest : public zevtest::BoardTest {};
+class EepromDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(EepromDriverTest, ANewBoardHasBlankImagesOfEveryEepromOfItsRow)
 {
