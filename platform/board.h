@@ -101,10 +101,12 @@ int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg);
 
 /* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
  * board file holding, as decimal text, how many seconds the clock stands
- * ahead of the board's free-running calendar (the host's calendar when the
- * platform loaded plus the virtual time since). So a clock runs at the
- * board's time scale while the unit runs and keeps its time while the unit
- * is off; a new board's clock ("0") shows the host's calendar. A file that
+ * ahead of the board's free-running calendar (where the last run of the unit
+ * left it, kept in /dev/rtc_base, plus the host time since; on a new board
+ * the host's calendar; then the virtual time since the platform loaded). So
+ * a clock runs at the board's time scale while the unit runs, keeps its time
+ * while the unit is off and goes on from there at the next start; a new
+ * board's clock ("0") shows the host's calendar. A file that
  * holds no number stands for a clock that cannot be read. The two calls are
  * the clock's RTC_RD_TIME and RTC_SET_TIME on a descriptor of the device
  * (BRD_Open, read-write): 0, or -1 with errno set. */

@@ -4,7 +4,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -235,6 +238,37 @@ TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
     EXPECT_EQ(0, waitpid(foreign, nullptr, WNOHANG)) << "the unit or its sweep signalled a foreign process";
     kill(foreign, SIGKILL);
     waitpid(foreign, nullptr, 0);
+}
+
+/* The board time of the last "System Start" line of the run log (written before the zone is set: UTC). */
+long long LastStartStamp(const std::string &log)
+{
+    size_t at = log.rfind("==============System Start");
+    size_t line = (at == std::string::npos) ? std::string::npos : log.rfind('\n', at);
+    line = (line == std::string::npos) ? 0 : line + 1;
+    struct tm stTm {};
+    if (at == std::string::npos || strptime(log.c_str() + line, "%Y-%m-%d %H:%M:%S", &stTm) == nullptr) {
+        return -1;
+    }
+    return static_cast<long long>(timegm(&stTm));
+}
+
+TEST(StartupTest, BoardCalendarGoesOnAcrossRestartsAtTheTimeScale)
+{
+    UnitRun unit(100);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    const long long llFirst = LastStartStamp(unit.RunLog());
+    ASSERT_GT(llFirst, 0) << unit.RunLog();
+    /* two seconds of host time are 200 s of board time */
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    unit.Stop();   /* killed: nothing is saved at the end */
+    const size_t at = unit.RunLog().size();
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at)) << unit.Console();
+    const long long llSecond = LastStartStamp(unit.RunLog());
+    EXPECT_GE(llSecond - llFirst, 150) << "the second start came up near the host's calendar, not where the board stood";
+    EXPECT_LT(llSecond - llFirst, 400) << "the board calendar ran ahead of the time scale";
 }
 
 TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)
