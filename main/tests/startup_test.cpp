@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "board_fixture.h"
+#include "child_process.h"
 #include "unit_runner.h"
 
 extern char **environ;
@@ -181,10 +182,8 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     std::string rootEnv = "ZEV_BOARD_ROOT=" + unit.Root();
     std::string ownerEnv = "ZEV_UNIT_PID=" + std::to_string(getpid());
     std::string pathEnv = std::string("PATH=") + getenv("PATH");
-    char *apszEnv[] = {&rootEnv[0], &ownerEnv[0], &pathEnv[0], nullptr};
-    char *apszArgv[] = {&program[0], nullptr};
-    pid_t leftover = -1;
-    ASSERT_EQ(0, posix_spawn(&leftover, program.c_str(), nullptr, nullptr, apszArgv, apszEnv));
+    const pid_t leftover = zevtest::SpawnChild(program, {program}, {rootEnv, ownerEnv, pathEnv});
+    ASSERT_GT(leftover, 0);
     for (int i = 0; i < 400 && unit.ReadFile("/sim/procs").find(" web_server " + std::to_string(getpid())) == std::string::npos; ++i) {
         usleep(5000);
     }
@@ -214,10 +213,8 @@ TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
     /* a host sleep the unit did not start, planted in the board's process
      * table as a left-over web server with its true start time */
     UnitRun unit;
-    std::string program = "/bin/sleep";
-    char *apszArgv[] = {&program[0], const_cast<char *>("30"), nullptr};
-    pid_t foreign = -1;
-    ASSERT_EQ(0, posix_spawn(&foreign, program.c_str(), nullptr, nullptr, apszArgv, environ));
+    const pid_t foreign = zevtest::SpawnChild("/bin/sleep", {"sleep", "30"});
+    ASSERT_GT(foreign, 0);
     std::string start;
     for (int i = 0; i < 400 && start.empty(); ++i) {
         std::ifstream in("/proc/" + std::to_string(foreign) + "/stat");
