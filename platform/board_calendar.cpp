@@ -7,7 +7,8 @@
  * The next start goes on from the calendar kept there plus the host time the
  * unit was off, so the board's clocks, which stand at an offset to this
  * calendar, keep the time scale's pace across restarts. A board without the
- * file (or with one that holds no pair) starts at the host's calendar.
+ * file, or with one that holds no pair of nanosecond counts within the
+ * board's u32 calendar, starts at the host's calendar.
  */
 #include <cerrno>
 #include <climits>
@@ -60,6 +61,36 @@ KeepState &Keep() { return Immortal<KeepState>(); }
 
 }  // namespace
 
+namespace {
+
+/* The latest calendar the board can show: the end of its u32 seconds. */
+constexpr s64 kLatestNs = 0xFFFFFFFFll * 1000000000ll;
+
+/* One decimal count of nanoseconds within the board's calendar, then the given end. */
+bool ReadNs(const char **ppszAt, char cEnd, s64 *ps64Out)
+{
+    const char *p = *ppszAt;
+    s64 s64Value = 0;
+    if (*p < '0' || *p > '9') {
+        return false;
+    }
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const s64 s64Digit = *p - '0';
+        if (s64Value > (kLatestNs - s64Digit) / 10) {
+            return false;   /* past the calendar's end */
+        }
+        s64Value = s64Value * 10 + s64Digit;
+    }
+    if (*p != cEnd || s64Value == 0) {
+        return false;
+    }
+    *ps64Out = s64Value;
+    *ppszAt = p + 1;
+    return true;
+}
+
+}  // namespace
+
 s64 BoardCalendarStartNs()
 {
     const s64 s64HostNow = HostCalendarNs();
@@ -67,17 +98,19 @@ s64 BoardCalendarStartNs()
     if (pFile == nullptr) {
         return s64HostNow;
     }
-    long long llCalendar = 0;
-    long long llHost = 0;
-    char cEnd = 0;
-    const int iGot = fscanf(pFile, "%lld %lld%c", &llCalendar, &llHost, &cEnd);
+    char szLine[64] = {0};
+    const size_t got = fread(szLine, 1, sizeof(szLine) - 1, pFile);
     fclose(pFile);
-    if (iGot != 3 || cEnd != '\n' || llCalendar <= 0 || llHost <= 0) {
+    szLine[got] = '\0';
+    const char *p = szLine;
+    s64 s64Calendar = 0;
+    s64 s64Host = 0;
+    if (strlen(szLine) != got || !ReadNs(&p, ' ', &s64Calendar) || !ReadNs(&p, '\n', &s64Host) || *p != '\0') {
         return s64HostNow;
     }
     /* the time the unit was off, by the host's calendar (none when it went back) */
-    const s64 s64Off = (s64HostNow > llHost) ? s64HostNow - llHost : 0;
-    return static_cast<s64>(llCalendar) + s64Off;
+    const s64 s64Off = (s64HostNow > s64Host) ? s64HostNow - s64Host : 0;
+    return (s64Off < kLatestNs - s64Calendar) ? s64Calendar + s64Off : kLatestNs;
 }
 
 void KeepBoardCalendar()
