@@ -78,8 +78,9 @@ int BRD_Pclose(FILE *pFile);
 /* The same with an argument vector (null-terminated), for every command that
  * holds text from outside: no word is read as shell text. apszArgv[0] is a
  * tool of the board shell (a stand-in or a plain tool) or an absolute board
- * path; arguments that are absolute board paths are mapped. Anything else is
- * refused (-1 or null, errno EINVAL) and logged. */
+ * path; arguments that are absolute board paths are mapped (a path inside an
+ * option word, as "--file=/x", is not: pass it as a word of its own).
+ * Anything else is refused (-1 or null, errno EINVAL) and logged. */
 int BRD_SystemArgv(const char *const apszArgv[]);
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
 
