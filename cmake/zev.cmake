@@ -29,8 +29,9 @@ else()
   set(ZEV_TEST_OPT)
 endif()
 
-# Production code follows the system's conventions: result codes, no exceptions,
-# and a failing operator new returns null, which `new` expressions then check.
+# Production code follows the system's conventions: result codes and no
+# exceptions; a failing throwing operator new ends the unit as a fatal error,
+# the nothrow forms return null for their callers to check.
 set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
 
 function(zev_library name)

@@ -523,7 +523,7 @@ u16 IVRA_TimeManagerInit(void)
 
 u16 IVRA_PerformManceInit(void)
 {
-    CPerformanceMgr *pPerf = IvraGetPerformanceMgrInstance();
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
     if (pPerf == nullptr) {
         return 1;
     }
@@ -538,25 +538,13 @@ u16 IVRA_PerformManceInit(void)
 
 u16 IVRA_AlarmManagerInit(void)
 {
-    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    /* the manager registers its event handlers and the equipment callbacks itself */
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     if (pAlarm == nullptr) {
         return 1;
     }
-    pAlarm->SetHistoryFullThreshold(80);
-    u16 u16Ret = pAlarm->Init(12500, 12500, 12500, 12500, 1);
-    if (u16Ret != 0) {
-        return u16Ret;
-    }
-    /* the per-type alarm definitions come with the alarm manager's start and
-     * reach it through its callbacks from then on */
-    CIvraEquipManager *pManager = GetEquipManager();
-    u16 u16Reg = (GetTypeEquipAlarm() != nullptr && pManager != nullptr)
-                     ? pManager->RegAlarmCallbacks(CAlarmManager::GetEquipCallbacks())
-                     : EQM_ERR_NO_ALARM_DEFS;
-    if (u16Reg != 0) {
-        IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_ERR, "alarm callbacks 0x%x", u16Reg);
-    }
-    return 0;
+    (void)pAlarm->SetHistoryFullThreshold(80);
+    return pAlarm->Init(12500, 12500, 12500, 12500, 1);
 }
 
 u16 IVRA_UserManagerInit(void)

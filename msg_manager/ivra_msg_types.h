@@ -58,33 +58,33 @@
 #define IVRA_MSG_ALM_GET_COUNTS            0x0301u
 #define IVRA_MSG_ALM_GET_ACTIVE            0x0302u
 #define IVRA_MSG_ALM_QUERY                 0x0303u
-#define IVRA_MSG_ALM_GET_BY_KEY            0x0305u
-#define IVRA_MSG_ALM_RESTRAIN_SET          0x0306u
+#define IVRA_MSG_ALM_ACKNOWLEDGE           0x0305u
+#define IVRA_MSG_ALM_FORCE_FINISH          0x0306u
 #define IVRA_MSG_ALM_REG_REPORT            0x0307u
 #define IVRA_MSG_ALM_REPORT                0x0308u  /* report */
-#define IVRA_MSG_ALM_RESTRAIN_CFG          0x030Au
-#define IVRA_MSG_ALM_RESTRAIN_QUERY        0x030Bu
-#define IVRA_MSG_ALM_GET_HISTORY_COUNT     0x030Cu
+#define IVRA_MSG_ALM_INJECT                0x030Au
+#define IVRA_MSG_ALM_CLEAR                 0x030Bu
+#define IVRA_MSG_ALM_COUNT_CLEARABLE       0x030Cu
 #define IVRA_MSG_ALM_DELETE_HISTORY        0x030Du
-#define IVRA_MSG_ALM_SET_FILTER            0x030Eu
+#define IVRA_MSG_ALM_SET_MASK              0x030Eu
 #define IVRA_MSG_ALM_EVENT                 0x030Fu  /* report */
-#define IVRA_MSG_ALM_GET_HISTORY           0x0311u
-#define IVRA_MSG_ALM_GET_BY_SERIAL         0x0312u
+#define IVRA_MSG_ALM_GET_COUNTS_EX         0x0311u
+#define IVRA_MSG_ALM_ADD_HISTORY           0x0312u
 #define IVRA_MSG_ALM_QUERY2                0x0313u
 
 /* area 0x04: 3, performance manager; 0x040C goes to module 2 */
 #define IVRA_MSG_PERF_GET                  0x0401u
 #define IVRA_MSG_PERF_QUERY_RANGE          0x0402u
-#define IVRA_MSG_PERF_403                  0x0403u
-#define IVRA_MSG_PERF_CLEAR                0x0404u
+#define IVRA_MSG_PERF_GET_RECENT           0x0403u
+#define IVRA_MSG_PERF_SUBSCRIBE            0x0404u
 #define IVRA_MSG_PERF_REPORT               0x0405u  /* report */
-#define IVRA_MSG_PERF_GET_PERIOD           0x0406u
+#define IVRA_MSG_PERF_RESET_VALUES         0x0406u
 #define IVRA_MSG_PERF_DELETE_FILES         0x0407u
 #define IVRA_MSG_PERF_REPORT_LIST          0x0408u  /* report */
 #define IVRA_MSG_PERF_REPORT_LIST2         0x0409u  /* report */
 #define IVRA_MSG_PERF_GET_RECORDS          0x040Au
 #define IVRA_MSG_PERF_GET_HISTORY          0x040Bu
-#define IVRA_MSG_ALM_RELOAD                0x040Cu
+#define IVRA_MSG_ALM_RESET_FULL            0x040Cu
 
 /* area 0x05: 4, user manager */
 #define IVRA_MSG_USR_GET_LIST              0x0501u
@@ -97,18 +97,18 @@
 #define IVRA_MSG_USR_REBOOT_LOG            0x0509u
 #define IVRA_MSG_USR_GET_LOG               0x050Au
 #define IVRA_MSG_USR_CLEAR_LOG             0x050Bu
-#define IVRA_MSG_USR_LOGIN_CH1             0x050Cu
-#define IVRA_MSG_USR_MODIFY_CH1            0x050Du
-#define IVRA_MSG_USR_SET_LEVEL             0x050Eu
-#define IVRA_MSG_USR_SET_LEVEL_CH1         0x050Fu
+#define IVRA_MSG_USR_LOGIN_HASHED          0x050Cu
+#define IVRA_MSG_USR_MODIFY_HASHED         0x050Du
+#define IVRA_MSG_USR_SET_PSW_LEVEL         0x050Eu
+#define IVRA_MSG_USR_SET_PSW_LEVEL_HASHED  0x050Fu
 #define IVRA_MSG_USR_KICKED_OUT            0x0510u  /* report */
-#define IVRA_MSG_USR_ADD_CH1               0x0511u
-#define IVRA_MSG_USR_GET_SALT              0x0514u
+#define IVRA_MSG_USR_ADD_HASHED            0x0511u
+#define IVRA_MSG_USR_RESET_NMS_USER        0x0514u
 #define IVRA_MSG_USR_RESET_FACTORY         0x0515u
-#define IVRA_MSG_USR_GET_LOCK              0x0516u
-#define IVRA_MSG_USR_LOGIN_CH              0x0517u
-#define IVRA_MSG_USR_SET_LEVEL_CH          0x0518u
-#define IVRA_MSG_USR_GET_COUNT             0x0519u
+#define IVRA_MSG_USR_SET_SESSION_HOLD      0x0516u
+#define IVRA_MSG_USR_LOGIN_EX              0x0517u
+#define IVRA_MSG_USR_SET_PSW_LEVEL_EX      0x0518u
+#define IVRA_MSG_USR_GET_PSW_FORM          0x0519u
 
 /* area 0x06: 8, port manager, or a port task (modules 10-19, 45, 47) */
 #define IVRA_MSG_PORT_REG                  0x0601u

@@ -25,6 +25,7 @@
 #include <dirent.h>
 #include <stdio.h>
 #include <sys/ipc.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -66,6 +67,15 @@ int BRD_Lstat(const char *pszPath, struct stat *pstStat);
 int BRD_Access(const char *pszPath, int iMode);
 int BRD_Chdir(const char *pszPath);
 int BRD_Truncate(const char *pszPath, off_t length);
+/* Writes a whole file so that a power cut at any moment leaves it as it was
+ * or as written: the bytes go to "." + name + ".tmp" beside it, are synced,
+ * take the file's name at once and the folder is synced. With bKeepExisting
+ * a file that is already there is kept as it is. 0 written, 1 an existing
+ * file kept, -1 failure (the file as it was, no temporary file left). */
+int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting);
+/* Removes the temporary file a BRD_WriteFileWhole of the path cut short by a
+ * power cut left beside it (the next write of the file removes it as well). */
+void BRD_RemoveWholeFileTemp(const char *pszPath);
 DIR *BRD_OpenDir(const char *pszPath);
 key_t BRD_Ftok(const char *pszPath, int iProjectId);
 
@@ -118,6 +128,45 @@ int BRD_RtcSetTime(int iFd, u32 u32Seconds);
  * clock); this sets it to the whole second given. The host clock is never
  * set. 0, or -1 for a time the board clock cannot take. */
 int BRD_SetTimeOfDay(u32 u32Seconds);
+
+/* ---- serial lines ---- */
+/* The board's serial nodes "/dev/ttyS1".."/dev/ttyS5" and "/dev/ttySV0"..
+ * "/dev/ttySV8" are pseudo-terminals: BRD_SerialOpen makes the pair, hands
+ * the unit the master side (never blocking) and publishes the other side as
+ * the link sim/tty/<node> (raw). Line settings and the board serial driver's
+ * private requests stay in the board's serial service (see board_serial.cpp
+ * for the ninth-bit form on the line). Results as their POSIX counterparts. */
+#define BRD_SERIAL_B14400        0x100Bu    /* the board serial driver's code of 14400 bit/s */
+#define BRD_SERIAL_NINTH_ON      0x5431ul   /* receive {character, ninth bit} pairs */
+#define BRD_SERIAL_NINTH_OFF     0x5433ul   /* receive characters only */
+#define BRD_SERIAL_PRIVATE_5435  0x5435ul
+#define BRD_SERIAL_PRIVATE_5436  0x5436ul
+#define BRD_SERIAL_PRIVATE_5437  0x5437ul
+struct termios;
+int BRD_SerialOpen(const char *pszNode);
+int BRD_SerialClose(int iFd);
+int BRD_SerialGetAttr(int iFd, struct termios *pstTio);
+int BRD_SerialSetAttr(int iFd, const struct termios *pstTio);
+int BRD_SerialFlush(int iFd, int iQueue);
+int BRD_SerialIoctl(int iFd, unsigned long ulRequest, unsigned long ulArg);
+/* Reads what the line received (-1 with EAGAIN when nothing). */
+ssize_t BRD_SerialRead(int iFd, void *pBuf, size_t count);
+/* Sends the bytes; what the peer's buffer cannot take is dropped. The count given. */
+ssize_t BRD_SerialWrite(int iFd, const void *pData, size_t count);
+/* What the serial service keeps of a line (for tests and tools). */
+typedef struct {
+    u32 u32Speed;      /* bit/s, 0 for a code outside the board's table */
+    u8 u8DataBits;
+    u8 u8StopBits;
+    char cParity;      /* 'N', 'O', 'E', 'M', 'S' */
+    u8 u8NinthRx;      /* ninth-bit receive mode */
+    u8 u8Raw;          /* no line editing, echo, signals or output processing */
+    u8 u8Vmin;
+    unsigned long aulPrivate[3];   /* last arguments of 0x5435, 0x5436, 0x5437 */
+} BrdSerialLine;
+int BRD_SerialLineGet(const char *pszNode, BrdSerialLine *pstLine);
+/* select(2) for readable descriptors with a timeout of platform time. */
+int BRD_Select(int iMaxFd, fd_set *pstRead, u32 u32TimeoutMs);
 
 /* Waits until the descriptor can be read (or has an error to report) or
  * u32TimeoutMs of platform time have passed: 1 readable, 0 time-out, -1

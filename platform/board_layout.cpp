@@ -129,16 +129,12 @@ struct BoardState {
 
 BoardState &Board() { return plat::Immortal<BoardState>(); }
 
+/* A file the board ships with appears whole or not at all, so that a unit
+ * killed at its very first start never leaves, say, an empty clock. */
 u32 WriteNew(const LayoutFile &file)
 {
-    int fd = BRD_Open(file.pszPath, O_WRONLY | O_CREAT | O_EXCL, file.mode);
-    if (fd < 0) {
-        return (errno == EEXIST) ? 0u : 1u;
-    }
-    size_t len = strlen(file.pszContent);
-    bool bOk = write(fd, file.pszContent, len) == static_cast<ssize_t>(len);
-    close(fd);
-    return bOk ? 0u : 1u;
+    return (BRD_WriteFileWhole(file.pszPath, file.pszContent, strlen(file.pszContent), file.mode, true) >= 0) ? 0u
+                                                                                                              : 1u;
 }
 
 u32 WriteNewImage(const LayoutImage &image)
@@ -147,14 +143,12 @@ u32 WriteNewImage(const LayoutImage &image)
     if (BRD_MkdirAll(dir.c_str(), 0755) != 0) {
         return 1;
     }
-    int fd = BRD_Open(image.pszPath, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-        return (errno == EEXIST) ? 0u : 1u;
+    struct stat stThere;
+    if (BRD_Stat(image.pszPath, &stThere) == 0) {
+        return 0;
     }
     std::string content(image.u32Size, static_cast<char>(image.u8Fill));
-    bool bOk = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    close(fd);
-    return bOk ? 0u : 1u;
+    return (BRD_WriteFileWhole(image.pszPath, content.data(), content.size(), 0644, true) >= 0) ? 0u : 1u;
 }
 
 /* Start time of a host process (clock ticks since boot), the guard against a

@@ -369,6 +369,105 @@ int BRD_Truncate(const char *pszPath, off_t length)
     return MapChecked(pszPath, "writing", szHost) ? truncate(szHost, length) : -1;
 }
 
+namespace {
+
+int SyncHostFolder(const char *pszHostFolder)
+{
+    const int iFd = open(pszHostFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFd < 0) {
+        return -1;
+    }
+    const int iRet = fsync(iFd);
+    close(iFd);
+    return iRet;
+}
+
+bool WriteAllTo(int iFd, const void *pData, size_t uLen)
+{
+    const char *p = static_cast<const char *>(pData);
+    while (uLen > 0) {
+        const ssize_t iDone = write(iFd, p, uLen);
+        if (iDone < 0 && errno == EINTR) {
+            continue;
+        }
+        if (iDone <= 0) {
+            return false;
+        }
+        p += iDone;
+        uLen -= static_cast<size_t>(iDone);
+    }
+    return true;
+}
+
+/* The folder of a host path and the temporary name of a whole-file write beside it. */
+bool WholeFileTemp(const char *pszHost, std::string *pFolder, std::string *pTemp)
+{
+    const char *pszSlash = strrchr(pszHost, '/');
+    if (pszSlash == nullptr || pszSlash[1] == '\0') {
+        errno = EISDIR;
+        return false;
+    }
+    *pFolder = std::string(pszHost, static_cast<size_t>(pszSlash - pszHost) + 1);
+    *pTemp = *pFolder + "." + (pszSlash + 1) + ".tmp";
+    if (pTemp->size() >= BRD_PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void BRD_RemoveWholeFileTemp(const char *pszPath)
+{
+    char szHost[BRD_PATH_MAX];
+    std::string folder;
+    std::string temp;
+    if (Map(pszPath, szHost) && WholeFileTemp(szHost, &folder, &temp) && BRD_HostPathOnBoard(temp.c_str())) {
+        (void)unlink(temp.c_str());
+    }
+}
+
+int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting)
+{
+    char szHost[BRD_PATH_MAX];
+    std::string folder;
+    std::string temp;
+    if (!MapChecked(pszPath, "writing", szHost) || (pData == nullptr && uLen != 0) ||
+        !WholeFileTemp(szHost, &folder, &temp)) {
+        return -1;
+    }
+    (void)unlink(temp.c_str());   /* left by a write that was cut short */
+    const int iFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (iFd < 0) {
+        return -1;
+    }
+    bool bOk = WriteAllTo(iFd, pData, uLen) && fsync(iFd) == 0;
+    bOk = (close(iFd) == 0) && bOk;
+    int iRet = bOk ? 0 : -1;
+    if (bOk && bKeepExisting) {
+        /* a link never replaces a name that is there */
+        if (link(temp.c_str(), szHost) != 0) {
+            iRet = (errno == EEXIST) ? 1 : -1;
+        }
+        (void)unlink(temp.c_str());
+    } else if (bOk) {
+        if (rename(temp.c_str(), szHost) != 0) {
+            iRet = -1;
+        }
+    }
+    if (iRet == -1) {
+        const int iErr = errno;
+        (void)unlink(temp.c_str());
+        errno = iErr;
+        return -1;
+    }
+    if (iRet == 0 && SyncHostFolder(folder.c_str()) != 0) {
+        return -1;
+    }
+    return iRet;
+}
+
 DIR *BRD_OpenDir(const char *pszPath)
 {
     char szHost[BRD_PATH_MAX];

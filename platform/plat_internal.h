@@ -64,9 +64,12 @@ void NoteWaitEnd();
 void SampleTaskCpu(u64 u64ElapsedRealNs);
 void CheckDeadLoops();
 
-/* Supervisor thread (dead loops, CPU use) and tick thread, started by QTA_Start. */
+/* Supervisor thread (dead loops, CPU use) and platform tick, started by QTA_Start. */
 u32 StartTickThread();
 void StartSupervisor();
+/* The timer service calls pfnTick once every u64PeriodNs of virtual time
+ * from now on, on its own thread, and serves timers on those ticks. */
+void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)());
 
 /* Console output of the platform itself. */
 void Console(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));

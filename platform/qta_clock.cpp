@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include <unistd.h>
 
@@ -62,32 +61,21 @@ std::atomic<u32> g_u32StallByCall{0};
 std::atomic<u32> g_u32StallByFile{0};
 std::atomic<bool> g_bTickStarted{false};
 
-void TickThread()
+/* One platform tick, called by the timer service once per tick period. */
+void TickDue()
 {
-    pthread_setname_np(pthread_self(), "qta_tick");
-    const u64 u64PeriodNs = static_cast<u64>(Cfg().u32TickMs) * 1000000ull;
-    u64 u64Next = VirtNowNs() + u64PeriodNs;
-    u32 u32Calls = 0;
-    char szStallFile[BRD_PATH_MAX] = {0};
-    bool bHaveStallFile = (BRD_MapPath("/sim/stall_tick", szStallFile, sizeof(szStallFile)) == 0);
-    for (;;) {
-        std::this_thread::sleep_until(RealInstantOfVirt(u64Next));
-        u64 u64Now = VirtNowNs();
-        /* Never burst to catch up: one call per period, the hook counts the time. */
-        u64Next += u64PeriodNs;
-        if (u64Next <= u64Now) {
-            u64Next = u64Now + u64PeriodNs;
-        }
-        if (bHaveStallFile && (++u32Calls % kStallFilePollTicks) == 0) {
-            g_u32StallByFile.store(access(szStallFile, F_OK) == 0 ? 1u : 0u);
-        }
-        if (g_u32StallByCall.load() != 0 || g_u32StallByFile.load() != 0) {
-            continue;
-        }
-        QtaTickAdjustHook pfnHook = m_pfnUsrAdjustHook;
-        u32 u32Ticks = (pfnHook != nullptr) ? pfnHook() : 1u;
-        g_u32TickCount.fetch_add(u32Ticks);
+    static u32 s_u32Calls = 0;
+    static char s_szStallFile[BRD_PATH_MAX] = {0};
+    static const bool s_bHaveStallFile = (BRD_MapPath("/sim/stall_tick", s_szStallFile, sizeof(s_szStallFile)) == 0);
+    if (s_bHaveStallFile && (++s_u32Calls % kStallFilePollTicks) == 0) {
+        g_u32StallByFile.store(access(s_szStallFile, F_OK) == 0 ? 1u : 0u);
     }
+    if (g_u32StallByCall.load() != 0 || g_u32StallByFile.load() != 0) {
+        return;
+    }
+    QtaTickAdjustHook pfnHook = m_pfnUsrAdjustHook;
+    u32 u32Ticks = (pfnHook != nullptr) ? pfnHook() : 1u;
+    g_u32TickCount.fetch_add(u32Ticks);
 }
 
 }  // namespace
@@ -118,7 +106,7 @@ u32 StartTickThread()
     if (!g_bTickStarted.compare_exchange_strong(bExpected, true)) {
         return QTA_ERR_STATE;
     }
-    std::thread(TickThread).detach();
+    StartTimerTick(static_cast<u64>(Cfg().u32TickMs) * 1000000ull, TickDue);
     return QTA_OK;
 }
 

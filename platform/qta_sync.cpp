@@ -3,11 +3,10 @@
  *
  * Queues and locks live in fixed tables; ids count from 1. A queue copies
  * its entries (a few bytes each: message addresses, driver events) into a
- * ring of its own, under a short lock; a write or read wakes the other side
- * only when somebody waits on the queue.
+ * ring of its own. Queues and counting locks keep their state under a short
+ * lock, and a change wakes the other side only when somebody waits.
  */
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -40,8 +39,8 @@ struct SemaRt {
     std::atomic<u32> u32Used{0};
     char szName[16] = {0};
     u32 u32Count = 0;
-    std::mutex mtx;
-    std::condition_variable cv;
+    ShortLock lock;
+    WaitWord stReleased;
 };
 
 struct SyncTables {
@@ -69,11 +68,11 @@ SemaRt *SemaById(u32 u32Id)
     return &Tables().astSemas[u32Id];
 }
 
-/* Waits on cv until pred holds; u32TimeoutMs 0 means no wait at all when
- * bZeroIsForever is false, and no limit when it is true. */
+/* Waits until pred holds under lock, signalled through word. u32TimeoutMs 0
+ * means no wait at all when bZeroIsForever is false, and no limit when it
+ * is true. */
 template <typename Pred>
-bool WaitFor(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, u32 u32TimeoutMs,
-             bool bZeroIsForever, Pred pred)
+bool WaitFor(std::unique_lock<ShortLock> &lock, WaitWord &word, u32 u32TimeoutMs, bool bZeroIsForever, Pred pred)
 {
     if (pred()) {
         return true;
@@ -82,34 +81,15 @@ bool WaitFor(std::unique_lock<std::mutex> &lock, std::condition_variable &cv, u3
         return false;
     }
     NoteWaitBegin();
-    bool bOk = true;
-    if (u32TimeoutMs == 0) {
-        cv.wait(lock, pred);
-    } else {
-        bOk = cv.wait_until(lock, RealDeadlineAfterMs(u32TimeoutMs), pred);
+    RealClock::time_point tpDeadline{};
+    if (u32TimeoutMs != 0) {
+        tpDeadline = RealDeadlineAfterMs(u32TimeoutMs);
     }
-    NoteWaitEnd();
-    return bOk;
-}
-
-/* Waits until pred holds under the queue's lock, signalled through word;
- * u32TimeoutMs 0 means no wait at all. */
-template <typename Pred>
-bool QueueWait(std::unique_lock<ShortLock> &lock, WaitWord &word, u32 u32TimeoutMs, Pred pred)
-{
-    if (pred()) {
-        return true;
-    }
-    if (u32TimeoutMs == 0) {
-        return false;
-    }
-    NoteWaitBegin();
-    const RealClock::time_point tpDeadline = RealDeadlineAfterMs(u32TimeoutMs);
     bool bOk = false;
     for (;;) {
         u32 u32Key = word.Prepare();
         lock.unlock();
-        bool bInTime = word.Wait(u32Key, &tpDeadline);
+        bool bInTime = word.Wait(u32Key, (u32TimeoutMs != 0) ? &tpDeadline : nullptr);
         lock.lock();
         if (pred()) {
             bOk = true;
@@ -168,7 +148,7 @@ u32 QTA_QueueWrite(u32 u32QueueId, const void *pEntry, u32 u32Len, u32 u32Timeou
         return QTA_ERR_PARAM;
     }
     std::unique_lock<ShortLock> lock(pstQueue->lock);
-    if (!QueueWait(lock, pstQueue->stNotFull, u32TimeoutMs, [&]() { return pstQueue->u32Count < pstQueue->u32Depth; })) {
+    if (!WaitFor(lock, pstQueue->stNotFull, u32TimeoutMs, false, [&]() { return pstQueue->u32Count < pstQueue->u32Depth; })) {
         return QTA_ERR_FULL;
     }
     u32 u32Tail = (pstQueue->u32Head + pstQueue->u32Count) % pstQueue->u32Depth;
@@ -192,7 +172,7 @@ u32 QTA_QueueRead(u32 u32QueueId, void *pBuf, u32 u32BufLen, u32 *pu32ReadLen, u
         return QTA_ERR_PARAM;
     }
     std::unique_lock<ShortLock> lock(pstQueue->lock);
-    if (!QueueWait(lock, pstQueue->stNotEmpty, u32TimeoutMs, [&]() { return pstQueue->u32Count > 0; })) {
+    if (!WaitFor(lock, pstQueue->stNotEmpty, u32TimeoutMs, false, [&]() { return pstQueue->u32Count > 0; })) {
         return QTA_ERR_TIMEOUT;
     }
     memcpy(pBuf, pstQueue->pu8Ring + static_cast<size_t>(pstQueue->u32Head) * pstQueue->u32EntrySize,
@@ -276,8 +256,8 @@ u32 QTA_SemaP(u32 u32SemaId, u32 u32TimeoutMs)
     if (pstSema == nullptr) {
         return QTA_ERR_INVALID_ID;
     }
-    std::unique_lock<std::mutex> lock(pstSema->mtx);
-    if (!WaitFor(lock, pstSema->cv, u32TimeoutMs, true, [&]() { return pstSema->u32Count > 0; })) {
+    std::unique_lock<ShortLock> lock(pstSema->lock);
+    if (!WaitFor(lock, pstSema->stReleased, u32TimeoutMs, true, [&]() { return pstSema->u32Count > 0; })) {
         return QTA_ERR_TIMEOUT;
     }
     --pstSema->u32Count;
@@ -291,10 +271,10 @@ u32 QTA_SemaV(u32 u32SemaId)
         return QTA_ERR_INVALID_ID;
     }
     {
-        std::lock_guard<std::mutex> lock(pstSema->mtx);
+        std::lock_guard<ShortLock> lock(pstSema->lock);
         ++pstSema->u32Count;
     }
-    pstSema->cv.notify_one();
+    pstSema->stReleased.Signal();
     return QTA_OK;
 }
 

@@ -36,6 +36,7 @@ struct TaskRt {
 
     std::atomic<u32> u32Events{0};
     WaitWord stEventWait;            /* signalled by every event write */
+    bool bEventsComeFast = false;    /* the last event read was answered within microseconds */
 
     /* dead-loop supervision */
     std::atomic<u32> u32RoundOpen{0};
@@ -258,16 +259,17 @@ u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
     if (pstTask == nullptr) {
         return QTA_ERR_NOT_TASK;
     }
-    /* Takes the matched bits when the word satisfies the wait. */
+    /* Takes the matched bits when the word satisfies the wait. Sequentially
+     * consistent against the writer's update and its look for a waiter. */
     auto take = [&]() {
-        u32 u32Word = pstTask->u32Events.load(std::memory_order_acquire);
+        u32 u32Word = pstTask->u32Events.load(std::memory_order_seq_cst);
         for (;;) {
             u32 u32Match = u32Word & u32Mask;
             bool bReady = (u32Mode == QTA_EVENT_ANY) ? (u32Match != 0) : (u32Match == u32Mask);
             if (!bReady) {
                 return false;
             }
-            if (pstTask->u32Events.compare_exchange_weak(u32Word, u32Word & ~u32Mask, std::memory_order_acq_rel)) {
+            if (pstTask->u32Events.compare_exchange_weak(u32Word, u32Word & ~u32Mask, std::memory_order_seq_cst)) {
                 *pu32Bits = u32Match;
                 return true;
             }
@@ -279,8 +281,15 @@ u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
         tpDeadline = RealDeadlineAfterMs(u32TimeoutMs);
     }
     u32 u32Result = QTA_ERR_TIMEOUT;
+    /* A task in a quick exchange with another spins briefly before it
+     * sleeps; a task woken by its periods does not. */
+    constexpr auto kFast = std::chrono::microseconds(50);
     for (;;) {
         if (take()) {
+            u32Result = QTA_OK;
+            break;
+        }
+        if (pstTask->bEventsComeFast && SpinBriefly(take)) {
             u32Result = QTA_OK;
             break;
         }
@@ -290,7 +299,10 @@ u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
             u32Result = QTA_OK;
             break;
         }
-        if (!pstTask->stEventWait.Wait(u32Key, (u32TimeoutMs != 0) ? &tpDeadline : nullptr)) {
+        const RealClock::time_point tpSleep = RealClock::now();
+        bool bInTime = pstTask->stEventWait.Wait(u32Key, (u32TimeoutMs != 0) ? &tpDeadline : nullptr);
+        pstTask->bEventsComeFast = (RealClock::now() - tpSleep) < kFast;
+        if (!bInTime) {
             if (take()) {
                 u32Result = QTA_OK;
             }

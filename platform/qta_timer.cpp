@@ -1,9 +1,16 @@
 /*
- * Relative timers with callbacks, run on one timer thread outside any task.
+ * Relative timers with callbacks, run on one timer thread outside any task,
+ * and the platform tick, served by the same thread.
  *
  * Periodic timers keep their phase (the next expiry is the previous one plus
  * the period); a timer that has fallen more than a period behind, as under a
  * high time scale, starts again from now instead of firing in bursts.
+ *
+ * The thread sleeps until the next thing that is due. While the platform
+ * tick runs, a timer that expires at most 10 ms before a tick is served on
+ * that tick, as on a unit whose timers count ticks: never early, and the
+ * tick and every timer due with it share one wake-up. A longer tick does
+ * not hold timers back.
  */
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +23,7 @@ namespace plat {
 namespace {
 
 constexpr u32 kTimerMax = 1024;
+constexpr u64 kTickServeNs = 10000000ull;   /* a timer waits at most this long for the next tick */
 constexpr u32 kSlotBits = 11;   /* a timer id is its slot and the slot's generation, so a stale id stops nothing */
 
 u32 TimerId(u32 u32Slot, u32 u32Generation) { return (u32Generation << kSlotBits) | u32Slot; }
@@ -36,11 +44,72 @@ struct TimerService {
     std::mutex mtx;
     std::condition_variable cv;
     TimerRt astTimers[kTimerMax + 1];
+    u32 u32HighSlot = 0;          /* no slot above it was ever used: the scans stop there */
     bool bThreadStarted = false;
     u32 u32Changes = 0;
+    u64 u64TickPeriodNs = 0;      /* 0: no platform tick */
+    u64 u64NextTickNs = 0;
+    void (*pfnTick)() = nullptr;
 };
 
 TimerService &Timers() { return Immortal<TimerService>(); }
+
+void TimerThread();
+
+/* Called with the service's lock held. */
+void StartThreadOnce(TimerService &svc)
+{
+    if (!svc.bThreadStarted) {
+        svc.bThreadStarted = true;
+        std::thread(TimerThread).detach();
+    }
+}
+
+/* When the thread wakes for a timer that expires at u64DueNs: on the next
+ * tick when that comes soon enough, else at the expiry. */
+u64 WakeFor(const TimerService &svc, u64 u64DueNs)
+{
+    if (svc.u64TickPeriodNs != 0 && u64DueNs <= svc.u64NextTickNs && svc.u64NextTickNs - u64DueNs <= kTickServeNs) {
+        return svc.u64NextTickNs;
+    }
+    return u64DueNs;
+}
+
+/* Runs every timer due at u64Now (the lock is let go around each callback);
+ * returns when the thread must wake for the timers still ahead, UINT64_MAX
+ * for none. */
+u64 FireDueTimers(TimerService &svc, std::unique_lock<std::mutex> &lock, u64 u64Now)
+{
+    u64 u64Earliest = UINT64_MAX;
+    for (u32 u32Id = 1; u32Id <= svc.u32HighSlot; ++u32Id) {
+        TimerRt &tmr = svc.astTimers[u32Id];
+        if (!tmr.bUsed) {
+            continue;
+        }
+        if (tmr.u64NextNs <= u64Now) {
+            QtaTimerCallback pfn = tmr.pfnCallback;
+            uintptr_t uArg = tmr.uArg;
+            if (tmr.u32Mode == QTA_TIMER_PERIODIC) {
+                tmr.u64NextNs += tmr.u64PeriodNs;
+                if (tmr.u64NextNs <= u64Now) {
+                    tmr.u64NextNs = u64Now + tmr.u64PeriodNs;
+                }
+            } else {
+                tmr.bUsed = false;
+            }
+            lock.unlock();
+            pfn(uArg);
+            lock.lock();
+        }
+        if (tmr.bUsed) {
+            u64 u64Wake = WakeFor(svc, tmr.u64NextNs);
+            if (u64Wake < u64Earliest) {
+                u64Earliest = u64Wake;
+            }
+        }
+    }
+    return u64Earliest;
+}
 
 void TimerThread()
 {
@@ -49,43 +118,49 @@ void TimerThread()
     std::unique_lock<std::mutex> lock(svc.mtx);
     for (;;) {
         u64 u64Now = VirtNowNs();
-        u64 u64Earliest = UINT64_MAX;
-        for (u32 u32Id = 1; u32Id <= kTimerMax; ++u32Id) {
-            TimerRt &tmr = svc.astTimers[u32Id];
-            if (!tmr.bUsed) {
-                continue;
+        bool bTick = false;
+        if (svc.u64TickPeriodNs != 0 && u64Now >= svc.u64NextTickNs) {
+            bTick = true;
+            /* never burst to catch up: one tick per period, the hook counts the time */
+            svc.u64NextTickNs += svc.u64TickPeriodNs;
+            if (svc.u64NextTickNs <= u64Now) {
+                svc.u64NextTickNs = u64Now + svc.u64TickPeriodNs;
             }
-            if (tmr.u64NextNs <= u64Now) {
-                QtaTimerCallback pfn = tmr.pfnCallback;
-                uintptr_t uArg = tmr.uArg;
-                if (tmr.u32Mode == QTA_TIMER_PERIODIC) {
-                    tmr.u64NextNs += tmr.u64PeriodNs;
-                    if (tmr.u64NextNs <= u64Now) {
-                        tmr.u64NextNs = u64Now + tmr.u64PeriodNs;
-                    }
-                } else {
-                    tmr.bUsed = false;
-                }
-                lock.unlock();
-                pfn(uArg);
-                lock.lock();
-                u64Now = VirtNowNs();
-            }
-            if (tmr.bUsed && tmr.u64NextNs < u64Earliest) {
-                u64Earliest = tmr.u64NextNs;
-            }
+        }
+        u64 u64Wake = FireDueTimers(svc, lock, u64Now);
+        if (bTick) {
+            void (*pfnTick)() = svc.pfnTick;
+            lock.unlock();
+            pfnTick();
+            lock.lock();
+        }
+        if (svc.u64TickPeriodNs != 0 && svc.u64NextTickNs < u64Wake) {
+            u64Wake = svc.u64NextTickNs;
         }
         u32 u32Changes = svc.u32Changes;
         auto changed = [&]() { return svc.u32Changes != u32Changes; };
-        if (u64Earliest == UINT64_MAX) {
+        if (u64Wake == UINT64_MAX) {
             svc.cv.wait(lock, changed);
         } else {
-            svc.cv.wait_until(lock, RealInstantOfVirt(u64Earliest), changed);
+            svc.cv.wait_until(lock, RealInstantOfVirt(u64Wake), changed);
         }
     }
 }
 
 }  // namespace
+
+void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)())
+{
+    TimerService &svc = Timers();
+    std::lock_guard<std::mutex> lock(svc.mtx);
+    svc.pfnTick = pfnTick;
+    svc.u64NextTickNs = VirtNowNs() + u64PeriodNs;
+    svc.u64TickPeriodNs = u64PeriodNs;
+    StartThreadOnce(svc);
+    ++svc.u32Changes;
+    svc.cv.notify_one();
+}
+
 }  // namespace plat
 
 using namespace plat;
@@ -108,6 +183,9 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
             continue;
         }
         tmr.bUsed = true;
+        if (u32Id > svc.u32HighSlot) {
+            svc.u32HighSlot = u32Id;
+        }
         tmr.u32Generation = (tmr.u32Generation + 1) & ((1u << (32 - kSlotBits)) - 1u);
         tmr.u64PeriodNs = static_cast<u64>(u32PeriodMs) * 1000000ull;
         tmr.u64NextNs = VirtNowNs() + static_cast<u64>(u32FirstMs != 0 ? u32FirstMs : u32PeriodMs) * 1000000ull;
@@ -115,10 +193,7 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
         tmr.uArg = uArg;
         tmr.pfnCallback = pfnCallback;
         *pu32TimerId = TimerId(u32Id, tmr.u32Generation);
-        if (!svc.bThreadStarted) {
-            svc.bThreadStarted = true;
-            std::thread(TimerThread).detach();
-        }
+        StartThreadOnce(svc);
         ++svc.u32Changes;
         svc.cv.notify_one();
         return QTA_OK;

@@ -16,15 +16,6 @@ namespace {
 
 constexpr u32 kSpinRounds = 100;
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 }  // namespace
 
 bool FutexWait(std::atomic<u32> *pWord, u32 u32Expected, const RealClock::time_point *pDeadline)

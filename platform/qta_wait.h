@@ -20,6 +20,37 @@ namespace plat {
 bool FutexWait(std::atomic<u32> *pWord, u32 u32Expected, const RealClock::time_point *pDeadline);
 void FutexWake(std::atomic<u32> *pWord, u32 u32Count);
 
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+/* Checks pred for a few microseconds of host time before a waiter sleeps:
+ * between two tasks that talk back and forth the answer usually comes within
+ * that, which saves a sleep and a wake-up on both sides. True when pred came
+ * true. */
+template <typename Pred>
+bool SpinBriefly(Pred pred)
+{
+    constexpr auto kSpin = std::chrono::microseconds(3);
+    const RealClock::time_point tpEnd = RealClock::now() + kSpin;
+    for (;;) {
+        for (u32 u32Round = 0; u32Round < 16; ++u32Round) {
+            CpuRelax();
+            if (pred()) {
+                return true;
+            }
+        }
+        if (RealClock::now() >= tpEnd) {
+            return false;
+        }
+    }
+}
+
 /* A lock for short sections: spins briefly, then sleeps. Usable with
  * std::lock_guard and std::unique_lock. */
 class ShortLock {
@@ -49,7 +80,9 @@ private:
  *
  *     for (;;) { if (ready) break; u32 k = w.Prepare(); if (ready) { w.Cancel(); break; } w.Wait(k, ...); }
  *
- * Signal costs one atomic add, plus one wake-up call while a waiter sleeps. */
+ * The signaller changes the condition first, either under a lock the waiter
+ * checks it under or by a sequentially consistent atomic operation, then
+ * calls Signal. With nobody waiting a signal is a single load. */
 class WaitWord {
 public:
     u32 Prepare()
@@ -67,8 +100,10 @@ public:
     }
     void Signal()
     {
-        m_u32Seq.fetch_add(1, std::memory_order_seq_cst);
+        /* a waiter counted itself before it checked the condition: when it
+         * is not counted yet, it will see the change */
         if (m_u32Waiters.load(std::memory_order_seq_cst) != 0) {
+            m_u32Seq.fetch_add(1, std::memory_order_seq_cst);
             FutexWake(&m_u32Seq, 0x7FFFFFFFu);
         }
     }

@@ -378,4 +378,91 @@ TEST(TickWatchdogTest, AdvancingTickResetsTheCount)
     EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
 }
 
+/* The adapter log's entries of one source, in order (the text after "source[tag] "). */
+std::vector<std::string> AdapterEntries(const std::string &log, const std::string &source)
+{
+    std::vector<std::string> out;
+    const std::string mark = " " + source + "[";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        size_t text = log.find("] ", at);
+        size_t end = log.find('\n', at);
+        if (text != std::string::npos && end != std::string::npos && text < end) {
+            out.push_back(log.substr(text + 2, end - text - 2));
+        }
+    }
+    return out;
+}
+
+size_t CountLinesEnding(const std::string &text, const std::string &tail)
+{
+    size_t count = 0;
+    for (size_t at = text.find(tail + "\n"); at != std::string::npos; at = text.find(tail + "\n", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(StartupTest, TheFirstDriverCallIdentifiesTheBoardAndWritesTheBanner)
+{
+    UnitRun unit;
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile("/mnt/log/adapterlog", "boundslib_ver:")) << unit.Console();
+    std::vector<std::string> banner = AdapterEntries(unit.ReadFile("/mnt/log/adapterlog"), "adapter");
+    ASSERT_EQ(6u, banner.size()) << unit.ReadFile("/mnt/log/adapterlog");
+    const char *const apszStarts[] = {"name:ZEV31T-MB", "time:", "adp_ver:V", "bsp_ver:v1.0.3 SPEAr310", "morvi_ver:",
+                                      "boundslib_ver:"};
+    for (size_t i = 0; i < banner.size(); ++i) {
+        EXPECT_EQ(0u, banner[i].find(apszStarts[i])) << banner[i];
+    }
+    EXPECT_EQ(0u, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
+    EXPECT_TRUE(unit.WaitForFile("/mnt/log/adapterlog", "adp_debug_task: tid = "));
+}
+
+/* How the unit's board answers its identification, and what the unit makes
+ * of it (a missing /dev/bsp_prj is a case of the adapter's own tests: the
+ * unit's start lays out a missing node anew). */
+struct Identification {
+    const char *pszCase;
+    const char *pszName;
+    const char *pszVersion;
+    size_t versionRuns;
+    const char *pszBoardName;   /* "" for none found */
+};
+
+void PrintTo(const Identification &c, std::ostream *pOut) { *pOut << c.pszCase; }
+
+class StartupIdentificationTest : public ::testing::TestWithParam<Identification> {};
+
+TEST_P(StartupIdentificationTest, TheVersionCommandIsTheFallBack)
+{
+    const Identification &c = GetParam();
+    UnitRun unit;
+    unit.WriteFile("/sim/dev/bsp_prj", c.pszName);
+    unit.WriteFile("/sim/version", c.pszVersion);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    const std::string log = unit.ReadFile("/mnt/log/adapterlog");
+    std::vector<std::string> entries = AdapterEntries(log, "adapter");
+    EXPECT_EQ(c.versionRuns, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
+    size_t notFound = 0;
+    for (const std::string &entry : entries) {
+        notFound += (entry == "board not find!") ? 1 : 0;
+    }
+    if (c.pszBoardName[0] == '\0') {
+        EXPECT_EQ(1u, notFound) << log;
+        EXPECT_EQ(std::string::npos, log.find("name:")) << log;
+        EXPECT_NE(std::string::npos, log.find("] DRV_RTCInit err -1\n")) << log;
+    } else {
+        EXPECT_EQ(0u, notFound) << log;
+        EXPECT_NE(std::string::npos, log.find(std::string("] name:") + c.pszBoardName + "\n")) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, StartupIdentificationTest,
+    ::testing::Values(Identification{"EmptyName", "", "SPEAr310 R103C1 v1\n", 1, "ZEV31T-MB"},
+                      Identification{"UnknownName", "ZEV99X\n", "SPEAr310 R103C1 v1\n", 1, "ZEV31T-MB"},
+                      Identification{"SilentVersion", "", "", 5, ""}),
+    [](const ::testing::TestParamInfo<Identification> &stInfo) { return std::string(stInfo.param.pszCase); });
+
 }  // namespace

@@ -1,57 +1,46 @@
 /*
- * Alarm manager singleton: its start, the reports of the equipment alarm
- * blocks with the alarm filter's delays, and the in-memory record of active
- * alarms and of the alarms raised and ended. The history files are not
- * written yet.
- *
- * The filter: a report with a delay waits until the delay has run out, and
- * only when it would change whether the alarm is active; a later report of
- * the same alarm in the other direction replaces it (with a delay) or
- * withdraws it (without one), one in the same direction leaves it waiting.
- * Waiting reports are applied on the platform's millisecond clock whenever
- * the manager is next asked or told anything, so the one-second refresh of
- * the alarm blocks keeps them moving without a task of the manager's own.
+ * Alarm manager: start-up, the report road and the routing of module 2.
  */
-#include "ivra_alarm_mgr_base.h"
+#include "alarm_manager.h"
 
-#include <cstring>
 #include <new>
 
+#include "alarm_records.h"
+#include "ivra_equip_mgr.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_public.h"
+#include "mcl_manager.h"
 
 namespace {
 
+#define MGR_LOG(level, ...) IVRA_LOG(IVRA_MODULE_ALARM, (level), __VA_ARGS__)
+
+CAlarmManager *Mgr() { return CAlarmManager::GetInstance(); }
+
 u16 CbReportAlarm(const AlarmReport *pstReport)
 {
-    CAlarmManager *pManager = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-    return (pManager != nullptr) ? pManager->ReportAlarm(pstReport) : IVRA_ALM_ERR_NOT_STARTED;
+    return (Mgr() != nullptr) ? Mgr()->ReportAlarm(pstReport) : IVRA_ALM_ERR_NOT_STARTED;
 }
 
 u16 CbReportToFilter(const AlarmReport *pstReport, u32 u32DelayMs)
 {
-    CAlarmManager *pManager = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-    return (pManager != nullptr) ? pManager->ReportToFilter(pstReport, u32DelayMs) : IVRA_ALM_ERR_NOT_STARTED;
+    return (Mgr() != nullptr) ? Mgr()->ReportToFilter(pstReport, u32DelayMs) : IVRA_ALM_ERR_NOT_STARTED;
 }
 
 u16 CbSetAlarmAttrs(const EquipAlarmId *pstIds, const u8 *pu8Levels, u16 u16Count)
 {
-    CAlarmManager *pManager = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-    return (pManager != nullptr) ? pManager->SetAlarmAttrs(pstIds, pu8Levels, u16Count) : IVRA_ALM_ERR_NOT_STARTED;
+    return (Mgr() != nullptr) ? Mgr()->SetAlarmAttrs(pstIds, pu8Levels, u16Count) : IVRA_ALM_ERR_NOT_STARTED;
 }
 
 u16 CbGetAlarmState(const EquipAlarmId *pstId, u16 *pu16State)
 {
-    CAlarmManager *pManager = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-    return (pManager != nullptr) ? pManager->GetAlarmState(pstId, pu16State) : IVRA_ALM_ERR_NOT_STARTED;
+    return (Mgr() != nullptr) ? Mgr()->GetAlarmState(pstId, pu16State) : IVRA_ALM_ERR_NOT_STARTED;
 }
 
-u16 CbNotifyAlarmEnable(const EquipAlarmId *pstIds, const u8 *pu8Enables, u16 u16Count)
+u16 CbEnableChanged(const EquipAlarmId *pstIds, const u8 *pu8Enables, u16 u16Count)
 {
-    CAlarmManager *pManager = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
-    return (pManager != nullptr) ? pManager->NotifyAlarmEnable(pstIds, pu8Enables, u16Count)
-                                 : IVRA_ALM_ERR_NOT_STARTED;
+    return (Mgr() != nullptr) ? Mgr()->OnAlarmEnableChanged(pstIds, pu8Enables, u16Count) : IVRA_ALM_ERR_NOT_STARTED;
 }
 
 const AlarmMgrCallbacks kEquipCallbacks = {
@@ -59,285 +48,251 @@ const AlarmMgrCallbacks kEquipCallbacks = {
     CbReportToFilter,
     CbSetAlarmAttrs,
     CbGetAlarmState,
-    CbNotifyAlarmEnable,
+    CbEnableChanged,
 };
 
-bool IsEnd(const AlarmReport &stReport) { return (stReport.u8Flags & ALARM_REPORT_END) != 0; }
+void OnMsgEvent() { (void)Mgr()->ProcMsgQueue(); }
+void OnCheckEvent() { (void)Mgr()->OnCheckTimer(); }
+void OnFilterEvent() { (void)Mgr()->OnFilterTick(); }
 
 }  // namespace
 
-CAlarmManager::CAlarmManager() : m_stLock{}, m_astActive{}, m_astWaiting{}, m_astEvents{}
+CAlarmManager *CAlarmManager::GetInstance()
 {
-    m_bLock = QTA_MutexInit(&m_stLock, 0) == 0;
+    static CAlarmManager *s_pInstance = (AlarmMemHandle() != 0) ? new CAlarmManager : nullptr;
+    return s_pInstance;
 }
 
-void CAlarmManager::Lock()
-{
-    if (m_bLock) {
-        (void)QTA_MutexLock(&m_stLock);
-    }
-}
-
-void CAlarmManager::Unlock()
-{
-    if (m_bLock) {
-        (void)QTA_MutexUnlock(&m_stLock);
-    }
-}
-
-u32 CAlarmManager::NowMs()
-{
-    u32 u32High = 0;
-    u32 u32Low = 0;
-    (void)QTA_MillSecNow(&u32High, &u32Low);
-    return u32Low;
-}
-
-bool CAlarmManager::SameAlarm(const EquipAlarmId &a, const EquipAlarmId &b)
-{
-    return a.u16EquipId == b.u16EquipId && a.u16AlarmId == b.u16AlarmId && a.u16SubId == b.u16SubId;
-}
-
-EquipAlarmId CAlarmManager::IdOf(const AlarmReport &stReport)
-{
-    return EquipAlarmId{stReport.u16EquipId, stReport.u16AlarmId, stReport.u16SubId};
-}
-
-void CAlarmManager::SetHistoryFullThreshold(u32 u32Percent)
-{
-    if (m_bStarted) {
-        return;
-    }
-    if (u32Percent == 0 || u32Percent > 100) {
-        IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_WRN, "%d", static_cast<int>(u32Percent));
-        return;
-    }
-    m_u32FullPercent = u32Percent;
-}
-
-u16 CAlarmManager::Init(u32 u32Critical, u32 u32Major, u32 u32Minor, u32 u32Warning, u8 u8Flag)
-{
-    return InitEx(u32Critical, u32Major, u32Minor, u32Warning, u8Flag, 0);
-}
-
-u16 CAlarmManager::InitEx(u32 u32Critical, u32 u32Major, u32 u32Minor, u32 u32Warning, u8 u8Flag, u32 u32Extra)
-{
-    /* the history capacities belong to the history files, which are not written yet */
-    (void)u32Critical;
-    (void)u32Major;
-    (void)u32Minor;
-    (void)u32Warning;
-    (void)u8Flag;
-    (void)u32Extra;
-    m_bStarted = true;
-    return 0;
-}
+CIvraAlarmMgrBase *IvraGetAlarmMgrInstance(void) { return CAlarmManager::GetInstance(); }
 
 const AlarmMgrCallbacks *CAlarmManager::GetEquipCallbacks() { return &kEquipCallbacks; }
 
-u16 CAlarmManager::ReportAlarmNow(const u16 *pu16EventId)
+CAlarmManager::~CAlarmManager()
 {
-    if (!m_bStarted) {
-        return IVRA_ALM_ERR_NOT_STARTED;
-    }
-    if (pu16EventId == nullptr) {
-        return 1;
-    }
-    IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_INF, "system event 0x%x active", *pu16EventId);
-    u32 u32High = 0;
-    u32 u32Seconds = 0;
-    (void)IVRA_GetLocalSeconds(&u32High, &u32Seconds);
-    AlarmReport stReport = {ALARM_SYSTEM_EQUIP_ID, *pu16EventId, u32Seconds, 0, 0, 0, 0};
-    return ReportAlarm(&stReport);
+    m_pActive = nullptr;
+    m_pFilter = nullptr;
+    m_pRestrain = nullptr;
 }
 
-/* ---- the equipment's reports ---- */
-
-s32 CAlarmManager::FindActive(const EquipAlarmId &stId) const
+u16 CAlarmManager::SetActiveCheckDelay(u32 u32Seconds)
 {
-    for (u32 i = 0; i < m_u32Active; ++i) {
-        if (SameAlarm(m_astActive[i].stId, stId)) {
-            return static_cast<s32>(i);
-        }
-    }
-    return -1;
-}
-
-s32 CAlarmManager::FindWaiting(const EquipAlarmId &stId) const
-{
-    for (u32 i = 0; i < m_u32Waiting; ++i) {
-        if (SameAlarm(IdOf(m_astWaiting[i].stReport), stId)) {
-            return static_cast<s32>(i);
-        }
-    }
-    return -1;
-}
-
-void CAlarmManager::RemoveWaiting(u32 u32Index)
-{
-    for (u32 i = u32Index; i + 1 < m_u32Waiting; ++i) {
-        m_astWaiting[i] = m_astWaiting[i + 1];
-    }
-    --m_u32Waiting;
-}
-
-void CAlarmManager::NoteEvent(const EquipAlarmId &stId, u8 u8Level, bool bEnded, u32 u32Time, u32 u32Value)
-{
-    AlarmEventRecord &stEvent = m_astEvents[m_u32Events % kEventsKept];
-    stEvent = AlarmEventRecord{stId, u8Level, static_cast<u8>(bEnded ? 1 : 0), u32Time, u32Value};
-    ++m_u32Events;
-    IVRA_LOG(IVRA_MODULE_ALARM, IVRA_LOG_DBG, "%s ei0x%x ai0x%x si0x%x l%d", bEnded ? "end" : "raise",
-             stId.u16EquipId, stId.u16AlarmId, stId.u16SubId, u8Level);
-}
-
-u16 CAlarmManager::ApplyLocked(const AlarmReport &stReport)
-{
-    const EquipAlarmId stId = IdOf(stReport);
-    const s32 s32At = FindActive(stId);
-    const u8 u8Level = static_cast<u8>(stReport.u8Flags & ALARM_REPORT_LEVEL_MASK);
-    if (IsEnd(stReport)) {
-        if (s32At < 0) {
-            return 0;
-        }
-        const ActiveAlarm stEnded = m_astActive[s32At];
-        for (u32 i = static_cast<u32>(s32At); i + 1 < m_u32Active; ++i) {
-            m_astActive[i] = m_astActive[i + 1];
-        }
-        --m_u32Active;
-        NoteEvent(stId, stEnded.u8Level, true, stReport.u32Time, stReport.u32Value);
-        return 0;
-    }
-    if (s32At >= 0) {
-        return 0;   /* active already */
-    }
-    if (m_u32Active >= kMaxActive) {
-        return IVRA_ALM_ERR_NO_ENTRY;
-    }
-    m_astActive[m_u32Active++] = ActiveAlarm{stId, u8Level, stReport.u32Time, stReport.u32Value};
-    NoteEvent(stId, u8Level, false, stReport.u32Time, stReport.u32Value);
+    m_u32CheckDelayS = u32Seconds;
     return 0;
 }
 
-void CAlarmManager::ProcessFilterLocked()
+u16 CAlarmManager::SetHistoryFullThreshold(u32 u32Percent)
 {
-    const u32 u32Now = NowMs();
-    u32 i = 0;
-    while (i < m_u32Waiting) {
-        /* wrap-safe: a due time not after now has come */
-        if (static_cast<s32>(u32Now - m_astWaiting[i].u32DueMs) >= 0) {
-            const AlarmReport stReport = m_astWaiting[i].stReport;
-            RemoveWaiting(i);
-            (void)ApplyLocked(stReport);
-        } else {
-            ++i;
-        }
+    if (u32Percent == 0 || u32Percent > 100) {
+        MGR_LOG(IVRA_LOG_WRN, "%d", static_cast<int>(u32Percent));
+        return 0;
     }
+    if (m_u8Initialised == 0) {
+        m_fRatio = static_cast<float>(u32Percent) / 100.0f;
+    }
+    return 0;
 }
 
-void CAlarmManager::ProcessFilter()
+u16 CAlarmManager::Init(u32 u32Critical, u32 u32Major, u32 u32Minor, u32 u32Warning, u8 u8SerialMode)
 {
-    Lock();
-    ProcessFilterLocked();
-    Unlock();
+    return InitEx(u32Critical, u32Major, u32Minor, u32Warning, u8SerialMode, 0);
+}
+
+u16 CAlarmManager::InitEx(u32 u32Critical, u32 u32Major, u32 u32Minor, u32 u32Warning, u8 u8SerialMode, u32 u32Unused)
+{
+    (void)u32Unused;
+    m_pActive = nullptr;
+    m_pFilter = nullptr;
+    m_pRestrain = nullptr;
+    m_u8Masked = 0;
+    m_pActive = CAlarmActiveList::GetInstance();
+    m_pFilter = CAlarmFilter::GetInstance();
+    m_pRestrain = CAlarmRestrain::GetInstance();
+    if (m_pActive == nullptr || m_pFilter == nullptr || m_pRestrain == nullptr) {
+        return IVRA_ALM_ERR_MISSING;
+    }
+    const u32 au32Caps[ALARM_LEVELS] = {u32Critical, u32Major, u32Minor, u32Warning};
+    u16 u16Ret = m_pActive->Init(au32Caps, u8SerialMode, m_u32CheckDelayS, m_fRatio);
+    if (u16Ret != 0) {
+        m_u8Initialised = 0;
+        return u16Ret;
+    }
+    const u16 u16Filter = m_pFilter->Start();
+    m_u8Initialised = 1;
+    CIvraEquipManager *pEquipMgr = CIvraEquipManager::GetInstance();
+    CMclManager *pMcl = CMclManager::GetInstance();
+    if (pMcl == nullptr) {
+        return IVRA_ALM_ERR_MISSING;
+    }
+    (void)pMcl->RegEventHandler(IVRA_MCL_EVT_ALARM_MSG, OnMsgEvent);
+    (void)pMcl->RegEventHandler(IVRA_MCL_EVT_ALARM_TIMER, OnCheckEvent);
+    (void)pMcl->RegEventHandler(IVRA_MCL_EVT_ALARM_FILTER, OnFilterEvent);
+    if (pEquipMgr != nullptr) {
+        (void)pEquipMgr->RegAlarmCallbacks(&kEquipCallbacks);
+    }
+    return u16Filter;
 }
 
 u16 CAlarmManager::ReportAlarm(const AlarmReport *pstReport)
 {
-    if (!m_bStarted) {
+    if (m_u8Initialised == 0) {
         return IVRA_ALM_ERR_NOT_STARTED;
     }
-    if (pstReport == nullptr) {
-        return IVRA_ALM_ERR_NULL;
-    }
-    Lock();
-    ProcessFilterLocked();
-    u16 u16Ret = ApplyLocked(*pstReport);
-    Unlock();
-    return u16Ret;
-}
-
-u16 CAlarmManager::ReportToFilter(const AlarmReport *pstReport, u32 u32DelayMs)
-{
-    if (!m_bStarted) {
-        return IVRA_ALM_ERR_NOT_STARTED;
-    }
-    if (m_bSuppressed) {
+    if (m_u8Masked != 0) {
         return 0;
     }
     if (pstReport == nullptr) {
         return IVRA_ALM_ERR_NULL;
     }
-    Lock();
-    ProcessFilterLocked();
-    const EquipAlarmId stId = IdOf(*pstReport);
-    u16 u16Ret = 0;
-    const s32 s32Waiting = FindWaiting(stId);
-    if (s32Waiting >= 0 && IsEnd(m_astWaiting[s32Waiting].stReport) == IsEnd(*pstReport)) {
-        Unlock();
-        return 0;   /* the same direction waits already */
+    ActiveAlarmRecord r = AlarmReportToRecord(*pstReport);
+    return m_pRestrain->ProcessReport(&r);
+}
+
+u16 CAlarmManager::ReportAlarmNow(const u16 *pu16AlarmId)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
     }
-    if (s32Waiting >= 0) {
-        RemoveWaiting(static_cast<u32>(s32Waiting));
+    if (pu16AlarmId == nullptr) {
+        return IVRA_ALM_ERR_NULL;
     }
-    const bool bActive = FindActive(stId) >= 0;
-    const bool bChanges = IsEnd(*pstReport) ? bActive : !bActive;
-    if (u32DelayMs == 0) {
-        u16Ret = ApplyLocked(*pstReport);
-    } else if (bChanges) {
-        if (m_u32Waiting >= kMaxWaiting) {
-            u16Ret = IVRA_ALM_ERR_NO_ENTRY;
-        } else {
-            m_astWaiting[m_u32Waiting++] = WaitingReport{*pstReport, NowMs() + u32DelayMs};
-        }
+    AlarmReport stReport = {};
+    stReport.u16EquipId = ALARM_SYSTEM_EQUIP_ID;
+    stReport.u16AlarmId = *pu16AlarmId;
+    stReport.u32Time = AlarmNow();
+    return ReportAlarm(&stReport);
+}
+
+u16 CAlarmManager::ReportToFilter(const AlarmReport *pstReport, u32 u32DelayMs)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
     }
-    Unlock();
-    return u16Ret;
+    if (m_u8Masked != 0) {
+        return 0;
+    }
+    if (pstReport == nullptr) {
+        return IVRA_ALM_ERR_NULL;
+    }
+    return m_pFilter->Submit(AlarmReportToRecord(*pstReport), u32DelayMs);
+}
+
+u16 CAlarmManager::AddRestrain(const EquipAlarmId *pstRestraining, const EquipAlarmId *pstRestrained)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    return m_pRestrain->AddRelation(pstRestraining, pstRestrained);
+}
+
+u16 CAlarmManager::Reserved(u32 u32Arg)
+{
+    (void)u32Arg;
+    return (m_u8Initialised == 0) ? IVRA_ALM_ERR_NOT_STARTED : 0;
+}
+
+u16 CAlarmManager::RemoveEquipAlarms(u16 u16EquipId)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    u16 u16Ret = m_pFilter->RemoveEquip(u16EquipId, 0);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    u16Ret = m_pRestrain->RemoveEquip(u16EquipId);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    return m_pActive->EndEquipAlarms(u16EquipId, 0, 0);
 }
 
 u16 CAlarmManager::SetAlarmAttrs(const EquipAlarmId *pstIds, const u8 *pu8Levels, u16 u16Count)
 {
-    if (!m_bStarted) {
+    if (m_u8Initialised == 0) {
         return IVRA_ALM_ERR_NOT_STARTED;
     }
     if (u16Count != 0 && (pstIds == nullptr || pu8Levels == nullptr)) {
         return IVRA_ALM_ERR_NULL;
     }
-    Lock();
-    ProcessFilterLocked();
     for (u16 i = 0; i < u16Count; ++i) {
-        const u8 u8Level = static_cast<u8>(pu8Levels[i] & ALARM_REPORT_LEVEL_MASK);
-        s32 s32At = FindWaiting(pstIds[i]);
-        if (s32At >= 0) {
-            u8 &u8Flags = m_astWaiting[s32At].stReport.u8Flags;
-            u8Flags = static_cast<u8>((u8Flags & ~ALARM_REPORT_LEVEL_MASK) | u8Level);
-        }
-        s32At = FindActive(pstIds[i]);
-        if (s32At >= 0) {
-            m_astActive[s32At].u8Level = u8Level;
-        }
+        m_pFilter->SetLevel(pstIds[i], pu8Levels[i]);
+        u32 u32Serial = 0;
+        (void)m_pActive->SetLevel(pstIds[i], pu8Levels[i], &u32Serial);
     }
-    Unlock();
     return 0;
+}
+
+u16 CAlarmManager::RemoveEquipAlarmsEx(u16 u16EquipId)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    MGR_LOG(IVRA_LOG_ERR, "%#x", u16EquipId);
+    u16 u16Ret = m_pFilter->RemoveEquip(u16EquipId, 1);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    u16Ret = m_pRestrain->RemoveEquip(u16EquipId);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    return m_pActive->EndEquipAlarms(u16EquipId, 0, 1);
+}
+
+u16 CAlarmManager::ChangeHistoryEquipId(u16 u16OldId, u16 u16NewId)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    MGR_LOG(IVRA_LOG_ERR, "%#x %#x", u16OldId, u16NewId);
+    CHistoryAlarmMgrFile *pHistory = m_pActive->GetHistory();
+    const u16 u16Ret = (pHistory != nullptr) ? pHistory->ChangeEquipId(u16OldId, u16NewId) : IVRA_ALM_ERR_MISSING;
+    if (u16Ret != 0) {
+        MGR_LOG(IVRA_LOG_ERR, "%#x", u16Ret);
+    }
+    return u16Ret;
+}
+
+u16 CAlarmManager::GetAlarmCounts(u8 u8Kind, u32 *pu32Out, u8 u8OutCount)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    if (u8OutCount <= 3) {
+        return IVRA_ALM_ERR_NULL;
+    }
+    if (pu32Out == nullptr) {
+        return IVRA_ALM_ERR_MISSING;
+    }
+    return m_pActive->GetCounts(u8Kind, pu32Out);
+}
+
+u16 CAlarmManager::GetAlarmInstance(u16 u16EquipId, u16 u16AlarmId, u16 u16N, u16 *pu16Instance)
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    if (pu16Instance == nullptr) {
+        return IVRA_ALM_ERR_NULL;
+    }
+    return m_pActive->GetInstanceOf(u16EquipId, u16AlarmId, u16N, pu16Instance);
 }
 
 u16 CAlarmManager::GetAlarmState(const EquipAlarmId *pstId, u16 *pu16State)
 {
-    if (!m_bStarted) {
+    if (m_u8Initialised == 0) {
         return IVRA_ALM_ERR_NOT_STARTED;
     }
     if (pstId == nullptr || pu16State == nullptr) {
         return IVRA_ALM_ERR_NULL;
     }
-    Lock();
-    ProcessFilterLocked();
-    *pu16State = (FindActive(*pstId) >= 0) ? 1 : 0;
-    Unlock();
+    *pu16State = m_pActive->IsActive(*pstId);
     return 0;
 }
 
-u16 CAlarmManager::NotifyAlarmEnable(const EquipAlarmId *pstIds, const u8 *pu8Enables, u16 u16Count)
+u16 CAlarmManager::OnAlarmEnableChanged(const EquipAlarmId *pstIds, const u8 *pu8Enables, u16 u16Count)
 {
-    if (!m_bStarted) {
+    if (m_u8Initialised == 0) {
         return IVRA_ALM_ERR_NOT_STARTED;
     }
     if (pstIds == nullptr || pu8Enables == nullptr) {
@@ -345,99 +300,94 @@ u16 CAlarmManager::NotifyAlarmEnable(const EquipAlarmId *pstIds, const u8 *pu8En
     }
     for (u16 i = 0; i < u16Count; ++i) {
         if (pu8Enables[i] != 0 || pstIds[i].u16EquipId != ALARM_SYSTEM_EQUIP_ID ||
-            pstIds[i].u16AlarmId != ALARM_FORCED_END_ID) {
+            pstIds[i].u16AlarmId != ALARM_HISTORY_FULL_ID) {
             continue;
         }
-        Lock();
-        ProcessFilterLocked();
-        const s32 s32At = FindActive(pstIds[i]);
-        AlarmReport stEnd = {};
-        if (s32At >= 0) {
-            const ActiveAlarm &stActive = m_astActive[s32At];
-            u32 u32High = 0;
-            u32 u32Seconds = 0;
-            (void)IVRA_GetLocalSeconds(&u32High, &u32Seconds);
-            stEnd = AlarmReport{stActive.stId.u16EquipId, stActive.stId.u16AlarmId, u32Seconds, stActive.u32Value,
-                                static_cast<u8>(stActive.u8Level | ALARM_REPORT_END), 0, stActive.stId.u16SubId};
+        ActiveAlarmRecord r = {};
+        if (m_pActive->FindRecord(pstIds[i], &r) != 0) {
+            continue;
         }
-        Unlock();
-        if (s32At >= 0) {
-            (void)ReportToFilter(&stEnd, 0);
+        AlarmReport stEnd = {};
+        stEnd.u16EquipId = r.u16EquipId;
+        stEnd.u16AlarmId = r.u16AlarmId;
+        stEnd.u32Value = r.u32Value;
+        stEnd.u16SubId = r.u16SubId;
+        stEnd.u32Time = AlarmNow();
+        u8 u8Flags = static_cast<u8>((r.u8State & ALARM_STATE_LEVEL_MASK) | ALARM_REPORT_END);
+        u8Flags |= ((r.u8State & ALARM_STATE_CLEARABLE) != 0) ? ALARM_REPORT_CLEARABLE : 0;
+        u8Flags |= ((r.u8State & ALARM_STATE_NO_HISTORY) != 0) ? ALARM_REPORT_NO_HISTORY : 0;
+        stEnd.u8Flags = u8Flags;
+        (void)ReportToFilter(&stEnd, 0);
+    }
+    return 0;
+}
+
+u16 CAlarmManager::OnCheckTimer()
+{
+    return (m_u8Initialised == 0) ? IVRA_ALM_ERR_NOT_STARTED : m_pActive->OnCheckTimer();
+}
+
+u16 CAlarmManager::OnFilterTick()
+{
+    return (m_u8Initialised == 0) ? IVRA_ALM_ERR_NOT_STARTED : m_pFilter->OnTick();
+}
+
+u16 CAlarmManager::ProcMsgQueue()
+{
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
+    }
+    MsgHead *pstMsg = nullptr;
+    while (IVRA_MsgRecv(IVRA_MODULE_ALARM, &pstMsg, 1) == 0) {
+        IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
+        const u16 u16Ret = ProcMsg(pstMsg);
+        IVRA_MsgFree(pstMsg);
+        if (u16Ret != 0) {
+            MGR_LOG(IVRA_LOG_ERR, "%#x", u16Ret);
         }
     }
     return 0;
 }
 
-/* ---- the record ---- */
-
-u32 CAlarmManager::GetActiveCount()
+u16 CAlarmManager::ProcMsg(const MsgHead *pstMsg)
 {
-    Lock();
-    ProcessFilterLocked();
-    const u32 u32Count = m_u32Active;
-    Unlock();
-    return u32Count;
-}
-
-bool CAlarmManager::GetActiveLevel(const EquipAlarmId *pstId, u8 *pu8Level)
-{
-    if (pstId == nullptr) {
-        return false;
+    if (m_u8Initialised == 0) {
+        return IVRA_ALM_ERR_NOT_STARTED;
     }
-    Lock();
-    ProcessFilterLocked();
-    const s32 s32At = FindActive(*pstId);
-    if (s32At >= 0 && pu8Level != nullptr) {
-        *pu8Level = m_astActive[s32At].u8Level;
+    if (pstMsg == nullptr) {
+        return IVRA_ALM_ERR_NULL;
     }
-    Unlock();
-    return s32At >= 0;
-}
-
-bool CAlarmManager::GetWaiting(const EquipAlarmId *pstId, AlarmReport *pstReport, u32 *pu32LeftMs)
-{
-    if (pstId == nullptr) {
-        return false;
-    }
-    Lock();
-    ProcessFilterLocked();
-    const s32 s32At = FindWaiting(*pstId);
-    if (s32At >= 0) {
-        if (pstReport != nullptr) {
-            *pstReport = m_astWaiting[s32At].stReport;
+    switch (pstMsg->u16MsgType) {
+    case IVRA_MSG_ALM_INJECT:
+        if (m_u8Masked != 0) {
+            return 0;
         }
-        if (pu32LeftMs != nullptr) {
-            *pu32LeftMs = m_astWaiting[s32At].u32DueMs - NowMs();
+        return m_pRestrain->ProcMsg(pstMsg);
+    case IVRA_MSG_ALM_FORCE_FINISH:
+    case IVRA_MSG_ALM_CLEAR:
+        return m_pRestrain->ProcMsg(pstMsg);
+    case IVRA_MSG_ALM_SET_MASK:
+        return ProcSetMask(pstMsg);
+    default:
+        return m_pActive->ProcMsg(pstMsg);
+    }
+}
+
+u16 CAlarmManager::ProcSetMask(const MsgHead *pstMsg)
+{
+    u16 u16Answer = 1;
+    if (AlarmUserSender(pstMsg->u16SrcModule, false) && pstMsg->u16PayloadLen >= 1) {
+        m_u8Masked = IVRA_MsgPayload(pstMsg)[0];
+        u16Answer = 0;
+        if (m_u8Masked == 1) {
+            m_pFilter->Clear();
+            if (m_pActive->EndEquipAlarms(0, 0, 0) != 0) {
+                u16Answer = 1;
+            }
         }
     }
-    Unlock();
-    return s32At >= 0;
-}
-
-u32 CAlarmManager::GetEventCount()
-{
-    Lock();
-    ProcessFilterLocked();
-    const u32 u32Count = (m_u32Events > kEventsKept) ? kEventsKept : m_u32Events;
-    Unlock();
-    return u32Count;
-}
-
-bool CAlarmManager::GetEvent(u32 u32Index, AlarmEventRecord *pstEvent)
-{
-    Lock();
-    ProcessFilterLocked();
-    const u32 u32First = (m_u32Events > kEventsKept) ? m_u32Events - kEventsKept : 0;
-    const bool bThere = pstEvent != nullptr && u32Index < m_u32Events - u32First;
-    if (bThere) {
-        *pstEvent = m_astEvents[(u32First + u32Index) % kEventsKept];
-    }
-    Unlock();
-    return bThere;
-}
-
-CIvraAlarmMgrBase *IvraGetAlarmMgrInstance(void)
-{
-    static CAlarmManager *s_pInstance = new CAlarmManager;
-    return s_pInstance;
+    u8 au8[2];
+    u8 *p = au8;
+    IVRA_PutU16LE(u16Answer, &p);
+    return AlarmSendAnswer(pstMsg->u16SrcModule, pstMsg->u16MsgType, pstMsg->u16Sequence, au8, sizeof(au8));
 }

@@ -9,7 +9,11 @@
 #include <cstring>
 #include <new>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "board.h"
+#include "equip_file_util.h"
 #include "equip_mem.h"
 #include "equip_msg_util.h"
 #include "equip_result.h"
@@ -85,11 +89,14 @@ u16 CheckFileAt(CEquipRecordFile *pFile, const char *pszPath, bool bVariable)
     return u16Ret;
 }
 
-/* Opens the object's file and checks it as layout B; a damaged file is replaced by an empty one. */
+/* Opens the object's file and checks it as layout B after cutting the tail a
+ * power cut may have left; only a file whose head or count cannot be read is
+ * replaced by an empty one. */
 u16 RenewDamagedFixedFile(CEquipRecordFile *pFile)
 {
     char szPath[EQUIP_RECORD_PATH_MAX] = {0};
     (void)pFile->GetPath(szPath);
+    (void)pFile->CutTail();
     u16 u16Ret = CheckFileAt(pFile, szPath, false);
     if (u16Ret == 0) {
         return 0;
@@ -777,10 +784,40 @@ u16 CTypeEquipAlarm::ConvertOldAlarmFile(u16 u16TypeId, const char *pszOldPath, 
     CEquipRecordFile stNew;
     (void)InitRecordFile(&stOld, EQUIP_RECORD_ALARM, u16TypeId, pszOldPath);
     (void)InitRecordFile(&stNew, EQUIP_RECORD_ALARM_V2, u16TypeId, pszNewPath);
-    if (!FileThere(&stNew) && stNew.Prepare() == 0 && FileThere(&stOld)) {
-        m_stTransferCallback.SetTarget(&stNew);
-        (void)stOld.ConvertKeys(&m_stTransferCallback, 0);
+    if (FileThere(&stNew)) {
+        return 0;
+    }
+    if (!FileThere(&stOld)) {
+        (void)stNew.Prepare();
+        return 0;
+    }
+    /* the newer file is made under a temporary name and takes its name only
+     * when complete: a conversion cut short runs again from the older file */
+    char szTemp[EQUIP_RECORD_PATH_MAX] = {0};
+    const char *pszSlash = strrchr(pszNewPath, '/');
+    const int iDir = (pszSlash != nullptr) ? static_cast<int>(pszSlash - pszNewPath + 1) : 0;
+    const int iLen = snprintf(szTemp, sizeof(szTemp), "%.*s.%s.conv", iDir, pszNewPath, pszNewPath + iDir);
+    if (iLen <= 0 || iLen >= static_cast<int>(sizeof(szTemp))) {
+        return EQM_ERR_REC_NAME_LONG;
+    }
+    CEquipRecordFile stTemp;
+    (void)InitRecordFile(&stTemp, EQUIP_RECORD_ALARM_V2, u16TypeId, szTemp);
+    (void)BRD_Unlink(szTemp);
+    u16 u16Ret = stTemp.Prepare();
+    if (u16Ret == 0) {
+        m_stTransferCallback.SetTarget(&stTemp);
+        u16Ret = stOld.ConvertKeys(&m_stTransferCallback, 0);
         m_stTransferCallback.SetTarget(nullptr);
+    }
+    const int iFd = (u16Ret == 0) ? BRD_Open(szTemp, O_RDONLY | O_CLOEXEC, 0) : -1;
+    bool bDone = iFd >= 0 && fsync(iFd) == 0;
+    if (iFd >= 0) {
+        close(iFd);
+    }
+    bDone = bDone && BRD_Rename(szTemp, pszNewPath) == 0 && EquipSyncFolderOf(pszNewPath) == 0;
+    if (!bDone) {
+        ALM_LOG("convert %x %x", u16TypeId, u16Ret);
+        (void)BRD_Unlink(szTemp);
     }
     return 0;
 }
@@ -1185,6 +1222,7 @@ u16 CTypeEquipAlarm::PrepareRelationFile()
 {
     char szPath[EQUIP_RECORD_PATH_MAX] = {0};
     if (m_stRelationFile.GetPath(szPath) == 0) {
+        (void)m_stRelationFile.CutTail();
         FILE *pFile = BRD_FOpen(szPath, "r+");
         if (pFile == nullptr) {
             return EQM_ERR_FILE_OPEN;

@@ -151,7 +151,106 @@ u16 CEquipImportConfig::Init()
     if (pManager != nullptr) {
         pManager->SetCfgImportCallback(EquipCfgImportHook);
     }
+    (void)FinishMarkedImport();
     return RemoveTempFiles();
+}
+
+namespace {
+
+/* A marker line names a live file the import may replace: one of the
+ * prefixes' files in their folder, no other folder, no "..". */
+bool MarkedLivePath(const char *pszLine, size_t uLen)
+{
+    if (uLen == 0 || uLen + kTempSuffixLen >= EQM_IMPORT_NAME_MAX || memchr(pszLine, '\0', uLen) != nullptr) {
+        return false;
+    }
+    for (const char *pszPrefix : kTempPrefixes) {
+        const size_t uPrefix = strlen(pszPrefix);
+        const char *pszSlash = strrchr(pszPrefix, '/');
+        const size_t uDir = static_cast<size_t>(pszSlash - pszPrefix) + 1;
+        if (uLen >= uPrefix && strncmp(pszLine, pszPrefix, uPrefix) == 0 &&
+            memchr(pszLine + uDir, '/', uLen - uDir) == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The marker of a staged set: its live paths, one a line, written whole. */
+u16 WriteMarker(const char *const *ppszLive, u32 u32Count)
+{
+    const u32 u32Size = u32Count * EQM_IMPORT_NAME_MAX + 1;
+    char *pszText = static_cast<char *>(EQM_ALLOC(u32Size));
+    if (pszText == nullptr) {
+        return EQM_ERR_COPY;
+    }
+    u32 u32Len = 0;
+    for (u32 i = 0; i < u32Count; ++i) {
+        const int iLen = snprintf(pszText + u32Len, u32Size - u32Len, "%s\n", ppszLive[i]);
+        if (iLen <= 0 || static_cast<u32>(iLen) >= u32Size - u32Len) {
+            EQM_FREE(pszText);
+            return EQM_ERR_COPY;
+        }
+        u32Len += static_cast<u32>(iLen);
+    }
+    const int iRet = BRD_WriteFileWhole(EQM_IMPORT_MARKER_PATH, pszText, u32Len, 0600, false);
+    EQM_FREE(pszText);
+    return (iRet == 0) ? 0 : EQM_ERR_COPY;
+}
+
+void RemoveMarker()
+{
+    if (BRD_Unlink(EQM_IMPORT_MARKER_PATH) == 0) {
+        (void)EquipSyncFolderOf(EQM_IMPORT_MARKER_PATH);
+    }
+}
+
+}  // namespace
+
+u16 CEquipImportConfig::FinishMarkedImport()
+{
+    BRD_RemoveWholeFileTemp(EQM_IMPORT_MARKER_PATH);   /* a marker cut short: the set was never marked */
+    FILE *pFile = BRD_FOpen(EQM_IMPORT_MARKER_PATH, "r");
+    if (pFile == nullptr) {
+        return 0;
+    }
+    const u32 u32Max = EQM_IMPORT_MAX_FILES * EQM_IMPORT_NAME_MAX;
+    char *pszText = static_cast<char *>(EQM_ALLOC(u32Max + 1));
+    if (pszText == nullptr) {
+        fclose(pFile);
+        return EQM_ERR_COPY;
+    }
+    const size_t uRead = fread(pszText, 1, u32Max, pFile);
+    fclose(pFile);
+    pszText[uRead] = '\0';
+    EQM_LOG_ERR("import: finish the set of %s", EQM_IMPORT_MARKER_PATH);
+    u16 u16Result = 0;
+    for (size_t uAt = 0; uAt < uRead;) {
+        const char *pszLine = pszText + uAt;
+        const char *pszEnd = static_cast<const char *>(memchr(pszLine, '\n', uRead - uAt));
+        const size_t uLen = (pszEnd != nullptr) ? static_cast<size_t>(pszEnd - pszLine) : uRead - uAt;
+        uAt += uLen + 1;
+        if (pszEnd == nullptr || !MarkedLivePath(pszLine, uLen)) {
+            continue;   /* not a line the import wrote */
+        }
+        char szLive[EQM_PATH_BUF];
+        char szTemp[EQM_PATH_BUF];
+        (void)snprintf(szLive, sizeof(szLive), "%.*s", static_cast<int>(uLen), pszLine);
+        (void)snprintf(szTemp, sizeof(szTemp), "%s%s", szLive, kTempSuffix);
+        struct stat stTemp;
+        if (BRD_Lstat(szTemp, &stTemp) != 0 || !S_ISREG(stTemp.st_mode)) {
+            continue;   /* renamed before the cut */
+        }
+        if (BRD_Rename(szTemp, szLive) != 0) {
+            EQM_LOG_ERR("import: %s stays staged", szLive);
+            u16Result = EQM_ERR_COPY;
+        }
+    }
+    EQM_FREE(pszText);
+    if (u16Result == 0 && EquipSyncFolderOf(EQM_IMPORT_MARKER_PATH) == 0) {
+        RemoveMarker();
+    }
+    return u16Result;
 }
 
 u16 CEquipImportConfig::RemoveTempFiles()
@@ -577,6 +676,22 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
         }
         ++u32Staged;
     }
+    /* the staged set is recorded, durably, before its first rename */
+    if (!bRefused && u32Found != 0) {
+        const char **ppszLive = static_cast<const char **>(EQM_ALLOC(u32Found * sizeof(const char *)));
+        u16 u16Marked = EQM_ERR_COPY;
+        if (ppszLive != nullptr) {
+            for (u32 i = 0; i < u32Found; ++i) {
+                ppszLive[i] = pstFiles[i].szLive;
+            }
+            u16Marked = (EquipSyncFolderOf(EQM_IMPORT_MARKER_PATH) == 0) ? WriteMarker(ppszLive, u32Found) : EQM_ERR_COPY;
+            EQM_FREE(ppszLive);
+        }
+        if (u16Marked != 0) {
+            EQM_LOG_ERR("import: no marker %x", u16Marked);
+            bRefused = true;
+        }
+    }
     if (bRefused) {
         EQM_LOG_ERR("import refused, nothing installed");
         for (u32 i = 0; i < u32Staged; ++i) {
@@ -602,6 +717,9 @@ u16 CEquipImportConfig::ProcImportMsg(const MsgHead *pstMsg)
             case kEnables: u16Ret = ReloadEnables(); break;
         }
         Classify(u16Ret, pstStep, &u32Imported);
+    }
+    if (u32Found != 0) {
+        RemoveMarker();
     }
     if (u32Imported == 0 && astSteps[3].u16Status != EQM_ERR_IMPORT_AMBIGUOUS) {
         astSteps[3].u16Status = static_cast<u16>(astSteps[3].u16Status + 1);

@@ -24,8 +24,14 @@
  *
  * The folder must lie in /tmp/ or /mnt/usb/ with no ".." and no symbolic
  * link on the way; files of the folder that are links are not export files.
- * The import runs to its end in "EQMTASK" before it answers. Its Init
- * removes the temporary files an interrupted import left behind.
+ * The import runs to its end in "EQMTASK" before it answers.
+ *
+ * All or nothing also under a power cut: once every file of the set is
+ * staged and on the medium, the set is recorded in the marker file
+ * EQM_IMPORT_MARKER_PATH (the live paths, one a line, written whole), and
+ * only then does the first rename run; the marker goes when every file is in
+ * place. Init finishes the renames of a set whose marker it finds and
+ * removes the staged files of one without a marker.
  */
 #ifndef EQUIP_IMPORT_CONFIG_H
 #define EQUIP_IMPORT_CONFIG_H
@@ -38,6 +44,7 @@
 #define EQM_IMPORT_DIR_MAX   99u     /* bytes of the folder text */
 #define EQM_IMPORT_NAME_MAX  100u    /* a folder entry or a found path */
 #define EQM_IMPORT_MAX_FILES (EQM_MAX_EQUIPS + 30u + 2u)
+#define EQM_IMPORT_MARKER_PATH "/home/sys_cfg/eqmg_import_set"
 
 class CEquipImportConfig {
 public:
@@ -56,6 +63,10 @@ public:
     u16 InstallFile(const char *pszLive);
     u16 CopyFile(const char *pszSource, const char *pszDest);
     u16 RemoveTempFiles();
+    /* The start's end of an import a power cut interrupted after its marker:
+     * the staged files that are still there take their live names. 0, or
+     * EQM_ERR_COPY when a rename failed (the marker then stays). */
+    u16 FinishMarkedImport();
 
 private:
     enum FileKind : u8 { kSettings = 1, kAlarms = 2, kRelations = 3, kEnables = 4 };

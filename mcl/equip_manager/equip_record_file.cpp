@@ -1,12 +1,24 @@
 /*
  * Record files: naming, heads, creation, checks and the keyed reads and
- * writes of layouts A and B. The order of writes keeps a file readable after
- * a write that fails half-way: a record is written before the count that
- * makes it part of the file.
+ * writes of layouts A and B.
+ *
+ * A power cut at any write leaves a file that the next start reads as it
+ * was before the operation or as it is after it:
+ * - a new file appears whole (written beside it and renamed into place);
+ * - an append writes the record in one write before the count that makes
+ *   it part of the file, so a cut leaves at most an uncounted tail, which
+ *   the start cuts off (CutTail);
+ * - a replace of a layout-A record, which moves the later records, writes
+ *   the whole new file beside the old one and renames it into place;
+ * - a replace of a layout-B record is one write of its data in place.
  */
 #include "equip_record_file.h"
 
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "equip_mem.h"
@@ -252,36 +264,73 @@ u16 CEquipRecordFile::Delete()
     return (IVRA_RemoveFile(m_szPath) == 0) ? 0 : EQM_ERR_REC_REMOVE;
 }
 
+/* An empty file, head and count (and end offset) in place at once; a file
+ * that is there already is kept. */
 u16 CEquipRecordFile::Create()
 {
-    FILE *pFile = BRD_FOpen(m_szPath, "a+");
-    if (pFile == nullptr) {
-        return EQM_ERR_REC_CREATE;
+    u8 au8File[EQUIP_RECORD_HEAD_MAX + 8] = {0};
+    const u32 u32Head = m_pstDesc->u16HeadLen;
+    memcpy(au8File, m_au8Head, u32Head);
+    u32 u32Len = u32Head + 2;
+    if (m_stKey.u16VarFlag != 0) {
+        u8 *p = au8File + u32Head;
+        IVRA_PutU32LE(0, &p);
+        IVRA_PutU32LE(u32Head + 8, &p);
+        u32Len = u32Head + 8;
     }
-    u16 u16Ret = 0;
-    if (fwrite(m_au8Head, 1, m_pstDesc->u16HeadLen, pFile) != m_pstDesc->u16HeadLen) {
+    if (BRD_WriteFileWhole(m_szPath, au8File, u32Len, 0666, true) < 0) {
         IVRA_ReportFileFault();
-        u16Ret = EQM_ERR_REC_CREATE_HEAD;
-    } else if (m_stKey.u16VarFlag == 0) {
-        u8 au8Count[2] = {0, 0};
-        if (fwrite(au8Count, 1, 2, pFile) != 2) {
-            IVRA_ReportFileFault();
-            u16Ret = EQM_ERR_REC_CREATE_COUNT;
+        return EQM_ERR_REC_CREATE_HEAD;
+    }
+    return 0;
+}
+
+u16 CEquipRecordFile::CutTail()
+{
+    FILE *pFile = nullptr;
+    if (!KeySet()) {
+        return EQM_ERR_REC_NOT_SET;
+    }
+    if (OpenChecked(&pFile) != 0) {
+        return 0;   /* nothing there to repair */
+    }
+    struct stat stInfo;
+    const long lSize = (fstat(fileno(pFile), &stInfo) == 0) ? static_cast<long>(stInfo.st_size) : -1;
+    u64 u64Keep = (lSize < 0) ? 0 : static_cast<u64>(lSize);
+    u16 u16Ret = 0;
+    rewind(pFile);   /* the checks read from the start */
+    if (m_pstDesc->u16Layout == EQUIP_RECORD_LAYOUT_VARIABLE) {
+        u32 u32Count = 0;
+        u32 u32End = 0;
+        u16Ret = CheckVarFile(pFile);
+        if (u16Ret == 0 && ReadCountEnd(pFile, m_pstDesc->u16HeadLen, &u32Count, &u32End)) {
+            u64Keep = u32End;
         }
     } else {
-        u8 au8CountEnd[8];
-        u8 *p = au8CountEnd;
-        IVRA_PutU32LE(0, &p);
-        IVRA_PutU32LE(static_cast<u32>(m_pstDesc->u16HeadLen) + 8, &p);
-        if (fwrite(au8CountEnd, 1, 8, pFile) != 8) {
-            IVRA_ReportFileFault();
-            u16Ret = EQM_ERR_REC_CREATE_END;
+        u16Ret = CheckFixedFile(pFile);
+        const u32 u32Rec = static_cast<u32>(m_pstDesc->u16KeyLen) + m_pstDesc->u16DataLen;
+        u16 u16Count = 0;
+        if (u16Ret == EQM_ERR_REC_B_SIZE && u32Rec != 0 && ReadU16At(pFile, m_pstDesc->u16HeadLen, &u16Count)) {
+            const u64 u64Base = m_pstDesc->u16HeadLen + 2u;
+            const u64 u64Whole = (static_cast<u64>(lSize) - u64Base) / u32Rec;   /* lSize >= base: the count was read */
+            if (u64Whole < u16Count) {
+                /* a count beyond the records there: only the whole ones stay counted */
+                u16Ret = WriteU16At(pFile, m_pstDesc->u16HeadLen, static_cast<u16>(u64Whole)) ? 0 : EQM_ERR_REC_B_SIZE;
+                u16Count = static_cast<u16>(u64Whole);
+            } else {
+                u16Ret = 0;
+            }
+            u64Keep = u64Base + static_cast<u64>(u16Count) * u32Rec;
         }
     }
-    if (fclose(pFile) != 0 && u16Ret == 0) {
-        IVRA_ReportFileFault();
-        u16Ret = EQM_ERR_REC_CREATE_HEAD;
+    if (u16Ret == 0 && lSize >= 0 && u64Keep < static_cast<u64>(lSize)) {
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "cut %s %ld>%lu", m_szPath, lSize,
+                 static_cast<unsigned long>(u64Keep));
+        if (fflush(pFile) != 0 || ftruncate(fileno(pFile), static_cast<off_t>(u64Keep)) != 0) {
+            u16Ret = EQM_ERR_REC_B_SIZE;
+        }
     }
+    fclose(pFile);
     return u16Ret;
 }
 
@@ -425,13 +474,24 @@ u16 CEquipRecordFile::SetFixed(const u8 *pu8Key, const u8 *pu8Data)
             u16Ret = EQM_ERR_REC_B_COUNT;
         }
     }
-    if (u16Ret == 0 && !WriteAt(pFile, u32Offset, pu8Key, m_pstDesc->u16KeyLen)) {
-        IVRA_ReportFileFault();
-        u16Ret = EQM_ERR_REC_KEY_WRITE;
+    /* a replace is one write of the data in place; an append one write of the whole record */
+    u8 au8Record[EQUIP_RECORD_KEY_MAX + EQUIP_RECORD_CONVERT_DATA_MAX];
+    const u32 u32Key = m_pstDesc->u16KeyLen;
+    const u32 u32Data = m_pstDesc->u16DataLen;
+    if (u16Ret == 0 && u32Key + u32Data > sizeof(au8Record)) {
+        u16Ret = EQM_ERR_REC_KEY_LONG;
     }
-    if (u16Ret == 0 && !WriteAt(pFile, u32Offset + m_pstDesc->u16KeyLen, pu8Data, m_pstDesc->u16DataLen)) {
+    if (u16Ret == 0 && bFound && !WriteAt(pFile, u32Offset + u32Key, pu8Data, u32Data)) {
         IVRA_ReportFileFault();
         u16Ret = EQM_ERR_REC_B_DATA_WRITE;
+    }
+    if (u16Ret == 0 && !bFound) {
+        memcpy(au8Record, pu8Key, u32Key);
+        memcpy(au8Record + u32Key, pu8Data, u32Data);
+        if (!WriteAt(pFile, u32Offset, au8Record, u32Key + u32Data)) {
+            IVRA_ReportFileFault();
+            u16Ret = EQM_ERR_REC_B_DATA_WRITE;
+        }
     }
     if (u16Ret == 0 && !bFound) {
         if (!ReadU16At(pFile, u32Head, &u16Count)) {
@@ -596,16 +656,22 @@ u16 CEquipRecordFile::FindVar(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, u1
 u16 CEquipRecordFile::WriteVarRecord(FILE *pFile, u32 u32Offset, const u8 *pu8Key, u16 u16Length,
                                      const u8 *pu8Data)
 {
+    /* the whole record in one write, ahead of the count that makes it part of the file */
     const u32 u32Key = m_pstDesc->u16KeyLen;
-    if (!WriteAt(pFile, u32Offset, pu8Key, u32Key)) {
-        IVRA_ReportFileFault();
-        return EQM_ERR_REC_A_KEY_WRITE;
+    const u32 u32Len = u32Key + 2u + u16Length;
+    u8 *pu8Record = static_cast<u8 *>(EQM_ALLOC(u32Len));
+    if (pu8Record == nullptr) {
+        return EQM_ERR_REC_A_MEMORY;
     }
-    if (!WriteU16At(pFile, u32Offset + u32Key, u16Length)) {
-        IVRA_ReportFileFault();
-        return EQM_ERR_REC_A_LEN_WRITE;
+    memcpy(pu8Record, pu8Key, u32Key);
+    u8 *p = pu8Record + u32Key;
+    IVRA_PutU16LE(u16Length, &p);
+    if (u16Length != 0) {
+        memcpy(p, pu8Data, u16Length);
     }
-    if (u16Length != 0 && !WriteAt(pFile, u32Offset + u32Key + 2, pu8Data, u16Length)) {
+    const bool bOk = WriteAt(pFile, u32Offset, pu8Record, u32Len);
+    EQM_FREE(pu8Record);
+    if (!bOk) {
         IVRA_ReportFileFault();
         return EQM_ERR_REC_A_DATA_WRITE;
     }
@@ -734,6 +800,52 @@ u16 CEquipRecordFile::GetVar(const u8 *pu8Key, u16 *pu16Length, u8 *pu8Data, u16
     return u16Ret;
 }
 
+u16 CEquipRecordFile::ReplaceVar(FILE *pFile, u32 u32Offset, u16 u16OldLen, const u8 *pu8Key, u16 u16Length,
+                                  const u8 *pu8Data)
+{
+    const u32 u32Head = m_pstDesc->u16HeadLen;
+    const u32 u32Key = m_pstDesc->u16KeyLen;
+    const u32 u32OldSize = u32Key + 2u + u16OldLen;
+    const u32 u32NewSize = u32Key + 2u + u16Length;
+    u32 u32Count = 0;
+    u32 u32End = 0;
+    if (!ReadCountEnd(pFile, u32Head, &u32Count, &u32End)) {
+        return EQM_ERR_REC_A_END_READ;
+    }
+    if (u32End > 0x7FFFFFFFu || u32End < u32Head + 8 || static_cast<u64>(u32Offset) + u32OldSize > u32End) {
+        return EQM_ERR_REC_A_END;
+    }
+    const u32 u32NewEnd = u32End - u32OldSize + u32NewSize;
+    if (u32NewEnd > 0x7FFFFFFFu) {
+        return EQM_ERR_REC_A_END;
+    }
+    u8 *pu8File = static_cast<u8 *>(EQM_ALLOC((u32End > u32NewEnd) ? u32End : u32NewEnd));
+    if (pu8File == nullptr) {
+        return EQM_ERR_REC_A_MEMORY;
+    }
+    u16 u16Ret = 0;
+    if (!ReadAt(pFile, 0, pu8File, u32End)) {
+        u16Ret = EQM_ERR_REC_A_READ;
+    } else {
+        memmove(pu8File + u32Offset, pu8File + u32Offset + u32OldSize, u32End - u32Offset - u32OldSize);
+        u8 *p = pu8File + u32End - u32OldSize;
+        memcpy(p, pu8Key, u32Key);
+        p += u32Key;
+        IVRA_PutU16LE(u16Length, &p);
+        if (u16Length != 0) {
+            memcpy(p, pu8Data, u16Length);
+        }
+        p = pu8File + u32Head + 4;
+        IVRA_PutU32LE(u32NewEnd, &p);
+        if (BRD_WriteFileWhole(m_szPath, pu8File, u32NewEnd, 0666, false) != 0) {
+            IVRA_ReportFileFault();
+            u16Ret = EQM_ERR_REC_A_WRITE;
+        }
+    }
+    EQM_FREE(pu8File);
+    return u16Ret;
+}
+
 u16 CEquipRecordFile::SetVar(const u8 *pu8Key, u16 u16Length, const u8 *pu8Data)
 {
     if (pu8Key == nullptr || (pu8Data == nullptr && u16Length != 0)) {
@@ -755,40 +867,20 @@ u16 CEquipRecordFile::SetVar(const u8 *pu8Key, u16 u16Length, const u8 *pu8Data)
     if (u16Ret == 0 && !bFound) {
         u16Ret = WriteVarRecord(pFile, u32Offset, pu8Key, u16Length, pu8Data);
     } else if (u16Ret == 0) {
-        /* a replaced record leaves its place and is written anew at the end */
-        u8 *pu8File = nullptr;
-        u32 u32Size = u32Key + 2 + u16OldLen;
-        if (!ReadCountEnd(pFile, u32Head, &u32Count, &u32End)) {
-            u16Ret = EQM_ERR_REC_A_END_READ;
-        } else if (u32End > 0x7FFFFFFFu || u32End < u32Head + 8 ||
-                   (pu8File = static_cast<u8 *>(EQM_ALLOC(u32End))) == nullptr) {
-            u16Ret = (u32End > 0x7FFFFFFFu || u32End < u32Head + 8) ? EQM_ERR_REC_A_END : EQM_ERR_REC_A_MEMORY;
-        } else if (!ReadAt(pFile, 0, pu8File, u32End)) {
-            u16Ret = EQM_ERR_REC_A_READ;
-        } else if (static_cast<u64>(u32Offset) + u32Size > u32End) {
-            u16Ret = EQM_ERR_REC_A_END;
-        } else {
-            memmove(pu8File + u32Offset, pu8File + u32Offset + u32Size, u32End - u32Offset - u32Size);
-            if (!WriteAt(pFile, 0, pu8File, u32End - u32Size)) {
-                u16Ret = EQM_ERR_REC_A_WRITE;
-            } else {
-                u16Ret = WriteVarRecord(pFile, u32End - u32Size, pu8Key, u16Length, pu8Data);
-            }
-        }
-        if (pu8File != nullptr) {
-            EQM_FREE(pu8File);
-        }
+        /* a replaced record leaves its place and is written anew at the end,
+         * in a new image of the whole file that takes the old one's place at once */
+        u16Ret = ReplaceVar(pFile, u32Offset, u16OldLen, pu8Key, u16Length, pu8Data);
+        fclose(pFile);
+        return u16Ret;
     }
     if (u16Ret == 0) {
+        /* the appended record becomes part of the file with this one write */
         if (!ReadCountEnd(pFile, u32Head, &u32Count, &u32End)) {
             u16Ret = EQM_ERR_REC_A_END_READ;
-        } else if (u16OldLen >= u32End ||
-                   static_cast<u64>(u32End) - u16OldLen + u16Length + (bFound ? 0 : u32Key + 2) > 0xFFFFFFFFull) {
+        } else if (static_cast<u64>(u32End) + u16Length + u32Key + 2 > 0xFFFFFFFFull) {
             u16Ret = EQM_ERR_REC_A_END;
         } else {
-            u32 u32NewCount = bFound ? u32Count : u32Count + 1;
-            u32 u32NewEnd = bFound ? u32End - u16OldLen + u16Length : u32End + u32Key + u16Length + 2;
-            if (!WriteCountEnd(pFile, u32Head, u32NewCount, u32NewEnd)) {
+            if (!WriteCountEnd(pFile, u32Head, u32Count + 1, u32End + u32Key + u16Length + 2)) {
                 u16Ret = EQM_ERR_REC_A_END_WRITE;
             }
         }

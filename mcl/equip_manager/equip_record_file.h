@@ -91,6 +91,13 @@ public:
     u16 GetPath(char *pszPath);
     u16 Delete();
     u16 Prepare();
+    /* The start's repair after a power cut: the uncounted tail of an append
+     * (bytes after the counted records of layout B, after the end offset of
+     * layout A) is cut off, and a layout-B count beyond the whole records
+     * there comes back to them. 0 when the file is sound now or absent;
+     * otherwise the check's result (the head or the records cannot be read)
+     * and the file is left as it is. */
+    u16 CutTail();
 
     /* Layout B. */
     u16 CheckFixedFile(FILE *pFile);
@@ -118,6 +125,7 @@ private:
     u16 FindVar(FILE *pFile, const u8 *pu8Key, u32 *pu32Offset, u16 *pu16Length, bool *pbFound);
     u16 WalkToIndex(FILE *pFile, u16 u16Index, u32 *pu32Offset, u16 *pu16Length);
     u16 WriteVarRecord(FILE *pFile, u32 u32Offset, const u8 *pu8Key, u16 u16Length, const u8 *pu8Data);
+    u16 ReplaceVar(FILE *pFile, u32 u32Offset, u16 u16OldLen, const u8 *pu8Key, u16 u16Length, const u8 *pu8Data);
 
     const EquipRecordDesc *m_pstDesc;
     EquipRecordKey m_stKey;

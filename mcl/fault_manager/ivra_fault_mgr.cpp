@@ -399,22 +399,19 @@ void CFaultManager::SampleHealth()
     PutRecordU32(0, (u32Cpu >= m_u32CpuThreshold) ? 1u : 0u);
 }
 
+/* The health file appears whole, head included; one found empty or shorter
+ * than its head (a power cut at its first write) is made anew, so that the
+ * records of every later minute have a head to go by. */
 u16 CFaultManager::CreateHealthFile()
 {
-    FILE *pFile = BRD_FOpen(FAULT_HEALTH_FILE, "rb+");
-    if (pFile != nullptr) {
-        fclose(pFile);
+    struct stat stFile;
+    if (BRD_Stat(FAULT_HEALTH_FILE, &stFile) == 0 && stFile.st_size >= static_cast<off_t>(FAULT_HEALTH_HEAD_LEN)) {
         return 0;
-    }
-    pFile = BRD_FOpen(FAULT_HEALTH_FILE, "wb+");
-    if (pFile == nullptr) {
-        return IVRA_ERR_FAULT_FILE;
     }
     u8 au8Head[FAULT_HEALTH_HEAD_LEN];
     PackHead(HealthHead{FAULT_HEALTH_FORMAT, 0, 0}, au8Head);
-    size_t len = fwrite(au8Head, 1, sizeof(au8Head), pFile);
-    fclose(pFile);
-    return (len == sizeof(au8Head)) ? 0 : IVRA_ERR_FAULT_WRITE;
+    return (BRD_WriteFileWhole(FAULT_HEALTH_FILE, au8Head, sizeof(au8Head), 0666, false) == 0) ? 0
+                                                                                               : IVRA_ERR_FAULT_WRITE;
 }
 
 u16 CFaultManager::WriteHealthRecord()

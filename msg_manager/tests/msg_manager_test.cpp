@@ -205,6 +205,57 @@ TEST_F(MsgManagerTest, MessagesReachTheOwningTaskInOrder)
     EXPECT_EQ(0u, LiveMessages());
 }
 
+/* A task asleep on its event word: every wake-up looks into the queue at once, without waiting. */
+struct WakeCheck {
+    std::atomic<u32> u32Woken{0};
+    std::atomic<u32> u32FoundAtOnce{0};
+    std::atomic<bool> bStop{false};
+};
+WakeCheck *g_pstWakeCheck = nullptr;
+
+void WakeCheckTask(u32, u32, u32, u32)
+{
+    WakeCheck &wc = *g_pstWakeCheck;
+    while (!wc.bStop.load()) {
+        u32 u32Events = 0;
+        if (QTA_EventRead(kBitA, QTA_EVENT_ANY, 50, &u32Events) != 0) {
+            continue;
+        }
+        MsgHead *pstMsg = nullptr;
+        if (IVRA_MsgRecv(kModA, &pstMsg, 0) == 0) {
+            IVRA_MsgFree(pstMsg);
+            wc.u32FoundAtOnce.fetch_add(1);
+        }
+        wc.u32Woken.fetch_add(1);
+    }
+}
+
+TEST_F(MsgManagerTest, OneWakeUpCarriesThePostedMessage)
+{
+    WakeCheck wc;
+    g_pstWakeCheck = &wc;
+    u32 u32TaskId = 0;
+    ASSERT_EQ(0u, QTA_TaskCreate("WAKE", &u32TaskId, WakeCheckTask, 20, 0, 0, nullptr));
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(kModA, u32TaskId, kBitA, 4));
+    const u32 kPosts = 200;
+    for (u32 i = 0; i < kPosts; ++i) {
+        MsgHead *pstMsg = IVRA_MsgAlloc(kModB, 0x0201, static_cast<u16>(i), 4);
+        ASSERT_NE(nullptr, pstMsg);
+        ASSERT_EQ(0u, IVRA_MsgPost(kModA, pstMsg, 0));
+        /* one message at a time: the receiver is asleep again before the next post */
+        for (int iWait = 0; iWait < 2000 && wc.u32Woken.load() < i + 1; ++iWait) {
+            QTA_TaskDelay(1);
+        }
+        ASSERT_EQ(i + 1, wc.u32Woken.load()) << "post " << i << " woke the task " << wc.u32Woken.load() - i << " times";
+    }
+    wc.bStop.store(true);
+    while (QTA_TaskIdValidate(u32TaskId) == 1) {
+        QTA_TaskDelay(1);
+    }
+    EXPECT_EQ(kPosts, wc.u32FoundAtOnce.load()) << "a wake-up came before its message was readable";
+    EXPECT_EQ(0u, LiveMessages());
+}
+
 TEST_F(MsgManagerTest, FullQueueRefusesThePostAndKeepsEarlierMessagesInOrder)
 {
     ASSERT_EQ(0u, IVRA_MsgModuleReg(kModA, m_u32IdleTask, kBitA, 3));

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
@@ -367,5 +372,94 @@ void CheckTickHook()
 }
 
 TEST(StartTest, TickHookIsCalledAndCountedUntilStalled) { QTATEST_IN_OWN_PROCESS(CheckTickHook); }
+
+/* What the tick hook and a timer did, in the order they did it. */
+struct TickAndTimer {
+    std::mutex mtx;
+    std::vector<char> order;       /* 'T' a tick, 'F' a timer call */
+    std::vector<pid_t> threads;    /* the host thread of each */
+    std::vector<u64> fireMs;       /* virtual time of every timer call */
+};
+TickAndTimer *g_pstTickAndTimer = nullptr;
+
+u32 RecordingHook()
+{
+    std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+    g_pstTickAndTimer->order.push_back('T');
+    g_pstTickAndTimer->threads.push_back(static_cast<pid_t>(syscall(SYS_gettid)));
+    return 1;
+}
+
+void RecordingTimer(uintptr_t)
+{
+    u64 u64Now = VirtMs();
+    std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+    g_pstTickAndTimer->order.push_back('F');
+    g_pstTickAndTimer->threads.push_back(static_cast<pid_t>(syscall(SYS_gettid)));
+    g_pstTickAndTimer->fireMs.push_back(u64Now);
+}
+
+/* Runs the platform tick of u32TickMs and a timer of 250 ms off its grid;
+ * returns what the hook and the timer did, in order. */
+void RunTimerBesideTheTick(u32 u32TickMs, TickAndTimer *pstSeen)
+{
+    OwnBoard board;
+    ASSERT_FALSE(board.root.empty());
+    g_pstTickAndTimer = pstSeen;
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = " + std::to_string(u32TickMs) + "\npartition_kb = 262144\n");
+    ASSERT_EQ(QTA_OK, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    m_pfnUsrAdjustHook = RecordingHook;
+    ASSERT_EQ(QTA_OK, QTA_Start());
+    const u64 kFirstMs = 133;
+    const u64 kPeriodMs = 250;
+    u32 u32Timer = 0;
+    u64 u64Start = VirtMs();
+    ASSERT_EQ(QTA_OK, QTA_ReltmrCbkStart(&u32Timer, 0, kPeriodMs, kFirstMs, 0, QTA_TIMER_PERIODIC, RecordingTimer));
+    ASSERT_TRUE(Eventually([]() {
+        std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+        return g_pstTickAndTimer->fireMs.size() >= 12;
+    }));
+    ASSERT_EQ(QTA_OK, QTA_ReltmrStop(&u32Timer));
+    ASSERT_TRUE(Eventually([]() {
+        std::lock_guard<std::mutex> lock(g_pstTickAndTimer->mtx);
+        return g_pstTickAndTimer->order.back() == 'T';
+    }));
+    std::lock_guard<std::mutex> lock(pstSeen->mtx);
+    for (size_t k = 0; k < pstSeen->fireMs.size(); ++k) {
+        EXPECT_GE(pstSeen->fireMs[k], u64Start + kFirstMs + k * kPeriodMs) << "call " << k << " came early";
+    }
+    for (size_t i = 0; i < pstSeen->order.size(); ++i) {
+        EXPECT_EQ(pstSeen->threads[0], pstSeen->threads[i]) << "event " << i << " ran on a thread of its own";
+    }
+}
+
+void CheckTimersOnTicks()
+{
+    static TickAndTimer s_stSeen;
+    RunTimerBesideTheTick(10, &s_stSeen);
+    /* every timer call is served by a tick: the tick comes right after it */
+    std::lock_guard<std::mutex> lock(s_stSeen.mtx);
+    for (size_t i = 0; i + 1 < s_stSeen.order.size(); ++i) {
+        if (s_stSeen.order[i] == 'F') {
+            EXPECT_EQ('T', s_stSeen.order[i + 1]) << "the timer call at " << i << " had a wake-up of its own";
+        }
+    }
+}
+
+void CheckTimersBesideALongTick()
+{
+    static TickAndTimer s_stSeen;
+    RunTimerBesideTheTick(1000, &s_stSeen);
+    /* a tick of a second holds no timer back: several calls come between two ticks */
+    std::lock_guard<std::mutex> lock(s_stSeen.mtx);
+    u32 u32Back = 0;
+    for (size_t i = 0; i + 1 < s_stSeen.order.size(); ++i) {
+        u32Back += (s_stSeen.order[i] == 'F' && s_stSeen.order[i + 1] == 'F') ? 1u : 0u;
+    }
+    EXPECT_GT(u32Back, 0u) << "the timer waited for the ticks";
+}
+
+TEST(StartTest, TimersAreServedOnTheTicks) { QTATEST_IN_OWN_PROCESS(CheckTimersOnTicks); }
+TEST(StartTest, ALongTickHoldsNoTimerBack) { QTATEST_IN_OWN_PROCESS(CheckTimersBesideALongTick); }
 
 }  // namespace

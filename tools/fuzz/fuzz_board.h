@@ -1,8 +1,9 @@
 /*
  * Support of the fuzz targets whose parser reads a board file or talks to
  * other modules: one fresh board root in a temporary folder for the whole
- * run (removed at exit), platform time sped up so that the unit's waits cost
- * nothing, and board files written and removed between inputs.
+ * run (removed at exit), platform time sped up 100000 times (unless
+ * ZEV_TIME_SCALE says otherwise) so that the unit's waits cost nothing, and
+ * board files written and removed between inputs.
  */
 #ifndef ZEV_FUZZ_BOARD_H
 #define ZEV_FUZZ_BOARD_H

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "board.h"
 #include "board_fixture.h"
 #include "drv_adapter.h"
 #include "drv_eeprom.h"
@@ -127,6 +128,65 @@ TEST_F(EepromDriverTest, AReadPastTheEndGivesItsShortCountAndAnEmptyWriteIsRefus
     EXPECT_EQ(-1, DRV_EepromWrite(EEPROM0_ID + 2, 0, au8Buf, 0));
     EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("Eeprom2 write err 0"));
     EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(kE2Path2));
+}
+
+/* Board rows other than the unit's own: their EEPROM lists, the SPI EEPROMs
+ * of board index 5 and the short-read lines of board index 6. */
+void SelectBoard(u32 u32Index) { WriteBoardFile("/sim/dev/bsp_prj", g_astDrvBoardCfg[u32Index].name); }
+
+void MakeImage(const std::string &boardPath, size_t size)
+{
+    std::string dir = boardPath.substr(0, boardPath.rfind('/'));
+    ASSERT_EQ(0, BRD_MkdirAll(dir.c_str(), 0755));
+    WriteBoardFile(boardPath, std::string(size, '\xFF'));
+}
+
+TEST_F(EepromDriverTest, OnTheBridgeBoardTheSpiEepromsAnswerBehindTheirSema)
+{
+    SelectBoard(5);
+    MakeImage("/sys/devices/platform/spi_spear310_gpio_b/spi4.2/eeprom", 256);
+    const u8 au8Data[3] = {0x11, 0x22, 0x33};
+    ASSERT_EQ(3, DRV_EepromWrite(EEPROM0_ID + 18, 100, au8Data, sizeof(au8Data)));
+    u8 au8Back[3] = {0};
+    ASSERT_EQ(3, DRV_EepromRead(EEPROM0_ID + 18, 100, au8Back, sizeof(au8Back)));
+    EXPECT_EQ(0, memcmp(au8Data, au8Back, 3));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(au8Data), 3),
+              ReadBoardFile("/sys/devices/platform/spi_spear310_gpio_b/spi4.2/eeprom").substr(100, 3));
+    const std::string log = ReadBoardFile(DRV_ADP_LOG_PATH);
+    EXPECT_NE(std::string::npos, log.find("] open /sys/devices/platform/spi_spear310_gpio_b/spi4.0/eeprom, fd = -1\n"));
+    EXPECT_NE(std::string::npos, log.find("] open /sys/class/i2c-adapter/i2c-1/1-0054/eeprom, fd = -1\n"))
+        << "the board's own row: its fourth EEPROM is bus 1 address 54";
+    u8 u8Byte = 0;
+    EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID + 16, 0, &u8Byte, 1));
+    EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID + 23, 0, &u8Byte, 1));
+    EXPECT_EQ(1, DRV_EepromRead(EEPROM0_ID + 2, 0, &u8Byte, 1)) << "EEPROM 2 of this row is bus 1 address 55";
+}
+
+TEST_F(EepromDriverTest, OnBoardSixAShortReadOfEepromThreeIsLoggedPerTry)
+{
+    SelectBoard(6);
+    MakeImage("/sys/class/i2c-adapter/i2c-1/1-0052/eeprom", 8);
+    u8 au8Buf[16] = {0};
+    EXPECT_EQ(8, DRV_EepromRead(EEPROM0_ID + 3, 0, au8Buf, sizeof(au8Buf)));
+    const std::string log = ReadBoardFile(DRV_ADP_LOG_PATH);
+    EXPECT_NE(std::string::npos, log.find("] Eeprom3 read 8 != 16\n")) << log;
+    for (const char *pszTry : {"] try = 1\n", "] try = 2\n", "] try = 3\n"}) {
+        EXPECT_NE(std::string::npos, log.find(pszTry)) << pszTry;
+    }
+}
+
+TEST_F(EepromDriverTest, WithoutAnIdentifiedBoardEveryTransferIsRefused)
+{
+    WriteBoardFile("/sim/dev/bsp_prj", "");
+    WriteBoardFile("/sim/version", "");
+    u8 u8Byte = 0;
+    EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID, 0, &u8Byte, 1));
+    EXPECT_EQ(-1, DRV_EepromWrite(EEPROM0_ID, 0, &u8Byte, 1));
+    const std::string log = ReadBoardFile(DRV_ADP_LOG_PATH);
+    size_t first = log.find("] DRV_CfgInit err -1\n");
+    ASSERT_NE(std::string::npos, first) << log;
+    EXPECT_NE(std::string::npos, log.find("] DRV_CfgInit err -1\n", first + 1));
+    EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(kE2Path0));
 }
 
 }  // namespace

@@ -103,4 +103,15 @@ TEST_F(RtcDriverTest, MissingDeviceCannotBeOpened)
     EXPECT_EQ(-1, DRV_RtcRead(RTC0_ID, &t));
 }
 
+TEST_F(RtcDriverTest, WithoutAnIdentifiedBoardTheClockIsNotOpened)
+{
+    WriteBoardFile("/sim/dev/bsp_prj", "");
+    WriteBoardFile("/sim/version", "");
+    EXPECT_EQ(-1, DRV_RTCInit(RTC0_ID));
+    EXPECT_NE(std::string::npos, AdapterLog().find("] DRV_RTCInit err -1\n")) << AdapterLog();
+    EXPECT_EQ(std::string::npos, AdapterLog().find("init rtc0"));
+    SysTime t{};
+    EXPECT_EQ(-1, DRV_RtcRead(RTC0_ID, &t));
+}
+
 }  // namespace

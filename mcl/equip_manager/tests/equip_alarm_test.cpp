@@ -23,6 +23,7 @@
 #include "board.h"
 #include "equip_alarm.h"
 #include "io_resource_mgr.h"
+#include "alarm_manager.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_cfg.h"
 #include "module_one_fixture.h"
@@ -223,16 +224,6 @@ u16 RecNotify(const EquipAlarmId *pstIds, const u8 *pu8Enables, u16 u16Count)
 }
 const AlarmMgrCallbacks kRecorder = {RecReport, RecToFilter, RecSetAttrs, RecGetState, RecNotify};
 
-/* ---- the alarm manager's callbacks: a started alarm manager ---- */
-
-CAlarmManager *g_pAlarmMgr = nullptr;
-u16 MgrReport(const AlarmReport *p) { return g_pAlarmMgr->ReportAlarm(p); }
-u16 MgrToFilter(const AlarmReport *p, u32 d) { return g_pAlarmMgr->ReportToFilter(p, d); }
-u16 MgrSetAttrs(const EquipAlarmId *p, const u8 *l, u16 n) { return g_pAlarmMgr->SetAlarmAttrs(p, l, n); }
-u16 MgrGetState(const EquipAlarmId *p, u16 *s) { return g_pAlarmMgr->GetAlarmState(p, s); }
-u16 MgrNotify(const EquipAlarmId *p, const u8 *e, u16 n) { return g_pAlarmMgr->NotifyAlarmEnable(p, e, n); }
-const AlarmMgrCallbacks kManager = {MgrReport, MgrToFilter, MgrSetAttrs, MgrGetState, MgrNotify};
-
 /* ---- file contents ---- */
 
 std::string AlarmFile(u16 u16Count) { return U32(2) + U16s({kAlmType, 0, u16Count}); }
@@ -285,8 +276,7 @@ protected:
         CTypeEquipAlarm::DropInstance();
         m_pManager->SetRelayRegistry(nullptr);
         m_pManager->SetAlarmDefaultIf(nullptr);
-        m_pAlarmMgr.reset();
-        g_pAlarmMgr = nullptr;
+        m_pAlarmMgr = nullptr;
         ModuleOneTest::TearDown();
     }
     void StartDefinitions()
@@ -297,11 +287,14 @@ protected:
     }
     void UseAlarmManager()
     {
-        m_pAlarmMgr = std::make_unique<CAlarmManager>();
+        m_pAlarmMgr = CAlarmManager::GetInstance();
+        ASSERT_NE(nullptr, m_pAlarmMgr);
         ASSERT_EQ(0, m_pAlarmMgr->Init(12500, 12500, 12500, 12500, 1));
-        g_pAlarmMgr = m_pAlarmMgr.get();
-        m_pCallbacks = &kManager;
-        ASSERT_EQ(0, m_pDefs->SetAlarmCallbacks(m_pCallbacks));
+        /* the manager hands its callbacks to the alarm definitions itself */
+        m_pCallbacks = CAlarmManager::GetEquipCallbacks();
+        AlarmMgrCallbacks stHeld = {};
+        ASSERT_EQ(0, m_pDefs->GetAlarmCallbacks(&stHeld));
+        ASSERT_EQ(m_pCallbacks->pfnReportToFilter, stHeld.pfnReportToFilter);
     }
     CAlarmModel *Add(u16 u16EquipId)
     {
@@ -387,7 +380,7 @@ protected:
 
     CTypeEquipAlarm *m_pDefs = nullptr;
     const AlarmMgrCallbacks *m_pCallbacks = &kRecorder;
-    std::unique_ptr<CAlarmManager> m_pAlarmMgr;
+    CAlarmManager *m_pAlarmMgr = nullptr;
 };
 
 /* ---- files ---- */
@@ -837,72 +830,166 @@ TEST_F(AlarmTest, TheAlarmManagerActsWhenTheDelayHasRunOut)
     const EquipAlarmParam stDelays = {EQUIP_ALARM_KEEP, 300, 100, EQUIP_ALARM_KEEP, 0, 0};
     ASSERT_EQ(0, m_pDefs->SetAlarmParam(kAlmType, kHigh, &stDelays));
     const EquipAlarmId stId = {kE1, kHigh, kHighSubId};
-    auto Now = [] {
-        u32 u32High = 0;
-        u32 u32Ms = 0;
-        (void)QTA_MillSecNow(&u32High, &u32Ms);
-        return u32Ms;
-    };
+    CAlarmActiveList *pActive = m_pAlarmMgr->GetActiveList();
+    CAlarmFilter *pFilter = m_pAlarmMgr->GetFilter();
     auto State = [&] {
         u16 u16State = 0xEE;
         EXPECT_EQ(0, block.GetAlarmSigValue(kHigh, &u16State));
         return u16State;
     };
-    /* refreshes once a (virtual) second until the state is reached */
-    auto RefreshUntil = [&](u16 u16Wanted) {
-        for (int i = 0; i < 300 && State() != u16Wanted; ++i) {
-            EXPECT_EQ(0, block.RefreshAlarms());
-            (void)QTA_TaskDelay(1000);
+    /* the filter's 100 ms ticks, with a refresh of the block every second, until the state is reached */
+    auto TicksUntil = [&](u16 u16Wanted) {
+        u32 u32Ticks = 0;
+        while (u32Ticks < 1000 && State() != u16Wanted) {
+            if (u32Ticks % 10 == 0) {
+                EXPECT_EQ(0, block.RefreshAlarms());
+            }
+            EXPECT_EQ(0, m_pAlarmMgr->OnFilterTick());
+            ++u32Ticks;
         }
-        return State();
+        return u32Ticks;
     };
 
     pEquip->SetLevel(60);
-    const u32 u32Raised = Now();
     ASSERT_EQ(0, block.RefreshAlarms());
-    AlarmReport stWaiting = {};
+    ActiveAlarmRecord stWaiting = {};
     u32 u32Left = 0;
-    ASSERT_TRUE(m_pAlarmMgr->GetWaiting(&stId, &stWaiting, &u32Left));
-    EXPECT_LE(u32Left, 30000u);
+    ASSERT_TRUE(pFilter->GetPending(stId, &stWaiting, &u32Left));
+    EXPECT_EQ(30000u, u32Left);
     EXPECT_EQ(0, State());
-    /* the raise keeps waiting; a refresh does not start its delay over */
-    (void)QTA_TaskDelay(2000);
-    ASSERT_EQ(0, block.RefreshAlarms());
-    u32 u32LeftLater = 0;
-    ASSERT_TRUE(m_pAlarmMgr->GetWaiting(&stId, nullptr, &u32LeftLater));
-    EXPECT_LT(u32LeftLater, u32Left);
-    ASSERT_EQ(1, RefreshUntil(1));
-    EXPECT_GE(Now() - u32Raised, 30000u);
-    u8 u8Level = 0xEE;
-    ASSERT_TRUE(m_pAlarmMgr->GetActiveLevel(&stId, &u8Level));
-    EXPECT_EQ(1, u8Level);
-    /* a new level reaches the active alarm */
+    EXPECT_EQ(0, pActive->IsActive(stId));
+    /* the refreshes within the delay do not start it over: released on the 300th tick */
+    EXPECT_EQ(300u, TicksUntil(1));
+    EXPECT_EQ(1, pActive->IsActive(stId));
+    ActiveAlarmRecord stRecord = {};
+    ASSERT_EQ(0, pActive->FindRecord(stId, &stRecord));
+    EXPECT_EQ(1u, stRecord.u32Serial);
+    EXPECT_EQ(1, stRecord.u8State & ALARM_STATE_LEVEL_MASK);
+    /* a new level reaches the active alarm and its slot in the active file */
     const EquipAlarmParam stLevel = {EQUIP_ALARM_KEEP, EQUIP_ALARM_KEEP, EQUIP_ALARM_KEEP, 2, 0, 0};
     ASSERT_EQ(0, m_pDefs->SetAlarmParam(kAlmType, kHigh, &stLevel));
-    ASSERT_TRUE(m_pAlarmMgr->GetActiveLevel(&stId, &u8Level));
-    EXPECT_EQ(2, u8Level);
+    ASSERT_EQ(0, pActive->FindRecord(stId, &stRecord));
+    EXPECT_EQ(2, stRecord.u8State & ALARM_STATE_LEVEL_MASK);
+    const std::string active = zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra");
+    ASSERT_EQ(28u, active.size());
+    EXPECT_EQ(U32(1) + U32(1), active.substr(0, 8));
+    EXPECT_EQ(U16s({kE1, kHigh}), active.substr(12, 4));
+    EXPECT_EQ(2, active[24] & 3);
 
     pEquip->SetLevel(30);
-    const u32 u32Cleared = Now();
-    ASSERT_EQ(0, RefreshUntil(0));
-    EXPECT_GE(Now() - u32Cleared, 10000u);
-    const u32 u32Events = m_pAlarmMgr->GetEventCount();
-    ASSERT_EQ(2u, u32Events);
-    AlarmEventRecord stEvent = {};
-    ASSERT_TRUE(m_pAlarmMgr->GetEvent(1, &stEvent));
-    EXPECT_EQ(1, stEvent.u8Ended);
-    EXPECT_EQ(kHigh, stEvent.stId.u16AlarmId);
+    EXPECT_EQ(100u, TicksUntil(0));
+    EXPECT_EQ(0, pActive->IsActive(stId));
+    EXPECT_EQ(IVRA_ALM_ERR_NO_ALARM, pActive->FindRecord(stId, nullptr));
+    /* the ended alarm is the one record of the minor level's history */
+    const std::string minor = zevtest::ReadBoardFile("/mnt/log/alarmg_minor.ivra");
+    ASSERT_EQ(12u + 24u, minor.size());
+    EXPECT_EQ(U32(1) + U32(1) + U32(1), minor.substr(0, 12));
+    EXPECT_EQ(U32(1) + U16s({kE1, kHigh}), minor.substr(12, 8));
+    EXPECT_EQ(std::string(20, '\0'), zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra").substr(8));
 
-    /* a raise that the condition takes back before its delay never becomes active */
+    /* a raise that the condition takes back before its delay never becomes active: the
+     * waiting raise turns into the end with the clear delay, which finds nothing to end */
     pEquip->SetLevel(60);
     ASSERT_EQ(0, block.RefreshAlarms());
-    ASSERT_TRUE(m_pAlarmMgr->GetWaiting(&stId, nullptr, nullptr));
+    ASSERT_TRUE(pFilter->GetPending(stId, nullptr, nullptr));
     pEquip->SetLevel(30);
     ASSERT_EQ(0, block.RefreshAlarms());
-    EXPECT_FALSE(m_pAlarmMgr->GetWaiting(&stId, nullptr, nullptr));
-    (void)QTA_TaskDelay(40000);
+    ASSERT_TRUE(pFilter->GetPending(stId, &stWaiting, &u32Left));
+    EXPECT_NE(0, stWaiting.u8State & ALARM_STATE_END);
+    EXPECT_EQ(10000u, u32Left);
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_EQ(0, m_pAlarmMgr->OnFilterTick());
+    }
+    EXPECT_FALSE(pFilter->GetPending(stId, nullptr, nullptr));
     EXPECT_EQ(0, State());
-    EXPECT_EQ(2u, m_pAlarmMgr->GetEventCount());
+    EXPECT_EQ(1u, pActive->GetLastSerial()) << "no second alarm was numbered";
+    EXPECT_EQ(36u, zevtest::ReadBoardFile("/mnt/log/alarmg_minor.ivra").size());
+}
+
+TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
+{
+    /* equipment 1 with the history-full alarm, major in its definition and enabled by default */
+    static const EquipAlarmDesc s_astSystem[] = {
+        {ALARM_HISTORY_FULL_ID, 1 | EQUIP_ALARM_FLAG_DEFAULT_ENABLE, 0, 0, nullptr, nullptr},
+    };
+    auto pSystem = std::make_unique<CAlarmModel>(ALARM_SYSTEM_EQUIP_ID, s_astSystem, 1, 0x8040);
+    ASSERT_EQ(0, pSystem->m_u16AlarmResult);
+    ASSERT_EQ(0, m_pManager->AddEquip(pSystem.get()));
+    m_equips.push_back(std::move(pSystem));
+    CAlarmManager mgr;
+    (void)mgr.SetHistoryFullThreshold(80);
+    ASSERT_EQ(0, mgr.Init(10, 10, 10, 10, 1));
+    const EquipAlarmId stFull = {ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID, 0};
+    CAlarmActiveList *pActive = mgr.GetActiveList();
+    auto EndOne = [&](u16 u16Alarm, u8 u8Level) {
+        AlarmReport stReport = {kE1, u16Alarm, 100, 0, u8Level, 0, 0};
+        ASSERT_EQ(0, mgr.ReportAlarm(&stReport));
+        stReport.u8Flags |= ALARM_REPORT_END;
+        ASSERT_EQ(0, mgr.ReportAlarm(&stReport));
+    };
+    for (u16 i = 1; i <= 7; ++i) {
+        EndOne(i, 2);
+    }
+    EXPECT_EQ(0, pActive->IsActive(stFull)) << "7 of 10 is below 80 %";
+    EndOne(8, 2);
+    ASSERT_EQ(1, pActive->IsActive(stFull)) << "the eighth minor record reaches 80 %";
+    ActiveAlarmRecord r = {};
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    EXPECT_EQ(2u, r.u32Value) << "the lowest full level";
+    EXPECT_EQ(1, r.u8State & 3) << "the level of its definition";
+    const u32 u32Serial = r.u32Serial;
+    for (u16 i = 11; i <= 18; ++i) {
+        EndOne(i, 0);
+    }
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    EXPECT_EQ(u32Serial, r.u32Serial);
+    EXPECT_EQ(2u, r.u32Value) << "it keeps the value it started with";
+    EXPECT_EQ(U32(1) + U32(8) + U32(0) + U32(8) + U32(0), zevtest::ReadBoardFile("/mnt/log/alarmg_full_record.ivra"));
+
+    /* the mask ends every alarm once: the history-full alarm's own end finds the history
+     * still full and starts it afresh, which the mask does not end again */
+    auto Mask = [&](u8 u8On) {
+        MsgHead *pstMask = IVRA_MsgAlloc(20, IVRA_MSG_ALM_SET_MASK, 7, 1);
+        ASSERT_NE(nullptr, pstMask);
+        IVRA_MsgPayload(pstMask)[0] = u8On;
+        EXPECT_EQ(0, mgr.ProcMsg(pstMask));
+        IVRA_MsgFree(pstMask);
+        EXPECT_EQ(U16s({0}), Only(20).payload);
+    };
+    Mask(1);
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    EXPECT_LT(u32Serial, r.u32Serial);
+    EXPECT_EQ(0u, r.u32Value) << "now the critical level is the lowest full one";
+    Mask(0);
+
+    /* 0x40C: the counters restart, the alarm ends into the major history */
+    MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_RESET_FULL, 7, 0);
+    ASSERT_NE(nullptr, pstMsg);
+    EXPECT_EQ(0, mgr.ProcMsg(pstMsg));
+    IVRA_MsgFree(pstMsg);
+    EXPECT_EQ(U16s({0}), Only(kWeb).payload);
+    EXPECT_EQ(0, pActive->IsActive(stFull));
+    EXPECT_EQ(U32(1) + U32(0) + U32(1) + U32(0) + U32(0), zevtest::ReadBoardFile("/mnt/log/alarmg_full_record.ivra"))
+        << "the end of the alarm is the first record counted";
+    u32 au32Counts[4] = {};
+    ASSERT_EQ(0, mgr.GetAlarmCounts(1, au32Counts, 4));
+    EXPECT_EQ(8u, au32Counts[2]) << "the level files keep their records";
+    EXPECT_EQ(2u, au32Counts[1]) << "the two ends of the history-full alarm";
+
+    /* full again; a cleared enable ends it and keeps it from starting */
+    for (u16 i = 21; i <= 28; ++i) {
+        EndOne(i, 3);
+    }
+    ASSERT_EQ(1, pActive->IsActive(stFull));
+    /* the change reaches the started singleton through the callbacks; here the manager of the test is told */
+    (void)m_pManager->SetEquipAlarmEnable(ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID, 0);
+    ASSERT_EQ(0, EnableOf(ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID));
+    const u8 u8Off = 0;
+    ASSERT_EQ(0, mgr.OnAlarmEnableChanged(&stFull, &u8Off, 1));
+    EXPECT_EQ(0, pActive->IsActive(stFull));
+    EndOne(29, 3);
+    EXPECT_EQ(0, pActive->IsActive(stFull)) << "disabled";
+    CAlarmActiveList::GetInstance()->Reset();
 }
 
 TEST_F(AlarmTest, AlarmFlagsTakeOneBitPerAlarmAcrossWords)
@@ -1105,11 +1192,9 @@ TEST_F(AlarmTest, DamagedAlarmFilesFoundAtStartAreRenewedEmpty)
     };
     const std::string highRecord = Param(kHigh, 0, 44, 44, 0, 0, 0);
     const Case astCases[] = {
-        {"alarm file longer than its count", kAlarmFile, AlarmFile(1) + highRecord + "x", AlarmFile(0)},
         {"alarm file of another type", kAlarmFile, U32(2) + U16s({0x8005, 0, 1}) + highRecord, AlarmFile(0)},
         {"alarm file cut in its head", kAlarmFile, U32(2) + "\x3c", AlarmFile(0)},
         {"enable file of the wrong version", kEnableFile, U32(2) + U16s({1}) + Enable(1, kE1, kHigh, 0), EnableFile(0)},
-        {"enable file short of a record", kEnableFile, EnableFile(2) + Enable(1, kE1, kHigh, 0), EnableFile(0)},
         {"relation file walking past its end", kRelationFile,
          U32(2) + U32(0) + U32(2) + U32(30) + Relation(0, kHigh, 0, Relay(1)), RelationFile(0, "")},
         {"relation file of another head", kRelationFile, U32(1) + U32(0) + U32(0) + U32(16), RelationFile(0, "")},
@@ -1131,6 +1216,41 @@ TEST_F(AlarmTest, DamagedAlarmFilesFoundAtStartAreRenewedEmpty)
         EXPECT_EQ(IORES_MODE_FREE, Mode(0xBF00)) << c.pszName;
     }
     EXPECT_NE(std::string::npos, RunLog().find("!/home/sys_cfg/eqmg_equip_almv2_803c.ivra"));
+}
+
+TEST_F(AlarmTest, ATailCutShortAtStartIsCutAndTheCountedRecordsStay)
+{
+    const std::string highRecord = Param(kHigh, 0, 44, 44, 0, 0, 0);
+    struct Case {
+        const char *pszName;
+        const char *pszPath;
+        std::string cut;
+        std::string repaired;
+    };
+    const Case astCases[] = {
+        /* an append cut after its record, before its count */
+        {"alarm file longer than its count", kAlarmFile, AlarmFile(1) + highRecord + "x", AlarmFile(1) + highRecord},
+        /* a count that claims a record that is not all there */
+        {"enable file short of a record", kEnableFile, EnableFile(2) + Enable(1, kE1, kHigh, 0) + "\x01",
+         EnableFile(1) + Enable(1, kE1, kHigh, 0)},
+        {"relation file with bytes after its end", kRelationFile, RelationFile(0, "") + "uncounted",
+         RelationFile(0, "")},
+    };
+    for (const Case &c : astCases) {
+        StopEquipment();
+        CTypeEquipAlarm::DropInstance();
+        for (const char *pszPath : {kAlarmFile, kEnableFile, kRelationFile}) {
+            (void)BRD_Unlink(pszPath);
+        }
+        zevtest::WriteBoardFile(c.pszPath, c.cut);
+        StartDefinitions();
+        (void)Add(kE1);
+        EXPECT_EQ(c.repaired, zevtest::ReadBoardFile(c.pszPath)) << c.pszName;
+        if (c.pszPath == kAlarmFile) {
+            EXPECT_EQ(44, ParamOf(kHigh).u16GenerateDelay) << "the customised parameter survives";
+        }
+    }
+    EXPECT_EQ(std::string::npos, RunLog().find("!/home/sys_cfg/")) << "nothing was renewed";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "ivra_usr_mgr.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
+#include "kill_at_write.h"
 #include "mcl_manager.h"
 #include "module_one_fixture.h"
 #include "msg_manager.h"
@@ -708,6 +710,91 @@ TEST_F(ImportSetTest, ADamagedForeignOrIncompleteSetIsRefusedAndNothingChanges)
     EXPECT_EQ(55, Param(kTypeA, kAlarmLow).u16GenerateDelay);
     EXPECT_EQ(0, Enable(m_pUnit->Equip(0x1003), kAlarmLow));
     EXPECT_EQ(1, Enable(m_pUnit->Equip(0x1004), kAlarmHigh));
+}
+
+TEST_F(ImportSetTest, APowerCutAtAnyWriteOfTheImportLeavesTheOldSetOrTheNewOne)
+{
+    const Files before = Folder("/home/sys_cfg/");
+    auto Restore = [&] {
+        for (const auto &file : Folder("/home/sys_cfg/")) {
+            (void)BRD_Unlink(("/home/sys_cfg/" + file.first).c_str());
+        }
+        WriteFolder("/home/sys_cfg/", before);
+    };
+    ASSERT_EQ(ImportAnswer(0, 9), m_pUnit->Import("/mnt/usb/good/").payload);
+    const Files after = Folder("/home/sys_cfg/");
+    ASSERT_FALSE(before == after);
+    /* The set's files as staged, taken from the first cut that finds them all
+     * staged; the reloads after each rename may change other files, and a
+     * start makes the same changes from the new set. */
+    Files staged;
+    u32 u32Old = 0;
+    u32 u32New = 0;
+    const u32 u32Points = zevtest::ForEachKillPoint(
+        Restore, [&] { (void)m_pUnit->Import("/mnt/usb/good/"); },
+        [&](u32 u32Point) {
+            if (staged.empty() && zevtest::BoardFileExists(EQM_IMPORT_MARKER_PATH)) {
+                std::stringstream marker(zevtest::ReadBoardFile(EQM_IMPORT_MARKER_PATH));
+                for (std::string live; std::getline(marker, live);) {
+                    const std::string name = live.substr(live.rfind('/') + 1);
+                    staged[name] = zevtest::ReadBoardFile(live + "temp");
+                }
+                ASSERT_EQ(9u, staged.size());
+            }
+            /* the next start: an import with its marker is finished, one without it undone */
+            (void)CEquipImportConfig::GetInstance()->Init();
+            const Files now = Folder("/home/sys_cfg/");
+            EXPECT_TRUE(TempFiles().empty()) << "kill point " << u32Point;
+            if (now == before) {
+                ++u32Old;
+                return;
+            }
+            if (now == after) {
+                ++u32New;
+                return;
+            }
+            ASSERT_FALSE(staged.empty()) << "kill point " << u32Point << ": changed before the set was staged";
+            std::string mixed;
+            for (const auto &file : staged) {
+                const auto it = now.find(file.first);
+                const std::string got = (it != now.end()) ? it->second : "<none>";
+                if (got != file.second && got != after.at(file.first)) {
+                    mixed += file.first + "; ";
+                }
+            }
+            EXPECT_EQ("", mixed) << "kill point " << u32Point << ": files of the set not in place";
+            ++u32New;
+        });
+    if (u32Points == 0) {
+        GTEST_SKIP() << "no process tracing here";
+    }
+    EXPECT_GT(u32Old, 0u);
+    EXPECT_GT(u32New, 0u);
+    EXPECT_FALSE(staged.empty()) << "some cut fell between the marker and the last rename";
+    EXPECT_FALSE(zevtest::BoardFileExists(EQM_IMPORT_MARKER_PATH));
+}
+
+TEST_F(ImportSetTest, AStartFinishesAMarkedSetAndRemovesAnUnmarkedOne)
+{
+    const Files before = Folder("/home/sys_cfg/");
+    const std::string live = "/home/sys_cfg/eqmg_equip_almenable.ivra";
+    const std::string staged = zevtest::ReadBoardFile(live) + "new";
+    /* staged without its marker: the import never began to rename */
+    zevtest::WriteBoardFile(live + "temp", staged);
+    ASSERT_EQ(0, CEquipImportConfig::GetInstance()->Init());
+    EXPECT_TRUE(before == Folder("/home/sys_cfg/"));
+    /* staged with its marker, beside a name the marker may not name */
+    zevtest::WriteBoardFile(live + "temp", staged);
+    zevtest::WriteBoardFile("/home/sys_cfg/timemg_cfg.ivratemp", "not an import's");
+    const std::string renamed = "/home/sys_cfg/eqmg_equip_almrelation.ivra";   /* renamed before the cut */
+    ASSERT_TRUE(zevtest::BoardFileExists(renamed));
+    zevtest::WriteBoardFile(EQM_IMPORT_MARKER_PATH, live + "\n/home/sys_cfg/timemg_cfg.ivra\n" + renamed + "\n");
+    ASSERT_EQ(0, CEquipImportConfig::GetInstance()->Init());
+    EXPECT_EQ(staged, zevtest::ReadBoardFile(live)) << "the marked rename is finished";
+    EXPECT_FALSE(zevtest::BoardFileExists(live + "temp"));
+    EXPECT_FALSE(zevtest::BoardFileExists(EQM_IMPORT_MARKER_PATH));
+    EXPECT_NE("not an import's", zevtest::ReadBoardFile("/home/sys_cfg/timemg_cfg.ivra"));
+    EXPECT_EQ(before.at("eqmg_equip_almrelation.ivra"), zevtest::ReadBoardFile(renamed));
 }
 
 TEST_F(ImportSetTest, FoldersOutsideTheTransferAreasAreNotRead)

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
@@ -9,6 +12,7 @@
 #include "equip_result.h"
 #include "equip_types.h"
 #include "ivra_equip_mgr.h"
+#include "kill_at_write.h"
 
 namespace {
 
@@ -112,7 +116,7 @@ TEST_F(RecordFileTest, VariableRecordsMoveToTheEndWhenReplaced)
 
     ASSERT_EQ(0, file.SetVar(au8KeyA, 2, au8Four));
     content = ReadBoardFile(m_path);
-    EXPECT_EQ(30u, content.size()) << "the file is never shortened";
+    EXPECT_EQ(28u, content.size()) << "the replace writes the whole file anew, up to its end";
     EXPECT_EQ(Bytes({1, 0, 0, 0, 28, 0, 0, 0}), content.substr(8, 8)) << "count 1, end 28";
     FILE *pFile = BRD_FOpen(m_path.c_str(), "r+");
     ASSERT_NE(nullptr, pFile);
@@ -250,3 +254,216 @@ TEST_F(RecordFileTest, ConvertKeysWritesBackChangedKeysOnly)
 }
 
 }  // namespace
+
+/* ---- a power cut at any write ---- */
+
+namespace powercut {
+
+struct Record {
+    std::string key;
+    std::string data;
+    bool operator==(const Record &o) const { return key == o.key && data == o.data; }
+};
+using Records = std::vector<Record>;
+
+std::string Show(const Records &records)
+{
+    std::string out;
+    for (const Record &r : records) {
+        out += "[" + std::to_string(static_cast<u8>(r.key[0])) + ":" + std::to_string(r.data.size()) + ":" +
+               std::to_string(r.data.empty() ? 0 : static_cast<u8>(r.data[0])) + "]";
+    }
+    return out;
+}
+
+class PowerCutTest : public RecordFileTest {
+protected:
+    bool Variable() const { return m_file.GetDesc()->u16Layout == EQUIP_RECORD_LAYOUT_VARIABLE; }
+    u32 KeyLen() const { return m_file.GetDesc()->u16KeyLen; }
+
+    void Set(const Record &r)
+    {
+        u16 u16Ret = Variable() ? m_file.SetVar(reinterpret_cast<const u8 *>(r.key.data()),
+                                                static_cast<u16>(r.data.size()),
+                                                reinterpret_cast<const u8 *>(r.data.data()))
+                                : m_file.SetFixed(reinterpret_cast<const u8 *>(r.key.data()),
+                                                  reinterpret_cast<const u8 *>(r.data.data()));
+        if (u16Ret != 0) {
+            fprintf(stderr, "set %x\n", u16Ret);
+            _exit(3);   /* in the child: the work did not end as it should */
+        }
+    }
+
+    /* The start after the cut: the tail repair, the check the start makes, and
+     * every record it then reads. False when the start would find the file
+     * damaged (and renew it empty). A missing file holds no records. */
+    bool Start(Records *pRecords)
+    {
+        pRecords->clear();
+        if (!zevtest::BoardFileExists(m_path)) {
+            return true;
+        }
+        if (m_file.CutTail() != 0) {
+            return false;
+        }
+        FILE *pFile = BRD_FOpen(m_path.c_str(), "r+");
+        if (pFile == nullptr) {
+            return false;
+        }
+        const u16 u16Check = Variable() ? m_file.CheckVarFile(pFile) : m_file.CheckFixedFile(pFile);
+        fclose(pFile);
+        if (u16Check != 0) {
+            return false;
+        }
+        if (Variable()) {
+            u16 u16Count = 0;
+            if (m_file.GetVarCount(&u16Count) != 0) {
+                return false;
+            }
+            for (u16 i = 0; i < u16Count; ++i) {
+                u8 au8Key[EQUIP_RECORD_KEY_MAX] = {0};
+                u8 au8Data[512] = {0};
+                u16 u16Len = 0;
+                if (m_file.ReadVarByIndex(i, &u16Len, au8Key, au8Data, sizeof(au8Data)) != 0) {
+                    return false;
+                }
+                pRecords->push_back({std::string(reinterpret_cast<char *>(au8Key), KeyLen()),
+                                     std::string(reinterpret_cast<char *>(au8Data), u16Len)});
+            }
+            return true;
+        }
+        /* layout B: head, u16 count, count x {key, data} */
+        const std::string content = ReadBoardFile(m_path);
+        const u32 u32Head = m_file.GetDesc()->u16HeadLen;
+        const u32 u32Data = m_file.GetDesc()->u16DataLen;
+        const u32 u32Count = static_cast<u8>(content[u32Head]) | (static_cast<u8>(content[u32Head + 1]) << 8);
+        for (u32 i = 0; i < u32Count; ++i) {
+            const size_t uAt = u32Head + 2 + i * (KeyLen() + u32Data);
+            pRecords->push_back({content.substr(uAt, KeyLen()), content.substr(uAt + KeyLen(), u32Data)});
+        }
+        return true;
+    }
+
+    /* Runs one change of the file killed after each of its writes in turn and
+     * checks that every start finds the records before or after the change. */
+    void EveryKillPoint(const Records &before, const Record &change)
+    {
+        auto Prepare = [&] {
+            (void)BRD_Unlink(m_path.c_str());
+            for (const Record &r : before) {
+                Set(r);
+            }
+        };
+        Records old;
+        Prepare();
+        ASSERT_TRUE(Start(&old));
+        Set(change);
+        Records after;
+        ASSERT_TRUE(Start(&after));
+        ASSERT_FALSE(old == after) << Show(old);
+        u32 u32Old = 0;
+        u32 u32New = 0;
+        const u32 u32Points = zevtest::ForEachKillPoint(Prepare, [&] { Set(change); }, [&](u32 u32Point) {
+            Records now;
+            ASSERT_TRUE(Start(&now)) << "kill point " << u32Point << ": the start renews the file";
+            if (now == old) {
+                ++u32Old;
+            } else if (now == after) {
+                ++u32New;
+            } else {
+                ADD_FAILURE() << "kill point " << u32Point << ": " << Show(now) << " is neither " << Show(old)
+                              << " nor " << Show(after);
+            }
+        });
+        if (u32Points == 0) {
+            GTEST_SKIP() << "no process tracing here";
+        }
+        if (u32Points > 1) {
+            EXPECT_GT(u32Old, 0u) << "a cut before the change keeps the old records";
+        }
+        EXPECT_GT(u32New, 0u) << "a cut after the change keeps the new ones";
+    }
+
+    void BindKind(const EquipRecordKey &stKey) { Bind(m_file, stKey); }
+
+    Record Rec(char cKey, size_t uData, char cFill) const
+    {
+        std::string key(KeyLen(), '\0');
+        key[0] = cKey;
+        const u32 u32Fixed = m_file.GetDesc()->u16DataLen;
+        return {key, std::string(Variable() ? uData : u32Fixed, cFill)};
+    }
+
+    CEquipRecordFile m_file;
+};
+
+TEST_F(PowerCutTest, RelationFileReplaceMovingTheLaterRecords)
+{
+    BindKind({EQUIP_RECORD_ALARM_RELATION, 1, 0, 1});
+    EveryKillPoint({Rec('A', 8, 'a'), Rec('B', 16, 'b'), Rec('C', 24, 'c')}, Rec('B', 40, 'B'));
+}
+
+TEST_F(PowerCutTest, RelationFileReplaceOfTheLastRecordByAShorterOne)
+{
+    BindKind({EQUIP_RECORD_ALARM_RELATION, 1, 0, 1});
+    EveryKillPoint({Rec('A', 8, 'a'), Rec('B', 16, 'b')}, Rec('B', 2, 'B'));
+}
+
+TEST_F(PowerCutTest, RelationFileAppend)
+{
+    BindKind({EQUIP_RECORD_ALARM_RELATION, 1, 0, 1});
+    EveryKillPoint({Rec('A', 8, 'a'), Rec('B', 16, 'b')}, Rec('D', 30, 'd'));
+}
+
+TEST_F(PowerCutTest, RelationFileFirstRecordMakesTheFile)
+{
+    BindKind({EQUIP_RECORD_ALARM_RELATION, 1, 0, 1});
+    EveryKillPoint({}, Rec('A', 8, 'a'));
+}
+
+TEST_F(PowerCutTest, EnableFileAppendAndReplace)
+{
+    BindKind({EQUIP_RECORD_ALARM_ENABLE, 1, 0, 0});
+    EveryKillPoint({Rec('A', 0, 1), Rec('B', 0, 0)}, Rec('C', 0, 1));
+    EveryKillPoint({Rec('A', 0, 1), Rec('B', 0, 0)}, Rec('A', 0, 0));
+    EveryKillPoint({}, Rec('A', 0, 1));
+}
+
+TEST_F(PowerCutTest, TypeAlarmFileAppendAndReplace)
+{
+    BindKind({EQUIP_RECORD_ALARM_V2, 0x8001, 0, 0});
+    EveryKillPoint({Rec('A', 0, 'a')}, Rec('B', 0, 'b'));
+    EveryKillPoint({Rec('A', 0, 'a'), Rec('B', 0, 'b')}, Rec('A', 0, 'x'));
+}
+
+TEST_F(PowerCutTest, AnUncountedTailIsCutAndAnUnreadableHeadIsNot)
+{
+    BindKind({EQUIP_RECORD_ALARM_ENABLE, 1, 0, 0});
+    Set(Rec('A', 0, 1));
+    const std::string whole = ReadBoardFile(m_path);
+    /* a record written without its count, then a part of one */
+    WriteBoardFile(m_path, whole + std::string(10, 'x') + "yyy");
+    EXPECT_EQ(0, m_file.CutTail());
+    EXPECT_EQ(whole, ReadBoardFile(m_path));
+    /* a count beyond the records there comes back to the whole records */
+    std::string claims = whole + std::string(4, 'z');
+    claims[4] = 3;
+    WriteBoardFile(m_path, claims);
+    EXPECT_EQ(0, m_file.CutTail());
+    EXPECT_EQ(whole, ReadBoardFile(m_path));
+    /* a head that is not the file's is no tail: left for the start to renew */
+    std::string foreign = whole;
+    foreign[0] = 7;
+    WriteBoardFile(m_path, foreign + "tail");
+    EXPECT_NE(0, m_file.CutTail());
+    EXPECT_EQ(foreign + "tail", ReadBoardFile(m_path));
+
+    BindKind({EQUIP_RECORD_ALARM_RELATION, 1, 0, 1});
+    Set(Rec('A', 8, 'a'));
+    const std::string var = ReadBoardFile(m_path);
+    WriteBoardFile(m_path, var + "uncounted record");
+    EXPECT_EQ(0, m_file.CutTail());
+    EXPECT_EQ(var, ReadBoardFile(m_path));
+}
+
+}  // namespace powercut

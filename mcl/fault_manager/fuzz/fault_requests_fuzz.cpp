@@ -7,7 +7,8 @@
  * the selector's low 3 bits pick the type; with bit 3 an answer of module 41
  * carries the sequence of the manager's last command, as a real one would.
  * The product's exportable files are on the board; after the input the
- * export is stepped until it is over, so each input starts from an idle one.
+ * export is stepped until it is over and the one-click archives are removed,
+ * so each input starts from an idle export on the same board.
  */
 #include <stddef.h>
 #include <string.h>
@@ -112,5 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         s_pFault->ExportStep();
         s_u16CmdSeq = Drain(s_u16CmdSeq);
     }
+    /* the one-click archives stay for their requester: gone before the next input */
+    zevfuzz::EmptyBoardDir("/tmp/log");
     return 0;
 }

@@ -2,6 +2,7 @@
  * Fault manager: start-up, health ring and query, error statistics, dead
  * loops, crash box and memory checks.
  */
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "ivra_fault_mgr.h"
 #include "ivra_msg_types.h"
 #include "ivra_public.h"
+#include "kill_at_write.h"
 
 namespace {
 
@@ -72,6 +74,46 @@ TEST_F(FaultMgrTest, StartMakesANewHealthFileAndRemovesTheConsoleLevels)
     std::string head = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
     EXPECT_EQ(std::string("\x01\0\0\0\0\0\0\0\0\0\0\0", 12), head);
     EXPECT_FALSE(zevtest::BoardFileExists("/tmp/debugging_cfg"));
+}
+
+TEST_F(FaultMgrTest, AHealthFileEmptyOrShorterThanItsHeadIsMadeAnew)
+{
+    const std::string head("\x01\0\0\0\0\0\0\0\0\0\0\0", 12);
+    CFaultManager *pManager = CFaultManager::GetInstance();
+    ASSERT_NE(nullptr, pManager);
+    for (const std::string &found : {std::string(), std::string("\x01\0\0", 3), head.substr(0, 11)}) {
+        zevtest::WriteBoardFile(FAULT_HEALTH_FILE, found);
+        ASSERT_EQ(0, pManager->CreateHealthFile()) << found.size();
+        EXPECT_EQ(head, zevtest::ReadBoardFile(FAULT_HEALTH_FILE)) << found.size();
+        /* every minute's record finds its head again */
+        EXPECT_EQ(0, pManager->WriteHealthRecord()) << found.size();
+    }
+    /* a file with records is kept */
+    const std::string kept = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
+    ASSERT_GT(kept.size(), head.size());
+    ASSERT_EQ(0, pManager->CreateHealthFile());
+    EXPECT_EQ(kept, zevtest::ReadBoardFile(FAULT_HEALTH_FILE));
+}
+
+TEST_F(FaultMgrTest, APowerCutWhileTheHealthFileIsMadeLeavesNoneOrAWholeOne)
+{
+    const std::string head("\x01\0\0\0\0\0\0\0\0\0\0\0", 12);
+    CFaultManager *pManager = CFaultManager::GetInstance();
+    ASSERT_NE(nullptr, pManager);
+    u32 u32Whole = 0;
+    const u32 u32Points = zevtest::ForEachKillPoint([] { (void)BRD_Unlink(FAULT_HEALTH_FILE); },
+                                                    [pManager] { (void)pManager->CreateHealthFile(); },
+                                                    [&](u32 u32Point) {
+                                                        if (zevtest::BoardFileExists(FAULT_HEALTH_FILE)) {
+                                                            EXPECT_EQ(head, zevtest::ReadBoardFile(FAULT_HEALTH_FILE))
+                                                                << "kill point " << u32Point;
+                                                            ++u32Whole;
+                                                        }
+                                                    });
+    if (u32Points == 0) {
+        GTEST_SKIP() << "no process tracing here";
+    }
+    EXPECT_GT(u32Whole, 0u);
 }
 
 TEST_F(FaultMgrTest, HealthQueryLooksAtTheTenNewestRecords)
@@ -145,6 +187,66 @@ TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
     }));
     /* at least 100 % would be needed for an overload */
     EXPECT_EQ(static_cast<u32>(FAULT_HEALTH_OK), HealthQuery());
+}
+
+std::atomic<bool> g_bSpin{false};
+
+/* A known load: spins until it is told to stop, then blocks for good. */
+void SpinTask(u32, u32, u32, u32)
+{
+    while (g_bSpin.load()) {
+    }
+    for (;;) {
+        QTA_TaskDelay(100000);
+    }
+}
+
+TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
+{
+    /* threshold 60 %; the platform samples every 15 s of board time (150 ms) */
+    CFaultManager *pManager = Start();
+    g_bSpin.store(true);
+    u32 au32Spinners[2] = {0, 0};
+    const u32 au32Args[4] = {0, 0, 0, 0};
+    for (u32 &u32Id : au32Spinners) {
+        ASSERT_EQ(0u, QTA_TaskCreate("spin", &u32Id, SpinTask, 20, 4096, 0, au32Args));
+        ASSERT_LT(u32Id, FAULT_HEALTH_TASKS);
+    }
+    auto record = [pManager] {
+        const u8 *pRec = pManager->GetHealthRecord();
+        return Bytes(pRec, pRec + FAULT_HEALTH_REC_LEN);
+    };
+    /* two tasks that never block keep more than one core busy: the whole CPU, an overload */
+    Bytes busy;
+    EXPECT_TRUE(faulttest::Eventually([&] {
+        pManager->SampleHealth();
+        busy = record();
+        return GetU32(busy, 4) == 100u;
+    })) << GetU32(busy, 4);
+    EXPECT_EQ(1u, GetU32(busy, 0)) << "the overload flag";
+    for (u32 u32Id : au32Spinners) {
+        /* a share of a core, in ten-thousandths; less than all of one on a loaded host */
+        EXPECT_GE(GetU32(busy, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 1000u) << "a spinning task";
+    }
+    EXPECT_LE(GetU32(busy, FAULT_HEALTH_TASK_OFS + 4 * m_u32Peer), 100u) << "the blocked peer task";
+    /* the ring keeps what was sampled */
+    ASSERT_EQ(0u, pManager->WriteHealthRecord());
+    std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
+    ASSERT_EQ(FAULT_HEALTH_HEAD_LEN + FAULT_HEALTH_REC_LEN, file.size());
+    EXPECT_EQ(busy, Bytes(file.begin() + FAULT_HEALTH_HEAD_LEN, file.end()));
+
+    /* the load gone, the next samples see an idle process */
+    g_bSpin.store(false);
+    Bytes idle;
+    EXPECT_TRUE(faulttest::Eventually([&] {
+        pManager->SampleHealth();
+        idle = record();
+        return GetU32(idle, 4) <= 20u;
+    })) << GetU32(idle, 4);
+    EXPECT_EQ(0u, GetU32(idle, 0)) << "no overload";
+    for (u32 u32Id : au32Spinners) {
+        EXPECT_LE(GetU32(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);
+    }
 }
 
 class ErrStat : public zevtest::BoardTest {};   /* its board is removed again */

@@ -181,13 +181,16 @@ TEST(RelayTest, WriteRefusedWhileARelayTestHoldsTheRelays)
     IVRA_SetDoTestMode(0);
 }
 
-TEST(FileFaultTest, ReportGoesToTheAlarmManagerOnceItRuns)
+TEST_F(PublicFileTest, FileFaultReportGoesToTheAlarmManagerOnceItRuns)
 {
     EXPECT_EQ(IVRA_ALM_ERR_NOT_STARTED, IVRA_ReportFileFault());
-    CAlarmManager *pAlarm = static_cast<CAlarmManager *>(IvraGetAlarmMgrInstance());
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
     ASSERT_NE(nullptr, pAlarm);
     ASSERT_EQ(0, pAlarm->Init(12500, 12500, 12500, 12500, 1));
     EXPECT_EQ(0, IVRA_ReportFileFault());
+    u32 au32Counts[4] = {9, 9, 9, 9};
+    ASSERT_EQ(0, pAlarm->GetAlarmCounts(0, au32Counts, 4));
+    EXPECT_EQ(1u, au32Counts[0]) << "one critical alarm: the file fault of equipment 1";
 }
 
 TEST(LocalTimeTest, ZoneOffsetAndFixedSeconds)

@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""Diagnostic tool of the adapter debug queue, on python3-sysv-ipc.
+
+Creates the queue (key ftok(<var folder>, 1)) with the given mode, sends each
+command line (mtype 1, a line feed added) and collects the reply fragments
+(mtype 2) until the replies stop. Prints per command one line:
+    <fragment count> <all ended by NUL: 1/0> <JSON text of the joined replies>
+The queue is removed at the end.
+"""
+import json
+import sys
+import time
+
+import sysv_ipc
+
+
+def main():
+    var_dir, mode, owner, quiet = sys.argv[1], int(sys.argv[2], 8), int(sys.argv[3]), float(sys.argv[4])
+    commands = [json.loads(c) for c in sys.argv[5:]]
+    key = sysv_ipc.ftok(var_dir, 1, silence_warning=True)
+    queue = sysv_ipc.MessageQueue(key, sysv_ipc.IPC_CREX, mode=mode)
+    try:
+        if owner >= 0:
+            queue.uid = owner
+        for command in commands:
+            queue.send(command.encode("latin-1"), type=1)
+            fragments = []
+            last = time.monotonic()
+            while time.monotonic() - last < quiet:
+                try:
+                    data, _ = queue.receive(block=False, type=2)
+                    fragments.append(data)
+                    last = time.monotonic()
+                except sysv_ipc.BusyError:
+                    time.sleep(0.002)
+            nul = all(f.endswith(b"\0") and f.count(b"\0") == 1 for f in fragments)
+            text = b"".join(f.rstrip(b"\0") for f in fragments).decode("latin-1")
+            print(len(fragments), 1 if nul else 0, json.dumps(text), flush=True)
+    finally:
+        queue.remove()
+
+
+if __name__ == "__main__":
+    main()

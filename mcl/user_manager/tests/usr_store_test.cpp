@@ -1,0 +1,119 @@
+/*
+ * The user record store: first start from the factory files, files of
+ * older firmware converted, the salting byte-exact against openssl.
+ */
+#include "usr_test_support.h"
+
+namespace {
+
+using namespace usrtest;
+
+using UsrStoreTest = UsrTest;
+
+TEST_F(UsrStoreTest, FirstStartCopiesTheFactoryFiles)
+{
+    /* factory files of an older build: version 1 and unsalted in the head */
+    zevtest::WriteBoardFile(kBankRecords, RecordFile(1, 0, m_factory));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(RecordFile(2, 1, m_factory), Board(kRecordFile));
+    EXPECT_EQ(SaltFile(m_factory), Board(kSaltFile));
+    EXPECT_EQ(3, m_pMgr->Store().RecordCount());
+    EXPECT_EQ(3, m_pMgr->LockEntryCount());
+    EXPECT_EQ(U32(2) + U16(0) + U16(0), Board(kLogFile));
+}
+
+TEST_F(UsrStoreTest, FirstStartFailsWithoutTheFactoryFiles)
+{
+    ASSERT_EQ(0, BRD_Unlink(kBankRecords));
+    EXPECT_NE(0, Start());
+    unsetenv("IVRA_ROOT_DIR");
+    EXPECT_EQ(USR_ERR_ARG, Start());
+}
+
+TEST_F(UsrStoreTest, VersionZeroIsRebuiltFromTheFactoryFiles)
+{
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(0, 1, {Acct("x", "1", 1, 2, 'x')}));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(RecordFile(2, 1, m_factory), Board(kRecordFile));
+}
+
+TEST_F(UsrStoreTest, VersionOneIsSplitPerAccessChannel)
+{
+    const Account admin = Acct("admin", "111111", 3, 2, 'd');
+    const Account op = Acct("op", "222222", 1, 2, 'e');
+    const Account nms = Acct("nms", "333333", 2, 3, 'f');
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(1, 1, {admin, op, nms}));
+    zevtest::WriteBoardFile(kSaltFile, SaltFile({admin, op, nms}));
+    ASSERT_EQ(0, Start());
+    Account adminLcd = admin;
+    adminLcd.kind = 1;
+    /* the web copy of "admin" keeps the salt its hash was made with, in a record of its own */
+    EXPECT_EQ(RecordFile(2, 1, {adminLcd, op, nms, admin}), Board(kRecordFile));
+    EXPECT_EQ(SaltFile({admin, op, nms, admin}), Board(kSaltFile));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(U16(0) + U8(3), Login(kLcd, "admin", "111111"));
+    EXPECT_EQ(U16(0) + U8(3), Login(kWeb, "admin", "111111"));
+    EXPECT_EQ(U16(0) + U8(1), Login(kWeb, "op", "222222"));
+}
+
+TEST_F(UsrStoreTest, UnsaltedFileGetsOneSaltPerAccountAndUpgradedSchemes)
+{
+    Account a{"one", Current("123456"), 1, 1, 1, ""};
+    Account b{"two", Older(Current("654321")), 2, 2, 2, ""};
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(2, 0, {a, b}));
+    ASSERT_EQ(0, Start());
+    const std::string records = Board(kRecordFile);
+    const std::string salts = Board(kSaltFile);
+    ASSERT_EQ(8u + 2 * 86, records.size());
+    ASSERT_EQ(32u + 2 * 38, salts.size());
+    EXPECT_EQ(U32(2) + U8(2) + U8(2) + U8(1) + U8(0), records.substr(0, 8));
+    const std::string saltA = salts.substr(32 + 20, 16);
+    const std::string saltB = salts.substr(32 + 38 + 20, 16);
+    EXPECT_NE(saltA, saltB);
+    a.salt = saltA;
+    a.scheme = 3;
+    a.hash = Salted(Current("123456"), saltA, 3);
+    b.salt = saltB;
+    b.scheme = 4;
+    b.hash = Salted(Older(Current("654321")), saltB, 4);
+    EXPECT_EQ(RecordFile(2, 1, {a, b}), records);
+    EXPECT_EQ(SaltFile({a, b}), salts);
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(U16(0) + U8(1), Login(kLcd, "one", "123456"));
+    EXPECT_EQ(U16(0) + U8(2), Login(kWeb, "two", "654321"));
+}
+
+TEST_F(UsrStoreTest, MixedSaltingOfTheOlderForm)
+{
+    Account a{"old", "", 2, 2, 2, std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 16)};
+    a.hash = Salted(Older(Current("abc123")), a.salt, 2);
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(2, 1, {a}));
+    zevtest::WriteBoardFile(kSaltFile, SaltFile({a}));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(U16(0) + U8(2), Login(kWeb, "old", "abc123"));
+    EXPECT_EQ(U16(0) + U8(2), Ask(kNms, IVRA_MSG_USR_GET_PSW_FORM, Field("old", 20) + U8(2)));
+    /* the network management sends the older form as it is stored (flag 2) */
+    EXPECT_EQ(U16(0) + U8(0), Ask(kNms, IVRA_MSG_USR_LOGIN_EX, U8(2) + Field("old", 20) + Older(Current("abc123"))));
+}
+
+TEST_F(UsrStoreTest, ErasedSaltAnswers16)
+{
+    Account a = Acct("gone", "123456", 1, 2, 'g');
+    a.salt = std::string(16, '\xFF');
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(2, 1, {a}));
+    zevtest::WriteBoardFile(kSaltFile, SaltFile({a}));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(U16(16) + U8(0), Login(kWeb, "gone", "123456"));
+}
+
+TEST_F(UsrStoreTest, RecordsThatAreNotWholeAreCutAtStart)
+{
+    const std::string whole = RecordFile(2, 1, m_factory);
+    zevtest::WriteBoardFile(kRecordFile, whole.substr(0, whole.size() - 10));
+    zevtest::WriteBoardFile(kSaltFile, SaltFile(m_factory));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(2, m_pMgr->Store().RecordCount());
+    EXPECT_EQ(U16(0) + U8(3), Login(kWeb, "admin", "640275"));
+}
+
+}  // namespace
