@@ -9,7 +9,11 @@
  *
  * Process table (sim/procs): one line "pid start-time name owner" per process
  * of the board; the owner is the unit process that started it ("-" for a
- * unit itself). The start time guards against a reused pid.
+ * unit itself). The start time guards against a reused pid. The table only
+ * names candidates: whether a process is of the board is read from the
+ * process itself (it runs a program under the board root, for a shell the
+ * script it runs, or the unit started it), so a line planted there never
+ * makes the unit signal a foreign process.
  *
  * Board shell: every shell command of the unit runs through BRD_System or
  * BRD_Popen, or with an argument vector through BRD_SystemArgv or
@@ -179,7 +183,8 @@ int BRD_WaitReadable(int iFd, u32 u32TimeoutMs);
  * the process table. 0 on success. */
 u32 BRD_Init(void);
 /* Ends the live processes of a board (given by its host folder) that the
- * unit process iOwnerPid started; for the tools that run a unit. */
+ * unit process iOwnerPid started and that run a program of that board; for
+ * the tools that run a unit. */
 void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid);
 /* The last words before a reboot, recorded with it (the log keeps it current). */
 void BRD_NoteRebootReason(const char *pszText);
