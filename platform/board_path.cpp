@@ -423,7 +423,7 @@ void BRD_RemoveWholeFileTemp(const char *pszPath)
     char szHost[BRD_PATH_MAX];
     std::string folder;
     std::string temp;
-    if (Map(pszPath, szHost) && WholeFileTemp(szHost, &folder, &temp) && BRD_HostPathOnBoard(temp.c_str())) {
+    if (MapChecked(pszPath, "removal", szHost) && WholeFileTemp(szHost, &folder, &temp)) {
         (void)unlink(temp.c_str());
     }
 }
@@ -433,7 +433,7 @@ int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode
     char szHost[BRD_PATH_MAX];
     std::string folder;
     std::string temp;
-    if (!MapChecked(pszPath, "writing", szHost) || (pData == nullptr && uLen != 0) ||
+    if ((pData == nullptr && uLen != 0) || !MapChecked(pszPath, "writing", szHost) ||
         !WholeFileTemp(szHost, &folder, &temp)) {
         return -1;
     }

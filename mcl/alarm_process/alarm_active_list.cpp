@@ -333,7 +333,7 @@ void CAlarmActiveList::SendReport(u16 u16Module, const ActiveAlarmRecord &stReco
     }
 }
 
-void CAlarmActiveList::Notify(const ActiveAlarmRecord &stRecord, u32 u32Start)
+void CAlarmActiveList::Notify(const ActiveAlarmRecord stRecord, u32 u32Start)
 {
     CIvraEquipManager *pEquipMgr = CIvraEquipManager::GetInstance();
     CIvraEquipmentBase *pEquip = (pEquipMgr != nullptr) ? pEquipMgr->FindEquip(stRecord.u16EquipId) : nullptr;
@@ -455,10 +455,12 @@ u16 CAlarmActiveList::FinishEnded(Node **ppLink, const ActiveAlarmRecord &stCopy
         Count(pNode->stRecord, -1);
     }
     ALARM_FREE(pNode);
+    /* the slot goes before the watch may start the history-full alarm again: ending that
+     * alarm itself, the search by identity would otherwise find its new slot */
+    const u16 u16Ret = WriteFile(stCopy, kDelete);
     if (bHistory) {
         CheckHistoryFull(stHistory.u8Flags & ALARM_HIST_LEVEL_MASK);
     }
-    const u16 u16Ret = WriteFile(stCopy, kDelete);
     if (u16Ret != 0) {
         ACT_LOG(IVRA_LOG_ERR, "%#x", u16Ret);
         return u16Ret;

@@ -68,7 +68,8 @@ private:
     CAlarmActiveList() = default;
     u16 Load();
     u16 WriteFile(const ActiveAlarmRecord &stRecord, FileOp eOp);
-    void Notify(const ActiveAlarmRecord &stRecord, u32 u32Start);
+    /* By value: the equipment told first may end the alarm and free its node. */
+    void Notify(ActiveAlarmRecord stRecord, u32 u32Start);
     void SendReport(u16 u16Module, const ActiveAlarmRecord &stRecord, u32 u32Start);
     void Count(const ActiveAlarmRecord &stRecord, s32 s32Delta);
     u16 EndByReport(Node **ppLink, const ActiveAlarmRecord &stEnd);

@@ -764,7 +764,11 @@ u16 CHistoryAlarmMgrFile::WriteFullRecord(const u32 *pu32Counters)
     for (u32 u32Level = 0; u32Level < ALARM_LEVELS; ++u32Level) {
         IVRA_PutU32LE(pu32Counters[u32Level], &p);
     }
-    FILE *pFile = BRD_FOpen(ALARM_FULL_RECORD_FILE, "wb");
+    /* a valid record is rewritten in place: a power cut never leaves it emptied */
+    FILE *pFile = BRD_FOpen(ALARM_FULL_RECORD_FILE, "rb+");
+    if (pFile == nullptr) {
+        pFile = BRD_FOpen(ALARM_FULL_RECORD_FILE, "wb");
+    }
     if (pFile == nullptr) {
         return IVRA_ALM_ERR_CREATE;
     }

@@ -2,9 +2,11 @@
  * The instance settings file of one equipment: creation, check, storing a
  * persistent setting, loading all saved settings at initialisation and after
  * an import, and removal at a factory reset. The file is opened and closed
- * within each operation. A record is written before the head that counts it,
- * so a write that fails half-way leaves an uncounted record that the next
- * append overwrites.
+ * within each operation. A power cut leaves the file as it was or as
+ * written: a new file appears whole with its head; a replace is one write of
+ * the value in place; an append writes the record before the head that
+ * counts it, so a cut leaves an uncounted record that the check passes over
+ * and the next append overwrites.
  */
 #include <cstring>
 
@@ -104,15 +106,9 @@ u16 CEquipBaseData::EnsureRecordFile()
             return EQM_ERR_CFG_SHORT_REMOVE;
         }
     }
-    pFile = BRD_FOpen(szName, "a+");
-    if (pFile == nullptr) {
-        return EQM_ERR_CFG_CREATE;
-    }
     u8 au8Head[EQM_CFG_HEAD_LEN];
     PackHead({EQM_CFG_VERSION, m_stInfo.u16EquipId, m_stInfo.u16EquipTypeId, 0, 0}, au8Head);
-    bool bWritten = fwrite(au8Head, 1, EQM_CFG_HEAD_LEN, pFile) == EQM_CFG_HEAD_LEN;
-    bWritten = (fclose(pFile) == 0) && bWritten;
-    return bWritten ? 0 : EQM_ERR_CFG_CREATE_WRITE;
+    return (BRD_WriteFileWhole(szName, au8Head, EQM_CFG_HEAD_LEN, 0666, true) >= 0) ? 0 : EQM_ERR_CFG_CREATE_WRITE;
 }
 
 u16 CEquipBaseData::CheckOpenFile(FILE *pFile)

@@ -87,17 +87,16 @@ u16 CEquipInfoRecord::CheckFile()
 {
     FILE *pFile = BRD_FOpen(EQM_EQUIP_INFO_PATH, "r+");
     if (pFile == nullptr) {
-        pFile = BRD_FOpen(EQM_EQUIP_INFO_PATH, "a+");
-        if (pFile == nullptr) {
-            return EQM_ERR_INFO_CREATE;
-        }
-        u16 u16Ret = 0;
-        if (!WriteHead(pFile, 0)) {
+        /* a new list appears whole, its head in place */
+        u8 au8Head[kHeadLen];
+        u8 *p = au8Head;
+        IVRA_PutU32LE(kFormatMark, &p);
+        IVRA_PutU32LE(0, &p);
+        if (BRD_WriteFileWhole(EQM_EQUIP_INFO_PATH, au8Head, kHeadLen, 0666, true) < 0) {
             IVRA_ReportFileFault();
-            u16Ret = EQM_ERR_INFO_CREATE_WRITE;
+            return EQM_ERR_INFO_CREATE_WRITE;
         }
-        fclose(pFile);
-        return u16Ret;
+        return 0;
     }
     if (IVRA_FileTooShort(pFile, kHeadLen) != 0) {
         IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "eqmf");

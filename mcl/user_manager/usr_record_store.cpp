@@ -325,15 +325,71 @@ u16 CUserRecordStore::SaveSalts(const SaltImage &stImage)
     return u16Ret;
 }
 
+/* The salts of a change are first written whole as a journal, headed by
+ * the SHA-256 of the record file they belong to; then the record file is
+ * put in place, then the salt file, and the journal goes. After a power cut
+ * the next start puts the journal's salts in place when the record file is
+ * the one they belong to, and drops them otherwise. */
 u16 CUserRecordStore::SaveBoth(const RecordImage &stRecords, const SaltImage &stSalts, const SaltImage &stOldSalts)
 {
-    u16 u16Ret = SaveSalts(stSalts);
-    if (u16Ret != 0) {
-        return u16Ret;
+    (void)stOldSalts;
+    std::unique_ptr<u8[]> records(new (std::nothrow) u8[USR_RECORD_FILE_MAX]);
+    std::unique_ptr<u8[]> journal(new (std::nothrow) u8[IVRA_SHA256_DIGEST_LEN + USR_SALT_FILE_MAX]);
+    if (!records || !journal) {
+        return USR_ERR_ARG;
     }
-    u16Ret = SaveRecords(stRecords);
+    const u32 u32RecordLen = UsrRecordFileBytes(stRecords, records.get());
+    IvraSha256Ctx stCtx;
+    IVRA_Sha256Init(&stCtx);
+    IVRA_Sha256Update(&stCtx, records.get(), u32RecordLen);
+    IVRA_Sha256Final(journal.get(), &stCtx);
+    const u32 u32SaltLen = UsrSaltFileBytes(stSalts, journal.get() + IVRA_SHA256_DIGEST_LEN);
+    u16 u16Ret = UsrWriteFile(USR_SALT_JOURNAL_PATH, journal.get(), IVRA_SHA256_DIGEST_LEN + u32SaltLen);
+    if (u16Ret == 0) {
+        u16Ret = UsrWriteFile(USR_RECORD_PATH, records.get(), u32RecordLen);
+        if (u16Ret != 0) {
+            (void)BRD_Unlink(USR_SALT_JOURNAL_PATH);   /* the records stay old: so do the salts */
+            return u16Ret;
+        }
+        m_u8Count = m_u8Next = stRecords.stHead.u8Count;
+        u16Ret = UsrWriteFile(USR_SALT_PATH, journal.get() + IVRA_SHA256_DIGEST_LEN, u32SaltLen);
+    }
     if (u16Ret != 0) {
-        (void)SaveSalts(stOldSalts);
+        return u16Ret;   /* a journal left behind is finished at the next start */
+    }
+    m_u8SaltCount = m_u8SaltNext = static_cast<u8>(stSalts.u32Count);
+    (void)BRD_Unlink(USR_SALT_JOURNAL_PATH);
+    return 0;
+}
+
+u16 CUserRecordStore::FinishInterruptedChange()
+{
+    std::unique_ptr<u8[]> journal(new (std::nothrow) u8[IVRA_SHA256_DIGEST_LEN + USR_SALT_FILE_MAX + 1]);
+    std::unique_ptr<u8[]> records(new (std::nothrow) u8[USR_RECORD_FILE_MAX + 1]);
+    if (!journal || !records) {
+        return USR_ERR_ARG;
+    }
+    const long lJournal = UsrReadFile(USR_SALT_JOURNAL_PATH, journal.get(), IVRA_SHA256_DIGEST_LEN + USR_SALT_FILE_MAX + 1);
+    if (lJournal < 0) {
+        return 0;
+    }
+    const long lRecords = UsrReadFile(USR_RECORD_PATH, records.get(), USR_RECORD_FILE_MAX + 1);
+    u16 u16Ret = 0;
+    if (lRecords >= 0 && lJournal >= static_cast<long>(IVRA_SHA256_DIGEST_LEN + USR_SALT_HEAD_LEN) &&
+        lJournal <= static_cast<long>(IVRA_SHA256_DIGEST_LEN + USR_SALT_FILE_MAX)) {
+        u8 au8Digest[IVRA_SHA256_DIGEST_LEN];
+        IvraSha256Ctx stCtx;
+        IVRA_Sha256Init(&stCtx);
+        IVRA_Sha256Update(&stCtx, records.get(), static_cast<u32>(lRecords));
+        IVRA_Sha256Final(au8Digest, &stCtx);
+        if (memcmp(au8Digest, journal.get(), IVRA_SHA256_DIGEST_LEN) == 0) {
+            USR_LOG(IVRA_LOG_WRN, "psw salt finished");
+            u16Ret = UsrWriteFile(USR_SALT_PATH, journal.get() + IVRA_SHA256_DIGEST_LEN,
+                                  static_cast<u32>(lJournal) - IVRA_SHA256_DIGEST_LEN);
+        }
+    }
+    if (u16Ret == 0 && BRD_Unlink(USR_SALT_JOURNAL_PATH) != 0) {
+        u16Ret = USR_ERR_DELETE;
     }
     return u16Ret;
 }
@@ -381,7 +437,11 @@ u16 CUserRecordStore::Init(const DefaultUserList *pstDefaults, u8 u8PerKind, u8 
     if (!image) {
         return USR_ERR_ARG;
     }
-    u16 u16Ret = LoadRecords(image.get());
+    u16 u16Ret = FinishInterruptedChange();
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    u16Ret = LoadRecords(image.get());
     if (u16Ret == USR_ERR_OPEN) {
         u16Ret = CreateFromDefaults(stHead);
     } else if (u16Ret != 0 || image->stHead.u32Version == 0) {

@@ -9,9 +9,10 @@
  * are converted (accounts split per access channel, hashes salted).
  *
  * Each file is read whole and written whole beside itself and renamed into
- * place, so a power cut leaves the old content or the new; a change that
- * touches both files puts the salts back when the record file cannot be
- * written, so an account and its salt change together or not at all.
+ * place, so a power cut leaves the old content or the new. A change of
+ * both files goes through a journal (the new salt file with the digest of
+ * the record file it belongs to), so an account and its salt change
+ * together or not at all, also across a power cut.
  */
 #ifndef USR_RECORD_STORE_H
 #define USR_RECORD_STORE_H
@@ -22,6 +23,7 @@
 #define USR_SALT_PATH          "/home/sys_cfg/usrmg_user_psw_salt_record.ivra"
 #define USR_DEFAULT_RECORD_FILE "user_init_cfg.ivra"
 #define USR_DEFAULT_SALT_FILE   "user_init_salt.ivra"
+#define USR_SALT_JOURNAL_PATH  "/home/sys_cfg/usrmg_user_psw_salt_record.ivra.new"
 
 #define USR_NAME_LEN        20u
 #define USR_HASH_LEN        64u
@@ -124,8 +126,10 @@ public:
     u16 LoadSalts(SaltImage *pstImage) const;
     u16 SaveRecords(const RecordImage &stImage);
     u16 SaveSalts(const SaltImage &stImage);
-    /* Both files: salts first, and the old salts back when the records fail. */
+    /* Both files, as one change: see SaveBoth in the source. */
     u16 SaveBoth(const RecordImage &stRecords, const SaltImage &stSalts, const SaltImage &stOldSalts);
+    /* Finishes or drops a change of both files that a power cut interrupted. */
+    u16 FinishInterruptedChange();
     /* Index of the account (name over 20 characters, and kind with the per-kind option), or -1. */
     int FindUser(const RecordImage &stImage, const char *pszName, u8 u8Kind) const;
     /* Salts a value with the salt of the account at an index, read from the salt file. */

@@ -296,4 +296,36 @@ TEST_F(MsgManagerTest, FailedWakeUpLeavesNothingQueued)
     EXPECT_EQ(0u, LiveMessages());
 }
 
+TEST_F(MsgManagerTest, ARequestFromTheReceiverItselfOrAnUnregisteredModuleIsNoPeers)
+{
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(kModA, m_u32IdleTask, kBitA, 4));
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(kModB, m_u32IdleTask, kBitA, 4));
+    struct Case {
+        u16 u16Receiver;
+        u16 u16Source;
+        u16 u16Expected;
+        bool bFirst;
+    };
+    const Case astCases[] = {
+        {kModA, kModB, 0, false},
+        {kModA, kModA, IVRA_MSG_ERR_SENDER, true},    /* answered into its own queue forever */
+        {kModA, kModA, IVRA_MSG_ERR_SENDER, false},   /* logged once */
+        {kModA, 33, IVRA_MSG_ERR_SENDER, true},       /* no queue to answer into */
+        {kModB, kModB, IVRA_MSG_ERR_SENDER, true},    /* each receiver notes its own */
+        {kModB, 0xFFFF, IVRA_MSG_ERR_SENDER, true},
+        {kModB, 0x1234, IVRA_MSG_ERR_SENDER, false},  /* every source beyond the table is one */
+        {kModB, kModA, 0, false},
+        {IVRA_MSG_MODULE_MAX, kModA, IVRA_MSG_ERR_SENDER, false},
+    };
+    for (const Case &c : astCases) {
+        MsgHead *pstMsg = IVRA_MsgAlloc(c.u16Source, 0x0101, 1, 0);
+        ASSERT_NE(nullptr, pstMsg);
+        bool bFirst = !c.bFirst;
+        EXPECT_EQ(c.u16Expected, IVRA_MsgCheckSender(c.u16Receiver, pstMsg, &bFirst)) << c.u16Receiver << "<-" << c.u16Source;
+        EXPECT_EQ(c.bFirst, bFirst) << c.u16Receiver << "<-" << c.u16Source;
+        IVRA_MsgFree(pstMsg);
+    }
+    EXPECT_EQ(IVRA_MSG_ERR_SENDER, IVRA_MsgCheckSender(kModA, nullptr, nullptr));
+}
+
 }  // namespace

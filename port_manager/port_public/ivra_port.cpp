@@ -1,8 +1,11 @@
 /*
- * Start of the port families. The port tasks are not part of the unit yet:
- * each family checks the table it is given and starts nothing.
+ * Lookups shared by the port families (rows, dedicated lines, baud-rate
+ * codes, event bits), the port mutex, and the start of the families whose
+ * tasks are not part of the unit yet: those check the table and start nothing.
  */
 #include "ivra_port.h"
+
+#include "qta.h"
 
 namespace {
 
@@ -11,9 +14,95 @@ u16 CheckTable(const PortTableItem *pstTable, u16 u16Rows, const u8 *pu8Priority
     return (pstTable == nullptr || u16Rows == 0 || pu8Priority == nullptr) ? 1 : 0;
 }
 
+const u32 kBaudSpeeds[] = {9600, 19200, 1200, 2400, 4800, 14400, 115200};
+const u32 kBaudCodes = sizeof(kBaudSpeeds) / sizeof(kBaudSpeeds[0]);
+
+u32 s_u32EventBitNext = 0;
+
+QTA_MUTEX s_stPortMutex;
+bool s_bPortMutexReady = false;
+
 }  // namespace
 
-u16 IVRA_PortParaInit(void) { return 0; }
+u8 IVRA_PortTableCount(const PortTableItem *pstTable, u8 u8Rows, u8 u8ProtocolType)
+{
+    u8 u8Count = 0;
+    for (u8 i = 0; pstTable != nullptr && i < u8Rows; i++) {
+        if (pstTable[i].u8ProtocolType == u8ProtocolType) {
+            u8Count++;
+        }
+    }
+    return u8Count;
+}
+
+u8 IVRA_PortTableIsDedicated(const PortTableItem *pstTable, u8 u8Rows, u16 u16DeviceId)
+{
+    u8 u8Uses = 0;
+    for (u8 i = 0; pstTable != nullptr && i < u8Rows; i++) {
+        if (pstTable[i].u16DeviceId == u16DeviceId) {
+            u8Uses++;
+        }
+    }
+    return u8Uses == 1 ? 1 : 0;
+}
+
+u16 IVRA_PortBaudCodeToSpeed(u32 u32Code, u32 *pu32Speed)
+{
+    if (pu32Speed == nullptr || u32Code < 1 || u32Code > kBaudCodes) {
+        return 1;
+    }
+    *pu32Speed = kBaudSpeeds[u32Code - 1];
+    return 0;
+}
+
+u16 IVRA_PortSpeedToBaudCode(u32 u32Speed, u32 *pu32Code)
+{
+    for (u32 i = 0; pu32Code != nullptr && i < kBaudCodes; i++) {
+        if (kBaudSpeeds[i] == u32Speed) {
+            *pu32Code = i + 1;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void IVRA_PortEventBitReset(void) { s_u32EventBitNext = 0; }
+
+u16 IVRA_PortEventBitAlloc(u32 *pu32Mask)
+{
+    if (pu32Mask == nullptr) {
+        return IVRA_ERR_PORT_PARAM;
+    }
+    if (s_u32EventBitNext > 31) {
+        *pu32Mask = 0;
+        return IVRA_ERR_PORT_EVENT_BITS;
+    }
+    *pu32Mask = 1u << s_u32EventBitNext;
+    s_u32EventBitNext++;
+    return 0;
+}
+
+u16 IVRA_PortParaInit(void)
+{
+    if (s_bPortMutexReady) {
+        return 0;
+    }
+    u32 u32Ret = QTA_MutexInit(&s_stPortMutex, 0);
+    if (u32Ret == 0) {
+        s_bPortMutexReady = true;
+    }
+    return static_cast<u16>(u32Ret);
+}
+
+u32 IVRA_PortMutexLock(void)
+{
+    if (!s_bPortMutexReady && IVRA_PortParaInit() != 0) {
+        return 1;
+    }
+    return QTA_MutexLock(&s_stPortMutex);
+}
+
+u32 IVRA_PortMutexUnlock(void) { return s_bPortMutexReady ? QTA_MutexUnlock(&s_stPortMutex) : 1; }
 
 u16 IVRA_PortCanInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
 {
@@ -48,9 +137,4 @@ u16 IVRA_PortYdnAdpInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
 u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
 {
     return CheckTable(pstTable, u16Rows, pu8Priority);
-}
-
-u16 IVRA_PortMgrInit(const PortMgrPortCfg *pstPorts, u16 u16Count, u8 *pu8Priority)
-{
-    return (pstPorts == nullptr || u16Count == 0 || u16Count > IVRA_PORT_MGR_MAX_PORTS || pu8Priority == nullptr) ? 1 : 0;
 }

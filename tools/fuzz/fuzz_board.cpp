@@ -30,11 +30,6 @@ void RemoveRoot()
     g_strRoot.clear();
 }
 
-/* The EEPROM's and the NTP client's waits are board time. The platform reads
- * the scale once, on its first look at the clock, which may come from a
- * static initialiser: so it is set before all of them. */
-__attribute__((constructor(101))) void SpeedUpBoardTime() { setenv("ZEV_TIME_SCALE", "100000", 0); }
-
 bool MakeRoot()
 {
     const char *pszTmp = getenv("TMPDIR");

@@ -1,9 +1,10 @@
 /*
  * Support of the fuzz targets whose parser reads a board file or talks to
  * other modules: one fresh board root in a temporary folder for the whole
- * run (removed at exit), platform time sped up 100000 times (unless
- * ZEV_TIME_SCALE says otherwise) so that the unit's waits cost nothing, and
- * board files written and removed between inputs.
+ * run (removed at exit) and board files written and removed between inputs.
+ * Their runs (./zev fuzz and the seed replay) set ZEV_TIME_SCALE=100000, so
+ * that the unit's waits cost nothing: the platform reads the scale on its
+ * first look at the clock, which comes before any code of a target runs.
  */
 #ifndef ZEV_FUZZ_BOARD_H
 #define ZEV_FUZZ_BOARD_H

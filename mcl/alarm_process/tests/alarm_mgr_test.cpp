@@ -12,6 +12,7 @@
 #include "alarm_records.h"
 #include "ivra_public.h"
 #include "msg_manager.h"
+#include "sim_control.h"
 
 namespace almtest {
 namespace {
@@ -278,6 +279,21 @@ TEST_F(AlarmMgrTest, SlotsAnswerAsTheirContractsSay)
     ASSERT_EQ(0, m_pMgr->RemoveEquipAlarmsEx(0x3000));
     EXPECT_EQ((std::vector<u32>{1, 0, 0, 0}), Counts());
     EXPECT_EQ((std::vector<u32>{1, 1, 0, 1}), Counts(1)) << "the minor alarm left no history";
+}
+
+TEST_F(AlarmMgrTest, AnAlarmWithoutMemoryIsRefusedAndLeavesNothingBehind)
+{
+    ASSERT_EQ(0, Report(kE, 0x90, 1));
+    const std::vector<std::string> before = AlarmFiles();
+    SIM_MemFailNext(AlarmMemHandle(), 1);
+    EXPECT_EQ(IVRA_ALM_ERR_NO_ENTRY, Report(kE, 0x91, 1));
+    EXPECT_FALSE(Active(kE, 0x91));
+    SIM_MemFailNext(AlarmMemHandle(), 1);
+    EXPECT_EQ(IVRA_ALM_ERR_NO_ENTRY, ReportDelayed(500, kE, 0x92, 1)) << "no pending entry";
+    EXPECT_EQ(before, AlarmFiles());
+    EXPECT_EQ((std::vector<u32>{0, 1, 0, 0}), Counts());
+    ASSERT_EQ(0, Report(kE, 0x91, 1));
+    EXPECT_EQ(2u, Record(kE, 0x91).u32Serial) << "the refused alarm took no serial";
 }
 
 TEST(AlarmMgrStartTest, NothingIsTakenBeforeTheStart)

@@ -26,6 +26,7 @@
 #include "alarm_manager.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_cfg.h"
+#include "kill_at_write.h"
 #include "module_one_fixture.h"
 #include "qta.h"
 
@@ -904,6 +905,46 @@ TEST_F(AlarmTest, TheAlarmManagerActsWhenTheDelayHasRunOut)
     EXPECT_EQ(0, State());
     EXPECT_EQ(1u, pActive->GetLastSerial()) << "no second alarm was numbered";
     EXPECT_EQ(36u, zevtest::ReadBoardFile("/mnt/log/alarmg_minor.ivra").size());
+
+    /* raised again, told to a subscriber; then the manager starts again (a restart of the unit) */
+    auto Subscribe = [&] {
+        MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_REG_REPORT, 7, 0);
+        ASSERT_NE(nullptr, pstMsg);
+        EXPECT_EQ(0, m_pAlarmMgr->ProcMsg(pstMsg));
+        IVRA_MsgFree(pstMsg);
+        EXPECT_EQ(U16s({0}), Only(kWeb).payload);
+    };
+    auto Reports = [&] {
+        std::vector<Reply> sent;
+        for (const Reply &r : RecvAll(kWeb)) {
+            EXPECT_EQ(IVRA_MSG_ALM_REPORT, r.u16Type);
+            sent.push_back(r);
+        }
+        return sent;
+    };
+    Subscribe();
+    pEquip->SetLevel(60);
+    EXPECT_EQ(300u, TicksUntil(1));
+    std::vector<Reply> sent = Reports();
+    ASSERT_EQ(1u, sent.size());
+    /* serial 2, the level's value 60, minor (the changed level), clearable by its definition's report flag */
+    EXPECT_EQ(U32(2) + U16s({kE1, kHigh}), sent[0].payload.substr(0, 8));
+    EXPECT_EQ(U32(0xFFFFFFFFu) + U32(60) + U16s({0x8000 | 0x0800, kHighSubId}), sent[0].payload.substr(12, 12));
+    const std::string activeBefore = zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra");
+    ASSERT_EQ(0, m_pAlarmMgr->Init(12500, 12500, 12500, 12500, 1));
+    Subscribe();
+    ASSERT_EQ(0, pActive->FindRecord(stId, &stRecord));
+    EXPECT_NE(0, stRecord.u8State & ALARM_STATE_RESTORED);
+    EXPECT_EQ(0, State()) << "restored, not yet re-reported";
+    /* re-reported through the filter with the same level and value: told, not rewritten */
+    EXPECT_EQ(300u, TicksUntil(1));
+    sent = Reports();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(U32(2), sent[0].payload.substr(0, 4)) << "the alarm keeps its serial";
+    EXPECT_EQ(activeBefore, zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra"));
+    u32 au32Counts[4] = {};
+    ASSERT_EQ(0, m_pAlarmMgr->GetAlarmCounts(0, au32Counts, 4));
+    EXPECT_EQ(1u, au32Counts[2]);
 }
 
 TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
@@ -960,6 +1001,15 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
     EXPECT_LT(u32Serial, r.u32Serial);
     EXPECT_EQ(0u, r.u32Value) << "now the critical level is the lowest full one";
+    /* the file holds the new alarm's slot and nothing of the ended one */
+    const std::string active = zevtest::ReadBoardFile("/mnt/log/alarmg_active.ivra");
+    std::vector<std::string> serials;
+    for (size_t at = 8; at + 20 <= active.size(); at += 20) {
+        if (active.substr(at + 4, 2) != U16s({0})) {
+            serials.push_back(active.substr(at, 4));
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{U32(r.u32Serial)}, serials);
     Mask(0);
 
     /* 0x40C: the counters restart, the alarm ends into the major history */
@@ -976,8 +1026,27 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     EXPECT_EQ(8u, au32Counts[2]) << "the level files keep their records";
     EXPECT_EQ(2u, au32Counts[1]) << "the two ends of the history-full alarm";
 
-    /* full again; a cleared enable ends it and keeps it from starting */
+    /* full again; deleting the history ends it, and its end is the first record of the new history */
     for (u16 i = 21; i <= 28; ++i) {
+        EndOne(i, 3);
+    }
+    ASSERT_EQ(1, pActive->IsActive(stFull));
+    ASSERT_EQ(0, pActive->FindRecord(stFull, &r));
+    MsgHead *pstDelete = IVRA_MsgAlloc(20, IVRA_MSG_ALM_DELETE_HISTORY, 7, 1);
+    ASSERT_NE(nullptr, pstDelete);
+    IVRA_MsgPayload(pstDelete)[0] = 1;
+    EXPECT_EQ(0, mgr.ProcMsg(pstDelete));
+    IVRA_MsgFree(pstDelete);
+    EXPECT_EQ(U16s({0}), Only(20).payload);
+    EXPECT_EQ(0, pActive->IsActive(stFull));
+    const std::string major = zevtest::ReadBoardFile("/mnt/log/alarmg_major.ivra");
+    ASSERT_EQ(36u, major.size());
+    EXPECT_EQ(U32(1) + U32(1) + U32(1) + U32(r.u32Serial) + U16s({ALARM_SYSTEM_EQUIP_ID, ALARM_HISTORY_FULL_ID}),
+              major.substr(0, 20));
+    EXPECT_FALSE(zevtest::BoardFileExists("/mnt/log/alarmg_warning.ivra"));
+
+    /* full again; a cleared enable ends it and keeps it from starting */
+    for (u16 i = 31; i <= 38; ++i) {
         EndOne(i, 3);
     }
     ASSERT_EQ(1, pActive->IsActive(stFull));
@@ -987,8 +1056,86 @@ TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
     const u8 u8Off = 0;
     ASSERT_EQ(0, mgr.OnAlarmEnableChanged(&stFull, &u8Off, 1));
     EXPECT_EQ(0, pActive->IsActive(stFull));
-    EndOne(29, 3);
+    EndOne(39, 3);
     EXPECT_EQ(0, pActive->IsActive(stFull)) << "disabled";
+    CAlarmActiveList::GetInstance()->Reset();
+}
+
+TEST_F(AlarmTest, AReleasedAlarmTakesTheLevelItsDefinitionGivesAtThatMoment)
+{
+    Add(kE1);
+    CAlarmManager mgr;
+    ASSERT_EQ(0, mgr.Init(100, 100, 100, 100, 1));
+    const EquipAlarmId stRestraining = {kE1, kVeryHigh, 0};
+    const EquipAlarmId stHeld = {kE1, kOwn, 0};
+    ASSERT_EQ(0, mgr.AddRestrain(&stRestraining, &stHeld));
+    AlarmReport stA = {kE1, kVeryHigh, 100, 0, 2, 0, 0};
+    AlarmReport stB = {kE1, kOwn, 110, 4, 3, 0, 0};
+    ASSERT_EQ(0, mgr.ReportAlarm(&stA));
+    ASSERT_EQ(0, mgr.ReportAlarm(&stB));
+    CAlarmActiveList *pActive = mgr.GetActiveList();
+    EXPECT_EQ(0, pActive->IsActive(stHeld));
+    /* while it is held its definition's level changes */
+    const EquipAlarmParam stLevel = {EQUIP_ALARM_KEEP, EQUIP_ALARM_KEEP, EQUIP_ALARM_KEEP, 1, 0, 0};
+    ASSERT_EQ(0, m_pDefs->SetAlarmParam(kAlmType, kOwn, &stLevel));
+    stA.u8Flags |= ALARM_REPORT_END;
+    ASSERT_EQ(0, mgr.ReportAlarm(&stA));
+    ActiveAlarmRecord r = {};
+    ASSERT_EQ(0, pActive->FindRecord(stHeld, &r));
+    EXPECT_EQ(0, r.u8State & ALARM_STATE_RESTORED);
+    EXPECT_EQ(1, r.u8State & ALARM_STATE_LEVEL_MASK) << "the level of the definition, not the held 3";
+    EXPECT_EQ(4u, r.u32Value);
+    CAlarmActiveList::GetInstance()->Reset();
+    CAlarmRestrain::GetInstance()->Clear();
+}
+
+/* An equipment that ends an alarm as soon as it is told of the value it waits for. */
+class CSelfEndingModel : public CAlarmModel {
+public:
+    using CAlarmModel::CAlarmModel;
+    u16 OnAlarmReport(u16, const void *pRecord) override
+    {
+        AlarmReport stReport = *static_cast<const AlarmReport *>(pRecord);
+        m_told.push_back(stReport);
+        if (m_pMgr != nullptr && (stReport.u8Flags & ALARM_REPORT_END) == 0 && stReport.u32Value == m_u32EndAt) {
+            stReport.u8Flags |= ALARM_REPORT_END;
+            (void)m_pMgr->ReportAlarm(&stReport);
+        }
+        return 0;
+    }
+    CAlarmManager *m_pMgr = nullptr;
+    u32 m_u32EndAt = 6;
+    std::vector<AlarmReport> m_told;
+};
+
+TEST_F(AlarmTest, AnEquipmentMayEndItsAlarmWhileItIsToldOfItsStart)
+{
+    auto pOwn = std::make_unique<CSelfEndingModel>(kE2);
+    CSelfEndingModel *pEquip = pOwn.get();
+    ASSERT_EQ(0, m_pManager->AddEquip(pEquip));
+    m_equips.push_back(std::move(pOwn));
+    CAlarmManager mgr;
+    ASSERT_EQ(0, mgr.Init(100, 100, 100, 100, 1));
+    pEquip->m_pMgr = &mgr;
+    MsgHead *pstMsg = IVRA_MsgAlloc(kWeb, IVRA_MSG_ALM_REG_REPORT, 7, 0);
+    ASSERT_NE(nullptr, pstMsg);
+    EXPECT_EQ(0, mgr.ProcMsg(pstMsg));
+    IVRA_MsgFree(pstMsg);
+    (void)RecvAll(kWeb);
+    AlarmReport stStart = {kE2, kOwn, 100, 5, 3, 0, 0};
+    ASSERT_EQ(0, mgr.ReportAlarm(&stStart));
+    (void)RecvAll(kWeb);
+    /* a new value is told to the equipment first, which ends the alarm there and then */
+    stStart.u32Value = 6;
+    ASSERT_EQ(0, mgr.ReportAlarm(&stStart));
+    ASSERT_EQ(3u, pEquip->m_told.size());
+    EXPECT_NE(0, pEquip->m_told[2].u8Flags & ALARM_REPORT_END);
+    const std::vector<Reply> sent = RecvAll(kWeb);
+    ASSERT_EQ(2u, sent.size()) << "the end, told within the change's report, then the change";
+    EXPECT_EQ(U32(1) + U16s({kE2, kOwn}), sent[1].payload.substr(0, 8)) << "the change as it was";
+    EXPECT_EQ(U32(0xFFFFFFFFu) + U32(6), sent[1].payload.substr(12, 8));
+    EXPECT_EQ(0, mgr.GetActiveList()->IsActive(EquipAlarmId{kE2, kOwn, 0}));
+    pEquip->m_pMgr = nullptr;
     CAlarmActiveList::GetInstance()->Reset();
 }
 
@@ -1251,6 +1398,33 @@ TEST_F(AlarmTest, ATailCutShortAtStartIsCutAndTheCountedRecordsStay)
         }
     }
     EXPECT_EQ(std::string::npos, RunLog().find("!/home/sys_cfg/")) << "nothing was renewed";
+}
+
+TEST_F(AlarmTest, APowerCutInTheConversionOfAnOlderFileLeavesNoHalfMadeNewerOne)
+{
+    const std::string old = U32(1) + U16s({kAlmType, 3, kHigh, 0xBF00, 12, 13, 2, kVeryHigh, 0, 4, 5, 1, kOwn, 0, 3, 3, 3});
+    const std::string converted =
+        AlarmFile(3) + Param(kHigh, 0xBF00, 12, 13, 2, 0, 0) + Param(kVeryHigh, 0, 4, 5, 1, 0, 0) + Param(kOwn, 0, 3, 3, 3, 0, 0);
+    auto Prepare = [&] {
+        (void)BRD_Unlink(kAlarmFile);
+        zevtest::WriteBoardFile(kOldFile, old);
+    };
+    u32 u32Absent = 0;
+    const u32 u32Points = zevtest::ForEachKillPoint(
+        Prepare, [&] { (void)m_pDefs->ConvertOldAlarmFile(kAlmType, kOldFile, kAlarmFile); },
+        [&](u32 u32Point) {
+            /* the newer file is there whole or not at all: then the next start converts again */
+            if (!zevtest::BoardFileExists(kAlarmFile)) {
+                ++u32Absent;
+                ASSERT_EQ(0, m_pDefs->ConvertOldAlarmFile(kAlmType, kOldFile, kAlarmFile));
+            }
+            EXPECT_EQ(converted, zevtest::ReadBoardFile(kAlarmFile)) << "kill point " << u32Point;
+            EXPECT_EQ(old, zevtest::ReadBoardFile(kOldFile)) << "kill point " << u32Point;
+        });
+    if (u32Points == 0) {
+        GTEST_SKIP() << "no process tracing here";
+    }
+    EXPECT_GT(u32Absent, 2u) << "the records are written one by one before the rename";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "equip_test_fixture.h"
+#include "kill_at_write.h"
 #include "sim_control.h"
 
 namespace eqmtest {
@@ -394,7 +396,9 @@ public:
 
 TEST_F(EquipManagerTest, DefaultsFromTheSystemTypeAndTheirResumption)
 {
-    CDefaults defaults;
+    /* the manager keeps its provider beyond this test */
+    static CDefaults defaults;
+    defaults.m_u32Value = 55;
     ASSERT_EQ(0, m_pManager->SetDefaultValueIf(&defaults));
     EXPECT_EQ(1, m_pManager->SetDefaultValueIf(nullptr));
     EXPECT_EQ(&defaults, m_pManager->GetDefaultValueIf()) << "a null provider leaves the earlier one";
@@ -409,6 +413,77 @@ TEST_F(EquipManagerTest, DefaultsFromTheSystemTypeAndTheirResumption)
     EXPECT_EQ(1u, Get<u32>(equip, kSetVolatile)) << "mode 1 restores persistent settings only";
     ASSERT_EQ(0, equip.GetData()->ResumeSetSigDefault(0));
     EXPECT_EQ(3u, Get<u32>(equip, kSetVolatile));
+}
+
+/* A power cut at each write of a setting's store: the start (the file's
+ * check and the load of every record) finds the value before or after. */
+TEST_F(EquipManagerTest, APowerCutAtAnyWriteOfASettingLeavesTheOldOrTheNewValue)
+{
+    CTestEquip equip(0x1002, TestHandle());
+    ASSERT_EQ(0, equip.m_u16InitResult);
+    CEquipBaseData *pData = equip.GetData();
+    ASSERT_NE(nullptr, pData);
+    const std::string four = Raw<u32>(4);
+    struct Case {
+        const char *pszWhat;
+        std::string before;   /* the file's bytes, or "" for none */
+        u16 u16SigId;
+        u32 u32Value;
+    };
+    const Case astCases[] = {
+        {"the first setting makes the file", "", kSetU32, 77},
+        {"an append", Head(1, 8) + Record(kSetU32, Raw<u32>(5)), kSetS32, 9},
+        {"a replace", Head(2, 16) + Record(kSetU32, Raw<u32>(5)) + Record(kSetS32, Raw<u32>(9)), kSetU32, 66},
+    };
+    auto Saved = [](u16 u16SigId, u32 *pu32Value) {
+        u16 u16Len = 0;
+        u8 au8[8] = {0};
+        const u16 u16Ret = CEquipBaseData::ReadRecordValue(kType, 0x1002, u16SigId, &u16Len, au8, sizeof(au8));
+        memcpy(pu32Value, au8, 4);
+        return u16Ret == 0 && u16Len == 4;
+    };
+    for (const Case &c : astCases) {
+        SCOPED_TRACE(c.pszWhat);
+        auto Prepare = [&] {
+            (void)BRD_Unlink(kFile);
+            if (!c.before.empty()) {
+                WriteBoardFile(kFile, c.before);
+            }
+        };
+        u32 u32Old = 0;
+        Prepare();
+        const bool bHadOld = Saved(c.u16SigId, &u32Old);
+        u32 u32Olds = 0;
+        u32 u32News = 0;
+        const u32 u32Points = zevtest::ForEachKillPoint(
+            Prepare, [&] { (void)pData->StoreRecordValue(c.u16SigId, 4, reinterpret_cast<const u8 *>(&c.u32Value)); },
+            [&](u32 u32Point) {
+                if (!zevtest::BoardFileExists(kFile)) {
+                    EXPECT_TRUE(c.before.empty()) << "kill point " << u32Point;
+                    ++u32Olds;
+                    return;
+                }
+                EXPECT_EQ(0, pData->CheckRecordFile()) << "kill point " << u32Point << ": the start renews the file";
+                u32 u32Now = 0;
+                const bool bSaved = Saved(c.u16SigId, &u32Now);
+                if (bSaved && u32Now == c.u32Value) {
+                    ++u32News;
+                } else if (bSaved == bHadOld && (!bSaved || u32Now == u32Old)) {
+                    ++u32Olds;
+                } else {
+                    ADD_FAILURE() << "kill point " << u32Point << ": " << u32Now;
+                }
+                /* the other setting of the file is never lost */
+                u32 u32Other = 0;
+                if (c.before.find(Record(kSetS32, Raw<u32>(9))) != std::string::npos) {
+                    EXPECT_TRUE(Saved(kSetS32, &u32Other) && u32Other == 9) << "kill point " << u32Point;
+                }
+            });
+        if (u32Points == 0) {
+            GTEST_SKIP() << "no process tracing here";
+        }
+        EXPECT_GT(u32News, 0u);
+    }
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "board.h"
 #include "board_fixture.h"
 #include "equip_info_record.h"
 #include "equip_result.h"
 #include "ivra_log.h"
+#include "kill_at_write.h"
 
 namespace {
 
@@ -130,6 +133,49 @@ TEST_F(EquipInfoRecordTest, IndexesAndRecordsOutOfBounds)
     WriteBoardFile(EQM_EQUIP_INFO_PATH, Head(2) + Slot(stR1) + "xyz");
     EXPECT_EQ(EQM_ERR_INFO_SIZE, m_list.Delete(1));
     EXPECT_EQ(Head(2) + Slot(stR1) + "xyz", ReadBoardFile(EQM_EQUIP_INFO_PATH));
+}
+
+TEST_F(EquipInfoRecordTest, APowerCutAtAnyWriteOfTheListKeepsEveryRecord)
+{
+    CEquipInfoRecord list;
+    const EquipInfo stFirst = {0x1002, 0x8005, 1, {'a'}};
+    const EquipInfo stSecond = {0x1003, 0x8006, 2, {'b'}};
+    auto Records = [&] {
+        std::vector<u16> ids;
+        u16 u16Count = 0;
+        EXPECT_EQ(0, list.Init());
+        EXPECT_EQ(0, list.GetNum(&u16Count));
+        for (u16 i = 1; i <= u16Count; ++i) {
+            EquipInfo stInfo = {};
+            EXPECT_EQ(0, list.Get(i, &stInfo));
+            ids.push_back(stInfo.u16EquipId);
+        }
+        return ids;
+    };
+    for (bool bFirst : {true, false}) {
+        auto Prepare = [&] {
+            (void)BRD_Unlink(EQM_EQUIP_INFO_PATH);
+            if (!bFirst) {
+                ASSERT_EQ(0, list.Init());
+                ASSERT_EQ(0, list.Add(&stFirst));
+            }
+        };
+        const std::vector<u16> old = bFirst ? std::vector<u16>{} : std::vector<u16>{0x1002};
+        std::vector<u16> added = old;
+        added.push_back(0x1003);
+        u32 u32New = 0;
+        const u32 u32Points = zevtest::ForEachKillPoint(
+            Prepare, [&] { (void)list.Init(); (void)list.Add(&stSecond); },
+            [&](u32 u32Point) {
+                const std::vector<u16> now = Records();
+                EXPECT_TRUE(now == old || now == added) << "kill point " << u32Point << ": " << now.size();
+                u32New += (now == added) ? 1 : 0;
+            });
+        if (u32Points == 0) {
+            GTEST_SKIP() << "no process tracing here";
+        }
+        EXPECT_GT(u32New, 0u);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
  * Equipment manager benchmarks: one full 100 ms cycle of the periodic step
  * (ten ticks) with 80 instances of a 200-signal model, as CPU time per cycle
  * and as a share of one core; and signal get and set through the equipment
- * base, in calls per second.
+ * base, in calls per second. And the record files' writes that a power cut
+ * cannot tear: a relation record replaced (the whole file written anew,
+ * synced and renamed into place) beside an enable record replaced (one
+ * write in place), in writes per second.
  */
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <ftw.h>
 
 #include "board.h"
+#include "equip_record_file.h"
 #include "test_model.h"
 
 namespace {
@@ -167,6 +171,47 @@ void BM_SetSigValueChecked(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetSigValueChecked);
+
+/* Argument 1: a relation record of a file of 20 replaced; 0: an enable record
+ * of a file of 20 replaced in place, the baseline of the same run. */
+void BM_RecordReplace(benchmark::State &state)
+{
+    if (!Board().Ok()) {
+        state.SkipWithError("no board");
+        return;
+    }
+    const bool bRelation = state.range(0) != 0;
+    const EquipRecordKey stKey = bRelation ? EquipRecordKey{EQUIP_RECORD_ALARM_RELATION, 1, 0, 1}
+                                           : EquipRecordKey{EQUIP_RECORD_ALARM_ENABLE, 1, 0, 0};
+    const EquipRecordDesc *pstDesc = &g_astEquipRecordDesc[stKey.u16Kind];
+    char szPath[EQUIP_RECORD_NAME_LEN] = {0};
+    u8 au8Head[EQUIP_RECORD_HEAD_MAX] = {0};
+    CEquipRecordFile file;
+    if (EquipRecordMakeHeadAndName(pstDesc, &stKey, szPath, au8Head) != 0 ||
+        file.Init(pstDesc, &stKey, szPath, au8Head) != 0) {
+        state.SkipWithError("no record file");
+        return;
+    }
+    (void)file.Delete();
+    u8 au8Key[8] = {0};
+    u8 au8Data[24] = {0};
+    for (u8 i = 0; i < 20; ++i) {
+        au8Key[0] = i;
+        (void)(bRelation ? file.SetVar(au8Key, sizeof(au8Data), au8Data) : file.SetFixed(au8Key, au8Data));
+    }
+    u8 u8Round = 0;
+    for (auto _ : state) {
+        au8Key[0] = static_cast<u8>(u8Round++ % 20);
+        au8Data[0] = u8Round;
+        if ((bRelation ? file.SetVar(au8Key, sizeof(au8Data), au8Data) : file.SetFixed(au8Key, au8Data)) != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.counters["writes_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(bRelation ? "relation: whole file, synced, renamed" : "baseline: enable in place");
+}
+BENCHMARK(BM_RecordReplace)->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
 

@@ -2,7 +2,10 @@
  * Module 1 by message, against a running "EQMTASK": the round trip of a
  * query 0x0201 of ten signals and of a set request 0x0202 of ten settings
  * from another task, and the fan-out of one signal change to ten 0x0209
- * subscribers, each as median and 99th percentile in microseconds.
+ * subscribers, each as median and 99th percentile in microseconds. And one
+ * setting set through 0x0202 that reaches the instance settings file,
+ * beside the same set of a setting that is not kept, as sets per second and
+ * as the median's share of the 10 ms tick (it must stay below 1).
  */
 #include <benchmark/benchmark.h>
 
@@ -35,16 +38,18 @@ constexpr u16 kSubscribers = 10;
 constexpr u16 kSignals = 10;
 constexpr u16 kFirstSample = 0x1101;
 constexpr u16 kFirstSetting = 0x2101;
+constexpr u16 kKeptSetting = 0x2201;        /* persistent: every set reaches the settings file */
 constexpr u32 kWaitMs = 2000;
 
 const u32 kMax = 1000000;
 const u32 kMin = 0;
 
-/* Ten sampled and ten set u32 signals with limits, none persistent. */
+/* Ten sampled and ten set u32 signals with limits, none persistent, and one persistent setting. */
 struct BenchModel {
     std::vector<EquipSigSampleAttr> samples;
     std::vector<EquipSigSetAttr> settings;
     std::vector<EquipSigDesc> descs;
+    EquipSigSetAttr kept{kKeptSetting, SIG_ATTR_PERSIST, &kMin, &kMax, &kMin, nullptr, nullptr, nullptr};
     BenchModel()
     {
         samples.reserve(kSignals);
@@ -57,6 +62,7 @@ struct BenchModel {
             descs.push_back({samples[i].u16SigId, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, &samples[i]});
             descs.push_back({settings[i].u16SigId, SIG_KIND_SETTING, IVRA_TYPE_U32, 4, &settings[i]});
         }
+        descs.push_back({kKeptSetting, SIG_KIND_SETTING, IVRA_TYPE_U32, 4, &kept});
     }
 };
 
@@ -117,7 +123,8 @@ public:
         /* module 1 takes its queue in order: once this is answered, the subscriptions are in place */
         m_bOk = m_bOk && Ask(kClient, IVRA_MSG_EQ_QUERY_SIG, Ids(kFirstSample));
     }
-    ~Unit()
+    ~Unit() { RemoveBoard(); }
+    void RemoveBoard() const
     {
         if (!m_root.empty()) {
             nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
@@ -175,7 +182,11 @@ private:
 
 Unit &TheUnit()
 {
+    /* the unit's tasks run until the process ends, so the unit is never
+     * destroyed; its board folder is removed when the process exits */
     static Unit *s_pUnit = new Unit;
+    static const int s_iCleanUp = atexit([] { s_pUnit->RemoveBoard(); });
+    (void)s_iCleanUp;
     return *s_pUnit;
 }
 
@@ -243,6 +254,44 @@ void BM_SetRoundTrip10Settings(benchmark::State &state)
     Report(state, latencies);
 }
 BENCHMARK(BM_SetRoundTrip10Settings)->UseRealTime();
+
+/* One setting set through 0x0202: argument 1 the persistent one, whose every
+ * set writes the settings file; 0 the same set of one that is not kept. */
+void BM_SetOneSettingToItsFile(benchmark::State &state)
+{
+    Unit &unit = TheUnit();
+    if (!unit.Ok()) {
+        state.SkipWithError("no unit");
+        return;
+    }
+    const u16 u16Sig = (state.range(0) != 0) ? kKeptSetting : kFirstSetting;
+    std::vector<double> latencies;
+    static u32 s_u32Value = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        u32 u32Value = ++s_u32Value % 1000;
+        std::string payload;
+        Unit::Put(&payload, kEid);
+        Unit::Put(&payload, 1);
+        Unit::Put(&payload, u16Sig);
+        Unit::Put(&payload, 4);
+        payload.append(reinterpret_cast<const char *>(&u32Value), 4);
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        if (!Unit::Ask(kClient, IVRA_MSG_EQ_SET_SIG, payload)) {
+            state.SkipWithError("set not answered");
+            break;
+        }
+        latencies.push_back(Micros(Clock::now() - start));
+    }
+    state.counters["sets_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state, latencies);
+    if (!latencies.empty()) {
+        state.counters["share_of_10ms_tick"] = state.counters["median_us"] / 10000.0;
+    }
+    state.SetLabel((state.range(0) != 0) ? "reaches the settings file" : "baseline: not kept");
+}
+BENCHMARK(BM_SetOneSettingToItsFile)->Arg(0)->Arg(1)->UseRealTime();
 
 /* From the change in the model to the tenth subscriber's 0x020A. */
 void BM_FanOutTo10Subscribers(benchmark::State &state)

@@ -21,7 +21,8 @@ namespace {
 /* One board, log and message manager for the run, the local clock held at 2026-03-04 10:00. */
 bool Ready()
 {
-    static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x100000) == 0 && IVRA_MsgManagerInit() == 0;
+    static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x100000) == 0 &&
+                                 IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE) == 0 && IVRA_MsgManagerInit() == 0;
     IVRA_SetLocalTimeMode(0);
     return s_bReady;
 }

@@ -38,6 +38,7 @@ public:
             abort();
         }
         (void)IVRA_PrintInit(0x100000);
+        (void)IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         (void)IVRA_MsgManagerInit();
         IVRA_SetLocalTimeMode(0);
     }

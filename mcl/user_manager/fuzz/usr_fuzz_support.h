@@ -18,7 +18,8 @@
 inline bool UsrFuzzReady()
 {
     static const bool s_bReady = [] {
-        if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x100000) != 0 || IVRA_MsgManagerInit() != 0) {
+        if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x100000) != 0 || IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE) != 0 ||
+            IVRA_MsgManagerInit() != 0) {
             return false;
         }
         setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);

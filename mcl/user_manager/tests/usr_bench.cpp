@@ -31,6 +31,7 @@ public:
             abort();
         }
         (void)IVRA_PrintInit(0x100000);
+        (void)IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         (void)IVRA_MsgManagerInit();
         setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
         /* factory accounts: "admin" on the LCD and the web, "ferrox" for the network management */

@@ -10,6 +10,8 @@ using namespace usrtest;
 
 using UsrStoreTest = UsrTest;
 
+const std::string kOk = U16(0) + U8(3);
+
 TEST_F(UsrStoreTest, FirstStartCopiesTheFactoryFiles)
 {
     /* factory files of an older build: version 1 and unsalted in the head */
@@ -104,6 +106,37 @@ TEST_F(UsrStoreTest, ErasedSaltAnswers16)
     zevtest::WriteBoardFile(kSaltFile, SaltFile({a}));
     ASSERT_EQ(0, Start());
     EXPECT_EQ(U16(16) + U8(0), Login(kWeb, "gone", "123456"));
+}
+
+TEST_F(UsrStoreTest, ChangeOfBothFilesInterruptedByAPowerCut)
+{
+    const std::string newRecords = RecordFile(2, 1, {m_factory[1], m_factory[2]});
+    const std::string newSalts = SaltFile({m_factory[1], m_factory[2]});
+    const std::string journal = [&] {
+        std::string digest;
+        const std::string hex = OpensslSha256(newRecords);
+        for (size_t i = 0; i < 64; i += 2) {
+            digest.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        }
+        return digest + newSalts;
+    }();
+    const char kJournal[] = "/home/sys_cfg/usrmg_user_psw_salt_record.ivra.new";
+    /* the first account's delete cut after the record file: the salts follow */
+    zevtest::WriteBoardFile(kRecordFile, newRecords);
+    zevtest::WriteBoardFile(kSaltFile, SaltFile(m_factory));
+    zevtest::WriteBoardFile(kJournal, journal);
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(newSalts, Board(kSaltFile));
+    EXPECT_FALSE(zevtest::BoardFileExists(kJournal));
+    EXPECT_EQ(kOk, Login(kWeb, "admin", "640275"));
+    /* ... cut before the record file: the change is dropped */
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(2, 1, m_factory));
+    zevtest::WriteBoardFile(kSaltFile, SaltFile(m_factory));
+    zevtest::WriteBoardFile(kJournal, journal);
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(SaltFile(m_factory), Board(kSaltFile));
+    EXPECT_EQ(RecordFile(2, 1, m_factory), Board(kRecordFile));
+    EXPECT_FALSE(zevtest::BoardFileExists(kJournal));
 }
 
 TEST_F(UsrStoreTest, RecordsThatAreNotWholeAreCutAtStart)

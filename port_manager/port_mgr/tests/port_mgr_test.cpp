@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "port_mgr_test_support.h"
+
+namespace {
+
+using namespace portmgrtest;
+using zevtest::BoardFileExists;
+using zevtest::ReadBoardFile;
+using zevtest::WriteBoardFile;
+
+inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
+
+std::string Entry(u16 u16Device, u16 u16Type, u16 u16Mode)
+{
+    std::string s(28, '\0');
+    s[0] = static_cast<char>(u16Device & 0xFF);
+    s[1] = static_cast<char>(u16Device >> 8);
+    s[2] = static_cast<char>(u16Type & 0xFF);
+    s[3] = static_cast<char>(u16Type >> 8);
+    s[4] = static_cast<char>(u16Mode & 0xFF);
+    s[5] = static_cast<char>(u16Mode >> 8);
+    return s;
+}
+
+/* The enable value each module got, in module order. */
+std::vector<std::pair<u16, u16>> Enables(const std::vector<Msg> &msgs)
+{
+    std::vector<std::pair<u16, u16>> out;
+    for (const Msg &m : msgs) {
+        EXPECT_EQ(IVRA_MSG_PORT_ENABLE, m.u16Type);
+        EXPECT_EQ(IVRA_MODULE_PORT_MANAGER, m.u16Src);
+        EXPECT_EQ(0, m.u16Seq);
+        EXPECT_EQ(4u, m.payload.size());
+        EXPECT_EQ(1, U16(m.payload, 0)) << "tag";
+        out.emplace_back(m.u16Module, U16(m.payload, 2));
+    }
+    return out;
+}
+
+using EnableList = std::vector<std::pair<u16, u16>>;
+
+TEST_F(PortMgrTest, InitialEnablesFollowTheDefaults)
+{
+    ASSERT_EQ(0, StartManager());
+    EXPECT_EQ((EnableList{{10, 1}, {15, 0}, {18, 1}, {19, 0}, {45, 0}}), Enables(DrainPorts()));
+    EXPECT_EQ(2, PortMgrSelected(0xCC01));
+    EXPECT_EQ(1, PortMgrMode(0xCC01));
+    EXPECT_FALSE(BoardFileExists(IVRA_PORT_MGR_INFO_PATH)) << "nothing saved at start";
+}
+
+TEST_F(PortMgrTest, PlantedFileSelectsYdnOnCc01)
+{
+    WriteBoardFile(IVRA_PORT_MGR_INFO_PATH, Entry(0xCC01, 5, 1) + std::string(112, '\0'));
+    ASSERT_EQ(0, StartManager());
+    EXPECT_EQ((EnableList{{10, 0}, {15, 1}, {18, 1}, {19, 0}, {45, 0}}), Enables(DrainPorts()));
+    EXPECT_EQ(5, PortMgrSelected(0xCC01));
+}
+
+TEST_F(PortMgrTest, SettingsFilesLongerOrWithAnotherDevice)
+{
+    const struct {
+        const char *pszName;
+        std::string file;
+        u16 u16Cc01;
+        u16 u16Cc05;
+        u16 u16Cc05Mode;
+    } kCases[] = {
+        {"200 bytes: the first 140 count", Entry(0xCC01, 1, 1) + Entry(0xCC05, 2, 1) + std::string(144, '\x55'), 1, 2, 1},
+        {"entry of another device ignored", Entry(0xCC05, 1, 1) + Entry(0xCC05, 1, 1) + std::string(84, '\0'), 2, 1, 1},
+        {"a type that no option has selects none", Entry(0xCC01, 0x0107, 1) + std::string(112, '\0'), 0xFFFF, 2, 0},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        WriteBoardFile(IVRA_PORT_MGR_INFO_PATH, c.file);
+        ResetMessages();
+        ASSERT_EQ(0, StartManager());
+        DrainPorts();
+        EXPECT_EQ(c.u16Cc01, PortMgrSelected(0xCC01));
+        EXPECT_EQ(c.u16Cc05, PortMgrSelected(0xCC05));
+        EXPECT_EQ(c.u16Cc05Mode, PortMgrMode(0xCC05));
+    }
+}
+
+TEST_F(PortMgrTest, ShortSettingsFileIsDeletedAndTheUnitReboots)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");   /* the child keeps this board */
+    WriteBoardFile(IVRA_PORT_MGR_INFO_PATH, std::string(139, '\0'));
+    EXPECT_EXIT(StartManager(), ::testing::ExitedWithCode(75), "");
+    EXPECT_FALSE(BoardFileExists(IVRA_PORT_MGR_INFO_PATH));
+    EXPECT_NE(std::string::npos, ReadBoardFile("/sim/reboots.log").find("reboot"));
+}
+
+TEST_F(PortMgrTest, RequestsOfTheMenus)
+{
+    ASSERT_EQ(0, StartManager());
+    DrainPorts();
+    Msg a;
+
+    /* all ports: tag, result, n, then {device, mode, idle, selected} per port */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_GET_INFO, {0x34, 0x12, 0, 0}, &a));
+    EXPECT_EQ((Bytes{0x34, 0x12, 0, 0, 2, 0, 0x01, 0xCC, 1, 0, 1, 2, 0, 0x05, 0xCC, 0, 0, 1, 2, 0}), a.payload);
+
+    /* by ids, the last one unknown: its entry carries idle and no protocol, the result 0x4816 */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_GET_INFO, {1, 0, 2, 0, 0x05, 0xCC, 0x07, 0xCC}, &a));
+    EXPECT_EQ((Bytes{1, 0, 0x16, 0x48, 2, 0, 0x05, 0xCC, 0, 0, 1, 2, 0, 0x07, 0xCC, 0, 0, 1, 0xFF, 0xFF}), a.payload);
+
+    /* a count beyond the ids present is answered for the ids present */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_GET_INFO, {1, 0, 9, 0, 0x01, 0xCC}, &a));
+    EXPECT_EQ(13u, a.payload.size());
+
+    /* mode set saves the whole image */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_SET_COM_MODE, {0x05, 0xCC, 1, 0}, &a));
+    EXPECT_EQ((Bytes{0, 0, 0x05, 0xCC}), a.payload);
+    EXPECT_EQ(std::string(28, '\0') + Entry(0xCC05, 2, 1) + std::string(84, '\0'), ReadBoardFile(IVRA_PORT_MGR_INFO_PATH));
+    EXPECT_TRUE(DrainPorts().empty()) << "a mode set sends no enable";
+
+    /* unknown device: nothing changes, result 0 */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_SET_COM_MODE, {0x07, 0xCC, 1, 0}, &a));
+    EXPECT_EQ((Bytes{0, 0, 0x07, 0xCC}), a.payload);
+
+    /* a protocol the port does not offer: refused, nothing sent or saved */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_SET_PROTOCOL, {0x05, 0xCC, 5, 0, 1, 0}, &a));
+    EXPECT_EQ((Bytes{0x17, 0x48, 0x05, 0xCC}), a.payload);
+    EXPECT_TRUE(DrainPorts().empty());
+    EXPECT_EQ(2, PortMgrSelected(0xCC05));
+
+    /* protocol set: every option off, the chosen one on, saved */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_SET_PROTOCOL, {0x01, 0xCC, 1, 0, 1, 0}, &a));
+    EXPECT_EQ((Bytes{0, 0, 0x01, 0xCC}), a.payload);
+    EXPECT_EQ((EnableList{{10, 0}, {15, 0}, {45, 0}, {45, 1}}), Enables(DrainPorts()));
+    EXPECT_EQ(Entry(0xCC01, 1, 1) + Entry(0xCC05, 2, 1) + std::string(84, '\0'), ReadBoardFile(IVRA_PORT_MGR_INFO_PATH));
+
+    /* protocol set on a device that is no configurable port */
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_SET_PROTOCOL, {0x02, 0xCC, 2, 0, 1, 0}, &a));
+    EXPECT_EQ((Bytes{0x16, 0x48, 0x02, 0xCC}), a.payload);
+
+    /* a request that does not fit its layout changes nothing */
+    ASSERT_EQ(0, IVRA_PortSendRange(IVRA_MSG_PORT_SET_PROTOCOL, kRequester, IVRA_MODULE_PORT_MANAGER, 1, 0xCC));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(DrainPorts().empty());
+    EXPECT_EQ(1, PortMgrSelected(0xCC01));
+
+    /* restore default removes both port files; the running choice stays */
+    const u8 au8Rec[2] = {1, 33};
+    ASSERT_EQ(0, IVRA_PortPrivateWrite(45, 2, au8Rec));
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_RESTORE_DEFAULT, {}, &a));
+    EXPECT_EQ((Bytes{0, 0}), a.payload);
+    EXPECT_FALSE(BoardFileExists(IVRA_PORT_MGR_INFO_PATH));
+    EXPECT_FALSE(BoardFileExists(IVRA_PORT_PRIVATE_PATH));
+    EXPECT_EQ(1, PortMgrSelected(0xCC01));
+}
+
+TEST_F(PortMgrTest, TrafficOfOtherModulesIsRefused)
+{
+    ASSERT_EQ(0, StartManager());
+    DrainPorts();
+    IVRA_PortMgrSetTraffic(10, 4);
+    IVRA_PortMgrSetTraffic(9, 4);
+    IVRA_PortMgrSetTraffic(52, 4);
+    Msg a;
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_GET_INFO, {0, 0, 0, 0}, &a));
+    EXPECT_EQ(0, a.payload.at(10)) << "CC01 shows activity";
+    EXPECT_EQ(1, a.payload.at(17)) << "CC05 stays idle";
+}
+
+/* Board seconds between the enables (value 1) seen on CC05's modules, from the manager's start. */
+/* Until uCount enables were seen or the board time passed dUntil. */
+std::vector<std::pair<u16, double>> WatchCc05(u32 u32StartMs, double dUntil, void (*pfnEach)(double),
+                                             size_t uCount = 1000)
+{
+    std::vector<std::pair<u16, double>> out;
+    for (;;) {
+        double dNow = (BoardMs() - u32StartMs) / 1000.0;
+        if (dNow > dUntil || out.size() >= uCount) {
+            return out;
+        }
+        if (pfnEach != nullptr) {
+            pfnEach(dNow);
+        }
+        for (u16 u16Module : {u16(18), u16(19)}) {
+            Msg m;
+            while (TakeOne(u16Module, &m)) {
+                if (U16(m.payload, 2) == 1) {
+                    out.emplace_back(u16Module, (m.u32BoardMs - u32StartMs) / 1000.0);
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+TEST_F(PortMgrTest, AutomaticPortRotatesWithGrowingDwell)
+{
+    u32 u32Start = BoardMs();
+    ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
+    DrainPorts();
+    auto seen = WatchCc05(u32Start, 200, nullptr, 6);
+    ASSERT_EQ(6u, seen.size());
+    EXPECT_EQ(19, seen[0].first) << "the first rotation enables option 0";
+    EXPECT_EQ(18, seen[1].first);
+    EXPECT_EQ(19, seen[2].first);
+    /* never before its dwell; a busy host may hold one back */
+    double dPrev = 0;
+    int iOnTime = 0;
+    for (size_t i = 0; i < seen.size(); i++) {
+        double dGap = seen[i].second - dPrev;
+        EXPECT_GE(dGap, 5.0 + i - (i == 0 ? 1.1 : 0.6)) << "rotation " << i;
+        iOnTime += (dGap <= 5.0 + i + 0.6) ? 1 : 0;
+        dPrev = seen[i].second;
+    }
+    EXPECT_GE(iOnTime, 4);
+}
+
+TEST_F(PortMgrTest, DwellReturnsToFiveAfterTwentyNine)
+{
+    u32 u32Start = BoardMs();
+    ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
+    DrainPorts();
+    /* 5 + 6 + ... + 29 = 425 s, then 5 and 6; a busy host can make a gap longer, never shorter */
+    auto seen = WatchCc05(u32Start, 1000, nullptr, 27);
+    ASSERT_GE(seen.size(), 27u);
+    std::vector<double> gaps;
+    std::string text;
+    for (size_t i = 0; i < seen.size(); i++) {
+        gaps.push_back(seen[i].second - (i != 0 ? seen[i - 1].second : 0));
+        text += std::to_string(gaps.back()) + " ";
+    }
+    for (size_t i = 0; i < 25; i++) {
+        EXPECT_GE(gaps[i], 5.0 + i - (i == 0 ? 1.1 : 0.6)) << "rotation " << i << ": " << text;
+    }
+    EXPECT_LT(gaps[25], 15.0) << "after 29 s the dwell is 5 s again: " << text;
+    EXPECT_GE(gaps[25], 5.0 - 0.6) << text;
+    EXPECT_GE(gaps[26], 6.0 - 0.6) << text;
+}
+
+TEST_F(PortMgrTest, TrafficKeepsTheProtocolUntilItsCreditIsUsed)
+{
+    u32 u32Start = BoardMs();
+    ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
+    DrainPorts();
+    /* after the first rotation (option 0, module 19, at 5 s) frames arrive every 10 s until 60 s */
+    static double s_dNext;
+    s_dNext = 7;
+    auto seen = WatchCc05(u32Start, 100, [](double dNow) {
+        if (dNow >= s_dNext && dNow < 60) {
+            IVRA_PortMgrSetTraffic(19, 4);
+            s_dNext += 10;
+        }
+    });
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(19, seen[0].first);
+    EXPECT_NEAR(4.5, seen[0].second, 1.1);
+    /* the last frame at 57 s; four decisions of 5 s use its credit, the next one rotates */
+    EXPECT_EQ(18, seen[1].first);
+    EXPECT_GT(seen[1].second, 75.0);
+    EXPECT_LT(seen[1].second, 85.0);
+}
+
+TEST_F(PortMgrTest, ManualPortSendsNothingAfterTheStart)
+{
+    ASSERT_EQ(0, StartManager());
+    DrainPorts();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));   /* 40 board seconds */
+    for (const Msg &m : DrainPorts()) {
+        EXPECT_TRUE(m.u16Module == 18 || m.u16Module == 19) << "module " << m.u16Module;
+    }
+}
+
+}  // namespace
