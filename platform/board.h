@@ -177,6 +177,38 @@ int BRD_Select(int iMaxFd, fd_set *pstRead, u32 u32TimeoutMs);
  * failure. For the unit's network peers, whose answers take host time. */
 int BRD_WaitReadable(int iFd, u32 u32TimeoutMs);
 
+/* ---- CAN buses ----
+ * The board's buses "can0".."can2" are user-space buses: the folder
+ * sim/can/can<n>/ under the board root. Every member (the unit, a test, a
+ * scripted device, the bus tool) binds one Unix datagram socket in that
+ * folder, and a frame is the 16-byte Linux struct can_frame (identifier with
+ * the extended-frame flag 0x80000000, length, three zero bytes, eight data
+ * bytes) sent to every other member; a member that has gone, or whose queue
+ * is full, is skipped. The unit's interfaces, their index and their up and
+ * running flags are kept by the board's CAN service (SIOCGIFINDEX,
+ * SIOCGIFFLAGS and SIOCSIFFLAGS never reach the host): a frame sent on an
+ * interface that is down fails with ENETDOWN, and what arrives while it is
+ * down is discarded. Results as their POSIX counterparts. */
+#define BRD_CAN_BUSES       3u
+#define BRD_CAN_FRAME_SIZE  16u
+/* A raw CAN socket of the unit, not yet bound to an interface. */
+int BRD_CanSocket(void);
+/* The interface index of "can<n>" (n + 1), or -1 with ENODEV. */
+int BRD_CanIfIndex(const char *pszIfName);
+int BRD_CanGetFlags(const char *pszIfName, short *psFlags);
+int BRD_CanSetFlags(const char *pszIfName, short sFlags);
+/* Binds a socket of BRD_CanSocket to the interface of that index. */
+int BRD_CanBind(int iFd, int iIfIndex);
+/* Sends one 16-byte frame on the socket's bus. */
+ssize_t BRD_CanSend(int iFd, const void *pFrame, size_t len);
+/* Receives one frame (-1 with EAGAIN when none). */
+ssize_t BRD_CanRecv(int iFd, void *pFrame, size_t len);
+int BRD_CanClose(int iFd);
+/* A member of bus n for tests and tools: a datagram socket in the bus
+ * folder, with no interface of the unit behind it (BRD_CanSend sends on it
+ * at any time). The board root given, or the current one for null. */
+int BRD_CanJoin(const char *pszRoot, u32 u32Bus);
+
 /* ---- life of the unit on the board ---- */
 /* Prepares the board for this process: lays out a fresh root from the
  * factory template, notes the unit's own process and prunes dead entries of

@@ -49,6 +49,12 @@ const char *const kLayoutDirs[] = {
     "/sim",
     "/sim/dev",
     "/sim/tty",
+    "/sim/can/can0",
+    "/sim/can/can1",
+    "/sim/can/can2",
+    "/sys/class/net/can0/can_bittiming",
+    "/sys/class/net/can1/can_bittiming",
+    "/sys/class/net/can2/can_bittiming",
 };
 
 const char kAppCfg[] =
@@ -118,6 +124,16 @@ const LayoutImage kLayoutImages[] = {
     {"/sys/class/i2c-adapter/i2c-1/1-0053/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0050/eeprom", 8192, 0xFF},
     {"/dev/adc",                                   224,  0x00},
+    /* the acceptance registers of the CAN controllers, empty until set */
+    {"/sys/class/net/can0/can_filters/reg_rxm0",      0, 0x00},
+    {"/sys/class/net/can0/can_filters/reg_rxfilter0", 0, 0x00},
+    {"/sys/class/net/can0/can_filters/reg_rxfilter1", 0, 0x00},
+    {"/sys/class/net/can1/can_filters/reg_rxm0",      0, 0x00},
+    {"/sys/class/net/can1/can_filters/reg_rxfilter0", 0, 0x00},
+    {"/sys/class/net/can1/can_filters/reg_rxfilter1", 0, 0x00},
+    {"/sys/class/net/can2/can_filters/reg_rxm0",      0, 0x00},
+    {"/sys/class/net/can2/can_filters/reg_rxfilter0", 0, 0x00},
+    {"/sys/class/net/can2/can_filters/reg_rxfilter1", 0, 0x00},
 };
 
 constexpr u32 kLastWords = 6;
