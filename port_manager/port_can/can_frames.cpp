@@ -228,6 +228,18 @@ std::vector<CanRegEntry> CanRegTable::WithReply(u8 u8Protocol, u16 u16ReplyType)
     return out;
 }
 
+std::vector<CanRegEntry> CanRegTable::BucketWithReply(u8 u8Bucket, u16 u16ReplyType) const
+{
+    std::vector<CanRegEntry> out;
+    std::lock_guard<std::mutex> lock(m_mtx);
+    for (const CanRegEntry &e : m_aBuckets[u8Bucket % CAN_BUCKETS]) {
+        if (e.u8Released == 0 && e.u16ReplyType == u16ReplyType) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
 void CanRegTable::MoveAddress(u8 u8From, u8 u8To)
 {
     std::lock_guard<std::mutex> lock(m_mtx);

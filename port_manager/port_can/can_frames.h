@@ -117,6 +117,8 @@ public:
     std::vector<CanRegEntry> Match(u8 u8Protocol, u16 u16Key, u8 u8Address) const;
     /* Every live entry of the protocol with that reply type, in bucket order. */
     std::vector<CanRegEntry> WithReply(u8 u8Protocol, u16 u16ReplyType) const;
+    /* Every live entry of a bucket with that reply type, in bucket order. */
+    std::vector<CanRegEntry> BucketWithReply(u8 u8Bucket, u16 u16ReplyType) const;
     /* Entries bound to one address take another. */
     void MoveAddress(u8 u8From, u8 u8To);
     u32 Size() const;
