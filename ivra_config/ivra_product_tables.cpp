@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "drv_can.h"
 #include "drv_uart.h"
 #include "equip_base.h"
 #include "ivra_equip_mgr.h"
@@ -25,7 +26,8 @@ const u8 kModbusCc05Para = 0;    /* own address 0: master of the line */
 const u8 kModbusCc01Para = 33;
 const YdnPortPara kYdnPara = {1, 1};
 const u8 kAdapterLink = 0;
-const u8 kCanLink = 0;
+/* CAN bus 0: 125 kbit/s, every identifier accepted */
+const DrvCanPara kCanLink = {DRV_CAN_RATE_125K, 0, 0};
 
 }  // namespace
 
