@@ -1,6 +1,8 @@
 /*
- * Test support: a child process (a peer program) with its stdin and stdout
- * on pipes, read line by line; killed with the test.
+ * Test support: the processes a test starts. Each gets a death signal, so
+ * that it ends with the test process at the latest, and is waited for with
+ * a bound; a peer program can have its stdin and stdout on pipes, read line
+ * by line.
  */
 #ifndef ZEV_CHILD_PROCESS_H
 #define ZEV_CHILD_PROCESS_H
@@ -11,12 +13,22 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace zevtest {
+
+/* Starts a program with its arguments (args[0] is its name) and the given
+ * environment (empty: this process's); it is killed when this process ends.
+ * The pid, or -1. */
+pid_t SpawnChild(const std::string &program, const std::vector<std::string> &args,
+                 const std::vector<std::string> &env = {});
+/* Waits up to iTimeoutMs for the child to end; past it the child is killed.
+ * Its wait status, or -1 when it had to be killed. */
+int WaitChild(pid_t pid, int iTimeoutMs);
 
 /* A child process with its stdin and stdout on pipes; killed with the test. */
 class Child {
