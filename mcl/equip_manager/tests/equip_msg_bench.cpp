@@ -123,7 +123,8 @@ public:
         /* module 1 takes its queue in order: once this is answered, the subscriptions are in place */
         m_bOk = m_bOk && Ask(kClient, IVRA_MSG_EQ_QUERY_SIG, Ids(kFirstSample));
     }
-    ~Unit()
+    ~Unit() { RemoveBoard(); }
+    void RemoveBoard() const
     {
         if (!m_root.empty()) {
             nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
@@ -181,7 +182,11 @@ private:
 
 Unit &TheUnit()
 {
+    /* the unit's tasks run until the process ends, so the unit is never
+     * destroyed; its board folder is removed when the process exits */
     static Unit *s_pUnit = new Unit;
+    static const int s_iCleanUp = atexit([] { s_pUnit->RemoveBoard(); });
+    (void)s_iCleanUp;
     return *s_pUnit;
 }
 
