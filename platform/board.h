@@ -123,9 +123,12 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  *                 BRD_SPEAR_ADC_DEVICE_CFG are accepted
  *   lmp90077      a read gives the eight i16 samples "0".."7"
  *   ads7828_0     ioctl 0x10000 + channel answers sample "<channel>" (u32)
- *   di            ioctl 0x10000 + (group << 8) + line answers bit 0 of the
- *                 line's key, its code as "0x%04x" (e.g. "0x0102")
+ *   di            ioctl 0x10000 + (group << 8) + line answers the line's
+ *                 key (its level in bit 0), its code as "0x%04x" (e.g.
+ *                 "0x0102"); a
+ *                 negative value makes the line fail (EIO)
  *   do            the same request sets that key to 0 or 1 from the u32
+ *                 (both refuse a line above 31 with ENODEV)
  *   pca<k>        ioctl 0x1000 + pin sets "dir<pin>", 0x2000 + pin
  *                 "out<pin>"; a read of 16 bytes gives one byte per pin
  *                 "0".."15" (its level in bit 0)

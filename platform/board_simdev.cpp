@@ -140,9 +140,19 @@ int DiDoIoctl(const char *pszNode, unsigned long ulRequest, void *pArg)
         return FailNotTty();
     }
     u32 *pu32 = static_cast<u32 *>(pArg);
-    std::string key = Hex4(ulRequest - 0x10000ul);
+    unsigned long ulCode = ulRequest - 0x10000ul;
+    if ((ulCode & 0xFFul) > 31ul) {
+        errno = ENODEV;   /* no such line */
+        return -1;
+    }
+    std::string key = Hex4(ulCode);
     if (strcmp(pszNode, "di") == 0) {
-        *pu32 = static_cast<u32>(Get(Load(pszNode), key)) & 1u;
+        s64 s64Level = Get(Load(pszNode), key);
+        if (s64Level < 0) {
+            errno = EIO;   /* a line the device does not answer */
+            return -1;
+        }
+        *pu32 = static_cast<u32>(s64Level);
         return 0;
     }
     return Store(pszNode, key, (*pu32 != 0) ? 1 : 0);
