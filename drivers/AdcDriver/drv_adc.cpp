@@ -15,6 +15,7 @@
 
 #include "board.h"
 #include "drv_adapter.h"
+#include "drv_ate.h"
 
 #define ADC_LOG(...) DRV_AdpLog("AdcDriver", __LINE__, __VA_ARGS__)
 
@@ -244,12 +245,22 @@ i32 DRV_AdcInit(u16 u16DevId)
     return g_stDrvOps.AdcInit(u16DevId);
 }
 
-i32 DRV_AdcReadChannel(u16 u16DevId, u16 u16Channel) { return g_stDrvOps.AdcReadChannel(u16DevId, u16Channel); }
+i32 DRV_AdcReadChannel(u16 u16DevId, u16 u16Channel)
+{
+    i32 i32Value = 0;
+    if (DRV_AteAdcReadChannel(u16DevId, u16Channel, &i32Value) == 0) {
+        return i32Value;
+    }
+    return g_stDrvOps.AdcReadChannel(u16DevId, u16Channel);
+}
 
 i32 DRV_AdcRead(u16 u16DevId, u16 *pu16Buf, u16 u16Count)
 {
     if (pu16Buf == nullptr) {
         return -1;
+    }
+    if (DRV_AteAdcReadBlock(u16DevId, pu16Buf, u16Count) == 0) {
+        return 0;
     }
     return g_stDrvOps.AdcReadBlock(u16DevId, pu16Buf, u16Count);
 }

@@ -13,6 +13,7 @@
 
 #include "board.h"
 #include "drv_adapter.h"
+#include "drv_ate.h"
 
 #define DIDO_LOG(...) DRV_AdpLog("DiDoDriver", __LINE__, __VA_ARGS__)
 
@@ -526,7 +527,16 @@ i32 DRV_DiRead(u32 *pu32Words, u16 u16Count)
     if (pu32Words == nullptr) {
         return -1;
     }
+    if (DRV_AteDiRead(pu32Words, u16Count) == 0) {
+        return 0;
+    }
     return g_stDrvOps.DiRead(pu32Words, u16Count);
 }
 
-i32 DRV_DoWrite(u16 u16RelayId, u8 u8State) { return g_stDrvOps.DoWrite(u16RelayId, u8State); }
+i32 DRV_DoWrite(u16 u16RelayId, u8 u8State)
+{
+    if (DRV_AteDoWrite(u16RelayId, u8State) == 0) {
+        return 0;   /* only recorded while the factory test simulates */
+    }
+    return g_stDrvOps.DoWrite(u16RelayId, u8State);
+}

@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "drv_adapter.h"
+#include "drv_ate.h"
 
 #define PWM_LOG(...) DRV_AdpLog("PwmDriver", __LINE__, __VA_ARGS__)
 
@@ -78,6 +79,10 @@ i32 DRV_PwmOutputCtl(u16 u16DevId, u8 u8Channel, u8 u8On)
 
 i32 DRV_CapRead(u16 u16DevId, u8 u8Channel, u32 *pu32Value)
 {
+    const u32 au32Duty[DRV_PWM_CHANNELS] = {g_au32LastDuty[0].load(), g_au32LastDuty[1].load()};
+    if (DRV_AteCapRead(u8Channel, au32Duty, pu32Value) == 0) {
+        return 0;
+    }
     int iFd = g_iPwmFd.load();
     if (iFd <= 0) {
         PWM_LOG("GpTime not open %d", iFd);

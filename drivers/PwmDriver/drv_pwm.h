@@ -24,8 +24,9 @@ i32 DRV_GpTimerInit(u16 u16DevId, u32 u32Period);
 i32 DRV_PwmDutyWrite(u16 u16DevId, u8 u8Channel, u32 u32Duty);
 /* Switches an output: the ioctl's result, or -1. */
 i32 DRV_PwmOutputCtl(u16 u16DevId, u8 u8Channel, u8 u8On);
-/* A capture value: the ioctl's result, or -1 (not open, another device,
- * channel above 3). */
+/* A capture value: the simulation's value while the factory-test
+ * simulation is on (0, the device untouched), else the ioctl's result, or
+ * -1 (not open, another device, channel above 3). */
 i32 DRV_CapRead(u16 u16DevId, u8 u8Channel, u32 *pu32Value);
 /* The last requested duty of PWM channel 0 or 1 (0 before any write). */
 u32 DRV_PwmLastDuty(u8 u8Channel);
