@@ -27,13 +27,18 @@ std::atomic<int> g_iBlockFd{0};   /* 0 or less: not open */
 std::atomic<int> g_iLmpFd{0};
 std::atomic<int> g_iAds7828Fd{0};
 
-/* Closes the old descriptor of a converter and opens its node anew. */
-int Reopen(std::atomic<int> &fd, const char *pszPath)
+void CloseOld(std::atomic<int> &fd)
 {
     int iOld = fd.exchange(0);
     if (iOld > 0) {
         close(iOld);
     }
+}
+
+/* Closes the old descriptor of a converter and opens its node anew. */
+int Reopen(std::atomic<int> &fd, const char *pszPath)
+{
+    CloseOld(fd);
     int iFd = BRD_Open(pszPath, O_RDWR | O_CLOEXEC, 0);
     fd.store(iFd > 0 ? iFd : 0);
     return iFd;
@@ -227,8 +232,17 @@ i32 AdcReadBlockOp(u16 u16DevId, u16 *pu16Buf, u16 u16Count)
 
 }  // namespace
 
+/* A board configuration starts the converters afresh (a test's reset of
+ * the configuration leaves descriptors of an earlier board behind). */
 void DRV_AdcBoardSetup(void)
 {
+    g_bSpearConfigured.store(false);
+    for (std::atomic<int> &fd : g_aiSpearFd) {
+        CloseOld(fd);
+    }
+    CloseOld(g_iBlockFd);
+    CloseOld(g_iLmpFd);
+    CloseOld(g_iAds7828Fd);
     g_stDrvOps.AdcInit = AdcInitOp;
     g_stDrvOps.AdcReadChannel = AdcReadChannelOp;
     g_stDrvOps.AdcReadBlock = AdcReadBlockOp;

@@ -77,6 +77,14 @@ void OpenPcaPort(u32 u32Port)
 
 /* ---- inits ---- */
 
+void CloseOld(std::atomic<int> &fd)
+{
+    int iOld = fd.exchange(0);
+    if (iOld > 0) {
+        close(iOld);
+    }
+}
+
 i32 OpenOnce(std::atomic<int> &fd, const char *pszPath, const char *pszErr)
 {
     if (fd.load() > 0) {
@@ -452,8 +460,15 @@ i32 DiRead5(u32 *pu32Words, u16 u16Count)
 
 }  // namespace
 
+/* A board configuration opens the devices afresh (a test's reset of the
+ * configuration leaves descriptors of an earlier board behind). */
 void DRV_DiDoBoardSetup(void)
 {
+    CloseOld(g_iDiFd);
+    CloseOld(g_iDoFd);
+    for (std::atomic<int> &fd : g_aiPcaFd) {
+        CloseOld(fd);
+    }
     g_stDrvOps.DiInit = DiInitOp;
     g_stDrvOps.DoInit = DoInitOp;
     g_stDrvOps.DiRead = DiReadDefault;

@@ -10,6 +10,7 @@
 #include "drv_ids.h"
 #include "qta_types.h"
 
+#define DRV_DO_DEV_BASE    Do0_ID      /* device id of relay 0 */
 #define DRV_DI_PATH        "/dev/di"
 #define DRV_DO_PATH        "/dev/do"
 #define DRV_DIDO_LINE_REQ  0x10000ul   /* + (group << 8) + line */
