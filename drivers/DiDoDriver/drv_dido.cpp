@@ -548,6 +548,8 @@ i32 DRV_DiRead(u32 *pu32Words, u16 u16Count)
     return g_stDrvOps.DiRead(pu32Words, u16Count);
 }
 
+int DRV_DiFd(void) { return g_iDiFd.load(); }
+
 i32 DRV_DoWrite(u16 u16RelayId, u8 u8State)
 {
     if (DRV_AteDoWrite(u16RelayId, u8State) == 0) {

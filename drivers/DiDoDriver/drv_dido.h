@@ -27,6 +27,8 @@ i32 DRV_DiInit(void);
 i32 DRV_DoInit(void);
 /* The inputs as u32Count words: 0, or -1. */
 i32 DRV_DiRead(u32 *pu32Words, u16 u16Count);
+/* Descriptor of /dev/di (0 or less: not open), for the board-version read. */
+int DRV_DiFd(void);
 /* Switches relay Do0_ID + n (the low byte is n): 0, or -1. */
 i32 DRV_DoWrite(u16 u16RelayId, u8 u8State);
 

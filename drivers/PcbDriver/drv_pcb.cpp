@@ -1,7 +1,8 @@
 /*
  * Board version. The letter comes from a resistor-coded level of one
- * on-chip converter (its descriptor opened by the ADC driver) or, on the
- * boards without coding, is 'Z'. The board setup installs the current
+ * on-chip converter (its descriptor opened by the ADC driver), from coding
+ * inputs of the digital-input device (opened by the DI/DO driver) or, on
+ * the boards without coding, is 'Z'. The board setup installs the current
  * board's variant in the PcbRead slot.
  */
 #include "drv_pcb.h"
@@ -14,6 +15,7 @@
 #include "board.h"
 #include "drv_adapter.h"
 #include "drv_adc.h"
+#include "drv_dido.h"
 #include "qta.h"
 
 #define PCB_LOG(...) DRV_AdpLog("PcbDriver", __LINE__, __VA_ARGS__)
@@ -99,6 +101,39 @@ i32 PcbRead8(void)
     return 'A' + i32Bits;
 }
 
+/* Coding inputs u32First and u32First + 1: bit i from input i, up to the first that fails. */
+i32 InputBits(u32 u32First)
+{
+    int iFd = DRV_DiFd();
+    if (iFd <= 0) {
+        PCB_LOG("Di not open %d", iFd);
+        return -1;
+    }
+    i32 i32Bits = 0;
+    for (u32 i = 0; i < 2; ++i) {
+        u32 u32Level = 0;
+        if (BRD_DevIoctl(iFd, DRV_DIDO_LINE_REQ + u32First + i, &u32Level) != 0) {
+            break;
+        }
+        i32Bits |= static_cast<i32>(u32Level & 1u) << i;
+    }
+    return 'A' + i32Bits;
+}
+
+i32 PcbRead0(void) { return InputBits(0); }
+i32 PcbRead9(void) { return InputBits(7); }
+
+i32 PcbRead5(void)
+{
+    u32 u32Level = 0;
+    int iRet = BRD_DevIoctl(DRV_DiFd(), DRV_DIDO_LINE_REQ + 3, &u32Level);
+    if (iRet != 0) {
+        PCB_LOG("DRV_DiRead err %d", iRet);
+        return -1;
+    }
+    return 'A' + static_cast<i32>(u32Level & 3u);
+}
+
 void PcbInitNothing(void) {}
 
 }  // namespace
@@ -106,11 +141,11 @@ void PcbInitNothing(void) {}
 void DRV_PcbBoardSetup(void)
 {
     static i32 (*const apfnRead[DRV_BOARD_NUM])(void) = {
-        nullptr, PcbRead1, PcbRead2, PcbRead3, PcbRead4, nullptr, PcbRead6, PcbRead7, PcbRead8, nullptr, PcbRead4,
+        PcbRead0, PcbRead1, PcbRead2, PcbRead3, PcbRead4, PcbRead5, PcbRead6, PcbRead7, PcbRead8, PcbRead9, PcbRead4,
     };
     g_stDrvOps.PcbInit = PcbInitNothing;
     u32 u32Index = DRV_CurrentBoard()->index;
-    if (u32Index < DRV_BOARD_NUM && apfnRead[u32Index] != nullptr) {
+    if (u32Index < DRV_BOARD_NUM) {
         g_stDrvOps.PcbRead = apfnRead[u32Index];
     }
 }

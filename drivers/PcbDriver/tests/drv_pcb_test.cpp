@@ -92,6 +92,49 @@ TEST_F(PcbDriverTest, Row8CombinesTwoLevelsAbove800)
     }
 }
 
+TEST_F(PcbDriverTest, Rows0And9ReadTwoCodingInputs)
+{
+    BeBoard("SMU02B-MB");
+    ASSERT_EQ(0u, DRV_PcbverInit());
+    const struct {
+        const char *pszInputs;
+        i32 i32Letter;
+    } kCases[] = {{"", 'A'}, {"0x0000 1\n", 'B'}, {"0x0001 1\n", 'C'}, {"0x0000 1\n0x0001 1\n", 'D'},
+                  {"0x0000 1\n0x0001 -1\n", 'B'}, {"0x0000 -1\n0x0001 1\n", 'A'}};
+    for (const auto &c : kCases) {
+        WriteBoardFile("/sim/dev/di", c.pszInputs);
+        EXPECT_EQ(c.i32Letter, DRV_PcbverRead()) << c.pszInputs;
+    }
+}
+
+TEST_F(PcbDriverTest, Row9ReadsInputs7And8)
+{
+    BeBoard("SMU09G-MB");
+    WriteBoardFile("/sim/dev/di", "0x0000 1\n0x0008 1\n");
+    ASSERT_EQ(0u, DRV_PcbverInit());
+    EXPECT_EQ('C', DRV_PcbverRead());
+}
+
+TEST_F(PcbDriverTest, Row0WithoutTheInputDeviceGivesMinusOne)
+{
+    BeBoard("SMU02B-MB");
+    WriteBoardFile("/sim/dev/di", "absent 1\n");
+    ASSERT_EQ(0u, DRV_PcbverInit());
+    EXPECT_EQ(-1, DRV_PcbverRead());
+    EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("Di not open 0"));
+}
+
+TEST_F(PcbDriverTest, Row5TakesTheLowTwoBitsOfInput3)
+{
+    BeBoard("IOB05-CAN");
+    ASSERT_EQ(0u, DRV_PcbverInit());
+    WriteBoardFile("/sim/dev/di", "0x0003 6\n");
+    EXPECT_EQ('C', DRV_PcbverRead());
+    WriteBoardFile("/sim/dev/di", "0x0003 -1\n");
+    EXPECT_EQ(-1, DRV_PcbverRead());
+    EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("DRV_DiRead err -1"));
+}
+
 TEST_F(PcbDriverTest, Row2HasNoCodingAndTouchesNoDevice)
 {
     BeBoard("SMU03L-MB");
