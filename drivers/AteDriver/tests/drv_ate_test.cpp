@@ -293,6 +293,35 @@ TEST_F(AteDriverTest, ATakenPortFailsTheStartAndALaterStartSucceeds)
     ExpectAccepted(tester.Exchange(Frame(12, 0, true, 3)), 12);
 }
 
+TEST_F(AteDriverTest, TheBlockUsesTheCalibrationRecordOfEeprom0)
+{
+    /* record 1 at offset 0x40: range 0 up to 10.0, so 5.0 takes range 0 (code 1) */
+    u8 au8Record[68] = {0};
+    const float afGain[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float afMax[4] = {10.0f, 20.0f, 30.0f, 40.0f};
+    memcpy(au8Record + 24, afGain, sizeof(afGain));
+    memcpy(au8Record + 44, afMax, sizeof(afMax));
+    u32 u32Sum = 0;
+    for (int i = 0; i < 64; ++i) {
+        u32Sum += au8Record[i];
+    }
+    memcpy(au8Record + 64, &u32Sum, 4);
+    const char *pszImage = "/sys/class/i2c-adapter/i2c-0/0-0050/eeprom";
+    std::string image = zevtest::ReadBoardFile(pszImage);
+    ASSERT_GE(image.size(), 0x40u + sizeof(au8Record));
+    image.replace(0x40, sizeof(au8Record), reinterpret_cast<const char *>(au8Record), sizeof(au8Record));
+    zevtest::WriteBoardFile(pszImage, image);
+    StartMode();
+    Tester tester;
+    ASSERT_TRUE(tester.Connect());
+    ExpectAccepted(tester.Exchange(Frame(13, 0, true, 50000)), 13);
+    u16 au16Block[8] = {0};
+    ASSERT_EQ(0, DRV_AdcRead(ADC1_ID, au16Block, 8));
+    u32 au32Words[4];
+    memcpy(au32Words, au16Block, sizeof(au32Words));
+    EXPECT_EQ(1u, au32Words[3]);
+}
+
 /* ---- the rules on their own ---- */
 
 TEST(AteRules, CaptureFollowsTheDutyUnlessItsSlotHoldsBit31)
