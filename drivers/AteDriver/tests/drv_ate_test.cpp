@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -320,6 +322,33 @@ TEST_F(AteDriverTest, TheBlockUsesTheCalibrationRecordOfEeprom0)
     u32 au32Words[4];
     memcpy(au32Words, au16Block, sizeof(au32Words));
     EXPECT_EQ(1u, au32Words[3]);
+}
+
+TEST_F(AteDriverTest, DriverCallsDuringStartsAndStopsNeverMeetAFreedStore)
+{
+    std::atomic<bool> bRun{true};
+    std::atomic<u32> u32Calls{0};
+    std::thread reader([&] {
+        u32 au32Words[5];
+        u16 au16Block[16];
+        u32 au32Duty[2] = {125, 125};
+        u32 u32Value = 0;
+        while (bRun.load()) {
+            (void)DRV_AteDiRead(au32Words, 5);
+            (void)DRV_AteAdcReadBlock(ADC1_ID, au16Block, 16);
+            (void)DRV_AteCapRead(0, au32Duty, &u32Value);
+            (void)DRV_AteDoWrite(Do0_ID + 3, 1);
+            u32Calls.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        StartMode();
+        u32 u32Off = 0;
+        ASSERT_EQ(0, DRV_AteCtl(ATE0_ID, DRV_ATE_CMD_SWITCH, &u32Off));
+    }
+    bRun.store(false);
+    reader.join();
+    EXPECT_GT(u32Calls.load(), 0u);
 }
 
 /* ---- the rules on their own ---- */
