@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace {
@@ -135,11 +136,28 @@ int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg)
         errno = EBADF;
         return -1;
     }
-    if (BoardPathOf(iFd) == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
+    std::string path = BoardPathOf(iFd);
+    if (path == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
         return BspPrjName(static_cast<char *>(pArg));
+    }
+    if (BRD_SimDevIsNode(path.c_str())) {
+        return BRD_SimDevIoctl(path.c_str(), ulRequest, pArg);
     }
     errno = ENOTTY;
     return -1;
+}
+
+ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count)
+{
+    if (iFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    std::string path = BoardPathOf(iFd);
+    if (BRD_SimDevIsNode(path.c_str())) {
+        return BRD_SimDevRead(path.c_str(), pBuf, count);
+    }
+    return read(iFd, pBuf, count);
 }
 
 int BRD_SetTimeOfDay(u32 u32Seconds)

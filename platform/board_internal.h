@@ -25,6 +25,14 @@ u32 BRD_ShellLayout(void);
  * program under the root (for a shell, the script it runs), or it is a
  * child of the unit process unitPid (0: none). Read from the process itself. */
 bool BRD_IsBoardProcess(pid_t pid, const char *pszRoot, pid_t unitPid);
+/* Simulated ioctl devices (board_simdev.cpp): whether a board path is one
+ * of their nodes, whether its state file marks it absent, the creation of
+ * their nodes in a new board, and their requests and reads by board path. */
+bool BRD_SimDevIsNode(const char *pszBoardPath);
+bool BRD_SimDevAbsent(const char *pszBoardPath);
+u32 BRD_SimDevLayout(void);
+int BRD_SimDevIoctl(const char *pszBoardPath, unsigned long ulRequest, void *pArg);
+ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count);
 /* Appends a formatted line to a file under the board's sim/ folder. */
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
 

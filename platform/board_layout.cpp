@@ -278,6 +278,7 @@ u32 BRD_Init(void)
         u32Fail += WriteNewImage(image);
     }
     u32Fail += BRD_ShellLayout();
+    u32Fail += BRD_SimDevLayout();
     SweepProcesses(BRD_Root(), 0);
     BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
                   program_invocation_short_name);
