@@ -367,7 +367,12 @@ void DRV_AdpDebugHandle(const char *pText, size_t len, DrvAdpReplyFn pfnReply, v
     Execute(szLine, Reply{pfnReply, pCtx});
 }
 
-void DRV_AdpDebugResetForTest(void) { g_u32Board.store(0); }
+void DRV_AdpDebugResetForTest(void)
+{
+    g_u32Board.store(0);
+    std::lock_guard<std::mutex> lock(g_mtxPrevious);
+    memset(g_szPrevious, 0, sizeof(g_szPrevious));
+}
 
 void DRV_AdpDebugStart(void)
 {

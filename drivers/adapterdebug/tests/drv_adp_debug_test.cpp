@@ -166,6 +166,7 @@ protected:
     void TearDown() override
     {
         DRV_CfgResetForTest();   /* the debug task leaves this board's queue */
+        DRV_AdpTraceResetForTest();
         zevtest::BoardTest::TearDown();
     }
 };
@@ -283,6 +284,7 @@ TEST(AdapterTrace, RingsWrapAfter128EntriesAndOtherChannelsAreIgnored)
     EXPECT_EQ(258, pRing->ai32Value[1]);
     EXPECT_EQ(2, pRing->au16Tag[2]);
     EXPECT_EQ(nullptr, DRV_AdpTraceRing(4));
+    DRV_AdpTraceResetForTest();
 }
 
 TEST(AdapterDebugUnit, TheRunningUnitAnswersOnItsDebugQueue)
