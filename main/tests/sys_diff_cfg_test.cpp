@@ -56,7 +56,7 @@ protected:
     void PutE2(u32 u32Offset, const std::string &bytes)
     {
         std::string image = ReadBoardFile(kE2Image);
-        ASSERT_EQ(8192u, image.size());
+        ASSERT_EQ(16384u, image.size());   /* the back board's EEPROM */
         image.replace(u32Offset, bytes.size(), bytes);
         WriteBoardFile(kE2Image, image);
     }
@@ -128,7 +128,7 @@ TEST_F(SysDiffCfgTest, ABlankEepromLeavesTheDefaultTypeAndMakesTheBinDirectory)
     EXPECT_FALSE(BoardFileExists(IVRA_SYSTYPE_BACKUP_PATH));
     EXPECT_TRUE(BoardFileExists("/mnt/log/bin")) << "made when it could not be opened";
     EXPECT_TRUE(BinFiles().empty());
-    EXPECT_EQ(std::string(8192, '\xFF'), ReadBoardFile(kE2Image));
+    EXPECT_EQ(std::string(16384, '\xFF'), ReadBoardFile(kE2Image));
 }
 
 TEST_F(SysDiffCfgTest, TheOlderFormatIsConvertedAndTheEepromKeepsItUntilASelection)
