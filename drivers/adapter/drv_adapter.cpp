@@ -166,6 +166,7 @@ void DRV_CfgResetForTest(void)
     g_i32State = kNotConfigured;
     g_pstBoard = &g_astDrvBoardCfg[0];
     DRV_OpsResetForTest();
+    DRV_AdpDebugResetForTest();
     QTA_Splx_APP(u32Level);
 }
 
