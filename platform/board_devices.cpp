@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace {
@@ -92,10 +93,7 @@ int BRD_RtcSetTime(int iFd, u32 u32Seconds)
     return 0;
 }
 
-namespace {
-
-/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
-std::string BoardPathOf(int iFd)
+std::string plat::BoardPathOfFd(int iFd)
 {
     char szLink[64];
     snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", iFd);
@@ -108,6 +106,8 @@ std::string BoardPathOf(int iFd)
     char szBoard[BRD_PATH_MAX];
     return (BRD_UnmapPath(szHost, szBoard, sizeof(szBoard)) == 0) ? std::string(szBoard) : std::string();
 }
+
+namespace {
 
 int BspPrjName(char *pszName)
 {
@@ -135,8 +135,12 @@ int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg)
         errno = EBADF;
         return -1;
     }
-    if (BoardPathOf(iFd) == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
+    const std::string path = plat::BoardPathOfFd(iFd);
+    if (path == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
         return BspPrjName(static_cast<char *>(pArg));
+    }
+    if (path == "/dev/lcd") {
+        return plat::LcdIoctl(ulRequest, pArg);
     }
     errno = ENOTTY;
     return -1;

@@ -28,4 +28,11 @@ bool BRD_IsBoardProcess(pid_t pid, const char *pszRoot, pid_t unitPid);
 /* Appends a formatted line to a file under the board's sim/ folder. */
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
+namespace plat {
+/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
+std::string BoardPathOfFd(int iFd);
+/* The control requests of the simulated LCD (board_panel.cpp). */
+int LcdIoctl(unsigned long ulRequest, void *pArg);
+}  // namespace plat
+
 #endif

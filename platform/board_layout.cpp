@@ -96,6 +96,9 @@ const LayoutFile kLayoutFiles[] = {
     {"/sim/version",            0644, kVersionLine},
     {"/usr/ko/lumportd",        0755, kLumportdStandIn},
     {"/dev/rtc0",               0644, kRtcNew},
+    {"/dev/lcd",                0644, ""},
+    {"/dev/key",                0644, ""},
+    {"/sim/dev/key",            0644, "\x0F"},   /* no key pressed */
     {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
@@ -117,6 +120,7 @@ const LayoutImage kLayoutImages[] = {
     {"/sys/class/i2c-adapter/i2c-1/1-0053/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0050/eeprom", 8192, 0xFF},
     {"/dev/adc",                                   224,  0x00},
+    {"/sim/dev/lcd",                               128 * 48, 0x00},   /* the unit's own panel, dark */
 };
 
 constexpr u32 kLastWords = 6;
