@@ -142,6 +142,9 @@ int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg)
     if (path == "/dev/lcd") {
         return plat::LcdIoctl(ulRequest, pArg);
     }
+    if (path == "/dev/LED" || path == "/dev/key") {
+        return plat::PanelIoctl(path, ulRequest, pArg);
+    }
     errno = ENOTTY;
     return -1;
 }

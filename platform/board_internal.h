@@ -33,6 +33,8 @@ namespace plat {
 std::string BoardPathOfFd(int iFd);
 /* The control requests of the simulated LCD (board_panel.cpp). */
 int LcdIoctl(unsigned long ulRequest, void *pArg);
+/* The LED requests of "/dev/LED" and "/dev/key" (board_panel.cpp). */
+int PanelIoctl(const std::string &path, unsigned long ulRequest, void *pArg);
 }  // namespace plat
 
 #endif

@@ -49,6 +49,9 @@ const char *const kLayoutDirs[] = {
     "/sim",
     "/sim/dev",
     "/sim/tty",
+    "/sys/class/leds/led_green",
+    "/sys/class/leds/led_red",
+    "/sys/class/leds/led_yellow",
 };
 
 const char kAppCfg[] =
@@ -99,6 +102,13 @@ const LayoutFile kLayoutFiles[] = {
     {"/dev/lcd",                0644, ""},
     {"/dev/key",                0644, ""},
     {"/sim/dev/key",            0644, "\x0F"},   /* no key pressed */
+    {"/dev/LED",                0644, ""},
+    {"/sys/class/leds/led_green/brightness",  0644, "0\n"},
+    {"/sys/class/leds/led_green/trigger",     0644, "none\n"},
+    {"/sys/class/leds/led_red/brightness",    0644, "0\n"},
+    {"/sys/class/leds/led_red/trigger",       0644, "none\n"},
+    {"/sys/class/leds/led_yellow/brightness", 0644, "0\n"},
+    {"/sys/class/leds/led_yellow/trigger",    0644, "none\n"},
     {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},

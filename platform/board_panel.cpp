@@ -201,4 +201,22 @@ int LcdIoctl(unsigned long ulRequest, void *pArg)
     return 0;
 }
 
+/* The LED device "/dev/LED" (requests 0x10000 + LED number, a pointer to
+ * the u32 state) and the key device's LED request 1 (the value itself):
+ * recorded one line each in sim/dev/LED.log and sim/dev/key.log. */
+int PanelIoctl(const std::string &path, unsigned long ulRequest, void *pArg)
+{
+    if (path == "/dev/LED" && ulRequest >= 0x10000ul && ulRequest <= 0x100FFul && pArg != nullptr) {
+        AppendLine("/sim/dev/LED.log", "ioctl " + std::to_string(ulRequest) + " " +
+                                           std::to_string(*static_cast<const u32 *>(pArg)) + "\n");
+        return 0;
+    }
+    if (path == "/dev/key" && ulRequest == 1) {
+        AppendLine("/sim/dev/key.log", "ioctl 1 " + std::to_string(reinterpret_cast<uintptr_t>(pArg)) + "\n");
+        return 0;
+    }
+    errno = ENOTTY;
+    return -1;
+}
+
 }  // namespace plat
