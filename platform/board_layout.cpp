@@ -52,6 +52,10 @@ const char *const kLayoutDirs[] = {
     "/sys/class/leds/led_green",
     "/sys/class/leds/led_red",
     "/sys/class/leds/led_yellow",
+    "/mnt/kp/etc",
+    "/mnt/kp/ipdata",
+    "/usr/local/etc",
+    "/usr/local/sbin",
 };
 
 const char kAppCfg[] =
@@ -69,6 +73,21 @@ const char kWebServerStandIn[] =
     "echo \"$$ $start web_server $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
     "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/web_server.log\"\n"
     "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
+
+/* The secure-shell server is a separate program; on the simulated board a
+ * stand-in records its start and the configuration it found, goes to the
+ * background as the server does, and lives as long as the unit. */
+const char kSshdStandIn[] =
+    "#!/bin/sh\n"
+    "# Stand-in secure-shell server of the simulated board.\n"
+    "cfg=$(grep '^PermitRootLogin' \"$ZEV_BOARD_ROOT/usr/local/etc/sshd_config\" 2>/dev/null)\n"
+    "(\n"
+    "  echo \"$(date -u '+%Y-%m-%d %H:%M:%S') sshd started: $cfg\" >> \"$ZEV_BOARD_ROOT/sim/sshd.log\"\n"
+    "  while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n"
+    ") </dev/null >/dev/null 2>&1 &\n";
+
+const char kSshdRootLogin[] = "# Secure-shell server of the unit: root may log in.\nPermitRootLogin yes\n";
+const char kSshdRootNoLogin[] = "# Secure-shell server of the unit: root may not log in.\nPermitRootLogin no\n";
 
 /* A new board's real-time clocks stand at the free-running calendar (see
  * BRD_RtcReadTime). */
@@ -112,6 +131,10 @@ const LayoutFile kLayoutFiles[] = {
     {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
+    {"/usr/local/sbin/sshd",    0755, kSshdStandIn},
+    {"/usr/local/etc/sshd_config",             0644, kSshdRootLogin},
+    {"/usr/local/etc/sshd_config_rootlogin",   0644, kSshdRootLogin},
+    {"/usr/local/etc/sshd_config_rootnologin", 0644, kSshdRootNoLogin},
 };
 
 /* Device images of a new board: the kernel's EEPROM files of the board's
