@@ -55,9 +55,13 @@ TEST_F(BuzzDriverTest, ABoardWithoutABuzzerIgnoresTheWrite)
 {
     WriteBoardFile("/sim/dev/bsp_prj", "SMU02B-MB\n");   /* board index 0 */
     DRV_BuzzInit();
-    const std::string before = Log();
     EXPECT_EQ(0, DRV_BuzzWrite(0, 1));
-    EXPECT_EQ(before, Log());
+    /* the debug task logs on its own: only the driver's lines count */
+    const std::string log = Log();
+    const size_t uFirst = log.find("BuzzDriver[");
+    ASSERT_NE(std::string::npos, uFirst);
+    EXPECT_NE(std::string::npos, log.find("init buzz", uFirst));
+    EXPECT_EQ(std::string::npos, log.find("BuzzDriver[", uFirst + 1)) << log;
 }
 
 TEST_F(BuzzDriverTest, BoardOneNamesItsBuzzer)
