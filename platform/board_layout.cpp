@@ -56,6 +56,9 @@ const char *const kLayoutDirs[] = {
     "/mnt/kp/ipdata",
     "/usr/local/etc",
     "/usr/local/sbin",
+    "/proc/self",
+    "/sys/block",
+    "/sys/bus/platform/drivers/spear-ehci",
 };
 
 const char kAppCfg[] =
@@ -132,6 +135,9 @@ const LayoutFile kLayoutFiles[] = {
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
     {"/usr/local/sbin/sshd",    0755, kSshdStandIn},
+    {"/proc/self/mounts",       0644, ""},   /* no stick mounted */
+    {"/sys/bus/platform/drivers/spear-ehci/bind",   0644, ""},
+    {"/sys/bus/platform/drivers/spear-ehci/unbind", 0644, ""},
     {"/usr/local/etc/sshd_config",             0644, kSshdRootLogin},
     {"/usr/local/etc/sshd_config_rootlogin",   0644, kSshdRootLogin},
     {"/usr/local/etc/sshd_config_rootnologin", 0644, kSshdRootNoLogin},
