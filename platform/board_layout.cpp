@@ -59,6 +59,7 @@ const char *const kLayoutDirs[] = {
     "/proc/self",
     "/sys/block",
     "/sys/bus/platform/drivers/spear-ehci",
+    "/proc/net/vlan",
 };
 
 const char kAppCfg[] =
@@ -91,6 +92,13 @@ const char kSshdStandIn[] =
 
 const char kSshdRootLogin[] = "# Secure-shell server of the unit: root may log in.\nPermitRootLogin yes\n";
 const char kSshdRootNoLogin[] = "# Secure-shell server of the unit: root may not log in.\nPermitRootLogin no\n";
+
+/* The kernel's routes of a new board's network port (see board_eth.h): the
+ * default route through 192.168.0.1 and the network of eth0. */
+const char kRouteNew[] =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+    "eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+    "eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
 
 /* A new board's real-time clocks stand at the free-running calendar (see
  * BRD_RtcReadTime). */
@@ -136,6 +144,7 @@ const LayoutFile kLayoutFiles[] = {
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
     {"/usr/local/sbin/sshd",    0755, kSshdStandIn},
     {"/proc/self/mounts",       0644, ""},   /* no stick mounted */
+    {"/proc/net/route",         0644, kRouteNew},
     {"/sys/bus/platform/drivers/spear-ehci/bind",   0644, ""},
     {"/sys/bus/platform/drivers/spear-ehci/unbind", 0644, ""},
     {"/usr/local/etc/sshd_config",             0644, kSshdRootLogin},
