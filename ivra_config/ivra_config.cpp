@@ -147,13 +147,13 @@ struct FactoryRow {
 };
 
 const FactoryRow kFactories[] = {
-    {[]() { return RegisterNew(new CSystemEquipFactory); }, "SystemFactory reg error", true},
+    {[]() { return RegisterNew(new (std::nothrow) CSystemEquipFactory); }, "SystemFactory reg error", true},
     {[]() {
          u16 u16Can = Psu_RegCanFactory(&kPsuCan, &kPsuSys);
          return static_cast<u16>(u16Can + Psu_RegMsFactory(&kPsuMs, &kPsuSys));
      },
      "PsuFactory reg error.", true},
-    {[]() { return RegisterNew(new CBattEquipFactory(kBattCfg)); }, "Batt EquipFactory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CBattEquipFactory(kBattCfg)); }, "Batt EquipFactory register error.", true},
     {[]() { return RegisterNew(new CDiffEquipFactory); }, "Diff EquipFactory register error.", true},
     {[]() { return AcAmmeter_RegFactory(1, &kAcAmmeterPort); }, "Ac Mmeter reg err = x%x", true},
     {[]() { return DcAmmeter_RegFactory(1, &kDcAmmeterPort); }, "Dc Mmeter reg err = x%x", true},
@@ -321,6 +321,10 @@ u16 IVRA_SysDiffInit(void)
                                 g_astSysTypeTable[IVRA_SYS_TYPE_DEFAULT_ROW].szName);
     LOG_SYS("pSysDiff->Init Success!u16Ret =[%#x]\n", u16Ret);
     if (BuildSysTypeItem(pSysDiff) != 0) {
+        return 1;
+    }
+    /* the system equipment adds this descriptor of its type index first */
+    if (SystemEquip_BuildSysTypeDesc(pSysDiff->GetTypeNum()) != 0) {
         return 1;
     }
     FlexLoadChannelCfg();
@@ -736,8 +740,12 @@ u16 IVRA_NModbusInit(void)
 }
 
 /* The test-mode factories: of the models the unit has, the system equipment. */
+/* The equipment-test start-up's copy of the battery factory's words. */
+const u32 kEtBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060, 0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+
 const FactoryRow kEtFactories[] = {
-    {[]() { return RegisterNew(new CSystemEquipFactory); }, "SystemFactory reg error", true},
+    {[]() { return RegisterNew(new (std::nothrow) CSystemEquipFactory); }, "SystemFactory reg error", true},
+    {[]() { return RegisterNew(new (std::nothrow) CBattEquipFactory(kEtBattCfg)); }, "Batt EquipFactory register error.", true},
 };
 
 u16 IVRA_EtModeSetup(void)

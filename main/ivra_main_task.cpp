@@ -30,7 +30,6 @@
 #include "msg_manager.h"
 #include "qta.h"
 
-u32 g_u32EtModeActive = 0;
 
 #define LOG_SYS(...) IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, __VA_ARGS__)
 
@@ -121,7 +120,7 @@ void IVRA_BoardInit(void)
     DRV_BuzzInit();
     DRV_PcbverInit();
     DRV_UsbInit(300);
-    DRV_UsbAddHook(IVRA_UsbStateHook);
+    DRV_UsbAddHook([](u32 u32State) { (void)OnUsbEvent(u32State); });
     PwmStep(DRV_GpTimerInit(GPT0_ID, 250), "DRV_GpTimerInit Failed");
     for (u32 u32Channel = 0; u32Channel < 2; ++u32Channel) {
         PwmStep(DRV_PwmOutputCtl(GPT0_ID, u32Channel, 1), "DRV_PwmOutputCtl Failed");

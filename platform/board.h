@@ -9,7 +9,11 @@
  *
  * Process table (sim/procs): one line "pid start-time name owner" per process
  * of the board; the owner is the unit process that started it ("-" for a
- * unit itself). The start time guards against a reused pid.
+ * unit itself). The start time guards against a reused pid. The table only
+ * names candidates: whether a process is of the board is read from the
+ * process itself (it runs a program under the board root, for a shell the
+ * script it runs, or the unit started it), so a line planted there never
+ * makes the unit signal a foreign process.
  *
  * Board shell: every shell command of the unit runs through BRD_System or
  * BRD_Popen, or with an argument vector through BRD_SystemArgv or
@@ -88,8 +92,9 @@ int BRD_Pclose(FILE *pFile);
 /* The same with an argument vector (null-terminated), for every command that
  * holds text from outside: no word is read as shell text. apszArgv[0] is a
  * tool of the board shell (a stand-in or a plain tool) or an absolute board
- * path; arguments that are absolute board paths are mapped. Anything else is
- * refused (-1 or null, errno EINVAL) and logged. */
+ * path; arguments that are absolute board paths are mapped (a path inside an
+ * option word, as "--file=/x", is not: pass it as a word of its own).
+ * Anything else is refused (-1 or null, errno EINVAL) and logged. */
 int BRD_SystemArgv(const char *const apszArgv[]);
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
 
@@ -128,10 +133,12 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
 
 /* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
  * board file holding, as decimal text, how many seconds the clock stands
- * ahead of the board's free-running calendar (the host's calendar when the
- * platform loaded plus the virtual time since). So a clock runs at the
- * board's time scale while the unit runs and keeps its time while the unit
- * is off; a new board's clock ("0") shows the host's calendar. A file that
+ * ahead of the board's free-running calendar (where the last run of the unit
+ * left it, kept in /dev/rtc_base, plus the host time since; on a new board
+ * the host's calendar; then the virtual time since the platform loaded). So
+ * a clock runs at the board's time scale while the unit runs, keeps its time
+ * while the unit is off and goes on from there at the next start; a new
+ * board's clock ("0") shows the host's calendar. A file that
  * holds no number stands for a clock that cannot be read. The two calls are
  * the clock's RTC_RD_TIME and RTC_SET_TIME on a descriptor of the device
  * (BRD_Open, read-write): 0, or -1 with errno set. */
@@ -193,7 +200,8 @@ int BRD_WaitReadable(int iFd, u32 u32TimeoutMs);
  * the process table. 0 on success. */
 u32 BRD_Init(void);
 /* Ends the live processes of a board (given by its host folder) that the
- * unit process iOwnerPid started; for the tools that run a unit. */
+ * unit process iOwnerPid started and that run a program of that board; for
+ * the tools that run a unit. */
 void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid);
 /* The last words before a reboot, recorded with it (the log keeps it current). */
 void BRD_NoteRebootReason(const char *pszText);

@@ -119,7 +119,8 @@ const char kLumportdStandIn[] =
  * command prints. */
 const char kBspName[] = BRD_BOARD_NAME "\n";
 const char kBspVersion[] = BRD_BSP_VERSION "\n";
-const char kVersionLine[] = "SPEAr310 " BRD_BOARD_VERSION_CODE " " BRD_BSP_VERSION "\n";
+/* within its first 29 characters: the version code and the "v1" text the drivers look for */
+const char kVersionLine[] = "version: " BRD_BOARD_VERSION_CODE " " BRD_BSP_VERSION "\n";
 
 const LayoutFile kLayoutFiles[] = {
     {"/mnt/config/app.cfg",     0644, kAppCfg},
@@ -164,7 +165,7 @@ struct LayoutImage {
 const LayoutImage kLayoutImages[] = {
     {"/sys/class/i2c-adapter/i2c-0/0-0050/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0055/eeprom", 8192, 0xFF},
-    {"/sys/class/i2c-adapter/i2c-1/1-0056/eeprom", 8192, 0xFF},
+    {"/sys/class/i2c-adapter/i2c-1/1-0056/eeprom", 16384, 0xFF},   /* the back board: XML label at 0x2000 */
     {"/sys/class/i2c-adapter/i2c-1/1-0053/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0050/eeprom", 8192, 0xFF},
     {"/dev/adc",                                   224,  0x00},

@@ -38,6 +38,12 @@ RealClock::time_point RealDeadlineAfterMs(u32 u32VirtMs);
  * loaded plus the virtual time since (UTC, ns). The system time is this plus
  * the offset that QTA_SystimeSet moves; the simulated clocks run on it. */
 s64 BoardFreeRunUtcNs();
+/* Where the calendar starts: the one the unit kept on the board plus the
+ * host time it was off, else the host's calendar now. */
+s64 BoardCalendarStartNs();
+/* Keeps the calendar on the board for the next start (a few times a second
+ * of host time, in the unit only). */
+void KeepBoardCalendar();
 
 /* Start file settings. */
 struct Config {

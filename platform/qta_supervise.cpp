@@ -59,6 +59,7 @@ void SupervisorThread()
     u64 u64NextSampleMs = VirtNowMs() + g_u32SampleSeconds.load() * 1000ull;
     for (;;) {
         std::this_thread::sleep_until(RealDeadlineAfterMs(100));
+        KeepBoardCalendar();
         VisitLoopingTasks(Cfg().u32DeadLoopMs, ReportDeadLoop);
         if (!g_bCpuSampling.load() || VirtNowMs() < u64NextSampleMs) {
             continue;

@@ -1,9 +1,10 @@
 /*
  * Board time and time zone.
  *
- * The board's system time (UTC) is the host's calendar time at load plus the
- * virtual time since then plus an offset that QTA_SystimeSet moves; the host
- * clock itself is never set. Local time is UTC shifted west by the zone
+ * The board's system time (UTC) is the board's calendar at load (the host's,
+ * or where the last run left it, see board_calendar.cpp) plus the virtual
+ * time since then plus an offset that QTA_SystimeSet moves; the host clock
+ * itself is never set. Local time is UTC shifted west by the zone
  * offset and, while a daylight-saving rule is installed and in force, east
  * by its shift.
  *
@@ -17,6 +18,7 @@
 #include <time.h>
 
 #include "plat_internal.h"
+#include "sim_control.h"
 
 namespace plat {
 namespace {
@@ -32,18 +34,13 @@ u32 DaysOfMonth(u32 u32MonthIndex, u32 u32Year)
 
 struct TimeState {
     std::mutex mtx;
-    s64 s64LoadUtcNs;          /* host calendar time when the platform loaded */
+    s64 s64LoadUtcNs;          /* the board's calendar when the platform loaded */
     s64 s64OffsetNs = 0;       /* moved by QTA_SystimeSet */
     s32 s32ZoneWest = 0;       /* seconds, positive west of UTC */
     TzDstInfo stRule{};
     bool bDst = false;         /* a rule with a name and a shift is installed */
 
-    TimeState()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        s64LoadUtcNs = static_cast<s64>(ts.tv_sec) * 1000000000ll + ts.tv_nsec;
-    }
+    TimeState() : s64LoadUtcNs(BoardCalendarStartNs()) {}
 };
 
 TimeState &Time() { return Immortal<TimeState>(); }
@@ -250,6 +247,16 @@ u32 QTA_SystimeSet(const SysTime *pstTime)
     std::lock_guard<std::mutex> lock(st.mtx);
     st.s64OffsetNs = s64Wanted - st.s64LoadUtcNs - static_cast<s64>(VirtNowNs());
     return QTA_OK;
+}
+
+void SIM_BoardClockReset(void)
+{
+    TimeState &st = Time();
+    std::lock_guard<std::mutex> lock(st.mtx);
+    st.s64OffsetNs = 0;
+    st.s32ZoneWest = 0;
+    st.stRule = TzDstInfo{};
+    st.bDst = false;
 }
 
 u32 QTA_TzOffsetSet(s32 s32SecondsWest)

@@ -35,6 +35,10 @@ u32 DRV_DoInit(void)
 
 i32 DRV_DoWrite(u32 u32Relay, u32 u32State)
 {
+    /* stand-in: a relay may also be named by its device id DO0_ID + n */
+    if (u32Relay >= DRV_DO_DEV_BASE && u32Relay < DRV_DO_DEV_BASE + DRV_DO_MAX) {
+        u32Relay -= DRV_DO_DEV_BASE;
+    }
     if (u32Relay >= DRV_DO_MAX) {
         return -1;
     }

@@ -112,6 +112,32 @@ void DRV_EepromBoardSetup(void)
     }
 }
 
+void DRV_EepromResetForTest(void)
+{
+    u32 au32Deleted[DRV_EEPROM_I2C_NUM + DRV_EEPROM_SPI_NUM] = {0};
+    u32 u32Deleted = 0;
+    auto release = [&](EepromDevice &dev) {
+        if (dev.iFd > 0) {
+            close(dev.iFd);
+        }
+        bool bSeen = (dev.u32Sema == 0);
+        for (u32 i = 0; i < u32Deleted && !bSeen; ++i) {
+            bSeen = (au32Deleted[i] == dev.u32Sema);
+        }
+        if (!bSeen) {   /* a bus sema serves several devices */
+            QTA_SemaDelete(dev.u32Sema);
+            au32Deleted[u32Deleted++] = dev.u32Sema;
+        }
+        dev = EepromDevice{};
+    };
+    for (EepromDevice &dev : g_astDevices) {
+        release(dev);
+    }
+    for (EepromDevice &dev : g_astSpi) {
+        release(dev);
+    }
+}
+
 i32 DRV_EepromRead(u16 u16DevId, u32 u32Offset, void *pBuf, u32 u32Count)
 {
     EepromDevice *pDev = Prepare(u16DevId);

@@ -20,6 +20,8 @@
 /* Reads u32Count bytes at the offset: the bytes read (u32Count on success),
  * the short count after the last try, or -1 when the device is not open or
  * the seek fails. */
+/* Tests: every device closed and its sema deleted, as before the board setup. */
+void DRV_EepromResetForTest(void);
 i32 DRV_EepromRead(u16 u16DevId, u32 u32Offset, void *pBuf, u32 u32Count);
 /* Writes the bytes at the offset once: the bytes written, or -1. */
 i32 DRV_EepromWrite(u16 u16DevId, u32 u32Offset, const void *pData, u32 u32Count);

@@ -15,4 +15,7 @@ u32 DRV_PcbverInit(void)
     return 0;
 }
 
+/* The board-version group's read, installed by the board setup. */
+i32 DRV_PcbverRead(void) { return (g_stDrvOps.PcbRead != nullptr) ? g_stDrvOps.PcbRead() : -1; }
+
 const char *DRV_GetBspVersion(void) { return "BSP-sim V100R001C00"; }

@@ -5,6 +5,8 @@
 #include "qta_types.h"
 
 u32 DRV_PcbverInit(void);
+/* Board version: the version letter in the low byte, negative on failure. */
+i32 DRV_PcbverRead(void);
 /* Version text of the board-support package (owned by the driver). */
 const char *DRV_GetBspVersion(void);
 

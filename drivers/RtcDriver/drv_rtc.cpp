@@ -80,6 +80,19 @@ i32 DRV_RTCInit(u16 u16DevId)
     return 0;
 }
 
+void DRV_RtcResetForTest(void)
+{
+    for (RtcDevice &dev : g_astRtc) {
+        if (dev.iFd > 0) {
+            close(dev.iFd);
+        }
+        if (dev.u32Sema != 0) {
+            QTA_SemaDelete(dev.u32Sema);
+        }
+        dev = RtcDevice{};
+    }
+}
+
 i32 DRV_RtcRead(u16 u16DevId, SysTime *pstTime)
 {
     RtcDevice *pDev = OpenDevice(u16DevId);

@@ -16,6 +16,8 @@
 
 /* Opens the clock; 0, or -1 for an index above 1 or a device that cannot be opened. */
 i32 DRV_RTCInit(u16 u16DevId);
+/* Tests: both clocks closed and their semas deleted, as before the first init. */
+void DRV_RtcResetForTest(void);
 /* Fills year .. second (weekday and milliseconds 0); 0, or -1 (the record is then meaningless). */
 i32 DRV_RtcRead(u16 u16DevId, SysTime *pstTime);
 /* Sets the clock from year .. second (year 2000..2069); 0, or -1. */

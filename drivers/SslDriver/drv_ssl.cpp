@@ -2,6 +2,8 @@
  * codes are not looked at, as the server's own start-up reports its faults. */
 #include "drv_ssl.h"
 
+#include <unistd.h>
+
 #include "board.h"
 #include "drv_adapter.h"
 
@@ -42,3 +44,5 @@ i32 DRV_SslCtl(u16 u16DevId, u8 u8Cmd, const u32 *pu32Arg)
     BRD_System(DRV_SSL_SERVER);
     return 0;
 }
+
+u32 DRV_SslRootLoginAllowed(void) { return (BRD_Access(DRV_SSL_MARKER, F_OK) == 0) ? 0u : 1u; }

@@ -155,6 +155,15 @@ i32 DRV_GetBoardFromVersion(void)
     return -1;
 }
 
+void DRV_CfgResetForTest(void)
+{
+    u32 u32Level = QTA_SplIMP_APP();
+    g_i32State = kNotConfigured;
+    g_pstBoard = &g_astDrvBoardCfg[0];
+    DRV_OpsResetForTest();
+    QTA_Splx_APP(u32Level);
+}
+
 i32 DRV_CfgInit(void)
 {
     u32 u32Level = QTA_SplIMP_APP();

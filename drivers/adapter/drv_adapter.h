@@ -82,6 +82,10 @@ extern const DrvBoardCfg g_astDrvBoardCfg[DRV_BOARD_NUM];
  * no board was identified ("board not find!"); later calls return the
  * stored result at once, a failure is never retried. */
 i32 DRV_CfgInit(void);
+/* Tests: the board unconfigured again and every operation back to its
+ * default, so the next case configures a board of its own. */
+void DRV_CfgResetForTest(void);
+void DRV_OpsResetForTest(void);
 /* The board index named by /dev/bsp_prj, or -1. */
 i32 DRV_GetBoardFromBsp(void);
 /* The first board index whose version code occurs in the first line of the

@@ -20,9 +20,7 @@ i32 LcdCtlNone(u16, u8, u32 *) { return -1; }
 i32 LcdPrintNone(u16, u16, u16, u16, u16, const u8 *) { return -1; }
 i32 LcdReadNone(u16, u8 *, u32) { return -1; }
 
-}  // namespace
-
-DrvOps g_stDrvOps = {
+const DrvOps kStandInOps = {
     InitIdOk, AdcChannelNone, AdcBlockNone,        /* ADC */
     Nothing, WriteOk,                              /* buzzer */
     InitOk, DiNone,                                /* digital inputs */
@@ -32,3 +30,9 @@ DrvOps g_stDrvOps = {
     InitOk, WriteOk,                               /* LED */
     Nothing, NoValue,                              /* board version */
 };
+
+}  // namespace
+
+DrvOps g_stDrvOps = kStandInOps;
+
+void DRV_OpsResetForTest(void) { g_stDrvOps = kStandInOps; }

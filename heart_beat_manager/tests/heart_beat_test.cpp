@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <string>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
+#include "child_process.h"
 #include "heart_beat.h"
 #include "ivra_log.h"
 #include "qta.h"
@@ -85,14 +88,17 @@ u32 StartTask(const char *pszName, TaskPlan &plan)
 int RunUntilReboot(const std::function<void()> &scenario)
 {
     fflush(nullptr);
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(127);
+        }
         scenario();
         _exit(0);
     }
-    int iStatus = 0;
-    waitpid(pid, &iStatus, 0);
-    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    int iStatus = zevtest::WaitChild(pid, 60000);   /* a child that never reboots is killed at the bound */
+    return (iStatus != -1 && WIFEXITED(iStatus)) ? WEXITSTATUS(iStatus) : -1;
 }
 
 TEST_F(HeartBeatTest, StartIsCheckedOnce)

@@ -190,12 +190,18 @@ int EtModeSetupFindings()
     const char *pszName = (pMcl->GetTaskId() != 0xFFFFFFFFu) ? QTA_TaskNameGet(pMcl->GetTaskId()) : nullptr;
     iFailed |= (pszName == nullptr || strcmp(pszName, "EQMTASK") != 0) ? 0x08 : 0;
     iFailed |= (IVRA_MclDispatchStarted() != 1) ? 0x10 : 0;
-    /* the system equipment factory, the one test-mode model built */
-    u16 u16Types = 0;
-    u16 u16Type = 0;
-    CIvraEquipFactoryBase *pFactory = (GetEquipManager()->GetFactoryNum() == 1) ? GetEquipManager()->GetFactory(0) : nullptr;
-    iFailed |= (pFactory == nullptr || pFactory->GetTypeNum(&u16Types) != 0 || u16Types != 1 ||
-                pFactory->GetTypeList(&u16Type) != 0 || u16Type != 0x8001)
+    /* the test-mode factories: the system equipment, then the battery group and its strings */
+    const bool bTwo = GetEquipManager()->GetFactoryNum() == 2;
+    CIvraEquipFactoryBase *pSystem = bTwo ? GetEquipManager()->GetFactory(0) : nullptr;
+    CIvraEquipFactoryBase *pBatt = bTwo ? GetEquipManager()->GetFactory(1) : nullptr;
+    u16 u16SysNum = 0;
+    u16 au16SysTypes[2] = {};
+    u16 u16BattNum = 0;
+    u16 au16BattTypes[2] = {};
+    iFailed |= (pSystem == nullptr || pBatt == nullptr || pSystem->GetTypeNum(&u16SysNum) != 0 || u16SysNum != 1 ||
+                pSystem->GetTypeList(au16SysTypes) != 0 || au16SysTypes[0] != 0x8001 ||
+                pBatt->GetTypeNum(&u16BattNum) != 0 || u16BattNum != 2 || pBatt->GetTypeList(au16BattTypes) != 0 ||
+                au16BattTypes[0] != 0x8004 || au16BattTypes[1] != 0x8005)
                    ? 0x20
                    : 0;
     return iFailed;

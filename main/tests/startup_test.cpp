@@ -4,7 +4,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include "board_fixture.h"
+#include "child_process.h"
 #include "unit_runner.h"
 
 extern char **environ;
@@ -178,10 +182,8 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     std::string rootEnv = "ZEV_BOARD_ROOT=" + unit.Root();
     std::string ownerEnv = "ZEV_UNIT_PID=" + std::to_string(getpid());
     std::string pathEnv = std::string("PATH=") + getenv("PATH");
-    char *apszEnv[] = {&rootEnv[0], &ownerEnv[0], &pathEnv[0], nullptr};
-    char *apszArgv[] = {&program[0], nullptr};
-    pid_t leftover = -1;
-    ASSERT_EQ(0, posix_spawn(&leftover, program.c_str(), nullptr, nullptr, apszArgv, apszEnv));
+    const pid_t leftover = zevtest::SpawnChild(program, {program}, {rootEnv, ownerEnv, pathEnv});
+    ASSERT_GT(leftover, 0);
     for (int i = 0; i < 400 && unit.ReadFile("/sim/procs").find(" web_server " + std::to_string(getpid())) == std::string::npos; ++i) {
         usleep(5000);
     }
@@ -211,10 +213,8 @@ TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
     /* a host sleep the unit did not start, planted in the board's process
      * table as a left-over web server with its true start time */
     UnitRun unit;
-    std::string program = "/bin/sleep";
-    char *apszArgv[] = {&program[0], const_cast<char *>("30"), nullptr};
-    pid_t foreign = -1;
-    ASSERT_EQ(0, posix_spawn(&foreign, program.c_str(), nullptr, nullptr, apszArgv, environ));
+    const pid_t foreign = zevtest::SpawnChild("/bin/sleep", {"sleep", "30"});
+    ASSERT_GT(foreign, 0);
     std::string start;
     for (int i = 0; i < 400 && start.empty(); ++i) {
         std::ifstream in("/proc/" + std::to_string(foreign) + "/stat");
@@ -235,6 +235,37 @@ TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
     EXPECT_EQ(0, waitpid(foreign, nullptr, WNOHANG)) << "the unit or its sweep signalled a foreign process";
     kill(foreign, SIGKILL);
     waitpid(foreign, nullptr, 0);
+}
+
+/* The board time of the last "System Start" line of the run log (written before the zone is set: UTC). */
+long long LastStartStamp(const std::string &log)
+{
+    size_t at = log.rfind("==============System Start");
+    size_t line = (at == std::string::npos) ? std::string::npos : log.rfind('\n', at);
+    line = (line == std::string::npos) ? 0 : line + 1;
+    struct tm stTm {};
+    if (at == std::string::npos || strptime(log.c_str() + line, "%Y-%m-%d %H:%M:%S", &stTm) == nullptr) {
+        return -1;
+    }
+    return static_cast<long long>(timegm(&stTm));
+}
+
+TEST(StartupTest, BoardCalendarGoesOnAcrossRestartsAtTheTimeScale)
+{
+    UnitRun unit(100);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    const long long llFirst = LastStartStamp(unit.RunLog());
+    ASSERT_GT(llFirst, 0) << unit.RunLog();
+    /* two seconds of host time are 200 s of board time */
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    unit.Stop();   /* killed: nothing is saved at the end */
+    const size_t at = unit.RunLog().size();
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at)) << unit.Console();
+    const long long llSecond = LastStartStamp(unit.RunLog());
+    EXPECT_GE(llSecond - llFirst, 150) << "the second start came up near the host's calendar, not where the board stood";
+    EXPECT_LT(llSecond - llFirst, 400) << "the board calendar ran ahead of the time scale";
 }
 
 TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "drv_adapter.h"
+#include "drv_eeprom.h"
 #include "ivra_diff_default_val.h"
 #include "ivra_log.h"
 #include "ivra_old_e2_convert.h"
@@ -44,10 +46,17 @@ protected:
         IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&m_pDiff, 0));
     }
+    void TearDown() override
+    {
+        CIvraSysTypeDiff::ResetForTest();   /* the storage interface is this case's */
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        BoardTest::TearDown();
+    }
     void PutE2(u32 u32Offset, const std::string &bytes)
     {
         std::string image = ReadBoardFile(kE2Image);
-        ASSERT_EQ(8192u, image.size());
+        ASSERT_EQ(16384u, image.size());   /* the back board's EEPROM */
         image.replace(u32Offset, bytes.size(), bytes);
         WriteBoardFile(kE2Image, image);
     }
@@ -119,7 +128,7 @@ TEST_F(SysDiffCfgTest, ABlankEepromLeavesTheDefaultTypeAndMakesTheBinDirectory)
     EXPECT_FALSE(BoardFileExists(IVRA_SYSTYPE_BACKUP_PATH));
     EXPECT_TRUE(BoardFileExists("/mnt/log/bin")) << "made when it could not be opened";
     EXPECT_TRUE(BinFiles().empty());
-    EXPECT_EQ(std::string(8192, '\xFF'), ReadBoardFile(kE2Image));
+    EXPECT_EQ(std::string(16384, '\xFF'), ReadBoardFile(kE2Image));
 }
 
 TEST_F(SysDiffCfgTest, TheOlderFormatIsConvertedAndTheEepromKeepsItUntilASelection)

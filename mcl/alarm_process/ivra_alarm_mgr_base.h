@@ -58,7 +58,6 @@
 #define ALARM_SYSTEM_EQUIP_ID    1u
 #define ALARM_FILE_FAULT_ID      0xF000u   /* a record file could not be written */
 #define ALARM_HISTORY_FULL_ID    0xF001u   /* a history level reached the full threshold */
-#define ALARM_FORCED_END_ID      ALARM_HISTORY_FULL_ID
 
 /* One report of an alarm, 16 bytes in this field order (what reporters hand to
  * ReportAlarm and ReportToFilter, built zero-filled). */

@@ -19,6 +19,8 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 
+u32 g_u32EtModeActive = 0;
+
 namespace {
 
 std::atomic<u32> g_u32PublicHandle{0};

@@ -43,6 +43,9 @@
 u16 IVRA_SetInvalidValue(u32 u32Type, void *pValue);
 /* 1 when the value differs from its type's marker (and for types without one), else 0. */
 u16 IVRA_IsValidValue(u32 u32Type, const void *pValue);
+
+/* 1 while the unit runs the equipment-test start-up, else 0; set by task "main". */
+extern u32 g_u32EtModeActive;
 /* 1 when two floats are equal within IVRA_FLOAT_EPSILON. */
 u16 IVRA_FloatEqual(float fA, float fB);
 

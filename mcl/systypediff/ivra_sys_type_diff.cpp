@@ -414,6 +414,38 @@ u16 CIvraSysTypeDiff::GetInstance(CIvraSysTypeDiff **ppInstance, u32 u32Index)
     return 0;
 }
 
+void CIvraSysTypeDiff::ResetForTest()
+{
+    for (u32 u32Index = 0; u32Index < SYSTYPE_INSTANCES; ++u32Index) {
+        CIvraSysTypeDiff *pDiff = nullptr;
+        if (GetInstance(&pDiff, u32Index) != 0) {
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(pDiff->m_mtx);
+        while (pDiff->m_pstNames != nullptr) {
+            SysTypeNameNode *pstNext = pDiff->m_pstNames->pNext;
+            SYSTYPE_FREE(pDiff->m_pstNames);
+            pDiff->m_pstNames = pstNext;
+        }
+        for (void *pBlock : {pDiff->m_pImage, pDiff->m_pRetiredImage}) {
+            if (pBlock != nullptr) {
+                SYSTYPE_FREE(pBlock);
+            }
+        }
+        pDiff->m_u16TypeNum = 0;
+        pDiff->m_u16DiffNum = 0;
+        pDiff->m_pImage = nullptr;
+        pDiff->m_pRetiredImage = nullptr;
+        pDiff->m_pstTable = nullptr;
+        pDiff->m_u16TableRows = 0;
+        pDiff->m_pstDiffs = nullptr;
+        pDiff->m_u32ImageFlag = 0;
+        memset(pDiff->m_szCurName, 0, sizeof(pDiff->m_szCurName));
+        pDiff->m_u32E2MissFlag = 0;
+        pDiff->m_pInterface = nullptr;
+    }
+}
+
 u16 CIvraSysTypeDiff::SetDiffInterface(CIvraSysDiffInterfaceBase *pInterface)
 {
     std::lock_guard<std::mutex> lock(m_mtx);

@@ -243,6 +243,9 @@ class CIvraSysTypeDiff : public CIvraSysTypeDiffBase {
 public:
     /* Instance 0..2, created on first request and kept for good. */
     static u16 GetInstance(CIvraSysTypeDiff **ppInstance, u32 u32Index);
+    /* Tests: every instance as created (no names, no differences, no
+     * storage interface), its blocks freed. */
+    static void ResetForTest();
 
     u16 Init(const SysTypeDiffRow *pstTable, u16 u16Rows, const char *pszDefaultName) override;
     u16 SetDiffInterface(CIvraSysDiffInterfaceBase *pInterface) override;

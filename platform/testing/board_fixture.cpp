@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "sim_control.h"
 
 namespace zevtest {
 
@@ -63,6 +64,10 @@ void WriteBoardFile(const std::string &boardPath, const std::string &content)
 
 void BoardTest::SetUp() { m_strRoot = MakeBoardRoot(); }
 
-void BoardTest::TearDown() { RemoveTree(m_strRoot); }
+void BoardTest::TearDown()
+{
+    SIM_BoardClockReset();
+    RemoveTree(m_strRoot);
+}
 
 }  // namespace zevtest

@@ -1,9 +1,9 @@
 /*
  * The network seam: which destinations the unit's sockets may reach, and
- * that a refused one gets nothing. The sending cases run in a network
- * namespace of the test's own that holds only loopback, with the off-board
- * address given to loopback there: a datagram that got past the seam would
- * arrive at the listener on it, and could not leave the machine.
+ * that a refused one gets nothing. Every case runs in a network namespace of
+ * the test's own that holds only loopback, with the off-board address given
+ * to loopback there: a datagram that got past the seam would arrive at the
+ * listener on it, and could not leave the machine.
  */
 #include <cerrno>
 #include <cstdlib>
@@ -49,6 +49,14 @@ bool Allowed(const char *pszIp)
 
 class BoardNetTest : public zevtest::BoardTest {
 protected:
+    /* every case in a network namespace of its own: nothing it binds or sends is on the host's */
+    void SetUp() override
+    {
+        zevtest::BoardTest::SetUp();
+        std::string why;
+        ASSERT_TRUE(zevtest::EnterOwnNetwork(&why, kOffBoard)) << why;
+    }
+    static constexpr const char *kOffBoard = "192.0.2.1";
     void TearDown() override
     {
         unsetenv(BRD_NET_TEST_HOSTS_ENV);
@@ -152,8 +160,6 @@ bool Arrives(int iFd)
 
 TEST_F(BoardNetTest, RefusedDestinationGetsNothingAndIsLogged)
 {
-    std::string why;
-    ASSERT_TRUE(zevtest::EnterOwnNetwork(&why, "192.0.2.1")) << why;
     unsigned uPort = 0;
     int iListener = Listener("192.0.2.1", &uPort);
     ASSERT_GE(iListener, 0);

@@ -29,6 +29,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "child_process.h"
 #include "board_internal.h"
 #include "qta.h"
 #include "qta_test_support.h"
@@ -319,11 +320,7 @@ Spawned SpawnSleep(const std::string &program = "/bin/sleep")
 {
     Spawned sleeper;
     const std::string name = program.substr(program.rfind('/') + 1);
-    const char *apszArgv[] = {name.c_str(), "30", nullptr};
-    if (posix_spawn(&sleeper.pid, program.c_str(), nullptr, nullptr, const_cast<char *const *>(apszArgv), environ) !=
-        0) {
-        sleeper.pid = -1;
-    }
+    sleeper.pid = zevtest::SpawnChild(program, {name, "30"});
     return sleeper;
 }
 
@@ -365,12 +362,8 @@ Foreign SpawnForeignSleep(const std::string &program)
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != self) {
             _exit(1);
         }
-        const std::string name = program.substr(program.rfind('/') + 1);
-        const char *apszArgv[] = {name.c_str(), "30", nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char *const *>(apszArgv), environ) != 0) {
-            pid = -1;
-        }
+        /* the sleep dies with this parent, which dies with the test */
+        const pid_t pid = zevtest::SpawnChild(program, {program.substr(program.rfind('/') + 1), "30"});
         ssize_t written = write(aiPipe[1], &pid, sizeof(pid));
         (void)written;
         if (pid > 0) {

@@ -4,6 +4,7 @@
  * servers, and the settings file of 5 entries of 28 bytes.
  */
 #include "port_mgr.h"
+#include "port_mgr_traffic.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -61,20 +62,10 @@ struct Manager {
 
 Manager s_stMgr;
 
-/* Credit and activity per port module: ids 10..19 at 0..9, 42..51 at 10..19. */
-volatile u8 s_au8Credit[20];
-volatile u8 s_au8Activity[20];
+volatile u8 *const s_au8Credit = g_au8PortMgrCredit;
+volatile u8 *const s_au8Activity = g_au8PortMgrActivity;
 
-int CounterIndex(u16 u16Module)
-{
-    if (u16Module >= 10 && u16Module <= 19) {
-        return u16Module - 10;
-    }
-    if (u16Module >= 42 && u16Module <= 51) {
-        return u16Module - 42 + 10;
-    }
-    return -1;
-}
+int CounterIndex(u16 u16Module) { return PortMgrCounterIndex(u16Module); }
 
 Port *FindPort(u16 u16Device)
 {
@@ -502,7 +493,7 @@ void PortMgrSetTable(const PortMgrPortCfg *pstPorts, u16 u16Count)
         stPort.u16Dwell = kDwellStart;
         s_stMgr.u16Count++;
     }
-    for (u32 i = 0; i < sizeof(s_au8Credit); i++) {
+    for (u32 i = 0; i < PORT_MGR_COUNTERS; i++) {
         s_au8Credit[i] = 0;
         s_au8Activity[i] = 0;
     }
@@ -557,17 +548,6 @@ u16 PortMgrMode(u16 u16Device)
 {
     const Port *pstPort = FindPort(u16Device);
     return pstPort != nullptr ? pstPort->u16Mode : kNoProtocol;
-}
-
-void IVRA_PortMgrSetTraffic(u16 u16Module, u8 u8Value)
-{
-    int iIdx = CounterIndex(u16Module);
-    if (iIdx < 0) {
-        IVRA_LOG(kMod, IVRA_LOG_ERR, "mod err");
-        return;
-    }
-    s_au8Credit[iIdx] = u8Value;
-    s_au8Activity[iIdx] = u8Value;
 }
 
 u16 IVRA_PortMgrInit(const PortMgrPortCfg *pstPorts, u16 u16Count, u8 *pu8Priority)

@@ -114,11 +114,6 @@ u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
     return CheckTable(pstTable, u16Rows, pu8Priority);
 }
 
-u16 IVRA_PortYdnInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
-{
-    return CheckTable(pstTable, u16Rows, pu8Priority);
-}
-
 u16 IVRA_PortMspInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
 {
     return CheckTable(pstTable, u16Rows, pu8Priority);

@@ -3,8 +3,8 @@
  * writes land at their offset of the right device file, a device without an
  * open file is refused, a read past the end gives its short count, a write
  * of nothing is refused, and the transfers of several tasks on one bus do
- * not mix. Each case runs in a process of its own (the driver opens its
- * devices once).
+ * not mix. The driver opens its devices once, in the board configuration:
+ * each case closes them and sets the configuration back in its tear-down.
  */
 #include <gtest/gtest.h>
 
@@ -32,15 +32,26 @@ using zevtest::WriteBoardFile;
 const char *const kE2Path0 = "/sys/class/i2c-adapter/i2c-0/0-0050/eeprom";
 const char *const kE2Path2 = "/sys/class/i2c-adapter/i2c-1/1-0056/eeprom";
 constexpr u32 kImageSize = 8192;
+constexpr u32 kBackImageSize = 16384;   /* the back board's EEPROM (device 2) holds the XML label at 0x2000 */
 
-class EepromDriverTest : public zevtest::BoardTest {};
+u32 SizeOf(const char *pszPath) { return (strcmp(pszPath, kE2Path2) == 0) ? kBackImageSize : kImageSize; }
+
+class EepromDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(EepromDriverTest, ANewBoardHasBlankImagesOfEveryEepromOfItsRow)
 {
     for (const char *pszPath : {kE2Path0, "/sys/class/i2c-adapter/i2c-1/1-0055/eeprom", kE2Path2,
                                 "/sys/class/i2c-adapter/i2c-1/1-0053/eeprom",
                                 "/sys/class/i2c-adapter/i2c-1/1-0050/eeprom"}) {
-        EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(pszPath)) << pszPath;
+        EXPECT_EQ(std::string(SizeOf(pszPath), '\xFF'), ReadBoardFile(pszPath)) << pszPath;
     }
 }
 
@@ -49,10 +60,10 @@ TEST_F(EepromDriverTest, WritesLandAtTheirOffsetOfTheirDeviceAndReadBack)
     const u8 au8Data[5] = {0x60, 0x40, 0x00, 0x12, 0xAB};
     ASSERT_EQ(5, DRV_EepromWrite(EEPROM0_ID + 2, 2112, au8Data, sizeof(au8Data)));
     std::string image = ReadBoardFile(kE2Path2);
-    ASSERT_EQ(kImageSize, image.size());
+    ASSERT_EQ(kBackImageSize, image.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(au8Data), 5), image.substr(2112, 5));
     EXPECT_EQ(std::string(2112, '\xFF'), image.substr(0, 2112));
-    EXPECT_EQ(std::string(kImageSize - 2117, '\xFF'), image.substr(2117));
+    EXPECT_EQ(std::string(kBackImageSize - 2117, '\xFF'), image.substr(2117));
     EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(kE2Path0)) << "another device is another file";
 
     u8 au8Back[7] = {0};
@@ -104,8 +115,9 @@ TEST_F(EepromDriverTest, TransfersOfManyTasksOnOneBusKeepTheirOffsets)
     }
     EXPECT_EQ(0u, u32Mismatches.load());
     for (u32 t = 0; t < kTasks; ++t) {
-        const std::string image = ReadBoardFile(t % 2 == 0 ? "/sys/class/i2c-adapter/i2c-1/1-0055/eeprom" : kE2Path2);
-        ASSERT_EQ(kImageSize, image.size());
+        const char *pszPath = (t % 2 == 0) ? "/sys/class/i2c-adapter/i2c-1/1-0055/eeprom" : kE2Path2;
+        const std::string image = ReadBoardFile(pszPath);
+        ASSERT_EQ(SizeOf(pszPath), image.size());
         EXPECT_EQ(static_cast<u8>(t * 50 + kRounds - 1), static_cast<u8>(image[1000 + 64 * t])) << "task " << t;
     }
 }
@@ -116,18 +128,18 @@ TEST_F(EepromDriverTest, AMissingImageStaysUnavailable)
     u8 u8Byte = 0;
     EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID + 2, 0, &u8Byte, 1));
     EXPECT_EQ(1, DRV_EepromRead(EEPROM0_ID, 0, &u8Byte, 1)) << "the other devices still answer";
-    WriteBoardFile(kE2Path2, std::string(kImageSize, '\xFF'));
+    WriteBoardFile(kE2Path2, std::string(kBackImageSize, '\xFF'));
     EXPECT_EQ(-1, DRV_EepromRead(EEPROM0_ID + 2, 0, &u8Byte, 1)) << "a device that failed to open is never reopened";
 }
 
 TEST_F(EepromDriverTest, AReadPastTheEndGivesItsShortCountAndAnEmptyWriteIsRefused)
 {
     u8 au8Buf[8] = {0};
-    EXPECT_EQ(3, DRV_EepromRead(EEPROM0_ID + 2, kImageSize - 3, au8Buf, sizeof(au8Buf)));
-    EXPECT_EQ(0, DRV_EepromRead(EEPROM0_ID + 2, kImageSize, au8Buf, sizeof(au8Buf)));
+    EXPECT_EQ(3, DRV_EepromRead(EEPROM0_ID + 2, kBackImageSize - 3, au8Buf, sizeof(au8Buf)));
+    EXPECT_EQ(0, DRV_EepromRead(EEPROM0_ID + 2, kBackImageSize, au8Buf, sizeof(au8Buf)));
     EXPECT_EQ(-1, DRV_EepromWrite(EEPROM0_ID + 2, 0, au8Buf, 0));
     EXPECT_NE(std::string::npos, ReadBoardFile(DRV_ADP_LOG_PATH).find("Eeprom2 write err 0"));
-    EXPECT_EQ(std::string(kImageSize, '\xFF'), ReadBoardFile(kE2Path2));
+    EXPECT_EQ(std::string(kBackImageSize, '\xFF'), ReadBoardFile(kE2Path2));
 }
 
 /* Board rows other than the unit's own: their EEPROM lists, the SPI EEPROMs

@@ -1,7 +1,8 @@
 /*
  * The RTC driver on the simulated board's clock device: reads and writes,
  * the clock's pace, its refusals and an unreadable or missing clock.
- * Each case runs in a process of its own (the driver opens its clock once).
+ * The driver opens its clock once: each case closes it and sets the board
+ * configuration back in its tear-down.
  */
 #include <gtest/gtest.h>
 
@@ -25,7 +26,15 @@ using zevtest::WriteBoardFile;
 
 std::string AdapterLog() { return ReadBoardFile(DRV_ADP_LOG_PATH); }
 
-class RtcDriverTest : public zevtest::BoardTest {};
+class RtcDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_RtcResetForTest();
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(RtcDriverTest, WrittenTimeIsReadBackAndRunsWithTheBoardClock)
 {

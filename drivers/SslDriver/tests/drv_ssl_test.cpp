@@ -72,6 +72,7 @@ TEST_F(SslDriverTest, ForbiddingAndAllowingSwapTheConfigurationAndRestartTheServ
     ASSERT_EQ(0, DRV_SslCtl(SSH0_ID, 0, &u32Forbid));
     EXPECT_NE(std::string::npos, ReadBoardFile(DRV_SSL_CONFIG).find(kNo));
     EXPECT_TRUE(BoardFileExists(DRV_SSL_MARKER));
+    EXPECT_EQ(0u, DRV_SslRootLoginAllowed());
     ASSERT_TRUE(WaitStarts(1));
     EXPECT_NE(std::string::npos, ReadBoardFile("/sim/sshd.log").find(std::string("started: ") + kNo));
     const std::string firstPid = SshdPids();
@@ -82,6 +83,7 @@ TEST_F(SslDriverTest, ForbiddingAndAllowingSwapTheConfigurationAndRestartTheServ
     ASSERT_EQ(0, DRV_SslCtl(SSH0_ID, 0, &u32Allow));
     EXPECT_NE(std::string::npos, ReadBoardFile(DRV_SSL_CONFIG).find(kYes));
     EXPECT_FALSE(BoardFileExists(DRV_SSL_MARKER));
+    EXPECT_EQ(1u, DRV_SslRootLoginAllowed());
     ASSERT_TRUE(WaitStarts(2));
     const std::string secondPid = SshdPids();
     EXPECT_FALSE(secondPid.empty());

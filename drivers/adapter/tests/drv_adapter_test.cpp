@@ -3,8 +3,8 @@
  * is identified by /dev/bsp_prj as the unit's own row and writes the banner
  * in order; without a usable /dev/bsp_prj the "version" command decides;
  * a board that nothing identifies is tried five times and stays unknown.
- * The configuration happens once per process, so each case runs in a
- * process of its own (CTest runs every case alone).
+ * The configuration happens once per process: each case sets it back in
+ * its tear-down, so the next case configures a board of its own.
  */
 #include <gtest/gtest.h>
 
@@ -25,7 +25,14 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
-class AdapterFrameTest : public zevtest::BoardTest {};
+class AdapterFrameTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 /* The messages of the adapter log entries of one source, in order. */
 std::vector<std::string> Entries(const std::string &source)

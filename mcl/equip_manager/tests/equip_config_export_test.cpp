@@ -20,6 +20,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -436,12 +437,16 @@ protected:
 bool RunInChild(const std::function<bool()> &part, int iLimitMs = 60000)
 {
     fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == -1) {
         ADD_FAILURE() << "fork failed";
         return false;
     }
     if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(1);   /* ends with the test process */
+        }
         const bool bOk = part();
         fflush(nullptr);
         _exit(bOk ? 0 : 1);

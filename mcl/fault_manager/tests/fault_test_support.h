@@ -94,7 +94,11 @@ protected:
         int iAbsent = 0;
         for (int i = 0; i < 100 && iAbsent < 3; ++i) {
             int iQueue = msgget(m_key, 0);
-            if (iQueue >= 0) {
+            struct msqid_ds stDs {};
+            /* in the host's namespace only a queue this process has used is taken for its own */
+            const bool bOurs = iQueue >= 0 && msgctl(iQueue, IPC_STAT, &stDs) == 0 &&
+                               (g_bOwnIpc || stDs.msg_lrpid == getpid() || stDs.msg_lspid == getpid());
+            if (bOurs) {
                 msgctl(iQueue, IPC_RMID, nullptr);
                 iAbsent = 0;
             } else {

@@ -35,6 +35,11 @@ protected:
         zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, block);
         ASSERT_EQ(0u, DRV_AdcInit(ADC1_ID));
     }
+    void TearDown() override
+    {
+        CIvraSysTypeDiff::ResetForTest();
+        BoardTest::TearDown();
+    }
     struct Samples {
         std::vector<float> values;
         std::vector<u32> orders;

@@ -112,6 +112,11 @@ protected:
         ASSERT_EQ(0, BRD_MkdirAll("/mnt/log/bin", 0755));
         ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&m_pDiff, 0));
     }
+    void TearDown() override
+    {
+        CIvraSysTypeDiff::ResetForTest();   /* the storage interface is this case's */
+        BoardTest::TearDown();
+    }
     u16 Start()
     {
         m_pDiff->SetDiffInterface(&m_storage);
@@ -441,6 +446,7 @@ protected:
         for (auto &equip : m_equips) {
             (void)m_pManager->DeleteEquip(equip.get());
         }
+        CTypeEquipAlarm::DropInstance();   /* the alarm definitions of this case's equipment */
         SysTypeTest::TearDown();
     }
     eqmtest::CTestEquip &AddEquip(u16 u16Id)

@@ -1,0 +1,97 @@
+/*
+ * The lead-acid battery group (type 0x8004, equipment id 4), made by the
+ * battery factory. Battery management (module 22) subscribes to its signals
+ * and writes its states back through set requests; users and north
+ * interfaces set its settings; its own run (every 100 ms in "EQMTASK")
+ * turns the topology of shunts and fuses into capacities, percentages, the
+ * state of health and fault flags, derives the battery status and reports
+ * the undervoltage alarm.
+ */
+#ifndef BATT_GROUP_EQUIP_H
+#define BATT_GROUP_EQUIP_H
+
+#include "batt_tables.h"
+#include "equip_base.h"
+#include "ivra_product_public.h"
+
+#define BATT_SHUNT_MAX     6u
+#define BATT_NO_VALUE      (-9999.0f)
+
+class CBattGroupEquipment : public CIvraEquipmentBase {
+public:
+    CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHandle);
+    ~CBattGroupEquipment() override = default;
+
+    /* 0, 1 without equipment manager, system equipment or alarm data, else the signal table's result. */
+    u16 Init();
+
+    u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
+    u16 Run() override;
+    u16 ProcEquipMsg(const MsgHead *pstMsg) override;
+    u16 ClearCmd(u16 u16AlarmId) override;
+    u16 OnAlarmReport(u16 u16Flag, const void *pAlarmRecord) override;
+
+    /* The rated capacity of fuse k (0-based): the per-string capacity when it is connected, else 0. */
+    float FuseCapacity(u32 u32Fuse);
+    /* The sampler's reset of the missing latch of string i. */
+    void ResetStringLatch(u32 u32String);
+    /* The battery string whose slot is i + 1, or null. */
+    static CIvraEquipmentBase *StringBySlot(u32 u32String);
+    /* The signal of the system equipment; the destination is left when it is missing. */
+    u16 GetSysSig(u16 u16SigId, void *pValue);
+
+    /* The cycles of the run, for their tests. */
+    void CapacityCycle();
+    void StatusCycle();
+    void DerivedBatteryStatus();
+    void AlarmBatteryStatus();
+    void CopyCycle();
+    void FuelCellCheck();
+    void UndervoltageAlarm();
+    /* The total rated capacity rule: 0x211E from the per-string capacity. */
+    void ApplyTotalRatedCapacity(float fPerString);
+
+    u32 GetFuseNum() const { return m_u32FuseNum; }
+    u32 GetFuseShuntMode() const { return m_u32Mode; }
+    u8 GetConnected(u32 u32Fuse) const { return (u32Fuse < BATT_STRING_MAX) ? m_au8Connected[u32Fuse] : 0; }
+    const float *GetAdCoef() const { return m_afAdCoef; }
+    /* Set by the contactor evaluation once it has run (battery controls). */
+    void SetContactorEvaluated() { m_u8ContactorEvaluated = 1; }
+
+    /* Class statics of the one instance. */
+    static void ResetStatics();
+
+private:
+    void RecountConnected();
+    void FuseBreakDetection();
+    void ShuntFuseBreakFlags();
+    void ChargeOvercurrent();
+    void FastChargeOvercurrent();
+    void HighTemperatureFlag();
+    void MissingStringFlag();
+    bool AnyStringAlarm(u16 u16AlarmId, bool bConnectedOnly);
+
+    u32 m_u32MemHandle;
+    CIvraEquipmentBase *m_pSystem;
+    float m_afAdCoef[PRODUCT_AD_COEF_NUM];
+    u16 m_u16StatusCycle;
+    u16 m_u16CapacityCycle;
+    u16 m_u16CopyCycle;
+    u16 m_u16ContactorCycle;
+    u16 m_u16DerivedCycle;
+    u32 m_u32StartUp;
+    u8 m_u8ContactorEvaluated;
+    u32 m_u32ShuntNum;
+    u32 m_u32FusesPerShunt;
+    u32 m_u32Mode;
+    u32 m_u32FuseNum;
+    u8 m_au8Connected[BATT_STRING_MAX];
+    u32 m_u32LastMs;
+    bool m_bHaveLastMs;
+    u32 m_u32FuseChannels;
+};
+
+/* The capacity cycle's statics (for ResetStatics). */
+void CBattGroupCapacityResetStatics();
+
+#endif

@@ -1,0 +1,160 @@
+/*
+ * Run time of the unit's own equipment: one Run of the system equipment, one
+ * of the battery group with twelve strings registered, and the twelve
+ * strings' runs, over 1000 consecutive runs so that every cycle of the
+ * group (every 10th and 20th run) is in the figures. Printed beside the
+ * manager's run limit of 19 ms: the median and the 99th percentile of one
+ * run, and the share of one core when the whole set runs every 100 ms.
+ */
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <ftw.h>
+
+#include "alarm_manager.h"
+#include "batt_equip_factory.h"
+#include "board.h"
+#include "ivra_alarm_mgr_base.h"
+#include "ivra_equip_mgr.h"
+#include "ivra_log.h"
+#include "ivra_perf_mgr.h"
+#include "msg_manager.h"
+#include "system_equip_factory.h"
+
+namespace {
+
+constexpr double kRunLimitMs = 19.0;
+constexpr double kPeriodS = 0.1;
+constexpr u32 kRuns = 1000;
+const u32 kCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
+                                          0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+
+/* A board root of its own for the run, removed at the end. */
+class BenchBoard {
+public:
+    BenchBoard()
+    {
+        const char *pszTmp = getenv("TMPDIR");
+        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
+        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
+            m_root.clear();
+        }
+    }
+    ~BenchBoard()
+    {
+        if (!m_root.empty()) {
+            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
+                 FTW_DEPTH | FTW_PHYS);
+        }
+    }
+    bool Ok() const { return !m_root.empty(); }
+
+private:
+    std::string m_root;
+};
+
+struct Site {
+    BenchBoard board;
+    CSystemEquipFactory sysFactory;
+    CBattEquipFactory battFactory{kCfg};
+    bool bOk = false;
+    Site()
+    {
+        CIvraEquipManager *pManager = GetEquipManager();
+        CAlarmManager *pAlarm = CAlarmManager::GetInstance();
+        static const u32 s_au32Caps[IVRA_PERF_PARAM_COUNT] = {10000, 120000, 0, 10000, 10000, 0, 99000, 24800,
+                                                               0, 0, 0, 12400, 0, 0, 0, 2480, 0, 0, 0, 0, 0, 0,
+                                                               0, 0, 0, 0, 0, 0, 0, 30000, 1240, 10};
+        if (!board.Ok() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 || pManager == nullptr ||
+            pManager->Init() != 0 || GetTypeEquipAlarm() == nullptr || pAlarm == nullptr ||
+            pAlarm->Init(100, 100, 100, 100, 1) != 0 || CPerformanceMgr::GetInstance()->Init(s_au32Caps, 1) != 0 ||
+            SystemEquip_BuildSysTypeDesc(96) != 0 ||
+            sysFactory.CreateEquip() != 0 || battFactory.CreateEquip() != 0) {
+            return;
+        }
+        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        CBattGroupEquipment *pGroup = battFactory.GetGroup();
+        const u32 u32Twelve = 12;
+        const u32 u32One = 1;
+        (void)pGroup->SetSigValue(0x20DC, &u32Twelve);
+        for (u16 i = 0; i < BATT_STRING_MAX; ++i) {
+            (void)pGroup->SetSigValue(static_cast<u16>(0x20D0 + i), &u32One);
+        }
+        pGroup->CapacityCycle();
+        bOk = battFactory.CreateEquip() == 0 && pManager->GetTypeEquipNum(BATT_STRING_TYPE) == BATT_STRING_MAX;
+    }
+};
+
+Site &TheSite()
+{
+    static Site s_site;
+    return s_site;
+}
+
+double Now()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+/* Runs the chosen equipment kRuns times per iteration; percentiles over all single runs. */
+template <typename Fn>
+void Measure(benchmark::State &state, Fn fnRun)
+{
+    if (!TheSite().bOk) {
+        state.SkipWithError("no site");
+        return;
+    }
+    std::vector<double> runs;
+    double dTotal = 0;
+    for (auto _ : state) {
+        for (u32 i = 0; i < kRuns; ++i) {
+            const double dStart = Now();
+            fnRun();
+            const double d = Now() - dStart;
+            runs.push_back(d);
+            dTotal += d;
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    state.counters["median_ms"] = runs[runs.size() / 2] * 1e3;
+    state.counters["p99_ms"] = runs[runs.size() * 99 / 100] * 1e3;
+    state.counters["limit_ms"] = kRunLimitMs;
+    state.counters["core_percent"] = dTotal / static_cast<double>(runs.size()) / kPeriodS * 100.0;
+}
+
+void BM_SystemRun(benchmark::State &state)
+{
+    Measure(state, [] { (void)TheSite().sysFactory.GetEquip()->Run(); });
+}
+BENCHMARK(BM_SystemRun)->Unit(benchmark::kMillisecond);
+
+void BM_BattGroupRunWith12Strings(benchmark::State &state)
+{
+    Measure(state, [] { (void)TheSite().battFactory.GetGroup()->Run(); });
+}
+BENCHMARK(BM_BattGroupRunWith12Strings)->Unit(benchmark::kMillisecond);
+
+/* The whole set of one 100 ms period: system, group and the twelve strings. */
+void BM_SystemGroupAndStringsPeriod(benchmark::State &state)
+{
+    Measure(state, [] {
+        Site &site = TheSite();
+        (void)site.sysFactory.GetEquip()->Run();
+        (void)site.battFactory.GetGroup()->Run();
+        for (u32 i = 0; i < BATT_STRING_MAX; ++i) {
+            (void)site.battFactory.GetString(i)->Run();
+        }
+    });
+}
+BENCHMARK(BM_SystemGroupAndStringsPeriod)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

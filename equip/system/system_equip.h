@@ -1,0 +1,113 @@
+/*
+ * The system equipment: the unit's model of itself and of the site-level
+ * quantities that belong to no south device (type 0x8001, equipment id 1),
+ * made by CSystemEquipFactory. It runs in "EQMTASK" every 100 ms.
+ *
+ * Init fills the identity signals (versions, board hardware version, system
+ * type, XML label length) and loads the board's A/D and divider
+ * coefficients; OnAlarmReport keeps the status summaries; ProcEquipMsg takes
+ * the CAN device's replies (0x604) and the port manager's answer (0x617).
+ */
+#ifndef SYSTEM_EQUIP_H
+#define SYSTEM_EQUIP_H
+
+#include "equip_base.h"
+#include "ivra_product_public.h"
+#include "system_equip_tables.h"
+
+#define SYS_DIVIDER_MAGIC       0xA5A5AA55u
+#define SYS_DIVIDER_COEF_NUM    13u
+#define SYS_DIVIDER_OFFSET      408u
+#define SYS_DIVIDER_SUM_OFFSET  464u
+#define SYS_DIVIDER_DEFAULT     21.408163f
+#define SYS_XML_LEN_DEV         0xCB02u
+#define SYS_XML_LEN_OFFSET      0x2051u
+#define SYS_INFO_ITEMS          7u
+#define SYS_INFO_ITEM_HEAD      8u      /* {u16 equipment id; u8 kind; u8 sub; u8 type; u8; u16 length} */
+#define SYS_VERSION_TEXT_LEN    21u
+#define SYS_BSP_VERSION_LEN     32u
+#define SYS_VERSION_LINE_MAX    31u
+#define SYS_SOFTWARE_VERSION    "ZEV V100R001C00SPC000"
+#define SYS_BSP_VERSION_INITIAL "V100R001C00B01"
+
+/* The divider coefficients of the board: loaded at Init, read by the samplers. */
+typedef struct {
+    u32 u32Magic;
+    float afCoef[SYS_DIVIDER_COEF_NUM];
+} SysDividerBlock;
+
+/* One DC voltage alarm the model decides: the condition gives 1 raise, 0 clear, 2 unchanged. */
+class CSystemEquipment;
+typedef struct {
+    u16 u16AlarmId;
+    u16 u16RaiseDelayMs;
+    u32 u32ClearDelayMs;
+    u8 (*pfnCondition)(CSystemEquipment *pSystem);
+} SysDcAlarmRow;
+#define SYS_DC_ALARM_ROWS 4u
+extern const SysDcAlarmRow g_astSysDcAlarms[SYS_DC_ALARM_ROWS];
+
+/* The text after "version:" and its spaces in one line of the board tool, at
+ * most 31 characters up to the line's end; 0 when the line has none. */
+u16 SysParseVersionLine(const char *pszLine, char *pszOut /* SYS_VERSION_LINE_MAX + 1 */);
+
+class CSystemEquipment : public CIvraEquipmentBase {
+public:
+    CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle);
+    ~CSystemEquipment() override;
+
+    /* 0, 2 no memory, 5 signal table, 6 alarm table. */
+    u16 Init(const EquipInfo *pstInfo);
+
+    u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
+    u16 Run() override;
+    u16 ProcEquipMsg(const MsgHead *pstMsg) override;
+    u16 GetInfoItemNum(u16 *pu16Count) override;
+    u16 GetInfoItem(u16 u16ItemId, void *pItemArg) override;
+    u16 GetInfoItemLen(u16 u16ItemId, u16 *pu16Length) override;
+    u16 OnAlarmReport(u16 u16Flag, const void *pAlarmRecord) override;
+
+    /* The status summaries from the alarm states. */
+    void UpdateStatusSummaries();
+
+    const float *GetAdCoef() const { return m_afAdCoef; }
+    const SysDividerBlock &GetDivider() const { return m_stDivider; }
+    u8 GetCanAddress() const { return m_u8CanAddr; }
+    u32 GetNoReplyFlag() const { return m_u32NoReply; }
+    u32 GetCnt15Days() const { return m_u32Cnt15Days; }
+    u32 GetRunCount() const { return m_u32RunCount; }
+
+    /* Process-wide flags of the one instance. */
+    static u8 s_u8RestartPending;
+    static u8 s_u8SmokeReset;
+    static u8 s_u8VlanApply;
+    static u8 s_u8DscpApply;
+
+private:
+    void LoadDivider();
+    void ReadHardwareVersion();
+    void ReadXmlLength();
+    void WriteVersions();
+    void ReadSystemType();
+    u16 ReadBspVersion(char *pszBuf /* SYS_BSP_VERSION_LEN */);
+    /* Steps owned by the relay, Ethernet, sampling and site-item components. */
+    void RunLaterSteps();
+
+    float m_afAdCoef[PRODUCT_AD_COEF_NUM];
+    SysDividerBlock m_stDivider;
+    u32 m_u32Cnt15Days;
+    u32 *m_pu32PerfBlock;
+    u32 m_u32MemHandle;
+    u32 m_au32TypeState[6];
+    u8 m_u8CanAddr;
+    u32 m_u32NoReply;
+    u16 m_u16NoReplyCount;
+    u16 m_u16CanModule;
+    u32 m_u32AbnormalBits;
+    u32 m_u32RunCount;
+    u32 m_u32RestartRuns;
+    u32 m_u32LastSecond;
+    char m_szBspVersion[SYS_BSP_VERSION_LEN];
+};
+
+#endif

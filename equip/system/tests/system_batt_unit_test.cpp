@@ -1,0 +1,142 @@
+/*
+ * The system equipment, the battery group and its strings in a running
+ * sitectl on a fresh simulated board, read and set through the debugging
+ * console the way a maintenance engineer does.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "unit_runner.h"
+
+namespace {
+
+class SystemBattUnit : public ::testing::Test {
+protected:
+    void SetUp() override { StartUnit(); }
+    void StartUnit()
+    {
+        ASSERT_TRUE(m_unit.Start());
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
+        ASSERT_TRUE(WaitOutput({"i", "8005"}, "0x05")) << m_unit.RunLog();
+    }
+    std::string Console(const std::vector<std::string> &words)
+    {
+        std::vector<std::string> args = {"debugging", "ivra"};
+        args.insert(args.end(), words.begin(), words.end());
+        std::string output;
+        (void)m_unit.RunProgram(args, &output, 30000);
+        return output;
+    }
+    /* Polls a console command until its output holds (or, with bAbsent, lacks) the text. */
+    bool WaitOutput(const std::vector<std::string> &words, const std::string &text, bool bAbsent = false)
+    {
+        for (int i = 0; i < 200; ++i) {
+            const bool bHas = Console(words).find(text) != std::string::npos;
+            if (bHas != bAbsent) {
+                return true;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+    zevtest::UnitRun m_unit{100};
+};
+
+/* The persisted equipment list: u32 mark 1, u32 record count, 26-byte records {id; type; slot; 20-byte name}. */
+std::string InfoFile(const std::vector<std::vector<unsigned>> &records)
+{
+    std::string file("\x01\x00\x00\x00", 4);
+    file += static_cast<char>(records.size());
+    file += std::string(3, '\0');
+    for (const std::vector<unsigned> &r : records) {
+        for (unsigned field : r) {
+            file += static_cast<char>(field & 0xFF);
+            file += static_cast<char>(field >> 8);
+        }
+        file += std::string(20, '\0');
+    }
+    return file;
+}
+
+TEST_F(SystemBattUnit, BlankBoardHasSystemGroupAndFirstString)
+{
+    EXPECT_NE(std::string::npos, Console({"i", "8001"}).find("Equip Id List :0x01 \n"));
+    EXPECT_NE(std::string::npos, Console({"i", "8004"}).find("Equip Id List :0x04 \n"));
+    EXPECT_NE(std::string::npos, Console({"i", "8005"}).find("Equip Id List :0x05 \n"));
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 58.000000"));
+    /* the Init lines of a blank EEPROM, in order */
+    const char *const kLines[] = {
+        "divi_coef 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 "
+        "21.408163 21.408163 21.408163 21.408163",
+        "EQ_SYS: Hardware Version",   /* "= <letter>", or "Err" while the board's version inputs give none */
+        "XML lenth invalid ! ,u32FileLen= 65535",
+        "u32FileLen = 65533",
+        "EQ_SYS: SYS Type = ",
+        "m_u32Cnt15Days = 0",
+    };
+    const std::string log = m_unit.RunLog();
+    size_t at = 0;
+    for (const char *pszLine : kLines) {
+        const size_t next = log.find(pszLine, at);
+        ASSERT_NE(std::string::npos, next) << "missing or out of order: " << pszLine;
+        at = next;
+    }
+    /* the refused label length left the default */
+    const std::string length = Console({"v", "8001,1,2445"});
+    EXPECT_NE(std::string::npos, length.find("[Result] : 4096")) << length;
+    EXPECT_NE(std::string::npos, m_unit.ReadFile("/sim/shell.log").find("exit=0 rm -rf /mnt/log/elable_0x8001"));
+    EXPECT_EQ(InfoFile({{4, 0x8004, 0}, {5, 0x8005, 1}}), m_unit.ReadFile("/home/sys_cfg/eqmg_equip_info.ivra"));
+}
+
+TEST_F(SystemBattUnit, ThresholdSetKeepsItsRangeAndSurvivesARestart)
+{
+    EXPECT_NE(std::string::npos, Console({"a", "8001,1,2111,1,61"}).find("Set Sig Val Err"));
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 58.000000"));
+    EXPECT_NE(std::string::npos, Console({"a", "8001,1,2111,1,57.5"}).find("Set Sig Val OK!"));
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 57.500000"));
+    m_unit.Stop();
+    StartUnit();
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 57.500000"));
+}
+
+TEST_F(SystemBattUnit, StringsFollowTheGroupsTopologyAndConnections)
+{
+    EXPECT_NE(std::string::npos, Console({"a", "8004,4,20dc,0,2"}).find("Set Sig Val OK!"));
+    ASSERT_TRUE(WaitOutput({"v", "8004,4,1070"}, "[Result] : 2\n"));
+    EXPECT_NE(std::string::npos, Console({"a", "8004,4,20d1,0,1"}).find("Set Sig Val OK!"));
+    ASSERT_TRUE(WaitOutput({"i", "8005"}, "Equip Id List :0x05 0x06 \n"));
+    ASSERT_TRUE(WaitOutput({"v", "8005,6,1018"}, "[Result] : 2\n"));
+    const std::string withTwo = InfoFile({{4, 0x8004, 0}, {5, 0x8005, 1}, {6, 0x8005, 2}});
+    EXPECT_EQ(withTwo, m_unit.ReadFile("/home/sys_cfg/eqmg_equip_info.ivra"));
+    EXPECT_NE(std::string::npos, Console({"a", "8004,4,20d1,0,0"}).find("Set Sig Val OK!"));
+    ASSERT_TRUE(WaitOutput({"i", "8005"}, "0x06", true));
+    /* created again from its stored record: the list does not grow */
+    EXPECT_NE(std::string::npos, Console({"a", "8004,4,20d1,0,1"}).find("Set Sig Val OK!"));
+    ASSERT_TRUE(WaitOutput({"i", "8005"}, "Equip Id List :0x05 0x06 \n"));
+    EXPECT_EQ(withTwo, m_unit.ReadFile("/home/sys_cfg/eqmg_equip_info.ivra"));
+    m_unit.Stop();
+    StartUnit();
+    ASSERT_TRUE(WaitOutput({"i", "8005"}, "Equip Id List :0x05 0x06 \n"));
+    EXPECT_EQ(withTwo, m_unit.ReadFile("/home/sys_cfg/eqmg_equip_info.ivra"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemBattEtMode, EquipmentTestStartMakesTheSystemAndBatteryEquipment)
+{
+    zevtest::UnitRun unit{100};
+    unit.WriteFile("/home/sys_cfg/system_private_info.ivra", std::string("\x00\x18\x05\x01\x01\x00\x00\x00", 8));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("et mode set-up 0", 60000)) << unit.RunLog();
+    EXPECT_TRUE(unit.WaitFor("m_u32Cnt15Days = 0")) << unit.RunLog();
+    /* the group and its first string are stored as in the normal start */
+    EXPECT_TRUE(unit.WaitForFile("/home/sys_cfg/eqmg_equip_info.ivra", std::string("\x05\x00\x05\x80\x01\x00", 6)));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include "ivra_sys_maintain_mgr.h"
+
+#include <cstring>
+#include <new>
+
+#include "drv_eeprom.h"
+#include "ivra_equip_mgr.h"
+#include "ivra_log.h"
+#include "ivra_modules.h"
+
+#define LOG_SM(...) IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, __VA_ARGS__)
+
+namespace {
+constexpr u16 kUnitEquipId = 1;
+constexpr u32 kItemHead = 8;        /* {u16 equipment id; u8 kind; u8 sub; u8 type; u8; u16 length} */
+constexpr u32 kItemMax = 64;
+}  // namespace
+
+u16 CSysMaintainManager::AddEquip(u16 u16EquipId)
+{
+    if (HasEquip(u16EquipId)) {
+        return 0;
+    }
+    if (m_u16EquipNum >= SYS_MAINTAIN_MAX_EQUIPS) {
+        return 1;
+    }
+    m_au16Equips[m_u16EquipNum++] = u16EquipId;
+    return 0;
+}
+
+bool CSysMaintainManager::HasEquip(u16 u16EquipId) const
+{
+    for (u16 i = 0; i < m_u16EquipNum; ++i) {
+        if (m_au16Equips[i] == u16EquipId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CSysMaintainManager::ClearUpload()
+{
+    m_bFailed = false;
+    m_u16UploadLen = 0xFFFF;
+}
+
+u16 CSysMaintainManager::ReadBoardElabel(const u8 *pu8ItemData)
+{
+    const u16 u16Dev = static_cast<u16>(pu8ItemData[2] | (pu8ItemData[3] << 8));
+    const u16 u16Offset = static_cast<u16>(pu8ItemData[4] | (pu8ItemData[5] << 8));
+    u8 au8Head[SYS_MAINTAIN_LABEL_HEAD] = {};
+    const i32 i32Read = DRV_EepromRead(u16Dev, u16Offset, au8Head, sizeof(au8Head));
+    if (i32Read < static_cast<i32>(sizeof(au8Head)) || au8Head[0] != 'a' || au8Head[1] != 'A') {
+        LOG_SM("! %d %c %c", static_cast<int>(i32Read), au8Head[0], au8Head[1]);
+        m_bFailed = true;
+        return 1;
+    }
+    u8 u8Sum = 0;
+    for (u32 i = 0; i < 15; ++i) {
+        u8Sum = static_cast<u8>(u8Sum + au8Head[i]);
+    }
+    const u32 u32Len = static_cast<u32>(au8Head[2]) * 256u + au8Head[3];
+    if (u8Sum != au8Head[15] || u32Len < 1 || u32Len > SYS_MAINTAIN_MAX_FILE_LEN) {
+        LOG_SM("!");
+        m_bFailed = true;
+        return 1;
+    }
+    const i32 i32Text = DRV_EepromRead(u16Dev, u16Offset + SYS_MAINTAIN_LABEL_HEAD, m_au8Upload, u32Len);
+    if (i32Text < static_cast<i32>(u32Len)) {
+        m_bFailed = true;
+        LOG_SM("! %d %d", static_cast<int>(i32Text), static_cast<int>(u32Len));
+        return 1;
+    }
+    m_au8Upload[u32Len] = 0;
+    m_u16UploadLen = static_cast<u16>(u32Len + 1);
+    m_bFailed = false;
+    LOG_SM("! %d", static_cast<int>(m_u16UploadLen));
+    return 0;
+}
+
+u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
+{
+    LOG_SM("! %#x", u16FileType);
+    ClearUpload();
+    if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId)) {
+        m_bFailed = true;
+        return 1;
+    }
+    CIvraEquipManager *pManager = GetEquipManager();
+    u16 u16Num = 0;
+    if (pManager == nullptr || pManager->GetEquipInfoItemNum(u16EquipId, &u16Num) != 0 || u16Num == 0) {
+        LOG_SM("!");
+        m_bFailed = true;
+        return 0;
+    }
+    for (u16 u16Item = 1; u16Item <= u16Num; ++u16Item) {
+        if (u16Item != u16FileType) {
+            continue;
+        }
+        u16 u16Len = 0;
+        if (pManager->GetEquipInfoItemLen(u16EquipId, u16Item, &u16Len) != 0 || u16Len > kItemMax) {
+            LOG_SM("! %d", u16Item);
+            m_bFailed = true;
+            return 1;
+        }
+        u8 au8Item[kItemHead + kItemMax] = {};
+        if (pManager->GetEquipInfoItem(u16EquipId, u16Item, au8Item) != 0) {
+            m_bFailed = true;
+            return 1;
+        }
+        LOG_SM("! 0x%x:0x%x", u16Item, u16FileType);
+        if (au8Item[2] != SYS_MAINTAIN_ITEM_ELABEL) {
+            return 1;
+        }
+        return ReadBoardElabel(au8Item + kItemHead);
+    }
+    return 1;
+}
+
+u16 CSysMaintainManager::GetUploadLen(u16 u16EquipId, u16 u16FileType, u16 *pu16Length)
+{
+    (void)u16FileType;
+    if (pu16Length == nullptr || u16EquipId != kUnitEquipId || !HasEquip(u16EquipId) || m_bFailed) {
+        return 2;
+    }
+    *pu16Length = m_u16UploadLen;
+    return (m_u16UploadLen == 0xFFFF) ? 1 : 0;
+}
+
+u16 CSysMaintainManager::GetUploadData(u16 u16EquipId, u16 u16FileType, u16 u16Length, u8 *pu8Dest)
+{
+    (void)u16FileType;
+    if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId) || pu8Dest == nullptr || m_bFailed) {
+        return 2;
+    }
+    if (m_u16UploadLen == 0xFFFF || m_u16UploadLen != u16Length) {
+        return 1;
+    }
+    memcpy(pu8Dest, m_au8Upload, u16Length);
+    m_u16UploadLen = 0xFFFF;
+    return 0;
+}
+
+CSysMaintainManager *SysMaintain_GetManager(void)
+{
+    static CSysMaintainManager *s_pManager = new (std::nothrow) CSysMaintainManager;
+    return s_pManager;
+}
+
+u16 SysMaintain_AddEquip(u16 u16EquipId)
+{
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    return (pManager == nullptr) ? 1 : pManager->AddEquip(u16EquipId);
+}

@@ -1,0 +1,150 @@
+/*
+ * Test support: the processes a test starts. Each gets a death signal, so
+ * that it ends with the test process at the latest, and is waited for with
+ * a bound; a peer program can have its stdin and stdout on pipes, read line
+ * by line.
+ */
+#ifndef ZEV_CHILD_PROCESS_H
+#define ZEV_CHILD_PROCESS_H
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zevtest {
+
+/* Starts a program with its arguments (args[0] is its name) and the given
+ * environment (empty: this process's); it is killed when this process ends.
+ * The pid, or -1. */
+pid_t SpawnChild(const std::string &program, const std::vector<std::string> &args,
+                 const std::vector<std::string> &env = {});
+/* Waits up to iTimeoutMs for the child to end; past it the child is killed.
+ * Its wait status, or -1 when it had to be killed. */
+int WaitChild(pid_t pid, int iTimeoutMs);
+
+/* A child process with its stdin and stdout on pipes; killed with the test. */
+class Child {
+public:
+    explicit Child(const std::vector<std::string> &args)
+    {
+        int aiIn[2];
+        int aiOut[2];
+        if (pipe2(aiIn, O_CLOEXEC) != 0 || pipe2(aiOut, O_CLOEXEC) != 0) {
+            return;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(aiIn[0], STDIN_FILENO);
+            dup2(aiOut[1], STDOUT_FILENO);
+            std::vector<std::string> copy = args;
+            std::vector<char *> argv;
+            for (std::string &a : copy) {
+                argv.push_back(&a[0]);
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(aiIn[0]);
+        close(aiOut[1]);
+        m_iIn = aiIn[1];
+        m_iOut = aiOut[0];
+    }
+    ~Child()
+    {
+        Stop();
+    }
+    void Send(const std::string &text)
+    {
+        ssize_t n = write(m_iIn, text.data(), text.size());
+        (void)n;
+    }
+    void CloseInput()
+    {
+        if (m_iIn >= 0) {
+            close(m_iIn);
+            m_iIn = -1;
+        }
+    }
+    /* One line of output, "" after the limit. */
+    std::string Line(int iTimeoutMs = 20000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        for (;;) {
+            size_t at = m_buffer.find('\n');
+            if (at != std::string::npos) {
+                std::string line = m_buffer.substr(0, at);
+                m_buffer.erase(0, at + 1);
+                return line;
+            }
+            int iLeft = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            if (iLeft <= 0) {
+                return "";
+            }
+            pollfd stPoll{m_iOut, POLLIN, 0};
+            if (poll(&stPoll, 1, iLeft) <= 0) {
+                continue;
+            }
+            char buf[4096];
+            ssize_t got = read(m_iOut, buf, sizeof(buf));
+            if (got <= 0) {
+                return "";
+            }
+            m_buffer.append(buf, static_cast<size_t>(got));
+        }
+    }
+    /* Everything it prints until it ends (or the limit). */
+    std::string All(int iTimeoutMs = 20000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd stPoll{m_iOut, POLLIN, 0};
+            if (poll(&stPoll, 1, 50) <= 0) {
+                continue;
+            }
+            char buf[4096];
+            ssize_t got = read(m_iOut, buf, sizeof(buf));
+            if (got <= 0) {
+                break;
+            }
+            m_buffer.append(buf, static_cast<size_t>(got));
+        }
+        std::string out = m_buffer;
+        m_buffer.clear();
+        return out;
+    }
+    void Stop()
+    {
+        CloseInput();
+        if (m_iOut >= 0) {
+            close(m_iOut);
+            m_iOut = -1;
+        }
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            int iStatus = 0;
+            waitpid(m_pid, &iStatus, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_iIn = -1;
+    int m_iOut = -1;
+    std::string m_buffer;
+};
+
+}  // namespace zevtest
+
+#endif
