@@ -114,8 +114,8 @@ FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
  * file is missing. Other devices and requests fail with ENOTTY. */
 int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg);
 /* Reads a board device opened with BRD_Open: the simulated ioctl devices
- * below give their samples or pin levels; any other descriptor is read as
- * with read(2). */
+ * below give their samples or pin levels, "/dev/key" its raw byte (see the
+ * front panel below); any other descriptor is read as with read(2). */
 ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
 
 /* The simulated ioctl devices "/dev/spear-adc0".."7", "/dev/lmp90077",
@@ -142,6 +142,23 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  *                 0x10002 + 3c answers "cap<c>" (c 0..3) */
 #define BRD_SPEAR_ADC_GLOBAL_CFG 0x401C4101ul
 #define BRD_SPEAR_ADC_DEVICE_CFG 0x40104102ul
+
+/* The front panel. "/dev/lcd": the picture is the board file sim/dev/lcd,
+ * one byte per pixel, rows top-down, 6144 bytes for the unit's own 128 x 48
+ * panel or 38400 for a 240 x 160 one. A write on the 128 x 48 panel is the
+ * frame of four u16 (x, y, width, height) and one u16 per pixel, drawn into
+ * the picture; every write is counted (sim/dev/lcd.count) and kept whole
+ * (sim/dev/lcd.last). BRD_DevIoctl takes its requests 0 and 1 (backlight
+ * off, on), 2 (refresh), 3 (contrast), 5 (format) and 6 (read the 240 x 160
+ * picture, packed rows) and records each as "ioctl <request> <value>" in
+ * sim/dev/lcd.log. "/dev/key": a read answers the raw byte of sim/dev/key;
+ * its request 1 (the LED bits as the argument itself) is recorded as
+ * "ioctl 1 <value>" in sim/dev/key.log. "/dev/LED": requests 0x10000 + LED
+ * number with a pointer to the u32 state, recorded in sim/dev/LED.log.
+ * The sysfs LEDs are the board files /sys/class/leds/<name>/brightness and
+ * trigger.
+ * Other descriptors read and write as read(2) and write(2). */
+ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count);
 
 /* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
  * board file holding, as decimal text, how many seconds the clock stands

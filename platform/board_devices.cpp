@@ -93,10 +93,7 @@ int BRD_RtcSetTime(int iFd, u32 u32Seconds)
     return 0;
 }
 
-namespace {
-
-/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
-std::string BoardPathOf(int iFd)
+std::string plat::BoardPathOfFd(int iFd)
 {
     char szLink[64];
     snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", iFd);
@@ -109,6 +106,8 @@ std::string BoardPathOf(int iFd)
     char szBoard[BRD_PATH_MAX];
     return (BRD_UnmapPath(szHost, szBoard, sizeof(szBoard)) == 0) ? std::string(szBoard) : std::string();
 }
+
+namespace {
 
 int BspPrjName(char *pszName)
 {
@@ -136,12 +135,18 @@ int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg)
         errno = EBADF;
         return -1;
     }
-    std::string path = BoardPathOf(iFd);
+    const std::string path = plat::BoardPathOfFd(iFd);
     if (path == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
         return BspPrjName(static_cast<char *>(pArg));
     }
     if (BRD_SimDevIsNode(path.c_str())) {
         return BRD_SimDevIoctl(path.c_str(), ulRequest, pArg);
+    }
+    if (path == "/dev/lcd") {
+        return plat::LcdIoctl(ulRequest, pArg);
+    }
+    if (path == "/dev/LED" || path == "/dev/key") {
+        return plat::PanelIoctl(path, ulRequest, pArg);
     }
     errno = ENOTTY;
     return -1;
@@ -153,9 +158,12 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count)
         errno = EBADF;
         return -1;
     }
-    std::string path = BoardPathOf(iFd);
+    const std::string path = plat::BoardPathOfFd(iFd);
     if (BRD_SimDevIsNode(path.c_str())) {
         return BRD_SimDevRead(path.c_str(), pBuf, count);
+    }
+    if (path == "/dev/key") {
+        return plat::KeyRead(pBuf, count);
     }
     return read(iFd, pBuf, count);
 }

@@ -36,4 +36,15 @@ ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count);
 /* Appends a formatted line to a file under the board's sim/ folder. */
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
+namespace plat {
+/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
+std::string BoardPathOfFd(int iFd);
+/* The control requests of the simulated LCD (board_panel.cpp). */
+int LcdIoctl(unsigned long ulRequest, void *pArg);
+/* The LED requests of "/dev/LED" and "/dev/key" (board_panel.cpp). */
+int PanelIoctl(const std::string &path, unsigned long ulRequest, void *pArg);
+/* A read of "/dev/key": the raw byte of the board file sim/dev/key. */
+ssize_t KeyRead(void *pBuf, size_t count);
+}  // namespace plat
+
 #endif
