@@ -2,15 +2,8 @@
 #ifndef IVRA_EM_PLUGIN_H
 #define IVRA_EM_PLUGIN_H
 
+#include "em_signal_manage.h"
 #include "qta_types.h"
-
-/* One signal subscription of a manager. */
-typedef struct {
-    u16 u16ManagerKind;
-    u16 u16LocalIndex;
-    u16 u16EquipTypeId;
-    u16 u16SigId;
-} EmSigSubscribeRow;
 
 /* Base of the product's energy device manager. */
 class CIvraEmDeviceManagerBase {
