@@ -26,10 +26,10 @@ CEMSupplyDeviceInterface::~CEMSupplyDeviceInterface()
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
 }
 
-void CEMSupplyDeviceInterface::SetGrantedPower(u32 u32Kind, float floatGranted)
+void CEMSupplyDeviceInterface::SetGrantedPower(u32 u32Kind, float fGranted)
 {
     (void)u32Kind;
-    (void)floatGranted;
+    (void)fGranted;
 }
 
 CEMLoadDeviceInterface::~CEMLoadDeviceInterface()
@@ -38,8 +38,8 @@ CEMLoadDeviceInterface::~CEMLoadDeviceInterface()
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
 }
 
-void CEMLoadDeviceInterface::SetGrantedPower(u32 u32Kind, float floatGranted)
+void CEMLoadDeviceInterface::SetGrantedPower(u32 u32Kind, float fGranted)
 {
     (void)u32Kind;
-    (void)floatGranted;
+    (void)fGranted;
 }

@@ -27,7 +27,7 @@ typedef struct {
 
 typedef struct {
     u32 u32Kind;    /* EM_POWER_GENERAL or EM_POWER_BATTERY */
-    float floatPower;   /* watts: a supply's deliverable power, a load's demand */
+    float fPower;   /* watts: a supply's deliverable power, a load's demand */
 } EmPowerInfo;
 
 /* Supply state words. */
@@ -63,7 +63,7 @@ public:
     virtual u32 SwitchOn() = 0;
     virtual u32 SwitchOff() = 0;
     virtual const EmPowerInfo *GetPowerInfo() = 0;
-    virtual void SetGrantedPower(u32 u32Kind, float floatGranted);
+    virtual void SetGrantedPower(u32 u32Kind, float fGranted);
 };
 
 class CEMLoadDeviceInterface : public virtual CEMDeviceInterface {
@@ -75,7 +75,7 @@ public:
     virtual u32 SwitchOn() = 0;
     virtual u32 SwitchOff() = 0;
     virtual const EmPowerInfo *GetPowerInfo() = 0;
-    virtual void SetGrantedPower(u32 u32Kind, float floatGranted);
+    virtual void SetGrantedPower(u32 u32Kind, float fGranted);
 };
 
 /*
@@ -90,7 +90,7 @@ public:
     u32 SwitchOn() final { return SupplySwitchOn(); }
     u32 SwitchOff() final { return SupplySwitchOff(); }
     const EmPowerInfo *GetPowerInfo() final { return GetSupplyPowerInfo(); }
-    void SetGrantedPower(u32 u32Kind, float floatGranted) final { SetSupplyGrant(u32Kind, floatGranted); }
+    void SetGrantedPower(u32 u32Kind, float fGranted) final { SetSupplyGrant(u32Kind, fGranted); }
 
 protected:
     virtual u32 GetSupplyState() = 0;
@@ -98,7 +98,7 @@ protected:
     virtual u32 SupplySwitchOn() = 0;
     virtual u32 SupplySwitchOff() = 0;
     virtual const EmPowerInfo *GetSupplyPowerInfo() = 0;
-    virtual void SetSupplyGrant(u32 u32Kind, float floatGranted) = 0;
+    virtual void SetSupplyGrant(u32 u32Kind, float fGranted) = 0;
 };
 
 class CEMLoadSide : public CEMLoadDeviceInterface {
@@ -108,7 +108,7 @@ public:
     u32 SwitchOn() final { return LoadSwitchOn(); }
     u32 SwitchOff() final { return LoadSwitchOff(); }
     const EmPowerInfo *GetPowerInfo() final { return GetLoadPowerInfo(); }
-    void SetGrantedPower(u32 u32Kind, float floatGranted) final { SetLoadGrant(u32Kind, floatGranted); }
+    void SetGrantedPower(u32 u32Kind, float fGranted) final { SetLoadGrant(u32Kind, fGranted); }
 
 protected:
     virtual u32 GetLoadState() = 0;
@@ -116,7 +116,7 @@ protected:
     virtual u32 LoadSwitchOn() = 0;
     virtual u32 LoadSwitchOff() = 0;
     virtual const EmPowerInfo *GetLoadPowerInfo() = 0;
-    virtual void SetLoadGrant(u32 u32Kind, float floatGranted) = 0;
+    virtual void SetLoadGrant(u32 u32Kind, float fGranted) = 0;
 };
 
 #endif
