@@ -17,6 +17,15 @@ CEMSignalManager::~CEMSignalManager()
 {
     m_pstRows = nullptr;
     if (m_pstTypes != nullptr) {
+        /* the blocks go with the table, so that a torn-down signal manager leaves nothing allocated */
+        for (u16 i = 0; i < m_u16TypeCount; ++i) {
+            EmSigEquipBlock *pstBlock = m_pstTypes[i].pstHead;
+            while (pstBlock != nullptr) {
+                EmSigEquipBlock *pstNext = pstBlock->pNext;
+                (void)QTA_MemFree_F(m_u32MemHandle, pstBlock, EM_SIG_SRC, __LINE__);
+                pstBlock = pstNext;
+            }
+        }
         (void)QTA_MemFree_F(m_u32MemHandle, m_pstTypes, EM_SIG_SRC, __LINE__);
         m_pstTypes = nullptr;
     }
