@@ -29,7 +29,8 @@ bool SetUp()
     if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0) {
         return false;
     }
-    IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
+    /* the managers' construction lines would cost more than the messages */
+    IVRA_LogControl(0, IVRA_LOG_ERR, 0);
     return EmPublic_MemHandle() != 0;
 }
 

@@ -11,6 +11,8 @@
 #include "qta.h"
 
 #define EM_SIG_SRC "../public/bpl/energymanage/em_public/em_signal_manage"
+#define EM_SIG_FAST_CELLS 512u
+#define EM_SIG_NO_ROW 0xFFFFu
 #define EM_SIG_LOG(...) IVRA_LogPrint(m_u16Module, IVRA_LOG_ERR, EM_SIG_SRC, __LINE__, __VA_ARGS__)
 
 CEMSignalManager::~CEMSignalManager()
@@ -240,13 +242,32 @@ u16 CEMSignalManager::SubscribeDevice(u16 u16EquipType, u16 u16EquipId, u16 u16K
     }
     pstBlock->u16EquipId = u16EquipId;
     EmSigBinding *pstBindings = Bindings(pstBlock);
+    /* the first row of each cell, found in one pass over the table */
+    u16 au16FirstRow[EM_SIG_FAST_CELLS];
+    bool bFast = (u16Cells <= EM_SIG_FAST_CELLS);
+    if (bFast) {
+        for (u16 i = 0; i < u16Cells; ++i) {
+            au16FirstRow[i] = EM_SIG_NO_ROW;
+        }
+        for (u16 r = 0; r < m_u16RowCount; ++r) {
+            const EmSigSubscribeRow &stRow = m_pstRows[r];
+            if (stRow.u16EquipTypeId == u16EquipType && stRow.u16ManagerKind == u16Kind &&
+                stRow.u16LocalIndex < u16Cells && au16FirstRow[stRow.u16LocalIndex] == EM_SIG_NO_ROW) {
+                au16FirstRow[stRow.u16LocalIndex] = r;
+            }
+        }
+    }
     for (u16 i = 0; i < u16Cells; ++i) {
         const EmSigSubscribeRow *pstRow = nullptr;
-        for (u16 r = 0; r < m_u16RowCount; ++r) {
-            if (m_pstRows[r].u16EquipTypeId == u16EquipType && m_pstRows[r].u16ManagerKind == u16Kind &&
-                m_pstRows[r].u16LocalIndex == i) {
-                pstRow = &m_pstRows[r];
-                break;
+        if (bFast) {
+            pstRow = (au16FirstRow[i] == EM_SIG_NO_ROW) ? nullptr : &m_pstRows[au16FirstRow[i]];
+        } else {
+            for (u16 r = 0; r < m_u16RowCount; ++r) {
+                if (m_pstRows[r].u16EquipTypeId == u16EquipType && m_pstRows[r].u16ManagerKind == u16Kind &&
+                    m_pstRows[r].u16LocalIndex == i) {
+                    pstRow = &m_pstRows[r];
+                    break;
+                }
             }
         }
         if (pstRow == nullptr) {
