@@ -154,6 +154,21 @@ TEST_F(EmPluginTest, TwoAdditionsBetweenTicksCauseOneResubscription)
     EXPECT_TRUE(Drain(IVRA_MODULE_EQUIP_MANAGER).empty());
 }
 
+TEST_F(EmPluginTest, ATickWithMessagesHandlesTheMessagesFirst)
+{
+    (void)Drain(IVRA_MODULE_EQUIP_MANAGER);
+    Post(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EQUIP_CHANGE, {1, 0x8004, 3, 1});
+    m_pPlugin->OnEvents(EM_EVENT_MSG | EM_EVENT_TICK);
+    EXPECT_NE(nullptr, m_pPlugin->DeviceManager()->GetBattGroupManager()) << "the addition was handled";
+    EXPECT_EQ(0, m_pPlugin->ResubscribePending()) << "and the same tick re-subscribed";
+    EXPECT_EQ(10u, Count(Drain(IVRA_MODULE_EQUIP_MANAGER), IVRA_MSG_EQ_REG_TYPE_SIG));
+    /* a message event alone runs no tick */
+    Post(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EQUIP_CHANGE, {1, 0x8002, 40, 1});
+    m_pPlugin->OnEvents(EM_EVENT_MSG);
+    EXPECT_EQ(1, m_pPlugin->ResubscribePending());
+    EXPECT_TRUE(Drain(IVRA_MODULE_EQUIP_MANAGER).empty());
+}
+
 TEST_F(EmPluginTest, RemovalsAndOtherSendersCauseNothing)
 {
     (void)Drain(IVRA_MODULE_EQUIP_MANAGER);

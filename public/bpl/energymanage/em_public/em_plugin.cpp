@@ -48,13 +48,19 @@ static void EmPlugin_TaskEntry(u32, u32, u32, u32)
         if (QTA_EventRead(EM_EVENT_MSG | EM_EVENT_TICK, QTA_EVENT_ANY, 0, &u32Events) != QTA_OK) {
             continue;
         }
-        if ((u32Events & EM_EVENT_MSG) != 0) {
-            pPlugin->ProcMsgQueue();
-        }
-        if ((u32Events & EM_EVENT_TICK) != 0) {
-            pPlugin->PeriodicRun();
-            (void)IVRA_HeartBeatFeed();
-        }
+        pPlugin->OnEvents(u32Events);
+    }
+}
+
+void CEnergyManagePlugin::OnEvents(u32 u32Events)
+{
+    /* messages before the tick, so that the tick sees what they changed */
+    if ((u32Events & EM_EVENT_MSG) != 0) {
+        ProcMsgQueue();
+    }
+    if ((u32Events & EM_EVENT_TICK) != 0) {
+        PeriodicRun();
+        (void)IVRA_HeartBeatFeed();
     }
 }
 

@@ -50,6 +50,8 @@ public:
     void InitObjects(const EmPluginInitPara *pstPara);
     /* The ten subscriptions and the equipment-list request. */
     void SendRequests(const EmPluginInitPara *pstPara);
+    /* One wake-up of the task: the messages, then the tick (which feeds the watchdog). */
+    void OnEvents(u32 u32Events);
     void ProcMsgQueue();
     void DispatchMsg(const MsgHead *pstMsg);
     void PeriodicRun();
