@@ -222,8 +222,17 @@ u32 GetSecondNow(void)
     return u32Sec;
 }
 
+namespace {
+u32 (*g_pfnMillSecSource)(void) = nullptr;
+}
+
+void SetMillSecNowSource(u32 (*pfnSource)(void)) { g_pfnMillSecSource = pfnSource; }
+
 u32 GetMillSecNow(void)
 {
+    if (g_pfnMillSecSource != nullptr) {
+        return g_pfnMillSecSource();
+    }
     u32 u32High = 0;
     u32 u32Low = 0;
     (void)QTA_MillSecNow(&u32High, &u32Low);

@@ -32,7 +32,6 @@ namespace {
 constexpr u32 kPerfRows = 12;
 constexpr u32 kRestartRuns = 20;
 constexpr u32 kPortQueryRuns = 30;
-constexpr u32 kMaskRuns = 20;
 constexpr u32 kEfuseRuns = 21;
 constexpr u16 kSigVoltage = 0x1101;
 constexpr u16 kSigMask = 0x241A;
@@ -196,6 +195,13 @@ CSystemEquipment::CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_u16NoReplyCount(0),
       m_u16CanModule(IVRA_MODULE_PORT_CAN),
       m_u32AbnormalBits(0),
+      m_stAbnVolt{0, 0},
+      m_stAbnCurrA{0, 0},
+      m_stAbnCurrB{0, 0},
+      m_u32DetectRuns(0),
+      m_u32FlagRuns(0),
+      m_u32DetectLastMs(0),
+      m_bDetectHaveMs(false),
       m_u32RunCount(0),
       m_u32RestartRuns(0),
       m_u32LastSecond(0),
@@ -293,8 +299,8 @@ u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 void CSystemEquipment::RunLaterSteps()
 {
     /* the sampling cycle, the port-manager query, the once-per-second site items,
-     * energy and statistics, labels, NTC inputs, CAN polling, LEDs, efficiency
-     * and abnormal detection run here once their components are part of the unit */
+     * energy and statistics, labels, NTC inputs, CAN polling, LEDs and efficiency
+     * run here once their components are part of the unit */
 }
 
 u16 CSystemEquipment::Run()
@@ -319,10 +325,10 @@ u16 CSystemEquipment::Run()
         m_u32LastSecond = u32Second;
     }
     RunLaterSteps();
-    /* 15: the abnormal-check mask */
-    if (m_u32RunCount % kMaskRuns == 0) {
-        (void)EquipSetU32(this, 0x1330, ((EquipGetU32(this, kSigMask) & 0xFu) != 0) ? 1u : 0u);
-    }
+    /* 14: abnormal system voltage and current */
+    DetectAbnormal();
+    /* 15: the abnormal-check flag */
+    RefreshAbnormalFlag();
     (void)kPortQueryRuns;
     (void)kEfuseRuns;
     return 0;

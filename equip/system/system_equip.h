@@ -77,6 +77,13 @@ public:
     u32 GetCnt15Days() const { return m_u32Cnt15Days; }
     u32 GetRunCount() const { return m_u32RunCount; }
 
+    /* The abnormal voltage and current checks and the summary flag 0x1330; each acts on
+     * every 20th call (every 2 s in the run order). */
+    void DetectAbnormal();
+    void RefreshAbnormalFlag();
+    /* The detection state word (0x129F). */
+    u32 GetAbnormalState() const { return m_u32AbnormalBits; }
+
     /* Process-wide flags of the one instance. */
     static u8 s_u8RestartPending;
     static u8 s_u8SmokeReset;
@@ -90,6 +97,17 @@ private:
     void WriteVersions();
     void ReadSystemType();
     u16 ReadBspVersion(char *pszBuf /* SYS_BSP_VERSION_LEN */);
+    /* The timers of one abnormal check, in seconds. */
+    struct AbnormalTimers {
+        float fRaise;
+        float fClear;
+    };
+    void CheckAbnormalVoltage(float fDt);
+    void CheckAbnormalCurrentA(float fStep);
+    void CheckAbnormalCurrentB(float fStep);
+    /* Set or clear bit n of 0x241A, writing only when the bit changes. */
+    void SetInfoBit(u32 *pu32Word, u32 u32Bit);
+    void ClearInfoBit(u32 *pu32Word, u32 u32Bit);
     /* Steps owned by the relay, Ethernet, sampling and site-item components. */
     void RunLaterSteps();
 
@@ -104,6 +122,13 @@ private:
     u16 m_u16NoReplyCount;
     u16 m_u16CanModule;
     u32 m_u32AbnormalBits;
+    AbnormalTimers m_stAbnVolt;
+    AbnormalTimers m_stAbnCurrA;
+    AbnormalTimers m_stAbnCurrB;
+    u32 m_u32DetectRuns;
+    u32 m_u32FlagRuns;
+    u32 m_u32DetectLastMs;
+    bool m_bDetectHaveMs;
     u32 m_u32RunCount;
     u32 m_u32RestartRuns;
     u32 m_u32LastSecond;
