@@ -205,6 +205,8 @@ CSystemEquipment::CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_u32RunCount(0),
       m_u32RestartRuns(0),
       m_u32LastSecond(0),
+      m_stSecond{},
+      m_afWatched{},
       m_szBspVersion{}
 {
 }
@@ -298,7 +300,7 @@ u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 
 void CSystemEquipment::RunLaterSteps()
 {
-    /* the sampling cycle, the port-manager query, the once-per-second site items,
+    /* the sampling cycle, the port-manager query,
      * energy and statistics, labels, NTC inputs, CAN polling, LEDs and efficiency
      * run here once their components are part of the unit */
 }
@@ -320,10 +322,7 @@ u16 CSystemEquipment::Run()
         s_u8DscpApply = 0;
     }
     /* 7: once per second */
-    const u32 u32Second = GetSecondNow();
-    if (u32Second != m_u32LastSecond) {
-        m_u32LastSecond = u32Second;
-    }
+    RunSecondItems();
     RunLaterSteps();
     /* 14: abnormal system voltage and current */
     DetectAbnormal();

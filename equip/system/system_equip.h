@@ -29,6 +29,7 @@
 #define SYS_VERSION_LINE_MAX    31u
 #define SYS_SOFTWARE_VERSION    "ZEV V100R001C00SPC000"
 #define SYS_BSP_VERSION_INITIAL "V100R001C00B01"
+#define SYS_WATCH_ROWS          6u      /* measurements of the change log */
 
 /* The divider coefficients of the board: loaded at Init, read by the samplers. */
 typedef struct {
@@ -77,6 +78,9 @@ public:
     u32 GetCnt15Days() const { return m_u32Cnt15Days; }
     u32 GetRunCount() const { return m_u32RunCount; }
 
+    /* The site items of one platform second; does nothing while the second is the same. */
+    void RunSecondItems();
+
     /* The abnormal voltage and current checks and the summary flag 0x1330; each acts on
      * every 20th call (every 2 s in the run order). */
     void DetectAbnormal();
@@ -97,6 +101,35 @@ private:
     void WriteVersions();
     void ReadSystemType();
     u16 ReadBspVersion(char *pszBuf /* SYS_BSP_VERSION_LEN */);
+    /* State of the once-per-second items; all 0 at construction. */
+    struct SecondState {
+        u32 u32ManualSeconds;
+        u32 u32RunSeconds;
+        float fDcAccu;
+        float fAcAccu;
+        u32 u32DcCalls;
+        u32 u32AcCalls;
+        u16 u16StartupSeconds;
+        u32 u32GenLast;
+        u32 u32GenRepeats;
+        u32 u32GenStable;
+        u8 u8TestHold;
+        u32 u32LastTestStatus;
+        u32 u32RectRaw;
+        u32 u32RectOne;
+        u32 u32RectOther;
+    };
+    void ControlModeTimeout();
+    void CountRunHours();
+    void AccumulateEnergy();
+    /* Adds one second's energy to the accumulator and moves it to the total every 301 calls. */
+    void TransferEnergy(float *pfAccu, u32 *pu32Calls, double dKwh, u16 u16Total);
+    void LogChanges();
+    void MirrorRelayCommands();
+    void UpdatePowerSupply();
+    void UpdateBatteryTestFlag();
+    void CopyRectifierState();
+
     /* The timers of one abnormal check, in seconds. */
     struct AbnormalTimers {
         float fRaise;
@@ -132,6 +165,8 @@ private:
     u32 m_u32RunCount;
     u32 m_u32RestartRuns;
     u32 m_u32LastSecond;
+    SecondState m_stSecond;
+    float m_afWatched[SYS_WATCH_ROWS];
     char m_szBspVersion[SYS_BSP_VERSION_LEN];
 };
 
