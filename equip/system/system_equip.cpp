@@ -206,6 +206,7 @@ CSystemEquipment::CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_u32RestartRuns(0),
       m_u32LastSecond(0),
       m_stSecond{},
+      m_stPerf{},
       m_afWatched{},
       m_szBspVersion{}
 {
@@ -301,7 +302,7 @@ u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 void CSystemEquipment::RunLaterSteps()
 {
     /* the sampling cycle, the port-manager query,
-     * energy and statistics, labels, NTC inputs, CAN polling, LEDs and efficiency
+     * labels, NTC inputs, CAN polling, LEDs and efficiency
      * run here once their components are part of the unit */
 }
 
@@ -323,6 +324,8 @@ u16 CSystemEquipment::Run()
     }
     /* 7: once per second */
     RunSecondItems();
+    /* 8: energy, performance records and the mains-failure statistics */
+    RunPerfItems();
     RunLaterSteps();
     /* 14: abnormal system voltage and current */
     DetectAbnormal();

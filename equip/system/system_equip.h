@@ -30,6 +30,7 @@
 #define SYS_SOFTWARE_VERSION    "ZEV V100R001C00SPC000"
 #define SYS_BSP_VERSION_INITIAL "V100R001C00B01"
 #define SYS_WATCH_ROWS          6u      /* measurements of the change log */
+#define SYS_HISTORY_DAYS        15u     /* days of the mains-failure and supply histories */
 
 /* The divider coefficients of the board: loaded at Init, read by the samplers. */
 typedef struct {
@@ -81,6 +82,11 @@ public:
     /* The site items of one platform second; does nothing while the second is the same. */
     void RunSecondItems();
 
+    /* The energy step of each elapsed second and the mains-failure statistics of each ten minutes. */
+    void RunPerfItems();
+    /* The alarm history, the supply history and the classification. */
+    void TenMinuteStep();
+
     /* The abnormal voltage and current checks and the summary flag 0x1330; each acts on
      * every 20th call (every 2 s in the run order). */
     void DetectAbnormal();
@@ -119,6 +125,17 @@ private:
         u32 u32RectOne;
         u32 u32RectOther;
     };
+    /* State of the energy and statistics step; all 0 at construction. */
+    struct PerfState {
+        u16 u16StartupRuns;
+        bool bHaveMs;
+        u32 u32LastMs;
+        float fTenMinuteSeconds;
+    };
+    void PowerStep();
+    void AlarmHistoryStep();
+    void SupplyHistoryStep();
+    void ClassifySupply();
     void ControlModeTimeout();
     void CountRunHours();
     void AccumulateEnergy();
@@ -166,6 +183,7 @@ private:
     u32 m_u32RestartRuns;
     u32 m_u32LastSecond;
     SecondState m_stSecond;
+    PerfState m_stPerf;
     float m_afWatched[SYS_WATCH_ROWS];
     char m_szBspVersion[SYS_BSP_VERSION_LEN];
 };
