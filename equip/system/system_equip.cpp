@@ -207,9 +207,12 @@ CSystemEquipment::CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_u32LastSecond(0),
       m_stSecond{},
       m_stPerf{},
+      m_stPerfTable{nullptr, 0, 0},
       m_afWatched{},
       m_szBspVersion{}
 {
+    m_stPerf.u8FirstCall = 1;
+    m_stPerf.u32LastSupply = 3;
 }
 
 CSystemEquipment::~CSystemEquipment()

@@ -31,6 +31,9 @@
 #define SYS_BSP_VERSION_INITIAL "V100R001C00B01"
 #define SYS_WATCH_ROWS          6u      /* measurements of the change log */
 #define SYS_HISTORY_DAYS        15u     /* days of the mains-failure and supply histories */
+#define SYS_PERF_ENTRIES        27u     /* performance items of the system equipment */
+#define SYS_RECORD_ROWS         12u     /* items whose recording the user switches */
+#define SYS_HISTOGRAM_BYTES     42u     /* the battery group's duration histogram, 21 big-endian u16 */
 
 /* The divider coefficients of the board: loaded at Init, read by the samplers. */
 typedef struct {
@@ -131,8 +134,23 @@ private:
         bool bHaveMs;
         u32 u32LastMs;
         float fTenMinuteSeconds;
+        u32 u32TableReady;
+        u32 u32LastFailed;
+        float fFailSeconds;        /* the running mains failure */
+        u32 u32FailSaveCount;
+        u8 u8FirstCall;            /* 1 until the saved failure length was taken */
+        u32 u32LastSupply;         /* the last reported power-supply status */
     };
     void PowerStep();
+    void ReportStep(float fDt);
+    void RecordStep();
+    void TotalsStep();
+    void ReportSignal(u16 u16PerfId, u16 u16SigId);
+    void ReportFloat(u16 u16PerfId, float fValue);
+    /* Adds 1 to entry 0 (the mains failures) of the battery group's histogram. */
+    void CountMainsFailure();
+    /* The length of a failure that just ended, in hours, else 0; keeps 0x2456. */
+    float LongestFailure(u32 u32Ok, float fDt);
     void AlarmHistoryStep();
     void SupplyHistoryStep();
     void ClassifySupply();
@@ -184,6 +202,7 @@ private:
     u32 m_u32LastSecond;
     SecondState m_stSecond;
     PerfState m_stPerf;
+    ProductPerfTable m_stPerfTable;
     float m_afWatched[SYS_WATCH_ROWS];
     char m_szBspVersion[SYS_BSP_VERSION_LEN];
 };

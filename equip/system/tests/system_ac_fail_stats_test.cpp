@@ -22,7 +22,8 @@ u32 g_u32StatsMs = 0;
 u32 StatsMs() { return g_u32StatsMs; }
 
 #define SAMPLE_U32(id) {id, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr}
-const EquipSigDesc kBattGroupSigs[] = {SAMPLE_U32(0x1055), SAMPLE_U32(0x2042)};
+const EquipSigDesc kBattGroupSigs[] = {SAMPLE_U32(0x1055), SAMPLE_U32(0x2042),
+                                       {0x2005, SIG_KIND_SAMPLE, IVRA_TYPE_RAW, 42, nullptr}};
 
 using Days = std::vector<u8>;
 
@@ -45,7 +46,7 @@ protected:
     }
     eqmtest::CTestEquip *AddBattery(u32 u32Status, u32 u32OffReason)
     {
-        auto *pBatt = new eqmtest::CTestEquip(5, m_u32Handle, kBattGroupSigs, 2, 0x8004);
+        auto *pBatt = new eqmtest::CTestEquip(5, m_u32Handle, kBattGroupSigs, 3, 0x8004);
         EXPECT_EQ(0, m_pManager->AddEquip(pBatt));
         SetU(pBatt, 0x1055, u32Status);
         SetU(pBatt, 0x2042, u32OffReason);
@@ -70,6 +71,27 @@ protected:
         Days days(SYS_HISTORY_DAYS, 0xEE);
         EXPECT_EQ(0, m_pSystem->GetSigValue(u16Sig, days.data()));
         return days;
+    }
+
+    /* Past the start-up delay, with the first millisecond reading taken. */
+    void Warm()
+    {
+        for (int i = 0; i < 202; ++i) {
+            m_pSystem->RunPerfItems();
+        }
+    }
+    void Seconds(u32 u32Count)
+    {
+        for (u32 n = 0; n < u32Count; ++n) {
+            g_u32StatsMs += 1000;
+            m_pSystem->RunPerfItems();
+        }
+    }
+    float DayValue(u16 u16PerfId)
+    {
+        float fValue = -1.0f;
+        EXPECT_TRUE(PerfValue(SYS_EQUIP_ID, u16PerfId, 7, &fValue)) << std::hex << u16PerfId;
+        return fValue;
     }
 
     CSystemEquipment *m_pSystem = nullptr;
@@ -217,4 +239,81 @@ TEST_F(SystemAcFailStatsTest, SecondsFromTheMillisecondCountDriveThePowerStepAnd
     EXPECT_EQ(2u, U32(m_pSystem, 0x2184));
 }
 
+TEST_F(SystemAcFailStatsTest, MainsFailureLengthIsReportedOnceWhenTheMainsReturns)
+{
+    eqmtest::CTestEquip *pBatt = AddBattery(0, 6);
+    std::vector<u8> histogram(42, 0);
+    histogram[0] = 0x01;
+    histogram[1] = 0x02;   /* 258 failures so far */
+    ASSERT_EQ(0, pBatt->SetSigValue(0x2005, histogram.data()));
+    Warm();
+    SetU(m_pSystem, 0x1122, 1);
+    Seconds(70 * 60);
+    EXPECT_FLOAT_EQ(0.0f, DayValue(0x3109));   /* 0 every second while it lasts */
+    EXPECT_FLOAT_EQ(4200.0f, F(m_pSystem, 0x2456));   /* saved every 300 s */
+    u32 u32Times = 0;
+    const PerfValueEntry *pstTimes = m_pPerf->FindEntry(SYS_EQUIP_ID, 0x3108, 7);
+    ASSERT_NE(nullptr, pstTimes);
+    u32Times = pstTimes->u32Value;
+    EXPECT_EQ(1u, u32Times);
+    std::vector<u8> after(42, 0xEE);
+    ASSERT_EQ(0, pBatt->GetSigValue(0x2005, after.data()));
+    EXPECT_EQ(0x01, after[0]);
+    EXPECT_EQ(0x03, after[1]);
+    SetU(m_pSystem, 0x1122, 0);
+    Seconds(1);
+    EXPECT_NEAR(1.1667, DayValue(0x3109), 1e-4);
+    EXPECT_EQ(0.0f, F(m_pSystem, 0x2456));
+    EXPECT_NEAR(70.0 / 60.0, DayValue(0x3105), 1e-3);   /* the hours of failure */
+    /* a second failure starts: the histogram entry wraps after 65535 */
+    histogram[0] = 0xFF;
+    histogram[1] = 0xFF;
+    ASSERT_EQ(0, pBatt->SetSigValue(0x2005, histogram.data()));
+    SetU(m_pSystem, 0x1122, 1);
+    Seconds(1);
+    ASSERT_EQ(0, pBatt->GetSigValue(0x2005, after.data()));
+    EXPECT_EQ(0x00, after[0]);
+    EXPECT_EQ(0x00, after[1]);
+    EXPECT_EQ(2u, m_pPerf->FindEntry(SYS_EQUIP_ID, 0x3108, 7)->u32Value);
+}
+
+TEST_F(SystemAcFailStatsTest, RestartDuringAFailureReportsTheSavedLengthFirst)
+{
+    /* the program stopped 45 minutes into a failure: 2700 s were saved */
+    SetF(m_pSystem, 0x2456, 2700.0f);
+    Warm();
+    SetU(m_pSystem, 0x1122, 1);
+    Seconds(1);
+    EXPECT_NEAR(0.75, DayValue(0x3109), 1e-5);
+    /* the failure goes on and is counted anew */
+    Seconds(299);
+    EXPECT_FLOAT_EQ(300.0f, F(m_pSystem, 0x2456));
+    SetU(m_pSystem, 0x1122, 0);
+    Seconds(1);
+    EXPECT_NEAR(0.75, DayValue(0x3109), 1e-5);   /* 300 s is shorter */
+    EXPECT_EQ(0.0f, F(m_pSystem, 0x2456));
+}
+
+TEST_F(SystemAcFailStatsTest, PhaseExtremesSkipZeroVoltagesAndFollowTheAcType)
+{
+    SetU(m_pSystem, 0x2021, 1);
+    SetF(m_pSystem, 0x1265, 231.0f);
+    SetF(m_pSystem, 0x1266, 0.0f);
+    SetF(m_pSystem, 0x1267, 228.5f);
+    SetF(m_pSystem, 0x1268, 240.0f);
+    Warm();
+    Seconds(2);
+    EXPECT_FLOAT_EQ(240.0f, DayValue(0x3110));
+    EXPECT_FLOAT_EQ(228.5f, DayValue(0x3111));
+    float fValue = 0;
+    EXPECT_FALSE(PerfValue(SYS_EQUIP_ID, 0x3143, 7, &fValue));
+    /* the power-supply record follows each change of 0x1190 once */
+    SetU(m_pSystem, 0x2389, 0);
+    SetU(m_pSystem, 0x1190, 2);
+    Seconds(3);
+    const std::string log = RunLog();
+    const size_t at = log.find("EQ_SYS: PowerSupply=2");
+    ASSERT_NE(std::string::npos, at);
+    EXPECT_EQ(std::string::npos, log.find("EQ_SYS: PowerSupply=2", at + 1));
+}
 }  // namespace

@@ -154,7 +154,7 @@ std::string UnitConsole(zevtest::UnitRun &unit, const std::vector<std::string> &
 }
 
 bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &words, const std::string &text,
-                    int iTries = 600)
+                    int iTries = 300)
 {
     for (int i = 0; i < iTries; ++i) {
         if (UnitConsole(unit, words).find(text) != std::string::npos) {
@@ -179,7 +179,7 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     zevtest::UnitRun unit{500};
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
-    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n")) << unit.RunLog();
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n")) << unit.Console();
     /* an hour is well past the first transfer of the energy totals */
     const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
     EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
