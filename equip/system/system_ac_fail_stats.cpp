@@ -271,7 +271,11 @@ float CSystemEquipment::LongestFailure(u32 u32Ok, float fDt)
 
 void CSystemEquipment::ReportStep(float fDt)
 {
-    const u32 u32Failed = EquipGetU32(this, 0x1122);
+    /* an unreadable or not yet sampled status counts as no failure */
+    u32 u32Failed = EquipGetU32(this, 0x1122);
+    if (u32Failed == IVRA_INVALID_U32) {
+        u32Failed = 0;
+    }
     const u32 u32Ok = 1u - (u32Failed & 1u);
     const u16 u16Equip = GetEquipId();
     for (const ReportRow &row : kReportRows) {

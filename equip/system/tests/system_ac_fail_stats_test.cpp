@@ -316,4 +316,15 @@ TEST_F(SystemAcFailStatsTest, PhaseExtremesSkipZeroVoltagesAndFollowTheAcType)
     ASSERT_NE(std::string::npos, at);
     EXPECT_EQ(std::string::npos, log.find("EQ_SYS: PowerSupply=2", at + 1));
 }
+
+TEST_F(SystemAcFailStatsTest, UnsampledFailureStatusCountsAsNoFailure)
+{
+    ASSERT_EQ(0, m_pSystem->SetSigInvalid(0x1122));
+    Warm();
+    Seconds(5);
+    EXPECT_FLOAT_EQ(0.0f, DayValue(0x3105));
+    EXPECT_EQ(0u, m_pPerf->FindEntry(SYS_EQUIP_ID, 0x3108, 7)->u32Value);
+    EXPECT_EQ(0.0f, F(m_pSystem, 0x2456));
+}
+
 }  // namespace

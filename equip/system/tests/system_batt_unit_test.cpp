@@ -179,10 +179,13 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     zevtest::UnitRun unit{500};
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
-    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n")) << unit.Console();
-    /* an hour is well past the first transfer of the energy totals */
+    /* the first ten-minute step counts a slot in both histories; by then the energy
+     * total has had its first transfer and stays a number on the unmeasured bus */
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
     const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
     EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n")) << unit.Console();
     unit.Stop();
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
