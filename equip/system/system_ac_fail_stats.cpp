@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "batt_histogram.h"
 #include "equip_sig_access.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
@@ -228,15 +229,7 @@ void CSystemEquipment::ReportFloat(u16 u16PerfId, float fValue)
 
 void CSystemEquipment::CountMainsFailure()
 {
-    CIvraEquipmentBase *pBatt = FirstOfType(GetEquipManager(), kBattGroupType);
-    u8 au8Histogram[SYS_HISTOGRAM_BYTES];
-    if (pBatt == nullptr || pBatt->GetSigValue(0x2005, au8Histogram) != 0) {
-        return;
-    }
-    const u16 u16Count = static_cast<u16>(((au8Histogram[0] << 8) | au8Histogram[1]) + 1);
-    au8Histogram[0] = static_cast<u8>(u16Count >> 8);
-    au8Histogram[1] = static_cast<u8>(u16Count);
-    (void)pBatt->SetSigValue(0x2005, au8Histogram);
+    (void)BattHistogramAdd(FirstOfType(GetEquipManager(), kBattGroupType), 0, 1);
 }
 
 float CSystemEquipment::LongestFailure(u32 u32Ok, float fDt)

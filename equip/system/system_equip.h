@@ -33,7 +33,6 @@
 #define SYS_HISTORY_DAYS        15u     /* days of the mains-failure and supply histories */
 #define SYS_PERF_ENTRIES        27u     /* performance items of the system equipment */
 #define SYS_RECORD_ROWS         12u     /* items whose recording the user switches */
-#define SYS_HISTOGRAM_BYTES     42u     /* the battery group's duration histogram, 21 big-endian u16 */
 
 /* The divider coefficients of the board: loaded at Init, read by the samplers. */
 typedef struct {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batt_histogram.h"
 #include "ivra_product_public.h"
 #include "model_fixture.h"
 #include "system_equip.h"
@@ -325,6 +326,46 @@ TEST_F(SystemAcFailStatsTest, UnsampledFailureStatusCountsAsNoFailure)
     EXPECT_FLOAT_EQ(0.0f, DayValue(0x3105));
     EXPECT_EQ(0u, m_pPerf->FindEntry(SYS_EQUIP_ID, 0x3108, 7)->u32Value);
     EXPECT_EQ(0.0f, F(m_pSystem, 0x2456));
+}
+
+
+TEST_F(SystemAcFailStatsTest, HistogramEntriesAreBigEndianCountersOfSixteenBits)
+{
+    eqmtest::CTestEquip *pBatt = AddBattery(0, 6);
+    auto Entry = [pBatt](u32 u32Index) {
+        std::vector<u8> bytes(BATT_HISTOGRAM_BYTES, 0);
+        EXPECT_EQ(0, pBatt->GetSigValue(BATT_HISTOGRAM_SIG, bytes.data()));
+        return static_cast<u32>((bytes[2 * u32Index] << 8) | bytes[2 * u32Index + 1]);
+    };
+    std::vector<u8> start(BATT_HISTOGRAM_BYTES, 0);
+    for (u32 i = 0; i < BATT_HISTOGRAM_ENTRIES; ++i) {
+        start[2 * i] = 0x01;
+        start[2 * i + 1] = static_cast<u8>(i);   /* entry i holds 256 + i */
+    }
+    start[2 * 20] = 0xFF;
+    start[2 * 20 + 1] = 0xFF;
+    ASSERT_EQ(0, pBatt->SetSigValue(BATT_HISTOGRAM_SIG, start.data()));
+    struct Case {
+        u32 u32Index;
+        u16 u16Amount;
+        u16 u16Result;
+        u32 u32Probe;
+        u32 u32Expected;
+    };
+    const Case kCases[] = {
+        {0, 1, 0, 0, 257},
+        {11, 1, 0, 11, 268},
+        {20, 1, 0, 20, 0},               /* 65535 + 1 wraps */
+        {21, 1, 1, 12, 268},             /* refused: nothing changes */
+        {5, BATT_HISTOGRAM_RESET, 0, 5, 0},
+        {5, 0, 0, 19, 0},                /* the reset reached the last entry */
+        {5, 0, 0, 4, 260},               /* and spared those before */
+    };
+    for (const Case &c : kCases) {
+        EXPECT_EQ(c.u16Result, BattHistogramAdd(pBatt, c.u32Index, c.u16Amount)) << c.u32Index;
+        EXPECT_EQ(c.u32Expected, Entry(c.u32Probe)) << c.u32Index << " probe " << c.u32Probe;
+    }
+    EXPECT_EQ(1, BattHistogramAdd(nullptr, 0, 1));
 }
 
 }  // namespace
