@@ -214,8 +214,19 @@ u16 SendEmptyMsg(u16 u16SrcModule, u16 u16DstModule, u16 u16MsgType)
     return 0;
 }
 
+namespace {
+u32 (*g_pfnSecondSource)(void) = nullptr;
+u32 (*g_pfnMillSecSource)(void) = nullptr;
+}
+
+void SetSecondNowSource(u32 (*pfnSource)(void)) { g_pfnSecondSource = pfnSource; }
+void SetMillSecNowSource(u32 (*pfnSource)(void)) { g_pfnMillSecSource = pfnSource; }
+
 u32 GetSecondNow(void)
 {
+    if (g_pfnSecondSource != nullptr) {
+        return g_pfnSecondSource();
+    }
     u32 u32Sec = 0;
     u32 u32Ms = 0;
     (void)QTA_SecondNow(&u32Sec, &u32Ms);
@@ -224,6 +235,9 @@ u32 GetSecondNow(void)
 
 u32 GetMillSecNow(void)
 {
+    if (g_pfnMillSecSource != nullptr) {
+        return g_pfnMillSecSource();
+    }
     u32 u32High = 0;
     u32 u32Low = 0;
     (void)QTA_MillSecNow(&u32High, &u32Low);

@@ -89,6 +89,9 @@ u16 LoadAdCoefficientsChecked(float afCoef[PRODUCT_AD_COEF_NUM], u32 *pu32Stored
 u16 SendEmptyMsg(u16 u16SrcModule, u16 u16DstModule, u16 u16MsgType);
 u32 GetSecondNow(void);
 u32 GetMillSecNow(void);
+/* Test seams: replacement sources of the second and millisecond counts; nullptr restores the platform clock. */
+void SetSecondNowSource(u32 (*pfnSource)(void));
+void SetMillSecNowSource(u32 (*pfnSource)(void));
 u32 GetSysTimeSec(void);
 u32 OnUsbEvent(u32 u32Value);
 u32 GetUsbState(void);

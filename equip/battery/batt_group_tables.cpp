@@ -508,7 +508,7 @@ const SigSetRowF kBgSetF[] = {
     SIG_SET_ROW(kBgSetF, 143, 0x21AD, 5, 5.0f, 10.0f, 5.0f, nullptr),
     SIG_SET_ROW(kBgSetF, 144, 0x21AE, 5, 45.0f, 45.0f, 40.0f, nullptr),
     SIG_SET_ROW(kBgSetF, 145, 0x21AF, 5, 5.0f, 10.0f, 5.0f, nullptr),
-    SIG_SET_ROW_NL(kBgSetF, 146, 0x21B0, 5, 0.0f, nullptr),
+    SIG_SET_ROW(kBgSetF, 146, 0x21B0, 5, 0.15f, 1.0f, 0.01f, nullptr),   /* current coefficient of the abnormal-current check */
     SIG_SET_ROW(kBgSetF, 147, 0x21B7, 4, 55.5f, 57.0f, 55.0f, nullptr),
     SIG_SET_ROW(kBgSetF, 148, 0x21B8, 4, 51.5f, 53.0f, 50.0f, nullptr),
     SIG_SET_ROW_NL(kBgSetF, 149, 0x2202, 5, 0.0f, nullptr),

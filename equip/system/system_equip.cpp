@@ -32,7 +32,6 @@ namespace {
 constexpr u32 kPerfRows = 12;
 constexpr u32 kRestartRuns = 20;
 constexpr u32 kPortQueryRuns = 30;
-constexpr u32 kMaskRuns = 20;
 constexpr u32 kEfuseRuns = 21;
 constexpr u16 kSigVoltage = 0x1101;
 constexpr u16 kSigMask = 0x241A;
@@ -196,11 +195,24 @@ CSystemEquipment::CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_u16NoReplyCount(0),
       m_u16CanModule(IVRA_MODULE_PORT_CAN),
       m_u32AbnormalBits(0),
+      m_stAbnVolt{0, 0},
+      m_stAbnCurrA{0, 0},
+      m_stAbnCurrB{0, 0},
+      m_u32DetectRuns(0),
+      m_u32FlagRuns(0),
+      m_u32DetectLastMs(0),
+      m_bDetectHaveMs(false),
       m_u32RunCount(0),
       m_u32RestartRuns(0),
       m_u32LastSecond(0),
+      m_stSecond{},
+      m_stPerf{},
+      m_stPerfTable{nullptr, 0, 0},
+      m_afWatched{},
       m_szBspVersion{}
 {
+    m_stPerf.u8FirstCall = 1;
+    m_stPerf.u32LastSupply = 3;
 }
 
 CSystemEquipment::~CSystemEquipment()
@@ -292,9 +304,9 @@ u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 
 void CSystemEquipment::RunLaterSteps()
 {
-    /* the sampling cycle, the port-manager query, the once-per-second site items,
-     * energy and statistics, labels, NTC inputs, CAN polling, LEDs, efficiency
-     * and abnormal detection run here once their components are part of the unit */
+    /* the sampling cycle, the port-manager query,
+     * labels, NTC inputs, CAN polling, LEDs and efficiency
+     * run here once their components are part of the unit */
 }
 
 u16 CSystemEquipment::Run()
@@ -314,15 +326,14 @@ u16 CSystemEquipment::Run()
         s_u8DscpApply = 0;
     }
     /* 7: once per second */
-    const u32 u32Second = GetSecondNow();
-    if (u32Second != m_u32LastSecond) {
-        m_u32LastSecond = u32Second;
-    }
+    RunSecondItems();
+    /* 8: energy, performance records and the mains-failure statistics */
+    RunPerfItems();
     RunLaterSteps();
-    /* 15: the abnormal-check mask */
-    if (m_u32RunCount % kMaskRuns == 0) {
-        (void)EquipSetU32(this, 0x1330, ((EquipGetU32(this, kSigMask) & 0xFu) != 0) ? 1u : 0u);
-    }
+    /* 14: abnormal system voltage and current */
+    DetectAbnormal();
+    /* 15: the abnormal-check flag */
+    RefreshAbnormalFlag();
     (void)kPortQueryRuns;
     (void)kEfuseRuns;
     return 0;

@@ -29,6 +29,10 @@
 #define SYS_VERSION_LINE_MAX    31u
 #define SYS_SOFTWARE_VERSION    "ZEV V100R001C00SPC000"
 #define SYS_BSP_VERSION_INITIAL "V100R001C00B01"
+#define SYS_WATCH_ROWS          6u      /* measurements of the change log */
+#define SYS_HISTORY_DAYS        15u     /* days of the mains-failure and supply histories */
+#define SYS_PERF_ENTRIES        27u     /* performance items of the system equipment */
+#define SYS_RECORD_ROWS         12u     /* items whose recording the user switches */
 
 /* The divider coefficients of the board: loaded at Init, read by the samplers. */
 typedef struct {
@@ -77,6 +81,21 @@ public:
     u32 GetCnt15Days() const { return m_u32Cnt15Days; }
     u32 GetRunCount() const { return m_u32RunCount; }
 
+    /* The site items of one platform second; does nothing while the second is the same. */
+    void RunSecondItems();
+
+    /* The energy step of each elapsed second and the mains-failure statistics of each ten minutes. */
+    void RunPerfItems();
+    /* The alarm history, the supply history and the classification. */
+    void TenMinuteStep();
+
+    /* The abnormal voltage and current checks and the summary flag 0x1330; each acts on
+     * every 20th call (every 2 s in the run order). */
+    void DetectAbnormal();
+    void RefreshAbnormalFlag();
+    /* The detection state word (0x129F). */
+    u32 GetAbnormalState() const { return m_u32AbnormalBits; }
+
     /* Process-wide flags of the one instance. */
     static u8 s_u8RestartPending;
     static u8 s_u8SmokeReset;
@@ -90,6 +109,72 @@ private:
     void WriteVersions();
     void ReadSystemType();
     u16 ReadBspVersion(char *pszBuf /* SYS_BSP_VERSION_LEN */);
+    /* State of the once-per-second items; all 0 at construction. */
+    struct SecondState {
+        u32 u32ManualSeconds;
+        u32 u32RunSeconds;
+        float fDcAccu;
+        float fAcAccu;
+        u32 u32DcCalls;
+        u32 u32AcCalls;
+        u16 u16StartupSeconds;
+        u32 u32GenLast;
+        u32 u32GenRepeats;
+        u32 u32GenStable;
+        u8 u8TestHold;
+        u32 u32LastTestStatus;
+        u32 u32RectRaw;
+        u32 u32RectOne;
+        u32 u32RectOther;
+    };
+    /* State of the energy and statistics step; all 0 at construction. */
+    struct PerfState {
+        u16 u16StartupRuns;
+        bool bHaveMs;
+        u32 u32LastMs;
+        float fTenMinuteSeconds;
+        u32 u32TableReady;
+        u32 u32LastFailed;
+        float fFailSeconds;        /* the running mains failure */
+        u32 u32FailSaveCount;
+        u8 u8FirstCall;            /* 1 until the saved failure length was taken */
+        u32 u32LastSupply;         /* the last reported power-supply status */
+    };
+    void PowerStep();
+    void ReportStep(float fDt);
+    void RecordStep();
+    void TotalsStep();
+    void ReportSignal(u16 u16PerfId, u16 u16SigId);
+    void ReportFloat(u16 u16PerfId, float fValue);
+    /* Adds 1 to entry 0 (the mains failures) of the battery group's histogram. */
+    void CountMainsFailure();
+    /* The length of a failure that just ended, in hours, else 0; keeps 0x2456. */
+    float LongestFailure(u32 u32Ok, float fDt);
+    void AlarmHistoryStep();
+    void SupplyHistoryStep();
+    void ClassifySupply();
+    void ControlModeTimeout();
+    void CountRunHours();
+    void AccumulateEnergy();
+    /* Adds one second's energy to the accumulator and moves it to the total every 301 calls. */
+    void TransferEnergy(float *pfAccu, u32 *pu32Calls, double dKwh, u16 u16Total);
+    void LogChanges();
+    void MirrorRelayCommands();
+    void UpdatePowerSupply();
+    void UpdateBatteryTestFlag();
+    void CopyRectifierState();
+
+    /* The timers of one abnormal check, in seconds. */
+    struct AbnormalTimers {
+        float fRaise;
+        float fClear;
+    };
+    void CheckAbnormalVoltage(float fDt);
+    void CheckAbnormalCurrentA(float fStep);
+    void CheckAbnormalCurrentB(float fStep);
+    /* Set or clear bit n of 0x241A, writing only when the bit changes. */
+    void SetInfoBit(u32 *pu32Word, u32 u32Bit);
+    void ClearInfoBit(u32 *pu32Word, u32 u32Bit);
     /* Steps owned by the relay, Ethernet, sampling and site-item components. */
     void RunLaterSteps();
 
@@ -104,9 +189,20 @@ private:
     u16 m_u16NoReplyCount;
     u16 m_u16CanModule;
     u32 m_u32AbnormalBits;
+    AbnormalTimers m_stAbnVolt;
+    AbnormalTimers m_stAbnCurrA;
+    AbnormalTimers m_stAbnCurrB;
+    u32 m_u32DetectRuns;
+    u32 m_u32FlagRuns;
+    u32 m_u32DetectLastMs;
+    bool m_bDetectHaveMs;
     u32 m_u32RunCount;
     u32 m_u32RestartRuns;
     u32 m_u32LastSecond;
+    SecondState m_stSecond;
+    PerfState m_stPerf;
+    ProductPerfTable m_stPerfTable;
+    float m_afWatched[SYS_WATCH_ROWS];
     char m_szBspVersion[SYS_BSP_VERSION_LEN];
 };
 

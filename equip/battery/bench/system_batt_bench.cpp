@@ -5,6 +5,9 @@
  * group (every 10th and 20th run) is in the figures. Printed beside the
  * manager's run limit of 19 ms: the median and the 99th percentile of one
  * run, and the share of one core when the whole set runs every 100 ms.
+ * Also the system equipment's work of one second (its site items and the
+ * energy and performance step) and its ten-minute statistics step, each
+ * with its share of one core at its own period.
  */
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,7 @@
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
 #include "ivra_perf_mgr.h"
+#include "ivra_product_public.h"
 #include "msg_manager.h"
 #include "system_equip_factory.h"
 
@@ -105,7 +109,7 @@ double Now()
 
 /* Runs the chosen equipment kRuns times per iteration; percentiles over all single runs. */
 template <typename Fn>
-void Measure(benchmark::State &state, Fn fnRun)
+void Measure(benchmark::State &state, Fn fnRun, double dPeriodS = kPeriodS)
 {
     if (!TheSite().bOk) {
         state.SkipWithError("no site");
@@ -126,7 +130,8 @@ void Measure(benchmark::State &state, Fn fnRun)
     state.counters["median_ms"] = runs[runs.size() / 2] * 1e3;
     state.counters["p99_ms"] = runs[runs.size() * 99 / 100] * 1e3;
     state.counters["limit_ms"] = kRunLimitMs;
-    state.counters["core_percent"] = dTotal / static_cast<double>(runs.size()) / kPeriodS * 100.0;
+    state.counters["period_s"] = dPeriodS;
+    state.counters["core_percent"] = dTotal / static_cast<double>(runs.size()) / dPeriodS * 100.0;
 }
 
 void BM_SystemRun(benchmark::State &state)
@@ -154,6 +159,38 @@ void BM_SystemGroupAndStringsPeriod(benchmark::State &state)
     });
 }
 BENCHMARK(BM_SystemGroupAndStringsPeriod)->Unit(benchmark::kMillisecond);
+
+/* Each call a new platform second and one more second of the millisecond count. */
+u32 g_u32BenchSecond = 1000;
+u32 BenchSecond() { return g_u32BenchSecond; }
+u32 BenchMs() { return g_u32BenchSecond * 1000u; }
+
+void BM_SystemSecondWork(benchmark::State &state)
+{
+    SetSecondNowSource(&BenchSecond);
+    SetMillSecNowSource(&BenchMs);
+    CSystemEquipment *pSystem = TheSite().sysFactory.GetEquip();
+    for (int i = 0; i < 202 && pSystem != nullptr; ++i) {
+        pSystem->RunPerfItems();   /* past the start-up delay */
+    }
+    Measure(
+        state,
+        [pSystem] {
+            ++g_u32BenchSecond;
+            pSystem->RunSecondItems();
+            pSystem->RunPerfItems();
+        },
+        1.0);
+    SetSecondNowSource(nullptr);
+    SetMillSecNowSource(nullptr);
+}
+BENCHMARK(BM_SystemSecondWork)->Unit(benchmark::kMillisecond);
+
+void BM_SystemTenMinuteStep(benchmark::State &state)
+{
+    Measure(state, [] { TheSite().sysFactory.GetEquip()->TenMinuteStep(); }, 600.0);
+}
+BENCHMARK(BM_SystemTenMinuteStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

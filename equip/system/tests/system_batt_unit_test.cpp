@@ -140,3 +140,69 @@ TEST(SystemBattEtMode, EquipmentTestStartMakesTheSystemAndBatteryEquipment)
 }
 
 }  // namespace
+
+namespace {
+
+/* A console command of the debugging tool against a running unit. */
+std::string UnitConsole(zevtest::UnitRun &unit, const std::vector<std::string> &words)
+{
+    std::vector<std::string> args = {"debugging", "ivra"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::string output;
+    (void)unit.RunProgram(args, &output, 30000);
+    return output;
+}
+
+bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &words, const std::string &text,
+                    int iTries = 300)
+{
+    for (int i = 0; i < iTries; ++i) {
+        if (UnitConsole(unit, words).find(text) != std::string::npos) {
+            return true;
+        }
+        usleep(100000);
+    }
+    return false;
+}
+
+/* Starts the unit and waits until the console answers for the battery string. */
+void StartAndWait(zevtest::UnitRun &unit)
+{
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    ASSERT_TRUE(UnitWaitOutput(unit, {"i", "8005"}, "0x05", 200)) << unit.RunLog();
+}
+
+/* Hours and days of board time at a high time scale. */
+TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnAnUnmeasuredBus)
+{
+    zevtest::UnitRun unit{500};
+    StartAndWait(unit);
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
+    /* the first ten-minute step counts a slot in both histories; by then the energy
+     * total has had its first transfer and stays a number on the unmeasured bus */
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
+    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
+    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n")) << unit.Console();
+    unit.Stop();
+    StartAndWait(unit);
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
+}
+
+TEST(SystemDetectAbnormalUnit, ChecksThatDoNotApplyClearTheirBitsOnly)
+{
+    zevtest::UnitRun unit{100};
+    StartAndWait(unit);
+    /* no rectifiers: the voltage check and checks A and B do not apply and clear bits 0, 2 and 3 */
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n", 40))
+        << UnitConsole(unit, {"v", "8001,1,241a"});
+    /* bit 1 belongs to no check: it stays and raises the summary flag */
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,2"}).find("Set Sig Val OK!"));
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1330"}, "[Result] : 1\n"));
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,241a"}).find("[Result] : 2\n"));
+}
+
+}  // namespace
