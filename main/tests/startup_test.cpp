@@ -440,7 +440,9 @@ TEST_P(StartupIdentificationTest, TheVersionCommandIsTheFallBack)
     unit.WriteFile("/sim/dev/bsp_prj", c.pszName);
     unit.WriteFile("/sim/version", c.pszVersion);
     ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    /* a board that stays unknown has no serial ports: the port start-up stops at the first line it opens */
+    const char *pszDone = c.pszBoardName[0] == '\0' ? "Port Modbus Init Error: 0x4807" : "[SYSTEM_INIT] Success...";
+    ASSERT_TRUE(unit.WaitFor(pszDone)) << unit.Console();
     const std::string log = unit.ReadFile("/mnt/log/adapterlog");
     std::vector<std::string> entries = AdapterEntries(log, "adapter");
     EXPECT_EQ(c.versionRuns, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
