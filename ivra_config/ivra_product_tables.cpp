@@ -13,6 +13,7 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
+#include "port_binadapter.h"
 #include "port_msp.h"
 #include "port_ydn.h"
 
@@ -24,7 +25,8 @@ const DrvUartPara kSerialLineA = {9600, 0, 0, DRV_UART_PARITY_NONE};
 const u8 kModbusCc05Para = 0;    /* own address 0: master of the line */
 const u8 kModbusCc01Para = 33;
 const YdnPortPara kYdnPara = {1, 1};
-const u8 kAdapterLink = 0;
+const BinAdpMspPara kBamLink = {0xC9EF, IVRA_MODULE_PORT_MSP1};
+const BinAdpYdnPara kBayLink = {IVRA_MODULE_PORT_YDN1};
 const u8 kCanLink = 0;
 
 }  // namespace
@@ -36,8 +38,8 @@ CanEnergyPara g_astCanEnergyPara[2] = {
 
 const PortTableItem g_astPortTable[IVRA_PORT_TABLE_ROWS] = {
     /* link                    protocol                     device  module                        */
-    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_MSP, 0,      IVRA_MODULE_PORT_BIN_ADP_MSP, 0, &kAdapterLink, nullptr},
-    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_YDN, 0,      IVRA_MODULE_PORT_BIN_ADP_YDN, 0, &kAdapterLink, nullptr},
+    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_MSP, 0,      IVRA_MODULE_PORT_BIN_ADP_MSP, 0, &kBamLink, nullptr},
+    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_YDN, 0,      IVRA_MODULE_PORT_BIN_ADP_YDN, 0, &kBayLink, nullptr},
     {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC02, IVRA_MODULE_PORT_MSP2,        0, &kSerialLineA, &g_stMspMasterPara},
     {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MODBUS,      0xCC05, IVRA_MODULE_PORT_MODBUS5,     0, &kSerialLineA, &kModbusCc05Para},
     {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MODBUS,      0xCC01, IVRA_MODULE_PORT_MODBUS1,     0, &kSerialLineA, &kModbusCc01Para},

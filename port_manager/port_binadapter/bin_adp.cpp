@@ -212,7 +212,8 @@ u16 BinAdpRegister(BinAdapter *pstAdp, const MsgHead *pstMsg)
     return u16Ret;
 }
 
-u16 BinAdpTaskCreate(BinAdapter *pstAdp, const char *pszName, u8 u8Priority, void (*pfnEntry)(u32, u32, u32, u32))
+u16 BinAdpTaskCreate(BinAdapter *pstAdp, const char *pszName, u8 u8Priority, void (*pfnEntry)(u32, u32, u32, u32),
+                     u32 u32Index)
 {
     IVRA_PortEventBitReset();
     pstAdp->u32MsgBit = 0x1;
@@ -221,7 +222,8 @@ u16 BinAdpTaskCreate(BinAdapter *pstAdp, const char *pszName, u8 u8Priority, voi
         return IVRA_ERR_PORT_HANDLE;
     }
     u32 u32Task = 0;
-    if (QTA_TaskCreate(pszName, &u32Task, pfnEntry, u8Priority, 1280, 0, nullptr) != 0) {
+    const u32 au32Args[4] = {u32Index, 0, 0, 0};
+    if (QTA_TaskCreate(pszName, &u32Task, pfnEntry, u8Priority, 1280, 0, au32Args) != 0) {
         return IVRA_ERR_PORT_TASK;
     }
     pstAdp->u32TaskId = u32Task;

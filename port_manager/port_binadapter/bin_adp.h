@@ -82,9 +82,10 @@ void BinAdpAgePackets(BinAdapter *pstAdp);
 void BinAdpFreePackets(BinAdapter *pstAdp);
 /* The plug-in's registration: remembers its module and registers with the carrier. */
 u16 BinAdpRegister(BinAdapter *pstAdp, const MsgHead *pstMsg);
-/* Handle, task and message module of an adapter. */
+/* Handle, task and message module of an adapter; the entry gets u32Index as its first argument,
+ * since the task may run before its creator learns the task id. */
 u16 BinAdpTaskCreate(BinAdapter *pstAdp, const char *pszName, u8 u8Priority,
-                     void (*pfnEntry)(u32, u32, u32, u32));
+                     void (*pfnEntry)(u32, u32, u32, u32), u32 u32Index);
 /* The adapter task's body; never returns. */
 void BinAdpTaskRun(BinAdapter *pstAdp);
 

@@ -109,16 +109,6 @@ u16 IVRA_PortCanInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority
     return CheckTable(pstTable, u16Rows, pu8Priority);
 }
 
-u16 IVRA_PortBinAdpInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
-{
-    return CheckTable(pstTable, u16Rows, pu8Priority);
-}
-
-u16 IVRA_PortYdnAdpInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
-{
-    return CheckTable(pstTable, u16Rows, pu8Priority);
-}
-
 u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
 {
     return CheckTable(pstTable, u16Rows, pu8Priority);
