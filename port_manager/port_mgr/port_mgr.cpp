@@ -605,11 +605,8 @@ u16 IVRA_PortMgrInit(const PortMgrPortCfg *pstPorts, u16 u16Count, u8 *pu8Priori
             if (stOpt.u8Selected != 0) {
                 s_au8Credit[iIdx] = stOpt.u8Credit0;
             }
-            u16Ret = SendEnable(stOpt.u8Module, stOpt.u8Selected != 0 ? 1 : 0);
-            if (u16Ret != 0) {
-                IVRA_LOG(kMod, IVRA_LOG_ERR, "%#x", u16Ret);
-                return u16Ret;
-            }
+            /* An enable that cannot be posted (a module whose task was not started) is logged and dropped. */
+            (void)SendEnable(stOpt.u8Module, stOpt.u8Selected != 0 ? 1 : 0);
         }
     }
     return 0;

@@ -54,6 +54,17 @@ TEST_F(PortMgrTest, InitialEnablesFollowTheDefaults)
     EXPECT_FALSE(BoardFileExists(IVRA_PORT_MGR_INFO_PATH)) << "nothing saved at start";
 }
 
+TEST_F(PortMgrTest, EnableToAModuleWithoutQueueIsDroppedAndTheStartGoesOn)
+{
+    ASSERT_EQ(0u, IVRA_MsgManagerInit());
+    for (u16 u16Module : {u16(10), u16(15), u16(18), u16(19)}) {
+        ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, m_u32Peer, 0x1, 64));
+    }
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(kRequester, m_u32Peer, 0x2, 16));
+    ASSERT_EQ(0, StartManager()) << "module 45 has no queue";
+    EXPECT_EQ((EnableList{{10, 1}, {15, 0}, {18, 1}, {19, 0}}), Enables(DrainPorts()));
+}
+
 TEST_F(PortMgrTest, PlantedFileSelectsYdnOnCc01)
 {
     WriteBoardFile(IVRA_PORT_MGR_INFO_PATH, Entry(0xCC01, 5, 1) + std::string(112, '\0'));
