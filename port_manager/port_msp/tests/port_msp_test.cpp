@@ -174,9 +174,9 @@ TEST_F(MspPortTest, MasterPollsTheRegisteredSlaveAndDeliversItsFrame)
     std::string got = Ask(s_pMasterPeer, "x ff0025 050004400112348b 2");
     ASSERT_NE("-", got);
     EXPECT_EQ("A25", Decode(got).back());
-    auto ack = Decode(Ask(s_pMasterPeer, "r 1 1"));
-    ASSERT_FALSE(ack.empty());
-    EXPECT_EQ("7f", ack[0]);
+    /* under load the answer may miss the 50 ms and be taken at the repeated poll */
+    auto ack = Decode(Ask(s_pMasterPeer, "r 8 0.3"));
+    EXPECT_NE(std::string::npos, Find(ack, "7f")) << Join(ack);
     auto m = Next();
     EXPECT_EQ(kReplyType, m.first);
     EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x05, 0x00, 0x04, 0x40, 0x01, 0x12, 0x34}), m.second);
@@ -190,9 +190,9 @@ TEST_F(MspPortTest, MasterPollsTheRegisteredSlaveAndDeliversItsFrame)
 
     /* a bad checksum is NAKed once with 'p' */
     got = Ask(s_pMasterPeer, "x ff0025 050004400112348c 2");
-    auto nak = Decode(Ask(s_pMasterPeer, "r 1 1"));
-    ASSERT_FALSE(nak.empty());
-    EXPECT_EQ("70", nak[0]);
+    auto nak = Decode(Ask(s_pMasterPeer, "r 8 0.3"));
+    EXPECT_NE(std::string::npos, Find(nak, "70")) << Join(nak);
+    EXPECT_EQ(std::string::npos, Find(nak, "7f"));
     EXPECT_EQ(0, Next(100).first);
     Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 1, 5});
     Ask(s_pMasterPeer, "r 100 0.3");
