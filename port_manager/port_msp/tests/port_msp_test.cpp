@@ -336,4 +336,126 @@ TEST_F(MspPortTest, SettingsQueryAndBadRequests)
     Ask(s_pMasterPeer, "r 100 0.3");
 }
 
+/* Connects the slave with the connect frame 0xC901. */
+void ConnectSlave(zevtest::Child *pPeer)
+{
+    pPeer->Send("w ff00c3\n");
+    pPeer->Line();
+    pPeer->Send("r 1 1\n");
+    pPeer->Line();
+    pPeer->Send("w 0004c901ffffffffcc\n");
+    pPeer->Line();
+    pPeer->Send("r 1 1\n");
+    pPeer->Line();
+}
+
+TEST_F(MspPortTest, SlaveKeepsADuplicateRegistrationOnce)
+{
+    Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
+    Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
+    Bytes other = Reg(255);
+    other[7] = 0x99;   /* another key */
+    Request(kSlave, IVRA_MSG_PORT_REG, other);
+    /* each new registration is told the current state, 8 or 9 (the whole binary runs connected by now) */
+    Bytes first = Next().second;
+    ASSERT_EQ(3u, first.size());
+    EXPECT_TRUE(first[2] == 8 || first[2] == 9);
+    EXPECT_EQ((Bytes{0x34, 0x12, first[2]}), first);
+    EXPECT_EQ((Bytes{0x99, 0x12, first[2]}), Next().second);
+    EXPECT_EQ(0, Next(200).first) << "the duplicate got no notice of its own";
+    ConnectSlave(s_pSlavePeer);
+    /* one link notice per run of registrations of the same module */
+    EXPECT_EQ((Bytes{0x34, 0x12, 9}), Next().second);
+    EXPECT_EQ(0, Next(200).first);
+    Ask(s_pSlavePeer, "w ff00c3");
+    Ask(s_pSlavePeer, "r 1 1");
+    Ask(s_pSlavePeer, "w 0004400101aaf0");
+    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ(0x34, Next().second[0]);
+    EXPECT_EQ(0x99, Next().second[0]);
+    EXPECT_EQ(0, Next(200).first) << "delivered once per distinct registration";
+    Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
+}
+
+TEST_F(MspPortTest, AFullSendQueueDropsTheSecondOldestFrame)
+{
+    Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
+    Next();
+    ConnectSlave(s_pSlavePeer);
+    Next();
+    for (u8 i = 0; i < 32; i++) {
+        Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, i});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::vector<int> sent;
+    for (int i = 0; i < 40; i++) {
+        Ask(s_pSlavePeer, "w ff0023");
+        auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+        if (t.size() == 1 && t[0] == "73") {
+            break;
+        }
+        ASSERT_EQ(8u, t.size());
+        sent.push_back(std::stoi(t[6], nullptr, 16));
+        Ask(s_pSlavePeer, "w 7f");
+    }
+    std::vector<int> expected{0};
+    for (int i = 2; i < 32; i++) {
+        expected.push_back(i);
+    }
+    EXPECT_EQ(expected, sent) << "31 kept, frame 1 dropped, the head untouched";
+    Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
+}
+
+TEST_F(MspPortTest, SlaveDropsAFrameSentThreeTimes)
+{
+    Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
+    Next();
+    ConnectSlave(s_pSlavePeer);
+    Next();
+    Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x01});
+    Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x02});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 3; i++) {
+        Ask(s_pSlavePeer, "w ff0023");
+        auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+        ASSERT_EQ(8u, t.size());
+        EXPECT_EQ("01", t[6]);
+        Ask(s_pSlavePeer, "w 00");   /* neither ACK nor NAK */
+    }
+    Ask(s_pSlavePeer, "w ff0023");
+    auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+    ASSERT_EQ(8u, t.size());
+    EXPECT_EQ("02", t[6]) << "the thrice-sent frame is gone";
+    Ask(s_pSlavePeer, "w 7f");
+    Ask(s_pSlavePeer, "w ff0023");
+    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 1"));
+    Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
+}
+
+TEST_F(MspPortTest, MasterPollsRegisteredAddressesInTurnTwiceEach)
+{
+    Request(kMaster, IVRA_MSG_PORT_REG, Reg(7));
+    Request(kMaster, IVRA_MSG_PORT_REG, Reg(3));
+    Ask(s_pMasterPeer, "r 100 0.2");
+    auto tokens = Decode(Ask(s_pMasterPeer, "r 60 1.5"));
+    std::vector<std::string> polls;
+    for (const auto &tok : tokens) {
+        if (tok[0] == 'A') {
+            polls.push_back(tok);
+        }
+    }
+    ASSERT_GE(polls.size(), 8u);
+    for (const auto &p : polls) {
+        EXPECT_TRUE(p == "A23" || p == "A27") << p;
+    }
+    /* runs of two polls of one address, alternating */
+    size_t uStart = polls[0] == polls[1] ? 0 : 1;
+    for (size_t i = uStart; i + 3 < polls.size(); i += 2) {
+        EXPECT_EQ(polls[i], polls[i + 1]) << i;
+        EXPECT_NE(polls[i], polls[i + 2]) << i;
+    }
+    Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 2, 3, 7});
+    Ask(s_pMasterPeer, "r 100 0.3");
+}
+
 }  // namespace
