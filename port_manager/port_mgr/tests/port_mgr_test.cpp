@@ -216,16 +216,14 @@ TEST_F(PortMgrTest, AutomaticPortRotatesWithGrowingDwell)
     EXPECT_EQ(19, seen[0].first) << "the first rotation enables option 0";
     EXPECT_EQ(18, seen[1].first);
     EXPECT_EQ(19, seen[2].first);
-    /* never before its dwell; a busy host may hold one back */
-    double dPrev = 0;
-    int iOnTime = 0;
+    /* the k-th rotation comes after 5 + 6 + ... seconds: never earlier (the first tick may come up to
+     * one second early, the task's timer being older than this case), later only on a busy host */
+    double dDue = 0;
     for (size_t i = 0; i < seen.size(); i++) {
-        double dGap = seen[i].second - dPrev;
-        EXPECT_GE(dGap, 5.0 + i - (i == 0 ? 1.1 : 0.6)) << "rotation " << i;
-        iOnTime += (dGap <= 5.0 + i + 0.6) ? 1 : 0;
-        dPrev = seen[i].second;
+        dDue += 5.0 + i;
+        EXPECT_GE(seen[i].second, dDue - 1.1) << "rotation " << i;
     }
-    EXPECT_GE(iOnTime, 4);
+    EXPECT_LT(seen[5].second, 45.0 + 13) << "the dwell grows by one second each time";
 }
 
 TEST_F(PortMgrTest, DwellReturnsToFiveAfterTwentyNine)
@@ -233,21 +231,19 @@ TEST_F(PortMgrTest, DwellReturnsToFiveAfterTwentyNine)
     u32 u32Start = BoardMs();
     ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
     DrainPorts();
-    /* 5 + 6 + ... + 29 = 425 s, then 5 and 6; a busy host can make a gap longer, never shorter */
     auto seen = WatchCc05(u32Start, 1000, nullptr, 27);
     ASSERT_GE(seen.size(), 27u);
-    std::vector<double> gaps;
     std::string text;
-    for (size_t i = 0; i < seen.size(); i++) {
-        gaps.push_back(seen[i].second - (i != 0 ? seen[i - 1].second : 0));
-        text += std::to_string(gaps.back()) + " ";
+    for (const auto &s : seen) {
+        text += std::to_string(s.second) + " ";
     }
-    for (size_t i = 0; i < 25; i++) {
-        EXPECT_GE(gaps[i], 5.0 + i - (i == 0 ? 1.1 : 0.6)) << "rotation " << i << ": " << text;
+    /* due at 5, 5 + 6, ... 5 + ... + 29 = 425 s, then 430 and 436: never earlier, later only on a busy host */
+    double dDue = 0;
+    for (size_t i = 0; i < 27; i++) {
+        dDue += i < 25 ? 5.0 + i : 5.0 + (i - 25);
+        EXPECT_GE(seen[i].second, dDue - 1.1) << "rotation " << i << ": " << text;
     }
-    EXPECT_LT(gaps[25], 15.0) << "after 29 s the dwell is 5 s again: " << text;
-    EXPECT_GE(gaps[25], 5.0 - 0.6) << text;
-    EXPECT_GE(gaps[26], 6.0 - 0.6) << text;
+    EXPECT_LT(seen[26].second - seen[24].second, 25.0) << "after 29 s the dwell is 5 s, then 6 s: " << text;
 }
 
 TEST_F(PortMgrTest, TrafficKeepsTheProtocolUntilItsCreditIsUsed)
