@@ -246,8 +246,9 @@ bool MapChecked(const char *pszPath, const char *pszWhat, char (&szOut)[BRD_PATH
     if (realpath(szOut, szReal) == nullptr) {
         snprintf(szReal, sizeof(szReal), "%s", "a place off the board");
     }
-    fprintf(stderr, "board path %s refused for %s: it leads off the board (%s)\n", pszPath, pszWhat, szReal);
+    /* the board's record first: whoever sees the console line finds it there */
     BRD_SimAppend("paths.log", "%s refused for %s: it leads off the board\n", pszPath, pszWhat);
+    fprintf(stderr, "board path %s refused for %s: it leads off the board (%s)\n", pszPath, pszWhat, szReal);
     errno = EACCES;
     return false;
 }
