@@ -122,9 +122,9 @@ void IVRA_BoardInit(void)
     DRV_UsbInit(300);
     DRV_UsbAddHook([](u32 u32State) { (void)OnUsbEvent(u32State); });
     PwmStep(DRV_GpTimerInit(GPT0_ID, 250), "DRV_GpTimerInit Failed");
-    for (u32 u32Channel = 0; u32Channel < 2; ++u32Channel) {
-        PwmStep(DRV_PwmOutputCtl(GPT0_ID, u32Channel, 1), "DRV_PwmOutputCtl Failed");
-        PwmStep(DRV_PwmDutyWrite(GPT0_ID, u32Channel, 125), "DRV_PwmDutyWrite Failed");
+    for (u8 u8Channel = 0; u8Channel < 2; ++u8Channel) {
+        PwmStep(DRV_PwmOutputCtl(GPT0_ID, u8Channel, 1), "DRV_PwmOutputCtl Failed");
+        PwmStep(DRV_PwmDutyWrite(GPT0_ID, u8Channel, 125), "DRV_PwmDutyWrite Failed");
     }
 }
 

@@ -113,6 +113,52 @@ FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
  * (at most 29 characters, NUL-terminated); it fails with ENODEV when that
  * file is missing. Other devices and requests fail with ENOTTY. */
 int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg);
+/* Reads a board device opened with BRD_Open: the simulated ioctl devices
+ * below give their samples or pin levels, "/dev/key" its raw byte (see the
+ * front panel below); any other descriptor is read as with read(2). */
+ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
+
+/* The simulated ioctl devices "/dev/spear-adc0".."7", "/dev/lmp90077",
+ * "/dev/ads7828_0", "/dev/di", "/dev/do", "/dev/pca0".."7" and "/dev/pwm".
+ * Each keeps its state in the board file sim/dev/<node> of "<key> <value>"
+ * lines (a key not there reads 0; a file holding "absent 1" makes the node
+ * fail to open with ENOENT), rewritten on every change:
+ *   spear-adc<n>  a read of 4k bytes gives the i32 samples "0".."k-1";
+ *                 BRD_SPEAR_ADC_GLOBAL_CFG (device 0 only) and
+ *                 BRD_SPEAR_ADC_DEVICE_CFG are accepted
+ *   lmp90077      a read gives the eight i16 samples "0".."7"
+ *   ads7828_0     ioctl 0x10000 + channel answers sample "<channel>" (u32)
+ *   di            ioctl 0x10000 + (group << 8) + line answers the line's
+ *                 key (its level in bit 0), its code as "0x%04x" (e.g.
+ *                 "0x0102"); a
+ *                 negative value makes the line fail (EIO)
+ *   do            the same request sets that key to 0 or 1 from the u32
+ *                 (both refuse a line above 31 with ENODEV)
+ *   pca<k>        ioctl 0x1000 + pin sets "dir<pin>", 0x2000 + pin
+ *                 "out<pin>"; a read of 16 bytes gives one byte per pin
+ *                 "0".."15" (its level in bit 0)
+ *   pwm           for channel c: 0x10000 + 3c sets "duty<c>" (c 0, 1; a
+ *                 duty above 250 is refused), 0x10001 + 3c "out<c>", and
+ *                 0x10002 + 3c answers "cap<c>" (c 0..3) */
+#define BRD_SPEAR_ADC_GLOBAL_CFG 0x401C4101ul
+#define BRD_SPEAR_ADC_DEVICE_CFG 0x40104102ul
+
+/* The front panel. "/dev/lcd": the picture is the board file sim/dev/lcd,
+ * one byte per pixel, rows top-down, 6144 bytes for the unit's own 128 x 48
+ * panel or 38400 for a 240 x 160 one. A write on the 128 x 48 panel is the
+ * frame of four u16 (x, y, width, height) and one u16 per pixel, drawn into
+ * the picture; every write is counted (sim/dev/lcd.count) and kept whole
+ * (sim/dev/lcd.last). BRD_DevIoctl takes its requests 0 and 1 (backlight
+ * off, on), 2 (refresh), 3 (contrast), 5 (format) and 6 (read the 240 x 160
+ * picture, packed rows) and records each as "ioctl <request> <value>" in
+ * sim/dev/lcd.log. "/dev/key": a read answers the raw byte of sim/dev/key;
+ * its request 1 (the LED bits as the argument itself) is recorded as
+ * "ioctl 1 <value>" in sim/dev/key.log. "/dev/LED": requests 0x10000 + LED
+ * number with a pointer to the u32 state, recorded in sim/dev/LED.log.
+ * The sysfs LEDs are the board files /sys/class/leds/<name>/brightness and
+ * trigger.
+ * Other descriptors read and write as read(2) and write(2). */
+ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count);
 
 /* The battery-backed real-time clocks "/dev/rtc0" and "/dev/rtc1". Each is a
  * board file holding, as decimal text, how many seconds the clock stands

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace {
@@ -92,10 +93,7 @@ int BRD_RtcSetTime(int iFd, u32 u32Seconds)
     return 0;
 }
 
-namespace {
-
-/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
-std::string BoardPathOf(int iFd)
+std::string plat::BoardPathOfFd(int iFd)
 {
     char szLink[64];
     snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", iFd);
@@ -108,6 +106,8 @@ std::string BoardPathOf(int iFd)
     char szBoard[BRD_PATH_MAX];
     return (BRD_UnmapPath(szHost, szBoard, sizeof(szBoard)) == 0) ? std::string(szBoard) : std::string();
 }
+
+namespace {
 
 int BspPrjName(char *pszName)
 {
@@ -135,11 +135,37 @@ int BRD_DevIoctl(int iFd, unsigned long ulRequest, void *pArg)
         errno = EBADF;
         return -1;
     }
-    if (BoardPathOf(iFd) == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
+    const std::string path = plat::BoardPathOfFd(iFd);
+    if (path == "/dev/bsp_prj" && ulRequest == BRD_BSP_PRJ_GET_NAME && pArg != nullptr) {
         return BspPrjName(static_cast<char *>(pArg));
+    }
+    if (BRD_SimDevIsNode(path.c_str())) {
+        return BRD_SimDevIoctl(path.c_str(), ulRequest, pArg);
+    }
+    if (path == "/dev/lcd") {
+        return plat::LcdIoctl(ulRequest, pArg);
+    }
+    if (path == "/dev/LED" || path == "/dev/key") {
+        return plat::PanelIoctl(path, ulRequest, pArg);
     }
     errno = ENOTTY;
     return -1;
+}
+
+ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count)
+{
+    if (iFd < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    const std::string path = plat::BoardPathOfFd(iFd);
+    if (BRD_SimDevIsNode(path.c_str())) {
+        return BRD_SimDevRead(path.c_str(), pBuf, count);
+    }
+    if (path == "/dev/key") {
+        return plat::KeyRead(pBuf, count);
+    }
+    return read(iFd, pBuf, count);
 }
 
 int BRD_SetTimeOfDay(u32 u32Seconds)

@@ -25,7 +25,26 @@ u32 BRD_ShellLayout(void);
  * program under the root (for a shell, the script it runs), or it is a
  * child of the unit process unitPid (0: none). Read from the process itself. */
 bool BRD_IsBoardProcess(pid_t pid, const char *pszRoot, pid_t unitPid);
+/* Simulated ioctl devices (board_simdev.cpp): whether a board path is one
+ * of their nodes, whether its state file marks it absent, the creation of
+ * their nodes in a new board, and their requests and reads by board path. */
+bool BRD_SimDevIsNode(const char *pszBoardPath);
+bool BRD_SimDevAbsent(const char *pszBoardPath);
+u32 BRD_SimDevLayout(void);
+int BRD_SimDevIoctl(const char *pszBoardPath, unsigned long ulRequest, void *pArg);
+ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count);
 /* Appends a formatted line to a file under the board's sim/ folder. */
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
+
+namespace plat {
+/* The board path of a descriptor opened with BRD_Open, "" when it is none. */
+std::string BoardPathOfFd(int iFd);
+/* The control requests of the simulated LCD (board_panel.cpp). */
+int LcdIoctl(unsigned long ulRequest, void *pArg);
+/* The LED requests of "/dev/LED" and "/dev/key" (board_panel.cpp). */
+int PanelIoctl(const std::string &path, unsigned long ulRequest, void *pArg);
+/* A read of "/dev/key": the raw byte of the board file sim/dev/key. */
+ssize_t KeyRead(void *pBuf, size_t count);
+}  // namespace plat
 
 #endif

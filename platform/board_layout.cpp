@@ -49,6 +49,17 @@ const char *const kLayoutDirs[] = {
     "/sim",
     "/sim/dev",
     "/sim/tty",
+    "/sys/class/leds/led_green",
+    "/sys/class/leds/led_red",
+    "/sys/class/leds/led_yellow",
+    "/mnt/kp/etc",
+    "/mnt/kp/ipdata",
+    "/usr/local/etc",
+    "/usr/local/sbin",
+    "/proc/self",
+    "/sys/block",
+    "/sys/bus/platform/drivers/spear-ehci",
+    "/proc/net/vlan",
 };
 
 const char kAppCfg[] =
@@ -66,6 +77,28 @@ const char kWebServerStandIn[] =
     "echo \"$$ $start web_server $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
     "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/web_server.log\"\n"
     "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
+
+/* The secure-shell server is a separate program; on the simulated board a
+ * stand-in records its start and the configuration it found, goes to the
+ * background as the server does, and lives as long as the unit. */
+const char kSshdStandIn[] =
+    "#!/bin/sh\n"
+    "# Stand-in secure-shell server of the simulated board.\n"
+    "cfg=$(grep '^PermitRootLogin' \"$ZEV_BOARD_ROOT/usr/local/etc/sshd_config\" 2>/dev/null)\n"
+    "(\n"
+    "  echo \"$(date -u '+%Y-%m-%d %H:%M:%S') sshd started: $cfg\" >> \"$ZEV_BOARD_ROOT/sim/sshd.log\"\n"
+    "  while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n"
+    ") </dev/null >/dev/null 2>&1 &\n";
+
+const char kSshdRootLogin[] = "# Secure-shell server of the unit: root may log in.\nPermitRootLogin yes\n";
+const char kSshdRootNoLogin[] = "# Secure-shell server of the unit: root may not log in.\nPermitRootLogin no\n";
+
+/* The kernel's routes of a new board's network port (see board_eth.h): the
+ * default route through 192.168.0.1 and the network of eth0. */
+const char kRouteNew[] =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+    "eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+    "eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";
 
 /* A new board's real-time clocks stand at the free-running calendar (see
  * BRD_RtcReadTime). */
@@ -97,9 +130,27 @@ const LayoutFile kLayoutFiles[] = {
     {"/sim/version",            0644, kVersionLine},
     {"/usr/ko/lumportd",        0755, kLumportdStandIn},
     {"/dev/rtc0",               0644, kRtcNew},
+    {"/dev/lcd",                0644, ""},
+    {"/dev/key",                0644, ""},
+    {"/sim/dev/key",            0644, "\x0F"},   /* no key pressed */
+    {"/dev/LED",                0644, ""},
+    {"/sys/class/leds/led_green/brightness",  0644, "0\n"},
+    {"/sys/class/leds/led_green/trigger",     0644, "none\n"},
+    {"/sys/class/leds/led_red/brightness",    0644, "0\n"},
+    {"/sys/class/leds/led_red/trigger",       0644, "none\n"},
+    {"/sys/class/leds/led_yellow/brightness", 0644, "0\n"},
+    {"/sys/class/leds/led_yellow/trigger",    0644, "none\n"},
     {"/dev/rtc1",               0644, kRtcNew},
     {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
     {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
+    {"/usr/local/sbin/sshd",    0755, kSshdStandIn},
+    {"/proc/self/mounts",       0644, ""},   /* no stick mounted */
+    {"/proc/net/route",         0644, kRouteNew},
+    {"/sys/bus/platform/drivers/spear-ehci/bind",   0644, ""},
+    {"/sys/bus/platform/drivers/spear-ehci/unbind", 0644, ""},
+    {"/usr/local/etc/sshd_config",             0644, kSshdRootLogin},
+    {"/usr/local/etc/sshd_config_rootlogin",   0644, kSshdRootLogin},
+    {"/usr/local/etc/sshd_config_rootnologin", 0644, kSshdRootNoLogin},
 };
 
 /* Device images of a new board: the kernel's EEPROM files of the board's
@@ -118,6 +169,7 @@ const LayoutImage kLayoutImages[] = {
     {"/sys/class/i2c-adapter/i2c-1/1-0053/eeprom", 8192, 0xFF},
     {"/sys/class/i2c-adapter/i2c-1/1-0050/eeprom", 8192, 0xFF},
     {"/dev/adc",                                   224,  0x00},
+    {"/sim/dev/lcd",                               128 * 48, 0x00},   /* the unit's own panel, dark */
 };
 
 constexpr u32 kLastWords = 6;
@@ -278,6 +330,7 @@ u32 BRD_Init(void)
         u32Fail += WriteNewImage(image);
     }
     u32Fail += BRD_ShellLayout();
+    u32Fail += BRD_SimDevLayout();
     SweepProcesses(BRD_Root(), 0);
     BRD_SimAppend("procs", "%d %s %s -\n", static_cast<int>(getpid()), StartTimeOf(getpid()).c_str(),
                   program_invocation_short_name);

@@ -290,6 +290,10 @@ FILE *BRD_FOpen(const char *pszPath, const char *pszMode)
 
 int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
 {
+    if (BRD_SimDevIsNode(pszPath) && BRD_SimDevAbsent(pszPath)) {
+        errno = ENOENT;   /* the node of a device the board does not have */
+        return -1;
+    }
     char szHost[BRD_PATH_MAX];
     bool bChecked = FlagsChange(iFlags) || ReadChecked(pszPath);
     bool bOk = bChecked ? MapChecked(pszPath, FlagsChange(iFlags) ? "writing" : "reading", szHost) : Map(pszPath, szHost);

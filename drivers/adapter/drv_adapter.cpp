@@ -108,7 +108,12 @@ u32 DRV_AdpSemaCom(void)
 
 const DrvBoardCfg *DRV_CurrentBoard(void) { return g_pstBoard; }
 
-const char *DRV_GetAdpVersion(void) { return DRV_ADP_VERSION "\n"; }
+const char *DRV_GetAdpVersion(void)
+{
+    static char s_szAdpVersion[30];
+    snprintf(s_szAdpVersion, sizeof(s_szAdpVersion), "%s\n", DRV_ADP_VERSION);
+    return s_szAdpVersion;
+}
 
 i32 DRV_GetBoardFromBsp(void)
 {
@@ -161,6 +166,7 @@ void DRV_CfgResetForTest(void)
     g_i32State = kNotConfigured;
     g_pstBoard = &g_astDrvBoardCfg[0];
     DRV_OpsResetForTest();
+    DRV_AdpDebugResetForTest();
     QTA_Splx_APP(u32Level);
 }
 

@@ -11,6 +11,7 @@
  */
 #include "drv_adp_debug.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -287,9 +288,14 @@ int LookupQueue(key_t key, int *piRefused)
     return -1;
 }
 
+/* The board the task serves: counts the starts, 0 while the tests have set
+ * the adapter back (the task then uses no queue). */
+std::atomic<u32> g_u32Board{1};
+
 void DebugTask(u32, u32, u32, u32)
 {
     DBG_LOG("%s: tid = %d", "adp_debug_task", static_cast<int>(syscall(SYS_gettid)));
+    u32 u32Board = g_u32Board.load();
     key_t key = BRD_Ftok(DRV_ADP_DEBUG_KEY_PATH, DRV_ADP_DEBUG_KEY_ID);
     if (key == static_cast<key_t>(-1)) {
         DBG_LOG("ftok key error %d", errno);
@@ -298,6 +304,20 @@ void DebugTask(u32, u32, u32, u32)
     DBG_LOG("ftok /var/, fd = %d", static_cast<int>(key));
     int iRefused = -1;
     for (;;) {
+        if (g_u32Board.load() != u32Board) {   /* tests: set back, or started again on another board */
+            if (g_u32Board.load() == 0) {
+                QTA_TaskDelay(kLookupWaitMs);
+                continue;
+            }
+            u32Board = g_u32Board.load();
+            key = BRD_Ftok(DRV_ADP_DEBUG_KEY_PATH, DRV_ADP_DEBUG_KEY_ID);
+            iRefused = -1;
+            if (key == static_cast<key_t>(-1)) {
+                DBG_LOG("ftok key error %d", errno);
+                u32Board = 0;
+                continue;
+            }
+        }
         QueueReply stReply{LookupQueue(key, &iRefused)};
         if (stReply.iQueue < 0) {
             QTA_TaskDelay(kLookupWaitMs);
@@ -347,8 +367,19 @@ void DRV_AdpDebugHandle(const char *pText, size_t len, DrvAdpReplyFn pfnReply, v
     Execute(szLine, Reply{pfnReply, pCtx});
 }
 
+void DRV_AdpDebugResetForTest(void)
+{
+    g_u32Board.store(0);
+    std::lock_guard<std::mutex> lock(g_mtxPrevious);
+    memset(g_szPrevious, 0, sizeof(g_szPrevious));
+}
+
 void DRV_AdpDebugStart(void)
 {
+    static u32 s_u32Starts = 1;
+    if (g_u32Board.load() == 0) {
+        g_u32Board.store(++s_u32Starts);
+    }
     static std::once_flag s_once;
     std::call_once(s_once, [] {
         u32 u32Task = 0;

@@ -34,5 +34,8 @@ void DRV_AdpDebugHandle(const char *pText, size_t len, DrvAdpReplyFn pfnReply, v
 
 /* Creates task "adp_debug_task" once; run by the adapter's configuration. */
 void DRV_AdpDebugStart(void);
+/* Tests: the task leaves its queue alone until the next start, which looks
+ * the queue up anew under the board root of that time. */
+void DRV_AdpDebugResetForTest(void);
 
 #endif

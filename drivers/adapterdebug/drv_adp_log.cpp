@@ -22,6 +22,13 @@ DrvAdpTrace g_astTrace[DRV_TRACE_CHANNELS];
 
 }  // namespace
 
+void DRV_AdpTraceResetForTest(void)
+{
+    for (DrvAdpTrace &ring : g_astTrace) {
+        ring = DrvAdpTrace{};
+    }
+}
+
 void DRV_AdpLogSemaInit(void)
 {
     std::call_once(g_onceSema, [] { g_bSemaLog = QTA_SemaCreate("adp_sema_log", 1, 0, &g_u32SemaLog) >= 0; });

@@ -38,6 +38,8 @@ void DRV_AdpLog(const char *pszSource, u32 u32Tag, const char *pszFormat, ...) _
 void DRV_AdpTrace(u8 u8Channel, u16 u16Tag, i32 i32Value);
 /* The ring of a channel 0..3, null for others (read without a lock). */
 const DrvAdpTrace *DRV_AdpTraceRing(u8 u8Channel);
+/* Tests: every ring empty again. */
+void DRV_AdpTraceResetForTest(void);
 
 /* Creates the log's sema "adp_sema_log" once (the adapter's configuration
  * does so first; a log written before it creates it itself). */

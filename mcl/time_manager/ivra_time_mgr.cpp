@@ -124,6 +124,16 @@ CTimeManager *CTimeManager::GetInstance()
     return s_pInstance;
 }
 
+void CTimeManager::ResetForTest()
+{
+    if (m_u32TimerId != 0) {
+        (void)QTA_ReltmrStop(&m_u32TimerId);
+    }
+    u32 u32Handle = m_u32Handle;
+    this->~CTimeManager();
+    new (this) CTimeManager(u32Handle);
+}
+
 /* ---- start ---- */
 
 u16 CTimeManager::Start(u16 u16DefaultZoneId)

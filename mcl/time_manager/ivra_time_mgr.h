@@ -116,6 +116,9 @@ class CTimeManager : public CIvraTimeMgrBase {
 public:
     /* The singleton; null when its memory handle or memory cannot be had. */
     static CTimeManager *GetInstance();
+    /* Tests: the minute timer stopped and every setting, subscriber and
+     * clock value back to what a new unit starts with. */
+    void ResetForTest();
 
     u16 Start(u16 u16DefaultZoneId) override;
     u16 GetLocalSeconds(u32 *pu32Seconds) override;

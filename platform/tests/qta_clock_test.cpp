@@ -364,7 +364,9 @@ void CheckTickHook()
 
     /* without a hook every tick counts one */
     m_pfnUsrAdjustHook = nullptr;
-    std::this_thread::sleep_for(10ms);
+    u32 u32Before = QTA_TickCountGet();
+    EXPECT_TRUE(Eventually([u32Before]() { return QTA_TickCountGet() >= u32Before + 2; }))
+        << "a whole tick has passed without the hook";
     u32Calls = g_u32HookCalls.load();
     u32 u32Count = QTA_TickCountGet();
     EXPECT_TRUE(Eventually([u32Count]() { return QTA_TickCountGet() >= u32Count + 20; }));

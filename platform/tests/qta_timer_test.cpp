@@ -234,8 +234,8 @@ TEST(TimerTest, BadArgumentsAreRefused)
     }
     u32 u32Unused = 1024;
     EXPECT_EQ(QTA_ERR_INVALID_ID, QTA_ReltmrStop(&u32Unused));
-    /* nothing was started by the refused calls */
-    std::this_thread::sleep_for(20ms);
+    /* nothing was started by the refused calls: three of their periods of board time pass */
+    EXPECT_EQ(QTA_OK, QTA_TaskDelay(300));
     EXPECT_EQ(0u, fires.u32Count.load());
 }
 

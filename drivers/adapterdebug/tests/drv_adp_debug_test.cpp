@@ -161,7 +161,15 @@ std::vector<std::string> TraceReply(const char *pszName, int iNext, const std::v
 const unsigned char kPattern[20] = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01, 0x02, 0x03, 0x10, 0x20,
                                     0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xFF, 0x7F};
 
-class AdapterDebugTest : public zevtest::BoardTest {};
+class AdapterDebugTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_CfgResetForTest();   /* the debug task leaves this board's queue */
+        DRV_AdpTraceResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(AdapterDebugTest, EveryCommandAnswersWithItsExactFragments)
 {
@@ -276,6 +284,7 @@ TEST(AdapterTrace, RingsWrapAfter128EntriesAndOtherChannelsAreIgnored)
     EXPECT_EQ(258, pRing->ai32Value[1]);
     EXPECT_EQ(2, pRing->au16Tag[2]);
     EXPECT_EQ(nullptr, DRV_AdpTraceRing(4));
+    DRV_AdpTraceResetForTest();
 }
 
 TEST(AdapterDebugUnit, TheRunningUnitAnswersOnItsDebugQueue)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drv_adapter.h"
+#include "drv_eeprom.h"
 #include "ivra_msg_types.h"
 #include "ivra_sys_maintain_mgr.h"
 #include "model_fixture.h"
@@ -25,6 +26,19 @@ using modeltest::WriteEeprom;
 
 class SystemEquipTest : public ModelTest {
 protected:
+    /* The board configured afresh on this case's board, so its drivers read this board's devices. */
+    static void ConfigureBoardAgain()
+    {
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        ASSERT_EQ(0, DRV_CfgInit());
+    }
+    void TearDown() override
+    {
+        ModelTest::TearDown();
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+    }
     CSystemEquipment *Make()
     {
         const EquipInfo stInfo = {SYS_EQUIP_ID, SYS_EQUIP_TYPE, 0, {}};
@@ -98,15 +112,12 @@ TEST_F(SystemEquipTest, FailedRegistrationLeavesNothingAndIsTriedAgain)
     EXPECT_EQ(factory.GetEquip(), m_pManager->FindEquip(1));
 }
 
-i32 BoardVersionB(void) { return 0x4200 | 'B'; }
-i32 BoardVersionNone(void) { return -1; }
 
 TEST_F(SystemEquipTest, BlankEepromGivesDefaultsAndTheRunTimeDescriptorComesFirst)
 {
-    i32 (*pfnSaved)(void) = g_stDrvOps.PcbRead;
-    g_stDrvOps.PcbRead = BoardVersionB;
+    zevtest::WriteBoardFile("/sim/dev/spear-adc3", "0 300\n");   /* the coding level of version B */
+    ConfigureBoardAgain();
     CSystemEquipment *pSystem = Make();
-    g_stDrvOps.PcbRead = pfnSaved;
     for (float fCoef : pSystem->GetDivider().afCoef) {
         EXPECT_FLOAT_EQ(21.408163f, fCoef);
     }
@@ -136,10 +147,9 @@ TEST_F(SystemEquipTest, BlankEepromGivesDefaultsAndTheRunTimeDescriptorComesFirs
 
 TEST_F(SystemEquipTest, UnreadableBoardVersionIsLoggedAndInitGoesOn)
 {
-    i32 (*pfnSaved)(void) = g_stDrvOps.PcbRead;
-    g_stDrvOps.PcbRead = BoardVersionNone;
+    zevtest::WriteBoardFile("/sim/dev/spear-adc3", "absent 1\n");   /* no coding converter */
+    ConfigureBoardAgain();
     CSystemEquipment *pSystem = Make();
-    g_stDrvOps.PcbRead = pfnSaved;
     const std::string log = RunLog();
     const size_t uErr = log.find("EQ_SYS: Hardware Version Err");
     ASSERT_NE(std::string::npos, uErr);

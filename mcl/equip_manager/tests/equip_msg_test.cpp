@@ -589,7 +589,7 @@ TEST_F(MsgTest, RequestsFromModuleOneItselfOrAnUnregisteredModuleAreDroppedAndLo
             /* the queue drain returns: an answer to itself would be read as a new request forever */
             Post(c.u16Src, c.u16Type, c.payload);
             MsgHead *pstLeft = nullptr;
-            EXPECT_NE(0, IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstLeft, 0)) << std::hex << c.u16Type;
+            EXPECT_EQ(IVRA_MSG_ERR_RECV, IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstLeft, 0)) << std::hex << c.u16Type;
             IVRA_MsgFree(pstLeft);
         }
     }

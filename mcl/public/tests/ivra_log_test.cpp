@@ -66,17 +66,44 @@ TEST_F(LogTest, ThresholdAndLevels)
     }
 }
 
-TEST_F(LogTest, ZeroControlByteOutputsNothing)
+TEST_F(LogTest, CallsThatWriteNothing)
 {
-    IVRA_LogPrint(9, IVRA_LOG_ERR, "t.cpp", 1, "dropped");
-    EXPECT_EQ("", RunLog());
+    struct Case {
+        const char *pszWhat;
+        bool bEveryModuleLogs;   /* every module's control set to level 1 into the file first */
+        u8 u8Module;
+        const char *pszFormat;
+        bool bSuspended;
+    };
+    const Case astCases[] = {
+        {"a module whose control byte is zero", false, 9, "dropped", false},
+        {"a module above 64", true, 65, "dropped", false},
+        {"a null format", true, 1, nullptr, false},
+        {"a suspended log", true, 1, "while suspended", true},
+    };
+    for (const Case &c : astCases) {
+        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
+        if (c.bEveryModuleLogs) {
+            IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        }
+        if (c.bSuspended) {
+            IVRA_LogSuspend();
+        }
+        if (c.pszFormat == nullptr) {
+            IVRA_LogPrint(c.u8Module, IVRA_LOG_ERR, "t.cpp", 1, nullptr);
+        } else {
+            IVRA_LogPrint(c.u8Module, IVRA_LOG_ERR, "t.cpp", 1, "%s", c.pszFormat);
+        }
+        if (c.bSuspended) {
+            IVRA_LogResume();
+        }
+        EXPECT_EQ("", RunLog()) << c.pszWhat;
+    }
 }
 
 TEST_F(LogTest, ModuleAboveSixtyFourIsRefused)
 {
     IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
-    IVRA_LogPrint(65, IVRA_LOG_ERR, "t.cpp", 1, "dropped");
-    EXPECT_EQ("", RunLog());
     testing::internal::CaptureStdout();
     EXPECT_EQ(1u, IVRA_LogControl(65, 4, 3));
     EXPECT_EQ("Err: ModId(65)\n", testing::internal::GetCapturedStdout());
@@ -95,10 +122,9 @@ TEST_F(LogTest, ControlOfModuleZeroSetsEveryByte)
     EXPECT_EQ(0x24, LogModuleLevel[11]);
 }
 
-TEST_F(LogTest, NullFormatAndSuspendedLogWriteNothing)
+TEST_F(LogTest, AResumedLogWritesAgain)
 {
     IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
-    IVRA_LogPrint(1, IVRA_LOG_ERR, "t.cpp", 1, nullptr);
     IVRA_LogSuspend();
     IVRA_LogPrint(1, IVRA_LOG_ERR, "t.cpp", 1, "while suspended");
     IVRA_LogResume();

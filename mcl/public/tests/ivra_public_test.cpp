@@ -9,6 +9,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "drv_adapter.h"
 #include "drv_dido.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_log.h"
@@ -169,16 +170,37 @@ TEST_F(PublicFileTest, FDeleteRemovesOnlyWhatExists)
     EXPECT_EQ(1, IVRA_FDelete(1, nullptr, __FILE__, __LINE__));
 }
 
-TEST(RelayTest, WriteRefusedWhileARelayTestHoldsTheRelays)
+/* Records the relay writes that reach the driver in place of the board's relay operation. */
+class RelayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pfnSaved = g_stDrvOps.DoWrite;
+        s_ai32State[3] = -1;
+        g_stDrvOps.DoWrite = [](u16 u16RelayId, u8 u8State) -> i32 {
+            s_ai32State[u16RelayId & 0xFFu] = u8State;
+            return 0;
+        };
+    }
+    void TearDown() override
+    {
+        g_stDrvOps.DoWrite = m_pfnSaved;
+        IVRA_SetDoTestMode(0);
+    }
+    static i32 s_ai32State[256];
+    i32 (*m_pfnSaved)(u16, u8) = nullptr;
+};
+i32 RelayTest::s_ai32State[256];
+
+TEST_F(RelayTest, WriteRefusedWhileARelayTestHoldsTheRelays)
 {
     EXPECT_EQ(0, IVRA_DoWrite(3, 1, 0));
-    EXPECT_EQ(1, DRV_DoRead(3));
+    EXPECT_EQ(1, s_ai32State[3]);
     IVRA_SetDoTestMode(1);
     EXPECT_EQ(1, IVRA_DoWrite(3, 0, 0));
-    EXPECT_EQ(1, DRV_DoRead(3)) << "the relay keeps its state";
+    EXPECT_EQ(1, s_ai32State[3]) << "the relay keeps its state";
     EXPECT_EQ(0, IVRA_DoWrite(3, 0, 1));
-    EXPECT_EQ(0, DRV_DoRead(3));
-    IVRA_SetDoTestMode(0);
+    EXPECT_EQ(0, s_ai32State[3]);
 }
 
 TEST_F(PublicFileTest, FileFaultReportGoesToTheAlarmManagerOnceItRuns)

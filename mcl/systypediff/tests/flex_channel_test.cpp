@@ -33,7 +33,7 @@ protected:
             block += systypetest::F32(100.0f + static_cast<float>(e));
         }
         zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, block);
-        ASSERT_EQ(0u, DRV_AdcInit(ADC1_ID));
+        ASSERT_EQ(0, DRV_AdcInit(ADC1_ID));
     }
     void TearDown() override
     {

@@ -15,6 +15,7 @@
 
 #include "board_fixture.h"
 #include "board_time.h"
+#include "drv_adapter.h"
 #include "drv_rtc.h"
 #include "ivra_cfg.h"
 #include "ivra_log.h"
@@ -163,6 +164,13 @@ protected:
         AddPeer(kPeer);
         m_pTime = CTimeManager::GetInstance();
         ASSERT_NE(nullptr, m_pTime);
+    }
+    void TearDown() override
+    {
+        m_pTime->ResetForTest();
+        DRV_RtcResetForTest();
+        DRV_CfgResetForTest();
+        BoardTest::TearDown();
     }
 
     void AddPeer(u16 u16Module) { ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, m_u32PeerTask, 0x1, 64)); }

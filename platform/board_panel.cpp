@@ -1,0 +1,220 @@
+/*
+ * The front panel of the simulated board: the graphic LCD "/dev/lcd" and the
+ * keypad "/dev/key", reached through descriptors opened with BRD_Open.
+ *
+ * The LCD keeps its picture in the board file sim/dev/lcd, one byte per pixel
+ * (rows top-down); the picture's size tells the panel: 6144 bytes the unit's
+ * own 128 x 48 panel, 38400 bytes a 240 x 160 panel. A write on the 128 x 48
+ * panel is its driver's frame (four u16 x, y, width, height, then one u16 per
+ * pixel) and lands in the picture; every write is counted in sim/dev/lcd.count
+ * and kept whole in sim/dev/lcd.last. The control requests are recorded one
+ * line each in sim/dev/lcd.log ("ioctl <request> <value>").
+ *
+ * The keypad answers the raw byte held in sim/dev/key (active-low key bits).
+ */
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_internal.h"
+
+namespace {
+
+constexpr size_t kSmallPicture = 128u * 48u;
+constexpr size_t kLargePicture = 240u * 160u;
+
+std::string ReadWhole(const char *pszBoardPath)
+{
+    std::string content;
+    FILE *pFile = BRD_FOpen(pszBoardPath, "rb");
+    if (pFile == nullptr) {
+        return content;
+    }
+    char acBuf[4096];
+    size_t got = 0;
+    while ((got = fread(acBuf, 1, sizeof(acBuf), pFile)) > 0) {
+        content.append(acBuf, got);
+    }
+    fclose(pFile);
+    return content;
+}
+
+/* The panel's files are the device's own memory, lost at a power cut anyway:
+ * plain writes, no sync. */
+bool WriteWhole(const char *pszBoardPath, const void *pData, size_t uLen)
+{
+    FILE *pFile = BRD_FOpen(pszBoardPath, "wb");
+    if (pFile == nullptr) {
+        return false;
+    }
+    const bool bDone = fwrite(pData, 1, uLen, pFile) == uLen;
+    return (fclose(pFile) == 0) && bDone;
+}
+
+void AppendLine(const char *pszBoardPath, const std::string &line)
+{
+    FILE *pFile = BRD_FOpen(pszBoardPath, "a");
+    if (pFile != nullptr) {
+        fputs(line.c_str(), pFile);
+        fclose(pFile);
+    }
+}
+
+void CountWrite()
+{
+    std::string count = ReadWhole("/sim/dev/lcd.count");
+    unsigned long ulCount = strtoul(count.c_str(), nullptr, 10) + 1;
+    std::string text = std::to_string(ulCount) + "\n";
+    WriteWhole("/sim/dev/lcd.count", text.data(), text.size());
+}
+
+/* The 128 x 48 frame into the picture; false for a frame the panel refuses. */
+bool DrawSmall(std::string *pPicture, const u8 *pu8Frame, size_t uLen)
+{
+    if (uLen < 8) {
+        return false;
+    }
+    u16 au16Head[4];
+    memcpy(au16Head, pu8Frame, sizeof(au16Head));
+    const u32 x = au16Head[0], y = au16Head[1], w = au16Head[2], h = au16Head[3];
+    if (w == 0 || h == 0 || x + w > 128 || y + h > 48 || uLen != 8 + 2u * w * h) {
+        return false;
+    }
+    for (u32 row = 0; row < h; ++row) {
+        for (u32 col = 0; col < w; ++col) {
+            u16 u16Pixel;
+            memcpy(&u16Pixel, pu8Frame + 8 + 2 * (row * w + col), sizeof(u16Pixel));
+            (*pPicture)[(y + row) * 128 + x + col] = static_cast<char>(u16Pixel & 0xFF);
+        }
+    }
+    return true;
+}
+
+bool IsPath(int iFd, const char *pszBoardPath)
+{
+    return plat::BoardPathOfFd(iFd) == pszBoardPath;
+}
+
+}  // namespace
+
+ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count)
+{
+    if (iFd < 0 || pBuf == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    if (!IsPath(iFd, "/dev/lcd")) {
+        return write(iFd, pBuf, count);
+    }
+    std::string picture = ReadWhole("/sim/dev/lcd");
+    const u8 *pu8Frame = static_cast<const u8 *>(pBuf);
+    if (picture.size() == kSmallPicture) {
+        if (!DrawSmall(&picture, pu8Frame, count)) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (!WriteWhole("/sim/dev/lcd", picture.data(), picture.size())) {
+            errno = EIO;
+            return -1;
+        }
+    } else if (picture.size() != kLargePicture) {
+        errno = ENODEV;
+        return -1;
+    }
+    WriteWhole("/sim/dev/lcd.last", pBuf, count);
+    CountWrite();
+    return static_cast<ssize_t>(count);
+}
+
+/* A read of "/dev/key": the raw byte of sim/dev/key. */
+ssize_t plat::KeyRead(void *pBuf, size_t count)
+{
+    if (pBuf == nullptr) {
+        errno = EBADF;
+        return -1;
+    }
+    std::string raw = ReadWhole("/sim/dev/key");
+    if (raw.empty()) {
+        errno = EIO;
+        return -1;
+    }
+    size_t uLen = (count < raw.size()) ? count : raw.size();
+    memcpy(pBuf, raw.data(), uLen);
+    return static_cast<ssize_t>(uLen);
+}
+
+namespace plat {
+
+/* Requests 0..6 of the LCD; the contrast (3) and format (5) travel either as
+ * a pointer (to a byte and to a u32) or as the value itself, which the panel
+ * tells apart as the panels' drivers do: a value is below 0x10000. */
+int LcdIoctl(unsigned long ulRequest, void *pArg)
+{
+    const uintptr_t uArg = reinterpret_cast<uintptr_t>(pArg);
+    const bool bValue = uArg < 0x10000u;
+    unsigned long ulValue = 0;
+    switch (ulRequest) {
+    case 0:
+    case 1:
+    case 2:
+        break;
+    case 3:
+        ulValue = bValue ? uArg : *static_cast<const u8 *>(pArg);
+        break;
+    case 5:
+        ulValue = bValue ? uArg : *static_cast<const u32 *>(pArg);
+        break;
+    case 6: {
+        if (bValue) {
+            errno = EFAULT;
+            return -1;
+        }
+        std::string picture = ReadWhole("/sim/dev/lcd");
+        if (picture.size() != kLargePicture) {
+            errno = ENOTTY;
+            return -1;
+        }
+        /* packed rows, leftmost pixel in bit 7 */
+        u8 *pu8Out = static_cast<u8 *>(pArg);
+        memset(pu8Out, 0, kLargePicture / 8);
+        for (size_t i = 0; i < kLargePicture; ++i) {
+            if ((picture[i] & 1) != 0) {
+                pu8Out[i / 8] |= static_cast<u8>(0x80u >> (i % 8));
+            }
+        }
+        break;
+    }
+    default:
+        errno = ENOTTY;
+        return -1;
+    }
+    AppendLine("/sim/dev/lcd.log", "ioctl " + std::to_string(ulRequest) + " " + std::to_string(ulValue) + "\n");
+    return 0;
+}
+
+/* The LED device "/dev/LED" (requests 0x10000 + LED number, a pointer to
+ * the u32 state) and the key device's LED request 1 (the value itself):
+ * recorded one line each in sim/dev/LED.log and sim/dev/key.log. */
+int PanelIoctl(const std::string &path, unsigned long ulRequest, void *pArg)
+{
+    if (path == "/dev/LED" && ulRequest >= 0x10000ul && ulRequest <= 0x100FFul && pArg != nullptr) {
+        AppendLine("/sim/dev/LED.log", "ioctl " + std::to_string(ulRequest) + " " +
+                                           std::to_string(*static_cast<const u32 *>(pArg)) + "\n");
+        return 0;
+    }
+    if (path == "/dev/key" && ulRequest == 1) {
+        AppendLine("/sim/dev/key.log", "ioctl 1 " + std::to_string(reinterpret_cast<uintptr_t>(pArg)) + "\n");
+        return 0;
+    }
+    errno = ENOTTY;
+    return -1;
+}
+
+}  // namespace plat
