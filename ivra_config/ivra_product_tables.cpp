@@ -14,6 +14,8 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
+#include "port_binadapter.h"
+#include "port_msp.h"
 #include "port_ydn.h"
 
 namespace {
@@ -21,11 +23,11 @@ namespace {
 /* Link and protocol parameter records; their contents belong to the ports. */
 /* Serial line A: 9600 bit/s, 8 data bits, 1 stop bit, no parity; every serial row uses it. */
 const DrvUartPara kSerialLineA = {9600, 0, 0, DRV_UART_PARITY_NONE};
-const u8 kMspPara = 0;
 const u8 kModbusCc05Para = 0;    /* own address 0: master of the line */
 const u8 kModbusCc01Para = 33;
 const YdnPortPara kYdnPara = {1, 1};
-const u8 kAdapterLink = 0;
+const BinAdpMspPara kBamLink = {0xC9EF, IVRA_MODULE_PORT_MSP1};
+const BinAdpYdnPara kBayLink = {IVRA_MODULE_PORT_YDN1};
 /* CAN bus 0: 125 kbit/s, every identifier accepted */
 const DrvCanPara kCanLink = {DRV_CAN_RATE_125K, 0, 0};
 
@@ -38,15 +40,15 @@ CanEnergyPara g_astCanEnergyPara[2] = {
 
 const PortTableItem g_astPortTable[IVRA_PORT_TABLE_ROWS] = {
     /* link                    protocol                     device  module                        */
-    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_MSP, 0,      IVRA_MODULE_PORT_BIN_ADP_MSP, 0, &kAdapterLink, nullptr},
-    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_YDN, 0,      IVRA_MODULE_PORT_BIN_ADP_YDN, 0, &kAdapterLink, nullptr},
-    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC02, IVRA_MODULE_PORT_MSP2,        0, &kSerialLineA, &kMspPara},
+    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_MSP, 0,      IVRA_MODULE_PORT_BIN_ADP_MSP, 0, &kBamLink, nullptr},
+    {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_YDN, 0,      IVRA_MODULE_PORT_BIN_ADP_YDN, 0, &kBayLink, nullptr},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC02, IVRA_MODULE_PORT_MSP2,        0, &kSerialLineA, &g_stMspMasterPara},
     {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MODBUS,      0xCC05, IVRA_MODULE_PORT_MODBUS5,     0, &kSerialLineA, &kModbusCc05Para},
     {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MODBUS,      0xCC01, IVRA_MODULE_PORT_MODBUS1,     0, &kSerialLineA, &kModbusCc01Para},
     {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_YDN,         0xCC01, IVRA_MODULE_PORT_YDN1,        0, &kSerialLineA, &kYdnPara},
-    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC01, IVRA_MODULE_PORT_MSP1,        0, &kSerialLineA, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC01, IVRA_MODULE_PORT_MSP1,        0, &kSerialLineA, &g_stMspSlavePara},
     {IVRA_PORT_LINK_CAN,     IVRA_PORT_PROTO_CAN_ENERGY,  0xCA00, IVRA_MODULE_PORT_CAN,         0, &kCanLink, g_astCanEnergyPara},
-    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC05, IVRA_MODULE_PORT_MSP5,        0, &kSerialLineA, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL,  IVRA_PORT_PROTO_MSP,         0xCC05, IVRA_MODULE_PORT_MSP5,        0, &kSerialLineA, &g_stMspMasterPara},
     {IVRA_PORT_LINK_NET,     IVRA_PORT_PROTO_TCP_BIN,     0,      IVRA_MODULE_PORT_TCP_BIN,     0, nullptr, nullptr},
 };
 
@@ -73,11 +75,11 @@ const PortMgrPortCfg g_astUserPorts[IVRA_USER_PORT_ROWS] = {
 };
 
 const PortTableItem g_astEtPortTable[IVRA_ET_PORT_TABLE_ROWS] = {
-    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC01, IVRA_MODULE_PORT_MSP1,    0, &kSerialLineA, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC01, IVRA_MODULE_PORT_MSP1,    0, &kSerialLineA, &g_stMspSlavePara},
     {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MODBUS,     0xCC05, IVRA_MODULE_PORT_MODBUS5, 0, &kSerialLineA, nullptr},
-    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC02, IVRA_MODULE_PORT_MSP2,    0, &kSerialLineA, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC02, IVRA_MODULE_PORT_MSP2,    0, &kSerialLineA, &g_stMspMasterPara},
     {IVRA_PORT_LINK_CAN,    IVRA_PORT_PROTO_CAN_ENERGY, 0xCA00, IVRA_MODULE_PORT_CAN,     0, &kCanLink, &kEtCanEnergyPara},
-    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC05, IVRA_MODULE_PORT_MSP5,    0, &kSerialLineA, &kMspPara},
+    {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_MSP,        0xCC05, IVRA_MODULE_PORT_MSP5,    0, &kSerialLineA, &g_stMspMasterPara},
 };
 
 const PortMgrPortCfg g_astEtUserPorts[IVRA_ET_USER_PORT_ROWS] = {

@@ -104,16 +104,6 @@ u32 IVRA_PortMutexLock(void)
 
 u32 IVRA_PortMutexUnlock(void) { return s_bPortMutexReady ? QTA_MutexUnlock(&s_stPortMutex) : 1; }
 
-u16 IVRA_PortBinAdpInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
-{
-    return CheckTable(pstTable, u16Rows, pu8Priority);
-}
-
-u16 IVRA_PortYdnAdpInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
-{
-    return CheckTable(pstTable, u16Rows, pu8Priority);
-}
-
 u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
 {
     return CheckTable(pstTable, u16Rows, pu8Priority);
