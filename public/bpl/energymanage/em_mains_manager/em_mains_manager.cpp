@@ -46,8 +46,9 @@ CEMMainsManager::~CEMMainsManager()
     if (m_pu32Cells != nullptr) {
         (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_MAINS_SRC, __LINE__);
         m_pu32Cells = nullptr;
-        EM_MAINS_LOG("%#x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
     }
+    IVRA_LogPrint(IVRA_MODULE_ENERGY_MANAGE, IVRA_LOG_INF, EM_MAINS_SRC, __LINE__, "%#lx",
+                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
 }
 
 u32 CEMMainsManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)

@@ -5,6 +5,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <stdint.h>
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -255,6 +258,32 @@ TEST_F(EmMainsTest, ANullInitArgumentLeavesNoCells)
     EXPECT_EQ(0u, mains.m_u16CellCount);
     mains.Run();
     EXPECT_EQ(1u, mains.GetState());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EmMainsTest, DeletingAManagerLogsItsAddressAlsoWhenInitFailed)
+{
+    for (bool bInit : {true, false}) {
+        CEMMainsManager *pMains = new CEMMainsManager;
+        const EmDeviceCfg stCfg = {400, 0, 0};
+        EXPECT_EQ(bInit ? 0u : 1u, pMains->Init(bInit ? &m_signals : nullptr, &stCfg));
+        char szLine[32];
+        snprintf(szLine, sizeof(szLine), "%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pMains)));
+        delete pMains;
+        /* the supply part logs the same address after "~CEMSD:"; the manager's own line is bare */
+        bool bFound = false;
+        std::string log = RunLog();
+        for (size_t uAt = log.find(szLine); uAt != std::string::npos; uAt = log.find(szLine, uAt + 1)) {
+            size_t uLineStart = log.rfind('\n', uAt);
+            std::string line = log.substr(uLineStart == std::string::npos ? 0 : uLineStart + 1,
+                                          log.find('\n', uAt) - (uLineStart == std::string::npos ? 0 : uLineStart + 1));
+            bFound |= line.find("em_mains_manager") != std::string::npos && line.find("~CEM") == std::string::npos;
+        }
+        EXPECT_TRUE(bFound) << bInit;
+    }
 }
 
 }  // namespace
