@@ -22,6 +22,9 @@
 #include "ivra_cfg.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_diff_default_val.h"
+#include "em_ac_aircon_manager.h"
+#include "em_mains_manager.h"
+#include "em_object_creator.h"
 #include "em_plugin.h"
 #include "em_scheduler_manage.h"
 #include "ivra_em_rows.h"
@@ -654,6 +657,8 @@ u16 IVRA_EnergyManagePluginInit(void)
         delete pDevices;
         return 1;
     }
+    EmCreator_SetFactory(EM_KIND_MAINS, EmNewMainsManager);
+    EmCreator_SetFactory(EM_KIND_AC_AIRCON, EmNewAcAirconManager);
     static EmPluginInitPara s_stPara;
     s_stPara = {IVRA_EM_TYPE_COUNT, g_au16EmTypes, IVRA_EM_ROW_COUNT, g_astEmSigRows, pDevices};
     return pPlugin->Init(&s_stPara);

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "em_ac_aircon_manager.h"
 #include "em_battery_manager.h"
 #include "em_libattery_manager.h"
+#include "em_mains_manager.h"
 #include "em_object_creator.h"
 #include "em_public.h"
 #include "em_scheduler_manage.h"
@@ -119,7 +121,7 @@ protected:
             delete pManager;
         }
         EmCreator_RemoveBinding(&m_devices);
-        for (u16 u16Kind : {EM_KIND_MAINS, EM_KIND_LOADS, EM_KIND_EFUSE}) {
+        for (u16 u16Kind : {EM_KIND_MAINS, EM_KIND_LOADS, EM_KIND_EFUSE, EM_KIND_AC_AIRCON}) {
             EmCreator_SetFactory(u16Kind, nullptr);
         }
         Drain();
@@ -314,6 +316,28 @@ TEST_F(EmDeviceMgrTest, KindsWithoutAClassCreateNothing)
     EXPECT_EQ(1, m_devices.OnEquipAdded(0x8021, 40));
     EXPECT_NE(std::string::npos, RunLog().find("Create AcAircon fail"));
     EXPECT_EQ(0, m_devices.DeviceCount());
+}
+
+TEST_F(EmDeviceMgrTest, TheBuiltMainsAndAirconManagersAreCreatedScheduledAndBound)
+{
+    EmCreator_SetFactory(EM_KIND_MAINS, EmNewMainsManager);
+    EmCreator_SetFactory(EM_KIND_AC_AIRCON, EmNewAcAirconManager);
+    List({3, 3, 0x8001, 1, kS, 0x8003, 1, kR, 0x8021, 1, 40});
+    ASSERT_NE(nullptr, dynamic_cast<CEMMainsManager *>(m_devices.m_pMains));
+    ASSERT_NE(nullptr, dynamic_cast<CEMAcAirconManager *>(m_devices.m_pAircon));
+    EXPECT_STREQ("mains", m_devices.m_pMains->GetName());
+    EXPECT_STREQ("Ac Aircon", m_devices.m_pAircon->GetName());
+    ASSERT_EQ(1, m_sched.SupplyCount());
+    EXPECT_EQ(dynamic_cast<CEMSupplyDeviceInterface *>(m_devices.m_pMains), m_sched.Supplies()[0].pDevice);
+    bool bAirconLoad = false;
+    for (u16 i = 0; i < m_sched.LoadCount(); ++i) {
+        bAirconLoad |= m_sched.Loads()[i].pDevice == dynamic_cast<CEMLoadDeviceInterface *>(m_devices.m_pAircon);
+    }
+    EXPECT_TRUE(bAirconLoad);
+    EXPECT_EQ(1, BoundTo(kS, m_devices.m_pMains));
+    EXPECT_EQ(1, BoundTo(kR, m_devices.m_pMains));
+    EXPECT_EQ(2, BoundTo(40, m_devices.m_pAircon));
+    EXPECT_EQ(std::string::npos, RunLog().find("Create AcAircon fail"));
 }
 
 TEST_F(EmDeviceMgrTest, BadListsCreateNothing)
