@@ -4,6 +4,7 @@
  * voltage alarm conditions.
  */
 #include "system_equip.h"
+#include "system_sampling.h"
 
 #include <cmath>
 #include <cstring>
@@ -292,6 +293,7 @@ u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 
 void CSystemEquipment::RunLaterSteps()
 {
+    SysSamplingCycle(this);
     /* the sampling cycle, the port-manager query, the once-per-second site items,
      * energy and statistics, labels, NTC inputs, CAN polling, LEDs, efficiency
      * and abnormal detection run here once their components are part of the unit */
