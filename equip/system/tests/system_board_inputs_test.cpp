@@ -130,4 +130,33 @@ TEST_F(BoardInputsTest, BreakerSensesWithoutAChannelOfTheirKindAreAbsent)
     }
 }
 
+std::string Le32(u32 u32Value)
+{
+    return {static_cast<char>(u32Value), static_cast<char>(u32Value >> 8), static_cast<char>(u32Value >> 16),
+            static_cast<char>(u32Value >> 24)};
+}
+
+TEST_F(BoardInputsTest, LoadFuseMaskFollowsTheChannelsAboveSixVolts)
+{
+    FlexLoadChannelCfg();   /* default codes: kind 2 at positions 6 and 8..17 */
+    auto block = [](u32 u32Pos6) {
+        std::string image;
+        for (u32 w = 0; w < 56; ++w) {
+            image += Le32(w == 51 ? 2000u : w == 52 ? 62000u : w == 24 + 6 ? u32Pos6 : 2000u);
+        }
+        return image;
+    };
+    (void)EquipSetU32(m_pSystem, 0x1162, 0xFFu);
+    zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, block(2000));
+    ASSERT_EQ(0, DRV_AdcInit(ADC1_ID));
+    SysLoadFuseStep(m_pSystem);
+    EXPECT_EQ(0u, EquipGetU32(m_pSystem, 0x1162)) << "every fuse input at ground";
+    zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, block(15543));   /* 12 V */
+    SysLoadFuseStep(m_pSystem);
+    EXPECT_NE(0u, EquipGetU32(m_pSystem, 0x1162));
+    zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, std::string(100, '\0'));   /* the read fails */
+    SysLoadFuseStep(m_pSystem);
+    EXPECT_NE(0u, EquipGetU32(m_pSystem, 0x1162)) << "the mask keeps its value";
+}
+
 }  // namespace
