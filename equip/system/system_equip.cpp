@@ -4,6 +4,7 @@
  * voltage alarm conditions.
  */
 #include "system_equip.h"
+#include "system_sampling.h"
 
 #include <cmath>
 #include <cstring>
@@ -304,9 +305,9 @@ u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 
 void CSystemEquipment::RunLaterSteps()
 {
-    /* the sampling cycle, the port-manager query,
-     * labels, NTC inputs, CAN polling, LEDs and efficiency
-     * run here once their components are part of the unit */
+    SysSamplingCycle(this);
+    /* the port-manager query, labels, NTC inputs, CAN polling, LEDs and
+     * efficiency run here once their components are part of the unit */
 }
 
 u16 CSystemEquipment::Run()

@@ -31,12 +31,13 @@ u8 g_au8FlexChannelTable[FLEX_CHANNEL_NUM];
 /* The process-wide block, filled anew at every sampling call. */
 u16 g_au16AdcBlock[FLEX_ADC_BLOCK_WORDS];
 
-float BlockEntry(u32 u32Entry)
+/* Entry e of the block: the converter's unsigned sample, little-endian. */
+u32 BlockEntry(u32 u32Entry)
 {
-    const u8 *p = reinterpret_cast<const u8 *>(g_au16AdcBlock) + u32Entry * sizeof(float);
-    float fValue = 0.0f;
-    IVRA_GetFloatLE(&p, &fValue);
-    return fValue;
+    const u8 *p = reinterpret_cast<const u8 *>(g_au16AdcBlock) + u32Entry * sizeof(u32);
+    u32 u32Value = 0;
+    IVRA_GetU32LE(&p, &u32Value);
+    return u32Value;
 }
 
 bool Ordered(u32 u32Kind) { return u32Kind == 0 || u32Kind == 1 || u32Kind == 3; }
@@ -97,9 +98,9 @@ u16 FlexGetChannelNum(u32 u32Kind, u32 *pu32Count)
     return 0;
 }
 
-u16 FlexGetSampleValue(u32 u32Kind, u32 u32Count, float *pfValues, u32 *pu32Orders, u8 *pu8Positions)
+u16 FlexGetSampleValue(u32 u32Kind, u32 u32Count, u32 *pu32Values, u32 *pu32Orders, u8 *pu8Positions)
 {
-    if (u32Kind > FLEX_KIND_MAX || u32Count > FLEX_CHANNEL_NUM || u32Count < kFixedChannels || pfValues == nullptr ||
+    if (u32Kind > FLEX_KIND_MAX || u32Count > FLEX_CHANNEL_NUM || u32Count < kFixedChannels || pu32Values == nullptr ||
         pu32Orders == nullptr) {
         return 1;
     }
@@ -115,7 +116,7 @@ u16 FlexGetSampleValue(u32 u32Kind, u32 u32Count, float *pfValues, u32 *pu32Orde
     if (!Ordered(u32Kind)) {
         for (u32 u32Pos = 0; u32Pos < FLEX_CHANNEL_NUM && u32Out < u32Room; ++u32Pos) {
             if ((g_au8FlexChannelTable[u32Pos] & kKindMask) == u32Kind) {
-                pfValues[u32Out] = BlockEntry(FLEX_FIRST_ENTRY + u32Pos);
+                pu32Values[u32Out] = BlockEntry(FLEX_FIRST_ENTRY + u32Pos);
                 pu32Orders[u32Out] = 0;
                 ++u32Out;
             }
@@ -127,7 +128,7 @@ u16 FlexGetSampleValue(u32 u32Kind, u32 u32Count, float *pfValues, u32 *pu32Orde
                 if ((u8Code & kKindMask) != u32Kind || (u8Code >> kOrderShift) != u32Order) {
                     continue;
                 }
-                pfValues[u32Out] = BlockEntry(FLEX_FIRST_ENTRY + u32Pos);
+                pu32Values[u32Out] = BlockEntry(FLEX_FIRST_ENTRY + u32Pos);
                 pu32Orders[u32Out] = u32Order;
                 if (pu8Positions != nullptr) {
                     pu8Positions[u32Out] = static_cast<u8>(u32Pos);
@@ -136,10 +137,10 @@ u16 FlexGetSampleValue(u32 u32Kind, u32 u32Count, float *pfValues, u32 *pu32Orde
             }
         }
     }
-    pfValues[u32Out] = BlockEntry(FLEX_FIXED_ENTRY_A);
+    pu32Values[u32Out] = BlockEntry(FLEX_FIXED_ENTRY_A);
     pu32Orders[u32Out] = FLEX_FIXED_ORDER_A;
     ++u32Out;
-    pfValues[u32Out] = BlockEntry(FLEX_FIXED_ENTRY_B);
+    pu32Values[u32Out] = BlockEntry(FLEX_FIXED_ENTRY_B);
     pu32Orders[u32Out] = FLEX_FIXED_ORDER_B;
     return 0;
 }

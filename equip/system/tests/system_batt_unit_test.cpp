@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,43 @@ TEST(SystemBattEtMode, EquipmentTestStartMakesTheSystemAndBatteryEquipment)
     EXPECT_TRUE(unit.WaitFor("m_u32Cnt15Days = 0")) << unit.RunLog();
     /* the group and its first string are stored as in the normal start */
     EXPECT_TRUE(unit.WaitForFile("/home/sys_cfg/eqmg_equip_info.ivra", std::string("\x05\x00\x05\x80\x01\x00", 6)));
+}
+
+std::string Le32(unsigned u32Value)
+{
+    return {static_cast<char>(u32Value), static_cast<char>(u32Value >> 8), static_cast<char>(u32Value >> 16),
+            static_cast<char>(u32Value >> 24)};
+}
+
+/* The value after "[Result] : " of a console read, or -1000. */
+double ConsoleValue(zevtest::UnitRun &unit, const std::string &what)
+{
+    std::string output;
+    (void)unit.RunProgram({"debugging", "ivra", "v", what}, &output, 30000);
+    const size_t at = output.find("[Result] : ");
+    return (at == std::string::npos) ? -1000.0 : std::atof(output.c_str() + at + 11);
+}
+
+TEST(SystemBattAdBlock, ASeededAdBlockShowsAsSystemVoltageAndSpdStates)
+{
+    zevtest::UnitRun unit{100};
+    std::string block;
+    for (unsigned w = 0; w < 56; ++w) {
+        const unsigned value = w == 48 ? 44000 : w == 51 ? 2000 : w == 52 ? 62000 : w == 53 ? 5000 : w == 54 ? 4000 : 0;
+        block += Le32(value);
+    }
+    unit.WriteFile("/dev/adc", block);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    double dVoltage = -1000.0;
+    for (int i = 0; i < 200 && !(dVoltage > 37.0 && dVoltage < 37.5); ++i) {
+        dVoltage = ConsoleValue(unit, "8001,1,1101");
+        usleep(50000);
+    }
+    EXPECT_NEAR(37.22, dVoltage, 0.01) << unit.RunLog();
+    EXPECT_NEAR(37.22, ConsoleValue(unit, "8001,1,1451"), 0.01);
+    EXPECT_EQ(1.0, ConsoleValue(unit, "8001,1,1105"));
+    EXPECT_EQ(0.0, ConsoleValue(unit, "8001,1,1104"));
 }
 
 }  // namespace

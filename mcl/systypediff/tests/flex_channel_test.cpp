@@ -30,7 +30,7 @@ protected:
         IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
         std::string block;
         for (u32 e = 0; e < kBlockEntries; ++e) {
-            block += systypetest::F32(100.0f + static_cast<float>(e));
+            block += systypetest::U32(100 + e);
         }
         zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, block);
         ASSERT_EQ(0, DRV_AdcInit(ADC1_ID));
@@ -41,7 +41,7 @@ protected:
         BoardTest::TearDown();
     }
     struct Samples {
-        std::vector<float> values;
+        std::vector<u32> values;
         std::vector<u32> orders;
         std::vector<u8> positions;
     };
@@ -49,13 +49,13 @@ protected:
     Samples Sample(u32 u32Kind, u32 u32Count)
     {
         Samples s;
-        s.values.assign(u32Count, -1.0f);
+        s.values.assign(u32Count, 0xFFFFFFFFu);
         s.orders.assign(u32Count, 0xEEEEu);
         s.positions.assign(u32Count, 0xEE);
         EXPECT_EQ(0, FlexGetSampleValue(u32Kind, u32Count, s.values.data(), s.orders.data(), s.positions.data()));
         return s;
     }
-    static float Entry(u32 u32Entry) { return 100.0f + static_cast<float>(u32Entry); }
+    static u32 Entry(u32 u32Entry) { return 100 + u32Entry; }
     static u32 Count(u32 u32Kind)
     {
         u32 u32Count = 0xFFFF;
@@ -101,7 +101,7 @@ TEST_F(FlexChannelTest, ASmallerCountTakesTheLowerOrdersOnly)
 {
     FlexLoadChannelCfg();
     Samples s = Sample(1, 5);
-    EXPECT_EQ((std::vector<float>{Entry(24), Entry(25), Entry(26), Entry(51), Entry(52)}), s.values);
+    EXPECT_EQ((std::vector<u32>{Entry(24), Entry(25), Entry(26), Entry(51), Entry(52)}), s.values);
     EXPECT_EQ((std::vector<u32>{1, 2, 3, 24, 25}), s.orders);
 }
 
@@ -109,7 +109,7 @@ TEST_F(FlexChannelTest, AnUnorderedKindComesInPositionOrderAndStaysWithinTheArra
 {
     FlexLoadChannelCfg();
     Samples s = Sample(2, Count(2) + 2);
-    std::vector<float> expected = {Entry(24 + 6)};
+    std::vector<u32> expected = {Entry(24 + 6)};
     for (u32 u32Pos = 8; u32Pos <= 17; ++u32Pos) {
         expected.push_back(Entry(24 + u32Pos));
     }
@@ -120,22 +120,22 @@ TEST_F(FlexChannelTest, AnUnorderedKindComesInPositionOrderAndStaysWithinTheArra
     EXPECT_EQ(0xEE, s.positions[0]) << "positions are given for ordered kinds only";
     /* arrays smaller than the kind's channels plus 2 are never overrun */
     Samples few = Sample(2, 4);
-    EXPECT_EQ((std::vector<float>{Entry(30), Entry(32), Entry(51), Entry(52)}), few.values);
+    EXPECT_EQ((std::vector<u32>{Entry(30), Entry(32), Entry(51), Entry(52)}), few.values);
 }
 
 TEST_F(FlexChannelTest, RefusedArgumentsAndAFailedReadGiveOne)
 {
     FlexLoadChannelCfg();
-    float afValues[28] = {0};
+    u32 au32Values[28] = {0};
     u32 au32Orders[28] = {0};
-    EXPECT_EQ(1, FlexGetSampleValue(7, 8, afValues, au32Orders, nullptr)) << "kind 7 although codes may carry it";
-    EXPECT_EQ(1, FlexGetSampleValue(1, 27, afValues, au32Orders, nullptr));
-    EXPECT_EQ(1, FlexGetSampleValue(1, 1, afValues, au32Orders, nullptr)) << "no room for the fixed channels";
+    EXPECT_EQ(1, FlexGetSampleValue(7, 8, au32Values, au32Orders, nullptr)) << "kind 7 although codes may carry it";
+    EXPECT_EQ(1, FlexGetSampleValue(1, 27, au32Values, au32Orders, nullptr));
+    EXPECT_EQ(1, FlexGetSampleValue(1, 1, au32Values, au32Orders, nullptr)) << "no room for the fixed channels";
     EXPECT_EQ(1, FlexGetSampleValue(1, 8, nullptr, au32Orders, nullptr));
-    EXPECT_EQ(1, FlexGetSampleValue(1, 8, afValues, nullptr, nullptr));
-    EXPECT_EQ(0, FlexGetSampleValue(1, 8, afValues, au32Orders, nullptr)) << "positions may be left out";
+    EXPECT_EQ(1, FlexGetSampleValue(1, 8, au32Values, nullptr, nullptr));
+    EXPECT_EQ(0, FlexGetSampleValue(1, 8, au32Values, au32Orders, nullptr)) << "positions may be left out";
     zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, std::string(100, '\0'));   /* a block shorter than 112 words */
-    EXPECT_EQ(1, FlexGetSampleValue(1, 8, afValues, au32Orders, nullptr));
+    EXPECT_EQ(1, FlexGetSampleValue(1, 8, au32Values, au32Orders, nullptr));
     EXPECT_NE(std::string::npos,
               ReadBoardFile(IVRA_RUN_LOG_PATH).find("FlexGetSampleValue  DRV_AdcRead Error Code=-1 "));
     EXPECT_NE(std::string::npos, ReadBoardFile("/mnt/log/adapterlog").find("ads read = 100 err!"));
