@@ -22,8 +22,9 @@
 #include "ivra_cfg.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_diff_default_val.h"
-#include "ivra_em_device_mgr.h"
-#include "ivra_em_plugin.h"
+#include "em_plugin.h"
+#include "em_scheduler_manage.h"
+#include "ivra_em_rows.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_fault_files.h"
 #include "ivra_fault_mgr.h"
@@ -178,7 +179,6 @@ const CmdExecuteCfg kCmdExecuteCfg = {16, 4096};
 const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
 const WebProductMsgTypes kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
-const u16 kEmTypes[] = {0x8004, 0x8018, 0x8019, 0x8001, 0x8003, 0x8033, 0x8021, 0x800E, 0x8051, 0x9014};
 const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
 const NModbusPortCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
 const u8 kYdnTables[1] = {0};
@@ -645,7 +645,7 @@ u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantT
 
 u16 IVRA_EnergyManagePluginInit(void)
 {
-    CEMDeviceManager *pDevices = new CEMDeviceManager;
+    CEMDeviceManager *pDevices = new (std::nothrow) CEMDeviceManager;
     if (pDevices == nullptr) {
         return 1;
     }
@@ -654,9 +654,9 @@ u16 IVRA_EnergyManagePluginInit(void)
         delete pDevices;
         return 1;
     }
-    static EmPluginInitRecord s_stRecord;
-    s_stRecord = {10, kEmTypes, 0, nullptr, pDevices};
-    return pPlugin->Init(&s_stRecord);
+    static EmPluginInitPara s_stPara;
+    s_stPara = {IVRA_EM_TYPE_COUNT, g_au16EmTypes, IVRA_EM_ROW_COUNT, g_astEmSigRows, pDevices};
+    return pPlugin->Init(&s_stPara);
 }
 
 u16 IVRA_UpdateManageInit(void)

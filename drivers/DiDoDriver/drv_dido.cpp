@@ -550,6 +550,10 @@ i32 DRV_DiRead(u32 *pu32Words, u16 u16Count)
 
 int DRV_DiFd(void) { return g_iDiFd.load(); }
 
+int DRV_DoFd(void) { return g_iDoFd.load(); }
+
+int DRV_PcaFd(u32 u32Port) { return (u32Port < DRV_PCA_PORTS) ? g_aiPcaFd[u32Port].load() : 0; }
+
 i32 DRV_DoWrite(u16 u16RelayId, u8 u8State)
 {
     if (DRV_AteDoWrite(u16RelayId, u8State) == 0) {

@@ -29,6 +29,10 @@ i32 DRV_DoInit(void);
 i32 DRV_DiRead(u32 *pu32Words, u16 u16Count);
 /* Descriptor of /dev/di (0 or less: not open), for the board-version read. */
 int DRV_DiFd(void);
+/* The open relay device and expander port (0 or less: not open), for the
+ * LED, key and buzzer variants that share them. */
+int DRV_DoFd(void);
+int DRV_PcaFd(u32 u32Port);
 /* Switches relay Do0_ID + n (the low byte is n): 0, or -1. */
 i32 DRV_DoWrite(u16 u16RelayId, u8 u8State);
 

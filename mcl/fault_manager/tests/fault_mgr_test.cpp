@@ -238,10 +238,19 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     /* the load gone, the next samples see an idle process */
     g_bSpin.store(false);
     Bytes idle;
+    /* a sample whose interval still held the last spinning moments is no idle sample yet */
+    auto spinnersIdle = [&] {
+        for (u32 u32Id : au32Spinners) {
+            if (GetU32(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id) > 100u) {
+                return false;
+            }
+        }
+        return true;
+    };
     EXPECT_TRUE(faulttest::Eventually([&] {
         pManager->SampleHealth();
         idle = record();
-        return GetU32(idle, 4) <= 20u;
+        return GetU32(idle, 4) <= 20u && spinnersIdle();
     })) << GetU32(idle, 4);
     EXPECT_EQ(0u, GetU32(idle, 0)) << "no overload";
     for (u32 u32Id : au32Spinners) {

@@ -2,7 +2,7 @@
 #ifndef IVRA_PSU_DORMANT_H
 #define IVRA_PSU_DORMANT_H
 
-#include "ivra_em_plugin.h"
+#include "em_signal_manage.h"
 
 u16 PsuDormant_PluginInit(u16 u16TypeCount, const u16 *pu16Types, u16 u16Rows, const EmSigSubscribeRow *pstRows);
 
