@@ -3,6 +3,8 @@
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
 #   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case,
 #                                                and one for the whole binary in one process
+#   zev_test_support(<name> SOURCES ... [DEPS ...])  test sources shared by several test
+#                                                binaries, compiled once and linked by each
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
 #   zev_fuzz(<name> SOURCES ... [DEPS ...])      libFuzzer target for ./zev fuzz; its seeds
 #                                                in fuzz/corpus/<name>/ are replayed by the suite
@@ -87,6 +89,19 @@ function(zev_test name)
     add_test(NAME ${name}.whole COMMAND ${name})
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600)
   endif()
+endfunction()
+
+# Objects rather than a static archive: every binary that links it gets every
+# object, so nothing a shared source defines is dropped for being unreferenced.
+function(zev_test_support name)
+  if(NOT ZEV_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 function(zev_bench name)

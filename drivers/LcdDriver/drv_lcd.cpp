@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "drv_adapter.h"
@@ -376,4 +377,15 @@ i32 DRV_LcdAddHook(const DrvLcdHook *pstHook)
     g_i32LcdFd = kHookFd;
     LCD_LOG("LCD pfnHook");
     return 0;
+}
+
+void DRV_LcdResetForTest(void)
+{
+    if (g_i32LcdFd > 0 && g_i32LcdFd != kHookFd) {
+        (void)close(g_i32LcdFd);
+    }
+    g_i32LcdFd = 0;
+    g_u8SetValue = 1;
+    g_u8ClearValue = 0;
+    memset(g_au8Shadow, 0, sizeof(g_au8Shadow));
 }

@@ -38,5 +38,7 @@ i32 DRV_LcdPrintf(u16 u16DevId, u16 u16X, u16 u16Y, u16 u16Width, u16 u16Height,
 i32 DRV_LcdRead(u16 u16DevId, u8 *pu8Buf, u32 u32Len);
 /* Replaces the four operations; the LCD then counts as open. */
 i32 DRV_LcdAddHook(const DrvLcdHook *pstHook);
+/* Tests: the LCD device closed (or the hook forgotten), the set and clear values and the shadow as at start. */
+void DRV_LcdResetForTest(void);
 
 #endif

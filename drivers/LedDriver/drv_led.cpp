@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -251,4 +252,19 @@ i32 DRV_LedAddHook(const DrvLedHook *pstHook)
     g_stHook = *pstHook;
     LED_LOG("LED pfnHook");
     return 0;
+}
+
+void DRV_LedResetForTest(void)
+{
+    if (g_i32LedFd > 0) {
+        (void)close(g_i32LedFd);
+    }
+    g_i32LedFd = 0;
+    g_bLedOpenTried = false;
+    if (g_u32SemaLed != 0) {
+        QTA_SemaDelete(g_u32SemaLed);
+        g_u32SemaLed = 0;
+    }
+    memset(g_au8Board7State, 0, sizeof(g_au8Board7State));
+    g_stHook = DrvLedHook{nullptr, nullptr};
 }

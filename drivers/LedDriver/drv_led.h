@@ -24,5 +24,7 @@ void DRV_LedInit(void);
 i32 DRV_LedWrite(u16 u16DevId, u8 u8State);
 /* Stores a hook that the board-8 and -9 variants call after their own: 0, or -1. */
 i32 DRV_LedAddHook(const DrvLedHook *pstHook);
+/* Tests: the LED device closed and not yet tried, no hook, the board-7 states off. */
+void DRV_LedResetForTest(void);
 
 #endif

@@ -682,6 +682,13 @@ void CEquipManagerFacAndObjManage::FirstRun()
     }
 }
 
+void CEquipManagerFacAndObjManage::ResetForTest()
+{
+    g_u16FirstRunDone = 0;
+    g_u16Phase = 0;
+    m_pfnFirstRun = nullptr;
+}
+
 u16 CEquipManagerFacAndObjManage::PeriodicRun()
 {
     if (g_u16FirstRunDone == 0) {

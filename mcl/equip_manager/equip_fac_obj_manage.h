@@ -93,6 +93,8 @@ public:
     u16 LoadEquipInfoList(u16 *pu16Count, EquipInfo **ppstList);
     u16 SetFirstRunHook(EquipFirstRunHook pfnHook);
     u16 PeriodicRun();
+    /* Tests: the next periodic run is the first again (phase 0, first-run work, no first-run hook). */
+    void ResetForTest();
 
     /* ---- groups of the equipment-list messages (little-endian, written at the cursor) ---- */
     static void SortIds(u16 *pu16Ids, u16 u16Count);

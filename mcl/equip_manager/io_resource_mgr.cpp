@@ -553,3 +553,18 @@ u16 IoResourceManagerInit(void)
 }
 
 CIoResourceManager *GetIoResource(void) { return g_pIoResource; }
+
+void CIoResourceManager::ResetForTest()
+{
+    FreeTable(m_pstTable, true);
+    m_pstTable = nullptr;
+}
+
+void IoResourceManagerResetForTest(void)
+{
+    if (g_pIoResource != nullptr) {
+        g_pIoResource->ResetForTest();
+    }
+    memset(g_au16StatusSubscribers, 0, sizeof(g_au16StatusSubscribers));
+    g_u16StatusSubscriberCount = 0;
+}

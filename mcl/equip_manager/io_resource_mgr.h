@@ -106,6 +106,8 @@ public:
     u16 AddStatusSubscriber(u16 u16Module);
     /* 0x0164 {kind; index; mode} to every status subscriber; 0x2116 when a message cannot be had. */
     u16 SendStatusReport(u16 u16Kind, u16 u16Index, u16 u16Mode);
+    /* Tests: drops the table with its holdings; the manager and its memory handle stay. */
+    void ResetForTest();
 
 private:
     IoResourceRow *FindRow(u16 u16Kind) const;
@@ -127,5 +129,7 @@ private:
 u16 IoResourceManagerInit(void);
 /* The manager, or null before IoResourceManagerInit. */
 CIoResourceManager *GetIoResource(void);
+/* Tests: no registered point, no holder, no status subscriber, as after IoResourceManagerInit. */
+void IoResourceManagerResetForTest(void);
 
 #endif

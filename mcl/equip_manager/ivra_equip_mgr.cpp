@@ -364,6 +364,17 @@ u16 CIvraEquipManager::ProcMsgQueue()
     return 0;
 }
 
+void CIvraEquipManager::ResetForTest()
+{
+    /* Init starts a new tick timer each time */
+    if (m_u32TimerId != 0) {
+        (void)QTA_ReltmrStop(&m_u32TimerId);
+        m_u32TimerId = 0;
+    }
+    m_pTickHook = nullptr;
+    m_stTables.ResetForTest();
+}
+
 u16 CIvraEquipManager::OnTick()
 {
     if (m_pTickHook != nullptr) {

@@ -157,6 +157,8 @@ public:
     CEquipInfoRecord &GetInfoRecord() { return m_stInfoList; }
     u32 GetMemHandle() const { return m_u32MemHandle; }
     u32 GetTimerId() const { return m_u32TimerId; }
+    /* Tests: the tick timer stopped, no tick hook, and the next step is the first one again. */
+    void ResetForTest();
     u16 GetFactoryNum() const { return m_stTables.GetFactoryNum(); }
     CIvraEquipFactoryBase *GetFactory(u16 u16Index) const { return m_stTables.GetFactory(u16Index); }
 

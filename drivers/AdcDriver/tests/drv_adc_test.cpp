@@ -20,6 +20,11 @@ using zevtest::WriteBoardFile;
 
 class AdcDriverTest : public zevtest::BoardTest {
 protected:
+    void TearDown() override
+    {
+        DRV_CfgResetForTest();   /* the next case configures its own board and opens its converters afresh */
+        zevtest::BoardTest::TearDown();
+    }
     /* Gives each on-chip converter of row 3 (1 1 1 1 8 1 8 1) samples 100 * device + index. */
     void FillSpear()
     {

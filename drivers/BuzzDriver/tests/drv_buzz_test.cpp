@@ -33,6 +33,7 @@ protected:
     void TearDown() override
     {
         g_i32RelayFd = 0;
+        DRV_CfgResetForTest();   /* the next case reads its own board */
         zevtest::BoardTest::TearDown();
     }
 };

@@ -38,7 +38,14 @@ void BeBoard(const char *pszName) { WriteBoardFile("/sim/dev/bsp_prj", std::stri
 
 bool LogHas(const std::string &text) { return ReadBoardFile(DRV_ADP_LOG_PATH).find(text) != std::string::npos; }
 
-class DiDoDriverTest : public zevtest::BoardTest {};
+class DiDoDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_CfgResetForTest();   /* the next case configures its own board */
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 /* Where a relay of the unit's board lands: the node, its key and whether the state is inverted. */
 struct RelayCase {

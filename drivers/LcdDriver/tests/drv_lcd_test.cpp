@@ -29,6 +29,12 @@ char Pixel(const std::string &picture, u32 x, u32 y, u32 width = 128) { return p
 
 class LcdDriverTest : public zevtest::BoardTest {
 protected:
+    void TearDown() override
+    {
+        DRV_LcdResetForTest();
+        DRV_CfgResetForTest();   /* the next case configures its own board */
+        zevtest::BoardTest::TearDown();
+    }
     void Open() { ASSERT_EQ(0, DRV_LcdInit(LCD0_ID)); }
     /* Makes the board one of the two with a 240 x 160 panel. */
     void LargeBoard(const char *pszName)

@@ -31,7 +31,15 @@ std::string Led(const char *pszName, const char *pszAttr)
     return ReadBoardFile(std::string("/sys/class/leds/") + pszName + "/" + pszAttr);
 }
 
-class LedDriverTest : public zevtest::BoardTest {};
+class LedDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_LedResetForTest();
+        DRV_CfgResetForTest();   /* the next case reads its own board */
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(LedDriverTest, TheUnitsLedsSwitchThroughTheirSysfsFiles)
 {

@@ -20,7 +20,14 @@ namespace {
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
-class PcbDriverTest : public zevtest::BoardTest {};
+class PcbDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_CfgResetForTest();   /* the next case configures its own board */
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(PcbDriverTest, TheUnitsBoardReadsItsLetterFromTheLevelOfSpearAdc3)
 {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "equip_test_fixture.h"
 
@@ -42,11 +45,23 @@ TEST_F(EquipManagerTest, OneManagerForTheProcess)
 
 TEST(EquipManagerAloneTest, NoManagerWithoutItsMemoryHandle)
 {
-    setenv("ZEV_SIM_REFUSE_HANDLE", "equip manager", 1);
-    EXPECT_EQ(nullptr, GetEquipManager());
-    EXPECT_EQ(nullptr, GetEquipManager());
-    unsetenv("ZEV_SIM_REFUSE_HANDLE");
-    EXPECT_NE(nullptr, GetEquipManager()) << "created once the handle can be had";
+    /* the manager is made once in a process: ask for it in a fresh one */
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ZEV_SIM_REFUSE_HANDLE", "equip manager", 1);
+            if (GetEquipManager() != nullptr || GetEquipManager() != nullptr) {
+                fprintf(stderr, "a manager without its memory handle\n");
+                _exit(1);
+            }
+            unsetenv("ZEV_SIM_REFUSE_HANDLE");
+            if (GetEquipManager() == nullptr) {
+                fprintf(stderr, "not created once the handle can be had\n");
+                _exit(2);
+            }
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EquipManagerTest, FirstIdsOnANewUnitAndAfterPersistedEquipment)

@@ -37,6 +37,13 @@ protected:
             ASSERT_EQ(0, pReport->SetRegObj(u16Slot, m_recorders[u16Slot].get()));
         }
     }
+    void TearDown() override
+    {
+        if (m_pManager != nullptr) {
+            m_pManager->ResetForTest();
+        }
+        BoardTest::TearDown();
+    }
     CReportRecorder &Slot(u16 u16Slot) { return *m_recorders[u16Slot]; }
     std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 

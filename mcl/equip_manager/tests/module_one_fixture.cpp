@@ -124,6 +124,7 @@ void ModuleOneTest::TearDown()
     for (u16 u16Module : kClients) {
         (void)RecvAll(u16Module);
     }
+    IoResourceManagerResetForTest();
     BoardTest::TearDown();
 }
 
