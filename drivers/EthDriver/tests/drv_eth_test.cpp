@@ -3,7 +3,6 @@
  * eth0, its VLANs and the default route): each command with good and bad
  * values, the saved settings, moving the address onto a VLAN and back, the
  * MAC with its EEPROM copy, and the DSCP rules of the board shell's iptables.
- * Each case runs in a process of its own.
  */
 #include <gtest/gtest.h>
 
@@ -14,6 +13,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "drv_adapter.h"
+#include "drv_eeprom.h"
 #include "drv_eth.h"
 
 namespace {
@@ -41,7 +41,17 @@ i32 Set(u8 u8Cmd, std::vector<u32> values) { return DRV_EthCtl(ETH0_ID, u8Cmd, v
 
 using V = std::vector<u32>;
 
-class EthDriverTest : public zevtest::BoardTest {};
+/* The EEPROM and board configuration opened by a case belong to its board:
+ * closed in its tear-down so the next case opens its own board's devices. */
+class EthDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST_F(EthDriverTest, AFreshPortReadsItsAddressesGatewayMacAndState)
 {
