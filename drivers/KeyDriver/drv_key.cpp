@@ -28,6 +28,7 @@ i32 g_i32KeyFd = 0;
 bool g_bTaskStarted = false;
 u32 g_u32TaskId = 0;
 std::atomic<u8> g_u8LastRaw{0};
+std::atomic<bool> g_bTaskStop{false};   /* asks the polling task to end (tests' reset) */
 
 bool Bit(u8 u8Raw, u32 u32Bit) { return (u8Raw & (1u << u32Bit)) != 0; }
 
@@ -76,8 +77,11 @@ void KeyTask(u32, u32, u32, u32)
 {
     DRV_AdpTrace(DRV_KEY_TRACE_CHAN, 63, 0);
     KEY_LOG("%s: tid = %d", "adp_key_task", static_cast<int>(syscall(SYS_gettid)));
-    for (;;) {
+    while (!g_bTaskStop.load()) {
         QTA_TaskDelay(DRV_KEY_POLL_MS);
+        if (g_bTaskStop.load()) {
+            break;
+        }
         DRV_AdpTrace(DRV_KEY_TRACE_CHAN, 70, 0);
         u8 au8Raw[8] = {0};
         ssize_t got = BRD_DevRead(g_i32KeyFd, au8Raw, sizeof(au8Raw));
@@ -221,6 +225,25 @@ void DRV_KeyInit(void)
 i32 DRV_KeyRead(void) { return g_stDrvOps.KeyRead(); }
 
 i32 DRV_KeyFd(void) { return g_i32KeyFd; }
+
+void DRV_KeyResetForTest(void)
+{
+    if (g_bTaskStarted) {
+        g_bTaskStop.store(true);
+        /* the task ends after its current poll; its id stays valid until then */
+        while (QTA_TaskIdValidate(g_u32TaskId) != 0) {
+            usleep(1000);
+        }
+    }
+    if (g_i32KeyFd > 0) {
+        close(g_i32KeyFd);
+    }
+    g_i32KeyFd = 0;
+    g_bTaskStarted = false;
+    g_u32TaskId = 0;
+    g_u8LastRaw.store(0);
+    g_bTaskStop.store(false);
+}
 
 i32 DRV_KeyAddHook(const DrvKeyHook *pstHook)
 {

@@ -31,6 +31,8 @@ i32 DRV_KeyRead(void);
 i32 DRV_KeyAddHook(const DrvKeyHook *pstHook);
 /* The descriptor of /dev/key, 0 while not open (the LEDs of board index 7 use it). */
 i32 DRV_KeyFd(void);
+/* Tests: stops the polling task and waits for its end, closes /dev/key, clears the state. */
+void DRV_KeyResetForTest(void);
 
 /* Raw key byte -> key bits. */
 i32 DRV_KeyFourKeyRule(u8 u8Raw);

@@ -1,8 +1,8 @@
 /*
  * The key driver on the simulated keypad: the four- and five-key rules, the
  * polling task of the unit's own board with its raw 0 taken as no key, the
- * default variant that reads at once, and the reads before an init. Each
- * case runs in a process of its own (the driver opens the device once).
+ * default variant that reads at once, and the reads before an init. The
+ * tear-down stops the task and closes the device a case opened.
  */
 #include <gtest/gtest.h>
 
@@ -51,7 +51,15 @@ bool WaitTaskReads(u32 u32More)
     return false;
 }
 
-class KeyDriverTest : public zevtest::BoardTest {};
+class KeyDriverTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        DRV_KeyResetForTest();
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
+};
 
 TEST(KeyRules, FourAndFiveKeyRulesMapActiveLowBits)
 {
