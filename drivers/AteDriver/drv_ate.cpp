@@ -201,6 +201,17 @@ i32 Stop()
 
 }  // namespace
 
+void DRV_AteResetForTest(void)
+{
+    Stop();   /* ends adp_ate_task and waits until its run is gone */
+    while (std::atomic_load(&g_pRun) != nullptr) {
+        QTA_TaskDelay(kWaitMs);
+    }
+    g_u8Requested.store(0);
+    g_bCalibLoaded.store(false);
+    g_stCalib = AteCalib{};
+}
+
 i32 DRV_AteCtl(u16 u16DevId, u8 u8Cmd, u32 *pu32Arg)
 {
     i32 i32Ret = DRV_CfgInit();

@@ -17,6 +17,8 @@
 
 /* ATE0_ID only: 0, or -1 (start failure, unknown id). */
 i32 DRV_AteCtl(u16 u16DevId, u8 u8Cmd, u32 *pu32Arg);
+/* Tests: stops the mode and its task (waiting for its end) and forgets the calibration read. */
+void DRV_AteResetForTest(void);
 
 /* The simulated operations: 0 when the mode served the call, -1 when it is
  * off (the caller then uses the hardware). */

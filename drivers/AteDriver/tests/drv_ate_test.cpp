@@ -4,7 +4,7 @@
  * services then return, queries the relays the application commanded, and
  * is answered with status 1 for malformed frames. Also the mode's start and
  * stop, a taken port, and the frame, conversion and capture rules on their
- * own. Each case runs in a process of its own.
+ * own. The tear-down stops the mode and resets what a case opened.
  */
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "drv_adc.h"
 #include "drv_ate.h"
 #include "drv_dido.h"
+#include "drv_eeprom.h"
 #include "drv_pwm.h"
 #include "net_namespace.h"
 
@@ -106,6 +107,10 @@ protected:
     {
         u32 u32Off = 0;
         DRV_AteCtl(ATE0_ID, DRV_ATE_CMD_SWITCH, &u32Off);
+        /* the task, the calibration and the converters' devices belong to this case's board */
+        DRV_AteResetForTest();
+        DRV_EepromResetForTest();
+        DRV_CfgResetForTest();
         zevtest::BoardTest::TearDown();
     }
     void StartMode()
