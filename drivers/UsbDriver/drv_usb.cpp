@@ -1,6 +1,8 @@
 /* USB driver: the stick and modem watch of "adp_usb_task". */
 #include "drv_usb.h"
 
+#include <atomic>
+
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +37,7 @@ DrvUsbHook volatile g_pfnModem = nullptr;
 u32 g_u32Modem = 0;
 u32 g_u32Sema = 0;
 i32 g_i32TaskId = -1;
+std::atomic<bool> g_bTaskStop{false};   /* asks adp_usb_task to end (tests' reset) */
 
 /* 0 found with the name in pszName, -1 not found. */
 i32 ScanMounts(char *pszName)
@@ -149,7 +152,7 @@ void ModemCheck(DrvUsbHook pfnHook)
 void UsbTask(u32, u32, u32, u32)
 {
     USB_LOG("%s: tid = %d", "adp_usb_task", static_cast<int>(syscall(SYS_gettid)));
-    for (;;) {
+    while (!g_bTaskStop.load()) {
         DrvUsbHook pfnStick = g_pfnStick;
         if (pfnStick != nullptr) {
             StickCheck(pfnStick);
@@ -193,6 +196,29 @@ i32 WriteEhci(const char *pszPath)
 }
 
 }  // namespace
+
+void DRV_UsbResetForTest(void)
+{
+    if (g_i32TaskId != -1) {
+        g_bTaskStop.store(true);
+        /* the task ends after its current scan; its id stays valid until then */
+        while (QTA_TaskIdValidate(static_cast<u32>(g_i32TaskId)) != 0) {
+            usleep(1000);
+        }
+        QTA_SemaDelete(g_u32Sema);
+    }
+    g_i32TaskId = -1;
+    g_u32Sema = 0;
+    g_u32State = 0;
+    g_u32Modem = 0;
+    g_pfnStick = nullptr;
+    g_pfnModem = nullptr;
+    memset(g_szCurrent, 0, sizeof(g_szCurrent));
+    memset(g_szScan1, 0, sizeof(g_szScan1));
+    memset(g_szScan2, 0, sizeof(g_szScan2));
+    memset(g_szPath, 0, sizeof(g_szPath));
+    g_bTaskStop.store(false);
+}
 
 i32 DRV_UsbInit(u32 u32Unused)
 {

@@ -22,6 +22,8 @@ typedef void (*DrvUsbHook)(u32 u32State);
 
 /* Configures the board; the argument is not used. 0, or -1. */
 i32 DRV_UsbInit(u32 u32Unused);
+/* Tests: stops adp_usb_task and waits for its end, drops the hooks and forgets the stick. */
+void DRV_UsbResetForTest(void);
 /* Stores the stick callback and, on the first registration, starts
  * "adp_usb_task" (the creation's result). A null callback changes nothing. */
 u32 DRV_UsbAddHook(DrvUsbHook pfnHook);

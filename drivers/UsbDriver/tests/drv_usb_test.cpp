@@ -3,8 +3,8 @@
  * line to the board's mount table and making its disk under /sys/block. Plug,
  * pull and swap are told once two scans agree, a disk without its block
  * entry is no stick, a stick mounted between the scans of one cycle is told
- * a cycle later, and the host controller reset. Each case runs in a process
- * of its own (the task runs for the life of the process).
+ * a cycle later, and the host controller reset. The tear-down stops the task
+ * and forgets the hooks and the stick.
  */
 #include <gtest/gtest.h>
 
@@ -81,6 +81,17 @@ protected:
     {
         zevtest::BoardTest::SetUp();
         ASSERT_EQ(0, DRV_UsbInit(300));
+    }
+    void TearDown() override
+    {
+        DRV_UsbResetForTest();
+        DRV_AdpTraceResetForTest();   /* the cases count the task's trace entries */
+        DRV_CfgResetForTest();
+        {
+            std::lock_guard<std::mutex> lock(g_mtx);
+            g_au32Calls.clear();
+        }
+        zevtest::BoardTest::TearDown();
     }
 };
 
