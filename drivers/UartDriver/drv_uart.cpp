@@ -67,6 +67,8 @@ DrvUartHook g_astHooks[DRV_UART_HOOKS];
 std::atomic<bool> g_bTaskStarted{false};
 bool g_bDaemonStarted = false;            /* under adp_sema_com */
 std::atomic<bool> g_bVirtualInUse{false};
+std::atomic<bool> g_bTaskStop{false};     /* asks adp_uart_task to end (tests' reset) */
+std::atomic<u32> g_u32TaskId{0};
 
 struct SpeedCode {
     u32 u32Speed;
@@ -303,7 +305,7 @@ void UartTask(u32, u32, u32, u32)
 {
     UART_LOG("%s: tid = %d", "adp_uart_task", static_cast<int>(syscall(SYS_gettid)));
     u8 au8Buf[DRV_UART_RING];
-    for (;;) {
+    while (!g_bTaskStop.load()) {
         if (g_bVirtualInUse.load() && DRV_CurrentBoard()->index == DRV_LUMPORT_BOARD) {
             DRV_CheckLumport();
         }
@@ -362,6 +364,33 @@ void DRV_UartReset(void)
         info.tail.store(0);
     }
     memset(g_astHooks, 0, sizeof(g_astHooks));
+}
+
+void DRV_UartResetForTest(void)
+{
+    if (g_bTaskStarted.load()) {
+        g_bTaskStop.store(true);
+        /* the task ends after its current select pass; its id stays valid until then */
+        while (QTA_TaskIdValidate(g_u32TaskId.load()) != 0) {
+            usleep(1000);
+        }
+    }
+    for (UartInfo &info : g_astInfo) {
+        const int iFd = info.fd.load();
+        if (iFd > 0) {
+            BRD_SerialClose(iFd);
+        }
+    }
+    DRV_UartReset();
+    for (u32 i = 0; i < DRV_UART_PORTS; ++i) {
+        g_astDebug[i] = DrvUartDebug{};
+        g_au32Dropped[i].store(0);
+    }
+    g_bTaskStarted.store(false);
+    g_u32TaskId.store(0);
+    g_bDaemonStarted = false;
+    g_bVirtualInUse.store(false);
+    g_bTaskStop.store(false);
 }
 
 i32 DRV_UartInit(u16 u16Id, const DrvUartPara *pstPara)
@@ -454,6 +483,7 @@ i32 DRV_UartInit(u16 u16Id, const DrvUartPara *pstPara)
         u32 u32Task = 0;
         const u32 au32Args[4] = {0, 0, 0, 0};
         if (QTA_TaskCreate("adp_uart_task", &u32Task, UartTask, kTaskPriority, kTaskStack, 0, au32Args) == QTA_OK) {
+            g_u32TaskId.store(u32Task);
             g_bTaskStarted.store(true);
         } else {
             UART_LOG("creat adp_uart_task err");

@@ -76,5 +76,7 @@ i32 DRV_UartGetDebug(u16 u16Id, u32 **ppu32Counters, u32 *pu32Count);
 u32 DRV_UartDropped(u16 u16Id);
 /* Clears the port table and the hooks; run by the adapter's configuration. */
 void DRV_UartReset(void);
+/* Tests: stops adp_uart_task and waits for its end, closes the ports, clears every port and flag. */
+void DRV_UartResetForTest(void);
 
 #endif

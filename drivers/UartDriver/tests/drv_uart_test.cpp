@@ -3,9 +3,8 @@
  * serial programs (pyserial, socat) on sim/tty/<node>: bytes both ways and
  * the wake-up of the registered task, a full ring, a peer that stops reading
  * or comes back, the ninth-bit form, and the edge cases of the port states,
- * settings, commands and hooks. Each case runs in a process of its own
- * (CTest runs every case alone): the ports and the adapter task live once
- * per process.
+ * settings, commands and hooks. The tear-down stops the adapter task and
+ * closes and clears the ports a case used.
  */
 #include <gtest/gtest.h>
 
@@ -146,6 +145,8 @@ protected:
     void TearDown() override
     {
         BRD_StopProcessesOf(BRD_Root(), getpid());
+        DRV_UartResetForTest();
+        DRV_CfgResetForTest();
         zevtest::BoardTest::TearDown();
     }
     std::string Log() const { return ReadBoardFile(DRV_ADP_LOG_PATH); }
