@@ -65,6 +65,8 @@ CanInfo g_astInfo[DRV_CAN_BUSES];
 DrvCanDebug g_astDebug[DRV_CAN_BUSES];
 std::atomic<u32> g_au32Dropped[DRV_CAN_BUSES];
 std::atomic<bool> g_bTaskStarted{false};
+std::atomic<bool> g_bTaskStop{false};   /* asks adp_can_task to end (tests' reset) */
+std::atomic<u32> g_u32TaskId{0};
 
 struct RateCode {
     u32 u32Code;
@@ -128,7 +130,7 @@ void CanTask(u32, u32, u32, u32)
 {
     CAN_LOG("%s: tid = %d", "adp_can_task", static_cast<int>(syscall(SYS_gettid)));
     u8 au8Raw[kFrameBytes];
-    for (;;) {
+    while (!g_bTaskStop.load()) {
         fd_set stSet;
         FD_ZERO(&stSet);
         int iMax = -1;
@@ -284,6 +286,36 @@ i32 DRV_CanSetFilter(u32 u32Bus, u32 u32Mask, u32 u32Filter)
     return 0;
 }
 
+void DRV_CanResetForTest(void)
+{
+    if (g_bTaskStarted.load()) {
+        g_bTaskStop.store(true);
+        /* the task ends after its current select pass; its id stays valid until then */
+        while (QTA_TaskIdValidate(g_u32TaskId.load()) != 0) {
+            usleep(1000);
+        }
+    }
+    for (u32 u32Bus = 0; u32Bus < DRV_CAN_BUSES; ++u32Bus) {
+        CanInfo &info = g_astInfo[u32Bus];
+        const int iSock = info.sock.load();
+        if (iSock > 0) {
+            BRD_CanClose(iSock);
+        }
+        info.open.store(0);
+        info.notify.store(0);
+        info.task.store(0);
+        info.events.store(0);
+        info.sock.store(0);
+        info.head.store(0);
+        info.tail.store(0);   /* the ring itself stays allocated */
+        g_astDebug[u32Bus] = DrvCanDebug{};
+        g_au32Dropped[u32Bus].store(0);
+    }
+    g_bTaskStarted.store(false);
+    g_u32TaskId.store(0);
+    g_bTaskStop.store(false);
+}
+
 i32 DRV_CanInit(u16 u16Id, const DrvCanPara *pstPara)
 {
     i32 i32Cfg = DRV_CfgInit();
@@ -371,6 +403,7 @@ i32 DRV_CanInit(u16 u16Id, const DrvCanPara *pstPara)
         u32 u32Task = 0;
         const u32 au32Args[4] = {0, 0, 0, 0};
         if (QTA_TaskCreate("adp_can_task", &u32Task, CanTask, kTaskPriority, kTaskStack, 0, au32Args) == QTA_OK) {
+            g_u32TaskId.store(u32Task);
             g_bTaskStarted.store(true);
         } else {
             CAN_LOG("creat adp_can_task err");

@@ -56,6 +56,8 @@ typedef struct {
 /* Opens and sets up a bus and starts the adapter task once: 0 or -1. An
  * open bus gives 0 at once. */
 i32 DRV_CanInit(u16 u16Id, const DrvCanPara *pstPara);
+/* Tests: stops adp_can_task and waits for its end, closes the buses, clears their state. */
+void DRV_CanResetForTest(void);
 /* -1 for a bad or not open bus; else the result of commands 2, 4 and 8
  * (0, or -1 when the interface or sysfs step failed), 0 for the others. */
 i32 DRV_CanCtl(u16 u16Id, u8 u8Cmd, u32 *pu32Arg);

@@ -2,9 +2,8 @@
  * The CAN driver on the simulated board's user-space buses: the sysfs files
  * of a start, frames both ways with a member of the bus playing a device,
  * the wake-up of the registered task, a full ring, the commands and the
- * edge cases of ids and states. Each case runs in a process of its own
- * (CTest runs every case alone): the buses and the adapter task live once
- * per process.
+ * edge cases of ids and states. The tear-down stops the adapter task and
+ * closes and clears the buses a case used.
  */
 #include <gtest/gtest.h>
 
@@ -23,6 +22,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "drv_adapter.h"
 #include "drv_adp_log.h"
 #include "drv_can.h"
 #include "qta.h"
@@ -133,6 +133,13 @@ const DrvCanPara kPara250k{DRV_CAN_RATE_250K, 0, 0};
 
 class CanDriverTest : public zevtest::BoardTest {
 protected:
+    void TearDown() override
+    {
+        DRV_CanResetForTest();
+        DRV_AdpTraceResetForTest();   /* the cases count the task's trace entries */
+        DRV_CfgResetForTest();
+        zevtest::BoardTest::TearDown();
+    }
     std::string Log() const { return ReadBoardFile(DRV_ADP_LOG_PATH); }
 };
 
