@@ -1,0 +1,103 @@
+/*
+ * The TLS client of the TCP link.
+ */
+#include "tcp_bin_tls.h"
+
+#include <string.h>
+
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+namespace {
+
+/* hands the key's pass phrase to OpenSSL; it goes nowhere else */
+int PassPhrase(char *pcBuf, int iSize, int, void *pUser)
+{
+    const char *pcPass = static_cast<const char *>(pUser);
+    size_t uLen = strlen(pcPass);
+    if (iSize <= 0 || uLen >= static_cast<size_t>(iSize)) {
+        return 0;
+    }
+    memcpy(pcBuf, pcPass, uLen);
+    return static_cast<int>(uLen);
+}
+
+}  // namespace
+
+SSL_CTX *TcpBinTlsNewCtx(const TcpBinTlsCfg *pstCfg)
+{
+    if (pstCfg == nullptr || pstCfg->pcBuf == nullptr) {
+        return nullptr;
+    }
+    SSL_CTX *pstCtx = SSL_CTX_new(TLS_client_method());
+    if (pstCtx == nullptr) {
+        return nullptr;
+    }
+    SSL_CTX_set_min_proto_version(pstCtx, TLS1_2_VERSION);
+    SSL_CTX_set_options(pstCtx, static_cast<uint64_t>(pstCfg->u32Options & TCP_BIN_TLS_OPT_MASK));
+    SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_default_passwd_cb(pstCtx, PassPhrase);
+    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, const_cast<char *>(TcpBinTlsString(pstCfg, TCP_BIN_TLS_PASS)));
+    bool bOk = SSL_CTX_load_verify_locations(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA), nullptr) == 1 &&
+               SSL_CTX_use_certificate_chain_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CERT)) == 1 &&
+               SSL_CTX_use_PrivateKey_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_KEY), SSL_FILETYPE_PEM) == 1 &&
+               SSL_CTX_check_private_key(pstCtx) == 1;
+    /* the pass phrase is needed only while the key is loaded */
+    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, nullptr);
+    if (!bOk) {
+        ERR_clear_error();
+        SSL_CTX_free(pstCtx);
+        return nullptr;
+    }
+    return pstCtx;
+}
+
+SSL *TcpBinTlsNewSession(SSL_CTX *pstCtx, int iFd, u32 u32Ip)
+{
+    if (pstCtx == nullptr || iFd < 0) {
+        return nullptr;
+    }
+    SSL *pstSsl = SSL_new(pstCtx);
+    if (pstSsl == nullptr) {
+        return nullptr;
+    }
+    const unsigned char au8Ip[4] = {static_cast<unsigned char>(u32Ip >> 24), static_cast<unsigned char>(u32Ip >> 16),
+                                    static_cast<unsigned char>(u32Ip >> 8), static_cast<unsigned char>(u32Ip)};
+    if (SSL_set_fd(pstSsl, iFd) != 1 || X509_VERIFY_PARAM_set1_ip(SSL_get0_param(pstSsl), au8Ip, sizeof(au8Ip)) != 1) {
+        SSL_free(pstSsl);
+        return nullptr;
+    }
+    SSL_set_connect_state(pstSsl);
+    return pstSsl;
+}
+
+u32 TcpBinTlsHandshake(SSL *pstSsl)
+{
+    if (pstSsl == nullptr) {
+        return TCP_BIN_TLS_FAILED;
+    }
+    int iRet = SSL_connect(pstSsl);
+    if (iRet == 1) {
+        return TCP_BIN_TLS_DONE;
+    }
+    int iErr = SSL_get_error(pstSsl, iRet);
+    if (iErr == SSL_ERROR_WANT_READ || iErr == SSL_ERROR_WANT_WRITE) {
+        return TCP_BIN_TLS_PENDING;
+    }
+    ERR_clear_error();
+    return TCP_BIN_TLS_FAILED;
+}
+
+void TcpBinTlsClose(SSL_CTX **ppstCtx, SSL **ppstSsl)
+{
+    if (ppstSsl != nullptr && *ppstSsl != nullptr) {
+        SSL_shutdown(*ppstSsl);
+        SSL_free(*ppstSsl);
+        *ppstSsl = nullptr;
+    }
+    if (ppstCtx != nullptr && *ppstCtx != nullptr) {
+        SSL_CTX_free(*ppstCtx);
+        *ppstCtx = nullptr;
+    }
+    ERR_clear_error();
+}
