@@ -48,6 +48,7 @@ void CBattGroupEquipment::ResetStatics()
 {
     g_stStatics = GroupStatics{};
     CBattGroupCapacityResetStatics();
+    CBattGroupRecordsResetStatics();
 }
 
 CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
@@ -61,6 +62,8 @@ CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHan
       m_u16ContactorCycle(0),
       m_u16DerivedCycle(0),
       m_u32StartUp(0),
+      m_u32Seconds(0),
+      m_stPerf{},
       m_u8ContactorEvaluated(0),
       m_u32ShuntNum(0),
       m_u32FusesPerShunt(0),
@@ -143,6 +146,9 @@ u16 CBattGroupEquipment::Run()
     /* 4: the performance step of the group's records, after the start-up runs */
     if (m_u32StartUp < kStartUpRuns) {
         ++m_u32StartUp;
+    }
+    if (m_u32StartUp >= kStartUpRuns) {
+        PerformanceStep();
     }
     /* 5: the derived battery status */
     if (++m_u16DerivedCycle >= kEvery10) {

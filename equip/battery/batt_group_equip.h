@@ -58,10 +58,15 @@ public:
     /* Set by the contactor evaluation once it has run (battery controls). */
     void SetContactorEvaluated() { m_u8ContactorEvaluated = 1; }
 
+    /* The performance step of Run: status record, per-second list, minute statistics. */
+    void PerformanceStep();
+
     /* Class statics of the one instance. */
     static void ResetStatics();
 
 private:
+    void StatusRecord();
+    void PerSecondRecords();
     void RecountConnected();
     void FuseBreakDetection();
     void ShuntFuseBreakFlags();
@@ -80,6 +85,8 @@ private:
     u16 m_u16ContactorCycle;
     u16 m_u16DerivedCycle;
     u32 m_u32StartUp;
+    u32 m_u32Seconds;
+    ProductPerfTable m_stPerf;
     u8 m_u8ContactorEvaluated;
     u32 m_u32ShuntNum;
     u32 m_u32FusesPerShunt;
@@ -93,5 +100,9 @@ private:
 
 /* The capacity cycle's statics (for ResetStatics). */
 void CBattGroupCapacityResetStatics();
+void CBattGroupRecordsResetStatics();
+/* The group's performance items (BATT_GROUP_PERF_COUNT rows). */
+#define BATT_GROUP_PERF_COUNT 32u
+const ProductPerfEntry *BattGroupPerfEntries();
 
 #endif

@@ -11,6 +11,7 @@
 
 #include "batt_equip_factory.h"
 #include "model_fixture.h"
+#include "perf_ring_file.h"
 #include "system_equip_factory.h"
 
 namespace {
@@ -574,6 +575,112 @@ TEST_F(BattStringTest, CurrentPerformancePeriodAndEnable)
     const u32 u32Off = 1;
     EXPECT_EQ(0, pString->SetSig(0, 0x2005, &u32Off));
     EXPECT_FALSE(PerfValue(5, 0x3002, 3, &fValue));
+}
+
+}  // namespace
+
+namespace {
+
+class BattRecordsTest : public BattTest {
+protected:
+    void SetUp() override
+    {
+        BattTest::SetUp();
+        m_pGroup = MakeGroup();
+        ASSERT_NE(nullptr, m_pGroup);
+    }
+    bool Has(u16 u16PerfId, u8 u8Period)
+    {
+        float f = 0;
+        return PerfValue(m_pGroup->GetEquipId(), u16PerfId, u8Period, &f);
+    }
+    /* The newest status record, or 0xDEAD when there is none (or no record file yet). */
+    u32 NewestStatus()
+    {
+        PerfRecord stRecord{};
+        bool bFound = false;
+        const u16 u16Ret = PerfRingNewestOf(kPerfCaps, 29, m_pGroup->GetEquipId(), 0x301C, &stRecord, &bFound);
+        return (u16Ret == 0 && bFound) ? stRecord.u32Value : 0xDEADu;
+    }
+    CBattGroupEquipment *m_pGroup = nullptr;
+};
+
+TEST_F(BattRecordsTest, TableHas32UniqueItemsWithTheirMasks)
+{
+    const ProductPerfEntry *pstRows = BattGroupPerfEntries();
+    std::set<u16> ids;
+    std::map<u16, u32> masks;
+    for (u32 i = 0; i < BATT_GROUP_PERF_COUNT; ++i) {
+        ids.insert(pstRows[i].u16PerfId);
+        masks[pstRows[i].u16PerfId] = pstRows[i].u32PeriodMask;
+    }
+    EXPECT_EQ(32u, ids.size());
+    EXPECT_EQ(0u, masks[0x3002]);
+    EXPECT_EQ(0x40008880u, masks[0x300B]);
+    EXPECT_EQ(0x40008880u, masks[0x3031]);
+    EXPECT_EQ(0xC00088C0u, masks[0x3013]);
+    EXPECT_EQ(0xA0000000u, masks[0x301C]);
+}
+
+TEST_F(BattRecordsTest, NothingDuringTheFirst199Runs)
+{
+    SetF(m_pGroup, 0x1060, 21.5f);
+    for (int i = 0; i < 199; ++i) {
+        (void)m_pGroup->Run();
+    }
+    EXPECT_FALSE(Has(0x3002, 1));
+    EXPECT_EQ(0xDEADu, NewestStatus());
+    (void)m_pGroup->Run();
+    EXPECT_TRUE(Has(0x3002, 1));   /* default enable 0, period 1 */
+    EXPECT_NE(0xDEADu, NewestStatus());
+}
+
+TEST_F(BattRecordsTest, StatusDischargingReportedAfter45Runs)
+{
+    SetU(m_pGroup, 0x1055, 0);
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(0u, NewestStatus());
+    SetU(m_pGroup, 0x1055, 2);
+    for (int i = 0; i < 44; ++i) {
+        m_pGroup->PerformanceStep();
+    }
+    EXPECT_EQ(0u, NewestStatus());
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(2u, NewestStatus());
+    SetU(m_pGroup, 0x1055, 1);
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(1u, NewestStatus());
+}
+
+TEST_F(BattRecordsTest, StatusRecordDisabledReportsNothing)
+{
+    SetU(m_pGroup, 0x20FE, 1);
+    SetU(m_pGroup, 0x1055, 1);
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(0xDEADu, NewestStatus());
+}
+
+TEST_F(BattRecordsTest, PerSecondListFollowsEnableAndPeriod)
+{
+    static u32 s_u32Second = 1000;
+    SetSecondNowSource([]() { return s_u32Second; });
+    SetF(m_pGroup, 0x1029, -3.0f);
+    SetU(m_pGroup, 0x2113, 6);
+    SetU(m_pGroup, 0x2114, 1);   /* remaining capacity disabled */
+    SetU(m_pGroup, 0x2111, 32);  /* a period of 32 gives mask 0: no period takes the value */
+    m_pGroup->PerformanceStep();
+    EXPECT_TRUE(Has(0x301E, 6));
+    EXPECT_FALSE(Has(0x301E, 1));
+    EXPECT_FALSE(Has(0x301F, 1));
+    EXPECT_FALSE(Has(0x3002, 1));
+    /* re-enabled: reported on the next second */
+    SetU(m_pGroup, 0x2114, 0);
+    m_pGroup->PerformanceStep();
+    EXPECT_FALSE(Has(0x301F, 1));   /* same second */
+    ++s_u32Second;
+    m_pGroup->PerformanceStep();
+    EXPECT_TRUE(Has(0x301F, 1));
+    SetSecondNowSource(nullptr);
 }
 
 }  // namespace

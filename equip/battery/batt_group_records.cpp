@@ -1,0 +1,119 @@
+/*
+ * The battery group's performance records: the 32 items it reports, the
+ * status record and the per-second list. Nothing is reported during the
+ * start-up runs while the sampler settles.
+ */
+#include "batt_group_equip.h"
+#include "batt_group_perf.h"
+#include "equip_sig_access.h"
+#include "ivra_log.h"
+#include "ivra_modules.h"
+#include "ivra_public.h"
+
+#define LOG_BR(level, ...) IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, (level), __VA_ARGS__)
+
+namespace {
+
+constexpr u8 kMax = 1;
+constexpr u8 kSum = 3;
+constexpr u8 kLast = 4;
+constexpr u8 kU32 = 2;
+constexpr u8 kFloat = 3;
+constexpr u32 kDayToYear = 0x40008880u;     /* day, week, month, year */
+constexpr u32 kEnergyMask = 0xC00088C0u;    /* hour, day, week, month, year and bit 31 */
+constexpr u32 kStatusMask = 0xA0000000u;    /* uncertain and bit 31 */
+
+const ProductPerfEntry kGroupPerfEntries[BATT_GROUP_PERF_COUNT] = {
+    {0x3002, 0, kLast, kFloat},        {0x301E, 0, kLast, kFloat},        {0x301F, 0, kLast, kFloat},
+    {0x300B, kDayToYear, kMax, kFloat}, {0x300C, kDayToYear, kMax, kFloat}, {0x300E, kDayToYear, kSum, kFloat},
+    {0x300F, kDayToYear, kSum, kFloat}, {0x3006, kDayToYear, kSum, kFloat}, {0x3010, kDayToYear, kSum, kFloat},
+    {0x300D, kDayToYear, kSum, kFloat}, {0x3011, kDayToYear, kSum, kU32},   {0x3012, kDayToYear, kSum, kU32},
+    {0x3013, kEnergyMask, kSum, kFloat},
+    {0x3020, kDayToYear, kSum, kFloat}, {0x3021, kDayToYear, kSum, kFloat}, {0x3022, kDayToYear, kSum, kFloat},
+    {0x3023, kDayToYear, kSum, kFloat}, {0x3024, kDayToYear, kSum, kFloat}, {0x3025, kDayToYear, kSum, kFloat},
+    {0x3026, kDayToYear, kSum, kU32},   {0x3027, kDayToYear, kSum, kU32},   {0x3028, kDayToYear, kSum, kU32},
+    {0x3029, kDayToYear, kSum, kU32},   {0x302A, kDayToYear, kSum, kU32},   {0x302B, kDayToYear, kSum, kU32},
+    {0x302C, kDayToYear, kSum, kFloat}, {0x302D, kDayToYear, kSum, kFloat}, {0x302E, kDayToYear, kSum, kFloat},
+    {0x302F, kDayToYear, kSum, kFloat}, {0x3030, kDayToYear, kSum, kFloat}, {0x3031, kDayToYear, kSum, kFloat},
+    {0x301C, kStatusMask, kLast, kU32},
+};
+
+struct PerSecondRow {
+    u16 u16PerfId;
+    u16 u16ValueSig;
+    u16 u16EnableSig;
+    u16 u16PeriodSig;
+};
+
+const PerSecondRow kPerSecondRows[] = {
+    {0x3002, 0x1060, 0x2110, 0x2111},
+    {0x301E, 0x1029, 0x2112, 0x2113},
+    {0x301F, 0x10BF, 0x2114, 0x2115},
+};
+
+constexpr u16 kStatusEnableSig = 0x20FE;
+constexpr u16 kStatusSig = 0x1055;
+constexpr u16 kStatusPerfId = 0x301C;
+
+struct RecordStatics {
+    BattStatusRecord stStatus{0xFFFF, 0};
+    u32 u32LastSecond = 0;
+    bool bHaveSecond = false;
+};
+RecordStatics g_stRec;
+
+}  // namespace
+
+void CBattGroupRecordsResetStatics() { g_stRec = RecordStatics{}; }
+
+const ProductPerfEntry *BattGroupPerfEntries() { return kGroupPerfEntries; }
+
+void CBattGroupEquipment::PerformanceStep()
+{
+    if (m_stPerf.pstEntries == nullptr) {
+        m_stPerf = ProductPerfTable{kGroupPerfEntries, BATT_GROUP_PERF_COUNT, GetEquipId()};
+    }
+    StatusRecord();
+    const u32 u32Now = GetSecondNow();
+    if (g_stRec.bHaveSecond && u32Now == g_stRec.u32LastSecond) {
+        return;
+    }
+    /* the first second seen counts as a step of 1 */
+    m_u32Seconds += g_stRec.bHaveSecond ? BattSecondsAdvance(g_stRec.u32LastSecond, u32Now) : 1u;
+    g_stRec.u32LastSecond = u32Now;
+    g_stRec.bHaveSecond = true;
+    PerSecondRecords();
+    if (m_u32Seconds >= 60) {
+        m_u32Seconds = 0;   /* the minute statistics follow here */
+    }
+}
+
+void CBattGroupEquipment::StatusRecord()
+{
+    if (EquipGetU32(this, kStatusEnableSig) != 0) {
+        return;
+    }
+    const u32 u32Status = EquipGetU32(this, kStatusSig);
+    if (BattStatusRecordStep(&g_stRec.stStatus, u32Status) == 0) {
+        return;
+    }
+    const u16 u16Ret = ReportPerformance(&m_stPerf, kStatusPerfId, &u32Status, 0);
+    if (u16Ret != 0) {
+        LOG_BR(IVRA_LOG_INF, "Ret Err(%d)!", static_cast<int>(u16Ret));
+    }
+}
+
+void CBattGroupEquipment::PerSecondRecords()
+{
+    for (const PerSecondRow &row : kPerSecondRows) {
+        if (EquipGetU32(this, row.u16EnableSig) != 0) {
+            continue;
+        }
+        const float fValue = EquipGetFloat(this, row.u16ValueSig);
+        const u16 u16Ret =
+            ReportPerformance(&m_stPerf, row.u16PerfId, &fValue, BattPeriodMask(EquipGetU32(this, row.u16PeriodSig)));
+        if (u16Ret != 0) {
+            LOG_BR(IVRA_LOG_ERR, "ReportPerformance err %d", static_cast<int>(u16Ret));
+        }
+    }
+}
