@@ -60,6 +60,8 @@ public:
 
     /* The performance step of Run: status record, per-second list, minute statistics. */
     void PerformanceStep();
+    /* Absent when the fuse summary is 2, the off reason 5 or below or the presence state 0. */
+    bool BatteryPresent();
 
     /* Class statics of the one instance. */
     static void ResetStatics();
@@ -67,6 +69,9 @@ public:
 private:
     void StatusRecord();
     void PerSecondRecords();
+    void MinuteStatistics();
+    void ReportFloat(u16 u16PerfId, float fValue);
+    void ReportU32(u16 u16PerfId, u32 u32Value);
     void RecountConnected();
     void FuseBreakDetection();
     void ShuntFuseBreakFlags();

@@ -3,6 +3,8 @@
  * status record and the per-second list. Nothing is reported during the
  * start-up runs while the sampler settles.
  */
+#include <cmath>
+
 #include "batt_group_equip.h"
 #include "batt_group_perf.h"
 #include "equip_sig_access.h"
@@ -59,6 +61,7 @@ struct RecordStatics {
     BattStatusRecord stStatus{0xFFFF, 0};
     u32 u32LastSecond = 0;
     bool bHaveSecond = false;
+    u32 u32PrevStatus = 3;   /* for the start counts */
 };
 RecordStatics g_stRec;
 
@@ -84,7 +87,8 @@ void CBattGroupEquipment::PerformanceStep()
     g_stRec.bHaveSecond = true;
     PerSecondRecords();
     if (m_u32Seconds >= 60) {
-        m_u32Seconds = 0;   /* the minute statistics follow here */
+        m_u32Seconds = 0;
+        MinuteStatistics();
     }
 }
 
@@ -116,4 +120,79 @@ void CBattGroupEquipment::PerSecondRecords()
             LOG_BR(IVRA_LOG_ERR, "ReportPerformance err %d", static_cast<int>(u16Ret));
         }
     }
+}
+
+bool CBattGroupEquipment::BatteryPresent()
+{
+    return !(EquipGetU32(this, 0x102A) == 2 || EquipGetU32(this, 0x2042) <= 5 || EquipGetU32(this, 0x2070) == 0);
+}
+
+void CBattGroupEquipment::ReportFloat(u16 u16PerfId, float fValue)
+{
+    const u16 u16Ret = ReportPerformance(&m_stPerf, u16PerfId, &fValue, 0);
+    if (u16Ret != 0) {
+        LOG_BR(IVRA_LOG_ERR, "ReportPerformance err %d", static_cast<int>(u16Ret));
+    }
+}
+
+void CBattGroupEquipment::ReportU32(u16 u16PerfId, u32 u32Value)
+{
+    const u16 u16Ret = ReportPerformance(&m_stPerf, u16PerfId, &u32Value, 0);
+    if (u16Ret != 0) {
+        LOG_BR(IVRA_LOG_ERR, "ReportPerformance err %d", static_cast<int>(u16Ret));
+    }
+}
+
+/* Lifetime hours, energy, start counts, charge modes and high temperature;
+ * the episode handling is not part of this step yet. */
+void CBattGroupEquipment::MinuteStatistics()
+{
+    const u32 u32S = EquipGetU32(this, 0x208B);
+    const bool bPresent = BatteryPresent();
+    const bool bCharging = (u32S == 0 || u32S == 1) && bPresent;
+    /* 1: lifetime hours */
+    if (bCharging) {
+        (void)EquipSetFloat(this, 0x2095, EquipGetFloat(this, 0x2095) + BATT_PERF_MINUTE_H);
+    }
+    if (u32S == 3) {
+        (void)EquipSetFloat(this, 0x2094, EquipGetFloat(this, 0x2094) + BATT_PERF_MINUTE_H);
+    }
+    ReportFloat(0x3006, (u32S == 2) ? BATT_PERF_MINUTE_H : 0.0f);
+    /* 2: energy; an invalid voltage or current (NaN) counts as 0 */
+    float fV = 0.0f;
+    if (GetSysSig(0x1101, &fV) == 0) {
+        float fI = EquipGetFloat(this, 0x1029);
+        if (std::isnan(fV)) {
+            fV = 0.0f;
+        }
+        if (std::isnan(fI)) {
+            fI = 0.0f;
+        }
+        ReportFloat(0x3013, (u32S == 2) ? std::fabs(fV * fI / 60.0f) / 1000.0f : 0.0f);
+    }
+    /* 3: start counts */
+    if (!bPresent) {
+        g_stRec.u32PrevStatus = 3;
+        ReportU32(0x3012, 0);
+        ReportU32(0x3011, 0);
+    } else {
+        const u32 u32Prev = g_stRec.u32PrevStatus;
+        const bool bChargeStart = u32Prev != 0 && u32Prev != 1 && (u32S == 0 || u32S == 1);
+        ReportU32(0x3011, bChargeStart ? 1u : 0u);
+        if (bChargeStart) {
+            (void)EquipSetU32(this, 0x2071, EquipGetU32(this, 0x2071) + 1);
+        }
+        const bool bDischargeStart = u32Prev != 2 && u32S == 2;
+        ReportU32(0x3012, bDischargeStart ? 1u : 0u);
+        if (bDischargeStart) {
+            (void)EquipSetU32(this, 0x2072, EquipGetU32(this, 0x2072) + 1);
+        }
+        g_stRec.u32PrevStatus = u32S;
+    }
+    /* 5: charge modes */
+    ReportFloat(0x300F, (u32S == 0 && bPresent) ? BATT_PERF_MINUTE_H : 0.0f);
+    ReportFloat(0x300E, (u32S == 1) ? BATT_PERF_MINUTE_H : 0.0f);
+    ReportFloat(0x3010, (u32S == 3) ? BATT_PERF_MINUTE_H : 0.0f);
+    /* 6: high temperature */
+    ReportFloat(0x300D, EquipAlarmActive(this, 0x02BF) ? BATT_PERF_MINUTE_H : 0.0f);
 }

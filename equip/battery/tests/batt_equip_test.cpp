@@ -684,3 +684,91 @@ TEST_F(BattRecordsTest, PerSecondListFollowsEnableAndPeriod)
 }
 
 }  // namespace
+
+namespace {
+
+u32 g_u32RecordSecond = 5000;
+
+class BattMinuteTest : public BattRecordsTest {
+protected:
+    void SetUp() override
+    {
+        BattRecordsTest::SetUp();
+        SetSecondNowSource([]() { return g_u32RecordSecond; });
+        SetU(m_pGroup, 0x102A, 0);
+        SetU(m_pGroup, 0x2042, 6);
+        SetU(m_pGroup, 0x2070, 1);
+    }
+    void TearDown() override
+    {
+        SetSecondNowSource(nullptr);
+        BattRecordsTest::TearDown();
+    }
+    void Minute()
+    {
+        for (int i = 0; i < 60; ++i) {
+            ++g_u32RecordSecond;
+            m_pGroup->PerformanceStep();
+        }
+    }
+    float Day(u16 u16PerfId)
+    {
+        float f = -1.0f;
+        EXPECT_TRUE(PerfValue(m_pGroup->GetEquipId(), u16PerfId, 7, &f)) << std::hex << u16PerfId;
+        return f;
+    }
+    u32 DayU(u16 u16PerfId)
+    {
+        const float f = Day(u16PerfId);
+        u32 u32Raw = 0;
+        memcpy(&u32Raw, &f, 4);
+        return u32Raw;
+    }
+};
+
+TEST_F(BattMinuteTest, DischargeMinuteWithUnmeasuredBusCountsZeroEnergy)
+{
+    SetU(m_pGroup, 0x208B, 2);
+    SetF(m_pGroup, 0x1029, -20.0f);
+    SetU(m_pSystem, 0x1101, 0xFFFFFFFFu);   /* not measured yet */
+    Minute();
+    EXPECT_EQ(0.016666668f, Day(0x3006));
+    EXPECT_EQ(1u, DayU(0x3012));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x2072));
+    float fEnergy = -1.0f;
+    ASSERT_TRUE(PerfValue(m_pGroup->GetEquipId(), 0x3013, 6, &fEnergy));
+    EXPECT_EQ(0.0f, fEnergy);
+    /* a second discharge minute is no new start */
+    Minute();
+    EXPECT_EQ(1u, DayU(0x3012));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x2072));
+}
+
+TEST_F(BattMinuteTest, DischargeEnergyFromBusVoltageAndCurrent)
+{
+    SetU(m_pGroup, 0x208B, 2);
+    SetF(m_pGroup, 0x1029, -60.0f);
+    SetF(m_pSystem, 0x1101, 50.0f);
+    Minute();
+    float fEnergy = -1.0f;
+    ASSERT_TRUE(PerfValue(m_pGroup->GetEquipId(), 0x3013, 6, &fEnergy));
+    EXPECT_FLOAT_EQ(0.05f, fEnergy);   /* 3000 W for a minute */
+}
+
+TEST_F(BattMinuteTest, FloatChargeCountsHoursAndOneChargeStart)
+{
+    SetU(m_pGroup, 0x208B, 0);
+    const float fHours = F(m_pGroup, 0x2095);
+    Minute();
+    Minute();
+    EXPECT_FLOAT_EQ(fHours + 2 * 0.016666668f, F(m_pGroup, 0x2095));
+    EXPECT_EQ(1u, DayU(0x3011));
+    EXPECT_FLOAT_EQ(2 * 0.016666668f, Day(0x300F));
+    EXPECT_EQ(0.0f, Day(0x300E));
+    /* absent battery: no charging hours */
+    SetU(m_pGroup, 0x2070, 0);
+    Minute();
+    EXPECT_FLOAT_EQ(fHours + 2 * 0.016666668f, F(m_pGroup, 0x2095));
+}
+
+}  // namespace
