@@ -70,6 +70,8 @@ private:
     void StatusRecord();
     void PerSecondRecords();
     void MinuteStatistics();
+    void Episodes(u32 u32S, bool bPresent);
+    void CloseDischarge(float fHours, float fEnergy);
     void ReportFloat(u16 u16PerfId, float fValue);
     void ReportU32(u16 u16PerfId, u32 u32Value);
     void RecountConnected();

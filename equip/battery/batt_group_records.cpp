@@ -7,6 +7,7 @@
 
 #include "batt_group_equip.h"
 #include "batt_group_perf.h"
+#include "batt_histogram.h"
 #include "equip_sig_access.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -62,7 +63,15 @@ struct RecordStatics {
     u32 u32LastSecond = 0;
     bool bHaveSecond = false;
     u32 u32PrevStatus = 3;   /* for the start counts */
+    u32 u32DischargeMin = 0;
+    u32 u32ChargeMin = 0;
+    u32 u32EqualizeMin = 0;
+    bool bFirstEpisodes = true;   /* restore the stored discharge and charge */
+    bool bFirstEqualize = true;   /* restore the stored equalized charge */
+    double dEnergy = 0.0;         /* running discharged energy (kWh) */
 };
+
+float NoNan(float f) { return std::isnan(f) ? 0.0f : f; }
 RecordStatics g_stRec;
 
 }  // namespace
@@ -143,8 +152,7 @@ void CBattGroupEquipment::ReportU32(u16 u16PerfId, u32 u32Value)
     }
 }
 
-/* Lifetime hours, energy, start counts, charge modes and high temperature;
- * the episode handling is not part of this step yet. */
+/* Lifetime hours, energy, start counts, episodes, charge modes and high temperature. */
 void CBattGroupEquipment::MinuteStatistics()
 {
     const u32 u32S = EquipGetU32(this, 0x208B);
@@ -161,13 +169,8 @@ void CBattGroupEquipment::MinuteStatistics()
     /* 2: energy; an invalid voltage or current (NaN) counts as 0 */
     float fV = 0.0f;
     if (GetSysSig(0x1101, &fV) == 0) {
-        float fI = EquipGetFloat(this, 0x1029);
-        if (std::isnan(fV)) {
-            fV = 0.0f;
-        }
-        if (std::isnan(fI)) {
-            fI = 0.0f;
-        }
+        fV = NoNan(fV);
+        const float fI = NoNan(EquipGetFloat(this, 0x1029));
         ReportFloat(0x3013, (u32S == 2) ? std::fabs(fV * fI / 60.0f) / 1000.0f : 0.0f);
     }
     /* 3: start counts */
@@ -189,10 +192,109 @@ void CBattGroupEquipment::MinuteStatistics()
         }
         g_stRec.u32PrevStatus = u32S;
     }
+    /* 4: episodes, only with the system equipment */
+    if (m_pSystem != nullptr) {
+        Episodes(u32S, bPresent);
+    }
     /* 5: charge modes */
     ReportFloat(0x300F, (u32S == 0 && bPresent) ? BATT_PERF_MINUTE_H : 0.0f);
     ReportFloat(0x300E, (u32S == 1) ? BATT_PERF_MINUTE_H : 0.0f);
     ReportFloat(0x3010, (u32S == 3) ? BATT_PERF_MINUTE_H : 0.0f);
     /* 6: high temperature */
     ReportFloat(0x300D, EquipAlarmActive(this, 0x02BF) ? BATT_PERF_MINUTE_H : 0.0f);
+}
+
+void CBattGroupEquipment::CloseDischarge(float fHours, float fEnergy)
+{
+    const u16 u16Class = static_cast<u16>(BattDurationClass(fHours));
+    ReportU32(static_cast<u16>(0x3026 + u16Class), 1);
+    ReportFloat(static_cast<u16>(0x3020 + u16Class), fHours);
+    ReportFloat(static_cast<u16>(0x302C + u16Class), fEnergy);
+    (void)BattHistogramAdd(this, 11 + BattHistogramBin(fHours), 1);
+}
+
+void CBattGroupEquipment::Episodes(u32 u32S, bool bPresent)
+{
+    /* a: the episodes running at the restart end on its first minute */
+    if (g_stRec.bFirstEpisodes) {
+        g_stRec.bFirstEpisodes = false;
+        const u32 u32StoredMin = EquipGetU32(this, 0x211A);
+        if (u32StoredMin != 0) {
+            const float fHours = static_cast<float>(u32StoredMin) / 60.0f;
+            CloseDischarge(fHours, NoNan(EquipGetFloat(this, 0x211B)));
+            ReportFloat(0x300C, fHours);
+            (void)EquipSetU32(this, 0x211A, 0);
+            (void)EquipSetFloat(this, 0x211B, 0.0f);
+        }
+        const u32 u32StoredCharge = EquipGetU32(this, 0x2122);
+        if (u32StoredCharge != 0) {
+            ReportFloat(0x300B, static_cast<float>(u32StoredCharge) / 60.0f);
+            (void)EquipSetU32(this, 0x2122, 0);
+        }
+    }
+    /* b: discharge */
+    if (u32S == 2) {
+        ++g_stRec.u32DischargeMin;
+        float fV = 0.0f;
+        (void)GetSysSig(0x1101, &fV);
+        const double dPower = static_cast<double>(NoNan(fV)) * NoNan(EquipGetFloat(this, 0x1029));
+        g_stRec.dEnergy += std::fabs(dPower * BATT_PERF_MINUTE_H) / 1000.0;
+        if (g_stRec.u32DischargeMin % 5 == 0) {
+            (void)EquipSetFloat(this, 0x211B, static_cast<float>(g_stRec.dEnergy));
+            (void)EquipSetU32(this, 0x211A, g_stRec.u32DischargeMin);
+        }
+        ReportFloat(0x300C, 0.0f);
+    } else {
+        float fHours = 0.0f;
+        if (g_stRec.u32DischargeMin != 0) {
+            (void)EquipSetU32(this, 0x211A, 0);
+            (void)EquipSetFloat(this, 0x211B, 0.0f);
+            fHours = static_cast<float>(g_stRec.u32DischargeMin) / 60.0f;
+            CloseDischarge(fHours, static_cast<float>(g_stRec.dEnergy));
+        }
+        ReportFloat(0x300C, fHours);
+        g_stRec.u32DischargeMin = 0;
+        g_stRec.dEnergy = 0.0;
+    }
+    /* d: the class items of every minute */
+    for (u16 u16Id = 0x3020; u16Id <= 0x3031; ++u16Id) {
+        if (u16Id >= 0x3026 && u16Id <= 0x302B) {
+            ReportU32(u16Id, 0);
+        } else {
+            ReportFloat(u16Id, 0.0f);
+        }
+    }
+    /* e: charge */
+    if ((u32S == 0 || u32S == 1) && bPresent) {
+        if (++g_stRec.u32ChargeMin % 5 == 0) {
+            (void)EquipSetU32(this, 0x2122, g_stRec.u32ChargeMin);
+        }
+        ReportFloat(0x300B, 0.0f);
+    } else {
+        float fHours = 0.0f;
+        if (g_stRec.u32ChargeMin != 0) {
+            (void)EquipSetU32(this, 0x2122, 0);
+            fHours = static_cast<float>(g_stRec.u32ChargeMin) / 60.0f;
+        }
+        ReportFloat(0x300B, fHours);
+        g_stRec.u32ChargeMin = 0;
+    }
+    /* f: equalized charge */
+    if (g_stRec.bFirstEqualize) {
+        g_stRec.bFirstEqualize = false;
+        const u32 u32Stored = EquipGetU32(this, 0x2124);
+        if (u32Stored != 0) {
+            (void)BattHistogramAdd(this, 1 + BattHistogramBin(static_cast<float>(u32Stored) / 60.0f), 1);
+            (void)EquipSetU32(this, 0x2124, 0);
+        }
+    }
+    if (u32S == 1 && bPresent) {
+        if (++g_stRec.u32EqualizeMin % 5 == 0) {
+            (void)EquipSetU32(this, 0x2124, g_stRec.u32EqualizeMin);
+        }
+    } else if (g_stRec.u32EqualizeMin != 0) {
+        (void)EquipSetU32(this, 0x2124, 0);
+        (void)BattHistogramAdd(this, 1 + BattHistogramBin(static_cast<float>(g_stRec.u32EqualizeMin) / 60.0f), 1);
+        g_stRec.u32EqualizeMin = 0;
+    }
 }

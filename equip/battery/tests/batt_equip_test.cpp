@@ -12,6 +12,7 @@
 #include "batt_equip_factory.h"
 #include "model_fixture.h"
 #include "perf_ring_file.h"
+#include "batt_histogram.h"
 #include "system_equip_factory.h"
 
 namespace {
@@ -769,6 +770,73 @@ TEST_F(BattMinuteTest, FloatChargeCountsHoursAndOneChargeStart)
     SetU(m_pGroup, 0x2070, 0);
     Minute();
     EXPECT_FLOAT_EQ(fHours + 2 * 0.016666668f, F(m_pGroup, 0x2095));
+}
+
+}  // namespace
+
+namespace {
+
+class BattEpisodeTest : public BattMinuteTest {
+protected:
+    u16 Histogram(u32 u32Entry)
+    {
+        u8 au8Counts[BATT_HISTOGRAM_BYTES] = {};
+        EXPECT_EQ(0, m_pGroup->GetSigValue(BATT_HISTOGRAM_SIG, au8Counts));
+        return static_cast<u16>((au8Counts[2 * u32Entry] << 8) | au8Counts[2 * u32Entry + 1]);
+    }
+};
+
+TEST_F(BattEpisodeTest, DischargeClosedIntoItsClassAndHistogramEntry)
+{
+    struct {
+        u32 u32Minutes;
+        u16 u16Class;
+        u32 u32Entry;
+    } const astCases[] = {{30, 0, 11}, {31, 1, 12}, {500, 5, 20}};
+    SetF(m_pGroup, 0x1029, -10.0f);
+    SetF(m_pSystem, 0x1101, 48.0f);
+    for (const auto &c : astCases) {
+        (void)m_pPerf->RemoveEquip(m_pGroup->GetEquipId());
+        const u16 u16Before = Histogram(c.u32Entry);
+        SetU(m_pGroup, 0x208B, 2);
+        for (u32 m = 0; m < c.u32Minutes; ++m) {
+            Minute();
+        }
+        EXPECT_EQ(c.u32Minutes - c.u32Minutes % 5, U32(m_pGroup, 0x211A)) << c.u32Minutes;
+        SetU(m_pGroup, 0x208B, 0);
+        Minute();
+        const float fHours = static_cast<float>(c.u32Minutes) / 60.0f;
+        EXPECT_EQ(1u, DayU(static_cast<u16>(0x3026 + c.u16Class))) << c.u32Minutes;
+        EXPECT_FLOAT_EQ(fHours, Day(static_cast<u16>(0x3020 + c.u16Class))) << c.u32Minutes;
+        /* 480 W */
+        EXPECT_NEAR(0.48 * fHours, Day(static_cast<u16>(0x302C + c.u16Class)), 1e-3) << c.u32Minutes;
+        EXPECT_FLOAT_EQ(fHours, Day(0x300C)) << c.u32Minutes;
+        EXPECT_EQ(u16Before + 1, Histogram(c.u32Entry)) << c.u32Minutes;
+        EXPECT_EQ(0u, U32(m_pGroup, 0x211A));
+    }
+}
+
+TEST_F(BattEpisodeTest, DischargeStoredBeforeARestartIsClosedOnTheFirstMinute)
+{
+    SetF(m_pGroup, 0x1029, -10.0f);
+    SetF(m_pSystem, 0x1101, 48.0f);
+    SetU(m_pGroup, 0x208B, 2);
+    for (int m = 0; m < 12; ++m) {
+        Minute();
+    }
+    EXPECT_EQ(10u, U32(m_pGroup, 0x211A));
+    /* restart: the running minutes are lost, the stored ones are closed */
+    CBattGroupEquipment::ResetStatics();
+    (void)m_pPerf->RemoveEquip(m_pGroup->GetEquipId());
+    const u16 u16Before = Histogram(11);
+    SetU(m_pGroup, 0x208B, 0);
+    Minute();
+    EXPECT_FLOAT_EQ(10.0f / 60.0f, Day(0x300C));
+    EXPECT_EQ(1u, DayU(0x3026));
+    EXPECT_FLOAT_EQ(10.0f / 60.0f, Day(0x3020));
+    EXPECT_EQ(u16Before + 1, Histogram(11));
+    EXPECT_EQ(0u, U32(m_pGroup, 0x211A));
+    EXPECT_EQ(0.0f, F(m_pGroup, 0x211B));
 }
 
 }  // namespace
