@@ -64,6 +64,7 @@ CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHan
       m_u32StartUp(0),
       m_u32Seconds(0),
       m_stPerf{},
+      m_au8PerfPeriod{1, 1, 1},
       m_u8ContactorEvaluated(0),
       m_u32ShuntNum(0),
       m_u32FusesPerShunt(0),
@@ -101,6 +102,7 @@ u16 CBattGroupEquipment::Init()
     if (u8Stored == 0) {
         LOG_BG(IVRA_LOG_WRN, "BattGroup CRC Check failed :%d! ", static_cast<int>(u32StoredSum));
     }
+    InitRecordPeriods();
     (void)EquipSetU32(this, 0x1052, EquipGetU32(this, 0x203B));
     (void)EquipSetU32(this, 0x1053, EquipGetU32(this, 0x203C));
     (void)EquipSetU32(this, 0x10D1, EquipGetU32(this, 0x2118));
@@ -114,8 +116,10 @@ u16 CBattGroupEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue
 {
     /* the controls of the group's settings belong to the group's control component */
     (void)u16EquipId;
-    (void)u16SigId;
-    (void)pValue;
+    if (pValue == nullptr) {
+        return 0;
+    }
+    (void)RecordSetSig(u16SigId, pValue);
     return 0;
 }
 

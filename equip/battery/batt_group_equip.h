@@ -30,6 +30,8 @@ public:
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
     u16 ClearCmd(u16 u16AlarmId) override;
     u16 OnAlarmReport(u16 u16Flag, const void *pAlarmRecord) override;
+    /* The per-second records back to period 1 and enabled, the status record enabled. */
+    u16 ResumeDefault() override;
 
     /* The rated capacity of fuse k (0-based): the per-string capacity when it is connected, else 0. */
     float FuseCapacity(u32 u32Fuse);
@@ -68,6 +70,9 @@ public:
 
 private:
     void StatusRecord();
+    void InitRecordPeriods();
+    /* The performance settings: true when the signal is one of them. */
+    bool RecordSetSig(u16 u16SigId, const void *pValue);
     void PerSecondRecords();
     void MinuteStatistics();
     void Episodes(u32 u32S, bool bPresent);
@@ -94,6 +99,7 @@ private:
     u32 m_u32StartUp;
     u32 m_u32Seconds;
     ProductPerfTable m_stPerf;
+    u8 m_au8PerfPeriod[3];   /* the per-second records' periods in use */
     u8 m_u8ContactorEvaluated;
     u32 m_u32ShuntNum;
     u32 m_u32FusesPerShunt;
@@ -110,6 +116,7 @@ void CBattGroupCapacityResetStatics();
 void CBattGroupRecordsResetStatics();
 /* The group's performance items (BATT_GROUP_PERF_COUNT rows). */
 #define BATT_GROUP_PERF_COUNT 32u
+#define BATT_GROUP_PER_SECOND_ROWS 3u
 const ProductPerfEntry *BattGroupPerfEntries();
 
 #endif

@@ -4,6 +4,7 @@
  * start-up runs while the sampler settles.
  */
 #include <cmath>
+#include <cstring>
 
 #include "batt_group_equip.h"
 #include "batt_group_perf.h"
@@ -11,6 +12,7 @@
 #include "equip_sig_access.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
+#include "ivra_perf_mgr.h"
 #include "ivra_public.h"
 
 #define LOG_BR(level, ...) IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, (level), __VA_ARGS__)
@@ -297,4 +299,65 @@ void CBattGroupEquipment::Episodes(u32 u32S, bool bPresent)
         (void)BattHistogramAdd(this, 1 + BattHistogramBin(static_cast<float>(g_stRec.u32EqualizeMin) / 60.0f), 1);
         g_stRec.u32EqualizeMin = 0;
     }
+}
+
+void CBattGroupEquipment::InitRecordPeriods()
+{
+    for (u32 i = 0; i < BATT_GROUP_PER_SECOND_ROWS; ++i) {
+        m_au8PerfPeriod[i] = static_cast<u8>(EquipGetU32(this, kPerSecondRows[i].u16PeriodSig));
+    }
+}
+
+bool CBattGroupEquipment::RecordSetSig(u16 u16SigId, const void *pValue)
+{
+    u32 u32Value = 0;
+    memcpy(&u32Value, pValue, 4);
+    CIvraPerformanceMgrBase *pPerf = IvraGetPerformanceMgrInstance();
+    if (u16SigId == kStatusEnableSig) {
+        if (u32Value == 1 && pPerf != nullptr) {
+            const PerfValueKey stKey = {GetEquipId(), kStatusPerfId, 29, kU32};
+            const u8 u8Off = 0;
+            (void)pPerf->SetCollected(&stKey, &u8Off, 1);
+        }
+        return true;
+    }
+    for (u32 i = 0; i < BATT_GROUP_PER_SECOND_ROWS; ++i) {
+        const PerSecondRow &row = kPerSecondRows[i];
+        if (u16SigId == row.u16PeriodSig) {
+            const PerfValueKey stKey = {GetEquipId(), row.u16PerfId, m_au8PerfPeriod[i], kFloat};
+            const u8 u8New = static_cast<u8>(u32Value);
+            const u16 u16Ret = (pPerf == nullptr) ? 1 : pPerf->ChangePeriods(&stKey, &u8New, 1);
+            if (u16Ret != 0) {
+                LOG_BR(IVRA_LOG_ERR, "MMMModify perf Period err %d", static_cast<int>(u16Ret));
+            }
+            m_au8PerfPeriod[i] = u8New;
+            return true;
+        }
+        if (u16SigId == row.u16EnableSig) {
+            if (u32Value == 1) {
+                const PerfValueKey stKey = {GetEquipId(), row.u16PerfId,
+                                           static_cast<u8>(EquipGetU32(this, row.u16PeriodSig)), kFloat};
+                const u8 u8Off = 0;
+                const u16 u16Ret = (pPerf == nullptr) ? 1 : pPerf->SetCollected(&stKey, &u8Off, 1);
+                if (u16Ret != 0) {
+                    LOG_BR(IVRA_LOG_ERR, "MMMModifyEnable err %d", static_cast<int>(u16Ret));
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+u16 CBattGroupEquipment::ResumeDefault()
+{
+    LOG_BR(IVRA_LOG_DBG, "ppppperfperiod resume to default");
+    const u32 u32One = 1;
+    const u32 u32Zero = 0;
+    for (const PerSecondRow &row : kPerSecondRows) {
+        (void)SetSig(GetEquipId(), row.u16PeriodSig, &u32One);
+        (void)SetSig(GetEquipId(), row.u16EnableSig, &u32Zero);
+    }
+    (void)SetSig(GetEquipId(), kStatusEnableSig, &u32Zero);
+    return 0;
 }

@@ -840,3 +840,42 @@ TEST_F(BattEpisodeTest, DischargeStoredBeforeARestartIsClosedOnTheFirstMinute)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattMinuteTest, PeriodAndEnableSettingsMoveAndDropTheRecord)
+{
+    SetF(m_pGroup, 0x1060, 25.0f);
+    m_pGroup->PerformanceStep();
+    ASSERT_TRUE(Has(0x3002, 1));
+    const u32 u32Three = 3;
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32Three));
+    EXPECT_TRUE(Has(0x3002, 3));
+    EXPECT_FALSE(Has(0x3002, 1));
+    /* disabled: the item goes, and the next seconds report nothing */
+    SetU(m_pGroup, 0x2111, 3);
+    SetU(m_pGroup, 0x2110, 1);
+    const u32 u32Off = 1;
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2110, &u32Off));
+    EXPECT_FALSE(Has(0x3002, 3));
+    ++g_u32RecordSecond;
+    m_pGroup->PerformanceStep();
+    EXPECT_FALSE(Has(0x3002, 3));
+    /* defaults: period 1 again */
+    SetU(m_pGroup, 0x2110, 0);
+    SetU(m_pGroup, 0x2111, 1);
+    ++g_u32RecordSecond;
+    m_pGroup->PerformanceStep();
+    EXPECT_TRUE(Has(0x3002, 1));
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32Three));   /* the period in use was 3: 3 to 3 */
+    const u32 u32One = 1;
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32One));
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32Three));
+    EXPECT_TRUE(Has(0x3002, 3));
+    EXPECT_FALSE(Has(0x3002, 1));
+    EXPECT_EQ(0, m_pGroup->ResumeDefault());
+    EXPECT_TRUE(Has(0x3002, 1));
+    EXPECT_FALSE(Has(0x3002, 3));
+}
+
+}  // namespace
