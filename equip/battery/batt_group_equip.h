@@ -32,6 +32,8 @@ public:
     u16 OnAlarmReport(u16 u16Flag, const void *pAlarmRecord) override;
     /* The per-second records back to period 1 and enabled, the status record enabled. */
     u16 ResumeDefault() override;
+    /* After an import: the shunt topology again and the performance settings passed on. */
+    u16 ImportSigValue() override;
 
     /* The rated capacity of fuse k (0-based): the per-string capacity when it is connected, else 0. */
     float FuseCapacity(u32 u32Fuse);
@@ -44,6 +46,8 @@ public:
 
     /* The cycles of the run, for their tests. */
     void CapacityCycle();
+    /* Steps 1 to 3 of the capacity cycle: fuse/shunt mode, fuse count, capacity behind each shunt. */
+    void ShuntTopology();
     void StatusCycle();
     void DerivedBatteryStatus();
     void AlarmBatteryStatus();

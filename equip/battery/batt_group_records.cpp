@@ -361,3 +361,18 @@ u16 CBattGroupEquipment::ResumeDefault()
     (void)SetSig(GetEquipId(), kStatusEnableSig, &u32Zero);
     return 0;
 }
+
+u16 CBattGroupEquipment::ImportSigValue()
+{
+    LOG_BR(IVRA_LOG_ERR, "ImportSigValue");
+    ShuntTopology();
+    for (const PerSecondRow &row : kPerSecondRows) {
+        const u32 u32Period = EquipGetU32(this, row.u16PeriodSig);
+        const u32 u32Enable = EquipGetU32(this, row.u16EnableSig);
+        (void)SetSig(GetEquipId(), row.u16PeriodSig, &u32Period);
+        (void)SetSig(GetEquipId(), row.u16EnableSig, &u32Enable);
+    }
+    const u32 u32Status = EquipGetU32(this, kStatusEnableSig);
+    (void)SetSig(GetEquipId(), kStatusEnableSig, &u32Status);
+    return 0;
+}

@@ -879,3 +879,23 @@ TEST_F(BattMinuteTest, PeriodAndEnableSettingsMoveAndDropTheRecord)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattMinuteTest, ImportRecomputesTheShuntTopologyAndPassesThePeriodsOn)
+{
+    SetF(m_pGroup, 0x1060, 25.0f);
+    m_pGroup->PerformanceStep();
+    ASSERT_TRUE(Has(0x3002, 1));
+    /* imported values: two shunts of one fuse, temperature record at period 6 */
+    SetU(m_pGroup, 0x2100, 2);
+    SetU(m_pGroup, 0x20DC, 1);
+    SetU(m_pGroup, 0x2111, 6);
+    EXPECT_EQ(0, m_pGroup->ImportSigValue());
+    EXPECT_EQ(2u, U32(m_pGroup, 0x1070));
+    EXPECT_EQ(1u, m_pGroup->GetFuseShuntMode());
+    EXPECT_TRUE(Has(0x3002, 6));
+    EXPECT_FALSE(Has(0x3002, 1));
+}
+
+}  // namespace
