@@ -83,7 +83,7 @@ float CBattGroupEquipment::FuseCapacity(u32 u32Fuse)
     return fCap;
 }
 
-void CBattGroupEquipment::CapacityCycle()
+void CBattGroupEquipment::ShuntTopology()
 {
     /* 1: fuse/shunt mode */
     m_u32ShuntNum = EquipGetU32(this, 0x2100);
@@ -122,6 +122,11 @@ void CBattGroupEquipment::CapacityCycle()
             (void)EquipSetFloat(this, Sig(0x10A6, j), fSum);
         }
     }
+}
+
+void CBattGroupEquipment::CapacityCycle()
+{
+    ShuntTopology();
     /* 4: total rated capacity */
     float fRated = 0;
     for (u32 k = 0; k < m_u32FuseNum; ++k) {

@@ -48,6 +48,7 @@ void CBattGroupEquipment::ResetStatics()
 {
     g_stStatics = GroupStatics{};
     CBattGroupCapacityResetStatics();
+    CBattGroupRecordsResetStatics();
 }
 
 CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
@@ -61,6 +62,9 @@ CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHan
       m_u16ContactorCycle(0),
       m_u16DerivedCycle(0),
       m_u32StartUp(0),
+      m_u32Seconds(0),
+      m_stPerf{},
+      m_au8PerfPeriod{1, 1, 1},
       m_u8ContactorEvaluated(0),
       m_u32ShuntNum(0),
       m_u32FusesPerShunt(0),
@@ -98,6 +102,7 @@ u16 CBattGroupEquipment::Init()
     if (u8Stored == 0) {
         LOG_BG(IVRA_LOG_WRN, "BattGroup CRC Check failed :%d! ", static_cast<int>(u32StoredSum));
     }
+    InitRecordPeriods();
     (void)EquipSetU32(this, 0x1052, EquipGetU32(this, 0x203B));
     (void)EquipSetU32(this, 0x1053, EquipGetU32(this, 0x203C));
     (void)EquipSetU32(this, 0x10D1, EquipGetU32(this, 0x2118));
@@ -111,8 +116,10 @@ u16 CBattGroupEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue
 {
     /* the controls of the group's settings belong to the group's control component */
     (void)u16EquipId;
-    (void)u16SigId;
-    (void)pValue;
+    if (pValue == nullptr) {
+        return 0;
+    }
+    (void)RecordSetSig(u16SigId, pValue);
     return 0;
 }
 
@@ -143,6 +150,9 @@ u16 CBattGroupEquipment::Run()
     /* 4: the performance step of the group's records, after the start-up runs */
     if (m_u32StartUp < kStartUpRuns) {
         ++m_u32StartUp;
+    }
+    if (m_u32StartUp >= kStartUpRuns) {
+        PerformanceStep();
     }
     /* 5: the derived battery status */
     if (++m_u16DerivedCycle >= kEvery10) {

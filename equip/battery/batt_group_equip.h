@@ -30,6 +30,10 @@ public:
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
     u16 ClearCmd(u16 u16AlarmId) override;
     u16 OnAlarmReport(u16 u16Flag, const void *pAlarmRecord) override;
+    /* The per-second records back to period 1 and enabled, the status record enabled. */
+    u16 ResumeDefault() override;
+    /* After an import: the shunt topology again and the performance settings passed on. */
+    u16 ImportSigValue() override;
 
     /* The rated capacity of fuse k (0-based): the per-string capacity when it is connected, else 0. */
     float FuseCapacity(u32 u32Fuse);
@@ -42,6 +46,8 @@ public:
 
     /* The cycles of the run, for their tests. */
     void CapacityCycle();
+    /* Steps 1 to 3 of the capacity cycle: fuse/shunt mode, fuse count, capacity behind each shunt. */
+    void ShuntTopology();
     void StatusCycle();
     void DerivedBatteryStatus();
     void AlarmBatteryStatus();
@@ -58,10 +64,25 @@ public:
     /* Set by the contactor evaluation once it has run (battery controls). */
     void SetContactorEvaluated() { m_u8ContactorEvaluated = 1; }
 
+    /* The performance step of Run: status record, per-second list, minute statistics. */
+    void PerformanceStep();
+    /* Absent when the fuse summary is 2, the off reason 5 or below or the presence state 0. */
+    bool BatteryPresent();
+
     /* Class statics of the one instance. */
     static void ResetStatics();
 
 private:
+    void StatusRecord();
+    void InitRecordPeriods();
+    /* The performance settings: true when the signal is one of them. */
+    bool RecordSetSig(u16 u16SigId, const void *pValue);
+    void PerSecondRecords();
+    void MinuteStatistics();
+    void Episodes(u32 u32S, bool bPresent);
+    void CloseDischarge(float fHours, float fEnergy);
+    void ReportFloat(u16 u16PerfId, float fValue);
+    void ReportU32(u16 u16PerfId, u32 u32Value);
     void RecountConnected();
     void FuseBreakDetection();
     void ShuntFuseBreakFlags();
@@ -80,6 +101,9 @@ private:
     u16 m_u16ContactorCycle;
     u16 m_u16DerivedCycle;
     u32 m_u32StartUp;
+    u32 m_u32Seconds;
+    ProductPerfTable m_stPerf;
+    u8 m_au8PerfPeriod[3];   /* the per-second records' periods in use */
     u8 m_u8ContactorEvaluated;
     u32 m_u32ShuntNum;
     u32 m_u32FusesPerShunt;
@@ -93,5 +117,10 @@ private:
 
 /* The capacity cycle's statics (for ResetStatics). */
 void CBattGroupCapacityResetStatics();
+void CBattGroupRecordsResetStatics();
+/* The group's performance items (BATT_GROUP_PERF_COUNT rows). */
+#define BATT_GROUP_PERF_COUNT 32u
+#define BATT_GROUP_PER_SECOND_ROWS 3u
+const ProductPerfEntry *BattGroupPerfEntries();
 
 #endif

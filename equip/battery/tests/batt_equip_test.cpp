@@ -11,6 +11,8 @@
 
 #include "batt_equip_factory.h"
 #include "model_fixture.h"
+#include "perf_ring_file.h"
+#include "batt_histogram.h"
 #include "system_equip_factory.h"
 
 namespace {
@@ -574,6 +576,326 @@ TEST_F(BattStringTest, CurrentPerformancePeriodAndEnable)
     const u32 u32Off = 1;
     EXPECT_EQ(0, pString->SetSig(0, 0x2005, &u32Off));
     EXPECT_FALSE(PerfValue(5, 0x3002, 3, &fValue));
+}
+
+}  // namespace
+
+namespace {
+
+class BattRecordsTest : public BattTest {
+protected:
+    void SetUp() override
+    {
+        BattTest::SetUp();
+        m_pGroup = MakeGroup();
+        ASSERT_NE(nullptr, m_pGroup);
+    }
+    bool Has(u16 u16PerfId, u8 u8Period)
+    {
+        float f = 0;
+        return PerfValue(m_pGroup->GetEquipId(), u16PerfId, u8Period, &f);
+    }
+    /* The newest status record, or 0xDEAD when there is none (or no record file yet). */
+    u32 NewestStatus()
+    {
+        PerfRecord stRecord{};
+        bool bFound = false;
+        const u16 u16Ret = PerfRingNewestOf(kPerfCaps, 29, m_pGroup->GetEquipId(), 0x301C, &stRecord, &bFound);
+        return (u16Ret == 0 && bFound) ? stRecord.u32Value : 0xDEADu;
+    }
+    CBattGroupEquipment *m_pGroup = nullptr;
+};
+
+TEST_F(BattRecordsTest, TableHas32UniqueItemsWithTheirMasks)
+{
+    const ProductPerfEntry *pstRows = BattGroupPerfEntries();
+    std::set<u16> ids;
+    std::map<u16, u32> masks;
+    for (u32 i = 0; i < BATT_GROUP_PERF_COUNT; ++i) {
+        ids.insert(pstRows[i].u16PerfId);
+        masks[pstRows[i].u16PerfId] = pstRows[i].u32PeriodMask;
+    }
+    EXPECT_EQ(32u, ids.size());
+    EXPECT_EQ(0u, masks[0x3002]);
+    EXPECT_EQ(0x40008880u, masks[0x300B]);
+    EXPECT_EQ(0x40008880u, masks[0x3031]);
+    EXPECT_EQ(0xC00088C0u, masks[0x3013]);
+    EXPECT_EQ(0xA0000000u, masks[0x301C]);
+}
+
+TEST_F(BattRecordsTest, NothingDuringTheFirst199Runs)
+{
+    SetF(m_pGroup, 0x1060, 21.5f);
+    for (int i = 0; i < 199; ++i) {
+        (void)m_pGroup->Run();
+    }
+    EXPECT_FALSE(Has(0x3002, 1));
+    EXPECT_EQ(0xDEADu, NewestStatus());
+    (void)m_pGroup->Run();
+    EXPECT_TRUE(Has(0x3002, 1));   /* default enable 0, period 1 */
+    EXPECT_NE(0xDEADu, NewestStatus());
+}
+
+TEST_F(BattRecordsTest, StatusDischargingReportedAfter45Runs)
+{
+    SetU(m_pGroup, 0x1055, 0);
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(0u, NewestStatus());
+    SetU(m_pGroup, 0x1055, 2);
+    for (int i = 0; i < 44; ++i) {
+        m_pGroup->PerformanceStep();
+    }
+    EXPECT_EQ(0u, NewestStatus());
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(2u, NewestStatus());
+    SetU(m_pGroup, 0x1055, 1);
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(1u, NewestStatus());
+}
+
+TEST_F(BattRecordsTest, StatusRecordDisabledReportsNothing)
+{
+    SetU(m_pGroup, 0x20FE, 1);
+    SetU(m_pGroup, 0x1055, 1);
+    m_pGroup->PerformanceStep();
+    EXPECT_EQ(0xDEADu, NewestStatus());
+}
+
+TEST_F(BattRecordsTest, PerSecondListFollowsEnableAndPeriod)
+{
+    static u32 s_u32Second = 1000;
+    SetSecondNowSource([]() { return s_u32Second; });
+    SetF(m_pGroup, 0x1029, -3.0f);
+    SetU(m_pGroup, 0x2113, 6);
+    SetU(m_pGroup, 0x2114, 1);   /* remaining capacity disabled */
+    SetU(m_pGroup, 0x2111, 32);  /* a period of 32 gives mask 0: no period takes the value */
+    m_pGroup->PerformanceStep();
+    EXPECT_TRUE(Has(0x301E, 6));
+    EXPECT_FALSE(Has(0x301E, 1));
+    EXPECT_FALSE(Has(0x301F, 1));
+    EXPECT_FALSE(Has(0x3002, 1));
+    /* re-enabled: reported on the next second */
+    SetU(m_pGroup, 0x2114, 0);
+    m_pGroup->PerformanceStep();
+    EXPECT_FALSE(Has(0x301F, 1));   /* same second */
+    ++s_u32Second;
+    m_pGroup->PerformanceStep();
+    EXPECT_TRUE(Has(0x301F, 1));
+    SetSecondNowSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+u32 g_u32RecordSecond = 5000;
+
+class BattMinuteTest : public BattRecordsTest {
+protected:
+    void SetUp() override
+    {
+        BattRecordsTest::SetUp();
+        SetSecondNowSource([]() { return g_u32RecordSecond; });
+        SetU(m_pGroup, 0x102A, 0);
+        SetU(m_pGroup, 0x2042, 6);
+        SetU(m_pGroup, 0x2070, 1);
+    }
+    void TearDown() override
+    {
+        SetSecondNowSource(nullptr);
+        BattRecordsTest::TearDown();
+    }
+    void Minute()
+    {
+        for (int i = 0; i < 60; ++i) {
+            ++g_u32RecordSecond;
+            m_pGroup->PerformanceStep();
+        }
+    }
+    float Day(u16 u16PerfId)
+    {
+        float f = -1.0f;
+        EXPECT_TRUE(PerfValue(m_pGroup->GetEquipId(), u16PerfId, 7, &f)) << std::hex << u16PerfId;
+        return f;
+    }
+    u32 DayU(u16 u16PerfId)
+    {
+        const float f = Day(u16PerfId);
+        u32 u32Raw = 0;
+        memcpy(&u32Raw, &f, 4);
+        return u32Raw;
+    }
+};
+
+TEST_F(BattMinuteTest, DischargeMinuteWithUnmeasuredBusCountsZeroEnergy)
+{
+    SetU(m_pGroup, 0x208B, 2);
+    SetF(m_pGroup, 0x1029, -20.0f);
+    SetU(m_pSystem, 0x1101, 0xFFFFFFFFu);   /* not measured yet */
+    Minute();
+    EXPECT_EQ(0.016666668f, Day(0x3006));
+    EXPECT_EQ(1u, DayU(0x3012));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x2072));
+    float fEnergy = -1.0f;
+    ASSERT_TRUE(PerfValue(m_pGroup->GetEquipId(), 0x3013, 6, &fEnergy));
+    EXPECT_EQ(0.0f, fEnergy);
+    /* a second discharge minute is no new start */
+    Minute();
+    EXPECT_EQ(1u, DayU(0x3012));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x2072));
+}
+
+TEST_F(BattMinuteTest, DischargeEnergyFromBusVoltageAndCurrent)
+{
+    SetU(m_pGroup, 0x208B, 2);
+    SetF(m_pGroup, 0x1029, -60.0f);
+    SetF(m_pSystem, 0x1101, 50.0f);
+    Minute();
+    float fEnergy = -1.0f;
+    ASSERT_TRUE(PerfValue(m_pGroup->GetEquipId(), 0x3013, 6, &fEnergy));
+    EXPECT_FLOAT_EQ(0.05f, fEnergy);   /* 3000 W for a minute */
+}
+
+TEST_F(BattMinuteTest, FloatChargeCountsHoursAndOneChargeStart)
+{
+    SetU(m_pGroup, 0x208B, 0);
+    const float fHours = F(m_pGroup, 0x2095);
+    Minute();
+    Minute();
+    EXPECT_FLOAT_EQ(fHours + 2 * 0.016666668f, F(m_pGroup, 0x2095));
+    EXPECT_EQ(1u, DayU(0x3011));
+    EXPECT_FLOAT_EQ(2 * 0.016666668f, Day(0x300F));
+    EXPECT_EQ(0.0f, Day(0x300E));
+    /* absent battery: no charging hours */
+    SetU(m_pGroup, 0x2070, 0);
+    Minute();
+    EXPECT_FLOAT_EQ(fHours + 2 * 0.016666668f, F(m_pGroup, 0x2095));
+}
+
+}  // namespace
+
+namespace {
+
+class BattEpisodeTest : public BattMinuteTest {
+protected:
+    u16 Histogram(u32 u32Entry)
+    {
+        u8 au8Counts[BATT_HISTOGRAM_BYTES] = {};
+        EXPECT_EQ(0, m_pGroup->GetSigValue(BATT_HISTOGRAM_SIG, au8Counts));
+        return static_cast<u16>((au8Counts[2 * u32Entry] << 8) | au8Counts[2 * u32Entry + 1]);
+    }
+};
+
+TEST_F(BattEpisodeTest, DischargeClosedIntoItsClassAndHistogramEntry)
+{
+    struct {
+        u32 u32Minutes;
+        u16 u16Class;
+        u32 u32Entry;
+    } const astCases[] = {{30, 0, 11}, {31, 1, 12}, {500, 5, 20}};
+    SetF(m_pGroup, 0x1029, -10.0f);
+    SetF(m_pSystem, 0x1101, 48.0f);
+    for (const auto &c : astCases) {
+        (void)m_pPerf->RemoveEquip(m_pGroup->GetEquipId());
+        const u16 u16Before = Histogram(c.u32Entry);
+        SetU(m_pGroup, 0x208B, 2);
+        for (u32 m = 0; m < c.u32Minutes; ++m) {
+            Minute();
+        }
+        EXPECT_EQ(c.u32Minutes - c.u32Minutes % 5, U32(m_pGroup, 0x211A)) << c.u32Minutes;
+        SetU(m_pGroup, 0x208B, 0);
+        Minute();
+        const float fHours = static_cast<float>(c.u32Minutes) / 60.0f;
+        EXPECT_EQ(1u, DayU(static_cast<u16>(0x3026 + c.u16Class))) << c.u32Minutes;
+        EXPECT_FLOAT_EQ(fHours, Day(static_cast<u16>(0x3020 + c.u16Class))) << c.u32Minutes;
+        /* 480 W */
+        EXPECT_NEAR(0.48 * fHours, Day(static_cast<u16>(0x302C + c.u16Class)), 1e-3) << c.u32Minutes;
+        EXPECT_FLOAT_EQ(fHours, Day(0x300C)) << c.u32Minutes;
+        EXPECT_EQ(u16Before + 1, Histogram(c.u32Entry)) << c.u32Minutes;
+        EXPECT_EQ(0u, U32(m_pGroup, 0x211A));
+    }
+}
+
+TEST_F(BattEpisodeTest, DischargeStoredBeforeARestartIsClosedOnTheFirstMinute)
+{
+    SetF(m_pGroup, 0x1029, -10.0f);
+    SetF(m_pSystem, 0x1101, 48.0f);
+    SetU(m_pGroup, 0x208B, 2);
+    for (int m = 0; m < 12; ++m) {
+        Minute();
+    }
+    EXPECT_EQ(10u, U32(m_pGroup, 0x211A));
+    /* restart: the running minutes are lost, the stored ones are closed */
+    CBattGroupEquipment::ResetStatics();
+    (void)m_pPerf->RemoveEquip(m_pGroup->GetEquipId());
+    const u16 u16Before = Histogram(11);
+    SetU(m_pGroup, 0x208B, 0);
+    Minute();
+    EXPECT_FLOAT_EQ(10.0f / 60.0f, Day(0x300C));
+    EXPECT_EQ(1u, DayU(0x3026));
+    EXPECT_FLOAT_EQ(10.0f / 60.0f, Day(0x3020));
+    EXPECT_EQ(u16Before + 1, Histogram(11));
+    EXPECT_EQ(0u, U32(m_pGroup, 0x211A));
+    EXPECT_EQ(0.0f, F(m_pGroup, 0x211B));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattMinuteTest, PeriodAndEnableSettingsMoveAndDropTheRecord)
+{
+    SetF(m_pGroup, 0x1060, 25.0f);
+    m_pGroup->PerformanceStep();
+    ASSERT_TRUE(Has(0x3002, 1));
+    const u32 u32Three = 3;
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32Three));
+    EXPECT_TRUE(Has(0x3002, 3));
+    EXPECT_FALSE(Has(0x3002, 1));
+    /* disabled: the item goes, and the next seconds report nothing */
+    SetU(m_pGroup, 0x2111, 3);
+    SetU(m_pGroup, 0x2110, 1);
+    const u32 u32Off = 1;
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2110, &u32Off));
+    EXPECT_FALSE(Has(0x3002, 3));
+    ++g_u32RecordSecond;
+    m_pGroup->PerformanceStep();
+    EXPECT_FALSE(Has(0x3002, 3));
+    /* defaults: period 1 again */
+    SetU(m_pGroup, 0x2110, 0);
+    SetU(m_pGroup, 0x2111, 1);
+    ++g_u32RecordSecond;
+    m_pGroup->PerformanceStep();
+    EXPECT_TRUE(Has(0x3002, 1));
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32Three));   /* the period in use was 3: 3 to 3 */
+    const u32 u32One = 1;
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32One));
+    EXPECT_EQ(0, m_pGroup->SetSig(0, 0x2111, &u32Three));
+    EXPECT_TRUE(Has(0x3002, 3));
+    EXPECT_FALSE(Has(0x3002, 1));
+    EXPECT_EQ(0, m_pGroup->ResumeDefault());
+    EXPECT_TRUE(Has(0x3002, 1));
+    EXPECT_FALSE(Has(0x3002, 3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattMinuteTest, ImportRecomputesTheShuntTopologyAndPassesThePeriodsOn)
+{
+    SetF(m_pGroup, 0x1060, 25.0f);
+    m_pGroup->PerformanceStep();
+    ASSERT_TRUE(Has(0x3002, 1));
+    /* imported values: two shunts of one fuse, temperature record at period 6 */
+    SetU(m_pGroup, 0x2100, 2);
+    SetU(m_pGroup, 0x20DC, 1);
+    SetU(m_pGroup, 0x2111, 6);
+    EXPECT_EQ(0, m_pGroup->ImportSigValue());
+    EXPECT_EQ(2u, U32(m_pGroup, 0x1070));
+    EXPECT_EQ(1u, m_pGroup->GetFuseShuntMode());
+    EXPECT_TRUE(Has(0x3002, 6));
+    EXPECT_FALSE(Has(0x3002, 1));
 }
 
 }  // namespace
