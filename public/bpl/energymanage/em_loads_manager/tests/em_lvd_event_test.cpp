@@ -257,4 +257,49 @@ TEST_F(EmLvdEventTest, TimeModeWaitsForTheMainsNotTheVoltage)
     EXPECT_EQ(0u, m_lvd.GetDecisionCode(0));
 }
 
+TEST_F(EmLvdEventTest, FiveDisconnectionsInARowForTheCapacityReason)
+{
+    /* on battery with no rectifier supply: reason 3 once the strings discharge for more than 10 s */
+    VoltageModeSite(44.0f);
+    m_au32Cells[63] = kInvalid;
+    m_au32Cells[49] = 1;
+    m_au32Cells[33] = Bits(-10.0f);
+    m_au32Cells[77] = 0;
+    m_au32Cells[78] = 0;
+    int iEvents = 0;
+    for (int i = 0; i < 300; ++i) {
+        m_lvd.UpdateAuto();
+        if (m_lvd.CheckDisconnect(0) == 2) {
+            ++iEvents;
+            EXPECT_EQ(3u, m_lvd.DisconnectReason(0));
+            /* the route goes off and is put back on as the state machine would */
+            m_au32Cells[5] = 0;
+            m_lvd.UpdateAuto();
+            m_au32Cells[5] = 1;
+        }
+    }
+    EXPECT_EQ(3u, m_lvd.GetBatteryReason());
+    EXPECT_EQ(5, iEvents);
+    EXPECT_EQ(5u, m_lvd.DisconnectsInRow(0));
+    EXPECT_EQ(0u, m_lvd.DisconnectCount(0));
+    /* a normal site state clears the count and the disconnection is allowed again */
+    for (u16 u16Cell : {59, 60, 61, 62}) {
+        m_au32Cells[u16Cell] = 0;
+    }
+    m_lvd.UpdateAuto();
+    m_lvd.UpdateAuto();
+    EXPECT_EQ(0u, m_lvd.DisconnectsInRow(0));
+    for (u16 u16Cell : {59, 60, 61, 62}) {
+        m_au32Cells[u16Cell] = kInvalid;
+    }
+    int iAgainAt = 0;
+    for (int i = 1; i <= 60 && iAgainAt == 0; ++i) {
+        m_lvd.UpdateAuto();
+        if (m_lvd.CheckDisconnect(0) == 2) {
+            iAgainAt = i;
+        }
+    }
+    EXPECT_NE(0, iAgainAt);
+}
+
 }  // namespace
