@@ -16,6 +16,7 @@
 #include "em_ac_aircon_manager.h"
 #include "em_battery_manager.h"
 #include "em_libattery_manager.h"
+#include "em_lvd_manager.h"
 #include "em_mains_manager.h"
 #include "em_object_creator.h"
 #include "em_public.h"
@@ -338,6 +339,20 @@ TEST_F(EmDeviceMgrTest, TheBuiltMainsAndAirconManagersAreCreatedScheduledAndBoun
     EXPECT_EQ(1, BoundTo(kR, m_devices.m_pMains));
     EXPECT_EQ(2, BoundTo(40, m_devices.m_pAircon));
     EXPECT_EQ(std::string::npos, RunLog().find("Create AcAircon fail"));
+}
+
+TEST_F(EmDeviceMgrTest, TheBuiltLoadManagerIsCreatedScheduledAndBound)
+{
+    EmCreator_SetFactory(EM_KIND_LOADS, EmNewLoadManager);
+    List({1, 1, 0x8001, 1, kS});
+    ASSERT_NE(nullptr, dynamic_cast<CEMLoadManager *>(m_devices.m_pLoads));
+    EXPECT_STREQ("load", m_devices.m_pLoads->GetName());
+    bool bScheduled = false;
+    for (u16 i = 0; i < m_sched.LoadCount(); ++i) {
+        bScheduled |= m_sched.Loads()[i].pDevice == dynamic_cast<CEMLoadDeviceInterface *>(m_devices.m_pLoads);
+    }
+    EXPECT_TRUE(bScheduled);
+    EXPECT_LT(0, BoundTo(kS, m_devices.m_pLoads));
 }
 
 TEST_F(EmDeviceMgrTest, BadListsCreateNothing)
