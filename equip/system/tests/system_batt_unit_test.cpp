@@ -198,6 +198,13 @@ bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &word
         if (UnitConsole(unit, words).find(text) != std::string::npos) {
             return true;
         }
+        /* a unit that has ended answers nothing more: say so at once instead of asking on */
+        int iStatus = 0;
+        if (unit.WaitForExit(&iStatus, 0)) {
+            ADD_FAILURE() << "the unit ended (wait status " << iStatus << ") while waiting for \"" << text << "\"\n"
+                          << unit.Console();
+            return false;
+        }
         usleep(100000);
     }
     return false;
