@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "fuzz_alarm_callbacks.h"
 #include "../tests/test_model.h"
 #include "equip_alarm.h"
 #include "equip_file_process.h"
@@ -82,16 +83,7 @@ public:
     u16 ProcEquipMsg(const MsgHead *) override { return 0; }
 };
 
-u16 NoReport(const AlarmReport *) { return 0; }
-u16 NoFilter(const AlarmReport *, u32) { return 0; }
-u16 NoAttrs(const EquipAlarmId *, const u8 *, u16) { return 0; }
-u16 NoState(const EquipAlarmId *, u16 *pu16State)
-{
-    *pu16State = 0;
-    return 0;
-}
-u16 NoNotify(const EquipAlarmId *, const u8 *, u16) { return 0; }
-const AlarmMgrCallbacks kCallbacks = {NoReport, NoFilter, NoAttrs, NoState, NoNotify};
+const AlarmMgrCallbacks &kCallbacks = fuzzsupport::kQuietAlarmCallbacks;
 
 const u16 kRelays[] = {1, 2, 3};
 
