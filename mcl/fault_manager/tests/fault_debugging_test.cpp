@@ -54,7 +54,7 @@ protected:
     /* Module 1 stands in on the peer task: the server's question, taken from its queue. */
     bool Question(MsgHead **ppstMsg)
     {
-        return faulttest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; }, 2000);
+        return zevtest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; });
     }
     static MsgHead *AnswerOf(const MsgHead *pstQuestion, const Bytes &payload)
     {

@@ -182,7 +182,7 @@ TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
     const FaultMgrInitPara stPara = {2, 4, 2, 100};
     Start(stPara);
     /* a second of virtual time is 10 ms: four samples fill the ring, the fifth wraps it */
-    ASSERT_TRUE(faulttest::Eventually([] {
+    ASSERT_TRUE(zevtest::Eventually([] {
         std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
         return file.size() >= 12 && Bytes(file.begin(), file.end())[4] == 4 && Bytes(file.begin(), file.end())[8] != 0;
     }));
@@ -237,7 +237,7 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     };
     /* two tasks that never block keep more than one core busy: the whole CPU, an overload */
     Bytes busy;
-    EXPECT_TRUE(faulttest::Eventually([&] {
+    EXPECT_TRUE(zevtest::Eventually([&] {
         pManager->SampleHealth();
         busy = record();
         return GetU32(busy, 4) == 100u;
@@ -266,7 +266,7 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
         }
         return true;
     };
-    EXPECT_TRUE(faulttest::Eventually([&] {
+    EXPECT_TRUE(zevtest::Eventually([&] {
         pManager->SampleHealth();
         idle = record();
         return GetU32(idle, 4) <= 20u && spinnersIdle();

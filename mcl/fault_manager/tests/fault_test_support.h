@@ -24,6 +24,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "debug_protocol.h"
+#include "eventually.h"
 #include "fault_debugging.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_fault_mgr.h"
@@ -64,19 +65,6 @@ inline u32 PeerTaskId()
         return u32Id;
     }();
     return s_u32Peer;
-}
-
-template <typename Pred>
-bool Eventually(Pred pred, int iMs = 10000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return pred();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 inline void PutU16(Bytes &b, u16 v)
@@ -138,17 +126,15 @@ protected:
         }
         ASSERT_EQ(0u, IVRA_MsgPost(u16Dst, pstMsg, 1));
     }
-    /* The next message of the given type to module 21 (others are dropped); false after the limit. */
-    bool Answer(u16 u16Type, Bytes *pPayload, u16 *pu16Seq = nullptr, int iMs = 10000)
+    /* The next message of the given type to module 21 (others are dropped); false when none comes. */
+    bool Answer(u16 u16Type, Bytes *pPayload, u16 *pu16Seq = nullptr)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+        return zevtest::Eventually([&] {
             MsgHead *pstMsg = nullptr;
             if (IVRA_MsgRecv(IVRA_MODULE_WEB, &pstMsg, 1) != 0 || pstMsg == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
+                return false;
             }
-            bool bMatch = pstMsg->u16MsgType == u16Type;
+            const bool bMatch = pstMsg->u16MsgType == u16Type;
             if (bMatch) {
                 const u8 *p = IVRA_MsgPayload(pstMsg);
                 pPayload->assign(p, p + pstMsg->u16PayloadLen);
@@ -157,11 +143,8 @@ protected:
                 }
             }
             IVRA_MsgFree(pstMsg);
-            if (bMatch) {
-                return true;
-            }
-        }
-        return false;
+            return bMatch;
+        });
     }
     static std::string RunLog() { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
