@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,25 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
     EXPECT_EQ(1u, U32At(ring, 0));
     for (u32 i = 0; i < 20; ++i) {
         size_t at = FAULT_HEALTH_HEAD_LEN + i * FAULT_HEALTH_REC_LEN;
-        EXPECT_LE(U32At(ring, at), 1u) << "overload flag of record " << i;
         EXPECT_LE(U32At(ring, at + 4), 100u) << "CPU use of record " << i;
+        /* the product's threshold is 60 % */
+        EXPECT_EQ(U32At(ring, at + 4) >= 60 ? 1u : 0u, U32At(ring, at)) << "overload flag of record " << i;
+        EXPECT_LE(U32At(ring, at + 8), 100u) << "memory use of record " << i;
         EXPECT_EQ(std::string(128, '\0'), ring.substr(at + 12, 128)) << i;
         EXPECT_EQ(0u, U32At(ring, at + FAULT_HEALTH_TASK_OFS)) << "task entry 0";
     }
-    /* the error statistics are written every minute too */
-    EXPECT_TRUE(m_unit.FileExists(FAULT_ERR_STAT_FILE));
+    /* the error statistics are written every minute too: a slot of five
+     * counters for each master/slave port, none counted on a board without equipment */
+    const std::string stats = m_unit.ReadFile(FAULT_ERR_STAT_FILE);
+    std::multiset<std::string> lines;
+    for (size_t uAt = 0, uEnd = 0; (uEnd = stats.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1) {
+        lines.insert(stats.substr(uAt, uEnd + 1 - uAt));
+    }
+    EXPECT_EQ((std::multiset<std::string>{"ModleId=10 Num=5 0 0 0 0 0 \n", "ModleId=14 Num=5 0 0 0 0 0 \n",
+                                          "ModleId=18 Num=5 0 0 0 0 0 \n"}),
+              lines)
+        << stats;
+    EXPECT_EQ('\n', stats.empty() ? '\0' : stats.back()) << "nothing after the last slot";
 }
 
 TEST_F(FaultUnit, SegmentationFaultLeavesTheCrashFilesAndEndsTheUnit)
