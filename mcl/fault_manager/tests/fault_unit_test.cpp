@@ -1,7 +1,8 @@
 /*
  * The fault manager in a running sitectl on a simulated board: the health
  * ring after accelerated minutes, the crash files of a fatal signal, and the
- * signals that the unit ignores.
+ * signals that the unit ignores. (A start without the fault manager's
+ * memory is a row of the start-up test's failing steps.)
  */
 #include <gtest/gtest.h>
 
@@ -90,19 +91,6 @@ TEST_F(FaultUnit, SegmentationFaultLeavesTheCrashFilesAndEndsTheUnit)
     EXPECT_EQ("**************** Exception Info Record By user ****************\n This function not reg ",
               m_unit.ReadFile(FAULT_EXCEPT_USER_FILE));
     EXPECT_NE(std::string::npos, m_unit.Console().find("************** Backtrace Start **************"));
-}
-
-TEST(FaultUnitStart, WithoutItsMemoryTheFaultManagerStopsTheStart)
-{
-    zevtest::UnitRun unit(100);
-    unit.SetEnv("ZEV_SIM_REFUSE_HANDLE", FAULT_MEM_HANDLE_NAME);
-    ASSERT_TRUE(unit.Start());
-    int iStatus = 0;
-    ASSERT_TRUE(unit.WaitForExit(&iStatus, 60000));
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 1) << iStatus;
-    std::string log = unit.RunLog();
-    EXPECT_NE(std::string::npos, log.find("[SYSTEM_INIT]---IVRA_FaultManagerInit: [1].")) << log;
-    EXPECT_EQ(std::string::npos, log.find("IVRA_TimeManagerInit")) << log;
 }
 
 }  // namespace
