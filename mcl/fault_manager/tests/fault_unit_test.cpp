@@ -13,18 +13,14 @@
 
 #include <sys/wait.h>
 
+#include "bytes.h"
 #include "eventually.h"
 #include "ivra_fault_mgr.h"
 #include "unit_runner.h"
 
 namespace {
 
-u32 U32At(const std::string &data, size_t at)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(data.data() + at);
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
+using zevtest::U32At;
 
 class FaultUnit : public ::testing::Test {
 protected:
