@@ -336,12 +336,7 @@ TEST_F(DebuggingUnit, QueueIsTheUnitsAndComesBackAfterDeletion)
     EXPECT_EQ(1, Console({"d"}, &output));
     EXPECT_NE(std::string::npos, output.find("Succeed to delete queue. id = ")) << output;
     /* the next poll of the unit makes it again */
-    bool bBack = false;
-    for (int i = 0; i < 2000 && !bBack; ++i) {
-        bBack = msgget(hostKey, 0) >= 0;
-        usleep(2000);
-    }
-    ASSERT_TRUE(bBack);
+    ASSERT_TRUE(zevtest::Eventually([hostKey] { return msgget(hostKey, 0) >= 0; }, zevtest::kEventuallyLimitMs, 2));
     EXPECT_EQ(0, Console({"t"}, &output));
     EXPECT_NE(std::string::npos, output.find("FaultMgr")) << output;
 }
