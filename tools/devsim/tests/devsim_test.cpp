@@ -11,12 +11,19 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include "board.h"
 #include "board_fixture.h"
+#include "child_process.h"
 #include "devsim.h"
 #include "devsim_wire.h"
 
@@ -567,6 +574,81 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
     size_t uAt = 0;
     ASSERT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000, &uAt));
     EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", uAt + 1, 1000)) << "the second line was served";
+}
+
+class DevsimProgramTest : public zevtest::BoardTest {
+protected:
+    static std::string Tool() { return std::string(ZEV_BIN_DIR) + "/devsim"; }
+    size_t Members()
+    {
+        size_t n = 0;
+        DIR *pDir = opendir(zevtest::HostPath("/sim/can/can0").c_str());
+        while (dirent *pEnt = (pDir != nullptr) ? readdir(pDir) : nullptr) {
+            n += (pEnt->d_name[0] != '.') ? 1 : 0;
+        }
+        if (pDir != nullptr) {
+            closedir(pDir);
+        }
+        return n;
+    }
+};
+
+TEST_F(DevsimProgramTest, ServesTheBoardForItsTimeAndWritesTheTrace)
+{
+    std::string trace = zevtest::HostPath("/sim/devsim.trace");
+    pid_t pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_strRoot, "--trace", trace, "--for", "3",
+                                             "can-rect@can0:3", "listen@ttyS2:5"});
+    ASSERT_GT(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Members() < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(1u, Members()) << "devsim joined can0";
+    /* a unit that comes, goes and comes again is served each time */
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        Member unit;
+        unit.Send(Unit(3, 0x50, {}));
+        EXPECT_EQ(6u, unit.Heard().size()) << "round " << iRound;
+    }
+    int iStatus = zevtest::WaitChild(pid, 10000);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << iStatus;
+    EXPECT_EQ(0, WEXITSTATUS(iStatus));
+    EXPECT_EQ(0u, Members()) << "it left the bus";
+
+    std::ifstream in(trace);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(14u, lines.size()) << "two probes and their six answers each";
+    const std::regex kForm("[0-9]+ can0 [UD] [0-9A-F]{8} [0-8]( [0-9A-F]+)?");
+    for (const std::string &l : lines) {
+        EXPECT_TRUE(std::regex_match(l, kForm)) << l;
+    }
+    EXPECT_NE(std::string::npos, lines[0].find(" can0 U 108350FE 0"));
+    EXPECT_NE(std::string::npos, lines[1].find(" can0 D 1083507E 8 0001000000640000"));
+}
+
+TEST_F(DevsimProgramTest, RefusesBadArguments)
+{
+    const std::vector<std::vector<std::string>> kCases = {
+        {"--board", m_strRoot},                                   /* no device */
+        {"can-rect@can0:3"},                                      /* no board */
+        {"--board", m_strRoot, "can-rect@can0:3,volt=x"},
+        {"--board", m_strRoot, "--for", "-1", "listen@can0"},
+        {"--board", m_strRoot, "--bogus", "listen@can0"},
+        {"--board", m_strRoot, "listen@can0", "--for"},
+    };
+    for (const auto &args : kCases) {
+        std::vector<std::string> argv = {Tool()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_t pid = zevtest::SpawnChild(Tool(), argv);
+        ASSERT_GT(pid, 0);
+        int iStatus = zevtest::WaitChild(pid, 5000);
+        ASSERT_TRUE(WIFEXITED(iStatus));
+        EXPECT_EQ(2, WEXITSTATUS(iStatus)) << argv.back();
+    }
 }
 
 }  // namespace
