@@ -366,9 +366,10 @@ u16 SampleShunt(CBattGroupEquipment *pGroup, u32 j)
     const u32 s = Word(g_stM.au16Block, 4 * j);
     const u32 r = Word(g_stM.au16Block, 4 * j + 1);
     const u32 g = Word(g_stM.au16Block, 4 * j + 2);
-    /* range codes select calibration entries 5 + k and 10 + k; k is 0..5 */
-    const u32 k = Word(g_stM.au16Block, 4 * j + 3) % 6;
-    const float fD = Divisor(pfCal[k + 5], r, g);
+    /* range codes select calibration entries 5 + k and 10 + k: a code above 5
+     * has no coefficients and is refused like a degenerate reference */
+    const u32 k = Word(g_stM.au16Block, 4 * j + 3);
+    const float fD = (k <= 5) ? Divisor(pfCal[k + 5], r, g) : 0.0f;
     if (std::fabs(fD) <= kEps) {
         LOG_SMP(IVRA_LOG_WRN, "Batt Sample Curr's Divisor is zero!");
         return 2;
