@@ -155,26 +155,66 @@ double ConsoleValue(zevtest::UnitRun &unit, const std::string &what)
     return (at == std::string::npos) ? -1000.0 : std::atof(output.c_str() + at + 11);
 }
 
-TEST(SystemBattAdBlock, ASeededAdBlockShowsAsSystemVoltageAndSpdStates)
+/* The seeded block: GND 2000, REF 62000, bus input 44000, both common-mode inputs at
+ * ground, DC and AC SPD senses 5000 and 4000, and shunt record 0 {sample, 62000, 2000, 1}. */
+std::string SeededBlock(unsigned u32ShuntSample)
 {
-    zevtest::UnitRun unit{100};
     std::string block;
     for (unsigned w = 0; w < 56; ++w) {
-        const unsigned value = w == 48 ? 44000 : w == 51 ? 2000 : w == 52 ? 62000 : w == 53 ? 5000 : w == 54 ? 4000 : 0;
+        unsigned value = 0;
+        switch (w) {
+        case 0: value = u32ShuntSample; break;
+        case 1: value = 62000; break;
+        case 2: value = 2000; break;
+        case 3: value = 1; break;
+        case 48: value = 44000; break;
+        case 49: case 50: case 51: value = 2000; break;
+        case 52: value = 62000; break;
+        case 53: value = 5000; break;
+        case 54: value = 4000; break;
+        default: break;
+        }
         block += Le32(value);
     }
-    unit.WriteFile("/dev/adc", block);
-    ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
-    double dVoltage = -1000.0;
-    for (int i = 0; i < 200 && !(dVoltage > 37.0 && dVoltage < 37.5); ++i) {
-        dVoltage = ConsoleValue(unit, "8001,1,1101");
+    return block;
+}
+
+/* Polls a console value until it lies within the band around the expected figure. */
+double WaitValue(zevtest::UnitRun &unit, const std::string &what, double dExpected, double dBand)
+{
+    double dValue = -1000.0;
+    for (int i = 0; i < 300 && !(dValue > dExpected - dBand && dValue < dExpected + dBand); ++i) {
+        dValue = ConsoleValue(unit, what);
         usleep(50000);
     }
-    EXPECT_NEAR(37.22, dVoltage, 0.01) << unit.RunLog();
+    return dValue;
+}
+
+TEST(SystemBattAdBlock, ASeededAdBlockShowsAsSystemVoltageSpdStatesAndBatteryCurrent)
+{
+    zevtest::UnitRun unit{100};
+    unit.WriteFile("/dev/adc", SeededBlock(5950));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    EXPECT_NEAR(37.22, WaitValue(unit, "8001,1,1101", 37.22, 0.2), 0.01) << unit.RunLog();
     EXPECT_NEAR(37.22, ConsoleValue(unit, "8001,1,1451"), 0.01);
     EXPECT_EQ(1.0, ConsoleValue(unit, "8001,1,1105"));
     EXPECT_EQ(0.0, ConsoleValue(unit, "8001,1,1104"));
+    /* 2.658 mV x 3950 / 60000 across a 25 mV / 300 A shunt: 2.10 A, above the 2 A band at 0 */
+    EXPECT_NEAR(2.10, WaitValue(unit, "8004,4,10a0", 2.10, 0.2), 0.01) << unit.RunLog();
+    EXPECT_NEAR(2.10, WaitValue(unit, "8004,4,1029", 2.10, 0.2), 0.01);
+}
+
+TEST(SystemBattAdBlock, ACurrentWithinTheDeadBandIsPublishedAsZero)
+{
+    zevtest::UnitRun unit{100};
+    unit.WriteFile("/dev/adc", SeededBlock(5386));   /* 1.80 A: within 2 A of a published 0 */
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    ASSERT_NEAR(37.22, WaitValue(unit, "8001,1,1101", 37.22, 0.2), 0.01) << unit.RunLog();
+    /* the group has sampled: its average shows the current the dead band held back */
+    EXPECT_NEAR(1.80, WaitValue(unit, "8004,4,10b2", 1.80, 0.05), 0.01) << unit.RunLog();
+    EXPECT_EQ(0.0, ConsoleValue(unit, "8004,4,10a0"));
 }
 
 }  // namespace
