@@ -23,6 +23,8 @@
 #include "ivra_cmd_execute.h"
 #include "ivra_diff_default_val.h"
 #include "em_ac_aircon_manager.h"
+#include "em_diesel_sp_manager.h"
+#include "em_efuse_manager.h"
 #include "em_lvd_manager.h"
 #include "em_mains_manager.h"
 #include "em_object_creator.h"
@@ -663,6 +665,8 @@ u16 IVRA_EnergyManagePluginInit(void)
     EmCreator_SetFactory(EM_KIND_MAINS, EmNewMainsManager);
     EmCreator_SetFactory(EM_KIND_AC_AIRCON, EmNewAcAirconManager);
     EmCreator_SetFactory(EM_KIND_LOADS, EmNewLoadManager);
+    EmCreator_SetFactory(EM_KIND_DIESEL, EmNewDieselManager);
+    EmCreator_SetFactory(EM_KIND_EFUSE, EmNewEfuseManager);
     static EmPluginInitPara s_stPara;
     s_stPara = {IVRA_EM_TYPE_COUNT, g_au16EmTypes, IVRA_EM_ROW_COUNT, g_astEmSigRows, pDevices};
     return pPlugin->Init(&s_stPara);
