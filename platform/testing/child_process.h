@@ -30,6 +30,15 @@ pid_t SpawnChild(const std::string &program, const std::vector<std::string> &arg
  * Its wait status, or -1 when it had to be killed. */
 int WaitChild(pid_t pid, int iTimeoutMs);
 
+/* Runs the current test in a process of its own: a fresh start of this test
+ * binary that runs only this test, for a case that fills a table of the
+ * process or forks and must not inherit the threads of the cases before it.
+ * In that process, and where this process runs only this test anyway, it
+ * returns true and the test goes on. Elsewhere it waits up to iTimeoutMs for
+ * the fresh process (its output goes to this one's), fails the test when
+ * that process did not pass, and returns false: the caller returns. */
+bool InOwnProcess(int iTimeoutMs = 120000);
+
 /* A child process with its stdin and stdout on pipes; killed with the test. */
 class Child {
 public:

@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/msg.h>
 
+#include "child_process.h"
 #include "fault_debugging.h"
 #include "fault_test_model.h"
 #include "fault_test_support.h"
@@ -53,7 +54,7 @@ protected:
     /* Module 1 stands in on the peer task: the server's question, taken from its queue. */
     bool Question(MsgHead **ppstMsg)
     {
-        return faulttest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; }, 2000);
+        return zevtest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; });
     }
     static MsgHead *AnswerOf(const MsgHead *pstQuestion, const Bytes &payload)
     {
@@ -199,6 +200,10 @@ TEST_F(DebugServerTest, TwoConsolesAskingTheSameEachReadTheirOwnReply)
 
 TEST_F(DebugServerTest, TaskTableHoldsAtMost56Tasks)
 {
+    /* fills the platform's task table, whose ids are never reused: in a process of its own */
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
     const u32 au32Args[4] = {0, 0, 0, 0};
     while (QTA_TaskNumGet() < 60) {
         u32 u32Task = 0;
@@ -367,6 +372,9 @@ protected:
     {
         m_first.reset();
         m_second.reset();
+        if (m_pManager != nullptr) {
+            m_pManager->ResetForTest();
+        }
         DebugServerTest::TearDown();
     }
     template <typename T>

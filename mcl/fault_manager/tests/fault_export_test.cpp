@@ -127,10 +127,10 @@ TEST_F(FaultExportTest, ExportPacksExactlyTheRequestedFilesThroughTheExecutor)
 
     /* poll as the web server does until the export has its result */
     Bytes progress;
-    ASSERT_TRUE(faulttest::Eventually([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         progress = Query(u16Serial);
         return GetU16(progress, 0) != 2;
-    }, 30000));
+    }));
     EXPECT_EQ(0u, GetU16(progress, 0));
     EXPECT_EQ(u16Serial, GetU16(progress, 2));
     ASSERT_EQ(4u, GetU16(progress, 4));
@@ -147,7 +147,7 @@ TEST_F(FaultExportTest, ExportPacksExactlyTheRequestedFilesThroughTheExecutor)
     }
 
     /* ten seconds later the export is cleaned up; the last serial is still answered */
-    ASSERT_TRUE(faulttest::Eventually([&] { return m_pManager->GetExportState() == FAULT_EXPORT_IDLE; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return m_pManager->GetExportState() == FAULT_EXPORT_IDLE; }));
     EXPECT_FALSE(zevtest::BoardFileExists("/tmp/exportfile"));
     progress = Query(u16Serial);
     EXPECT_EQ((Bytes{1, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}), progress);
@@ -220,10 +220,10 @@ TEST_F(FaultExportTest, RequesterChoosesFilesUnderTheExportFoldersAndAnyOtherPat
     ASSERT_EQ(0u, GetU16(answer, 0)) << "a refused item does not refuse the request";
     const u16 u16Serial = GetU16(answer, 2);
     Bytes progress;
-    ASSERT_TRUE(faulttest::Eventually([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         progress = Query(u16Serial);
         return GetU16(progress, 0) != 2;
-    }, 30000));
+    }));
     EXPECT_EQ(0u, GetU16(progress, 0));
     ASSERT_EQ(13u, GetU16(progress, 4));
     EXPECT_EQ((Bytes{1, 1, 2, 1, 3, 1, 4, 1, 5, 2, 6, 2, 7, 2, 8, 2, 9, 2, 10, 2, 11, 2, 12, 2, 13, 2}),
@@ -266,10 +266,10 @@ TEST_F(FaultExportTest, RequestsCutAtEveryFieldStartNothingAndChangeNoFile)
     }
     EXPECT_NE(FAULT_EXPORT_IDLE, m_pManager->GetExportState());
     Bytes progress;
-    ASSERT_TRUE(faulttest::Eventually([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         progress = Query(1);
         return GetU16(progress, 0) != 2;
-    }, 30000));
+    }));
     EXPECT_EQ(0u, GetU16(progress, 0)) << "the export ran to its end";
 }
 

@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include "eventually.h"
 #include "ivra_fault_mgr.h"
 #include "unit_runner.h"
 
@@ -38,13 +39,13 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
     StartUnit();
     /* one record a minute, 20 kept: after 21 minutes the ring has wrapped */
     std::string ring;
-    bool bWrapped = false;
-    for (int i = 0; i < 12000 && !bWrapped; ++i) {
-        ring = m_unit.ReadFile(FAULT_HEALTH_FILE);
-        bWrapped = ring.size() == FAULT_HEALTH_HEAD_LEN + 20 * FAULT_HEALTH_REC_LEN && U32At(ring, 4) == 20 &&
+    const bool bWrapped = zevtest::Eventually(
+        [&] {
+            ring = m_unit.ReadFile(FAULT_HEALTH_FILE);
+            return ring.size() == FAULT_HEALTH_HEAD_LEN + 20 * FAULT_HEALTH_REC_LEN && U32At(ring, 4) == 20 &&
                    U32At(ring, 8) >= 1 && U32At(ring, 8) < 10;
-        usleep(5000);
-    }
+        },
+        zevtest::kEventuallyLimitMs, 5);
     ASSERT_TRUE(bWrapped) << "size " << ring.size() << " count " << (ring.size() >= 12 ? U32At(ring, 4) : 0);
     EXPECT_EQ(1u, U32At(ring, 0));
     for (u32 i = 0; i < 20; ++i) {
