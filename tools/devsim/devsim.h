@@ -64,7 +64,8 @@
  *   <ms> <uart id> U|D <address> <command word> <data>
  *   <ms> <port> U|D bad <bytes>
  * U from the unit (anything heard that no device of this simulator sent),
- * D from a device. Empty data leaves the last field out.
+ * D from a device. Empty data leaves the last field out. The devices of one
+ * simulator share its member of a bus, so they do not hear each other.
  *
  * The simulator works on the current board root (ZEV_BOARD_ROOT); it may
  * start before the unit and goes on across the unit's restarts (a line
