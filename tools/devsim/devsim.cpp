@@ -262,7 +262,6 @@ public:
     void FeedLine(const std::string &node, const u8 *pu8Data, size_t len)
     {
         std::lock_guard<std::mutex> lock(m_mtx);
-        std::string port;
         for (Line &l : m_lines) {
             if (l.node == node) {
                 Received(l, pu8Data, len);

@@ -25,7 +25,8 @@
  *     rated [0x00640000]   rated-information word (identity value 1; 50 A)
  *     volt [53.5] curr [10] output voltage (V) and current (A)
  *     status [0]           status word (reply row 0x183)
- *     silent [none]        answers the first N queries, then nothing at all
+ *     silent [none]        answers the first N queries, then no query, probe or
+ *                          control (setting the key again starts the count anew)
  *     reply3 [0]           query replies carry reply code 3
  *   It answers a probe (key 0x50, length 0) with identity values 1-6, a query
  *   (key 0x40) with the 15 reply rows (0x171, 0x173, 0x170, 0x182, 0x181,
@@ -64,7 +65,8 @@
  *   <ms> <uart id> U|D <address> <command word> <data>
  *   <ms> <port> U|D bad <bytes>
  * U from the unit (anything heard that no device of this simulator sent),
- * D from a device. Empty data leaves the last field out.
+ * D from a device. Empty data leaves the last field out. The devices of one
+ * simulator share its member of a bus, so they do not hear each other.
  *
  * The simulator works on the current board root (ZEV_BOARD_ROOT); it may
  * start before the unit and goes on across the unit's restarts (a line

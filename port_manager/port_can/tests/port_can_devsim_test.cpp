@@ -9,6 +9,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +146,8 @@ bool ParseTraced(const std::string &line, Traced *pOut)
     return true;
 }
 
-/* The unit's claims in the trace from line *puFrom on (moved past what was read). */
+/* The unit's claims in the trace from line *puFrom on (moved past what was read):
+ * those heard from its range 1..8 (the suite's members answer from 20 and 21). */
 std::vector<devsim::Claim> UnitClaims(const devsim::Simulator &sim, size_t *puFrom)
 {
     std::vector<devsim::Claim> out;
@@ -153,7 +155,8 @@ std::vector<devsim::Claim> UnitClaims(const devsim::Simulator &sim, size_t *puFr
     for (; *puFrom < lines.size(); ++*puFrom) {
         Traced t;
         devsim::Claim c;
-        if (ParseTraced(lines[*puFrom], &t) && t.cDir == 'U' && devsim::ClaimParse(t.frame, &c)) {
+        if (ParseTraced(lines[*puFrom], &t) && t.cDir == 'U' && devsim::ClaimParse(t.frame, &c) && c.src >= 1 &&
+            c.src <= 8) {
             out.push_back(c);
         }
     }
@@ -180,6 +183,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_strRoot = zevtest::MakeBoardRoot();
+        /* two members on the bus before the unit starts */
+        s_pMembers = new devsim::Simulator();
+        std::string error;
+        ASSERT_TRUE(s_pMembers->Add("can-node@can0:20,token=0x2000", &error)) << error;
+        ASSERT_TRUE(s_pMembers->Add("can-node@can0:21,token=0x2100,fixed", &error)) << error;
+        ASSERT_TRUE(s_pMembers->Start(&error)) << error;
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         u32 u32Peer = 0;
         ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &u32Peer, IdleTask, 20, 0, 0, nullptr));
@@ -190,6 +199,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        delete s_pMembers;
+        s_pMembers = nullptr;
         BRD_StopProcessesOf(BRD_Root(), getpid());
         zevtest::RemoveTree(s_strRoot);
     }
@@ -233,10 +244,40 @@ protected:
     std::string At(u8 u8Addr) const { return "can0:" + std::to_string(u8Addr); }
 
     static std::string s_strRoot;
+    static devsim::Simulator *s_pMembers;
     devsim::Simulator m_sim;
     u8 m_u8Own = 0;
 };
 std::string CanDevsimTest::s_strRoot;
+devsim::Simulator *CanDevsimTest::s_pMembers = nullptr;
+
+/* first: the table is as the start round left it */
+TEST_F(CanDevsimTest, TheStartRoundRecordsTheMembersThatAnsweredIt)
+{
+    size_t uAt = 0;
+    ASSERT_TRUE(s_pMembers->WaitTrace("can0 U ", 0, 1000, &uAt)) << "the members heard the unit";
+    /* the unit's plain claim, then its collection request, answered by both */
+    Traced t;
+    devsim::Claim c;
+    ASSERT_TRUE(ParseTraced(s_pMembers->Trace()[uAt], &t));
+    ASSERT_TRUE(devsim::ClaimParse(t.frame, &c));
+    EXPECT_EQ(0, c.mode);
+    EXPECT_EQ(m_u8Own, c.addr) << "the start address was kept";
+    EXPECT_EQ(kToken, c.token);
+    ASSERT_TRUE(s_pMembers->WaitTrace("can0 D 1FFF2900 8 10FF140020000001", uAt, 1000)) << "20 answered";
+    ASSERT_TRUE(s_pMembers->WaitTrace("can0 D 1FFF2B00 8 10FF950021000001", uAt, 1000)) << "21 answered, fixed";
+
+    /* a late registration for reports: the snapshot of that round at once */
+    Post(IVRA_MSG_PORT_REG, {0, 63, 0x00, 0x00, 0xFF, 0x3F, 0xFF, 0x06, 0x06, 0x34, 0x12});
+    Msg m = NextOf(0x0606, 3000);
+    ASSERT_EQ(0x0606, m.u16Type);
+    ASSERT_EQ(8u, m.payload.size());
+    EXPECT_EQ((Bytes{0x34, 0x12, m_u8Own, 2}), Bytes(m.payload.begin(), m.payload.begin() + 4));
+    std::vector<std::pair<u8, u8>> pairs = {{m.payload[4], m.payload[5]}, {m.payload[6], m.payload[7]}};
+    std::sort(pairs.begin(), pairs.end());
+    EXPECT_EQ((std::vector<std::pair<u8, u8>>{{255, 20}, {255, 21}}), pairs);
+    Post(IVRA_MSG_PORT_UNREG, {0, 63, 0x00, 0x00, 0xFF, 0x3F, 0xFF, 0x06, 0x06, 0x34, 0x12});
+}
 
 /* first: the table holds no pairs of other cases' devices yet */
 TEST_F(CanDevsimTest, ADeviceMovingFrom3To5TakesItsRegistrationsAlong)

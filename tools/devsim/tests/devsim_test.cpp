@@ -386,6 +386,24 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     EXPECT_EQ(6u, unit.Heard().size()) << "answering again";
     EXPECT_FALSE(sim.Set("can0:3", "curr", "x", &error));
     EXPECT_FALSE(sim.Set("can0:9", "curr", "1", &error));
+
+    /* a replacement at the same address, while running: the new identity */
+    EXPECT_FALSE(sim.Add("can-rect@can0:3", &error)) << "the address is taken";
+    ASSERT_TRUE(sim.Remove("can0:3"));
+    EXPECT_FALSE(sim.Remove("can0:3"));
+    ASSERT_TRUE(sim.Add("can-rect@can0:3,sn=NEWSERIAL001,hw=0x0203", &error)) << error;
+    unit.Send(Unit(3, 0x50, {}));
+    got = unit.Heard();
+    ASSERT_EQ(6u, got.size());
+    EXPECT_EQ("NEWSER", std::string(got[2].data + 2, got[2].data + 8));
+    EXPECT_EQ("IAL001", std::string(got[3].data + 2, got[3].data + 8));
+    EXPECT_EQ(0x02, got[5].data[2]);
+    EXPECT_EQ(0x03, got[5].data[3]);
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    EXPECT_EQ(10u * 1024u, Be32(*Row(got, 0x182))) << "the default 10 A";
+    EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "a new one is on";
 }
 
 TEST_F(DevsimBusTest, MembersAnswerCollectionRequestsAndResolveConflicts)
