@@ -15,6 +15,8 @@
 #include "em_batt_fixture.h"
 #include "em_scheduler_manage.h"
 #include "ivra_log.h"
+#include "ivra_modules.h"
+#include "qta.h"
 
 namespace embatt {
 namespace {
@@ -399,6 +401,238 @@ TEST_F(BattManagerTest, AHighChargeCurrentStartsABoostThatASmallOneEnds)
     EXPECT_EQ(1u, m_pBatt->Event().m_u32BattFull);
     EXPECT_EQ(1u, Cell(BC_CAP_RESET_REQ));
     EXPECT_EQ(BBC_NONE, m_pBatt->Event().m_u32BcReason);
+}
+
+
+/* ---- Run's own steps ---- */
+
+class BattRunTest : public BattControlTest {
+};
+
+TEST_F(BattRunTest, TheCensusCountsValidCapacitiesAndScansOnlyTheEightCapacityCells)
+{
+    PutF(BC_STRING_CAP1, 100.0f);
+    PutF(BC_STRING_CAP1 + 1, 80.0f);
+    PutF(BC_STRING_CAP1 + 3, 120.0f);
+    Put(BC_STRING_SLOTS, 12);
+    PutF(229, 5.0f);   /* the cell after the capacities holds another signal */
+    PutF(BC_BUS_VOLT, 50.0f);
+    PutF(BC_CHG_COEF_USE, 0.1f);
+    m_pBatt->Run();
+    EXPECT_EQ(3, m_pBatt->m_ucStringNum);
+    EXPECT_EQ(0xBu, m_pBatt->m_u32StringMask);
+    EXPECT_FLOAT_EQ(80.0f, CellF(BC_MIN_STRING_CAP));
+    /* 50 V x 3 strings x 80 Ah x 0.1 C */
+    CEMLoadDeviceInterface *pLoad = m_pBatt;
+    EXPECT_FLOAT_EQ(1200.0f, pLoad->GetPowerInfo()->fPower);
+    CEMSupplyDeviceInterface *pSupply = m_pBatt;
+    EXPECT_EQ(EM_SUPPLY_RUNNING, pSupply->GetState());
+    /* the slots scanned are the first n */
+    Put(BC_STRING_SLOTS, 1);
+    m_pBatt->Run();
+    EXPECT_FLOAT_EQ(100.0f, CellF(BC_MIN_STRING_CAP));
+    /* no valid capacity: no string, no smallest one, the supply unavailable, the demand kept */
+    for (u16 i = 0; i < EM_BATT_STRINGS; ++i) {
+        Clear(static_cast<u16>(BC_STRING_CAP1 + i));
+    }
+    m_pBatt->Run();
+    EXPECT_EQ(0, m_pBatt->m_ucStringNum);
+    EXPECT_EQ(0xFFFFFFFFu, Cell(BC_MIN_STRING_CAP));
+    EXPECT_EQ(EM_SUPPLY_FAILED, pSupply->GetState());
+    EXPECT_FLOAT_EQ(1500.0f, pLoad->GetPowerInfo()->fPower) << "the last demand, of 100 Ah";
+    /* a string back: the 4 goes back to 1, a stop by the scheduler stays */
+    PutF(BC_STRING_CAP1, 100.0f);
+    m_pBatt->Run();
+    EXPECT_EQ(EM_SUPPLY_RUNNING, pSupply->GetState());
+    EXPECT_EQ(0u, pSupply->SwitchOff());
+    m_pBatt->Run();
+    EXPECT_EQ(EM_SUPPLY_STOPPED, pSupply->GetState());
+    /* a disconnected battery asks for nothing */
+    Put(BC_OFF_FLAG, 1);
+    m_pBatt->Run();
+    EXPECT_FLOAT_EQ(0.0f, pLoad->GetPowerInfo()->fPower);
+    EXPECT_EQ(EM_SUPPLY_FAILED, pSupply->GetState());
+}
+
+TEST_F(BattRunTest, TheLoadAsksEveryEleventhPassWhileTheConnectionStateIsKnown)
+{
+    CEMLoadDeviceInterface *pLoad = m_pBatt;
+    for (int i = 0; i < 30; ++i) {
+        m_pBatt->Run();
+    }
+    EXPECT_EQ(2u, pLoad->GetState()) << "an invalid connection state asks nothing";
+    Put(BC_CONN_STATE, 6);
+    Put(BC_OFF_FLAG, 0);
+    for (int i = 0; i < 10; ++i) {
+        m_pBatt->Run();
+    }
+    EXPECT_EQ(2u, pLoad->GetState());
+    m_pBatt->Run();
+    EXPECT_EQ(EM_LOAD_RECONNECT, pLoad->GetState());
+    Put(BC_OFF_FLAG, 1);
+    for (int i = 0; i < 11; ++i) {
+        m_pBatt->Run();
+    }
+    EXPECT_EQ(EM_LOAD_SHED, pLoad->GetState());
+    /* the scheduler's reconnect and shed */
+    struct Case {
+        u32 u32Conn;
+        bool bReconnect;
+        u32 u32Result;
+        u32 u32State;
+    };
+    const Case kCases[] = {{6, true, 0, 1}, {6, false, 1, 1}, {4, true, 1, 1}, {4, false, 0, 0}, {0xFFFFFFFFu, false, 0, 0}};
+    for (const Case &c : kCases) {
+        Put(BC_CONN_STATE, c.u32Conn);
+        EXPECT_EQ(c.u32Result, c.bReconnect ? pLoad->SwitchOn() : pLoad->SwitchOff()) << c.u32Conn;
+        EXPECT_EQ(c.u32State, pLoad->GetState()) << c.u32Conn;
+    }
+}
+
+TEST_F(BattRunTest, TheChangeLineNeedsAMoveAboveItsStep)
+{
+    Put(BC_CTRL_MODE, 0);
+    PutF(BC_RECT_TOTAL_CUR, 0.0f);
+    struct Case {
+        float fBatt;
+        float fRect;
+        bool bLogged;
+    };
+    const Case kCases[] = {{5.0f, 0.0f, false}, {5.01f, 0.0f, true}, {10.0f, 0.0f, false},
+                           {10.0f, 10.0f, false}, {10.0f, 10.02f, true}};
+    size_t uLines = 0;
+    for (const Case &c : kCases) {
+        PutF(BC_TOTAL_BATT_CUR, c.fBatt);
+        PutF(BC_RECT_TOTAL_CUR, c.fRect);
+        m_pBatt->Run();
+        m_pBatt->Run();
+        const std::string log = RunLog();
+        size_t n = 0;
+        for (size_t at = log.find("F>P"); at != std::string::npos; at = log.find("F>P", at + 3)) {
+            n += (log.compare(at, 4, "F>P:") != 0);
+        }
+        EXPECT_EQ(uLines + (c.bLogged ? 1u : 0u), n) << c.fBatt << " " << c.fRect;
+        uLines = n;
+    }
+    EXPECT_NE(std::string::npos, RunLog().find("F>P0.00 B5.01 L"));
+}
+
+TEST_F(BattRunTest, TheValueDumpIsFormattedOnlyWhenLevelTwoPasses)
+{
+    Put(BC_CTRL_MODE, 0);
+    ASSERT_EQ(0u, IVRA_LogControl(IVRA_MODULE_ENERGY_MANAGE, IVRA_LOG_ERR, IVRA_LOG_TO_FILE));
+    m_pBatt->Run();
+    m_pBatt->Run();
+    EXPECT_EQ(0u, CountInLog("F> ["));
+    ASSERT_EQ(0u, IVRA_LogControl(IVRA_MODULE_ENERGY_MANAGE, IVRA_LOG_INF, IVRA_LOG_TO_FILE));
+    m_pBatt->Run();
+    m_pBatt->Run();
+    EXPECT_EQ(335u, CountInLog("F> ["));
+    EXPECT_NE(std::string::npos, RunLog().find("F> [139] 0x2 / 0.00"));
+    ASSERT_EQ(0u, IVRA_LogControl(IVRA_MODULE_ENERGY_MANAGE, IVRA_LOG_ERR, IVRA_LOG_TO_FILE));
+    m_pBatt->Run();
+    m_pBatt->Run();
+    EXPECT_EQ(335u, CountInLog("F> ["));
+}
+
+TEST_F(BattRunTest, FastChargeEndsAfterMoreThan600SecondsBelowItsCurrent)
+{
+    Put(BC_FAST_ACTIVE, 1);
+    Put(BC_FAST_CTL, 1);
+    PutF(BC_CHG_LIMIT_COEF, 0.1f);
+    PutF(BC_STRING_CAP1, 100.0f);
+    PutF(BC_STRING_CUR1, 5.0f);   /* below 0.1 x 100 Ah */
+    for (int i = 0; i < 300; ++i) {
+        m_pBatt->FastChargeEnd();
+    }
+    EXPECT_TRUE(Sent().empty());
+    m_pBatt->FastChargeEnd();
+    std::vector<SetRequest> sets = Sent();
+    ASSERT_EQ(2u, sets.size());
+    EXPECT_EQ(0x20C3, sets[0].u16SigId);
+    EXPECT_EQ(0x20C1, sets[1].u16SigId);
+    EXPECT_EQ(0u, sets[0].u32Value + sets[1].u32Value);
+    EXPECT_EQ(0u, Cell(BC_FAST_ACTIVE));
+    EXPECT_EQ(1u, CountInLog("F>FC End"));
+}
+
+TEST_F(BattRunTest, TheBatteryCheckLowersTheVoltageOncePerStart)
+{
+    RectGroupPresent();
+    Put(BC_TM_HOUR, 0x7FFFFFFFu);   /* a day divided down to nothing: due once the clock passed 1 s */
+    u32 u32High = 0, u32Low = 0;
+    (void)QTA_MillSecNow(&u32High, &u32Low);
+    while (u32High == 0 && u32Low < 1100) {
+        QTA_TaskDelay(50);
+        (void)QTA_MillSecNow(&u32High, &u32Low);
+    }
+    Put(BC_CTRL_MODE, 0);
+    Put(BC_MGR_STATE, 0);
+    Put(BC_RECT_HIB_EN, 1);
+    PutF(BC_DC_UV_THRES, 45.0f);
+    PutF(BC_RECT_VOLT, 53.5f);
+    PutF(BC_BUS_VOLT, 50.0f);
+    PutF(BC_TOTAL_BATT_CUR, -5.0f);
+    /* a result of 0 or 1 keeps it off */
+    for (u32 u32Result : {0u, 1u}) {
+        Put(BC_BATT_CHECK_RESULT, u32Result);
+        m_pBatt->BatteryCheck();
+        EXPECT_EQ(0, m_pBatt->m_sBetState);
+    }
+    Put(BC_BATT_CHECK_RESULT, 2);
+    (void)Sent();
+    m_pBatt->BatteryCheck();
+    EXPECT_EQ(1, m_pBatt->m_sBetState);
+    EXPECT_EQ(std::vector<float>{45.5f}, RectFloats(0x2001));
+    EXPECT_NE(std::string::npos, RunLog().find("F>BET TV:45.50"));
+    for (int i = 0; i < 5; ++i) {
+        m_pBatt->BatteryCheck();
+    }
+    EXPECT_TRUE(Sent().empty()) << "the check holds for 10 s";
+    m_pBatt->BatteryCheck();
+    std::vector<SetRequest> sets = Sent();
+    ASSERT_EQ(1u, SetsOf(sets, kBattGroupId, 0x2070).size());
+    EXPECT_EQ(1u, SetsOf(sets, kBattGroupId, 0x2070)[0].u32Value) << "50 V above 46 V while the battery carries 5 A";
+    ASSERT_EQ(1u, SetsOf(sets, kRectGroupId, 0x2001).size());
+    EXPECT_FLOAT_EQ(53.5f, SetsOf(sets, kRectGroupId, 0x2001)[0].Float());
+    EXPECT_NE(std::string::npos, RunLog().find("F> Exit.R:1 50.00 -5.00"));
+    EXPECT_NE(std::string::npos, RunLog().find("F>AET V:53.50"));
+    EXPECT_EQ(2, m_pBatt->m_sBetState);
+    /* never again in this run */
+    Put(BC_BATT_CHECK_RESULT, 2);
+    for (int i = 0; i < 20; ++i) {
+        m_pBatt->BatteryCheck();
+    }
+    EXPECT_EQ(1u, CountInLog("F>BET TV:"));
+}
+
+TEST_F(BattRunTest, TheManualCycleSendsTheTargetOnAStateChangeAndRepeatsBothCommands)
+{
+    RectGroupPresent();
+    Put(BC_CTRL_MODE, 1);
+    Put(BC_MGR_STATE, 0);
+    PutF(BC_FC_VOLT, 54.0f);
+    PutF(BC_RECT_VOLT, 53.0f);
+    PutF(BC_RECT_LIMIT, 80.0f);
+    m_pBatt->m_ucStringNum = 1;
+    (void)Sent();
+    m_pBatt->Run();
+    m_pBatt->Run();
+    EXPECT_EQ(std::vector<float>{54.0f}, RectFloats(0x2001)) << "the state differs from the last seen (255)";
+    EXPECT_NE(std::string::npos, RunLog().find("M:54.00"));
+    /* then the present commands again every 30 s */
+    int iRuns = 0;
+    std::vector<SetRequest> sets;
+    while (sets.empty() && iRuns < 100) {
+        m_pBatt->Run();
+        ++iRuns;
+        sets = Sent();
+    }
+    EXPECT_EQ(30, iRuns);
+    ASSERT_EQ(1u, SetsOf(sets, kRectGroupId, 0x2001).size());
+    EXPECT_FLOAT_EQ(54.0f, SetsOf(sets, kRectGroupId, 0x2001)[0].Float()) << "as the group reported it back";
+    ASSERT_EQ(1u, SetsOf(sets, kRectGroupId, 0x2003).size());
+    EXPECT_FLOAT_EQ(80.0f, SetsOf(sets, kRectGroupId, 0x2003)[0].Float());
 }
 
 }  // namespace
