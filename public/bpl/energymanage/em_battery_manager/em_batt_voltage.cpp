@@ -85,8 +85,7 @@ bool CEMBattGroupManager::TempCompApplies()
         EmBatt_Near(fCoef, 0.0f)) {
         return false;
     }
-    if (u32State == BMS_BOOST || u32State == BMS_OFF || u32State == BMS_TEST || u32State == 255 ||
-        u32State == EM_BATT_INVALID) {
+    if (u32State == BMS_BOOST || u32State == BMS_OFF || u32State == BMS_TEST || u32State == 255) {
         return false;
     }
     if (GetParamU32(BC_CONN_STRINGS, &u32Conn) != 0 || u32Conn == 0 || GetParamU32(BC_RECT_COUNT, &u32Rects) != 0 ||

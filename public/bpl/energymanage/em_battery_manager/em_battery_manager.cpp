@@ -214,13 +214,14 @@ void CEMBattGroupManager::RatedCurrent()
     }
 }
 
-void CEMBattGroupManager::StepEvent(u16 u16Event)
+void CEMBattGroupManager::StepEvent(u16 u16Event, bool bAutomatic)
 {
     if (u16Event == BEV_NONE || m_pFsm == nullptr) {
         return;
     }
     m_pFsm->Step(u16Event);
-    if (u16Event == BEV_CURRENT_BC_TO_FC || u16Event == BEV_PROTECT_TIME_BC_TO_FC || u16Event == BEV_PERIOD_BC_TO_FC) {
+    /* an automatic boost end marks the charge complete for the capacity estimate */
+    if (bAutomatic && (u16Event == BEV_CURRENT_BC_TO_FC || u16Event == BEV_PROTECT_TIME_BC_TO_FC || u16Event == BEV_PERIOD_BC_TO_FC)) {
         m_clCap.RaiseResetFlag();
         m_pu32Cells[BC_CAP_RESET_REQ] = 1;
     }
@@ -257,7 +258,7 @@ void CEMBattGroupManager::AutomaticCycle()
         FloatVoltageTarget();
         m_clEvent.UpdateAuto(m_fChargeVolt);
         for (u32 u32List = 0; u32List < EM_BATT_AUTO_LISTS; ++u32List) {
-            StepEvent(m_clEvent.RunAutoList(u32List));
+            StepEvent(m_clEvent.RunAutoList(u32List), true);
         }
         PeriodicGroup();
         BatteryCheck();
@@ -285,7 +286,7 @@ void CEMBattGroupManager::ManualCycle()
     if (++m_u8Manu2 >= BGM_EVERY_2ND) {
         m_u8Manu2 = 0;
         m_clEvent.UpdateManual(m_fChargeVolt);
-        StepEvent(m_clEvent.RunManualList());
+        StepEvent(m_clEvent.RunManualList(), false);
         PeriodicGroup();
         BatteryCheck();
         ChangeLogLine();

@@ -187,7 +187,7 @@ public:
     void RatedCurrent();
     void AutomaticCycle();
     void ManualCycle();
-    void StepEvent(u16 u16Event);
+    void StepEvent(u16 u16Event, bool bAutomatic);
     void PeriodicGroup();
     void ChangeLogLine();
     void ValueDump();

@@ -394,5 +394,72 @@ TEST_F(BattControlTest, TheConstantCurrentTestSetsItsFirstLimitAboveThreeAmpsOfM
     }
 }
 
+
+TEST_F(BattControlTest, TheSoftStartTimeIsLoggedWhenItChanges)
+{
+    Put(BC_WALKIN_EN, 1);
+    Put(BC_WALKIN_TIME, 8);
+    Put(BC_SEQ_START_INT, 2);
+    Put(BC_RECT_COUNT, 4);
+    EXPECT_EQ(16u, m_pBatt->GetSoftStartTime());
+    EXPECT_EQ(16u, m_pBatt->GetSoftStartTime());
+    EXPECT_EQ(1u, CountInLog("Soft start Time: 16 "));
+    Put(BC_WALKIN_EN, 0);
+    EXPECT_EQ(8u, m_pBatt->GetSoftStartTime());
+    Put(BC_SEQ_START_INT, 30);
+    EXPECT_EQ(100u, m_pBatt->GetSoftStartTime()) << "at most 100";
+    EXPECT_EQ(1u, CountInLog("Soft start Time: 100 "));
+    /* the rectifiers' restart opens the soft-start window for at least 10 s */
+    Put(BC_SEQ_START_INT, 0);
+    Put(BC_RECT_ALL_AC_FAIL, 1);
+    m_pBatt->SoftStartTracking();
+    Put(BC_RECT_ALL_AC_FAIL, 0);
+    int iCalls = 0;
+    while (iCalls < 50) {
+        m_pBatt->SoftStartTracking();
+        ++iCalls;
+        if (m_pBatt->m_u32SoftStart == 0) {
+            break;
+        }
+    }
+    EXPECT_EQ(6, iCalls) << "10 s of 2 s calls, then closed";
+    Clear(BC_RECT_ALL_AC_FAIL);
+    m_pBatt->SoftStartTracking();
+    EXPECT_EQ(0u, m_pBatt->m_u32SoftStart);
+}
+
+TEST_F(BattControlTest, TheDieselCeilings)
+{
+    m_pBatt->m_ucStringNum = 1;
+    PutF(BC_BUS_VOLT, 50.0f);
+    PutF(BC_RECT_LIMIT, 40.0f);
+    PutF(BC_RATED_CUR, 100.0f);
+    PutF(BC_LOAD_CUR, 20.0f);
+    PutF(BC_MIN_STRING_CAP, 100.0f);
+    struct Case {
+        float fBattCur;
+        float fAllowance;
+        float fLimit;
+    };
+    const Case kCases[] = {
+        {30.0f, 1000.0f, 39.0f},   /* 1500 W above 1000: (20 A x 50 V + 950 W) / 5000 W */
+        {10.0f, 1000.0f, 48.0f},   /* 500 W below 950: a step of (975 - 500) / 5000, at most 8 */
+        {19.8f, 1000.0f, 40.0f},   /* 990 W within: the limit stays */
+        {18.5f, 1000.0f, 41.0f},   /* 925 W: a step of (975 - 925) / 5000 */
+    };
+    for (const Case &c : kCases) {
+        PutF(BC_TOTAL_BATT_CUR, c.fBattCur);
+        EXPECT_NEAR(c.fLimit, m_pBatt->DieselLimit(c.fAllowance), 1e-3) << c.fBattCur;
+    }
+    m_pBatt->m_ucStringNum = 0;
+    EXPECT_FLOAT_EQ(121.0f, m_pBatt->DieselLimit(1000.0f));
+    /* the soft charge's ceiling: the load and the allowance over the rated current */
+    m_pBatt->m_fRectRatedCur = 100.0f;
+    EXPECT_NEAR(30.0f, m_pBatt->DieselSoftLimit(500.0f), 1e-3);
+    EXPECT_NEAR(20.0f, m_pBatt->DieselSoftLimit(-500.0f), 1e-3) << "a negative allowance counts as none";
+    Clear(BC_LOAD_CUR);
+    EXPECT_FLOAT_EQ(121.0f, m_pBatt->DieselSoftLimit(500.0f));
+}
+
 }  // namespace
 }  // namespace embatt
