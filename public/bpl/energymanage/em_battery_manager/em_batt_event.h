@@ -143,6 +143,8 @@ public:
     u16 ManuCtlTestToBC();
     u16 CheckAutoToManu_BC();
     u16 CheckManuToAuto_BC();
+    /* Whether the pre-charge moment of a planned test time (E seconds before it, in the current year) is due. */
+    bool PreChargeDue(u32 u32Planned, u32 u32Now, u32 u32Ec) const;
     /* The test, disconnection and hibernation checks: built with those features. */
     u16 NotYetBuilt() { return BEV_NONE; }
 
@@ -180,7 +182,6 @@ private:
     void BoostEndBookkeeping(u16 u16Event);
     void ApplyBcTimeoutRule();
     bool AllPresentLowLongEnough();
-    bool PreChargeDue(u32 u32Planned, u32 u32Now, u32 u32Ec) const;
 
     void RefreshStatusOutputs();
     void UpdateEdgeTrackers();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "em_batt_fixture.h"
+#include "qta.h"
 
 namespace embatt {
 namespace {
@@ -248,6 +249,54 @@ TEST_F(BattBoostTest, AnAllInvalidPassRaisesOnlyStateKnownOncePerReset)
     }
     Ev().Reset();
     EXPECT_EQ(BEV_STATE_KNOWN, Ev().RunAutoList(8));
+}
+
+
+TEST_F(BattBoostTest, ATestRequestEndsTheBoostSoThatTheTestCanStartFromFloat)
+{
+    Put(BC_MGR_STATE, 1);
+    const u16 kControls[] = {BC_STD_TEST_CTL, BC_SHORT_TEST_CTL, BC_SIMPLE_TEST_CTL};
+    const char *const kNames[] = {"StartAutoManuTestBCToFC:OK", "StartAutoManuShortTestBCToFC:OK",
+                                  "StartAutoManuSimpleTestBCToFC:OK"};
+    for (size_t i = 0; i < 3; ++i) {
+        for (u16 u16Control : kControls) {
+            Put(u16Control, 0);
+        }
+        Put(kControls[i], 1);
+        Ev().m_u32BcReason = BBC_MANUAL;
+        Ev().m_u32SchedBcTime = 100;
+        EXPECT_EQ(BEV_START_TEST_BC_TO_FC, Ev().RunAutoList(1)) << i;
+        EXPECT_EQ(BBC_NONE, Ev().m_u32BcReason);
+        EXPECT_EQ(0u, Ev().m_u32SchedBcTime);
+        EXPECT_EQ(0u, Ev().m_u32BcDone) << "not an end on current, time or schedule";
+        EXPECT_NE(std::string::npos, RunLog().find(kNames[i]));
+    }
+}
+
+TEST_F(BattBoostTest, APlannedTestOnNewYearsNightIsPreChargedOnTheLastDayOfTheYear)
+{
+    auto Seconds = [](u16 u16Year, u8 u8Month, u8 u8Day, u8 u8Hour, u8 u8Minute, u8 u8Second) {
+        SysTime stTime = {u16Year, u8Month, u8Day, u8Hour, u8Minute, u8Second, 0, 0};
+        u32 u32High = 0, u32Sec = 0;
+        EXPECT_EQ(0u, QTA_SystimeSecSince1970(&stTime, &u32High, &u32Sec));
+        return u32Sec;
+    };
+    const u32 u32Planned = Seconds(2024, 1, 1, 0, 30, 0);
+    const u32 u32Ec = 16u * 3600u;
+    struct Case {
+        u32 u32Now;
+        bool bDue;
+    };
+    const Case kCases[] = {
+        {Seconds(2026, 12, 31, 8, 30, 0), false},   /* strictly after the moment */
+        {Seconds(2026, 12, 31, 8, 30, 1), true},
+        {Seconds(2026, 12, 31, 8, 31, 59), true},
+        {Seconds(2026, 12, 31, 8, 32, 0), false},   /* 120 s wide */
+        {Seconds(2026, 1, 1, 8, 30, 30), false},
+    };
+    for (const Case &c : kCases) {
+        EXPECT_EQ(c.bDue, Ev().PreChargeDue(u32Planned, c.u32Now, u32Ec)) << c.u32Now;
+    }
 }
 
 }  // namespace
