@@ -38,6 +38,13 @@ void PsuBusTest::SetUp()
 
 void PsuBusTest::TearDown()
 {
+    /* the maintenance manager lives on from test to test */
+    u16 au16Ids[EQM_MAX_EQUIPS] = {};
+    const u16 u16Num = m_pManager->GetEquipNum();
+    (void)m_pManager->GetEquipIdList(au16Ids);
+    for (u16 i = 0; i < u16Num; ++i) {
+        (void)SysMaintain_DelEquip(au16Ids[i]);
+    }
     ModelTest::TearDown();
     delete m_pFactory;
     MsgHead *pstMsg = nullptr;
