@@ -5,6 +5,7 @@
 #include "equip_sig_access.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
+#include "ivra_product_public.h"
 #include "ivra_public.h"
 #include "psu_group_equip.h"
 #include "qta.h"
@@ -63,12 +64,7 @@ u16 Psu_IsKeptSig(u16 u16SigId)
 
 u32 Psu_GetRatedEfficiency(u32 u32Index) { return (u32Index <= 10) ? kRatedEff[u32Index] : 90u; }
 
-u32 Psu_NowSeconds()
-{
-    u32 u32High = 0, u32Low = 0;
-    (void)QTA_MillSecNow(&u32High, &u32Low);
-    return u32Low / 1000u;
-}
+u32 Psu_NowSeconds() { return GetMillSecNow() / 1000u; }
 
 u32 Psu_CalcRunStatus(CIvraEquipmentBase *pPsu)
 {

@@ -1,5 +1,6 @@
 /* The rectifiers' shared run-time rules, shared services and the group's rules that need several rectifiers. */
 #include "equip_types.h"
+#include "ivra_product_public.h"
 #include "ivra_sys_maintain_mgr.h"
 #include "psu_bus.h"
 #include "psu_checks.h"
@@ -117,6 +118,52 @@ TEST_F(PsuChecksTest, CommunicationFailureIsConfirmedAfterTheLinkLimit)
         EXPECT_EQ(0u, U32(p, PSU_SIG_COMM_FAIL));
         EXPECT_EQ(0, u16Cnt);
     }
+}
+
+u32 g_u32TestMs = 0;
+u32 TestMs() { return g_u32TestMs; }
+
+TEST_F(PsuChecksTest, OffTimeAndRunningTimeCountSeconds)
+{
+    CEquipCanPsu *p = Add(0x1100, 1);
+    SetMillSecNowSource(&TestMs);
+    g_u32TestMs = 100000;
+    u32 u32OffStamp = 0, u32RunStamp = 0;
+    Set(p, PSU_SIG_COMM, 1);
+    Set(p, PSU_SIG_OFF, 1);
+    Set(p, PSU_SET_OFF_TIME, 0);
+    (void)Psu_AccumOffTime(p, &u32OffStamp);
+    EXPECT_EQ(0u, U32(p, PSU_SET_OFF_TIME)) << "already off at the first run: nothing added";
+    g_u32TestMs += 5000;
+    (void)Psu_AccumOffTime(p, &u32OffStamp);
+    EXPECT_EQ(5u, U32(p, PSU_SET_OFF_TIME));
+    /* running time: the first call only takes the stamp; not while off; reset by a loss */
+    Set(p, PSU_SIG_OFF, 0);
+    Set(p, PSU_SIG_RUN_TIME, 0);
+    (void)Psu_AccumRunTime(&u32RunStamp, p);
+    EXPECT_EQ(0u, U32(p, PSU_SIG_RUN_TIME));
+    g_u32TestMs += 19000;
+    (void)Psu_AccumRunTime(&u32RunStamp, p);
+    EXPECT_EQ(0u, U32(p, PSU_SIG_RUN_TIME)) << "19 s or less: nothing";
+    g_u32TestMs += 2000;
+    (void)Psu_AccumRunTime(&u32RunStamp, p);
+    EXPECT_EQ(21u, U32(p, PSU_SIG_RUN_TIME));
+    Set(p, PSU_SIG_OFF, 1);
+    g_u32TestMs += 30000;
+    (void)Psu_AccumRunTime(&u32RunStamp, p);
+    EXPECT_EQ(21u, U32(p, PSU_SIG_RUN_TIME)) << "not while off";
+    Set(p, PSU_SIG_OFF, 0);
+    Set(p, PSU_SIG_COMM, 2);
+    g_u32TestMs += 30000;
+    (void)Psu_AccumRunTime(&u32RunStamp, p);
+    EXPECT_EQ(0u, U32(p, PSU_SIG_RUN_TIME));
+    (void)Psu_AccumOffTime(p, &u32OffStamp);
+    EXPECT_EQ(5u, U32(p, PSU_SET_OFF_TIME)) << "no off time while communication is interrupted";
+    Set(p, PSU_SIG_COMM, 1);
+    g_u32TestMs += 25000;
+    (void)Psu_AccumRunTime(&u32RunStamp, p);
+    EXPECT_EQ(25u, U32(p, PSU_SIG_RUN_TIME)) << "from 0 again";
+    SetMillSecNowSource(nullptr);
 }
 
 TEST_F(PsuChecksTest, CurrentLimitNeverAboveTheRatedCurrent)
