@@ -370,3 +370,85 @@ TEST_F(PsuChecksTest, GroupPowerRuleMinimumAndRatedFigures)
 
 }  // namespace
 }  // namespace psutest
+
+namespace psutest {
+namespace {
+
+TEST_F(PsuChecksTest, GroupSlotIndicatorsPhaseFlagsAndAllLost)
+{
+    std::vector<CEquipCanPsu *> psus;
+    for (u8 a = 1; a <= 3; ++a) {
+        psus.push_back(Add(static_cast<u16>(0x1100 + a), a));
+        Set(psus.back(), PSU_SIG_PHASE, a - 1u);
+    }
+    CSystemEquipFactory sysFactory;
+    ASSERT_EQ(0, sysFactory.CreateEquip());
+    CIvraEquipmentBase *pSys = nullptr;
+    ASSERT_EQ(0, m_pManager->GetEquipByTypeIndex(0x8001, 1, &pSys));
+    ASSERT_EQ(0, EquipSetU32(pSys, 0x2021, 1));   /* three phases */
+    Set(m_pGroup, 0x2018, 1);                       /* slot 1 assigned */
+    Set(m_pGroup, 0x2019, 1);                       /* slot 2 assigned */
+    auto seconds = [&](u32 u32Count, u32 u32StatusOfB) {
+        for (u32 s = 0; s < u32Count; ++s) {
+            for (CEquipCanPsu *p : psus) {
+                if (p->GetCommState() == PSU_COMM_OK) {
+                    Reply(p, 0x183, (p == psus[1]) ? u32StatusOfB : 0u);
+                    Reply(p, 0x178, 230 * 1024);
+                }
+            }
+            for (u32 i = 0; i < 10; ++i) {
+                (void)m_pGroup->Run();
+            }
+        }
+    };
+    Set(psus[0], PSU_SIG_RUN_STATUS, 1);
+    Set(psus[1], PSU_SIG_RUN_STATUS, 3);
+    seconds(25, 0x20000000u);
+    EXPECT_EQ(0xA5u, U32(m_pGroup, 0x2025)) << "slot 1 in fault";
+    EXPECT_EQ(0xAAu, U32(m_pGroup, 0x2026)) << "slot 2 without communication";
+    EXPECT_EQ(0u, U32(m_pGroup, 0x2027)) << "slot 3 not assigned";
+    EXPECT_EQ(0u, U32(m_pGroup, 0x1018));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1019)) << "phase B's only rectifier in AC failure";
+    EXPECT_EQ(0u, U32(m_pGroup, 0x1020));
+    EXPECT_EQ(0u, U32(m_pGroup, PSG_SIG_FAULT_SUM)) << "a rectifier lost by its phase's failure is no fault";
+    seconds(2, 0);
+    EXPECT_EQ(0u, U32(m_pGroup, 0x1019));
+    /* none communicates: code 8; after one returns it stays 8 for 20 s */
+    for (CEquipCanPsu *p : psus) {
+        for (u32 i = 0; i < 4; ++i) {
+            p->ArmPoll();
+            (void)p->Run();
+        }
+    }
+    seconds(1, 0);
+    EXPECT_EQ(8u, U32(m_pGroup, PSG_SIG_FAULT_SUM));
+    EXPECT_EQ(2u, U32(m_pGroup, 0x1026));
+    Reply(psus[0], 0x175, 53 * 1024);
+    u32 u32Held = 0;
+    for (u32 s = 0; s < 40 && U32(m_pGroup, PSG_SIG_FAULT_SUM) == 8; ++s) {
+        seconds(1, 0);
+        ++u32Held;
+    }
+    EXPECT_EQ(21u, u32Held);
+    EXPECT_EQ(4u, U32(m_pGroup, PSG_SIG_FAULT_SUM)) << "two rectifiers still lost";
+}
+
+TEST_F(PsuChecksTest, InfoItemDescribesTheUpdateInterface)
+{
+    CEquipCanPsu *p = Add(0x1100, 7);
+    u16 u16Num = 0, u16Len = 0;
+    ASSERT_EQ(0, p->GetInfoItemNum(&u16Num));
+    EXPECT_EQ(1, u16Num);
+    ASSERT_EQ(0, p->GetInfoItemLen(1, &u16Len));
+    EXPECT_EQ(48, u16Len);
+    u8 au8Item[8 + 48] = {};
+    ASSERT_EQ(0, p->GetInfoItem(1, au8Item));
+    EXPECT_EQ((std::vector<u8>{0x00, 0x11, 0xB0, 0xB0, 0x00, 0x00, 0x21, 0x00}), std::vector<u8>(au8Item, au8Item + 8));
+    const u8 *c = au8Item + 8;
+    EXPECT_EQ((std::vector<u8>{12, 0, 10, 0, 7, 4, 0x21, 0}), std::vector<u8>(c, c + 8));
+    EXPECT_EQ(std::string("V000"), std::string(reinterpret_cast<const char *>(c + 8)));
+    EXPECT_EQ((std::vector<u8>{0x08, 0x20, 0, 0, 0x00, 0x00, 0x64, 0x00}), std::vector<u8>(c + 40, c + 48));
+}
+
+}  // namespace
+}  // namespace psutest

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "equip_types.h"
+#include "ivra_sys_maintain_mgr.h"
 #include "psu_bus.h"
 
 namespace psutest {
@@ -194,6 +195,29 @@ TEST_F(PsuFactoryCanTest, ReplacementInSlotThreeKeepsItsIdAndTakesTheNewSerial)
     EXPECT_EQ(3, st.u16Ordinal);
     EXPECT_EQ(0, memcmp(m_rects[2].serial.data(), st.au8Name, 20));
     EXPECT_EQ(1u, InfoRecordsOf(u16Id));
+}
+
+TEST_F(PsuFactoryCanTest, RectifiersThatHaveGoneAreRemoved)
+{
+    FiveRects();
+    RunToSteady();
+    ASSERT_EQ(5u, Psus().size());
+    const u16 u16Gone = PsuAt(5)->GetEquipId();
+    m_rects.pop_back();
+    Announce();
+    RunToSteady();
+    EXPECT_EQ(4u, Psus().size());
+    EXPECT_EQ(nullptr, m_pManager->FindEquip(u16Gone));
+    EXPECT_EQ(1u, LogCount("Del 1:ABC123DEF0051500010"));
+    EXPECT_FALSE(SysMaintain_GetManager()->HasEquip(u16Gone));
+    /* an upgrade fault removes a rectifier at the next 3-second step */
+    CEquipCanPsu *p2 = PsuAt(2);
+    ASSERT_NE(nullptr, p2);
+    const u32 u32One = 1;
+    ASSERT_EQ(0, p2->SetSigValue(PSU_SET_UPDATE_FAULT, &u32One));
+    Tick(31);
+    EXPECT_EQ(3u, Psus().size());
+    EXPECT_EQ(1u, LogCount("Del 2:ABC123DEF0021500010"));
 }
 
 TEST_F(PsuFactoryCanTest, TwoRectifiersWithOneSlotGiveModeOne)
