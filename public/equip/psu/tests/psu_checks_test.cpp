@@ -433,6 +433,18 @@ TEST_F(PsuChecksTest, GroupSlotIndicatorsPhaseFlagsAndAllLost)
     EXPECT_EQ(4u, U32(m_pGroup, PSG_SIG_FAULT_SUM)) << "two rectifiers still lost";
 }
 
+TEST_F(PsuChecksTest, AlarmValueIsTheActiveAlarmsInstanceElseTheSlot)
+{
+    CEquipCanPsu *p = Add(0x1100, 7);
+    u8 au8Record[8] = {};
+    ASSERT_EQ(0, p->GetAlarmReportValue(0x0644, au8Record));
+    EXPECT_EQ((std::vector<u8>{0, 0, 0, 0, 7, 0, 0, 0}), std::vector<u8>(au8Record, au8Record + 8));
+    const AlarmReport stReport = {0x1100, 0x0644, 1000, 0, 1, 0, 0x55};
+    ASSERT_EQ(0, m_pAlarm->ReportAlarm(&stReport));
+    ASSERT_EQ(0, p->GetAlarmReportValue(0x0644, au8Record));
+    EXPECT_EQ((std::vector<u8>{0, 0, 0, 0, 0x55, 0, 0, 0}), std::vector<u8>(au8Record, au8Record + 8));
+}
+
 TEST_F(PsuChecksTest, InfoItemDescribesTheUpdateInterface)
 {
     CEquipCanPsu *p = Add(0x1100, 7);
