@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "equip_sig_access.h"
+#include "ivra_alarm_mgr_base.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
+#include "ivra_product_public.h"
 #include "ivra_public.h"
 #include "psu_group_equip.h"
 #include "qta.h"
@@ -63,12 +65,7 @@ u16 Psu_IsKeptSig(u16 u16SigId)
 
 u32 Psu_GetRatedEfficiency(u32 u32Index) { return (u32Index <= 10) ? kRatedEff[u32Index] : 90u; }
 
-u32 Psu_NowSeconds()
-{
-    u32 u32High = 0, u32Low = 0;
-    (void)QTA_MillSecNow(&u32High, &u32Low);
-    return u32Low / 1000u;
-}
+u32 Psu_NowSeconds() { return GetMillSecNow() / 1000u; }
 
 u32 Psu_CalcRunStatus(CIvraEquipmentBase *pPsu)
 {
@@ -281,13 +278,16 @@ u16 Psu_CheckOnOffRequest(u16 u16SigId, CIvraEquipmentBase *pPsu, CIvraEquipment
 
 u16 Psu_GetAlarmInfo(CIvraEquipmentBase *pPsu, u16 u16AlarmId, void *pRecord)
 {
-    (void)u16AlarmId;
-    /* the alarm manager cannot tell an active alarm's third identity part: the info record's slot stands for it */
-    EquipInfo stInfo = {};
-    (void)pPsu->GetEquipInfo(&stInfo);
+    u16 u16Value = 0;
+    CIvraAlarmMgrBase *pAlarm = IvraGetAlarmMgrInstance();
+    if (pAlarm == nullptr || pAlarm->GetAlarmInstance(pPsu->GetEquipId(), u16AlarmId, 1, &u16Value) != 0) {
+        EquipInfo stInfo = {};
+        (void)pPsu->GetEquipInfo(&stInfo);
+        u16Value = stInfo.u16Ordinal;
+    }
     u8 *pu8 = static_cast<u8 *>(pRecord);
     IVRA_PutU32LE(0, &pu8);
-    IVRA_PutU16LE(stInfo.u16Ordinal, &pu8);
+    IVRA_PutU16LE(u16Value, &pu8);
     IVRA_PutU16LE(0, &pu8);
     return 0;
 }
