@@ -113,10 +113,8 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
         m_bFailed = true;
         return 0;
     }
+    /* the unit's label of that file type: the e-label item whose sub-kind it is */
     for (u16 u16Item = 1; u16Item <= u16Num; ++u16Item) {
-        if (u16Item != u16FileType) {
-            continue;
-        }
         u16 u16Len = 0;
         if (pManager->GetEquipInfoItemLen(u16EquipId, u16Item, &u16Len) != 0 || u16Len > kItemMax) {
             LOG_SM("! %d", u16Item);
@@ -128,10 +126,10 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
             m_bFailed = true;
             return 1;
         }
-        LOG_SM("! 0x%x:0x%x", u16Item, u16FileType);
-        if (au8Item[2] != SYS_MAINTAIN_ITEM_ELABEL) {
-            return 1;
+        if (au8Item[2] != SYS_MAINTAIN_ITEM_ELABEL || au8Item[3] != u16FileType) {
+            continue;
         }
+        LOG_SM("! 0x%x:0x%x", u16Item, u16FileType);
         return ReadBoardElabel(au8Item + kItemHead);
     }
     return 1;

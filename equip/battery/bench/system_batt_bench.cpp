@@ -7,7 +7,9 @@
  * run, and the share of one core when the whole set runs every 100 ms.
  * Also the system equipment's work of one second (its site items and the
  * energy and performance step) and its ten-minute statistics step, each
- * with its share of one core at its own period.
+ * with its share of one core at its own period; the system's run steps
+ * outside the sampling cycle, the group's contactor step and its
+ * temperature-cycle battery detection.
  */
 #include <benchmark/benchmark.h>
 
@@ -191,6 +193,41 @@ void BM_SystemTenMinuteStep(benchmark::State &state)
     Measure(state, [] { TheSite().sysFactory.GetEquip()->TenMinuteStep(); }, 600.0);
 }
 BENCHMARK(BM_SystemTenMinuteStep)->Unit(benchmark::kMillisecond);
+
+/* The run steps outside the sampling cycle, each called as Run calls it: NTC inputs, CAN polling
+ * (enabled, no device), LEDs, efficiency, the port query and the e-fuse summary. */
+void BM_SystemOtherRunSteps(benchmark::State &state)
+{
+    CSystemEquipment *pSystem = TheSite().sysFactory.GetEquip();
+    const u32 u32On = 1;
+    if (pSystem != nullptr) {
+        (void)pSystem->SetSigValue(0x2447, &u32On);
+    }
+    Measure(state, [pSystem] {
+        pSystem->QueryPortState();
+        pSystem->ReadElabels();
+        pSystem->SampleNtcInputs();
+        pSystem->PollCanDevice();
+        pSystem->DriveLeds();
+        pSystem->CalcEfficiency();
+        pSystem->SummariseEfuses();
+    });
+}
+BENCHMARK(BM_SystemOtherRunSteps)->Unit(benchmark::kMillisecond);
+
+/* The battery group's contactor step of every run. */
+void BM_BattContactorStep(benchmark::State &state)
+{
+    Measure(state, [] { TheSite().battFactory.GetGroup()->ControlsRunStep(); });
+}
+BENCHMARK(BM_BattContactorStep)->Unit(benchmark::kMillisecond);
+
+/* The temperature-cycle battery detection (three label reads), at its period of 300 s. */
+void BM_BattTcbDetection(benchmark::State &state)
+{
+    Measure(state, [] { TheSite().battFactory.GetGroup()->DetectTcb(); }, 300.0);
+}
+BENCHMARK(BM_BattTcbDetection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -542,3 +542,65 @@ TEST_F(SystemControlsTest, ClearCommandClearsOnlyTheCurrentCheckBits)
 }
 
 }  // namespace
+
+namespace {
+
+/* A board label area: head {'a', 'A', length big-endian, 11 x 0xFF, sum}, the text 16 bytes on. */
+void SeedLabel(u16 u16Dev, u32 u32Offset, const std::string &text)
+{
+    std::vector<u8> head = {'a', 'A', static_cast<u8>(text.size() >> 8), static_cast<u8>(text.size())};
+    head.insert(head.end(), 11, 0xFF);
+    u8 u8Sum = 0;
+    for (u8 b : head) {
+        u8Sum = static_cast<u8>(u8Sum + b);
+    }
+    head.push_back(u8Sum);
+    modeltest::WriteEeprom(u16Dev, u32Offset, head);
+    modeltest::WriteEeprom(u16Dev, u32Offset + 16, std::vector<u8>(text.begin(), text.end()));
+}
+
+TEST_F(SystemControlsTest, BoardLabelsBecomeSignalsOnceWithTheMonitoringBoardsDateAndBarCode)
+{
+    const std::string monitoring = "/$[ArchivesInfo Version]\nBoardType=SMU\nBarCode=21021234567AB\nManufactured=2013-05-20\n";
+    SeedLabel(0xCB00, 0x0800, monitoring);
+    const std::string xml(60, 'x');
+    SeedLabel(0xCB02, 0x2000, xml);
+    m_pSystem->ReadElabels();
+    EXPECT_EQ(1369008000u, U32(m_pSystem, 0x1119));
+    char szBar[31] = {};
+    ASSERT_EQ(0, m_pSystem->GetSigValue(0x1156, szBar));
+    EXPECT_STREQ("21021234567AB", szBar);
+    std::vector<char> label(2048);
+    ASSERT_EQ(0, m_pSystem->GetSigValue(0x1163, label.data()));
+    EXPECT_EQ(monitoring, std::string(label.data()));
+    std::vector<char> xmlSig(4096);
+    ASSERT_EQ(0, m_pSystem->GetSigValue(0x118F, xmlSig.data()));
+    EXPECT_EQ(xml, std::string(xmlSig.data())) << "60 bytes: stored from the first byte";
+    EXPECT_TRUE(Logged("XML lenth less than XML_OFFSET_TO_CONTENT"));
+    /* labels without an area: given up after four tries, the others finished */
+    for (int i = 0; i < 5; ++i) {
+        m_pSystem->ReadElabels();
+    }
+    for (u32 i = 0; i < 5; ++i) {
+        EXPECT_EQ(1, m_pSystem->GetElabelState(i).u8Started) << i;
+        EXPECT_EQ(1, m_pSystem->GetElabelState(i).u8LengthKnown) << i;
+    }
+    /* read once: a changed label is not read again */
+    SeedLabel(0xCB00, 0x0800, "Manufactured=2000-01-01\n");
+    m_pSystem->ReadElabels();
+    EXPECT_EQ(1369008000u, U32(m_pSystem, 0x1119));
+}
+
+TEST_F(SystemControlsTest, AnXmlLabelIsStoredFromItsContentWithinItsBuffer)
+{
+    std::string xml(67, 'h');
+    xml += std::string(4000, 'c');
+    SeedLabel(0xCB02, 0x2000, xml);
+    m_pSystem->ReadElabels();
+    std::vector<char> xmlSig(4096);
+    ASSERT_EQ(0, m_pSystem->GetSigValue(0x118F, xmlSig.data()));
+    EXPECT_EQ(std::string(4000, 'c'), std::string(xmlSig.data(), 4000));
+    EXPECT_EQ(std::string(96, '\0'), std::string(xmlSig.data() + 4000, 96));
+}
+
+}  // namespace

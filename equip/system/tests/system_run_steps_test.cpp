@@ -304,3 +304,45 @@ TEST_F(RunStepsTest, ManufacturingDateAndBarCodeOfTheMonitoringLabel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunStepsTest, EfficiencyNeedsEightyWattsToStartAndKeepsGoingDownTo53AndAHalf)
+{
+    static const float kMax = 1e6f, kMin = -1e6f;
+    static const EquipSigSampleAttr kOut = {0x1005, 0, &kMax, &kMin, nullptr, 0, 0};
+    static const EquipSigSampleAttr kIn = {0x101F, 0, &kMax, &kMin, nullptr, 0, 0};
+    static const EquipSigDesc kSummarySigs[] = {{0x1005, SIG_KIND_SAMPLE, IVRA_TYPE_FLOAT, 4, &kOut}};
+    static const EquipSigDesc kSsuSigs[] = {{0x101F, SIG_KIND_SAMPLE, IVRA_TYPE_FLOAT, 4, &kIn}};
+    auto *pSummary = new eqmtest::CTestEquip(300, m_u32Handle, kSummarySigs, 1, 0x8011);
+    auto *pSsu = new eqmtest::CTestEquip(301, m_u32Handle, kSsuSigs, 1, 0x8012);
+    ASSERT_EQ(0, m_pManager->AddEquip(pSummary));
+    ASSERT_EQ(0, m_pManager->AddEquip(pSsu));
+    auto thirtyRuns = [this] {
+        for (int i = 0; i < 30; ++i) {
+            m_pSystem->CalcEfficiency();
+        }
+    };
+    /* no input power: invalid */
+    ASSERT_EQ(0, EquipSetFloat(pSummary, 0x1005, 0.07f));
+    thirtyRuns();
+    EXPECT_TRUE(Invalid(m_pSystem, 0x1261));
+    ASSERT_EQ(0, EquipSetFloat(pSsu, 0x101F, 0.1f));   /* kW: 100 W in */
+    thirtyRuns();
+    EXPECT_TRUE(Invalid(m_pSystem, 0x1261)) << "70 W while the efficiency is invalid";
+    ASSERT_EQ(0, EquipSetFloat(pSummary, 0x1005, 0.09f));
+    for (int i = 0; i < 29; ++i) {
+        m_pSystem->CalcEfficiency();
+    }
+    EXPECT_TRUE(Invalid(m_pSystem, 0x1261)) << "every 30th run only";
+    m_pSystem->CalcEfficiency();
+    EXPECT_NEAR(90.0f, F(m_pSystem, 0x1261), 1e-3);
+    ASSERT_EQ(0, EquipSetFloat(pSummary, 0x1005, 0.07f));
+    thirtyRuns();
+    EXPECT_NEAR(70.0f, F(m_pSystem, 0x1261), 1e-3) << "70 W after 90 W";
+    ASSERT_EQ(0, EquipSetFloat(pSummary, 0x1005, 0.05f));
+    thirtyRuns();
+    EXPECT_TRUE(Invalid(m_pSystem, 0x1261)) << "below 53.5 W";
+}
+
+}  // namespace
