@@ -7,7 +7,10 @@
  * run, and the share of one core when the whole set runs every 100 ms.
  * Also the system equipment's work of one second (its site items and the
  * energy and performance step) and its ten-minute statistics step, each
- * with its share of one core at its own period.
+ * with its share of one core at its own period. The system's run includes
+ * its sampling cycle, whose once-per-second A/D step is in every tenth run.
+ * Last, one A/D cycle of the battery group's sampler on a seeded block:
+ * its time, the A/D reads it made (at most 9) and the allocations (0).
  */
 #include <benchmark/benchmark.h>
 
@@ -18,10 +21,15 @@
 #include <vector>
 
 #include <ftw.h>
+#include <new>
+#include <fstream>
 
 #include "alarm_manager.h"
 #include "batt_equip_factory.h"
+#include "batt_group_sampler.h"
 #include "board.h"
+#include "drv_adapter.h"
+#include "drv_adc.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
@@ -29,6 +37,54 @@
 #include "ivra_product_public.h"
 #include "msg_manager.h"
 #include "system_equip_factory.h"
+
+/* Allocation count while g_bCountAllocs is set: the C++ allocations and, outside the
+ * sanitizer builds, the C allocations (the platform's memory handles use them). */
+namespace {
+bool g_bCountAllocs = false;
+unsigned long g_ulAllocs = 0;
+}  // namespace
+
+void *operator new(size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    void *p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        std::abort();
+    }
+    return p;
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void *__libc_malloc(size_t size);
+extern "C" void *__libc_calloc(size_t n, size_t size);
+extern "C" void *__libc_realloc(void *p, size_t size);
+extern "C" void *malloc(size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    return __libc_malloc(size);
+}
+extern "C" void *calloc(size_t n, size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    return __libc_calloc(n, size);
+}
+extern "C" void *realloc(void *p, size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    return __libc_realloc(p, size);
+}
+#endif
 
 namespace {
 
@@ -191,6 +247,60 @@ void BM_SystemTenMinuteStep(benchmark::State &state)
     Measure(state, [] { TheSite().sysFactory.GetEquip()->TenMinuteStep(); }, 600.0);
 }
 BENCHMARK(BM_SystemTenMinuteStep)->Unit(benchmark::kMillisecond);
+
+/* One A/D cycle of the group's sampler (its tenth call) on a block with six shunt
+ * records at 2.1 A and channels at their ground, beside the 1 s period it runs at. */
+void BM_BattAdCycle(benchmark::State &state)
+{
+    Site &site = TheSite();
+    if (!site.bOk) {
+        state.SkipWithError("no site");
+        return;
+    }
+    std::string image;
+    for (u32 w = 0; w < 56; ++w) {
+        const u32 u32Word = (w < 24) ? ((w % 4 == 0) ? 5950u : (w % 4 == 1) ? 62000u : (w % 4 == 2) ? 2000u : 1u)
+                                     : (w == 52) ? 62000u : 2000u;
+        for (int b = 0; b < 4; ++b) {
+            image += static_cast<char>(u32Word >> (8 * b));
+        }
+    }
+    char szPath[512];
+    if (BRD_MapPath("/dev/adc", szPath, sizeof(szPath)) != 0) {
+        state.SkipWithError("no board path");
+        return;
+    }
+    std::ofstream(szPath, std::ios::binary) << image;
+    (void)DRV_CfgInit();
+    (void)DRV_AdcInit(ADC1_ID);
+    CBattGroupEquipment *pGroup = site.battFactory.GetGroup();
+    std::vector<double> cycles;
+    u32 u32MaxReads = 0;
+    unsigned long ulAllocs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 9; ++i) {
+            SampleBattAd(pGroup);
+        }
+        const u32 u32Reads = BattSamplerAdReads();
+        g_ulAllocs = 0;
+        g_bCountAllocs = true;
+        const double dStart = Now();
+        SampleBattAd(pGroup);
+        const double d = Now() - dStart;
+        g_bCountAllocs = false;
+        ulAllocs += g_ulAllocs;
+        cycles.push_back(d);
+        u32MaxReads = std::max(u32MaxReads, BattSamplerAdReads() - u32Reads);
+    }
+    std::sort(cycles.begin(), cycles.end());
+    state.counters["median_ms"] = cycles[cycles.size() / 2] * 1e3;
+    state.counters["p99_ms"] = cycles[cycles.size() * 99 / 100] * 1e3;
+    state.counters["period_s"] = 1.0;
+    state.counters["ad_reads"] = u32MaxReads;
+    state.counters["ad_reads_limit"] = 9;
+    state.counters["allocations"] = static_cast<double>(ulAllocs);
+}
+BENCHMARK(BM_BattAdCycle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
