@@ -288,4 +288,53 @@ TEST_F(SamplerTest, TemperaturesTakeTheHighestAndLowestValidSource)
     EXPECT_TRUE(Invalid(m_pGroup, 0x106E));
 }
 
+TEST_F(SamplerTest, FuseVoltagesDriveTheSixtyThreeVoltCheckAndTheBreakSummary)
+{
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x20DC, 2));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x20D1, 1));
+    m_pGroup->CapacityCycle();
+    ASSERT_EQ(2u, U32(m_pGroup, 0x2001));
+    m_words[24 + 0] = ChannelSample(48.0);   /* fuse channels: kind 1, positions 0..5 */
+    m_words[24 + 1] = ChannelSample(52.0);
+    Block();
+    Second();
+    EXPECT_NEAR(48.0, F(m_pGroup, 0x1009), 0.05);
+    EXPECT_NEAR(52.0, F(m_pGroup, 0x100A), 0.05);
+    EXPECT_FLOAT_EQ(0.0f, F(m_pGroup, 0x100B)) << "string 3 has no capacity";
+    EXPECT_EQ(0u, U32(m_pGroup, 0x20C0));
+    m_words[24 + 1] = ChannelSample(-64.0);
+    Block();
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x20C0)) << "a fuse voltage above 63 V in magnitude";
+    const struct {
+        u32 u32Break1;
+        u32 u32Break2;
+        u32 u32Summary;
+    } rows[] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}};
+    for (const auto &r : rows) {
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x102D, r.u32Break1));
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x102E, r.u32Break2));
+        Second();
+        EXPECT_EQ(r.u32Summary, U32(m_pGroup, 0x102A)) << r.u32Break1 << r.u32Break2;
+    }
+}
+
+TEST_F(SamplerTest, InCellModeTheMissingFlagsComeFromTheCabinets)
+{
+    /* the midpoint channel count is kept by the midpoint step only: 0 after a start in cell mode */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x208F, 1));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+    Second();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 0));
+    Second();
+    EXPECT_EQ(0u, U32(m_pGroup, 0x1021)) << "no cabinet: not missing";
+    /* back in midpoint mode the board string that went away is missing */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x208F, 0));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+    Second();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 0));
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1021));
+}
+
 }  // namespace
