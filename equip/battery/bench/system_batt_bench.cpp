@@ -21,7 +21,6 @@
 #include <vector>
 
 #include <ftw.h>
-#include <new>
 #include <fstream>
 
 #include "alarm_manager.h"
@@ -38,26 +37,12 @@
 #include "msg_manager.h"
 #include "system_equip_factory.h"
 
-/* Allocation count while g_bCountAllocs is set: the C++ allocations and, outside the
- * sanitizer builds, the C allocations (the platform's memory handles use them). */
+/* Allocation count while g_bCountAllocs is set, outside the sanitizer builds: the C
+ * allocations, under the platform's memory handles and the program's operator new. */
 namespace {
 bool g_bCountAllocs = false;
 unsigned long g_ulAllocs = 0;
 }  // namespace
-
-void *operator new(size_t size)
-{
-    if (g_bCountAllocs) {
-        ++g_ulAllocs;
-    }
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        std::abort();
-    }
-    return p;
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, size_t) noexcept { std::free(p); }
 
 #if !defined(__SANITIZE_ADDRESS__)
 extern "C" void *__libc_malloc(size_t size);
@@ -292,7 +277,13 @@ void BM_BattAdCycle(benchmark::State &state)
         cycles.push_back(d);
         u32MaxReads = std::max(u32MaxReads, BattSamplerAdReads() - u32Reads);
     }
+    /* the counter's own check: one system run allocates its DC-alarm row */
+    g_ulAllocs = 0;
+    g_bCountAllocs = true;
+    (void)site.sysFactory.GetEquip()->Run();
+    g_bCountAllocs = false;
     std::sort(cycles.begin(), cycles.end());
+    state.counters["system_run_allocations"] = static_cast<double>(g_ulAllocs);
     state.counters["median_ms"] = cycles[cycles.size() / 2] * 1e3;
     state.counters["p99_ms"] = cycles[cycles.size() * 99 / 100] * 1e3;
     state.counters["period_s"] = 1.0;
