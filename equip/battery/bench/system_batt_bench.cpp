@@ -7,10 +7,7 @@
  * run, and the share of one core when the whole set runs every 100 ms.
  * Also the system equipment's work of one second (its site items and the
  * energy and performance step) and its ten-minute statistics step, each
- * with its share of one core at its own period. The system's run includes
- * its sampling cycle, whose once-per-second A/D step is in every tenth run.
- * Last, one A/D cycle of the battery group's sampler on a seeded block:
- * its time, the A/D reads it made (at most 9) and the allocations (0).
+ * with its share of one core at its own period.
  */
 #include <benchmark/benchmark.h>
 
@@ -187,54 +184,10 @@ void BM_BattGroupRunWith12Strings(benchmark::State &state)
 }
 BENCHMARK(BM_BattGroupRunWith12Strings)->Unit(benchmark::kMillisecond);
 
-/* The whole set of one 100 ms period: system, group and the twelve strings. */
-void BM_SystemGroupAndStringsPeriod(benchmark::State &state)
-{
-    Measure(state, [] {
-        Site &site = TheSite();
-        (void)site.sysFactory.GetEquip()->Run();
-        (void)site.battFactory.GetGroup()->Run();
-        for (u32 i = 0; i < BATT_STRING_MAX; ++i) {
-            (void)site.battFactory.GetString(i)->Run();
-        }
-    });
-}
-BENCHMARK(BM_SystemGroupAndStringsPeriod)->Unit(benchmark::kMillisecond);
-
-/* Each call a new platform second and one more second of the millisecond count. */
-u32 g_u32BenchSecond = 1000;
-u32 BenchSecond() { return g_u32BenchSecond; }
-u32 BenchMs() { return g_u32BenchSecond * 1000u; }
-
-void BM_SystemSecondWork(benchmark::State &state)
-{
-    SetSecondNowSource(&BenchSecond);
-    SetMillSecNowSource(&BenchMs);
-    CSystemEquipment *pSystem = TheSite().sysFactory.GetEquip();
-    for (int i = 0; i < 202 && pSystem != nullptr; ++i) {
-        pSystem->RunPerfItems();   /* past the start-up delay */
-    }
-    Measure(
-        state,
-        [pSystem] {
-            ++g_u32BenchSecond;
-            pSystem->RunSecondItems();
-            pSystem->RunPerfItems();
-        },
-        1.0);
-    SetSecondNowSource(nullptr);
-    SetMillSecNowSource(nullptr);
-}
-BENCHMARK(BM_SystemSecondWork)->Unit(benchmark::kMillisecond);
-
-void BM_SystemTenMinuteStep(benchmark::State &state)
-{
-    Measure(state, [] { TheSite().sysFactory.GetEquip()->TenMinuteStep(); }, 600.0);
-}
-BENCHMARK(BM_SystemTenMinuteStep)->Unit(benchmark::kMillisecond);
-
 /* One A/D cycle of the group's sampler (its tenth call) on a block with six shunt
- * records at 2.1 A and channels at their ground, beside the 1 s period it runs at. */
+ * records at 2.1 A and channels at their ground, beside the 1 s period it runs at: its
+ * time, the A/D reads it made (at most 9) and the allocations (0). The system's run
+ * above includes its sampling cycle, whose once-per-second A/D step is in every tenth run. */
 void BM_BattAdCycle(benchmark::State &state)
 {
     Site &site = TheSite();
@@ -292,6 +245,52 @@ void BM_BattAdCycle(benchmark::State &state)
     state.counters["allocations"] = static_cast<double>(ulAllocs);
 }
 BENCHMARK(BM_BattAdCycle)->Unit(benchmark::kMillisecond);
+
+/* The whole set of one 100 ms period: system, group and the twelve strings. */
+void BM_SystemGroupAndStringsPeriod(benchmark::State &state)
+{
+    Measure(state, [] {
+        Site &site = TheSite();
+        (void)site.sysFactory.GetEquip()->Run();
+        (void)site.battFactory.GetGroup()->Run();
+        for (u32 i = 0; i < BATT_STRING_MAX; ++i) {
+            (void)site.battFactory.GetString(i)->Run();
+        }
+    });
+}
+BENCHMARK(BM_SystemGroupAndStringsPeriod)->Unit(benchmark::kMillisecond);
+
+/* Each call a new platform second and one more second of the millisecond count. */
+u32 g_u32BenchSecond = 1000;
+u32 BenchSecond() { return g_u32BenchSecond; }
+u32 BenchMs() { return g_u32BenchSecond * 1000u; }
+
+void BM_SystemSecondWork(benchmark::State &state)
+{
+    SetSecondNowSource(&BenchSecond);
+    SetMillSecNowSource(&BenchMs);
+    CSystemEquipment *pSystem = TheSite().sysFactory.GetEquip();
+    for (int i = 0; i < 202 && pSystem != nullptr; ++i) {
+        pSystem->RunPerfItems();   /* past the start-up delay */
+    }
+    Measure(
+        state,
+        [pSystem] {
+            ++g_u32BenchSecond;
+            pSystem->RunSecondItems();
+            pSystem->RunPerfItems();
+        },
+        1.0);
+    SetSecondNowSource(nullptr);
+    SetMillSecNowSource(nullptr);
+}
+BENCHMARK(BM_SystemSecondWork)->Unit(benchmark::kMillisecond);
+
+void BM_SystemTenMinuteStep(benchmark::State &state)
+{
+    Measure(state, [] { TheSite().sysFactory.GetEquip()->TenMinuteStep(); }, 600.0);
+}
+BENCHMARK(BM_SystemTenMinuteStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
