@@ -241,6 +241,7 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     m_u32NoReply = 1;
     m_u16NoReplyCount = 0;
     m_u16CanModule = IVRA_MODULE_PORT_CAN;
+    SysSamplingInit();   /* the sampling cycle's counters and filters */
     m_u32RunCount = 0;
     m_u32RestartRuns = 0;
     memset(m_au32TypeState, 0, sizeof(m_au32TypeState));
@@ -248,7 +249,6 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     memset(m_aafNtcRing, 0, sizeof(m_aafNtcRing));
     m_u16SmokeRuns = 0;
     m_u16PortQueryRuns = 0;
-    SysSamplingInit();
     /* 2: the performance-record block */
     if (m_pu32PerfBlock == nullptr) {
         m_pu32PerfBlock = static_cast<u32 *>(QTA_MemAlloc_F(m_u32MemHandle, 0, kPerfRows * sizeof(u32), __FILE__, __LINE__));

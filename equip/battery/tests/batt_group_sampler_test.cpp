@@ -13,6 +13,7 @@
 #include "batt_group_sampler.h"
 #include "drv_adc.h"
 #include "ivra_flex_channel.h"
+#include "ivra_sys_type_diff.h"
 #include "model_fixture.h"
 #include "stand_in_device.h"
 #include "system_equip_factory.h"
@@ -66,6 +67,11 @@ protected:
         m_words[51] = 2000;
         m_words[52] = 62000;
         Block();
+    }
+    void TearDown() override
+    {
+        ModelTest::TearDown();
+        CIvraSysTypeDiff::ResetForTest();
     }
     void Block()
     {
@@ -286,6 +292,91 @@ TEST_F(SamplerTest, TemperaturesTakeTheHighestAndLowestValidSource)
     Second();
     EXPECT_TRUE(Invalid(m_pGroup, 0x1060)) << "no valid source";
     EXPECT_TRUE(Invalid(m_pGroup, 0x106E));
+}
+
+TEST_F(SamplerTest, FuseVoltagesDriveTheSixtyThreeVoltCheckAndTheBreakSummary)
+{
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x20DC, 2));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x20D1, 1));
+    m_pGroup->CapacityCycle();
+    ASSERT_EQ(2u, U32(m_pGroup, 0x2001));
+    m_words[24 + 0] = ChannelSample(48.0);   /* fuse channels: kind 1, positions 0..5 */
+    m_words[24 + 1] = ChannelSample(52.0);
+    Block();
+    Second();
+    EXPECT_NEAR(48.0, F(m_pGroup, 0x1009), 0.05);
+    EXPECT_NEAR(52.0, F(m_pGroup, 0x100A), 0.05);
+    EXPECT_FLOAT_EQ(0.0f, F(m_pGroup, 0x100B)) << "string 3 has no capacity";
+    EXPECT_EQ(0u, U32(m_pGroup, 0x20C0));
+    m_words[24 + 1] = ChannelSample(-64.0);
+    Block();
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x20C0)) << "a fuse voltage above 63 V in magnitude";
+    const struct {
+        u32 u32Break1;
+        u32 u32Break2;
+        u32 u32Summary;
+    } rows[] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}};
+    for (const auto &r : rows) {
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x102D, r.u32Break1));
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x102E, r.u32Break2));
+        Second();
+        EXPECT_EQ(r.u32Summary, U32(m_pGroup, 0x102A)) << r.u32Break1 << r.u32Break2;
+    }
+}
+
+TEST_F(SamplerTest, InCellModeTheMissingFlagsComeFromTheCabinets)
+{
+    /* the midpoint channel count is kept by the midpoint step only: 0 after a start in cell mode */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x208F, 1));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+    Second();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 0));
+    Second();
+    EXPECT_EQ(0u, U32(m_pGroup, 0x1021)) << "no cabinet: not missing";
+    /* back in midpoint mode the board string that went away is missing */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x208F, 0));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+    Second();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 0));
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1021));
+}
+
+/* A system type with three midpoint channels: positions 21..23 become kind 2. */
+const FlexChannelCfg kThreeMid = {{0x09, 0x11, 0x19, 0x21, 0x29, 0x31, 0x02, 0x58, 0x0B, 0x13, 0x1B, 0x02, 0x02, 0x02}};
+const SysTypeDiffEntry kThreeMidEntries[] = {{SYSTYPE_KIND_FLEX, &kThreeMid}};
+const SysTypeDiffRow kThreeMidTable[] = {SYSTYPE_ROW("ThreeMid", 0, kThreeMidEntries)};
+
+TEST_F(SamplerTest, WithThreeMidpointChannelsTheOtherStringsGetZero)
+{
+    CIvraSysTypeDiff *pSysDiff = nullptr;
+    ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&pSysDiff, 0));
+    ASSERT_EQ(0, pSysDiff->Init(kThreeMidTable, 1, "ThreeMid"));
+    FlexLoadChannelCfg();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x20DC, 6));
+    for (u16 i = 0; i < 6; ++i) {
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, static_cast<u16>(0x20D0 + i), 1));
+    }
+    ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x2120, 3.0f));
+    m_pGroup->CapacityCycle();
+    StandInDevice cabinet(30, 0x8022, m_u32Handle,
+                          {{0x1024, IVRA_TYPE_U32}, {0x1031, IVRA_TYPE_FLOAT}, {0x1032, IVRA_TYPE_FLOAT}});
+    ASSERT_TRUE(cabinet.Add());
+    cabinet.SetU(0x1024, 4);
+    cabinet.SetF(0x1031, 26.1f);
+    for (u32 p = 18; p <= 23; ++p) {
+        m_words[24 + p] = ChannelSample(26.0);
+    }
+    Block();
+    for (u16 i = 3; i < 6; ++i) {
+        ASSERT_EQ(0, EquipSetFloat(m_pGroup, static_cast<u16>(0x1003 + i), 12.0f));
+    }
+    Second();
+    EXPECT_NEAR(26.0, F(m_pGroup, 0x1005), 0.05) << "the third board string";
+    for (u16 i = 3; i < 6; ++i) {
+        EXPECT_FLOAT_EQ(0.0f, F(m_pGroup, static_cast<u16>(0x1003 + i))) << "string " << i + 1;
+    }
 }
 
 }  // namespace
