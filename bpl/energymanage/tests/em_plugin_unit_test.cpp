@@ -74,6 +74,12 @@ bool WaitOutput(const zevtest::UnitRun &unit, const std::vector<std::string> &wo
     return false;
 }
 
+/* The run log with the part that a rotation moved aside before it. */
+std::string WholeRunLog(const zevtest::UnitRun &unit)
+{
+    return unit.ReadFile("/mnt/sub_bin/sys_log/run_log_back.log") + unit.RunLog();
+}
+
 /* Lines of the creator that name a made mains manager: "M" and its address. */
 size_t MainsLines(const std::string &log)
 {
@@ -96,7 +102,7 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     ASSERT_TRUE(unit.WaitFor("]:M0x")) << unit.RunLog();
-    EXPECT_EQ(1u, MainsLines(unit.RunLog())) << unit.RunLog();
+    EXPECT_EQ(1u, MainsLines(WholeRunLog(unit))) << WholeRunLog(unit);
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2101,0,1"}).find("Set Sig Val OK!"));
     /* a few board seconds apart: each value is seen by at least one 2 s tick */
     for (const char *pszValue : {"0", "1", "0"}) {
@@ -105,14 +111,14 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
         usleep(100 * 1000);
     }
     ASSERT_TRUE(unit.WaitFor("L[0]>F 1->0")) << unit.RunLog();
-    EXPECT_NE(std::string::npos, unit.RunLog().find("L[0]:1 E:5"));
+    EXPECT_NE(std::string::npos, WholeRunLog(unit).find("L[0]:1 E:5"));
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2162"}, "[Result] : 1\n")) << Console(unit, {"v", "8001,1,2162"});
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2108"}, "[Result] : 5\n")) << Console(unit, {"v", "8001,1,2108"});
-    const size_t uFrom = unit.RunLog().size();
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2159,0,1"}).find("Set Sig Val OK!"));
-    EXPECT_TRUE(unit.WaitForInRunLog("L[0]>F 0->1", uFrom)) << unit.RunLog().substr(uFrom);
+    /* the route starts connected: this is the first move back */
+    EXPECT_TRUE(unit.WaitFor("L[0]>F 0->1")) << unit.RunLog();
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2162"}, "[Result] : 0\n")) << Console(unit, {"v", "8001,1,2162"});
-    EXPECT_EQ(1u, MainsLines(unit.RunLog()));
+    EXPECT_EQ(1u, MainsLines(WholeRunLog(unit)));
 }
 
 }  // namespace
