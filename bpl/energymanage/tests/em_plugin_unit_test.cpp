@@ -102,6 +102,10 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     ASSERT_TRUE(unit.WaitFor("]:M0x")) << unit.RunLog();
+    /* the console may show the line a moment before the run log holds it */
+    for (int i = 0; i < 400 && MainsLines(WholeRunLog(unit)) == 0; ++i) {
+        usleep(5000);
+    }
     EXPECT_EQ(1u, MainsLines(WholeRunLog(unit))) << WholeRunLog(unit);
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2101,0,1"}).find("Set Sig Val OK!"));
     /* a few board seconds apart: each value is seen by at least one 2 s tick */
