@@ -6,10 +6,11 @@
  * manager's run limit of 19 ms: the median and the 99th percentile of one
  * run, and the share of one core when the whole set runs every 100 ms.
  * Also the system equipment's work of one second (its site items and the
- * energy and performance step) and its ten-minute statistics step, each
- * with its share of one core at its own period; the system's run steps
- * outside the sampling cycle, the group's contactor step and its
- * temperature-cycle battery detection.
+ * energy and performance step), its ten-minute statistics step and the
+ * battery group's minute statistics during a discharge, each with its
+ * share of one core at its own period; the system's run steps outside the
+ * sampling cycle, the group's contactor step and its temperature-cycle
+ * battery detection.
  */
 #include <benchmark/benchmark.h>
 
@@ -328,6 +329,62 @@ void BM_BattTcbDetection(benchmark::State &state)
     Measure(state, [] { TheSite().battFactory.GetGroup()->DetectTcb(); }, 300.0);
 }
 BENCHMARK(BM_BattTcbDetection)->Unit(benchmark::kMillisecond);
+
+/* A discharge minute: energy, episode, class and charge-mode records. The
+ * group's step of the second that completes a minute is timed, beside its
+ * step of an ordinary second as the baseline. */
+void BM_BattGroupMinuteStep(benchmark::State &state)
+{
+    CBattGroupEquipment *pGroup = TheSite().battFactory.GetGroup();
+    if (!TheSite().bOk || pGroup == nullptr) {
+        state.SkipWithError("no site");
+        return;
+    }
+    SetSecondNowSource(&BenchSecond);
+    const u32 u32Discharging = 2;
+    const float fCurrent = -25.0f;
+    (void)pGroup->SetSigValue(0x208B, &u32Discharging);
+    (void)pGroup->SetSigValue(0x1029, &fCurrent);
+    for (int i = 0; i < 200; ++i) {
+        pGroup->PerformanceStep();   /* past the start-up delay */
+    }
+    /* times by the second within the minute; the group's own seconds counter
+     * decides which of the 60 completes its minute: the slowest one */
+    std::vector<std::vector<double>> bySecond(60);
+    for (auto _ : state) {
+        for (int m = 0; m < 20; ++m) {
+            for (int s = 0; s < 60; ++s) {
+                ++g_u32BenchSecond;
+                const double dStart = Now();
+                pGroup->PerformanceStep();
+                bySecond[s].push_back(Now() - dStart);
+            }
+        }
+    }
+    SetSecondNowSource(nullptr);
+    std::vector<double> medians;
+    for (std::vector<double> &times : bySecond) {
+        std::sort(times.begin(), times.end());
+        medians.push_back(times[times.size() / 2]);
+    }
+    const size_t uMinute = static_cast<size_t>(std::max_element(medians.begin(), medians.end()) - medians.begin());
+    double dMinuteTotal = 0;
+    for (double d : bySecond[uMinute]) {
+        dMinuteTotal += d;
+    }
+    std::vector<double> others;
+    for (size_t i = 0; i < medians.size(); ++i) {
+        if (i != uMinute) {
+            others.push_back(medians[i]);
+        }
+    }
+    std::sort(others.begin(), others.end());
+    state.counters["median_ms"] = medians[uMinute] * 1e3;
+    state.counters["second_step_median_ms"] = others[others.size() / 2] * 1e3;
+    state.counters["period_s"] = 60.0;
+    state.counters["core_percent"] = dMinuteTotal / static_cast<double>(bySecond[uMinute].size()) / 60.0 * 100.0;
+}
+BENCHMARK(BM_BattGroupMinuteStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

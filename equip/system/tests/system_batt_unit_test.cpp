@@ -5,7 +5,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,49 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     unit.Stop();
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
+}
+
+/* The first ten-minute step comes 600 board seconds after the 201 start-up
+ * runs, the next 600 later: 800 board seconds after the unit is up exactly one
+ * slot is counted, read once and not polled for. The start itself takes board
+ * time that depends on the host, so the count starts when the unit answers. */
+TEST(SystemSecondItemsUnit, EightHundredBoardSecondsAfterTheStartOneSlotIsCounted)
+{
+    constexpr unsigned kScale = 100;
+    zevtest::UnitRun unit{kScale};
+    StartAndWait(unit);
+    const auto tUp = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(tUp + std::chrono::milliseconds(800 * 1000 / kScale));
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2184"}).find("[Result] : 1\n")) << unit.Console();
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
+    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
+    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    /* the battery group's records of those minutes: one charge start, float-charge hours */
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2071"}).find("[Result] : 1\n"));
+    const std::string hours = UnitConsole(unit, {"v", "8004,4,2095"});
+    const size_t at = hours.find("[Result] : ");
+    ASSERT_NE(std::string::npos, at) << hours;
+    const double dHours = std::atof(hours.c_str() + at + 11);
+    EXPECT_GT(dHours, 0.0) << hours;
+    EXPECT_LE(dHours, 14.0 / 60.0) << hours;
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2094"}).find("[Result] : 0.000000"));
+}
+
+/* At the board's own pace (time scale 1) host and board seconds are the same:
+ * the bits of checks that do not apply are cleared within 4 board seconds. */
+TEST(SystemDetectAbnormalUnit, BitsOfChecksThatDoNotApplyAreClearedWithinFourBoardSeconds)
+{
+    zevtest::UnitRun unit{1};
+    StartAndWait(unit);
+    const auto tSet = std::chrono::steady_clock::now();
+    ASSERT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
+    bool bCleared = false;
+    while (!bCleared && std::chrono::steady_clock::now() < tSet + std::chrono::seconds(10)) {
+        bCleared = UnitConsole(unit, {"v", "8001,1,241a"}).find("[Result] : 0\n") != std::string::npos;
+    }
+    const auto tRead = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bCleared) << UnitConsole(unit, {"v", "8001,1,241a"});
+    EXPECT_LE(std::chrono::duration<double>(tRead - tSet).count(), 4.0);
 }
 
 TEST(SystemDetectAbnormalUnit, ChecksThatDoNotApplyClearTheirBitsOnly)

@@ -387,6 +387,26 @@ TEST_F(EmDieselTest, TheWindowTakesTheGeneratorDownAndBackToOff)
     EXPECT_NE(std::string::npos, log.find("D F>F:4 To:0 E:5"));
 }
 
+TEST_F(EmDieselTest, TheWindowFollowsTheBoardClockInItsTimeZone)
+{
+    Set(kFunction, 4);
+    Set(kPublished, 0);
+    Set(kWindowOn, 1);
+    Set(kWindowStart, 75600);
+    Set(kWindowEnd, 18000);
+    IVRA_SetLocalTimeMode(1);
+    /* 15:00 UTC is 23:00 at UTC+8: inside the window */
+    SysTime stSet = {2026, 6, 1, 15, 0, 0, 0, 0};
+    ASSERT_EQ(0u, QTA_SystimeSet(&stSet));
+    ASSERT_EQ(0u, QTA_TzOffsetSet(-28800));
+    Step();
+    EXPECT_EQ(DG_SHUTDOWN, m_dg.MachineState());
+    /* the same clock in UTC is outside it */
+    ASSERT_EQ(0u, QTA_TzOffsetSet(0));
+    Step();
+    EXPECT_EQ(DG_OFF, m_dg.MachineState());
+}
+
 TEST_F(EmDieselTest, OneStepCanMakeSeveralTransitionsAndIgnoresEventsWithoutARow)
 {
     /* a run request due in the step where the window opens: started, the window event is ignored */
