@@ -81,8 +81,10 @@ void StartTimer(BtPort &stPort, u32 u32Ms)
 {
     StopTimer(stPort);
     uintptr_t uIndex = static_cast<uintptr_t>(&stPort - s_pstPorts);
+    /* read before the start, so the timer never fires ahead of the deadline */
+    u64 u64Deadline = NowMs() + u32Ms;
     if (QTA_ReltmrCbkStart(&stPort.u32Timer, stPort.u32Handle, u32Ms, 0, uIndex, QTA_TIMER_ONCE, TimerCallback) == 0) {
-        stPort.u64Deadline = NowMs() + u32Ms;
+        stPort.u64Deadline = u64Deadline;
     }
 }
 
