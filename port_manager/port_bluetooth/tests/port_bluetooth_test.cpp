@@ -194,6 +194,16 @@ protected:
 std::string BtPortTest::s_strRoot;
 zevtest::Child *BtPortTest::s_pPeer = nullptr;
 
+TEST(BtPortInit, ArgumentsAndTablesWithoutARow)
+{
+    u8 u8Cursor = 27;
+    EXPECT_EQ(IVRA_ERR_PORT_PARAM, IVRA_PortBtInit(nullptr, 1, &u8Cursor));
+    EXPECT_EQ(IVRA_ERR_PORT_PARAM, IVRA_PortBtInit(kTable, 0, &u8Cursor));
+    EXPECT_EQ(IVRA_ERR_PORT_PARAM, IVRA_PortBtInit(kTable, 2, nullptr));
+    EXPECT_EQ(0u, IVRA_PortBtInit(kTable, 1, &u8Cursor)) << "the first row is not a Bluetooth row";
+    EXPECT_EQ(27, u8Cursor);
+}
+
 TEST_F(BtPortTest, RegistrationAnsweredAtOnce)
 {
     Post(IVRA_MSG_PORT_REG, {7, 8}, 3);
