@@ -119,9 +119,8 @@ std::string Hex(const Bytes &bytes)
 
 void TcpBinLinkTest::SetUpTestSuite()
 {
-    if (s_bStarted) {
-        return;
-    }
+    /* one suite per binary: the task is started once per process */
+    ASSERT_FALSE(s_bStarted);
     /* a peer that goes away must not end the test (the unit ignores SIGPIPE too) */
     signal(SIGPIPE, SIG_IGN);
     std::string why;
@@ -144,12 +143,25 @@ void TcpBinLinkTest::SetUpTestSuite()
 
 void TcpBinLinkTest::TearDownTestSuite()
 {
-    /* the task lives on with the process; the next suite of the binary reuses it */
+    /* the task lives on with the process, turned to connect nowhere */
+    if (s_bStarted) {
+        Reg nowhere;
+        nowhere.u32Ip0 = 0;
+        nowhere.u32Ip1 = 0;
+        Register(nowhere);
+        Sync();
+    }
+    delete s_pPeer;
+    s_pPeer = nullptr;
+    if (!s_strRoot.empty()) {
+        zevtest::RemoveTree(s_strRoot);
+        s_strRoot.clear();
+    }
 }
 
 void TcpBinLinkTest::SetUp()
 {
-    ASSERT_TRUE(s_bStarted);
+    ASSERT_TRUE(s_bStarted && s_pPeer != nullptr);
     Reg nowhere;
     nowhere.u32Ip0 = 0;
     nowhere.u32Ip1 = 0;
