@@ -69,12 +69,12 @@ int WaitChild(pid_t pid, int iTimeoutMs)
     return iStatus;
 }
 
-bool InOwnProcess(int iTimeoutMs)
+bool InOwnProcess(int iTimeoutMs, const std::vector<std::string> &extraEnv)
 {
     static const char kMark[] = "ZEV_OWN_PROCESS_TEST";
     ::testing::UnitTest *pUnit = ::testing::UnitTest::GetInstance();
     const ::testing::TestInfo *pInfo = pUnit->current_test_info();
-    if (pInfo == nullptr || pUnit->test_to_run_count() == 1 || getenv(kMark) != nullptr) {
+    if (pInfo == nullptr || getenv(kMark) != nullptr || (pUnit->test_to_run_count() == 1 && extraEnv.empty())) {
         return true;
     }
     const std::string name = std::string(pInfo->test_suite_name()) + "." + pInfo->name();
@@ -88,10 +88,18 @@ bool InOwnProcess(int iTimeoutMs)
     /* the same environment but for a report file the fresh process would overwrite */
     std::vector<std::string> env;
     for (char **pp = environ; *pp != nullptr; ++pp) {
-        if (strncmp(*pp, "GTEST_OUTPUT=", 13) != 0) {
-            env.emplace_back(*pp);
+        const std::string entry(*pp);
+        const size_t uEq = entry.find('=');
+        const std::string key = entry.substr(0, uEq == std::string::npos ? entry.size() : uEq + 1);
+        bool bReplaced = key == "GTEST_OUTPUT=";
+        for (const std::string &extra : extraEnv) {
+            bReplaced = bReplaced || extra.compare(0, key.size(), key) == 0;
+        }
+        if (!bReplaced) {
+            env.push_back(entry);
         }
     }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     env.push_back(std::string(kMark) + "=" + name);
     fflush(stdout);
     fflush(stderr);

@@ -36,8 +36,12 @@ int WaitChild(pid_t pid, int iTimeoutMs);
  * In that process, and where this process runs only this test anyway, it
  * returns true and the test goes on. Elsewhere it waits up to iTimeoutMs for
  * the fresh process (its output goes to this one's), fails the test when
- * that process did not pass, and returns false: the caller returns. */
-bool InOwnProcess(int iTimeoutMs = 120000);
+ * that process did not pass, and returns false: the caller returns.
+ * Variables "NAME=value" in env are added to the fresh process's
+ * environment (what a process reads once at its start, such as the time
+ * scale); with them the fresh process is started even where this one runs
+ * only this test. */
+bool InOwnProcess(int iTimeoutMs = 120000, const std::vector<std::string> &env = {});
 
 /* A child process with its stdin and stdout on pipes; killed with the test. */
 class Child {

@@ -124,7 +124,7 @@ void KillHeld(const std::vector<Stopped> &held)
     /* those that were handed to this process as their reaper leave no zombie behind */
     for (const Stopped &p : held) {
         pid_t pid = p.pid;
-        Eventually([pid]() { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000ms);
+        Eventually([pid]() { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
     }
 }
 

@@ -4,6 +4,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "child_process.h"
 
 namespace {
@@ -19,6 +21,15 @@ TEST(OwnProcess, TheCaseRunsWhereNoEarlierCaseRan)
         return;
     }
     EXPECT_EQ(1, g_iCasesInThisProcess) << "the mark of an earlier case is in this process";
+}
+
+TEST(OwnProcess, TheFreshProcessHasTheVariablesItIsGiven)
+{
+    if (!zevtest::InOwnProcess(60000, {"ZEV_OWN_PROCESS_PROBE=given"})) {
+        return;
+    }
+    const char *pszProbe = getenv("ZEV_OWN_PROCESS_PROBE");
+    EXPECT_STREQ("given", pszProbe != nullptr ? pszProbe : "");
 }
 
 }  // namespace

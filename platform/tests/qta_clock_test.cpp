@@ -329,8 +329,7 @@ bool HookStandsStill()
             u32 u32Calls = g_u32HookCalls.load();
             std::this_thread::sleep_for(60ms);   /* 60 ticks, 3 polls of the control file */
             return g_u32HookCalls.load() == u32Calls;
-        },
-        3000ms);
+        });
 }
 
 bool HookRuns(u32 u32Calls) { return Eventually([u32Calls]() { return g_u32HookCalls.load() >= u32Calls + 10; }); }

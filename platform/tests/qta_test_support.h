@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "eventually.h"
 #include "qta.h"
 #include "sim_control.h"
 
@@ -41,19 +42,7 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-/* Polls pred every millisecond of host time until it holds or limit passes. */
-template <typename Pred>
-bool Eventually(Pred pred, std::chrono::milliseconds limit = 5000ms)
-{
-    auto tpEnd = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > tpEnd) {
-            return pred();
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using zevtest::Eventually;
 
 /* Virtual milliseconds since the platform loaded. */
 inline u64 VirtMs()
@@ -134,7 +123,7 @@ public:
         }
         m_pstState->cv.notify_one();
         State *pstState = m_pstState;
-        bool bEnded = Eventually([pstState]() { return pstState->bEnded.load(); }, 10000ms);
+        bool bEnded = Eventually([pstState]() { return pstState->bEnded.load(); });
         if (!bEnded) {
             /* a job is still blocked: its state must outlive it */
             ADD_FAILURE() << "task " << m_u32Id << " did not end";

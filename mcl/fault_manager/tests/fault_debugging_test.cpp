@@ -18,9 +18,9 @@
 
 namespace {
 
-using faulttest::Bytes;
-using faulttest::GetU16;
-using faulttest::GetU32;
+using zevtest::Bytes;
+using zevtest::U16At;
+using zevtest::U32At;
 
 class DebugServerTest : public faulttest::FaultBoardTest {
 protected:
@@ -213,7 +213,7 @@ TEST_F(DebugServerTest, TaskTableHoldsAtMost56Tasks)
     Request(DEBUG_REQ_TASKS);
     ASSERT_TRUE(Reply(10, &s_reply));
     Bytes data(s_reply.au8Data, s_reply.au8Data + DEBUG_REPLY_LEN);
-    EXPECT_EQ(DEBUG_TASK_ENTRIES_MAX, GetU32(data, 0));
+    EXPECT_EQ(DEBUG_TASK_ENTRIES_MAX, U32At(data, 0));
     EXPECT_EQ("peer", std::string(reinterpret_cast<const char *>(&data[4])));
     /* a name of 31 characters (the platform keeps 31) and its terminator */
     EXPECT_EQ(0, memcmp(&data[4 + DEBUG_TASK_ENTRY_LEN], "a task with a name of 32 chars!", 31));
@@ -243,7 +243,7 @@ TEST_F(DebugServerTest, QuestionWithoutEquipmentManagerIsAnsweredWithTheError)
     EXPECT_EQ((Bytes{0x02, 0x80, 0, 0}), Bytes(s_reply.au8Data, s_reply.au8Data + 4));
     Request(DEBUG_REQ_EQUIP_INFO, 0x8002);
     ASSERT_TRUE(Reply(8, &s_reply));
-    EXPECT_NE(0u, GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
+    EXPECT_NE(0u, U16At(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
 }
 
 TEST_F(DebugServerTest, AnswerGoesToTheRequestItBelongsTo)
@@ -300,7 +300,7 @@ TEST_F(DebugServerTest, UnansweredQuestionTimesOutWithTheError)
     EXPECT_FALSE(Reply(8, &s_reply));
     m_pServer->AgePending();
     ASSERT_TRUE(Reply(8, &s_reply));
-    EXPECT_EQ(1u, GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
+    EXPECT_EQ(1u, U16At(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
     /* the answer after the time-out finds nobody waiting */
     MsgHead *pstLate = AnswerOf(pstQ, {0, 0, 0, 0, 0, 0});
     m_pServer->OnEquipAnswer(pstLate);
@@ -384,7 +384,7 @@ protected:
         memcpy(&u32Bits, &value, 4);
         Request(DEBUG_REQ_SET_SIG, u16Type, u16Equip, u16Sig, u32Bits);
         EXPECT_TRUE(Reply(14, &s_reply));
-        return GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0);
+        return U16At(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0);
     }
     template <typename T>
     static T Value(faulttest::CFaultTestEquip &equip, u16 u16Sig)

@@ -18,8 +18,8 @@
 
 namespace {
 
-using faulttest::Bytes;
-using faulttest::GetU32;
+using zevtest::Bytes;
+using zevtest::U32At;
 
 /* Samples only when a test asks: the period is an hour. */
 const FaultMgrInitPara kQuietPara = {3600, 20, 10, 60};
@@ -56,7 +56,7 @@ protected:
         u16 u16Seq = 0;
         EXPECT_TRUE(Answer(IVRA_MSG_FAULT_HEALTH_ANSWER, &answer, &u16Seq));
         EXPECT_EQ(7u, u16Seq);
-        return answer.size() == 4 ? GetU32(answer, 0) : 0;
+        return answer.size() == 4 ? U32At(answer, 0) : 0;
     }
 };
 
@@ -164,17 +164,17 @@ TEST_F(FaultMgrTest, RingKeepsItsCapacityAndWraps)
     std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
     Bytes bytes(file.begin(), file.end());
     ASSERT_EQ(FAULT_HEALTH_HEAD_LEN + 20u * FAULT_HEALTH_REC_LEN, bytes.size());
-    EXPECT_EQ(1u, GetU32(bytes, 0));
-    EXPECT_EQ(20u, GetU32(bytes, 4));
-    EXPECT_EQ(5u, GetU32(bytes, 8));
+    EXPECT_EQ(1u, U32At(bytes, 0));
+    EXPECT_EQ(20u, U32At(bytes, 4));
+    EXPECT_EQ(5u, U32At(bytes, 8));
     /* the record of the sampling: overload flag, CPU and memory in percent, zeros, task entries */
     const u8 *pRec = pManager->GetHealthRecord();
     Bytes rec(pRec, pRec + FAULT_HEALTH_REC_LEN);
-    EXPECT_LE(GetU32(rec, 0), 1u);
-    EXPECT_LE(GetU32(rec, 4), 100u);
-    EXPECT_LE(GetU32(rec, 8), 100u);
+    EXPECT_LE(U32At(rec, 0), 1u);
+    EXPECT_LE(U32At(rec, 4), 100u);
+    EXPECT_LE(U32At(rec, 8), 100u);
     EXPECT_EQ(Bytes(128, 0), Bytes(rec.begin() + 12, rec.begin() + 140));
-    EXPECT_EQ(0u, GetU32(rec, FAULT_HEALTH_TASK_OFS));
+    EXPECT_EQ(0u, U32At(rec, FAULT_HEALTH_TASK_OFS));
 }
 
 TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
@@ -240,14 +240,14 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     EXPECT_TRUE(zevtest::Eventually([&] {
         pManager->SampleHealth();
         busy = record();
-        return GetU32(busy, 4) == 100u;
-    })) << GetU32(busy, 4);
-    EXPECT_EQ(1u, GetU32(busy, 0)) << "the overload flag";
+        return U32At(busy, 4) == 100u;
+    })) << U32At(busy, 4);
+    EXPECT_EQ(1u, U32At(busy, 0)) << "the overload flag";
     for (u32 u32Id : au32Spinners) {
         /* a share of a core, in ten-thousandths; less than all of one on a loaded host */
-        EXPECT_GE(GetU32(busy, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 1000u) << "a spinning task";
+        EXPECT_GE(U32At(busy, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 1000u) << "a spinning task";
     }
-    EXPECT_LE(GetU32(busy, FAULT_HEALTH_TASK_OFS + 4 * m_u32Peer), 100u) << "the blocked peer task";
+    EXPECT_LE(U32At(busy, FAULT_HEALTH_TASK_OFS + 4 * m_u32Peer), 100u) << "the blocked peer task";
     /* the ring keeps what was sampled */
     ASSERT_EQ(0u, pManager->WriteHealthRecord());
     std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
@@ -260,7 +260,7 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     /* a sample whose interval still held the last spinning moments is no idle sample yet */
     auto spinnersIdle = [&] {
         for (u32 u32Id : au32Spinners) {
-            if (GetU32(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id) > 100u) {
+            if (U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id) > 100u) {
                 return false;
             }
         }
@@ -269,11 +269,11 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     EXPECT_TRUE(zevtest::Eventually([&] {
         pManager->SampleHealth();
         idle = record();
-        return GetU32(idle, 4) <= 20u && spinnersIdle();
-    })) << GetU32(idle, 4);
-    EXPECT_EQ(0u, GetU32(idle, 0)) << "no overload";
+        return U32At(idle, 4) <= 20u && spinnersIdle();
+    })) << U32At(idle, 4);
+    EXPECT_EQ(0u, U32At(idle, 0)) << "no overload";
     for (u32 u32Id : au32Spinners) {
-        EXPECT_LE(GetU32(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);
+        EXPECT_LE(U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "bytes.h"
 #include "debug_protocol.h"
 #include "eventually.h"
 #include "fault_debugging.h"
@@ -44,7 +45,7 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
  * machine allows no namespace, the host's is used). */
 inline const bool g_bOwnIpc = (unshare(CLONE_NEWIPC) == 0);
 
-using Bytes = std::vector<u8>;
+using zevtest::Bytes;
 
 inline void PeerTask(u32, u32, u32, u32)
 {
@@ -65,18 +66,6 @@ inline u32 PeerTaskId()
         return u32Id;
     }();
     return s_u32Peer;
-}
-
-inline void PutU16(Bytes &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
-inline u16 GetU16(const Bytes &b, size_t at) { return static_cast<u16>(b.at(at) | (b.at(at + 1) << 8)); }
-inline u32 GetU32(const Bytes &b, size_t at)
-{
-    return static_cast<u32>(b.at(at)) | (static_cast<u32>(b.at(at + 1)) << 8) |
-           (static_cast<u32>(b.at(at + 2)) << 16) | (static_cast<u32>(b.at(at + 3)) << 24);
 }
 
 class FaultBoardTest : public zevtest::BoardTest {
