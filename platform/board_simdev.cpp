@@ -8,7 +8,8 @@
  * "<key> <value>" line per key: inputs a test writes (samples by index,
  * input lines by code, expander pins, capture values) and outputs the unit
  * writes (relay lines, expander output pins, duties, output switches). A key
- * that is not there reads 0. A file holding "absent 1" makes the node fail to
+ * that is not there reads 0. Every relay-line write is also appended to
+ * sim/relays.log as "<board ms> <key> <0|1>". A file holding "absent 1" makes the node fail to
  * open. The file is rewritten whole on every change.
  */
 #include <cerrno>
@@ -26,6 +27,7 @@
 #include "board.h"
 #include "board_internal.h"
 #include "plat_internal.h"
+#include "qta.h"
 
 namespace {
 
@@ -83,6 +85,10 @@ s64 Get(const State &state, const std::string &key)
 int Store(const char *pszNode, const std::string &key, s64 s64Value)
 {
     State state = Load(pszNode);
+    const auto it = state.find(key);
+    if (it != state.end() && it->second == s64Value) {
+        return 0;   /* unchanged: the file already says so */
+    }
     state[key] = s64Value;
     std::string text;
     for (const auto &entry : state) {
@@ -155,7 +161,15 @@ int DiDoIoctl(const char *pszNode, unsigned long ulRequest, void *pArg)
         *pu32 = static_cast<u32>(s64Level);
         return 0;
     }
-    return Store(pszNode, key, (*pu32 != 0) ? 1 : 0);
+    const int iRet = Store(pszNode, key, (*pu32 != 0) ? 1 : 0);
+    if (iRet == 0) {
+        /* every relay write with its board time (virtual ms), for the tests of pulse trains */
+        u32 u32High = 0;
+        u32 u32Low = 0;
+        (void)QTA_MillSecNow(&u32High, &u32Low);
+        BRD_SimAppend("relays.log", "%u %s %u\n", static_cast<unsigned>(u32Low), key.c_str(), (*pu32 != 0) ? 1u : 0u);
+    }
+    return iRet;
 }
 
 /* Expander: 0x1000 + pin sets the pin's direction, 0x2000 + pin its output. */

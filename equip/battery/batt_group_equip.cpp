@@ -4,6 +4,7 @@
  * check, the undervoltage alarm and the clear command.
  */
 #include "batt_group_equip.h"
+#include "batt_group_sampler.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,7 @@ void CBattGroupEquipment::ResetStatics()
     g_stStatics = GroupStatics{};
     CBattGroupCapacityResetStatics();
     CBattGroupRecordsResetStatics();
+    BattSamplerResetStatics();
 }
 
 CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
@@ -73,8 +75,13 @@ CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHan
       m_au8Connected{},
       m_u32LastMs(0),
       m_bHaveLastMs(false),
-      m_u32FuseChannels(0)
+      m_u32FuseChannels(0),
+      m_u16PulseCountdown(0),
+      m_u8PulseKind(0),
+      m_u8OffDebounce(0),
+      m_u16TcbRuns(0)
 {
+    BattSamplerResetMembers();
 }
 
 u16 CBattGroupEquipment::Init()
@@ -108,19 +115,27 @@ u16 CBattGroupEquipment::Init()
     (void)EquipSetU32(this, 0x10D1, EquipGetU32(this, 0x2118));
     ApplyTotalRatedCapacity(EquipGetFloat(this, 0x2002));
     (void)RegAlarmRestrains(GetEquipId(), g_astBattGroupRestrains, BATT_GROUP_RESTRAIN_COUNT);
-    /* the values of another battery type are loaded by the group's controls */
+    /* 11: after a change of the battery type the values of the type now in use */
+    u32 u32Type = 0;
+    u32 u32Previous = 255;
+    (void)GetSysSig(0x2022, &u32Type);
+    (void)GetSysSig(0x293F, &u32Previous);
+    if (u32Previous != 255 && u32Previous != u32Type && (u32Type == 1 || u32Type == 3)) {
+        LoadVariants((u32Type == 3) ? 1u : 0u);
+    }
     return u16Ret;
 }
 
 u16 CBattGroupEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 {
-    /* the controls of the group's settings belong to the group's control component */
     (void)u16EquipId;
     if (pValue == nullptr) {
         return 0;
     }
-    (void)RecordSetSig(u16SigId, pValue);
-    return 0;
+    if (RecordSetSig(u16SigId, pValue)) {
+        return 0;
+    }
+    return ControlSetSig(u16SigId, pValue);
 }
 
 u16 CBattGroupEquipment::ProcEquipMsg(const MsgHead *pstMsg)
@@ -141,7 +156,9 @@ u16 CBattGroupEquipment::Run()
         m_u16CapacityCycle = 0;
         CapacityCycle();
     }
-    /* 2: the sampler's steps run here once the sampler is part of the unit */
+    /* 2: the sampler */
+    SampleBattAd(this);
+    UpdateBattStringStates(this);
     /* 3: status */
     if (++m_u16StatusCycle >= kEvery10) {
         m_u16StatusCycle = 0;
@@ -164,14 +181,12 @@ u16 CBattGroupEquipment::Run()
         m_u16CopyCycle = 0;
         CopyCycle();
     }
-    /* 7, 8: the contactor evaluation and its pulses belong to the group's controls;
-     * the equipment-test start-up runs none */
-    if (g_u32EtModeActive == 0 && ++m_u16ContactorCycle >= kEvery20) {
-        m_u16ContactorCycle = 0;
-    }
+    /* 7, 8: the contactor evaluation and its pulses */
+    ControlsRunStep();
     /* 9 */
     FuelCellCheck();
-    /* 10: the temperature-cycle battery detection belongs to the group's controls */
+    /* 10: the temperature-cycle battery detection */
+    TcbRunStep();
     /* 11 */
     UndervoltageAlarm();
     return 0;

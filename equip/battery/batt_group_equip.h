@@ -26,6 +26,8 @@ public:
     u16 Init();
 
     u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
+    /* The test, charge and BLVD controls: 1 refuses the request when any of them fails. */
+    u16 CheckSetSigs(const void *pBlocks, u16 u16Count) override;
     u16 Run() override;
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
     u16 ClearCmd(u16 u16AlarmId) override;
@@ -58,6 +60,8 @@ public:
     void ApplyTotalRatedCapacity(float fPerString);
 
     u32 GetFuseNum() const { return m_u32FuseNum; }
+    /* The number of fuse-voltage channels, kept by the sampler. */
+    void SetFuseChannels(u32 u32Count) { m_u32FuseChannels = u32Count; }
     u32 GetFuseShuntMode() const { return m_u32Mode; }
     u8 GetConnected(u32 u32Fuse) const { return (u32Fuse < BATT_STRING_MAX) ? m_au8Connected[u32Fuse] : 0; }
     const float *GetAdCoef() const { return m_afAdCoef; }
@@ -68,6 +72,28 @@ public:
     void PerformanceStep();
     /* Absent when the fuse summary is 2, the off reason 5 or below or the presence state 0. */
     bool BatteryPresent();
+
+    /* ---- settings and controls (batt_group_controls.cpp) ---- */
+    /* One control's check: 0 accepts. */
+    u16 CheckControl(u16 u16Sig, u32 u32Value);
+    /* What a set does besides storing the value; 0. */
+    u16 ControlSetSig(u16 u16SigId, const void *pValue);
+    void ClearCommand(u32 u32Command);
+    /* The battery type's values: active settings into or from the slots of index 0 (lead acid) or 1 (TCB). */
+    void SaveVariants(u32 u32Index);
+    void LoadVariants(u32 u32Index);
+    void RepairCurve(u32 u32NewQuantity);
+    void SetConnectedStrings(u32 u32Count);
+    /* The contactor: evaluation with an off-reason code, and the pulse countdown of each run. */
+    void ContactorEvaluation(u32 u32Reason);
+    void ContactorPulse();
+    u8 GetPulseKind() const { return m_u8PulseKind; }
+    /* One read of the temperature-cycle battery label: 1 yes, 0 no, 255 read failure. */
+    u8 ReadTcbLabel();
+    void DetectTcb();
+    /* Run steps 7, 8 and 10. */
+    void ControlsRunStep();
+    void TcbRunStep();
 
     /* Class statics of the one instance. */
     static void ResetStatics();
@@ -113,6 +139,10 @@ private:
     u32 m_u32LastMs;
     bool m_bHaveLastMs;
     u32 m_u32FuseChannels;
+    u16 m_u16PulseCountdown;
+    u8 m_u8PulseKind;
+    u8 m_u8OffDebounce;
+    u16 m_u16TcbRuns;
 };
 
 /* The capacity cycle's statics (for ResetStatics). */

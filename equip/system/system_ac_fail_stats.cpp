@@ -68,20 +68,8 @@ const ReportRow kReportRows[] = {
     {0x313B, 0x1114}, {0x3140, 0x1133}, {0x3141, 0x1134}, {0x3142, 0x1135},
 };
 
-/* The items whose recording the user switches: {perf id; source; enable setting; period setting}. */
-struct RecordRow {
-    u16 u16PerfId;
-    u16 u16SigId;
-    u16 u16EnableSig;
-    u16 u16PeriodSig;
-};
 constexpr u32 kPowerSupplyRow = 8;
-const RecordRow kRecordRows[SYS_RECORD_ROWS] = {
-    {0x3136, 0x1103, 0x237C, 0x237D}, {0x3137, 0x1133, 0x237E, 0x237F}, {0x3138, 0x1134, 0x2380, 0x2381},
-    {0x3139, 0x1135, 0x2382, 0x2383}, {0x3102, 0x1101, 0x2303, 0x2304}, {0x313A, 0x1102, 0x2384, 0x2385},
-    {0x3101, 0x1113, 0x2301, 0x2302}, {0x313B, 0x1114, 0x2386, 0x2387}, {0x313E, 0x1190, 0x2389, 0},
-    {0x3140, 0x1133, 0x244B, 0x244C}, {0x3141, 0x1134, 0x244D, 0x244E}, {0x3142, 0x1135, 0x244F, 0x2450},
-};
+const SysRecordRow *const kRecordRows = g_astSysRecordRows;
 
 const u8 kLongCodes[] = {7, 11, 15, 30};
 const u8 kInvalidCodes[] = {11, 6, 7, 15, 30};
@@ -344,7 +332,7 @@ void CSystemEquipment::ReportStep(float fDt)
 void CSystemEquipment::RecordStep()
 {
     for (u32 i = 0; i < SYS_RECORD_ROWS; ++i) {
-        const RecordRow &row = kRecordRows[i];
+        const SysRecordRow &row = kRecordRows[i];
         if (i == kPowerSupplyRow) {
             if (EquipGetU32(this, row.u16EnableSig, 1) != 0) {
                 continue;

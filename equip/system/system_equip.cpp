@@ -31,9 +31,6 @@ u8 CSystemEquipment::s_u8DscpApply = 1;
 namespace {
 
 constexpr u32 kPerfRows = 12;
-constexpr u32 kRestartRuns = 20;
-constexpr u32 kPortQueryRuns = 30;
-constexpr u32 kEfuseRuns = 21;
 constexpr u16 kSigVoltage = 0x1101;
 constexpr u16 kSigMask = 0x241A;
 constexpr u16 kSigUvBlock = 0x224F;
@@ -210,7 +207,19 @@ CSystemEquipment::CSystemEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_stPerf{},
       m_stPerfTable{nullptr, 0, 0},
       m_afWatched{},
-      m_szBspVersion{}
+      m_szBspVersion{},
+      m_astClaims{},
+      m_astElabel{{0, 0, 3}, {0, 0, 3}, {0, 0, 3}, {0, 0, 3}, {0, 0, 3}},
+      m_aafNtcRing{},
+      m_u16SmokeRuns(0),
+      m_u16PortQueryRuns(0),
+      m_u8CanRegistered(0),
+      m_u8ProbeAddr(22),
+      m_u8CanRound(0),
+      m_u16CanRuns(0),
+      m_u16LedRuns(0),
+      m_u16EfficiencyRuns(0),
+      m_u16EfuseRuns(0)
 {
     m_stPerf.u8FirstCall = 1;
     m_stPerf.u32LastSupply = 3;
@@ -232,9 +241,14 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     m_u32NoReply = 1;
     m_u16NoReplyCount = 0;
     m_u16CanModule = IVRA_MODULE_PORT_CAN;
+    SysSamplingInit();   /* the sampling cycle's counters and filters */
     m_u32RunCount = 0;
     m_u32RestartRuns = 0;
     memset(m_au32TypeState, 0, sizeof(m_au32TypeState));
+    memset(m_astClaims, 0, sizeof(m_astClaims));
+    memset(m_aafNtcRing, 0, sizeof(m_aafNtcRing));
+    m_u16SmokeRuns = 0;
+    m_u16PortQueryRuns = 0;
     /* 2: the performance-record block */
     if (m_pu32PerfBlock == nullptr) {
         m_pu32PerfBlock = static_cast<u32 *>(QTA_MemAlloc_F(m_u32MemHandle, 0, kPerfRows * sizeof(u32), __FILE__, __LINE__));
@@ -269,8 +283,14 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     (void)DRV_DoWrite(DRV_DO_DEV_BASE + 11, 0);
     /* 12: system type */
     ReadSystemType();
-    /* 13-17: relay associations, Ethernet addresses and the relay configuration items are
-     * set up by the relay and Ethernet components of this model, which are not part of the unit yet */
+    /* 13, 14: the generator and the alarm-level relays */
+    InitDgAssociation();
+    InitAlarmAssociations();
+    /* 15: the interface's addresses */
+    ReadEthAddresses();
+    /* 16, 17: the relay items of the front ends, the LED relays */
+    RegisterRelayItems();
+    InitLedAssociations();
     /* 18: root login forbidden again when so set */
     if (EquipGetU32(this, 0x2624, 1) == 0) {
         u32 u32Forbid = 0;
@@ -294,20 +314,14 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     return 0;
 }
 
-u16 CSystemEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
-{
-    /* the controls of the settings belong to the control component of this model */
-    (void)u16EquipId;
-    (void)u16SigId;
-    (void)pValue;
-    return 0;
-}
-
 void CSystemEquipment::RunLaterSteps()
 {
-    SysSamplingCycle(this);
-    /* the port-manager query, labels, NTC inputs, CAN polling, LEDs and
-     * efficiency run here once their components are part of the unit */
+    /* 9-13 */
+    ReadElabels();
+    SampleNtcInputs();
+    PollCanDevice();
+    DriveLeds();
+    CalcEfficiency();
 }
 
 u16 CSystemEquipment::Run()
@@ -315,17 +329,25 @@ u16 CSystemEquipment::Run()
     ++m_u32RunCount;
     /* 1: the delayed restart */
     if (s_u8RestartPending == 1) {
-        if (++m_u32RestartRuns >= kRestartRuns) {
-            IVRA_RebootWithLog(IVRA_MODULE_EQUIP_MANAGER, "Equip", 1);
-        }
+        RestartStep();
     }
-    /* 3, 4: VLAN and DSCP are applied by the Ethernet component; the flags are consumed */
+    /* 2: the smoke-sensor power cycle */
+    if (s_u8SmokeReset != 0) {
+        SmokeResetStep();
+    }
+    /* 3, 4: VLAN and DSCP */
     if (s_u8VlanApply == 1) {
+        ApplyVlan();
         s_u8VlanApply = 0;
     }
     if (s_u8DscpApply == 1) {
+        ApplyDscp();
         s_u8DscpApply = 0;
     }
+    /* 5: the sampling cycle */
+    SysSamplingCycle(this);
+    /* 6: the port state */
+    QueryPortState();
     /* 7: once per second */
     RunSecondItems();
     /* 8: energy, performance records and the mains-failure statistics */
@@ -335,8 +357,8 @@ u16 CSystemEquipment::Run()
     DetectAbnormal();
     /* 15: the abnormal-check flag */
     RefreshAbnormalFlag();
-    (void)kPortQueryRuns;
-    (void)kEfuseRuns;
+    /* 16: the e-fuse summary */
+    SummariseEfuses();
     return 0;
 }
 

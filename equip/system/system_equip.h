@@ -64,6 +64,10 @@ public:
     u16 Init(const EquipInfo *pstInfo);
 
     u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
+    u16 CheckSetSigs(const void *pBlocks, u16 u16Count) override;
+    u16 ResumeDefault() override;
+    u16 ImportSigValue() override;
+    u16 ClearCmd(u16 u16AlarmId) override;
     u16 Run() override;
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
     u16 GetInfoItemNum(u16 *pu16Count) override;
@@ -80,6 +84,8 @@ public:
     u32 GetNoReplyFlag() const { return m_u32NoReply; }
     u32 GetCnt15Days() const { return m_u32Cnt15Days; }
     u32 GetRunCount() const { return m_u32RunCount; }
+    /* The memory handle the factory gave the model. */
+    u32 GetModelMemHandle() const { return m_u32MemHandle; }
 
     /* The site items of one platform second; does nothing while the second is the same. */
     void RunSecondItems();
@@ -96,6 +102,57 @@ public:
     /* The detection state word (0x129F). */
     u32 GetAbnormalState() const { return m_u32AbnormalBits; }
 
+    /* ---- Ethernet, VLAN and DSCP (system_ethernet.cpp) ---- */
+    /* Set of 0x2142..0x2144: 0, or 1 when the driver failed. */
+    u16 SetEthAddress(u16 u16SigId, u32 u32Value);
+    /* Set of 0x2458, finished here. */
+    void SetVlanEnable(u8 u8Enable);
+    void ApplyVlan();
+    void ApplyDscp();
+    /* Init step 15: the driver's address, mask and gateway into the settings. */
+    void ReadEthAddresses();
+
+    /* ---- relay associations and LED relays (system_relay_asso.cpp) ---- */
+    struct DoClaim {
+        u16 u16Class;
+        u16 u16Kind;
+        u16 u16Relay;    /* driver id held, 0 none */
+        u16 u16Spare;
+    };
+    enum { CLAIM_DG = 0, CLAIM_CRI = 1, CLAIM_WARN = 4, CLAIM_LED1 = 5, CLAIM_COUNT = 7 };
+    const DoClaim &GetClaim(u32 u32Claim) const { return m_astClaims[u32Claim]; }
+    /* Init steps 13, 14, 16, 17. */
+    void InitDgAssociation();
+    void InitAlarmAssociations();
+    void RegisterRelayItems();
+    void InitLedAssociations();
+    /* Sets of 0x224B..0x224E and 0x2032 (finished here), the generator relay after an import,
+     * and the Clear ALMn commands 0x2370..0x237B. */
+    void SetAlarmAssociation(u16 u16SigId, u8 u8Index);
+    void SetDgFunction(u8 u8Function);
+    u16 ImportDgAssociation();
+    void ClearAlarmAssociation(u16 u16SigId);
+
+    /* ---- the other run steps (system_run_steps.cpp) ---- */
+    void RestartStep();
+    void SmokeResetStep();
+    void QueryPortState();
+    void SampleNtcInputs();
+    void PollCanDevice();
+    void DriveLeds();
+    void CalcEfficiency();
+    void SummariseEfuses();
+    /* The board's electronic labels (system_elabels.cpp). */
+    void ReadElabels();
+    struct ElabelState {
+        u8 u8Started;
+        u8 u8LengthKnown;
+        u16 u16Retries;
+    };
+    const ElabelState &GetElabelState(u32 u32Label) const { return m_astElabel[u32Label]; }
+    /* Tests: the statics of the run steps as at program start. */
+    static void ResetRunStepsForTest();
+
     /* Process-wide flags of the one instance. */
     static u8 s_u8RestartPending;
     static u8 s_u8SmokeReset;
@@ -103,6 +160,19 @@ public:
     static u8 s_u8DscpApply;
 
 private:
+    /* Controls (system_controls.cpp). */
+    u16 RestartRequest();
+    u16 SelectSystemType(u32 u32Index);
+    void ControlModeSet(u32 u32Mode);
+    void BatteryTypeChange(u32 u32New);
+    void PerfSetting(u16 u16SigId, u32 u32Value);
+    u16 ChangeAssociation(DoClaim *pstClaim, u16 u16Index, u16 u16OwnerSig);
+    u16 FreeAssociation(DoClaim *pstClaim, u16 u16OwnerSig);
+    u16 ApplyAssociation(DoClaim *pstClaim, u16 u16Relay, u16 u16OwnerSig);
+    void SetDgIndexMirror();
+    /* Reads one NTC channel: 0 normal, 1 missing, 2 fault; the temperature of a normal reading. */
+    u32 ReadNtc(u32 u32Channel, float *pfTemp);
+    void SendCanRequest(u8 u8Addr, u8 u8Command, u8 u8Register);
     void LoadDivider();
     void ReadHardwareVersion();
     void ReadXmlLength();
@@ -204,6 +274,18 @@ private:
     ProductPerfTable m_stPerfTable;
     float m_afWatched[SYS_WATCH_ROWS];
     char m_szBspVersion[SYS_BSP_VERSION_LEN];
+    DoClaim m_astClaims[CLAIM_COUNT];
+    ElabelState m_astElabel[5];
+    float m_aafNtcRing[3][10];
+    u16 m_u16SmokeRuns;
+    u16 m_u16PortQueryRuns;
+    u8 m_u8CanRegistered;
+    u8 m_u8ProbeAddr;
+    u8 m_u8CanRound;
+    u16 m_u16CanRuns;
+    u16 m_u16LedRuns;
+    u16 m_u16EfficiencyRuns;
+    u16 m_u16EfuseRuns;
 };
 
 #endif

@@ -30,6 +30,19 @@ extern const SysEquipRelTable g_stSysEquipRelTable;
 extern const EquipAlarmDesc g_astSysAlarms[SYS_ALARM_COUNT];
 extern const AlarmRestrainRow g_astSysRestrains[SYS_RESTRAIN_COUNT];
 
+/* The items whose recording the user switches: {perf id; source (0 none);
+ * enable setting; period setting (0 none); default period; default enable}. */
+typedef struct {
+    u16 u16PerfId;
+    u16 u16SigId;
+    u16 u16EnableSig;
+    u16 u16PeriodSig;
+    u8 u8DefaultPeriod;
+    u32 u32DefaultEnable;
+} SysRecordRow;
+#define SYS_RECORD_ROW_COUNT 12u
+extern const SysRecordRow g_astSysRecordRows[SYS_RECORD_ROW_COUNT];
+
 /* The system-type start-up: builds the descriptor of 0x2181 (u32, attribute
  * 6, 0 .. u32TypeNum - 1, default 0) and the model's table of
  * SYS_SIG_COUNT + 1 descriptors with it first; 1 for no types. */

@@ -6,6 +6,7 @@
  */
 #include "ivra_cfg.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -25,6 +26,59 @@ u16 CIvraCfgModule::RegisterItem(const CfgItemTableHead *pstTable)
         return 1;
     }
     m_apstItems[m_u16Items++] = pstTable;
+    return 0;
+}
+
+u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
+{
+    if (pstGroup == nullptr || pstGroup->pstItems == nullptr || pstGroup->u32ItemCount == 0 ||
+        m_u16Groups >= kMaxGroups) {
+        return 1;
+    }
+    m_apstGroups[m_u16Groups++] = pstGroup;
+    return 0;
+}
+
+const CfgItemDesc *CIvraCfgModule::FindItem(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    for (u16 g = m_u16Groups; g > 0; --g) {
+        const CfgItemGroup *pstGroup = m_apstGroups[g - 1];
+        if (pstGroup->stHead.u16EquipTypeId != u16EquipTypeId) {
+            continue;
+        }
+        for (u32 i = 0; i < pstGroup->u32ItemCount; ++i) {
+            if (pstGroup->pstItems[i].u16SigId == u16SigId) {
+                return &pstGroup->pstItems[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+const char *CIvraCfgModule::GetRelayName(u16 u16Code, u8 u8Language) const
+{
+    if (m_pstResources == nullptr || u8Language >= CFG_LANGUAGES) {
+        return nullptr;
+    }
+    const u32 u32Rows = m_pstResources->u32Rows;
+    for (u32 i = 1; i < u32Rows && i < kMaxRelayNames; ++i) {
+        if (m_pstResources->pstRows[i].u16NumberCode == u16Code) {
+            char *pszName = m_aszRelayNames[i];
+            if (pszName[0] == 0) {
+                (void)snprintf(pszName, sizeof(m_aszRelayNames[i]), "ALM%u", static_cast<unsigned>(i));
+            }
+            return pszName;
+        }
+    }
+    return nullptr;
+}
+
+u16 CIvraCfgModule::SetRelayCount(u16 u16Count)
+{
+    if (m_pstResources == nullptr || m_pstResources->u32Rows < static_cast<u32>(u16Count) + 1u) {
+        return 1;
+    }
+    m_u16RelayCount = u16Count;
     return 0;
 }
 

@@ -76,6 +76,28 @@ typedef struct {
 #define CFG_NAME_TARGET_SIGNAL 1u
 #define CFG_NAME_TARGET_ALARM  2u
 
+/* One configuration item of an equipment type as the front ends offer it:
+ * its names (one text per language), the value texts (one row of nine
+ * language texts per offered value), the value map ("[ID<text index>=<value>]/..."
+ * with the text index counted over the flat text table) and the highest value. */
+#define CFG_LANGUAGES 9u
+typedef struct {
+    u16 u16SigId;
+    const char *const *ppszNames;        /* CFG_LANGUAGES */
+    const char *const *ppszLongNames;    /* CFG_LANGUAGES */
+    const char *const *ppszValueTexts;   /* (u32Max + 1) x CFG_LANGUAGES */
+    const char *pszValueMap;
+    u32 u32Max;
+} CfgItemDesc;
+
+/* A group of items of one equipment type. */
+typedef struct {
+    CfgItemTableHead stHead;
+    const char *const *ppszTypeNames;    /* CFG_LANGUAGES, may be null */
+    u32 u32ItemCount;
+    const CfgItemDesc *pstItems;
+} CfgItemGroup;
+
 typedef const u8 *(*IvraCfgHook)(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
 #define IVRA_CFG_HOOK_COUNT 5u
 
@@ -84,6 +106,11 @@ public:
     static CIvraCfgModule *GetInstance();
     u16 RegisterItem(const CfgItemTableHead *pstTable);
     u16 GetItemCount() const { return m_u16Items; }
+    /* Registers items with their descriptions; 1 for null, an empty group or a full list.
+     * A later group's item of the same (type, signal) hides the earlier one. */
+    u16 RegisterItem(const CfgItemGroup *pstGroup);
+    /* The last registered description of a type's item, or null. */
+    const CfgItemDesc *FindItem(u16 u16EquipTypeId, u16 u16SigId) const;
     u16 SetSysRelTable(const void *pTable);
     u16 SetTimeZoneTable(const TimeZoneItem *pstTable, u16 u16Rows);
     u16 GetTimeZoneNum() const { return m_u16Zones; }
@@ -99,6 +126,16 @@ public:
     u16 GetResourceOfSig(const CfgSigRef *pstRef) const;
     /* The signal of the first row of a resource index; 1 when none (out unchanged). */
     u16 GetSigOfResource(CfgSigRef *pstRef, u16 u16Resource) const;
+    /* The product relay table handed to the registry, or null. */
+    const CfgResourceTable *GetRelayTable() const { return m_pstResources; }
+    /* The name of the relay whose row has this number code, in a language
+     * (0..8): every language has the English name "ALM<row>" until the text
+     * tables exist; null for an unknown code, row 0 (no relay) or language. */
+    const char *GetRelayName(u16 u16Code, u8 u8Language) const;
+    /* The number of relays offered: 0, or 1 (count unchanged) when the relay
+     * table is missing or shorter than count + 1 rows. */
+    u16 SetRelayCount(u16 u16Count);
+    u16 GetRelayCount() const { return m_u16RelayCount; }
     u16 LoadModifiedNames(const void *pNames, u16 u16Count, u8 u8Languages);
     u16 SetProductHooks(const IvraCfgHook *ppfnHooks);
     IvraCfgHook GetProductHook(u32 u32Entry) const { return (u32Entry < IVRA_CFG_HOOK_COUNT) ? m_apfnHooks[u32Entry] : nullptr; }
@@ -125,6 +162,12 @@ private:
     static constexpr u16 kMaxItems = 32;
     const CfgItemTableHead *m_apstItems[kMaxItems] = {};
     u16 m_u16Items = 0;
+    static constexpr u16 kMaxGroups = 32;
+    const CfgItemGroup *m_apstGroups[kMaxGroups] = {};
+    u16 m_u16Groups = 0;
+    u16 m_u16RelayCount = 0;
+    static constexpr u16 kMaxRelayNames = 32;
+    mutable char m_aszRelayNames[kMaxRelayNames][8] = {};   /* filled on first lookup */
     const TimeZoneItem *m_pstZones = nullptr;
     u16 m_u16Zones = 0;
     const CfgResourceTable *m_pstResources = nullptr;

@@ -77,6 +77,11 @@ typedef struct {
 
 /* Records of instance settings files: a file name for (type id, equipment id). */
 u16 EquipCfgFileName(u16 u16TypeId, u16 u16EquipId, char *pszName /* EQM_CFG_NAME_LEN */);
+/* The import check of a whole settings file in memory, for a file that no
+ * instance reads yet: its head names the type and the version, and the
+ * records walk, within the bytes given, to exactly the head's data length.
+ * The head's equipment id is not compared. 0, or the check's error code. */
+u16 EquipCfgCheckImage(const u8 *pu8Data, u32 u32Len, u16 u16TypeId);
 
 class CEquipBaseData {
 public:
@@ -212,6 +217,9 @@ public:
     u16 FinishSetSigRequest(u16 u16SigId, u8 *pu8Result, const void *pValue, u16 u16Compare);
     /* 0 and the request when one for the signal is pending, else 1. */
     u16 GetSetSigRequest(u16 u16SigId, SetSigRequestInfo *pstOut);
+    /* The model's check has corrected a requested value: the pending request of the
+     * signal applies this value (of the signal's length) instead; 1 when none is pending. */
+    u16 ReplaceSetSigRequestValue(u16 u16SigId, const void *pValue);
 
     u16 GetEquipId() const;
     u16 GetEquipState() const;

@@ -85,6 +85,40 @@ u16 EquipCfgFileName(u16 u16TypeId, u16 u16EquipId, char *pszName)
     return (iLen > 0 && iLen < static_cast<int>(EQM_CFG_NAME_LEN)) ? 0 : 1;
 }
 
+u16 EquipCfgCheckImage(const u8 *pu8Data, u32 u32Len, u16 u16TypeId)
+{
+    if (pu8Data == nullptr || u32Len < EQM_CFG_HEAD_LEN) {
+        return EQM_ERR_CFG_HEAD_SHORT;
+    }
+    CfgHead stHead = {};
+    const u8 *p = pu8Data;
+    IVRA_GetU32LE(&p, &stHead.u32Version);
+    IVRA_GetU16LE(&p, &stHead.u16EquipId);
+    IVRA_GetU16LE(&p, &stHead.u16TypeId);
+    IVRA_GetU16LE(&p, &stHead.u16Count);
+    IVRA_GetU16LE(&p, &stHead.u16DataLen);
+    if (stHead.u16TypeId != u16TypeId) {
+        return EQM_ERR_CFG_TYPE;
+    }
+    if (stHead.u32Version != EQM_CFG_VERSION) {
+        return EQM_ERR_CFG_VERSION;
+    }
+    const u32 u32Body = u32Len - EQM_CFG_HEAD_LEN;
+    u32 u32Walked = 0;
+    for (u16 i = 0; i < stHead.u16Count; ++i) {
+        if (u32Body - u32Walked < kRecordHead) {
+            return EQM_ERR_CFG_CHECK_SHORT;
+        }
+        const u8 *pu8Record = pu8Data + EQM_CFG_HEAD_LEN + u32Walked;
+        const u32 u32RecLen = static_cast<u32>(pu8Record[2]) | (static_cast<u32>(pu8Record[3]) << 8);
+        if (u32Body - u32Walked - kRecordHead < u32RecLen) {
+            return EQM_ERR_CFG_CHECK_SHORT;
+        }
+        u32Walked += kRecordHead + u32RecLen;
+    }
+    return (u32Walked == stHead.u16DataLen) ? 0 : EQM_ERR_CFG_LENGTH;
+}
+
 void CEquipBaseData::CfgName(char *pszName) const
 {
     (void)EquipCfgFileName(m_stInfo.u16EquipTypeId, m_stInfo.u16EquipId, pszName);

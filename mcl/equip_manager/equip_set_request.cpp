@@ -780,6 +780,21 @@ u16 CIvraEquipmentBase::FinishSetSigRequest(u16 u16SigId, u8 *pu8Result, const v
     return TellRequester(u16Requester, stInfo.u16EquipId, u16SigId, u8Result);
 }
 
+u16 CIvraEquipmentBase::ReplaceSetSigRequestValue(u16 u16SigId, const void *pValue)
+{
+    if (m_pData == nullptr || pValue == nullptr) {
+        return 1;
+    }
+    CRequestList requests(*m_pData);
+    SetSigRequest *p = requests.First(u16SigId, true);
+    const EquipSigNode *pstNode = m_pData->FindSig(u16SigId);
+    if (p == nullptr || pstNode == nullptr || p->pu8Value == nullptr) {
+        return 1;
+    }
+    memcpy(p->pu8Value, pValue, pstNode->pDesc->u16Length);
+    return 0;
+}
+
 u16 CIvraEquipmentBase::GetSetSigRequest(u16 u16SigId, SetSigRequestInfo *pstOut)
 {
     if (m_pData == nullptr) {

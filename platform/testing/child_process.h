@@ -116,6 +116,31 @@ public:
             m_buffer.append(buf, static_cast<size_t>(got));
         }
     }
+    /* Output taken as raw bytes: up to n of them, fewer when the limit passes first. */
+    std::string Bytes(size_t n, int iTimeoutMs = 20000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        while (m_buffer.size() < n) {
+            int iLeft = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            if (iLeft <= 0) {
+                break;
+            }
+            pollfd stPoll{m_iOut, POLLIN, 0};
+            if (poll(&stPoll, 1, iLeft) <= 0) {
+                continue;
+            }
+            char buf[4096];
+            ssize_t got = read(m_iOut, buf, sizeof(buf));
+            if (got <= 0) {
+                break;
+            }
+            m_buffer.append(buf, static_cast<size_t>(got));
+        }
+        std::string out = m_buffer.substr(0, n);
+        m_buffer.erase(0, out.size());
+        return out;
+    }
     /* Everything it prints until it ends (or the limit). */
     std::string All(int iTimeoutMs = 20000)
     {

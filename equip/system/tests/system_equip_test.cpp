@@ -427,8 +427,8 @@ TEST_F(SystemEquipTest, MaintenanceUploadReadsTheBoardLabelItsItemNames)
     CSysMaintainManager *pMaintain = SysMaintain_GetManager();
     /* no label on a blank board */
     u16 u16Len = 0;
-    EXPECT_EQ(1, pMaintain->StartUpload(1, 2));
-    EXPECT_EQ(2, pMaintain->GetUploadLen(1, 2, &u16Len));
+    EXPECT_EQ(1, pMaintain->StartUpload(1, 1));
+    EXPECT_EQ(2, pMaintain->GetUploadLen(1, 1, &u16Len));
     /* head 'a' 'A', length 5 big-endian, 11 x 0xFF, the 8-bit sum; then the text */
     std::vector<u8> head = {'a', 'A', 0, 5};
     head.insert(head.end(), 11, 0xFF);
@@ -439,21 +439,22 @@ TEST_F(SystemEquipTest, MaintenanceUploadReadsTheBoardLabelItsItemNames)
     head.push_back(u8Sum);
     WriteEeprom(0xCB00, 0x0800, head);
     WriteEeprom(0xCB00, 0x0810, {'h', 'e', 'l', 'l', 'o'});
-    EXPECT_EQ(0, pMaintain->StartUpload(1, 2));
-    ASSERT_EQ(0, pMaintain->GetUploadLen(1, 2, &u16Len));
+    /* file type 1 is the monitoring board's label (item 2) */
+    EXPECT_EQ(0, pMaintain->StartUpload(1, 1));
+    ASSERT_EQ(0, pMaintain->GetUploadLen(1, 1, &u16Len));
     EXPECT_EQ(6, u16Len);
     u8 au8Text[8] = {};
-    EXPECT_EQ(1, pMaintain->GetUploadData(1, 2, 5, au8Text));
-    EXPECT_EQ(0, pMaintain->GetUploadData(1, 2, 6, au8Text));
+    EXPECT_EQ(1, pMaintain->GetUploadData(1, 1, 5, au8Text));
+    EXPECT_EQ(0, pMaintain->GetUploadData(1, 1, 6, au8Text));
     EXPECT_STREQ("hello", reinterpret_cast<char *>(au8Text));
-    EXPECT_EQ(1, pMaintain->GetUploadData(1, 2, 6, au8Text));   /* released */
+    EXPECT_EQ(1, pMaintain->GetUploadData(1, 1, 6, au8Text));   /* released */
     /* a wrong sum, an item that is no label and an unknown equipment */
     head[15] = static_cast<u8>(head[15] + 1);
     WriteEeprom(0xCB00, 0x0800, head);
-    EXPECT_EQ(1, pMaintain->StartUpload(1, 2));
     EXPECT_EQ(1, pMaintain->StartUpload(1, 1));
-    EXPECT_EQ(1, pMaintain->StartUpload(0x55, 2));
-    EXPECT_EQ(2, pMaintain->GetUploadLen(0x55, 2, &u16Len));
+    EXPECT_EQ(1, pMaintain->StartUpload(1, 180)) << "the version item is no label";
+    EXPECT_EQ(1, pMaintain->StartUpload(0x55, 1));
+    EXPECT_EQ(2, pMaintain->GetUploadLen(0x55, 1, &u16Len));
 }
 
 TEST(SystemVersionLine, TextAfterTheMarkAndItsSpaces)

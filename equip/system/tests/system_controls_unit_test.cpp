@@ -1,0 +1,139 @@
+/*
+ * The system and battery controls in a running sitectl on a fresh board:
+ * the temperature-cycle battery label, the monitoring board's label, the CAN
+ * device supervision and the battery contactor's pulse train.
+ */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "unit_runner.h"
+
+namespace {
+
+template <unsigned kScale>
+class UnitAtScale : public ::testing::Test {
+protected:
+    std::string Console(const std::vector<std::string> &words)
+    {
+        std::vector<std::string> args = {"debugging", "ivra"};
+        args.insert(args.end(), words.begin(), words.end());
+        std::string output;
+        (void)m_unit.RunProgram(args, &output, 30000);
+        return output;
+    }
+    bool WaitOutput(const std::vector<std::string> &words, const std::string &text)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (Console(words).find(text) != std::string::npos) {
+                return true;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+    void Start()
+    {
+        ASSERT_TRUE(m_unit.Start());
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
+        /* the models exist once the group's first string does */
+        ASSERT_TRUE(WaitOutput({"i", "8005"}, "0x05")) << m_unit.RunLog();
+    }
+    zevtest::UnitRun m_unit{kScale};
+};
+using ControlsUnit = UnitAtScale<100>;
+/* board time as the wall clock, so that the simulated devices' file writes do not stretch the runs' spacing */
+using ControlsUnitSlow = UnitAtScale<1>;
+
+/* An EEPROM image of 8192 blank bytes with a label {'a', 'A', length big-endian, 11 bytes, sum} and its text. */
+std::string Image(size_t uOffset, const std::string &text, size_t uSize = 8192)
+{
+    std::string image(uSize, '\xFF');
+    std::string head = {'a', 'A', static_cast<char>(text.size() >> 8), static_cast<char>(text.size())};
+    head += std::string(11, '\xFF');
+    unsigned char u8Sum = 0;
+    for (char c : head) {
+        u8Sum = static_cast<unsigned char>(u8Sum + static_cast<unsigned char>(c));
+    }
+    head += static_cast<char>(u8Sum);
+    image.replace(uOffset, head.size(), head);
+    image.replace(uOffset + 16, text.size(), text);
+    return image;
+}
+
+TEST_F(ControlsUnit, SeededLabelsGiveTheBatteryTypeAndTheManufacturingDate)
+{
+    m_unit.WriteFile("/sys/class/i2c-adapter/i2c-1/1-0053/eeprom",
+                     Image(0x1C00, "Battery: Temperature Cycle Battery (TCB)\r\n"));
+    m_unit.WriteFile("/sys/class/i2c-adapter/i2c-0/0-0050/eeprom",
+                     Image(0x0800, "[Board Properties]\nBarCode=21021234567AB\nManufactured=2013-05-20\n"));
+    Start();
+    ASSERT_TRUE(WaitOutput({"v", "8001,1,1119"}, "[Result] : 1369008000")) << Console({"v", "8001,1,1119"});
+    /* the detection runs every 3000 runs: 300 board seconds */
+    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 60000)) << m_unit.RunLog();
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2022"}).find("[Result] : 3"));
+    const std::string ratio = Console({"v", "8004,4,21b7"});
+    EXPECT_NE(std::string::npos, ratio.find("[Result] : 56.29")) << ratio;
+}
+
+TEST_F(ControlsUnit, AnEnabledCanDeviceThatNeverAnswersIsMarkedLost)
+{
+    Start();
+    const std::string set = Console({"a", "8001,1,2447,0,1"});
+    EXPECT_NE(std::string::npos, set.find("Set Sig Val OK!")) << set;
+    ASSERT_TRUE(WaitOutput({"v", "8001,1,1240"}, "[Result] : 1\n")) << Console({"v", "8001,1,1240"});
+    EXPECT_NE(std::string::npos, m_unit.RunLog().find("EQ_SYS: set Vlan 0 0 5"));
+}
+
+TEST_F(ControlsUnitSlow, TheContactorsClosePulsesLastOneSecondEveryTwo)
+{
+    Start();
+    /* relay 8 of the board is line 0x0008 of the relay device */
+    std::vector<unsigned> rises;
+    std::vector<unsigned> falls;
+    for (int i = 0; i < 800 && rises.size() < 10; ++i) {
+        usleep(50000);
+        rises.clear();
+        falls.clear();
+        std::istringstream in(m_unit.FileExists("/sim/relays.log") ? m_unit.ReadFile("/sim/relays.log") : "");
+        unsigned uMs = 0;
+        std::string key;
+        unsigned uValue = 0;
+        int iLast = -1;
+        while (in >> uMs >> key >> uValue) {
+            if (key != "0x0008") {
+                continue;
+            }
+            if (static_cast<int>(uValue) != iLast) {
+                (uValue == 1 ? rises : falls).push_back(uMs);
+            }
+            iLast = static_cast<int>(uValue);
+        }
+    }
+    ASSERT_GE(rises.size(), 10u) << m_unit.ReadFile("/sim/relays.log");
+    /* the pulses after the start-up's busy first seconds; the median, so that one run late on a loaded
+     * machine does not decide */
+    std::vector<double> periods;
+    std::vector<double> widths;
+    for (size_t i = 4; i + 1 < rises.size(); ++i) {
+        periods.push_back(static_cast<double>(rises[i + 1] - rises[i]));
+        for (unsigned uFall : falls) {
+            if (uFall > rises[i]) {
+                widths.push_back(static_cast<double>(uFall - rises[i]));
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(widths.empty());
+    std::sort(periods.begin(), periods.end());
+    std::sort(widths.begin(), widths.end());
+    EXPECT_NEAR(1000.0, widths[widths.size() / 2], 100.0);
+    EXPECT_NEAR(2000.0, periods[periods.size() / 2], 100.0);
+}
+
+}  // namespace
