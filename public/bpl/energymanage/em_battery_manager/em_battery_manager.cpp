@@ -383,7 +383,8 @@ void CEMBattGroupManager::ValueDump()
 
 void CEMBattGroupManager::TestLogStep()
 {
-    /* the test log is built with the battery tests; the hand-over flag is consumed here */
+    /* the test log is not built yet: the hand-over flag and the mains-failure test's request are consumed here */
+    (void)m_clEvent.TakeMainsTestLogRequest();
     const u16 u16Flag = m_pFsm->GetTestFlag();
     if (u16Flag >= BFSM_TEST_ENTERED && u16Flag <= 3) {
         m_pFsm->ClearTestFlag();
