@@ -21,9 +21,14 @@ enum { CNT_B0, CNT_B1, CNT_B2, CNT_B5, CNT_A1, CNT_A2, CNT_A3, CNT_SPARE };
 
 void CEMBattEvent::Init(u32 *pu32Cells, CEMSignalManager *pSignals, CEMDeviceInterface *pDevice)
 {
+    const CEMBattTestLog clLog = m_clTestLog;
     *this = CEMBattEvent();
     m_pSigValue = pu32Cells;
     m_stLink = {pSignals, pDevice, pu32Cells};
+    /* the log's once-per-process state (conversion, installation time) outlives an Init */
+    m_clTestLog = clLog;
+    m_clTestLog.Bind(this, m_stLink);
+    m_clTestLog.Clear();
 }
 
 void CEMBattEvent::ClearCheckTimers()
@@ -47,18 +52,21 @@ void CEMBattEvent::Reset()
     m_u32SchedBcTime = 0;
     m_u32Presence = 0;
     m_u32TestExitResult = 255;
+    m_clTestLog.Reset();
 }
 
 void CEMBattEvent::SetPresence(u32 u32Mask, u8 u8Count)
 {
     m_u32Presence = u32Mask;
     m_u8Strings = u8Count;
+    m_clTestLog.SetPresence(u32Mask, u8Count);
 }
 
 void CEMBattEvent::OnFileMsg(const MsgHead *pstMsg)
 {
     if (pstMsg != nullptr) {
         ++m_u32FileAnswers;
+        m_clTestLog.OnFileAnswer(pstMsg);
     }
 }
 

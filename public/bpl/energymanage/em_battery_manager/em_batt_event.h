@@ -14,6 +14,7 @@
 #define EM_BATT_EVENT_H
 
 #include "em_batt_cells.h"
+#include "em_batt_test_log.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -174,16 +175,8 @@ public:
     void CorrectStringCapacity(u32 u32String, float fAh, float fCurrent, float fVolt);
     /* The fraction of the rated capacity that a discharge at the current down to the voltage delivers. */
     static float CapacityFraction(float fRated, float fCurrent, float fVolt);
-    /* The mains-failure test's hand-over to the test log: start or finish wanted, taken by the manager. */
-    u32 TakeMainsTestLogRequest()
-    {
-        const u32 u32Req = m_u32MainsTestLogReq;
-        m_u32MainsTestLogReq = BTL_REQ_NONE;
-        return u32Req;
-    }
-    static constexpr u32 BTL_REQ_NONE = 0;
-    static constexpr u32 BTL_REQ_START = 1;
-    static constexpr u32 BTL_REQ_FINISH = 2;
+    /* The battery test log, part of this object. */
+    CEMBattTestLog &TestLog() { return m_clTestLog; }
 
     u32 m_u32CheckedTest = 0;
     u32 m_u32CapFixDue = 0;
@@ -309,7 +302,8 @@ private:
     u32 m_u32StdEndVoltCnt = 0;
     u32 m_u32ShortEndVoltCnt = 0;
     u32 m_u32SimpleEndVoltCnt = 0;
-    u32 m_u32MainsTestLogReq = BTL_REQ_NONE;
+    CEMBattTestLog m_clTestLog;
+    friend class CEMBattTestLog;
 };
 
 #endif

@@ -242,7 +242,7 @@ void CEMBattEvent::MainsFailureTestStep()
         EmBatt_GetU32(m_pSigValue, BC_RECT_COUNT, &u32Rects) == 0 &&
         m_u32SinceTestTime > EmBatt_TimeSetting(m_pSigValue, BC_AC_TEST_INTERVAL, EM_BATT_UNIT_DAY, 0)) {
         m_u32TestMode = BTM_MAINS;
-        m_u32MainsTestLogReq = BTL_REQ_START;
+        m_clTestLog.StartTestLog();
         return;
     }
     if (m_u32TestMode != BTM_MAINS) {
@@ -278,7 +278,7 @@ void CEMBattEvent::MainsFailureTestStep()
     }
     m_u32StopReason = u32Reason;
     m_u32TestMode = BTM_NONE;
-    m_u32MainsTestLogReq = BTL_REQ_FINISH;
+    m_clTestLog.FinishTestLog();
 }
 
 void CEMBattEvent::TestModeConsistency()
@@ -327,6 +327,7 @@ void CEMBattEvent::UpdateTestInputs(bool bAutomatic)
     UpdateEndVoltFlag(1u << BTM_SHORT, BC_SHORT_END_VOLT, &m_u32ShortEndVoltCnt, &m_u32ShortEndVoltHit);
     UpdateEndVoltFlag(1u << BTM_SIMPLE, BC_SIMPLE_END_VOLT, &m_u32SimpleEndVoltCnt, &m_u32SimpleEndVoltHit);
     MainsFailureTestStep();
+    m_clTestLog.AccumulateTestLog();
     TestModeConsistency();
 }
 

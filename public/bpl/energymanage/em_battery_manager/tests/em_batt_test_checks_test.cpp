@@ -292,8 +292,8 @@ TEST_F(BattTestChecks, TheMainsFailureTestRunsInFloatAndEndsOnTheMainsReturnFirs
     }
     ASSERT_EQ(5u, Ev().TestMode());
     EXPECT_GT(Ev().m_u32SinceTestTime, 3u);
-    EXPECT_EQ(CEMBattEvent::BTL_REQ_START, Ev().TakeMainsTestLogRequest());
-    EXPECT_EQ(CEMBattEvent::BTL_REQ_NONE, Ev().TakeMainsTestLogRequest());
+    EXPECT_EQ(1u, Ev().TestLog().m_u32TestLogRun) << "the test opens its log itself";
+    EXPECT_EQ(2u, Ev().TestLog().m_stRecord.u8Type) << "an AC fail test";
     /* it stays in float charge and raises no event */
     for (u32 u32List = 0; u32List < EM_BATT_AUTO_LISTS; ++u32List) {
         EXPECT_EQ(BEV_NONE, Ev().RunAutoList(u32List == 8 ? 99 : u32List)) << u32List;
@@ -306,7 +306,8 @@ TEST_F(BattTestChecks, TheMainsFailureTestRunsInFloatAndEndsOnTheMainsReturnFirs
     Ev().UpdateManual(53.5f);
     EXPECT_EQ(0u, Ev().TestMode());
     EXPECT_EQ(8u, Ev().m_u32StopReason);
-    EXPECT_EQ(CEMBattEvent::BTL_REQ_FINISH, Ev().TakeMainsTestLogRequest());
+    EXPECT_EQ(0u, Ev().TestLog().m_u32TestLogRun) << "and closes it";
+    EXPECT_EQ(3u, Ev().TestLog().m_stRecord.u8Reason) << "mains recovery";
 }
 
 TEST_F(BattTestChecks, TheMainsFailureTestEndTimeIsInMinutes)
