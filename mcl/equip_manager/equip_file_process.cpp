@@ -39,10 +39,26 @@ struct RequestPath {
 
 constexpr char kOwnSettingsDir[] = "/home/sys_cfg/";
 
+/* Whether the L bytes are one non-empty text followed only by zero bytes
+ * (senders pad fixed-width name fields with more than one). */
+bool IsPaddedText(const u8 *pu8Bytes, u8 u8Len)
+{
+    const void *pEnd = memchr(pu8Bytes, '\0', u8Len);
+    if (pEnd == nullptr || pEnd == pu8Bytes) {
+        return false;
+    }
+    for (const u8 *p = static_cast<const u8 *>(pEnd); p < pu8Bytes + u8Len; ++p) {
+        if (*p != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /* Reads u8 L and L bytes; false when they are not in the payload (then the
- * path is echoed empty). A path that is there but is not one text ended by
- * its last byte, or does not lie within the areas, is kept for the echo and
- * marked refused. */
+ * path is echoed empty). A path that is there but is not one text followed
+ * only by zero bytes, or does not lie within the areas, is kept for the echo
+ * and marked refused. */
 bool TakePath(CPayloadReader *pReader, RequestPath *pstPath)
 {
     *pstPath = RequestPath{};
@@ -56,7 +72,7 @@ bool TakePath(CPayloadReader *pReader, RequestPath *pstPath)
     }
     pstPath->u8Len = u8Len;
     pstPath->pu8Bytes = pu8Bytes;
-    if (u8Len < 2 || pu8Bytes[u8Len - 1] != '\0' || memchr(pu8Bytes, '\0', u8Len - 1u) != nullptr) {
+    if (u8Len < 2 || !IsPaddedText(pu8Bytes, u8Len)) {
         return true;
     }
     pstPath->bAllowed = EquipConfinePath(reinterpret_cast<const char *>(pu8Bytes), EQM_AREAS_FILE_SERVICE, false,

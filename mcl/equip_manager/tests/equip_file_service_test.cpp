@@ -194,6 +194,23 @@ TEST_F(FileServiceTest, AWriteEndsWithinSixteenMebibytes)
     EXPECT_EQ("keep", zevtest::ReadBoardFile(path));
 }
 
+TEST_F(FileServiceTest, APathPaddedWithZeroBytesToItsFieldWidthIsTaken)
+{
+    /* a 37-character name in a 38-byte field has one zero, a 36-character one two */
+    ASSERT_EQ(0, BRD_MkdirAll("/mnt/log/batt_test", 0755));
+    const std::string path = "/mnt/log/batt_test/batt_test_bv1.log";
+    const std::string field = U8(38) + path + std::string(2, '\0');
+    EXPECT_EQ(U16s({0}) + field, Ask(IVRA_MSG_EQ_PLUGIN_WRITE_FILE, field + U8(1) + Chunk(0, "bv")).payload);
+    EXPECT_EQ("bv", zevtest::ReadBoardFile(path));
+    const std::string moved = "/mnt/log/batt_test/batt_test_bv2.log";
+    EXPECT_EQ(U16s({1}) + U8(0),
+              Ask(IVRA_MSG_EQ_PLUGIN_MOVE_FILE, U16s({1}) + field + U8(38) + moved + std::string(2, '\0')).payload);
+    EXPECT_EQ("bv", zevtest::ReadBoardFile(moved));
+    const std::string movedField = U8(38) + moved + std::string(2, '\0');
+    EXPECT_EQ(U16s({0}) + movedField, Ask(IVRA_MSG_EQ_PLUGIN_DELETE_FILE, movedField).payload);
+    EXPECT_FALSE(zevtest::BoardFileExists(moved));
+}
+
 TEST_F(FileServiceTest, WriteCreatesTheFileAndPutsEveryChunkAtItsOffset)
 {
     const std::string path = "/mnt/log/batt_test.log";
@@ -311,6 +328,8 @@ TEST_F(FileServiceTest, PathsOutsideTheWritableAreasAreRefusedAndNothingIsTouche
         {"a NUL inside",                 U8(14) + "/tmp/source" + std::string(1, '\0') + "x" + std::string(1, '\0')},
         {"empty",                        U8(0)},
         {"only the NUL",                 U8(1) + std::string(1, '\0')},
+        {"only zero bytes",              U8(3) + std::string(3, '\0')},
+        {"a byte after the padding",     U8(14) + "/tmp/source" + std::string(2, '\0') + "x"},
         {"overlong without terminator",  U8(255) + longName},
     };
     auto Refused = [](const std::string &field) { return U16s({EQM_FILE_REFUSED}) + field; };

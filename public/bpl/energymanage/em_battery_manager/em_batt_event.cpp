@@ -21,9 +21,14 @@ enum { CNT_B0, CNT_B1, CNT_B2, CNT_B5, CNT_A1, CNT_A2, CNT_A3, CNT_SPARE };
 
 void CEMBattEvent::Init(u32 *pu32Cells, CEMSignalManager *pSignals, CEMDeviceInterface *pDevice)
 {
+    const CEMBattTestLog clLog = m_clTestLog;
     *this = CEMBattEvent();
     m_pSigValue = pu32Cells;
     m_stLink = {pSignals, pDevice, pu32Cells};
+    /* the log's once-per-process state (conversion, installation time) outlives an Init */
+    m_clTestLog = clLog;
+    m_clTestLog.Bind(this, m_stLink);
+    m_clTestLog.Clear();
 }
 
 void CEMBattEvent::ClearCheckTimers()
@@ -42,21 +47,26 @@ void CEMBattEvent::Reset()
     m_u32KnownMgrState = 255;
     m_u32TestMode = 0;
     m_u32StopReason = 0;
+    m_u32CapFixDue = 0;
+    m_u32CheckedTest = 0;
     m_u32SchedBcTime = 0;
     m_u32Presence = 0;
     m_u32TestExitResult = 255;
+    m_clTestLog.Reset();
 }
 
 void CEMBattEvent::SetPresence(u32 u32Mask, u8 u8Count)
 {
     m_u32Presence = u32Mask;
     m_u8Strings = u8Count;
+    m_clTestLog.SetPresence(u32Mask, u8Count);
 }
 
 void CEMBattEvent::OnFileMsg(const MsgHead *pstMsg)
 {
     if (pstMsg != nullptr) {
         ++m_u32FileAnswers;
+        m_clTestLog.OnFileAnswer(pstMsg);
     }
 }
 
@@ -489,6 +499,7 @@ void CEMBattEvent::UpdateManual(float fChargeVolt)
     UpdateFullCharge();
     UpdateDischargeTimer();
     UpdateSchedBcTime();
+    UpdateTestInputs(false);
 }
 
 void CEMBattEvent::UpdateAuto(float fChargeVolt)
@@ -511,6 +522,7 @@ void CEMBattEvent::UpdateAuto(float fChargeVolt)
     UpdateBcHotTime();
     UpdateSchedBcTime();
     UpdateDischargeTimer();
+    UpdateTestInputs(true);
 }
 
 u16 CEMBattEvent::StateKnown()
@@ -580,9 +592,12 @@ u16 CEMBattEvent::RunAutoList(u32 u32List)
         return RunList({kBoost, 8, true});
     case 2:
         return RunList({kManuToAuto, 1, false});
-    case 3:   /* float test-start list */
-    case 4:   /* automatic test-start list */
-    case 5:   /* test-end list */
+    case 3:
+        return RunFloatTestStartList();
+    case 4:
+        return RunAutoTestStartList();
+    case 5:
+        return RunTestEndList();
     case 6:   /* HibernateFCToHib */
     case 7:   /* hibernation list */
     case 9:   /* disconnect list */
@@ -618,13 +633,19 @@ u16 CEMBattEvent::RunManualList()
         u16Event = CheckAutoToManu_BC();
     }
     if (u16Event == BEV_NONE) {
-        u16Event = NotYetBuilt();   /* ManuModeHibToFC, the float test-start and the test-end lists */
+        u16Event = NotYetBuilt();   /* ManuModeHibToFC */
+    }
+    if (u16Event == BEV_NONE) {
+        u16Event = RunFloatTestStartList();
+    }
+    if (u16Event == BEV_NONE) {
+        u16Event = RunTestEndList();
     }
     if (u16Event == BEV_NONE) {
         u16Event = ManuCtlTestToBC();
     }
     if (u16Event == BEV_NONE) {
-        u16Event = NotYetBuilt();   /* the manual boost test-start list */
+        u16Event = RunManualBoostTestStartList();
     }
     if (u16Event == BEV_MANU_CTL_TO_OFF) {
         m_stLink.SetU32(BC_CONN_STATE, 4);

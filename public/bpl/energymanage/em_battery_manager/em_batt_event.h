@@ -6,15 +6,17 @@
  * its input update and then its check lists; every check raises one event
  * number or BEV_NONE. It sets signals only through the signal manager.
  *
- * Float and boost charge are decided here; the battery test, disconnection
- * and hibernation checks keep their places in the lists and raise nothing
- * yet, and the test log only takes the file-service answers.
+ * Float and boost charge and the battery tests are decided here; the
+ * disconnection and hibernation checks keep their places in the lists and
+ * raise nothing yet, and the test log only takes the file-service answers.
  */
 #ifndef EM_BATT_EVENT_H
 #define EM_BATT_EVENT_H
 
 #include "em_batt_cells.h"
+#include "em_batt_test_log.h"
 #include "msg_manager.h"
+#include "qta.h"
 
 /* Events of the charge-management state machine. */
 enum : u16 {
@@ -148,6 +150,49 @@ public:
     /* The test, disconnection and hibernation checks: built with those features. */
     u16 NotYetBuilt() { return BEV_NONE; }
 
+    /* ---- battery tests (em_batt_test_checks.cpp) ---- */
+    u16 StdTestCtlToTest();
+    u16 ShortTestCtlToTest();
+    u16 SimpleTestCtlToTest();
+    u16 TimeTestFCToTest();
+    u16 PlanTestFCToTest();
+    u16 ShortTestFCToTest();
+    u16 ShortTestEnd();
+    u16 SimpleTestEnd();
+    u16 StdTestEnd();
+    /* The float, automatic and manual boost test-start lists and the test-end list. */
+    u16 RunFloatTestStartList();
+    u16 RunAutoTestStartList();
+    u16 RunManualBoostTestStartList();
+    u16 RunTestEndList();
+    /* The test clocks, end-voltage flags, mains-failure test and test-mode consistency of a pass. */
+    void UpdateTestInputs(bool bAutomatic);
+    bool EndCapacityReached() const;
+    /* Whether a time test or a planned test is due at the local time. */
+    bool TimeTestDue(const SysTime &stNow) const;
+    bool PlannedTestDue(const SysTime &stNow) const;
+    /* The capacity of string i corrected from a discharge to its end voltage. */
+    void CorrectStringCapacity(u32 u32String, float fAh, float fCurrent, float fVolt);
+    /* The fraction of the rated capacity that a discharge at the current down to the voltage delivers. */
+    static float CapacityFraction(float fRated, float fCurrent, float fVolt);
+    /* The battery test log, part of this object. */
+    CEMBattTestLog &TestLog() { return m_clTestLog; }
+
+    u32 m_u32CheckedTest = 0;
+    u32 m_u32CapFixDue = 0;
+    u32 m_u32TestTime = 0;
+    u32 m_u32MainsTestTime = 0;
+    u32 m_u32SinceTestTime = 0;
+    u32 m_u32ShortTestClock = 0;
+    u32 m_u32SinceMainsFailTime = 0;
+    u32 m_u32SinceBcTime = 0;
+    u32 m_u32StdEndVoltHit = 0;
+    u32 m_u32ShortEndVoltHit = 0;
+    u32 m_u32SimpleEndVoltHit = 0;
+    u32 m_u32MainsRestoredInTest = 0;
+    float m_afFixedCap[EM_BATT_STRINGS] = {};
+    u8 m_u8FixedCapMask = 0;
+
     /* Fields read by the tests. */
     u32 m_u32BcReason = BBC_NONE;
     u32 m_u32BcTime = 0;
@@ -244,6 +289,21 @@ private:
     s8 m_i8SimpleTestCtlEdge = -1;
     s8 m_i8StdTestCtlEdge = -1;
     s8 m_i8CtlModeEdge = -1;
+    /* battery tests */
+    bool StartReady() const;
+    void ClearTestCtl(u16 u16Index);
+    void ClearAllTestCtls();
+    void RestoreAutoControl();
+    void CheckedTestRule();
+    void UpdateEndVoltFlag(u32 u32Modes, u16 u16EndVolt, u32 *pu32Count, u32 *pu32Flag);
+    void MainsFailureTestStep();
+    void TestModeConsistency();
+    u16 EndOfProgram(u32 u32Mode, u32 u32Flag, u16 u16Time, s8 i8Edge, u16 u16Event);
+    u32 m_u32StdEndVoltCnt = 0;
+    u32 m_u32ShortEndVoltCnt = 0;
+    u32 m_u32SimpleEndVoltCnt = 0;
+    CEMBattTestLog m_clTestLog;
+    friend class CEMBattTestLog;
 };
 
 #endif

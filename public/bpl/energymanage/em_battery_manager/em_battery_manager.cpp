@@ -383,11 +383,20 @@ void CEMBattGroupManager::ValueDump()
 
 void CEMBattGroupManager::TestLogStep()
 {
-    /* the test log is built with the battery tests; the hand-over flag is consumed here */
+    CEMBattTestLog &clLog = m_clEvent.TestLog();
+    clLog.ConversionStart();
     const u16 u16Flag = m_pFsm->GetTestFlag();
-    if (u16Flag >= BFSM_TEST_ENTERED && u16Flag <= 3) {
+    if (u16Flag == BFSM_TEST_ENTERED) {
+        clLog.StartTestLog();
+        m_pFsm->ClearTestFlag();
+    } else if (u16Flag == BFSM_TEST_LEFT || u16Flag == 3) {
+        clLog.FinishTestLog();
         m_pFsm->ClearTestFlag();
     }
+    if (clLog.ClearCheck() == 1) {
+        clLog.DeleteAllLogs();
+    }
+    clLog.SampleTestLog();
 }
 
 void CEMBattGroupManager::LoadRequest()
