@@ -112,6 +112,9 @@ enum : u16 {
     BC_SIMPLE_TEST_CTL = 197, /* SimpleTestCtrl */
     BC_TEST_ABORT_ALM = 198,  /* TestAbortAlarm */
     BC_TEST_END_TEMP = 199,   /* "Test End Temperature" */
+    BC_SHORT_TEST_TIME = 200, /* "Short Test Time" (min) */
+    BC_TEST_END_TIME = 201,   /* "Test End Time" (min) */
+    BC_SIMPLE_TEST_TIME = 202, /* SimpleTestTime (min) */
     BC_AUTO_TEST_EN = 204,    /* AutoTestEnable */
     BC_STD_TEST_CTL = 205,    /* "Standard Test Ctrl." */
     BC_TIME_TEST_MODE = 206,  /* "Time Test Mode" */

@@ -219,6 +219,12 @@ public:
     void CcAdjustStep();
     void RectHandOver();
     void CurrentImbalance();
+    /* system-error watchdogs: each resets the charge management when its situation lasts too long */
+    void SysErrorChecks(u32 u32Dt);
+    void BoostErrCheck(u32 u32Dt);
+    void TestErrCheck(u32 u32Dt);
+    void CurrentErrCheck(u32 u32Dt);
+    void VoltErrCheck(u32 u32Dt);
 };
 
 #endif
