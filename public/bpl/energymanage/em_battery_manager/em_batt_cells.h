@@ -91,7 +91,12 @@ enum : u16 {
     BC_MAINS_FAIL = 135,      /* source of A0 */
     BC_B7_SRC = 136,
     BC_PRE_EC_EN = 137,       /* "Pre-EC Enable" */
+    BC_DORM_LEVEL = 138,      /* DormLevel */
     BC_DORMANCY = 139,
+    BC_MAINS_FAIL_FREQ = 140, /* MainsFailFreq of the last 15 days */
+    BC_HIB_EN = 141,          /* "Hibernation Enable" */
+    BC_HIB_MAX_DAYS0 = 142,   /* HibMaxDays0 */
+    BC_HIB_MAX_DAYS1 = 143,   /* HibMaxDays1 */
     BC_A3_SRC = 147,
     BC_A1_SRC = 148,
     BC_A2_SRC = 149,
@@ -107,6 +112,7 @@ enum : u16 {
     BC_FC_EC_DUR = 167,       /* "FC-EC Cur. Duration" (min) */
     BC_FULL_HOLDOFF = 168,    /* never subscribed: the 7-day hold-off */
     BC_FC_EC_CAP_PCT = 172,   /* "FC-EC Cap. Percent" */
+    BC_HIB_READY_HOURS = 176, /* HibReadyHours */
     BC_B5_SRC = 185,
     BC_SHORT_TEST_CTL = 196,  /* "Short Test Control" */
     BC_SIMPLE_TEST_CTL = 197, /* SimpleTestCtrl */

@@ -511,6 +511,7 @@ void CEMBattEvent::UpdateAuto(float fChargeVolt)
     UpdateBcHotTime();
     UpdateSchedBcTime();
     UpdateDischargeTimer();
+    UpdateHibernation();
 }
 
 u16 CEMBattEvent::StateKnown()
@@ -583,10 +584,12 @@ u16 CEMBattEvent::RunAutoList(u32 u32List)
     case 3:   /* float test-start list */
     case 4:   /* automatic test-start list */
     case 5:   /* test-end list */
-    case 6:   /* HibernateFCToHib */
-    case 7:   /* hibernation list */
     case 9:   /* disconnect list */
         return RunList({kPending, 1, false});
+    case 6:
+        return HibernateFCToHib();
+    case 7:
+        return RunHibList();
     case 8:   /* mode-switch list: AutoModeOffToFC, StateKnown */
         return RunList({kModeSwitch, 2, false});
     default:
@@ -618,7 +621,10 @@ u16 CEMBattEvent::RunManualList()
         u16Event = CheckAutoToManu_BC();
     }
     if (u16Event == BEV_NONE) {
-        u16Event = NotYetBuilt();   /* ManuModeHibToFC, the float test-start and the test-end lists */
+        u16Event = ManuModeHibToFC();
+    }
+    if (u16Event == BEV_NONE) {
+        u16Event = NotYetBuilt();   /* the float test-start and the test-end lists */
     }
     if (u16Event == BEV_NONE) {
         u16Event = ManuCtlTestToBC();

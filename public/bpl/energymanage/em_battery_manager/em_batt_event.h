@@ -145,6 +145,22 @@ public:
     u16 CheckManuToAuto_BC();
     /* Whether the pre-charge moment of a planned test time (E seconds before it, in the current year) is due. */
     bool PreChargeDue(u32 u32Planned, u32 u32Now, u32 u32Ec) const;
+    /* Hibernation: the dormancy level and timers of the automatic pass, the start and the exits. */
+    void UpdateHibernation();
+    u16 HibernateFCToHib();
+    u16 RunHibList();
+    u16 ManuModeHibToFC();
+    u16 AlarmHibToFC();
+    u16 HibPeriodHibToFC();
+    u16 DischargeHibToFC();
+    u16 PeriodECHibToFC();
+    u16 TimeTestPreECHibToFC();
+    u16 PlanTestPreECHibToFC();
+    u16 ShortTestCtlHibToFC();
+    u16 StdTestCtlHibToFC();
+    u16 SimpleTestCtlHibToFC();
+    /* Whether one of the first "Annual Battery Tests" planned times has its pre-charge moment now. */
+    bool PlannedPreChargeDue() const;
     /* The test, disconnection and hibernation checks: built with those features. */
     u16 NotYetBuilt() { return BEV_NONE; }
 
@@ -167,6 +183,9 @@ public:
     u32 m_u32StopReason = 0;
     s8 m_i8ChargeCtlReq = 0;
     u16 m_u16DischargeTime = 0;
+    u32 m_u32HibReadyTime = 0;
+    u32 m_u32HibDischargeTime = 0;
+    u32 m_u32HibTime = 0;
 
 private:
     typedef u16 (CEMBattEvent::*Check)();
@@ -244,6 +263,8 @@ private:
     s8 m_i8SimpleTestCtlEdge = -1;
     s8 m_i8StdTestCtlEdge = -1;
     s8 m_i8CtlModeEdge = -1;
+    /* the dormancy level is first set straight from the frequency */
+    bool m_bDormSet = false;
 };
 
 #endif
