@@ -85,6 +85,7 @@ enum : u16 {
     BC_P700_SRC = 128,
     BC_RECT_BATT_CTRL = 129,
     BC_P800_SRC = 130,
+    BC_PROTECT_BLOCK = 131,   /* ProtectBlock */
     BC_RECT_COUNT = 132,
     BC_RECT_OFF_COUNT = 133,
     BC_CTRL_MODE = 134,       /* "System Control Mode", 1 manual */
@@ -113,6 +114,14 @@ enum : u16 {
     BC_FULL_HOLDOFF = 168,    /* never subscribed: the 7-day hold-off */
     BC_FC_EC_CAP_PCT = 172,   /* "FC-EC Cap. Percent" */
     BC_HIB_READY_HOURS = 176, /* HibReadyHours */
+    BC_BLVD_MODE = 177,       /* "BLVD Mode": 0 voltage, 1 time, 2 capacity */
+    BC_BLVD_VOLT = 178,       /* "BLVD Voltage" */
+    BC_BLVD_TIME = 179,       /* "BLVD Time" (min) */
+    BC_BLVD_CAP_COEF = 180,   /* BlvdCapCurCoef */
+    BC_BLVD_CON_VOLT = 181,   /* "BLVD Con. Volt." */
+    BC_BLVD_CAP = 182,        /* "BLVD Capacity" (%) */
+    BC_BLVD_EN = 183,         /* "BLVD Enable" */
+    BC_PROTECT_VOLT = 184,    /* ProtectVolt */
     BC_B5_SRC = 185,
     BC_SHORT_TEST_CTL = 196,  /* "Short Test Control" */
     BC_SIMPLE_TEST_CTL = 197, /* SimpleTestCtrl */
@@ -142,7 +151,9 @@ enum : u16 {
     BC_CUR_IMB_THRES = 301,
     BC_CUR_IMB = 302,
     BC_DG_RUNNING = 303,
+    BC_BLVD_TIME_SHARED = 290, /* the supply-fault time, for the other managers */
     BC_OUT_2118 = 304,
+    BC_BLVD_DELAY = 305,      /* "BLVD Delay Time" (s) */
     BC_SYS_STATUS = 308,      /* status word S */
     BC_SOFT_CHG_MODE = 309,
     BC_CHARGE_INHIBIT = 311,

@@ -489,6 +489,8 @@ void CEMBattEvent::UpdateManual(float fChargeVolt)
     UpdateFullCharge();
     UpdateDischargeTimer();
     UpdateSchedBcTime();
+    TrackBlvdControl();
+    UpdateDisconnectOutputs();
 }
 
 void CEMBattEvent::UpdateAuto(float fChargeVolt)
@@ -512,6 +514,9 @@ void CEMBattEvent::UpdateAuto(float fChargeVolt)
     UpdateSchedBcTime();
     UpdateDischargeTimer();
     UpdateHibernation();
+    TrackBlvdControl();
+    UpdateDisconnectTimers();
+    UpdateDisconnectOutputs();
 }
 
 u16 CEMBattEvent::StateKnown()
@@ -561,7 +566,7 @@ u16 CEMBattEvent::RunAutoList(u32 u32List)
     static const Check kManuToAuto[] = {&CEMBattEvent::CheckManuToAuto_BC};
     /* the test, hibernation and disconnection checks, in their places */
     static const Check kPending[] = {&CEMBattEvent::NotYetBuilt};
-    static const Check kModeSwitch[] = {&CEMBattEvent::NotYetBuilt, &CEMBattEvent::StateKnown};
+    static const Check kModeSwitch[] = {&CEMBattEvent::AutoModeOffToFC, &CEMBattEvent::StateKnown};
     switch (u32List) {
     case 0:
         if (!AutoFloatListRuns()) {
@@ -584,13 +589,14 @@ u16 CEMBattEvent::RunAutoList(u32 u32List)
     case 3:   /* float test-start list */
     case 4:   /* automatic test-start list */
     case 5:   /* test-end list */
-    case 9:   /* disconnect list */
         return RunList({kPending, 1, false});
+    case 9:
+        return RunDisconnectList();
     case 6:
         return HibernateFCToHib();
     case 7:
         return RunHibList();
-    case 8:   /* mode-switch list: AutoModeOffToFC, StateKnown */
+    case 8:   /* mode-switch list */
         return RunList({kModeSwitch, 2, false});
     default:
         return BEV_NONE;
@@ -602,7 +608,10 @@ u16 CEMBattEvent::RunManualList()
     if (m_pSigValue == nullptr) {
         return BEV_NONE;
     }
-    u16 u16Event = NotYetBuilt();   /* ManuCtlToOff, ManuCtlOffToFC */
+    u16 u16Event = ManuCtlToOff();
+    if (u16Event == BEV_NONE) {
+        u16Event = ManuCtlOffToFC();
+    }
     if (u16Event == BEV_NONE) {
         u16Event = StateKnown();
     }

@@ -159,6 +159,24 @@ public:
     u16 ShortTestCtlHibToFC();
     u16 StdTestCtlHibToFC();
     u16 SimpleTestCtlHibToFC();
+    /* Disconnection: the supply-fault class (0-3), the blocking status, the BLVD branch (0-2, 15 none). */
+    u8 GetSupplyFaultClass() const;
+    bool IsOffBlocked() const;
+    s8 GetBlvdBranch();
+    bool BlvdDue();
+    bool DangerousActionSafeCheck(s8 s8Branch);
+    u16 RunDisconnectList();
+    u16 RecoverOffToFC();
+    u16 ProtectFCToOff();
+    u16 BlvdTimeFCToOff();
+    u16 BlvdCapFCToOff();
+    u16 BlvdVoltFCToOff();
+    u16 HighTempFCToOff();
+    u16 AutoModeOffToFC();
+    u16 ManuCtlToOff();
+    u16 ManuCtlOffToFC();
+    u16 ReconnectTime() const { return m_u16ReconnectTime; }
+    u16 BlvdPendTime() const { return m_u16BlvdPendTime; }
     /* Whether one of the first "Annual Battery Tests" planned times has its pre-charge moment now. */
     bool PlannedPreChargeDue() const;
     /* The test, disconnection and hibernation checks: built with those features. */
@@ -184,6 +202,12 @@ public:
     s8 m_i8ChargeCtlReq = 0;
     u16 m_u16DischargeTime = 0;
     u32 m_u32HibReadyTime = 0;
+    u32 m_u32BlvdTime = 0;
+    u16 m_u16BlvdCause = 6;
+    s8 m_i8OffReason = 0;
+    s8 m_i8OffBlvdMode = 15;
+    u8 m_u8FaultOffCount = 0;
+    s8 m_i8BlvdCtlReq = 15;
     u32 m_u32HibDischargeTime = 0;
     u32 m_u32HibTime = 0;
 
@@ -215,6 +239,13 @@ private:
     void UpdateBcHotTime();
     void UpdateSchedBcTime();
     void UpdateDischargeTimer();
+    void UpdateDisconnectTimers();
+    void UpdateReconnectTimer();
+    void UpdateDisconnectOutputs();
+    void TrackBlvdControl();
+    bool VoltageRestored() const;
+    bool BlvdCapacityDue();
+    u16 BlvdOff(s8 s8Branch, u16 u16Event, const char *pszName);
     bool Present(u32 u32String) const { return (m_u32Presence & (1u << u32String)) != 0; }
     u32 MgrState() const;
     u32 Saturate(u32 u32Value) const { return (u32Value < 0x0EFFFFFEu) ? u32Value + 2 : u32Value; }
@@ -265,6 +296,7 @@ private:
     s8 m_i8CtlModeEdge = -1;
     /* the dormancy level is first set straight from the frequency */
     bool m_bDormSet = false;
+    u32 m_u32PrevBlvdCtl = 15;
 };
 
 #endif
