@@ -63,6 +63,7 @@ enum : u16 {
     BC_LOAD_CUR = 91,
     BC_RATED_CUR = 92,
     BC_RATED_CUR2 = 93,
+    BC_INSTALL_TIME = 94,     /* "Installation Time" */
     BC_OVERCUR_COEF = 95,     /* "Overcur. Alm. Thres." */
     BC_TC_COEF = 96,          /* "TC Coefficient" */
     BC_TC_ACTIVE = 97,        /* TempCompActive */
@@ -148,10 +149,15 @@ enum : u16 {
     BC_OUT_2089 = 283,
     BC_OUT_203C = 284,
     BC_CAP_RESET_REQ = 286,
+    BC_DG_START_CAP = 287,    /* "Cap. To Start D.G." (%) */
+    BC_DG_STOP_CAP = 288,     /* "Cap. To Stop D.G." (%) */
+    BC_DG_CTRL_MODE = 289,    /* DgCtrlMode */
     BC_CUR_IMB_THRES = 301,
     BC_CUR_IMB = 302,
     BC_DG_RUNNING = 303,
     BC_BLVD_TIME_SHARED = 290, /* the supply-fault time, for the other managers */
+    BC_LLVD_EN = 291,         /* LLVD: enable, mode, voltage, time, capacity (291..295) */
+    BC_LLVD2_EN = 296,        /* LLVD2: likewise (296..300) */
     BC_OUT_2118 = 304,
     BC_BLVD_DELAY = 305,      /* "BLVD Delay Time" (s) */
     BC_SYS_STATUS = 308,      /* status word S */
@@ -169,6 +175,8 @@ enum : u16 {
     BC_OUT_2184 = 324,
     BC_OUT_2185 = 325,
     BC_RECT_HIB_EN = 326,     /* "Hibernation Enable" of the rectifier group */
+    BC_SYS_LVD_VOLT = 327,    /* SysLvdVolt */
+    BC_SYS_LVD_TIME = 328,    /* SysLvdTime (min) */
     BC_WALKIN_EN = 329,
     BC_WALKIN_TIME = 330,
     BC_SEQ_START_INT = 331,
