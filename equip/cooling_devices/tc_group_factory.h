@@ -1,15 +1,40 @@
-/* Factory of the temperature-control group. */
+/*
+ * Factory of the unit's own temperature-control devices. From the manager's
+ * periodic create call it creates the temperature-control summary (type
+ * 0x800B, id 555) once system setting 0x2047 is on; the devices hung below
+ * the summary follow at later calls.
+ */
 #ifndef TC_GROUP_FACTORY_H
 #define TC_GROUP_FACTORY_H
 
-#include "fixed_type_factory.h"
+#include "ivra_equip_mgr.h"
+#include "tc_summary_equip.h"
 
-class CTcGroupFactory : public CFixedTypeFactory<0x800B> {
+#define TC_FACTORY_CFG_WORDS 7u
+
+class CTcGroupFactory : public CIvraEquipFactoryBase {
 public:
-    explicit CTcGroupFactory(const u32 au32Cfg[7]);
+    /* Words: summary id, summary type, system type, then the system settings that hold the
+     * heater's relay and fault input numbers and the air conditioner's. */
+    explicit CTcGroupFactory(const u32 au32Cfg[TC_FACTORY_CFG_WORDS]);
+    ~CTcGroupFactory() override;
+
+    u16 CreateEquip() override;
+    u16 OnDeviceMsg(const MsgHead *pstMsg) override;
+    u16 GetTypeList(u16 *pu16Types) override;
+    u16 GetTypeNum(u16 *pu16Count) override;
+
+    CTcSummaryImp *GetSummary() const { return m_pTcSummary; }
 
 private:
-    u32 m_au32Cfg[7];
+    u16 CreateSummary();
+
+    CTcSummaryImp *m_pTcSummary;
+    u32 m_u32Handle;
+    u32 m_u32SummaryCreated;
+    u32 m_au32Cfg[TC_FACTORY_CFG_WORDS];
+    CIvraEquipManager *m_pManager;
+    CIvraEquipmentBase *m_pSystem;
 };
 
 #endif
