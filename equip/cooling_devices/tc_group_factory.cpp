@@ -14,11 +14,14 @@
 namespace {
 constexpr u16 kSigTempCtrlEn = 0x2047;
 constexpr u16 kSigSummarySysType = 0x2301;
+constexpr u16 kSigHeaterEn = 0x2101;
+constexpr u16 kSigAirCondEn = 0x2102;
 constexpr u16 kTypes[] = {0x800B, 0x800C, 0x8020, 0x8021};
 }  // namespace
 
 CTcGroupFactory::CTcGroupFactory(const u32 au32Cfg[TC_FACTORY_CFG_WORDS])
-    : m_pTcSummary(nullptr), m_u32Handle(0), m_u32SummaryCreated(0), m_au32Cfg{}, m_pManager(nullptr), m_pSystem(nullptr)
+    : m_pTcSummary(nullptr), m_pHeater(nullptr), m_pAirCond(nullptr), m_u32Handle(0), m_u32SummaryCreated(0),
+      m_u32HeaterCreated(0), m_u32AirCondCreated(0), m_au32Cfg{}, m_pManager(nullptr), m_pSystem(nullptr)
 {
     memcpy(m_au32Cfg, au32Cfg, sizeof(m_au32Cfg));
     if (QTA_HandleInitialize("Tc_factory", &m_u32Handle) != 0) {
@@ -30,6 +33,8 @@ CTcGroupFactory::CTcGroupFactory(const u32 au32Cfg[TC_FACTORY_CFG_WORDS])
 CTcGroupFactory::~CTcGroupFactory()
 {
     delete m_pTcSummary;
+    delete m_pHeater;
+    delete m_pAirCond;
 }
 
 u16 CTcGroupFactory::CreateEquip()
@@ -51,6 +56,108 @@ u16 CTcGroupFactory::CreateEquip()
         }
         return 0;
     }
+    if (m_u32HeaterCreated == 0 && CreateHeater() != 0) {
+        LOG_TF(IVRA_LOG_ERR, "Create HeaterDevice Fail.");
+        return 1;
+    }
+    if (m_u32AirCondCreated == 0 && CreateAirCond() != 0) {
+        LOG_TF(IVRA_LOG_ERR, "Create ACConditionerDevice Fail.");
+        return 1;
+    }
+    return 0;
+}
+
+CIvraEquipmentBase *CTcGroupFactory::FindSummary(const char *pszMissing)
+{
+    if (m_pManager == nullptr) {
+        LOG_TF(IVRA_LOG_ERR, "!");
+        return nullptr;
+    }
+    CIvraEquipmentBase *pSummary = nullptr;
+    if (m_pManager->GetEquipByTypeIndex(TC_SUMMARY_TYPE, 1, &pSummary) != 0 || pSummary == nullptr) {
+        LOG_TF(IVRA_LOG_ERR, "%s", pszMissing);
+        return nullptr;
+    }
+    return pSummary;
+}
+
+u16 CTcGroupFactory::CreateHeater()
+{
+    CIvraEquipmentBase *pSummary = FindSummary("!!");
+    if (pSummary == nullptr) {
+        return 1;
+    }
+    u32 u32Enable = 0;
+    if (pSummary->GetSigValue(kSigHeaterEn, &u32Enable) != 0) {
+        LOG_TF(IVRA_LOG_ERR, "Get SET_TC_HEATER_MGMT_EN failed %%>_<%%");
+        return 1;
+    }
+    if (u32Enable == 0) {
+        return 0;
+    }
+    const EquipInfo stInfo = {TC_HEATER_ID, TC_HEATER_TYPE, 0, {}};
+    CHeaterImp *pHeater = new (std::nothrow) CHeaterImp(&stInfo, m_u32Handle);
+    if (pHeater == nullptr) {
+        LOG_TF(IVRA_LOG_ERR, "CreatHeaterEquip:m_pHeaterEquipment is NULL");
+        return 1;
+    }
+    if (pHeater->Init() != 0) {
+        LOG_TF(IVRA_LOG_ERR, "CreatHeaterEquip:->Init Failed");
+        delete pHeater;
+        return 1;
+    }
+    if (m_pManager->AddEquip(pHeater) != 0) {
+        LOG_TF(IVRA_LOG_ERR, "m_pHeaterEquipment Register Failed");
+        delete pHeater;
+        return 1;
+    }
+    m_pHeater = pHeater;
+    (void)m_pManager->SetEquipRelation(TC_HEATER_ID, TC_SUMMARY_ID);
+    (void)EquipSetU32(pSummary, kSigHeaterEn, 1);
+    (void)EquipSetU32(pHeater, 0x2120, m_au32Cfg[2]);
+    (void)EquipSetU32(pHeater, 0x2121, m_au32Cfg[3]);
+    (void)EquipSetU32(pHeater, 0x2122, m_au32Cfg[4]);
+    m_u32HeaterCreated = 1;
+    return 0;
+}
+
+u16 CTcGroupFactory::CreateAirCond()
+{
+    CIvraEquipmentBase *pSummary = FindSummary("GetEquipInstanceByType failed %>_<%");
+    if (pSummary == nullptr) {
+        return 1;
+    }
+    u32 u32Enable = 0;
+    if (pSummary->GetSigValue(kSigAirCondEn, &u32Enable) != 0) {
+        LOG_TF(IVRA_LOG_ERR, "Get SET_TC_AIRCOND_EN failed %%>_<%%");
+        return 1;
+    }
+    if (u32Enable == 0) {
+        return 0;
+    }
+    const EquipInfo stInfo = {TC_AIRCOND_ID, TC_AIRCOND_TYPE, 0, {}};
+    CACcondImp *pAirCond = new (std::nothrow) CACcondImp(&stInfo, m_u32Handle);
+    if (pAirCond == nullptr) {
+        LOG_TF(IVRA_LOG_ERR, "CreatAcEquipment is NULL");
+        return 1;
+    }
+    if (pAirCond->Init() != 0) {
+        LOG_TF(IVRA_LOG_ERR, "CreatAcEquipment:->Init Failed");
+        delete pAirCond;
+        return 1;
+    }
+    if (m_pManager->AddEquip(pAirCond) != 0) {
+        LOG_TF(IVRA_LOG_ERR, "m_pAcCondEquipment Register Failed");
+        delete pAirCond;
+        return 1;
+    }
+    m_pAirCond = pAirCond;
+    (void)m_pManager->SetEquipRelation(TC_AIRCOND_ID, TC_SUMMARY_ID);
+    (void)EquipSetU32(pSummary, kSigAirCondEn, 1);
+    (void)EquipSetU32(pAirCond, 0x2236, m_au32Cfg[2]);
+    (void)EquipSetU32(pAirCond, 0x2239, m_au32Cfg[5]);
+    (void)EquipSetU32(pAirCond, 0x2238, m_au32Cfg[6]);
+    m_u32AirCondCreated = 1;
     return 0;
 }
 

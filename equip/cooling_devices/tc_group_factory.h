@@ -1,13 +1,16 @@
 /*
  * Factory of the unit's own temperature-control devices. From the manager's
  * periodic create call it creates the temperature-control summary (type
- * 0x800B, id 555) once system setting 0x2047 is on; the devices hung below
- * the summary follow at later calls.
+ * 0x800B, id 555) once system setting 0x2047 is on; at later calls the
+ * heater (557) and the relay air conditioner (558) below it, each while the
+ * summary's switch of it is on.
  */
 #ifndef TC_GROUP_FACTORY_H
 #define TC_GROUP_FACTORY_H
 
 #include "ivra_equip_mgr.h"
+#include "tc_aircond_equip.h"
+#include "tc_heater_equip.h"
 #include "tc_summary_equip.h"
 
 #define TC_FACTORY_CFG_WORDS 7u
@@ -25,13 +28,22 @@ public:
     u16 GetTypeNum(u16 *pu16Count) override;
 
     CTcSummaryImp *GetSummary() const { return m_pTcSummary; }
+    CHeaterImp *GetHeater() const { return m_pHeater; }
+    CACcondImp *GetAirCond() const { return m_pAirCond; }
 
 private:
     u16 CreateSummary();
+    u16 CreateHeater();
+    u16 CreateAirCond();
+    CIvraEquipmentBase *FindSummary(const char *pszMissing);
 
     CTcSummaryImp *m_pTcSummary;
+    CHeaterImp *m_pHeater;
+    CACcondImp *m_pAirCond;
     u32 m_u32Handle;
     u32 m_u32SummaryCreated;
+    u32 m_u32HeaterCreated;
+    u32 m_u32AirCondCreated;
     u32 m_au32Cfg[TC_FACTORY_CFG_WORDS];
     CIvraEquipManager *m_pManager;
     CIvraEquipmentBase *m_pSystem;
