@@ -185,33 +185,6 @@ inline bool HostExists(const std::string &path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-/* Ends a check that runs in a process of its own (EXPECT_EXIT): prints the
- * failures it met on stderr, where the parent shows them, and exits with 1
- * when there were any. */
-[[noreturn]] inline void ExitWithResult()
-{
-    const ::testing::TestResult *pResult = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = 0; i < pResult->total_part_count(); ++i) {
-        const ::testing::TestPartResult &part = pResult->GetTestPartResult(i);
-        if (part.failed()) {
-            fprintf(stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?", part.line_number(),
-                    part.message());
-        }
-    }
-    fflush(nullptr);
-    _exit(pResult->Failed() ? 1 : 0);
-}
-
-/* Runs check in a fresh process: for the platform state that exists once per
- * process (the start, the task table). */
-#define QTATEST_IN_OWN_PROCESS(check)                                                        \
-    do {                                                                                     \
-        const std::string savedStyle = GTEST_FLAG_GET(death_test_style);                     \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                      \
-        EXPECT_EXIT(((check)(), ::qtatest::ExitWithResult()), ::testing::ExitedWithCode(0), ""); \
-        GTEST_FLAG_SET(death_test_style, savedStyle);                                        \
-    } while (0)
-
 }  // namespace qtatest
 
 #endif

@@ -343,6 +343,38 @@ TEST_F(SamplerTest, InCellModeTheMissingFlagsComeFromTheCabinets)
     EXPECT_EQ(1u, U32(m_pGroup, 0x1021));
 }
 
+TEST_F(SamplerTest, AnImbalanceAlarmLatchesUntilAClearRequestAndTheAlarmHasGone)
+{
+    ASSERT_EQ(0, m_factory.CreateEquip());   /* the first string, equipment 5 */
+    ASSERT_NE(nullptr, m_pManager->FindEquip(5));
+    ASSERT_EQ(0, EquipSetFloat(m_pSystem, 0x1101, 53.6f));
+    m_words[24 + 18] = ChannelSample(26.8);   /* string 1's midpoint at half the bus */
+    Block();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+    Second();
+    ASSERT_EQ(0u, U32(m_pGroup, 0x101B));
+    Raise(5, 0x2A0C);
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x20FD) & 1u) << "latched while the alarm is active";
+    Raise(5, 0x2A0C, false);
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x101B)) << "the latch keeps the string imbalanced after the alarm";
+    /* a clear request while the alarm is active again: the flag reads 0 at once, the latch stays */
+    Raise(5, 0x2A0C);
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x20E9, 1));
+    Second();
+    EXPECT_EQ(0u, U32(m_pGroup, 0x101B));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x20FD) & 1u);
+    EXPECT_EQ(1u, U32(m_pGroup, 0x20E9) & 1u);
+    Raise(5, 0x2A0C, false);
+    Second();
+    EXPECT_EQ(0u, U32(m_pGroup, 0x20FD) & 1u) << "released once the alarm has gone";
+    EXPECT_EQ(0u, U32(m_pGroup, 0x20E9) & 1u);
+    EXPECT_EQ(0u, U32(m_pGroup, 0x101B));
+    Second();
+    EXPECT_EQ(0u, U32(m_pGroup, 0x101B)) << "decided again: balanced";
+}
+
 /* A system type with three midpoint channels: positions 21..23 become kind 2. */
 const FlexChannelCfg kThreeMid = {{0x09, 0x11, 0x19, 0x21, 0x29, 0x31, 0x02, 0x58, 0x0B, 0x13, 0x1B, 0x02, 0x02, 0x02}};
 const SysTypeDiffEntry kThreeMidEntries[] = {{SYSTYPE_KIND_FLEX, &kThreeMid}};

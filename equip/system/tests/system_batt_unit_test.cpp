@@ -263,7 +263,9 @@ void StartAndWait(zevtest::UnitRun &unit)
 /* Hours and days of board time at a high time scale. */
 TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnAnUnmeasuredBus)
 {
-    zevtest::UnitRun unit{500};
+    /* 200, not more: on a busy host a higher scale stretches the platform's stalls
+     * past the unit's own watchdogs, and the start alone past the first hour */
+    zevtest::UnitRun unit{200};
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
     /* the first ten-minute step counts a slot in both histories; by then the energy
