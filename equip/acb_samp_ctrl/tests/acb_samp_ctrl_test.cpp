@@ -127,6 +127,22 @@ protected:
         }
         return state;
     }
+    /* The relay writes recorded by the simulated DO, "<key> <state>" each, without the board time. */
+    std::vector<std::string> RelayWrites() const
+    {
+        std::vector<std::string> writes;
+        if (!zevtest::BoardFileExists("/sim/relays.log")) {
+            return writes;
+        }
+        std::istringstream in(zevtest::ReadBoardFile("/sim/relays.log"));
+        std::string ms;
+        std::string key;
+        std::string value;
+        while (in >> ms >> key >> value) {
+            writes.push_back(key + " " + value);
+        }
+        return writes;
+    }
     /* relay 8, relay 9 as "89" digits */
     std::string RelayPair() const
     {
@@ -346,6 +362,8 @@ TEST_F(AcbSampTest, RelaysOfADisconnectRequestAndItsEnd)
     /* first two seconds debounced, both released; third: 8 off, 9 on; then released by the
      * hold (10 steps) before the next trigger three seconds later */
     EXPECT_EQ((std::vector<std::string>{"00", "00", "01", "00", "00"}), seen);
+    EXPECT_EQ((std::vector<std::string>{"0x0008 0", "0x0009 1", "0x0008 0", "0x0009 0"}), RelayWrites())
+        << "nothing written while the request is debounced";
     G()->SetU(0x2011, 0);
     samp.Step();
     for (int i = 0; i < 9; ++i) {
@@ -363,8 +381,10 @@ TEST_F(AcbSampTest, NoRelayInEquipmentTestMode)
     g_u32EtModeActive = 1;
     CAcbSampCtrl samp(G()->Get());
     Second(&samp, 4);
-    EXPECT_TRUE(Relays().empty() || (Relays()["0x0008"] == 0 && Relays()["0x0009"] == 0));
-    EXPECT_FALSE(zevtest::BoardFileExists("/sim/dev/do") && zevtest::ReadBoardFile("/sim/dev/do").find("0x0008") != std::string::npos);
+    EXPECT_TRUE(RelayWrites().empty());
+    g_u32EtModeActive = 0;
+    Second(&samp);
+    EXPECT_EQ((std::vector<std::string>{"0x0009 0", "0x0008 1"}), RelayWrites()) << "the record works";
 }
 
 }  // namespace
