@@ -18,6 +18,7 @@
 #include "drv_adc.h"
 #include "drv_dido.h"
 #include "drv_eeprom.h"
+#include "ivra_flex_channel.h"
 #include "ivra_public.h"
 #include "model_fixture.h"
 #include "stand_in_device.h"
@@ -39,6 +40,15 @@ std::string Le32(u32 u32Value)
 u32 RawFor(double dAmps, double dRated = 300.0, double dMv = 25.0)
 {
     return static_cast<u32>(std::lround(2000.0 + dAmps * dMv / dRated * 60000.0 / 2.658));
+}
+
+size_t Count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 const float kDefaults[16] = {1.338f, 1.338f, 1.75f, 0, 0, 0, 1, 1, 1, 1, 1, 2.658f, 7.9637f, 26.4258f, 75.0183f, 2483.4f};
@@ -275,6 +285,21 @@ TEST_F(AcbSampTest, ShortBlockIsSkipped)
     Second(&samp);
     EXPECT_NE(std::string::npos, RunLog().find("Batt Curr A/D Sample Failed!"));
     EXPECT_NEAR(50.0f, samp.Current(0).fFiltered, 0.05f);
+    /* a channel number beyond the coefficient table is refused like a zero divisor */
+    m_words[0] = RawFor(10.0);
+    m_words[3] = 200;
+    Block();
+    Second(&samp);
+    EXPECT_NE(std::string::npos, RunLog().find("Batt Sample Curr's Divisor is zero!"));
+    EXPECT_NEAR(50.0f, samp.Current(0).fFiltered, 0.05f);
+    /* a zero divisor: REF x coefficient = GND */
+    const size_t before = Count(RunLog(), "Batt Sample Curr's Divisor is zero!");
+    m_words[3] = 1;
+    m_words[1] = 2000;
+    Block();
+    Second(&samp);
+    EXPECT_EQ(before + 1, Count(RunLog(), "Batt Sample Curr's Divisor is zero!"));
+    EXPECT_NEAR(50.0f, samp.Current(0).fFiltered, 0.05f);
 }
 
 TEST_F(AcbSampTest, InputsInUse)
@@ -295,6 +320,50 @@ TEST_F(AcbSampTest, InputsInUse)
             EXPECT_EQ(i < c.u32Expect ? 1u : 0u, U32(G()->Get(), static_cast<u16>(0x2050 + i))) << i;
         }
     }
+}
+
+/* The count of a battery input at V volts (divider 21.408163265306122, reference 2483.4 mV
+ * over REF 62000 - GND 2000). */
+u32 InputCount(double dVolts)
+{
+    return static_cast<u32>(std::lround(2000.0 + dVolts * 1000.0 * 60000.0 / (2483.4 * 21.408163265306122)));
+}
+
+TEST_F(AcbSampTest, InputVoltagesAndPresenceBits)
+{
+    FlexLoadChannelCfg();   /* the default codes: battery inputs at positions 0..5 */
+    G()->SetU(0x2042, 1);
+    G()->SetU(0x2043, 6);
+    for (u16 i = 0; i < 6; ++i) {
+        G()->SetU(static_cast<u16>(0x2050 + i), 1);
+    }
+    const double kVolts[6] = {1.0, 1.0, 0.1, 0.35, 0.0, 0.5};
+    for (u32 i = 0; i < 6; ++i) {
+        m_words[24 + i] = InputCount(kVolts[i]);
+    }
+    Block();
+    CAcbSampCtrl samp(G()->Get());
+    samp.Start();
+    Second(&samp, 60);
+    for (u32 i = 0; i < 6; ++i) {
+        EXPECT_NEAR(kVolts[i], samp.InputVolt(i), 0.005) << i;
+    }
+    EXPECT_EQ(0u, U32(G()->Get(), 0x1037)) << "the first 60 checks only count";
+    Second(&samp);
+    EXPECT_EQ(0x23u, U32(G()->Get(), 0x1037));
+    /* not connected: nothing is set; 0.35 V keeps its bit, 0.1 V clears it */
+    G()->SetU(0x2036, 1);
+    m_words[24 + 0] = InputCount(0.35);
+    m_words[24 + 1] = InputCount(0.1);
+    m_words[24 + 2] = InputCount(1.0);
+    Block();
+    Second(&samp);
+    EXPECT_EQ(0x21u, U32(G()->Get(), 0x1037));
+    /* a disabled input reads 0 and loses its bit */
+    G()->SetU(0x2055, 0);
+    Second(&samp);
+    EXPECT_EQ(0.0f, samp.InputVolt(5));
+    EXPECT_EQ(0x01u, U32(G()->Get(), 0x1037));
 }
 
 TEST_F(AcbSampTest, Calibration)
