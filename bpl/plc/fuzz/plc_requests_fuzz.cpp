@@ -13,6 +13,20 @@
 #include "ivra_log.h"
 #include "plc_requests.h"
 
+namespace {
+
+/* Below a transfer area, with no ".." component (a name like "..o" is fine). */
+bool Confined(const char *pszPath)
+{
+    const size_t uLen = strlen(pszPath);
+    if (strstr(pszPath, "/../") != nullptr || (uLen >= 3 && strcmp(pszPath + uLen - 3, "/..") == 0)) {
+        return false;
+    }
+    return strncmp(pszPath, "/tmp/", 5) == 0 || strncmp(pszPath, "/mnt/usb/", 9) == 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
     static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x300000) == 0;
@@ -32,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         }
     } else {
         char szPath[PLC_PATH_BUF] = {0};
-        if (PlcParsePath(pu8, u32Len, szPath, sizeof(szPath)) == 0 &&
-            (strstr(szPath, "..") != nullptr || strncmp(szPath, "/home/sys_cfg/", 14) == 0)) {
+        if (PlcParsePath(pu8, u32Len, szPath, sizeof(szPath)) == 0 && !Confined(szPath)) {
             __builtin_trap();
         }
     }

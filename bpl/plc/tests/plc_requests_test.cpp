@@ -166,6 +166,7 @@ TEST_F(PlcPathTest, PathsAreConfined)
     const Case cases[] = {
         {"usb file", PathPayload("/mnt/usb/plc.ivra"), "/mnt/usb/plc.ivra"},
         {"trailing zero", PathPayload(std::string("/tmp/a.ivra\0", 12)), "/tmp/a.ivra"},
+        {"a name starting with dots", PathPayload("/mnt/usb/..o/x"), "/mnt/usb/..o/x"},
         {"dot dot", PathPayload("/tmp/../home/sys_cfg/plc_cfg.ivra"), nullptr},
         {"configuration folder", PathPayload("/home/sys_cfg/x"), nullptr},
         {"symlink out", PathPayload("/tmp/out/plc_cfg.ivra"), nullptr},
