@@ -1,5 +1,6 @@
 /* The logic command list and its configuration file. */
 #include "plc_cfg.h"
+#include "plc_ops.h"
 
 #include <string.h>
 #include <sys/stat.h>
@@ -549,10 +550,4 @@ void CPlcCfg::CopyNames(u8 *pu8Out)
     (void)QTA_MutexLock(&m_stLock);
     memcpy(pu8Out, m_pu8Names, PLC_NAMES_LEN);
     (void)QTA_MutexUnlock(&m_stLock);
-}
-
-/* The delay history belongs to the evaluation, not built yet: nothing is created. */
-void PlcFreeDelay(PlcDelay *pDelay)
-{
-    (void)pDelay;
 }

@@ -119,7 +119,7 @@ private:
     PlcCmd *m_pHead = nullptr;
 };
 
-/* Frees a command's delay history (the evaluation owns its layout). */
+/* Frees a command's delay history (plc_ops.h). */
 void PlcFreeDelay(PlcDelay *pDelay);
 
 /* What a file holds, read into staging: nothing live changes while loading. */
