@@ -2,7 +2,8 @@
  * Heartbeat watchdog: long-running tasks register with a limit counted in
  * checks of 2000 ms and feed it from their loop; task "main" runs the check,
  * and the first task whose count reaches its limit is named in the log and
- * the unit reboots.
+ * the unit reboots. On a simulated board at a time scale above 1 a limit
+ * counts checks of 2000 ms of host time (one check in every scale's number).
  */
 #ifndef HEART_BEAT_H
 #define HEART_BEAT_H

@@ -23,6 +23,8 @@
 #include "ivra_cmd_execute.h"
 #include "ivra_diff_default_val.h"
 #include "em_ac_aircon_manager.h"
+#include "em_diesel_sp_manager.h"
+#include "em_efuse_manager.h"
 #include "em_lvd_manager.h"
 #include "em_mains_manager.h"
 #include "em_object_creator.h"
@@ -60,7 +62,7 @@
 #include "ivra_web_product.h"
 #include "ivra_ydn.h"
 #include "mini_libatt_factory.h"
-#include "psu_factory.h"
+#include "psu_public.h"
 #include "ssu_factory.h"
 #include "system_equip_factory.h"
 #include "tc_group_factory.h"
@@ -129,10 +131,12 @@ u16 RegisterNew(CIvraEquipFactoryBase *pFactory)
 
 const u32 kBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060, 0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
 const u32 kTcCfg[7] = {0x22B, 0x800B, 0x8001, 0x2033, 0x2034, 0x2035, 0x2036};
-const PsuSysSigCfg kPsuSys = {0x8001, {0x2021, 0x2101, 0x1102, 0x1101}, 4, 0x8003, 3};
-const PsuPortCfg kPsuCan = {IVRA_MODULE_PORT_CAN, 0xFF, 0xFF, 10, 12, 0xFFFFFFFFu, IVRA_PsuCanAddrToIndex};
-const PsuPortCfg kPsuMs = {IVRA_MODULE_PORT_MSP2, 0xFF, 0xFF, 2, 12, 0xFFFFFFFFu,
-                           [](u16 u16Addr) { return static_cast<u16>(IVRA_PsuMsAddrToIndex(u16Addr)); }};
+const PsuSysSigCfg kPsuSys = {0x8001, 0x2021, 0x2101, 0x1102, 0x1101, 4, 0x8003, 3};
+const PsuPortCfg kPsuCan = {IVRA_MODULE_PORT_CAN, 0xFF, 0xFF, 10, 12, 0xFFFF, 0xFFFF, IVRA_PsuCanAddrToIndex,
+                            nullptr, nullptr, nullptr, nullptr};
+const PsuPortCfg kPsuMs = {IVRA_MODULE_PORT_MSP2, 0xFF, 0xFF, 2, 12, 0xFFFF, 0xFFFF,
+                           [](u16 u16Addr) { return static_cast<u16>(IVRA_PsuMsAddrToIndex(u16Addr)); },
+                           nullptr, nullptr, nullptr, nullptr};
 const EquipPortCfg kAcAmmeterPort = {IVRA_MODULE_PORT_MODBUS5, 1, 1};
 const EquipPortCfg kDcAmmeterPort = {IVRA_MODULE_PORT_MODBUS5, 20, 20};
 const InquisitorCfg kInquisitor = {IVRA_MODULE_PORT_MODBUS5, 112, 0};
@@ -661,6 +665,8 @@ u16 IVRA_EnergyManagePluginInit(void)
     EmCreator_SetFactory(EM_KIND_MAINS, EmNewMainsManager);
     EmCreator_SetFactory(EM_KIND_AC_AIRCON, EmNewAcAirconManager);
     EmCreator_SetFactory(EM_KIND_LOADS, EmNewLoadManager);
+    EmCreator_SetFactory(EM_KIND_DIESEL, EmNewDieselManager);
+    EmCreator_SetFactory(EM_KIND_EFUSE, EmNewEfuseManager);
     static EmPluginInitPara s_stPara;
     s_stPara = {IVRA_EM_TYPE_COUNT, g_au16EmTypes, IVRA_EM_ROW_COUNT, g_astEmSigRows, pDevices};
     return pPlugin->Init(&s_stPara);

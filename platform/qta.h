@@ -42,7 +42,9 @@ extern QtaTickAdjustHook m_pfnUsrAdjustHook;
 u32 QTA_VersionMorviGet(char *pszVersion /* 48 bytes */);
 
 /* ---- tasks ---- */
-#define QTA_TASK_MAX       64u
+/* Task ids are never reused; a test binary starts a unit's tasks in every
+ * case, so the simulated table is roomier than one unit needs. */
+#define QTA_TASK_MAX       256u
 #define QTA_TASK_NAME_LEN  32u
 typedef void (*QtaTaskEntry)(u32 u32Arg0, u32 u32Arg1, u32 u32Arg2, u32 u32Arg3);
 u32 QTA_TaskCreate(const char *pszName, u32 *pu32TaskId, QtaTaskEntry pfnEntry, u32 u32Priority,
@@ -97,7 +99,10 @@ u32 QTA_SplIMP_APP(void);          /* takes the task lock, returns the level to 
 void QTA_Splx_APP(u32 u32Level);
 
 /* ---- memory handles ---- */
-#define QTA_HANDLE_MAX       256u
+/* Handles live as long as the process. A test binary builds hundreds of
+ * components (a factory per case), so the simulated table is roomier than
+ * one unit needs. */
+#define QTA_HANDLE_MAX       1024u
 #define QTA_HANDLE_NAME_LEN  32u
 u32 QTA_HandleInitialize(const char *pszName, u32 *pu32Handle);
 void *QTA_MemAlloc_F(u32 u32Handle, u32 u32Partition, u32 u32Size, const char *pszFile, u32 u32Line);

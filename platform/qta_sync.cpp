@@ -17,9 +17,11 @@
 namespace plat {
 namespace {
 
-constexpr u32 kQueueMax = 512;
+/* Ids are never reused and a test binary starts a unit's queues in every
+ * case, so the simulated tables are roomier than one unit needs. */
+constexpr u32 kQueueMax = 2048;
 constexpr u32 kQueueEntryMax = 64;
-constexpr u32 kSemaMax = 512;
+constexpr u32 kSemaMax = 2048;
 constexpr u32 kMutexMagic = 0x4D555458u;
 
 struct QueueRt {

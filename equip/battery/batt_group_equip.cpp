@@ -4,6 +4,7 @@
  * check, the undervoltage alarm and the clear command.
  */
 #include "batt_group_equip.h"
+#include "batt_group_sampler.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,7 @@ void CBattGroupEquipment::ResetStatics()
     g_stStatics = GroupStatics{};
     CBattGroupCapacityResetStatics();
     CBattGroupRecordsResetStatics();
+    BattSamplerResetStatics();
 }
 
 CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
@@ -79,6 +81,7 @@ CBattGroupEquipment::CBattGroupEquipment(const EquipInfo *pstInfo, u32 u32MemHan
       m_u8OffDebounce(0),
       m_u16TcbRuns(0)
 {
+    BattSamplerResetMembers();
 }
 
 u16 CBattGroupEquipment::Init()
@@ -153,7 +156,9 @@ u16 CBattGroupEquipment::Run()
         m_u16CapacityCycle = 0;
         CapacityCycle();
     }
-    /* 2: the sampler's steps run here once the sampler is part of the unit */
+    /* 2: the sampler */
+    SampleBattAd(this);
+    UpdateBattStringStates(this);
     /* 3: status */
     if (++m_u16StatusCycle >= kEvery10) {
         m_u16StatusCycle = 0;

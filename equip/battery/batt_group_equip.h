@@ -60,6 +60,8 @@ public:
     void ApplyTotalRatedCapacity(float fPerString);
 
     u32 GetFuseNum() const { return m_u32FuseNum; }
+    /* The number of fuse-voltage channels, kept by the sampler. */
+    void SetFuseChannels(u32 u32Count) { m_u32FuseChannels = u32Count; }
     u32 GetFuseShuntMode() const { return m_u32Mode; }
     u8 GetConnected(u32 u32Fuse) const { return (u32Fuse < BATT_STRING_MAX) ? m_au8Connected[u32Fuse] : 0; }
     const float *GetAdCoef() const { return m_afAdCoef; }

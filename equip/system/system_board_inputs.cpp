@@ -27,12 +27,14 @@ constexpr u16 kSigSystemVoltage = 0x1101;
 
 u8 g_u8LowVoltageCount = 0;
 
-/* Entries of the orders of GND (24) and REF (25); false when either is missing. */
+/* Entries of the orders of GND (24) and REF (25); false when either is missing. The
+ * fixed channels come last, so the search runs from the end: a channel of the kind
+ * whose own order is 24 or 25 is never taken for a reference. */
 bool FindReferences(const u32 *pu32Values, const u32 *pu32Orders, u32 u32Count, u32 *pu32Gnd, u32 *pu32Ref)
 {
     bool bGnd = false;
     bool bRef = false;
-    for (u32 i = 0; i < u32Count; ++i) {
+    for (u32 i = u32Count; i-- > 0;) {
         if (pu32Orders[i] == FLEX_FIXED_ORDER_B && !bRef) {
             *pu32Ref = pu32Values[i];
             bRef = true;
@@ -77,7 +79,7 @@ void SysLoadFuseStep(CSystemEquipment *pSystem)
     u32 u32Mask = 0;
     for (u32 i = 0; i < u32Count; ++i) {
         const double dVolts = SysChannelVoltage(au32Values[i], u32Gnd, u32Ref, pSystem->GetAdCoef());
-        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_DBG, "L %d %.02fV", static_cast<int>(i), dVolts);
+        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_DBG, "L %d %.02fV", static_cast<int>(i), dVolts);
         if (std::fabs(dVolts) > 1e-5 && au32Orders[i] <= kMaxFuseOrder && dVolts > 6.0) {
             u32Mask |= (1u << au32Orders[i]);
         }

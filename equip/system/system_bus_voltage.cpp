@@ -48,7 +48,7 @@ u8 SysBusVoltageUpdate(SysBusVoltageState *pstState, u32 u32Sample, u32 u32Gnd, 
     if (u32Sample < u32Gnd) {
         if (pstState->u8FailCount < SYS_VBUS_FAIL_LOGS) {
             ++pstState->u8FailCount;
-            IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "vbus %d %d %d %.02f %.02f->%.02f", static_cast<int>(u32Sample),
+            IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "vbus %d %d %d %.02f %.02f->%.02f", static_cast<int>(u32Sample),
                      static_cast<int>(u32Gnd), static_cast<int>(u32Ref),
                      static_cast<double>(afAdCoef[kCoefRefFactor]), static_cast<double>(afAdCoef[kCoefRefVoltage]),
                      0.0);

@@ -241,6 +241,7 @@ u16 CSystemEquipment::Init(const EquipInfo *pstInfo)
     m_u32NoReply = 1;
     m_u16NoReplyCount = 0;
     m_u16CanModule = IVRA_MODULE_PORT_CAN;
+    SysSamplingInit();   /* the sampling cycle's counters and filters */
     m_u32RunCount = 0;
     m_u32RestartRuns = 0;
     memset(m_au32TypeState, 0, sizeof(m_au32TypeState));

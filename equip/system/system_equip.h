@@ -84,6 +84,8 @@ public:
     u32 GetNoReplyFlag() const { return m_u32NoReply; }
     u32 GetCnt15Days() const { return m_u32Cnt15Days; }
     u32 GetRunCount() const { return m_u32RunCount; }
+    /* The memory handle the factory gave the model. */
+    u32 GetModelMemHandle() const { return m_u32MemHandle; }
 
     /* The site items of one platform second; does nothing while the second is the same. */
     void RunSecondItems();

@@ -15,6 +15,7 @@
 #include "heart_beat.h"
 #include "ivra_log.h"
 #include "qta.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -177,6 +178,34 @@ TEST_F(HeartBeatTest, FeedingKeepsATaskAliveAndAStoppedFeedRebootsTheUnit)
     EXPECT_LT(fed, twoChecks);
     EXPECT_LT(twoChecks, expired);
     EXPECT_NE(std::string::npos, ReadBoardFile("/sim/reboots.log").find("!T FEEDER | Reboot...\n"));
+}
+
+TEST_F(HeartBeatTest, AtATimeScaleALimitCountsChecksOfHostTime)
+{
+    /* the time scale is read once, at a process's start: in a fresh process at a scale of 4 */
+    if (!zevtest::InOwnProcess(60000, {"ZEV_TIME_SCALE=4"})) {
+        return;
+    }
+    ASSERT_EQ(4u, SIM_TimeScale());
+    int iExit = RunUntilReboot([]() {
+        if (IVRA_HeartBeatManagerInit(64) != 0) {
+            _exit(2);
+        }
+        TaskPlan plan;
+        plan.u16Limit = 2;
+        StartTask("SCALED", plan);
+        /* a limit of 2 at a scale of 4: the eighth check without a feed reaches it */
+        for (int i = 0; i < 7; ++i) {
+            IVRA_HeartBeatCheck();
+        }
+        IVRA_LOG(0, IVRA_LOG_ERR, "seven checks without a feed");
+        IVRA_HeartBeatCheck();
+    });
+    EXPECT_EQ(BRD_EXIT_REBOOT, iExit);
+    const std::string log = RunLog();
+    const size_t seven = log.find("seven checks without a feed");
+    ASSERT_NE(std::string::npos, seven) << log;
+    EXPECT_LT(seven, log.find("!T SCALED")) << log;
 }
 
 TEST_F(HeartBeatTest, OnlyTheLowerOfTwoExpiredSlotsIsNamed)

@@ -297,9 +297,12 @@ TEST(StartupTest, FailingStepStopsTheSequenceAndTheProcess)
         const char *pszExpected;
         const char *pszNeverAfter;
     };
+    /* the memory handle a step cannot have, the step's failure, the step after it */
     const Case astCases[] = {
         {"msg manager", "[SYSTEM_INIT]---IVRA_MsgManagerInit: [1].", "IVRA_HeartBeatManagerInit"},
         {"public_handle", "Handle Init !:", "==============System Start"},
+        {"Fault manager", "[SYSTEM_INIT]---IVRA_FaultManagerInit: [1].", "IVRA_TimeManagerInit"},
+        {"alarm manager", "[SYSTEM_INIT]---IVRA_AlarmManagerInit: [1].", "IVRA_UserManagerInit"},
     };
     for (const Case &c : astCases) {
         UnitRun unit;

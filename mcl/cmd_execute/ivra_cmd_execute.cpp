@@ -4,8 +4,11 @@
  */
 #include "ivra_cmd_execute.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <thread>
 
 #include "heart_beat.h"
 #include "ivra_archive.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr u32 kEventMsg = 0x1;
 constexpr u32 kEventTick = 0x2;
+constexpr u32 kEventStopForTest = 0x80000000u;   /* only CmdExecute_ResetForTest writes it */
 constexpr u32 kQueueDepth = 32;
 constexpr u32 kMaxCommands = 32;
 constexpr u32 kFinishedKeepSeconds = 100;
@@ -226,8 +230,11 @@ void MainTask(u32, u32, u32, u32)
     IVRA_HeartBeatReg(120);
     for (;;) {
         u32 u32Bits = 0;
-        if (QTA_EventRead(kEventMsg | kEventTick, QTA_EVENT_ANY, 0, &u32Bits) != 0) {
+        if (QTA_EventRead(kEventMsg | kEventTick | kEventStopForTest, QTA_EVENT_ANY, 0, &u32Bits) != 0) {
             continue;
+        }
+        if ((u32Bits & kEventStopForTest) != 0) {
+            return;
         }
         if ((u32Bits & kEventMsg) != 0) {
             MsgHead *pstMsg = nullptr;
@@ -294,10 +301,14 @@ void SubTask(u32, u32, u32, u32)
     IVRA_HeartBeatReg(1800);
     for (;;) {
         u32 u32Bits = 0;
-        if (QTA_EventRead(kEventTick, QTA_EVENT_ANY, 0, &u32Bits) == 0) {
-            RunOne();
-            IVRA_HeartBeatFeed();
+        if (QTA_EventRead(kEventTick | kEventStopForTest, QTA_EVENT_ANY, 0, &u32Bits) != 0) {
+            continue;
         }
+        if ((u32Bits & kEventStopForTest) != 0) {
+            return;
+        }
+        RunOne();
+        IVRA_HeartBeatFeed();
     }
 }
 
@@ -347,6 +358,23 @@ u16 CmdExecute_ParseShellLine(const char *pszLine, u32 u32Len, char *pszArchive,
         return 0;
     }
     return 1;
+}
+
+void CmdExecute_ResetForTest(void)
+{
+    CmdExecute &exe = Exe();
+    if (exe.bStarted) {
+        (void)QTA_ReltmrStop(&exe.u32Timer);
+        /* each task ends after the round it is in (a running command first); its id stays valid until then */
+        for (u32 u32Task : {exe.u32MainTask, exe.u32SubTask}) {
+            if (QTA_EventWrite(u32Task, kEventStopForTest) == 0) {
+                while (QTA_TaskIdValidate(u32Task) != 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+        }
+    }
+    exe = CmdExecute{};
 }
 
 u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg)

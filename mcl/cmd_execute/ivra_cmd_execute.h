@@ -47,6 +47,8 @@ enum CmdExecState : u16 {
 
 /* Starts the executor once: 0 or the first failing result. */
 u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg);
+/* Tests: ends the executor's tasks and timer and forgets its commands, so the next Init starts it afresh. */
+void CmdExecute_ResetForTest(void);
 
 /* The fixed command form of a shell line: 0 and what it does (an archive of a
  * folder), or 1 when the line is no command of this unit. */

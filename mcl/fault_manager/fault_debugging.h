@@ -51,6 +51,8 @@ public:
     int GetQueueId() const { return m_iQueueId; }
     bool HasPending() const { return m_bPending; }
     u16 GetSequence() const { return m_u16Sequence; }
+    /* Tests: the server as new (no queue, nothing pending, nothing logged yet). */
+    void ResetForTest() { *this = CDebugging(); }
 
 private:
     CDebugging() = default;

@@ -5,10 +5,13 @@
  */
 #include "ivra_fault_mgr.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "board.h"
 #include "fault_box.h"
@@ -31,6 +34,7 @@ constexpr u32 kTaskStack = 1024;
 constexpr u32 kSecondMs = 1000;
 constexpr u32 kDebugPollMs = 20;
 constexpr u32 kDeadLoopRebootDelayMs = 2000;
+constexpr u32 kEventStopForTest = 0x80000000u;   /* only ResetForTest writes it */
 
 /* The health record, cleared at start and refilled at every sample. */
 u8 g_au8HealthRecord[FAULT_HEALTH_REC_LEN];
@@ -111,7 +115,7 @@ CFaultManager::CFaultManager(u32 u32MemHandle)
       m_pExportItems(nullptr), m_u16ExportState(FAULT_EXPORT_IDLE), m_u16LoggedState(FAULT_EXPORT_IDLE),
       m_u16CmdSequence(0), m_u16ExportSerial(0), m_pCurrentItem(nullptr), m_u8Language(0), m_u32TarCmdId(0),
       m_szArchiveName{0}, m_u16ExportResult(0), m_u32StateTicks(0), m_u32MemHandle(u32MemHandle), m_u32TaskId(0),
-      m_u16ErrStatTicks(0), m_u16HealthTicks(0)
+      m_u32SecondTimer(0), m_u32DebugTimer(0), m_u16ErrStatTicks(0), m_u16HealthTicks(0)
 {
 }
 
@@ -147,8 +151,7 @@ u16 CFaultManager::Init(const FaultMgrInitPara *pstPara)
                        au32NoArgs) != 0) {
         return 1;
     }
-    u32 u32Timer = 0;
-    if (QTA_ReltmrCbkStart(&u32Timer, m_u32MemHandle, kSecondMs, 0, m_u32TaskId, QTA_TIMER_PERIODIC,
+    if (QTA_ReltmrCbkStart(&m_u32SecondTimer, m_u32MemHandle, kSecondMs, 0, m_u32TaskId, QTA_TIMER_PERIODIC,
                            SecondTimerCb) != 0) {
         return 1;
     }
@@ -156,7 +159,7 @@ u16 CFaultManager::Init(const FaultMgrInitPara *pstPara)
     m_u32HealthRecNum = pstPara->u32HealthRecNum;
     m_u32HealthQueryNum = pstPara->u32HealthQueryNum;
     m_u32CpuThreshold = pstPara->u32CpuThreshold;
-    if (QTA_ReltmrCbkStart(&u32Timer, m_u32MemHandle, kDebugPollMs, kDebugPollMs, m_u32TaskId, QTA_TIMER_PERIODIC,
+    if (QTA_ReltmrCbkStart(&m_u32DebugTimer, m_u32MemHandle, kDebugPollMs, kDebugPollMs, m_u32TaskId, QTA_TIMER_PERIODIC,
                            DebugTimerCb) != 0) {
         return 1;
     }
@@ -189,6 +192,39 @@ u16 CFaultManager::Init(const FaultMgrInitPara *pstPara)
     }
     m_u32MemCheckCount = 0;
     return 0;
+}
+
+void CFaultManager::ResetForTest()
+{
+    if (m_u32TaskId != 0 && QTA_EventWrite(m_u32TaskId, kEventStopForTest) == 0) {
+        /* the task ends after the round it is in; its id stays valid until then */
+        while (QTA_TaskIdValidate(m_u32TaskId) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    for (u32 *pu32Timer : {&m_u32SecondTimer, &m_u32DebugTimer}) {
+        if (*pu32Timer != 0) {
+            (void)QTA_ReltmrStop(pu32Timer);
+        }
+    }
+    FreeExportItems();
+    if (m_bLock) {
+        (void)QTA_SemaDelete(m_u32Lock);
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_mtxErrStatReg);
+        for (ErrStatSlot &slot : g_astErrStat) {
+            if (slot.pu32Counters != nullptr) {
+                QTA_MemFree_F(m_u32MemHandle, slot.pu32Counters, __FILE__, __LINE__);
+            }
+            slot = ErrStatSlot{};
+        }
+    }
+    g_u16DeadLoopEnable = 0;
+    memset(g_au8HealthRecord, 0, sizeof(g_au8HealthRecord));
+    const u32 u32Handle = m_u32MemHandle;
+    this->~CFaultManager();
+    new (this) CFaultManager(u32Handle);
 }
 
 u16 CFaultManager::SetExtraExportFiles(const char *const *ppszFiles, u16 u16Count)
@@ -267,6 +303,9 @@ void CFaultManager::TaskLoop()
         u32 u32Bits = 0;
         if (QTA_EventRead(0xFFFFFFFFu, QTA_EVENT_ANY, 0, &u32Bits) != 0) {
             continue;
+        }
+        if ((u32Bits & kEventStopForTest) != 0) {
+            return;
         }
         if ((u32Bits & FAULT_EVENT_MSG) != 0) {
             ProcMsgQueue();

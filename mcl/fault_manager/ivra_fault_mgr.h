@@ -158,6 +158,11 @@ public:
     u32 GetTaskId() const { return m_u32TaskId; }
     const u8 *GetHealthRecord() const;
 
+    /* Tests: ends task "FaultMgr" and its timers, deletes its lock, forgets
+     * the export, the error-statistics slots and the dead-loop watch, and
+     * makes the manager as new (its memory handle stays). */
+    void ResetForTest();
+
 private:
     explicit CFaultManager(u32 u32MemHandle);
 
@@ -204,6 +209,8 @@ private:
     /* task and counters */
     u32 m_u32MemHandle;
     u32 m_u32TaskId;
+    u32 m_u32SecondTimer;
+    u32 m_u32DebugTimer;
     u16 m_u16ErrStatTicks;
     u16 m_u16HealthTicks;
 };

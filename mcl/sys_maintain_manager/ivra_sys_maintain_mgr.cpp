@@ -4,6 +4,7 @@
 #include <new>
 
 #include "drv_eeprom.h"
+#include "equip_elabel.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -36,6 +37,21 @@ bool CSysMaintainManager::HasEquip(u16 u16EquipId) const
         }
     }
     return false;
+}
+
+u16 CSysMaintainManager::DelEquip(u16 u16EquipId)
+{
+    for (u16 i = 0; i < m_u16EquipNum; ++i) {
+        if (m_au16Equips[i] == u16EquipId) {
+            memmove(&m_au16Equips[i], &m_au16Equips[i + 1], (m_u16EquipNum - i - 1u) * sizeof(m_au16Equips[0]));
+            --m_u16EquipNum;
+            if (m_u16SouthUpload == u16EquipId) {
+                m_u16SouthUpload = 0;
+            }
+            return 0;
+        }
+    }
+    return 1;
 }
 
 void CSysMaintainManager::ClearUpload()
@@ -82,6 +98,10 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
 {
     LOG_SM("! %#x", u16FileType);
     ClearUpload();
+    if (u16EquipId != kUnitEquipId && HasEquip(u16EquipId) && u16FileType == 0) {
+        m_u16SouthUpload = u16EquipId;
+        return 0;
+    }
     if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId)) {
         m_bFailed = true;
         return 1;
@@ -139,6 +159,31 @@ u16 CSysMaintainManager::GetUploadData(u16 u16EquipId, u16 u16FileType, u16 u16L
     return 0;
 }
 
+u16 CSysMaintainManager::SaveElabel(u16 u16EquipId, u16 u16FileType)
+{
+    if (u16FileType != 0 || u16EquipId == 0 || m_u16SouthUpload != u16EquipId) {
+        return 2;
+    }
+    m_u16SouthUpload = 0;
+    CIvraEquipManager *pManager = GetEquipManager();
+    u16 u16Type = 0;
+    if (m_u16PlantedId != u16EquipId || m_u16PlantedLen == 0 || pManager == nullptr ||
+        pManager->GetEquipTypeId(u16EquipId, &u16Type) != 0) {
+        return 2;
+    }
+    const EquipElabelKey stKey = {u16Type, u16EquipId, 0};
+    return (EquipElabel_Write(&stKey, m_u16PlantedLen, m_au8Planted) == 0) ? 0 : 2;
+}
+
+void CSysMaintainManager::PlantLabelForTest(u16 u16EquipId, const u8 *pu8Text, u16 u16Length)
+{
+    m_u16PlantedId = u16EquipId;
+    m_u16PlantedLen = (pu8Text == nullptr || u16Length > sizeof(m_au8Planted)) ? 0 : u16Length;
+    if (m_u16PlantedLen > 0) {
+        memcpy(m_au8Planted, pu8Text, m_u16PlantedLen);
+    }
+}
+
 CSysMaintainManager *SysMaintain_GetManager(void)
 {
     static CSysMaintainManager *s_pManager = new (std::nothrow) CSysMaintainManager;
@@ -149,4 +194,10 @@ u16 SysMaintain_AddEquip(u16 u16EquipId)
 {
     CSysMaintainManager *pManager = SysMaintain_GetManager();
     return (pManager == nullptr) ? 1 : pManager->AddEquip(u16EquipId);
+}
+
+u16 SysMaintain_DelEquip(u16 u16EquipId)
+{
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    return (pManager == nullptr) ? 1 : pManager->DelEquip(u16EquipId);
 }

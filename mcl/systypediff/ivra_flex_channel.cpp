@@ -116,8 +116,9 @@ u16 FlexGetSampleValue(u32 u32Kind, u32 u32Count, u32 *pu32Values, u32 *pu32Orde
     if (!Ordered(u32Kind)) {
         for (u32 u32Pos = 0; u32Pos < FLEX_CHANNEL_NUM && u32Out < u32Room; ++u32Pos) {
             if ((g_au8FlexChannelTable[u32Pos] & kKindMask) == u32Kind) {
+                /* each channel carries its own order: the load-fuse inputs name their fuse by it */
                 pu32Values[u32Out] = BlockEntry(FLEX_FIRST_ENTRY + u32Pos);
-                pu32Orders[u32Out] = 0;
+                pu32Orders[u32Out] = static_cast<u32>(g_au8FlexChannelTable[u32Pos] >> kOrderShift);
                 ++u32Out;
             }
         }

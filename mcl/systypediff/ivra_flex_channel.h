@@ -32,7 +32,7 @@ u16 FlexGetChannelNum(u32 u32Kind, u32 *pu32Count);
 /* The samples of one kind, the block's unsigned 32-bit words (the callers
  * take signed differences of their low 16 bits): u32Count is the kind's channel count plus 2 and
  * the size of the output arrays. Writes at most u32Count - 2 channels of the
- * kind (unordered kinds 2, 4, 5, 6 in position order with order 0; ordered
+ * kind (unordered kinds 2, 4, 5, 6 in position order with their own orders; ordered
  * kinds 0, 1, 3 by order 1..u32Count-2, then position, with their positions
  * when pu8Positions is given), then the two fixed channels. 0; 1 for a kind
  * above 6, a count below 2 or above 26, a missing array or a failed read. */

@@ -30,6 +30,19 @@ pid_t SpawnChild(const std::string &program, const std::vector<std::string> &arg
  * Its wait status, or -1 when it had to be killed. */
 int WaitChild(pid_t pid, int iTimeoutMs);
 
+/* Runs the current test in a process of its own: a fresh start of this test
+ * binary that runs only this test, for a case that fills a table of the
+ * process or forks and must not inherit the threads of the cases before it.
+ * In that process, and where this process runs only this test anyway, it
+ * returns true and the test goes on. Elsewhere it waits up to iTimeoutMs for
+ * the fresh process (its output goes to this one's), fails the test when
+ * that process did not pass, and returns false: the caller returns.
+ * Variables "NAME=value" in env are added to the fresh process's
+ * environment (what a process reads once at its start, such as the time
+ * scale); with them the fresh process is started even where this one runs
+ * only this test. */
+bool InOwnProcess(int iTimeoutMs = 120000, const std::vector<std::string> &env = {});
+
 /* A child process with its stdin and stdout on pipes; killed with the test. */
 class Child {
 public:
@@ -102,6 +115,31 @@ public:
             }
             m_buffer.append(buf, static_cast<size_t>(got));
         }
+    }
+    /* Output taken as raw bytes: up to n of them, fewer when the limit passes first. */
+    std::string Bytes(size_t n, int iTimeoutMs = 20000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        while (m_buffer.size() < n) {
+            int iLeft = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            if (iLeft <= 0) {
+                break;
+            }
+            pollfd stPoll{m_iOut, POLLIN, 0};
+            if (poll(&stPoll, 1, iLeft) <= 0) {
+                continue;
+            }
+            char buf[4096];
+            ssize_t got = read(m_iOut, buf, sizeof(buf));
+            if (got <= 0) {
+                break;
+            }
+            m_buffer.append(buf, static_cast<size_t>(got));
+        }
+        std::string out = m_buffer.substr(0, n);
+        m_buffer.erase(0, out.size());
+        return out;
     }
     /* Everything it prints until it ends (or the limit). */
     std::string All(int iTimeoutMs = 20000)

@@ -32,15 +32,18 @@ TEST_F(BoardDevicesTest, RtcHoldsItsOffsetAndRunsWithTheBoardClock)
     ASSERT_EQ(0, BRD_RtcReadTime(iFd, &u32Rtc));
     EXPECT_NEAR(static_cast<double>(u32Board), u32Rtc, 2.0) << "a new clock stands with an unmoved board clock";
 
+    /* the clock is set a moment before the board's: by the board time between the two sets it runs ahead */
+    const u64 u64BeforeSets = VirtMs();
     ASSERT_EQ(0, BRD_RtcSetTime(iFd, 2000000000u));
     ASSERT_EQ(0, BRD_SetTimeOfDay(2000000000u));
+    const double dBetweenSets = static_cast<double>(VirtMs() - u64BeforeSets) / 1000.0;
     EXPECT_NE("0\n", zevtest::ReadBoardFile("/dev/rtc0"));
     QTA_TaskDelay(20000);
     ASSERT_EQ(0, BRD_RtcReadTime(iFd, &u32Rtc));
     ASSERT_EQ(0u, QTA_SystimeGet(&stBoard));
     ASSERT_EQ(0u, QTA_SystimeSecSince1970(&stBoard, &u32High, &u32Board));
     EXPECT_GE(u32Rtc, 2000000019u) << "twenty seconds of board time later";
-    EXPECT_NEAR(static_cast<double>(u32Board), u32Rtc, 2.0) << "the clock keeps the board's pace";
+    EXPECT_NEAR(static_cast<double>(u32Board) + dBetweenSets, u32Rtc, 2.0) << "the clock keeps the board's pace";
 
     zevtest::WriteBoardFile("/dev/rtc0", "flat\n");
     errno = 0;

@@ -22,6 +22,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "qta_test_support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -253,16 +254,8 @@ protected:
     void SetUp() override
     {
         zevtest::BoardTest::SetUp();
-        const char *pszTmp = getenv("TMPDIR");
-        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-outside-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&tmpl[0]));
-        m_strOutside = tmpl;
+        ASSERT_FALSE(m_strOutside.empty());
         std::ofstream(m_strOutside + "/victim") << "outside";
-    }
-    void TearDown() override
-    {
-        zevtest::RemoveTree(m_strOutside);
-        zevtest::BoardTest::TearDown();
     }
     void Plant(const std::string &boardPath, const std::string &target) const
     {
@@ -287,7 +280,8 @@ protected:
         std::ifstream in(m_strOutside + "/victim");
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    std::string m_strOutside;
+    zevtest::TempDir m_outside{"outside"};
+    const std::string &m_strOutside = m_outside.Path();
 };
 
 TEST_F(PlantedLinkTest, NothingIsWrittenCreatedRenamedOrRemovedThroughALinkOffTheBoard)

@@ -33,6 +33,7 @@
 #include "board_internal.h"
 #include "qta.h"
 #include "qta_test_support.h"
+#include "temp_dir.h"
 
 extern char **environ;
 
@@ -124,7 +125,7 @@ void KillHeld(const std::vector<Stopped> &held)
     /* those that were handed to this process as their reaper leave no zombie behind */
     for (const Stopped &p : held) {
         pid_t pid = p.pid;
-        Eventually([pid]() { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000ms);
+        Eventually([pid]() { return waitpid(pid, nullptr, WNOHANG) != 0; }, 2000);
     }
 }
 
@@ -630,19 +631,6 @@ TEST_F(BoardShellTest, PopenReadsAndWritesAndPcloseGivesTheStatus)
 
 class BoardRebootTest : public zevtest::BoardTest {
 protected:
-    void SetUp() override
-    {
-        zevtest::BoardTest::SetUp();
-        const char *pszTmp = getenv("TMPDIR");
-        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-reboot-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&tmpl[0]));
-        m_strRebootRoot = tmpl;
-    }
-    void TearDown() override
-    {
-        zevtest::RemoveTree(m_strRebootRoot);
-        zevtest::BoardTest::TearDown();
-    }
     std::string RebootFile(const char *pszName) const
     {
         std::ifstream in(m_strRebootRoot + "/sim/" + pszName);
@@ -666,7 +654,8 @@ protected:
             _exit(5);
         }
     }
-    std::string m_strRebootRoot;
+    zevtest::TempDir m_rebootRoot{"reboot"};
+    const std::string &m_strRebootRoot = m_rebootRoot.Path();
 };
 
 TEST_F(BoardRebootTest, RebootCommandEndsTheUnitWithItsExitStatusAndIsRecorded)

@@ -15,6 +15,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "child_process.h"
 #include "qta.h"
 #include "qta_test_support.h"
 #include "sim_control.h"
@@ -308,7 +309,13 @@ void CheckStartSequence()
     EXPECT_TRUE(Eventually([]() { return QTA_TickCountGet() >= 5; }));
 }
 
-TEST(StartTest, StartNeedsAStartFileAndHappensOnce) { QTATEST_IN_OWN_PROCESS(CheckStartSequence); }
+TEST(StartTest, StartNeedsAStartFileAndHappensOnce)
+{
+    /* state that exists once per process: in a process of its own */
+    if (zevtest::InOwnProcess()) {
+        CheckStartSequence();
+    }
+}
 
 std::atomic<u32> g_u32HookCalls{0};
 std::atomic<u32> g_u32HookSum{0};
@@ -329,8 +336,7 @@ bool HookStandsStill()
             u32 u32Calls = g_u32HookCalls.load();
             std::this_thread::sleep_for(60ms);   /* 60 ticks, 3 polls of the control file */
             return g_u32HookCalls.load() == u32Calls;
-        },
-        3000ms);
+        });
 }
 
 bool HookRuns(u32 u32Calls) { return Eventually([u32Calls]() { return g_u32HookCalls.load() >= u32Calls + 10; }); }
@@ -373,7 +379,13 @@ void CheckTickHook()
     EXPECT_EQ(u32Calls, g_u32HookCalls.load());
 }
 
-TEST(StartTest, TickHookIsCalledAndCountedUntilStalled) { QTATEST_IN_OWN_PROCESS(CheckTickHook); }
+TEST(StartTest, TickHookIsCalledAndCountedUntilStalled)
+{
+    /* state that exists once per process: in a process of its own */
+    if (zevtest::InOwnProcess()) {
+        CheckTickHook();
+    }
+}
 
 /* What the tick hook and a timer did, in the order they did it. */
 struct TickAndTimer {
@@ -437,7 +449,7 @@ void RunTimerBesideTheTick(u32 u32TickMs, TickAndTimer *pstSeen)
 
 void CheckTimersOnTicks()
 {
-    static TickAndTimer s_stSeen;
+    static TickAndTimer &s_stSeen = *new TickAndTimer;   /* the tick hook outlives the check: never destroyed */
     RunTimerBesideTheTick(10, &s_stSeen);
     /* every timer call is served by a tick: the tick comes right after it */
     std::lock_guard<std::mutex> lock(s_stSeen.mtx);
@@ -450,7 +462,7 @@ void CheckTimersOnTicks()
 
 void CheckTimersBesideALongTick()
 {
-    static TickAndTimer s_stSeen;
+    static TickAndTimer &s_stSeen = *new TickAndTimer;   /* the tick hook outlives the check: never destroyed */
     RunTimerBesideTheTick(1000, &s_stSeen);
     /* a tick of a second holds no timer back: several calls come between two ticks */
     std::lock_guard<std::mutex> lock(s_stSeen.mtx);
@@ -461,7 +473,19 @@ void CheckTimersBesideALongTick()
     EXPECT_GT(u32Back, 0u) << "the timer waited for the ticks";
 }
 
-TEST(StartTest, TimersAreServedOnTheTicks) { QTATEST_IN_OWN_PROCESS(CheckTimersOnTicks); }
-TEST(StartTest, ALongTickHoldsNoTimerBack) { QTATEST_IN_OWN_PROCESS(CheckTimersBesideALongTick); }
+TEST(StartTest, TimersAreServedOnTheTicks)
+{
+    /* state that exists once per process: in a process of its own */
+    if (zevtest::InOwnProcess()) {
+        CheckTimersOnTicks();
+    }
+}
+TEST(StartTest, ALongTickHoldsNoTimerBack)
+{
+    /* state that exists once per process: in a process of its own */
+    if (zevtest::InOwnProcess()) {
+        CheckTimersBesideALongTick();
+    }
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 
+#include "child_process.h"
 #include "qta.h"
 #include "qta_test_support.h"
 #include "sim_control.h"
@@ -186,7 +187,13 @@ void CheckTaskTableFull()
     EXPECT_EQ(0u, QTA_TaskIdValidate(QTA_TASK_MAX + 1));
 }
 
-TEST(TaskTest, FullTableRefusesFurtherTasks) { QTATEST_IN_OWN_PROCESS(CheckTaskTableFull); }
+TEST(TaskTest, FullTableRefusesFurtherTasks)
+{
+    /* state that exists once per process: in a process of its own */
+    if (zevtest::InOwnProcess()) {
+        CheckTaskTableFull();
+    }
+}
 
 /* ---- event words ---- */
 

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "eventually.h"
 #include "qta.h"
 #include "sim_control.h"
 
@@ -41,19 +42,7 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-/* Polls pred every millisecond of host time until it holds or limit passes. */
-template <typename Pred>
-bool Eventually(Pred pred, std::chrono::milliseconds limit = 5000ms)
-{
-    auto tpEnd = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > tpEnd) {
-            return pred();
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using zevtest::Eventually;
 
 /* Virtual milliseconds since the platform loaded. */
 inline u64 VirtMs()
@@ -134,7 +123,7 @@ public:
         }
         m_pstState->cv.notify_one();
         State *pstState = m_pstState;
-        bool bEnded = Eventually([pstState]() { return pstState->bEnded.load(); }, 10000ms);
+        bool bEnded = Eventually([pstState]() { return pstState->bEnded.load(); });
         if (!bEnded) {
             /* a job is still blocked: its state must outlive it */
             ADD_FAILURE() << "task " << m_u32Id << " did not end";
@@ -195,33 +184,6 @@ inline bool HostExists(const std::string &path)
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
-
-/* Ends a check that runs in a process of its own (EXPECT_EXIT): prints the
- * failures it met on stderr, where the parent shows them, and exits with 1
- * when there were any. */
-[[noreturn]] inline void ExitWithResult()
-{
-    const ::testing::TestResult *pResult = ::testing::UnitTest::GetInstance()->current_test_info()->result();
-    for (int i = 0; i < pResult->total_part_count(); ++i) {
-        const ::testing::TestPartResult &part = pResult->GetTestPartResult(i);
-        if (part.failed()) {
-            fprintf(stderr, "%s:%d: %s\n", part.file_name() != nullptr ? part.file_name() : "?", part.line_number(),
-                    part.message());
-        }
-    }
-    fflush(nullptr);
-    _exit(pResult->Failed() ? 1 : 0);
-}
-
-/* Runs check in a fresh process: for the platform state that exists once per
- * process (the start, the task table). */
-#define QTATEST_IN_OWN_PROCESS(check)                                                        \
-    do {                                                                                     \
-        const std::string savedStyle = GTEST_FLAG_GET(death_test_style);                     \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                      \
-        EXPECT_EXIT(((check)(), ::qtatest::ExitWithResult()), ::testing::ExitedWithCode(0), ""); \
-        GTEST_FLAG_SET(death_test_style, savedStyle);                                        \
-    } while (0)
 
 }  // namespace qtatest
 

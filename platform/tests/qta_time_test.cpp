@@ -8,6 +8,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -290,7 +291,9 @@ SysTime BoardNow()
 
 TEST(BoardClockTest, SetThenGetGivesTheSetTimeAndLeavesTheHostClock)
 {
-    time_t hostBefore = time(nullptr);
+    /* the host's calendar clock keeps pace with its monotonic clock, however long the case takes */
+    const auto tpWallBefore = std::chrono::system_clock::now();
+    const auto tpMonoBefore = std::chrono::steady_clock::now();
     for (SysTime set : {Make(2030, 6, 15, 12, 34, 56, 789), Make(1971, 1, 1, 0, 0, 0, 0), Make(2069, 12, 31, 23, 59, 0, 5)}) {
         SCOPED_TRACE(Show(set));
         u64 u64Before = VirtMs();
@@ -308,9 +311,11 @@ TEST(BoardClockTest, SetThenGetGivesTheSetTimeAndLeavesTheHostClock)
     ASSERT_EQ(QTA_OK, QTA_SystimeSet(&set));
     QTA_TaskDelay(5000);
     EXPECT_GE(BoardMs(BoardNow()) - BoardMs(set), 5000);
-    time_t hostAfter = time(nullptr);
-    EXPECT_LE(hostAfter - hostBefore, 1) << "the host clock moved";
-    EXPECT_GE(hostAfter, hostBefore);
+    const auto wallElapsed = std::chrono::system_clock::now() - tpWallBefore;
+    const auto monoElapsed = std::chrono::steady_clock::now() - tpMonoBefore;
+    EXPECT_LE(std::chrono::abs(std::chrono::duration_cast<std::chrono::milliseconds>(wallElapsed - monoElapsed)).count(),
+              1000)
+        << "the host clock moved";
     EXPECT_EQ(QTA_ERR_PARAM, QTA_SystimeGet(nullptr));
 }
 

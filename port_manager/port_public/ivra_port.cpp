@@ -1,18 +1,12 @@
 /*
  * Lookups shared by the port families (rows, dedicated lines, baud-rate
- * codes, event bits), the port mutex, and the start of the families whose
- * tasks are not part of the unit yet: those check the table and start nothing.
+ * codes, event bits) and the port mutex.
  */
 #include "ivra_port.h"
 
 #include "qta.h"
 
 namespace {
-
-u16 CheckTable(const PortTableItem *pstTable, u16 u16Rows, const u8 *pu8Priority)
-{
-    return (pstTable == nullptr || u16Rows == 0 || pu8Priority == nullptr) ? 1 : 0;
-}
 
 const u32 kBaudSpeeds[] = {9600, 19200, 1200, 2400, 4800, 14400, 115200};
 const u32 kBaudCodes = sizeof(kBaudSpeeds) / sizeof(kBaudSpeeds[0]);
@@ -103,8 +97,3 @@ u32 IVRA_PortMutexLock(void)
 }
 
 u32 IVRA_PortMutexUnlock(void) { return s_bPortMutexReady ? QTA_MutexUnlock(&s_stPortMutex) : 1; }
-
-u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
-{
-    return CheckTable(pstTable, u16Rows, pu8Priority);
-}

@@ -10,6 +10,11 @@
 
 namespace {
 
+/* suites of TLS 1.2 (TLS 1.3 keeps the library's own) */
+const char kCipherList[] =
+    "EECDH+ECDSA+AESGCM:EECDH+aRSA+AESGCM:EECDH+ECDSA+SHA384:EECDH+ECDSA+SHA256:EECDH+aRSA+SHA384:"
+    "EECDH+aRSA+SHA256:EECDH:EDH+aRSA:RSA+AES:!aNULL:!eNULL:!LOW:!3DES:!MD5:!EXP:!PSK:!SRP:!DSS:!RC4";
+
 /* hands the key's pass phrase to OpenSSL; it goes nowhere else */
 int PassPhrase(char *pcBuf, int iSize, int, void *pUser)
 {
@@ -35,10 +40,12 @@ SSL_CTX *TcpBinTlsNewCtx(const TcpBinTlsCfg *pstCfg)
     }
     SSL_CTX_set_min_proto_version(pstCtx, TLS1_2_VERSION);
     SSL_CTX_set_options(pstCtx, static_cast<uint64_t>(pstCfg->u32Options & TCP_BIN_TLS_OPT_MASK));
-    SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SSL_CTX_set_verify_depth(pstCtx, 5);
     SSL_CTX_set_default_passwd_cb(pstCtx, PassPhrase);
     SSL_CTX_set_default_passwd_cb_userdata(pstCtx, const_cast<char *>(TcpBinTlsString(pstCfg, TCP_BIN_TLS_PASS)));
-    bool bOk = SSL_CTX_load_verify_locations(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA), nullptr) == 1 &&
+    bool bOk = SSL_CTX_set_cipher_list(pstCtx, kCipherList) == 1 &&
+               SSL_CTX_load_verify_locations(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA), nullptr) == 1 &&
                SSL_CTX_use_certificate_chain_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CERT)) == 1 &&
                SSL_CTX_use_PrivateKey_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_KEY), SSL_FILETYPE_PEM) == 1 &&
                SSL_CTX_check_private_key(pstCtx) == 1;

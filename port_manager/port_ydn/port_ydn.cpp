@@ -367,24 +367,35 @@ void ErrorAnswer(YdnPort &stPort, u8 u8Rtn)
     Free(stPort, pcOut);
 }
 
+/* 32 bytes at a time, until the driver's ring is empty: the driver signals
+ * once per burst it takes from the line, so bytes left in the ring would
+ * wait for the next burst. */
 void Receive(YdnPort &stPort)
 {
-    u8 au8Chunk[32];
-    i32 i32Got = DRV_UartRead(stPort.u16Device, au8Chunk, sizeof(au8Chunk));
-    if (i32Got <= 0 || stPort.u8Enabled == 0) {
-        return;
-    }
-    for (i32 i = 0; i < i32Got; i++) {
-        u8 u8Ev = YdnRxFeed(&stPort.stRx, au8Chunk[i]);
-        if (u8Ev == YDN_EV_ERROR) {
-            ErrorAnswer(stPort, stPort.stRx.u8Rtn);
-        } else if (u8Ev == YDN_EV_FRAME) {
-            YdnHead stHead;
-            if (YdnDecodeHead(stPort.stRx.pcFrame, &stHead) &&
-                (stHead.u8Cid2 == 0x50 || stHead.u8Adr == stPort.u8OwnAdr)) {
-                IVRA_PortMgrSetTraffic(stPort.u16Module, 4);
-                Deliver(stPort, stHead);
+    for (;;) {
+        u8 au8Chunk[32];
+        i32 i32Got = DRV_UartRead(stPort.u16Device, au8Chunk, sizeof(au8Chunk));
+        if (i32Got <= 0) {
+            return;
+        }
+        if (stPort.u8Enabled == 0) {
+            continue;
+        }
+        for (i32 i = 0; i < i32Got; i++) {
+            u8 u8Ev = YdnRxFeed(&stPort.stRx, au8Chunk[i]);
+            if (u8Ev == YDN_EV_ERROR) {
+                ErrorAnswer(stPort, stPort.stRx.u8Rtn);
+            } else if (u8Ev == YDN_EV_FRAME) {
+                YdnHead stHead;
+                if (YdnDecodeHead(stPort.stRx.pcFrame, &stHead) &&
+                    (stHead.u8Cid2 == 0x50 || stHead.u8Adr == stPort.u8OwnAdr)) {
+                    IVRA_PortMgrSetTraffic(stPort.u16Module, 4);
+                    Deliver(stPort, stHead);
+                }
             }
+        }
+        if (static_cast<u32>(i32Got) < sizeof(au8Chunk)) {
+            return;
         }
     }
 }

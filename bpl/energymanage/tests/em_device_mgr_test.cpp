@@ -17,6 +17,8 @@
 #include "em_battery_manager.h"
 #include "em_libattery_manager.h"
 #include "em_lvd_manager.h"
+#include "em_diesel_sp_manager.h"
+#include "em_efuse_manager.h"
 #include "em_mains_manager.h"
 #include "em_object_creator.h"
 #include "em_public.h"
@@ -122,7 +124,7 @@ protected:
             delete pManager;
         }
         EmCreator_RemoveBinding(&m_devices);
-        for (u16 u16Kind : {EM_KIND_MAINS, EM_KIND_LOADS, EM_KIND_EFUSE, EM_KIND_AC_AIRCON}) {
+        for (u16 u16Kind : {EM_KIND_MAINS, EM_KIND_LOADS, EM_KIND_EFUSE, EM_KIND_AC_AIRCON, EM_KIND_DIESEL}) {
             EmCreator_SetFactory(u16Kind, nullptr);
         }
         Drain();
@@ -353,6 +355,48 @@ TEST_F(EmDeviceMgrTest, TheBuiltLoadManagerIsCreatedScheduledAndBound)
     }
     EXPECT_TRUE(bScheduled);
     EXPECT_LT(0, BoundTo(kS, m_devices.m_pLoads));
+}
+
+TEST_F(EmDeviceMgrTest, TheBuiltDieselAndEfuseManagersAreCreatedScheduledAndBound)
+{
+    EmCreator_SetFactory(EM_KIND_DIESEL, EmNewDieselManager);
+    EmCreator_SetFactory(EM_KIND_EFUSE, EmNewEfuseManager);
+    const u16 kD = 20;
+    List({4, 4, 0x8001, 1, kS, 0x800E, 1, kD, 0x8033, 1, kE, 0x8033, 1, 11});
+    ASSERT_NE(nullptr, dynamic_cast<CEMDieselSpManager *>(m_devices.m_pDiesel));
+    EXPECT_STREQ("DieselSp", m_devices.m_pDiesel->GetName());
+    EXPECT_EQ(300, dynamic_cast<CEMSupplyDeviceInterface *>(m_devices.m_pDiesel)->GetPriority());
+    bool bDieselSupply = false;
+    for (u16 i = 0; i < m_sched.SupplyCount(); ++i) {
+        bDieselSupply |= m_sched.Supplies()[i].pDevice == dynamic_cast<CEMSupplyDeviceInterface *>(m_devices.m_pDiesel);
+    }
+    EXPECT_TRUE(bDieselSupply);
+    /* thirteen rows of the generator and three of the system */
+    EXPECT_EQ(13, BoundTo(kD, m_devices.m_pDiesel));
+    EXPECT_EQ(3, BoundTo(kS, m_devices.m_pDiesel));
+    for (u16 s = 0; s < 2; ++s) {
+        CEMDeviceInterface *pEfuse = m_devices.m_astEfuse[s].pManager;
+        ASSERT_NE(nullptr, dynamic_cast<CEMEfuseManager *>(pEfuse)) << s;
+        EXPECT_STREQ("efuse", pEfuse->GetName());
+        EXPECT_EQ(500, dynamic_cast<CEMLoadDeviceInterface *>(pEfuse)->GetPriority());
+        EXPECT_EQ(72, BoundTo(m_devices.m_astEfuse[s].u16Id, pEfuse));
+        EXPECT_EQ(11, BoundTo(kS, pEfuse));
+        bool bLoad = false;
+        for (u16 i = 0; i < m_sched.LoadCount(); ++i) {
+            bLoad |= m_sched.Loads()[i].pDevice == dynamic_cast<CEMLoadDeviceInterface *>(pEfuse);
+        }
+        EXPECT_TRUE(bLoad) << s;
+    }
+    EXPECT_NE(m_devices.m_astEfuse[0].pManager, m_devices.m_astEfuse[1].pManager);
+    char szLine[64];
+    snprintf(szLine, sizeof(szLine), "Sp%p", dynamic_cast<void *>(m_devices.m_pDiesel));
+    EXPECT_NE(std::string::npos, RunLog().find(szLine));
+    /* the generator's removal takes its manager out of the scheduler */
+    const u16 u16Supplies = m_sched.SupplyCount();
+    EXPECT_EQ(0, m_devices.OnEquipRemoved(0x800E, kD));
+    EXPECT_EQ(nullptr, m_devices.m_pDiesel);
+    EXPECT_EQ(u16Supplies - 1, m_sched.SupplyCount());
+    EXPECT_NE(std::string::npos, RunLog().find("~CEMDS:"));
 }
 
 TEST_F(EmDeviceMgrTest, BadListsCreateNothing)

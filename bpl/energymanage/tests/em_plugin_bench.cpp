@@ -2,8 +2,10 @@
  * Energy-management benchmarks: one 0x20A report of the battery group's 234
  * signals into the lead-acid cells (per report and per signal, beside a plain
  * copy of the same 234 values as the baseline), one scheduler Run with ten
- * managers, and one 2-s tick of the start-up managers as a share of its
- * period.
+ * managers, one 2-s tick of the start-up managers as a share of its
+ * period, and one tick of the site's supply and load managers (load routes,
+ * two e-fuse boards, mains, diesel generator, air conditioner) with their
+ * cells reported, as a share of the same period.
  */
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,12 @@
 
 #include <vector>
 
+#include "em_ac_aircon_manager.h"
+#include "em_diesel_sp_manager.h"
+#include "em_efuse_manager.h"
+#include "em_lvd_manager.h"
+#include "em_mains_manager.h"
+#include "em_object_creator.h"
 #include "em_plugin.h"
 #include "em_public.h"
 #include "em_scheduler_manage.h"
@@ -21,6 +29,7 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
+#include "qta.h"
 
 namespace {
 
@@ -166,6 +175,109 @@ void BM_TickShareOfPeriod(benchmark::State &state)
     state.counters["share_of_period"] = dNs / static_cast<double>(state.iterations()) / (EM_TICK_MS * 1e6);
 }
 BENCHMARK(BM_TickShareOfPeriod);
+
+void IdleTask(u32, u32, u32, u32)
+{
+    for (;;) {
+        QTA_TaskDelay(100000);
+    }
+}
+
+void DrainEquipQueue()
+{
+    MsgHead *pstMsg = nullptr;
+    while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstMsg, 0) == 0) {
+        IVRA_MsgFree(pstMsg);
+    }
+}
+
+void Put(CEMDeviceInterface *pManager, u16 u16Cell, u32 u32Value) { (void)pManager->OnSignal(u16Cell, &u32Value); }
+void PutF(CEMDeviceInterface *pManager, u16 u16Cell, float fValue)
+{
+    u32 u32Bits;
+    memcpy(&u32Bits, &fValue, 4);
+    Put(pManager, u16Cell, u32Bits);
+}
+
+void BM_SiteManagersTickShareOfPeriod(benchmark::State &state)
+{
+    static u32 s_u32Idle = 0;
+    IVRA_MsgManagerInit();
+    if (s_u32Idle == 0) {
+        (void)QTA_TaskCreate("EMIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr);
+    }
+    (void)IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, s_u32Idle, 0x1, 256);
+    EmCreator_SetFactory(EM_KIND_MAINS, EmNewMainsManager);
+    EmCreator_SetFactory(EM_KIND_DIESEL, EmNewDieselManager);
+    EmCreator_SetFactory(EM_KIND_LOADS, EmNewLoadManager);
+    EmCreator_SetFactory(EM_KIND_AC_AIRCON, EmNewAcAirconManager);
+    EmCreator_SetFactory(EM_KIND_EFUSE, EmNewEfuseManager);
+    CEMSignalManager signals;
+    CEMScheduler sched;
+    CEMDeviceManager devices;
+    (void)signals.Init(IVRA_EM_TYPE_COUNT, g_au16EmTypes, IVRA_EM_ROW_COUNT, g_astEmSigRows, IVRA_MODULE_ENERGY_MANAGE,
+                       EmPublic_MemHandle());
+    (void)EmCreator_AddBinding(&devices, &signals, &sched);
+    (void)devices.Init();
+    const u16 au16List[] = {5, 5, 0x8001, 1, 1, 0x800E, 1, 20, 0x8033, 1, 30, 0x8033, 1, 31, 0x8021, 1, 40};
+    devices.OnEquipList(reinterpret_cast<const u8 *>(au16List), sizeof(au16List));
+    DrainEquipQueue();
+    /* an AC failure on a site at 47 V with its settings reported: every manager works its conditions */
+    for (u16 d = 0; d < devices.DeviceCount(); ++d) {
+        CEMDeviceInterface *pManager = devices.Device(d);
+        const char *pszName = pManager->GetName();
+        if (strcmp(pszName, "efuse") == 0) {
+            Put(pManager, 101, 0);
+            Put(pManager, 115, 0);
+            Put(pManager, 124, 1);
+            PutF(pManager, 116, 47.0f);
+            PutF(pManager, 117, 12.0f);
+            for (u16 i = 0; i < 10; ++i) {
+                Put(pManager, i, 1);
+                Put(pManager, static_cast<u16>(10 + i), i % 2);
+                Put(pManager, static_cast<u16>(20 + i), 30);
+                PutF(pManager, static_cast<u16>(30 + i), 44.0f);
+                PutF(pManager, static_cast<u16>(40 + i), 50.0f);
+            }
+        } else if (strcmp(pszName, "DieselSp") == 0) {
+            Put(pManager, 7, 3);
+            Put(pManager, 5, 0);
+            Put(pManager, 4, 2);
+            Put(pManager, 12, 1);
+            Put(pManager, 13, 75600);
+            Put(pManager, 14, 18000);
+        } else if (strcmp(pszName, "load") == 0) {
+            Put(pManager, 1, 0);
+            Put(pManager, 50, 0);
+            Put(pManager, 63, 1);
+            PutF(pManager, 52, 47.0f);
+            Put(pManager, 6, 1);
+            Put(pManager, 7, 0);
+            PutF(pManager, 9, 45.0f);
+        } else if (strcmp(pszName, "Ac Aircon") == 0) {
+            Put(pManager, 0, 1);
+            PutF(pManager, 1, 2.0f);
+        }
+    }
+    double dNs = 0;
+    for (auto _ : state) {
+        auto tStart = std::chrono::steady_clock::now();
+        sched.Run();
+        dNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - tStart).count();
+        /* the set requests would go to the equipment manager's task */
+        DrainEquipQueue();
+    }
+    state.counters["managers"] = devices.DeviceCount();
+    state.counters["period_ms"] = EM_TICK_MS;
+    state.counters["share_of_period"] = dNs / static_cast<double>(state.iterations()) / (EM_TICK_MS * 1e6);
+    while (devices.DeviceCount() > 0) {
+        CEMDeviceInterface *pManager = devices.Device(0);
+        (void)devices.RemoveDevice(pManager);
+        delete pManager;
+    }
+    EmCreator_RemoveBinding(&devices);
+}
+BENCHMARK(BM_SiteManagersTickShareOfPeriod);
 
 }  // namespace
 

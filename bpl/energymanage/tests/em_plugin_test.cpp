@@ -134,10 +134,15 @@ TEST_F(EmPluginTest, TheListCreatesTheBatteryManagerAndTicksRunIt)
     ASSERT_NE(nullptr, pBattery->m_pu32Cells);
     EXPECT_EQ(0x41200000u, pBattery->m_pu32Cells[0]);
     EXPECT_EQ(0xFFFFFFFFu, pBattery->m_pu32Cells[1]) << "unreported cells stay invalid";
-    EXPECT_EQ(1u, pBattery->m_u32FileAnswers);
+    EXPECT_EQ(1u, pBattery->Event().FileAnswers());
     m_pPlugin->PeriodicRun();
-    EXPECT_FLOAT_EQ(0.0f, pBattery->m_fSupplyGranted);
-    EXPECT_TRUE(Drain(IVRA_MODULE_EQUIP_MANAGER).empty());
+    EXPECT_FLOAT_EQ(0.0f, pBattery->m_fSupplyAllot);
+    /* the manager ran: whatever it asked for is a set request for the battery group */
+    for (const Sent &s : Drain(IVRA_MODULE_EQUIP_MANAGER)) {
+        EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, s.u16Type);
+        ASSERT_GE(s.payload.size(), 2u);
+        EXPECT_EQ(3, s.payload[0] | (s.payload[1] << 8));
+    }
 }
 
 TEST_F(EmPluginTest, TwoAdditionsBetweenTicksCauseOneResubscription)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "unit_runner.h"
 
@@ -45,6 +46,83 @@ TEST(EmPluginUnitTest, TheTaskRunsAndTheBatteryGroupGetsItsManager)
     EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
     EXPECT_FALSE(unit.FileExists("/sim/reboots.log")) << unit.ReadFile("/sim/reboots.log");
     EXPECT_EQ(std::string::npos, unit.RunLog().find("ENERGYMANAGEPLUG dead")) << unit.RunLog();
+}
+
+}  // namespace
+
+namespace {
+
+/* A console command of the debugging tool against the running unit. */
+std::string Console(const zevtest::UnitRun &unit, const std::vector<std::string> &words)
+{
+    std::vector<std::string> args = {"debugging", "ivra"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::string output;
+    (void)unit.RunProgram(args, &output, 30000);
+    return output;
+}
+
+/* Polls a console read until its output holds the text. */
+bool WaitOutput(const zevtest::UnitRun &unit, const std::vector<std::string> &words, const std::string &text)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (Console(unit, words).find(text) != std::string::npos) {
+            return true;
+        }
+        usleep(50000);
+    }
+    return false;
+}
+
+/* The run log with the part that a rotation moved aside before it. */
+std::string WholeRunLog(const zevtest::UnitRun &unit)
+{
+    return unit.ReadFile("/mnt/sub_bin/sys_log/run_log_back.log") + unit.RunLog();
+}
+
+/* Lines of the creator that name a made mains manager: "M" and its address. */
+size_t MainsLines(const std::string &log)
+{
+    size_t n = 0;
+    size_t at = 0;
+    while ((at = log.find("em_object_creator", at)) != std::string::npos) {
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.find("]:M0x") != std::string::npos) {
+            ++n;
+        }
+        at = (end == std::string::npos) ? log.size() : end;
+    }
+    return n;
+}
+
+TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
+{
+    UnitRun unit(100);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    ASSERT_TRUE(unit.WaitFor("]:M0x")) << unit.RunLog();
+    /* the console may show the line a moment before the run log holds it */
+    for (int i = 0; i < 400 && MainsLines(WholeRunLog(unit)) == 0; ++i) {
+        usleep(5000);
+    }
+    EXPECT_EQ(1u, MainsLines(WholeRunLog(unit))) << WholeRunLog(unit);
+    EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2101,0,1"}).find("Set Sig Val OK!"));
+    /* a few board seconds apart: each value is seen by at least one 2 s tick */
+    for (const char *pszValue : {"0", "1", "0"}) {
+        EXPECT_NE(std::string::npos, Console(unit, {"a", std::string("8001,1,2159,0,") + pszValue}).find("Set Sig Val OK!"))
+            << pszValue;
+        usleep(100 * 1000);
+    }
+    ASSERT_TRUE(unit.WaitFor("L[0]>F 1->0")) << unit.RunLog();
+    EXPECT_NE(std::string::npos, WholeRunLog(unit).find("L[0]:1 E:5"));
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2162"}, "[Result] : 1\n")) << Console(unit, {"v", "8001,1,2162"});
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2108"}, "[Result] : 5\n")) << Console(unit, {"v", "8001,1,2108"});
+    EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2159,0,1"}).find("Set Sig Val OK!"));
+    /* the route starts connected: this is the first move back */
+    EXPECT_TRUE(unit.WaitFor("L[0]>F 0->1")) << unit.RunLog();
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2162"}, "[Result] : 0\n")) << Console(unit, {"v", "8001,1,2162"});
+    EXPECT_EQ(1u, MainsLines(WholeRunLog(unit)));
 }
 
 }  // namespace

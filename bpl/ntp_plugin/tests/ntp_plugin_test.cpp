@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "eventually.h"
 #include "board_fixture.h"
 #include "board_net.h"
 #include "ivra_log.h"
@@ -240,11 +241,7 @@ protected:
     template <typename Pred>
     static void WaitFor(Pred pred)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_TRUE(pred());
+        ASSERT_TRUE(zevtest::Eventually(pred));
     }
 
     /* The next 0x0B06 the plug-in sends: the UTC seconds it asks for. */

@@ -22,6 +22,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "eventually.h"
 #include "drv_adapter.h"
 #include "drv_adp_log.h"
 #include "drv_can.h"
@@ -101,19 +102,6 @@ u32 StartWaker()
     return u32Task;
 }
 
-template <typename Pred>
-bool WaitUntil(Pred pred, int iTimeoutMs = 10000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 u32 Received(u16 u16Id)
 {
     const DrvCanDebug *pstDebug = nullptr;
@@ -156,7 +144,7 @@ TEST_F(CanDriverTest, InitWritesTheSysfsFilesAndBringsTheBusUp)
     EXPECT_FALSE(IsUp("can1"));
     EXPECT_NE(std::string::npos, Log().find("init can0, info=0x"));
     EXPECT_NE(std::string::npos, Log().find("can0 mask=0x0 filter=0x0"));
-    ASSERT_TRUE(WaitUntil([&] { return Log().find("adp_can_task: tid = ") != std::string::npos; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Log().find("adp_can_task: tid = ") != std::string::npos; }));
 
     /* an open bus: a second init touches nothing */
     zevtest::WriteBoardFile("/sys/class/net/can0/can_bittiming/bitrate", "x");
@@ -243,8 +231,8 @@ TEST_F(CanDriverTest, FramesTravelBothWaysAndWakeTheRegisteredTask)
     /* a device sends two frames; bit 31 is cleared on receive */
     ASSERT_TRUE(dev.Send(0x90850102u, {0x01, 0x02, 0x03}));
     ASSERT_TRUE(dev.Send(0x10850103u, {}));
-    ASSERT_TRUE(WaitUntil([&] { return Received(CAN0_ID) >= 2; }));
-    ASSERT_TRUE(WaitUntil([&] { return g_u32Wakes.load() >= 1; })) << "the registered task is woken";
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(CAN0_ID) >= 2; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return g_u32Wakes.load() >= 1; })) << "the registered task is woken";
     DrvCanFrame astIn[4] = {};
     ASSERT_EQ(2, DRV_CanRead(CAN0_ID, astIn, 4));
     EXPECT_EQ(0x10850102u, astIn[0].id);
@@ -273,7 +261,7 @@ TEST_F(CanDriverTest, AFullRingKeepsWhatItHoldsAndCountsTheRest)
     for (u32 i = 0; i < 260; ++i) {
         ASSERT_TRUE(dev.Send(0x80000000u | i, {static_cast<u8>(i)}));
     }
-    ASSERT_TRUE(WaitUntil([&] { return Received(CAN0_ID) >= 260; })) << Received(CAN0_ID);
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(CAN0_ID) >= 260; })) << Received(CAN0_ID);
     std::vector<DrvCanFrame> got;
     DrvCanFrame astIn[100];
     for (i32 n; (n = DRV_CanRead(CAN0_ID, astIn, 100)) > 0;) {
@@ -287,7 +275,7 @@ TEST_F(CanDriverTest, AFullRingKeepsWhatItHoldsAndCountsTheRest)
 
     /* room again: the next frame is taken */
     ASSERT_TRUE(dev.Send(0x80000999u, {}));
-    ASSERT_TRUE(WaitUntil([&] { return Received(CAN0_ID) >= 261; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(CAN0_ID) >= 261; }));
     ASSERT_EQ(1, DRV_CanRead(CAN0_ID, astIn, 100));
     EXPECT_EQ(0x999u, astIn[0].id);
 }

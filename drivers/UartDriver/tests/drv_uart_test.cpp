@@ -28,6 +28,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "eventually.h"
 #include "child_process.h"
 #include "drv_adapter.h"
 #include "drv_lumport.h"
@@ -109,19 +110,6 @@ u32 StartWaker()
 
 const DrvUartPara kPara9600{9600, 0, 0, DRV_UART_PARITY_NONE};
 
-template <typename Pred>
-bool WaitUntil(Pred pred, int iTimeoutMs = 10000)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
 u32 Received(u16 u16Id)
 {
     u32 *pu32Counters = nullptr;
@@ -171,8 +159,8 @@ TEST_F(UartDriverTest, BytesTravelBothWaysAndWakeTheRegisteredTask)
     Peer peer("ttyS1");
     ASSERT_TRUE(peer.Ready());
     ASSERT_EQ("ok", peer.Ask("w 0103000a0002e5c9"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= 8; }));
-    ASSERT_TRUE(WaitUntil([&] { return g_u32Wakes.load() >= 1; })) << "the registered task is woken";
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= 8; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return g_u32Wakes.load() >= 1; })) << "the registered task is woken";
     EXPECT_EQ("0103000a0002e5c9", Hex(ReadAll(u16Id)));
     EXPECT_EQ("-", Hex(ReadAll(u16Id))) << "a read takes the bytes once";
 
@@ -185,7 +173,7 @@ TEST_F(UartDriverTest, BytesTravelBothWaysAndWakeTheRegisteredTask)
     EXPECT_EQ(3, DRV_UartWrite(u16Id, au8Answer, 3));
     EXPECT_EQ("010304", peer.Read(3));
     ASSERT_EQ("ok", peer.Ask("w 55aa"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= 10; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= 10; }));
     EXPECT_EQ("55aa", Hex(ReadAll(u16Id)));
 
     u32 *pu32Counters = nullptr;
@@ -223,14 +211,14 @@ TEST_F(UartDriverTest, AFullRingKeepsTheFirstBytesAndCountsTheRest)
         sent[i] = static_cast<u8>(i * 7 + 1);
     }
     ASSERT_EQ("ok", peer.Ask("w " + Hex(sent)));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= 310; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= 310; }));
     EXPECT_EQ(11u, DRV_UartDropped(u16Id));
     std::vector<u8> got = ReadAll(u16Id, 400);
     EXPECT_EQ(Hex(std::vector<u8>(sent.begin(), sent.begin() + 299)), Hex(got));
 
     /* the ring works on after the overrun */
     ASSERT_EQ("ok", peer.Ask("w 0102"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= 312; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= 312; }));
     EXPECT_EQ("0102", Hex(ReadAll(u16Id)));
 }
 
@@ -279,21 +267,21 @@ TEST_F(UartDriverTest, TheNinthBitTravelsInTheParmrkForm)
     EXPECT_EQ(19200u, stLine.u32Speed);
     u32 u32Before = Received(u16Id);
     ASSERT_EQ("ok", peer.Ask("w ff000507ffff"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= u32Before + 6; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= u32Before + 6; }));
     EXPECT_EQ("05010700ff00", Hex(ReadAll(u16Id))) << "{character, flag} pairs";
 
     u32 u32Off = 0;
     ASSERT_EQ(0, DRV_UartCtl(u16Id, DRV_UART_CMD_NINTH, &u32Off));
     u32Before = Received(u16Id);
     ASSERT_EQ("ok", peer.Ask("w ff000507ffff"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= u32Before + 3; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= u32Before + 3; }));
     EXPECT_EQ("0507ff", Hex(ReadAll(u16Id))) << "characters only";
 
     u32 u32None = DRV_UART_PARITY_NONE;
     ASSERT_EQ(0, DRV_UartCtl(u16Id, DRV_UART_CMD_PARITY, &u32None));
     u32Before = Received(u16Id);
     ASSERT_EQ("ok", peer.Ask("w ff0005ff"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= u32Before + 4; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= u32Before + 4; }));
     EXPECT_EQ("ff0005ff", Hex(ReadAll(u16Id))) << "without mark or space parity bytes pass unchanged";
     ASSERT_EQ(2, DRV_UartWrite(u16Id, au8Address, 2));
     EXPECT_EQ("01ff", peer.Read(2));
@@ -308,7 +296,7 @@ TEST_F(UartDriverTest, SocatCarriesBytesBothWays)
         Child sender({"/usr/bin/socat", "-u", "STDIN", line});
         sender.Send("socat-to-unit");
         sender.CloseInput();
-        ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= 13; }));
+        ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= 13; }));
         sender.All(5000);
     }
     std::vector<u8> got = ReadAll(u16Id);
@@ -319,7 +307,7 @@ TEST_F(UartDriverTest, SocatCarriesBytesBothWays)
     const std::string text = "unit-to-socat";
     ASSERT_EQ(13, DRV_UartWrite(u16Id, reinterpret_cast<const u8 *>(text.data()), 13));
     std::string out;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         out += receiver.All(100);
         return out.find(text) != std::string::npos;
     }));
@@ -443,7 +431,7 @@ TEST_F(UartDriverTest, Command12GivesARinglessPortItsRing)
     Peer peer("ttyS3");
     ASSERT_TRUE(peer.Ready());
     ASSERT_EQ("ok", peer.Ask("w a1a2a3"));
-    ASSERT_TRUE(WaitUntil([&] { return Received(u16Id) >= 3; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Received(u16Id) >= 3; }));
     EXPECT_EQ("a1a2a3", Hex(ReadAll(u16Id)));
     EXPECT_EQ(0u, DRV_UartDropped(u16Id));
 }
@@ -478,7 +466,7 @@ TEST_F(UartDriverTest, TheFirstVirtualPortStartsTheBridgeDaemonOnce)
     ASSERT_EQ(0, DRV_UartInit(UART0_ID + 7, &kPara9600));
     EXPECT_TRUE(zevtest::BoardFileExists("/sim/tty/ttySV0"));
     EXPECT_TRUE(zevtest::BoardFileExists("/sim/tty/ttySV1"));
-    ASSERT_TRUE(WaitUntil([] { return ReadBoardFile("/sim/lumportd.log").find("lumportd started") != std::string::npos; }));
+    ASSERT_TRUE(zevtest::Eventually([] { return ReadBoardFile("/sim/lumportd.log").find("lumportd started") != std::string::npos; }));
     const std::string shell = ReadBoardFile("/sim/shell.log");
     size_t first = shell.find("/usr/ko/lumportd &");
     ASSERT_NE(std::string::npos, first) << shell;
@@ -510,23 +498,23 @@ TEST_F(UartDriverTest, OnTheBridgeBoardTheDaemonIsStoppedAtStartAndRestartedWhen
 {
     zevtest::WriteBoardFile("/sim/dev/bsp_prj", g_astDrvBoardCfg[5].name);
     ASSERT_NE(-1, BRD_System("/usr/ko/lumportd &"));
-    ASSERT_TRUE(WaitUntil([] { return CountOf(ReadBoardFile("/sim/lumportd.log"), "started") == 1; }));
+    ASSERT_TRUE(zevtest::Eventually([] { return CountOf(ReadBoardFile("/sim/lumportd.log"), "started") == 1; }));
     i32 i32Old = -1;
-    ASSERT_TRUE(WaitUntil([&] { return (i32Old = DRV_GetPidOf("lumportd")) > 0; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return (i32Old = DRV_GetPidOf("lumportd")) > 0; }));
 
     ASSERT_EQ(0, DRV_CfgInit());
     EXPECT_EQ(5u, DRV_CurrentBoard()->index);
     EXPECT_NE(std::string::npos, Log().find("] DRV_Kill_adp: kill lumportd\n")) << Log();
-    EXPECT_TRUE(WaitUntil([] { return DRV_GetPidOf("lumportd") < 0; })) << "the old daemon is gone";
+    EXPECT_TRUE(zevtest::Eventually([] { return DRV_GetPidOf("lumportd") < 0; })) << "the old daemon is gone";
 
     ASSERT_EQ(0, DRV_UartInit(UART0_ID + 6, &kPara9600));
     i32 i32Daemon = -1;
-    ASSERT_TRUE(WaitUntil([&] { return (i32Daemon = DRV_GetPidOf("lumportd")) > 0; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return (i32Daemon = DRV_GetPidOf("lumportd")) > 0; }));
     EXPECT_NE(i32Old, i32Daemon);
     char szKill[32];
     snprintf(szKill, sizeof(szKill), "kill -9 %d", static_cast<int>(i32Daemon));
     ASSERT_EQ(0, BRD_System(szKill));
-    EXPECT_TRUE(WaitUntil([] { return CountOf(ReadBoardFile("/sim/lumportd.log"), "started") == 3; }, 20000))
+    EXPECT_TRUE(zevtest::Eventually([] { return CountOf(ReadBoardFile("/sim/lumportd.log"), "started") == 3; }))
         << "the adapter task's check restarts it";
     EXPECT_EQ(1u, CountOf(Log(), "] DRV_PullLumport: pull lumportd\n")) << "the restart is not the first start";
 }
@@ -534,7 +522,7 @@ TEST_F(UartDriverTest, OnTheBridgeBoardTheDaemonIsStoppedAtStartAndRestartedWhen
 TEST_F(UartDriverTest, OnTheUnitsOwnBoardNoDaemonIsStoppedOrChecked)
 {
     ASSERT_NE(-1, BRD_System("/usr/ko/lumportd &"));
-    ASSERT_TRUE(WaitUntil([] { return DRV_GetPidOf("lumportd") > 0; }));
+    ASSERT_TRUE(zevtest::Eventually([] { return DRV_GetPidOf("lumportd") > 0; }));
     ASSERT_EQ(0, DRV_CfgInit());
     EXPECT_EQ(std::string::npos, Log().find("DRV_Kill_adp"));
     EXPECT_GT(DRV_GetPidOf("lumportd"), 0);

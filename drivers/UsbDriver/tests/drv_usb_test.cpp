@@ -17,6 +17,7 @@
 #include "board_fixture.h"
 #include "drv_adapter.h"
 #include "drv_usb.h"
+#include "eventually.h"
 #include "qta.h"
 
 namespace {
@@ -42,13 +43,10 @@ std::vector<u32> Calls()
     return g_au32Calls;
 }
 
-/* Waits in board time until the hook heard n calls. */
+/* Waits until the hook heard n calls. */
 bool WaitCalls(size_t uCount)
 {
-    for (int i = 0; i < 300 && Calls().size() < uCount; ++i) {
-        QTA_TaskDelay(100);
-    }
-    return Calls().size() >= uCount;
+    return zevtest::Eventually([uCount] { return Calls().size() >= uCount; });
 }
 
 void Mount(const std::string &name, bool bBlock)
@@ -63,6 +61,11 @@ void Mount(const std::string &name, bool bBlock)
 void Unmount() { WriteBoardFile("/proc/self/mounts", "rootfs / rootfs rw 0 0\n"); }
 
 bool Logged(const std::string &text) { return ReadBoardFile(DRV_ADP_LOG_PATH).find(text) != std::string::npos; }
+/* A line the task logs after it called the hook. */
+bool LoggedSoon(const std::string &text)
+{
+    return zevtest::Eventually([&text] { return Logged(text); });
+}
 
 /* The number of trace entries of a tag on the USB channel. */
 u32 Traced(u16 u16Tag)
@@ -103,7 +106,7 @@ TEST_F(UsbDriverTest, APlugAndAPullAreToldWithThePath)
     ASSERT_TRUE(WaitCalls(1));
     EXPECT_EQ(std::vector<u32>{1}, Calls());
     EXPECT_STREQ("/mnt/usb/sda1", DRV_UsbGetPath());
-    EXPECT_TRUE(Logged("usb in sda1"));
+    EXPECT_TRUE(LoggedSoon("usb in sda1"));
     Unmount();
     ASSERT_TRUE(WaitCalls(2));
     EXPECT_EQ((std::vector<u32>{1, 0}), Calls());
@@ -116,10 +119,7 @@ TEST_F(UsbDriverTest, ADiskWithoutItsBlockEntryIsNoStick)
     ASSERT_EQ(0u, DRV_UsbAddHook(Hook));
     Mount("sdb1", false);
     const u32 u32Cycles = Traced(152);
-    for (int i = 0; i < 300 && Traced(152) < u32Cycles + 3; ++i) {
-        QTA_TaskDelay(100);
-    }
-    EXPECT_GE(Traced(152), u32Cycles + 3) << "three cycles passed";
+    EXPECT_TRUE(zevtest::Eventually([u32Cycles] { return Traced(152) >= u32Cycles + 3; })) << "three cycles passed";
     EXPECT_TRUE(Calls().empty());
     BRD_MkdirAll("/sys/block/sdb", 0755);
     EXPECT_TRUE(WaitCalls(1));
@@ -143,15 +143,10 @@ TEST_F(UsbDriverTest, AStickMountedBetweenTheScansIsToldACycleLater)
     ASSERT_EQ(0u, DRV_UsbAddHook(Hook));
     /* wait for a first scan that found nothing, then mount before the second */
     const u32 u32First = Traced(149);
-    for (int i = 0; i < 2000 && Traced(149) == u32First; ++i) {
-        QTA_TaskDelay(1);
-    }
+    ASSERT_TRUE(zevtest::Eventually([u32First] { return Traced(149) != u32First; }));
     const u32 u32Second = Traced(152);
     Mount("sda1", true);
-    for (int i = 0; i < 2000 && Traced(152) == u32Second; ++i) {
-        QTA_TaskDelay(1);
-    }
-    ASSERT_GT(Traced(152), u32Second);
+    ASSERT_TRUE(zevtest::Eventually([u32Second] { return Traced(152) != u32Second; }));
     EXPECT_GE(Traced(169), 1u) << "the two scans disagreed";
     EXPECT_TRUE(Calls().empty()) << "not told in the cycle that saw it once";
     EXPECT_TRUE(WaitCalls(1));

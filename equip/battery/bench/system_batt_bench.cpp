@@ -6,10 +6,11 @@
  * manager's run limit of 19 ms: the median and the 99th percentile of one
  * run, and the share of one core when the whole set runs every 100 ms.
  * Also the system equipment's work of one second (its site items and the
- * energy and performance step) and its ten-minute statistics step, each
- * with its share of one core at its own period; the system's run steps
- * outside the sampling cycle, the group's contactor step and its
- * temperature-cycle battery detection.
+ * energy and performance step), its ten-minute statistics step and the
+ * battery group's minute statistics during a discharge, each with its
+ * share of one core at its own period; the system's run steps outside the
+ * sampling cycle, the group's contactor step and its temperature-cycle
+ * battery detection.
  */
 #include <benchmark/benchmark.h>
 
@@ -20,10 +21,14 @@
 #include <vector>
 
 #include <ftw.h>
+#include <fstream>
 
 #include "alarm_manager.h"
 #include "batt_equip_factory.h"
+#include "batt_group_sampler.h"
 #include "board.h"
+#include "drv_adapter.h"
+#include "drv_adc.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
@@ -31,6 +36,40 @@
 #include "ivra_product_public.h"
 #include "msg_manager.h"
 #include "system_equip_factory.h"
+
+/* Allocation count while g_bCountAllocs is set, outside the sanitizer builds: the C
+ * allocations, under the platform's memory handles and the program's operator new. */
+namespace {
+bool g_bCountAllocs = false;
+unsigned long g_ulAllocs = 0;
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" void *__libc_malloc(size_t size);
+extern "C" void *__libc_calloc(size_t n, size_t size);
+extern "C" void *__libc_realloc(void *p, size_t size);
+extern "C" void *malloc(size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    return __libc_malloc(size);
+}
+extern "C" void *calloc(size_t n, size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    return __libc_calloc(n, size);
+}
+extern "C" void *realloc(void *p, size_t size)
+{
+    if (g_bCountAllocs) {
+        ++g_ulAllocs;
+    }
+    return __libc_realloc(p, size);
+}
+#endif
 
 namespace {
 
@@ -148,6 +187,68 @@ void BM_BattGroupRunWith12Strings(benchmark::State &state)
 }
 BENCHMARK(BM_BattGroupRunWith12Strings)->Unit(benchmark::kMillisecond);
 
+/* One A/D cycle of the group's sampler (its tenth call) on a block with six shunt
+ * records at 2.1 A and channels at their ground, beside the 1 s period it runs at: its
+ * time, the A/D reads it made (at most 9) and the allocations (0). The system's run
+ * above includes its sampling cycle, whose once-per-second A/D step is in every tenth run. */
+void BM_BattAdCycle(benchmark::State &state)
+{
+    Site &site = TheSite();
+    if (!site.bOk) {
+        state.SkipWithError("no site");
+        return;
+    }
+    std::string image;
+    for (u32 w = 0; w < 56; ++w) {
+        const u32 u32Word = (w < 24) ? ((w % 4 == 0) ? 5950u : (w % 4 == 1) ? 62000u : (w % 4 == 2) ? 2000u : 1u)
+                                     : (w == 52) ? 62000u : 2000u;
+        for (int b = 0; b < 4; ++b) {
+            image += static_cast<char>(u32Word >> (8 * b));
+        }
+    }
+    char szPath[512];
+    if (BRD_MapPath("/dev/adc", szPath, sizeof(szPath)) != 0) {
+        state.SkipWithError("no board path");
+        return;
+    }
+    std::ofstream(szPath, std::ios::binary) << image;
+    (void)DRV_CfgInit();
+    (void)DRV_AdcInit(ADC1_ID);
+    CBattGroupEquipment *pGroup = site.battFactory.GetGroup();
+    std::vector<double> cycles;
+    u32 u32MaxReads = 0;
+    unsigned long ulAllocs = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 9; ++i) {
+            SampleBattAd(pGroup);
+        }
+        const u32 u32Reads = BattSamplerAdReads();
+        g_ulAllocs = 0;
+        g_bCountAllocs = true;
+        const double dStart = Now();
+        SampleBattAd(pGroup);
+        const double d = Now() - dStart;
+        g_bCountAllocs = false;
+        ulAllocs += g_ulAllocs;
+        cycles.push_back(d);
+        u32MaxReads = std::max(u32MaxReads, BattSamplerAdReads() - u32Reads);
+    }
+    /* the counter's own check: one system run allocates its DC-alarm row */
+    g_ulAllocs = 0;
+    g_bCountAllocs = true;
+    (void)site.sysFactory.GetEquip()->Run();
+    g_bCountAllocs = false;
+    std::sort(cycles.begin(), cycles.end());
+    state.counters["system_run_allocations"] = static_cast<double>(g_ulAllocs);
+    state.counters["median_ms"] = cycles[cycles.size() / 2] * 1e3;
+    state.counters["p99_ms"] = cycles[cycles.size() * 99 / 100] * 1e3;
+    state.counters["period_s"] = 1.0;
+    state.counters["ad_reads"] = u32MaxReads;
+    state.counters["ad_reads_limit"] = 9;
+    state.counters["allocations"] = static_cast<double>(ulAllocs);
+}
+BENCHMARK(BM_BattAdCycle)->Unit(benchmark::kMillisecond);
+
 /* The whole set of one 100 ms period: system, group and the twelve strings. */
 void BM_SystemGroupAndStringsPeriod(benchmark::State &state)
 {
@@ -228,6 +329,62 @@ void BM_BattTcbDetection(benchmark::State &state)
     Measure(state, [] { TheSite().battFactory.GetGroup()->DetectTcb(); }, 300.0);
 }
 BENCHMARK(BM_BattTcbDetection)->Unit(benchmark::kMillisecond);
+
+/* A discharge minute: energy, episode, class and charge-mode records. The
+ * group's step of the second that completes a minute is timed, beside its
+ * step of an ordinary second as the baseline. */
+void BM_BattGroupMinuteStep(benchmark::State &state)
+{
+    CBattGroupEquipment *pGroup = TheSite().battFactory.GetGroup();
+    if (!TheSite().bOk || pGroup == nullptr) {
+        state.SkipWithError("no site");
+        return;
+    }
+    SetSecondNowSource(&BenchSecond);
+    const u32 u32Discharging = 2;
+    const float fCurrent = -25.0f;
+    (void)pGroup->SetSigValue(0x208B, &u32Discharging);
+    (void)pGroup->SetSigValue(0x1029, &fCurrent);
+    for (int i = 0; i < 200; ++i) {
+        pGroup->PerformanceStep();   /* past the start-up delay */
+    }
+    /* times by the second within the minute; the group's own seconds counter
+     * decides which of the 60 completes its minute: the slowest one */
+    std::vector<std::vector<double>> bySecond(60);
+    for (auto _ : state) {
+        for (int m = 0; m < 20; ++m) {
+            for (int s = 0; s < 60; ++s) {
+                ++g_u32BenchSecond;
+                const double dStart = Now();
+                pGroup->PerformanceStep();
+                bySecond[s].push_back(Now() - dStart);
+            }
+        }
+    }
+    SetSecondNowSource(nullptr);
+    std::vector<double> medians;
+    for (std::vector<double> &times : bySecond) {
+        std::sort(times.begin(), times.end());
+        medians.push_back(times[times.size() / 2]);
+    }
+    const size_t uMinute = static_cast<size_t>(std::max_element(medians.begin(), medians.end()) - medians.begin());
+    double dMinuteTotal = 0;
+    for (double d : bySecond[uMinute]) {
+        dMinuteTotal += d;
+    }
+    std::vector<double> others;
+    for (size_t i = 0; i < medians.size(); ++i) {
+        if (i != uMinute) {
+            others.push_back(medians[i]);
+        }
+    }
+    std::sort(others.begin(), others.end());
+    state.counters["median_ms"] = medians[uMinute] * 1e3;
+    state.counters["second_step_median_ms"] = others[others.size() / 2] * 1e3;
+    state.counters["period_s"] = 60.0;
+    state.counters["core_percent"] = dMinuteTotal / static_cast<double>(bySecond[uMinute].size()) / 60.0 * 100.0;
+}
+BENCHMARK(BM_BattGroupMinuteStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "batt_equip_factory.h"
 #include "model_fixture.h"
@@ -814,6 +815,73 @@ TEST_F(BattEpisodeTest, DischargeClosedIntoItsClassAndHistogramEntry)
         EXPECT_EQ(u16Before + 1, Histogram(c.u32Entry)) << c.u32Minutes;
         EXPECT_EQ(0u, U32(m_pGroup, 0x211A));
     }
+}
+
+/* The whole histogram, entry by entry. */
+std::vector<u16> Entries(CBattGroupEquipment *pGroup)
+{
+    u8 au8Counts[BATT_HISTOGRAM_BYTES] = {};
+    EXPECT_EQ(0, pGroup->GetSigValue(BATT_HISTOGRAM_SIG, au8Counts));
+    std::vector<u16> out;
+    for (u32 e = 0; e < BATT_HISTOGRAM_BYTES / 2; ++e) {
+        out.push_back(static_cast<u16>((au8Counts[2 * e] << 8) | au8Counts[2 * e + 1]));
+    }
+    return out;
+}
+
+TEST_F(BattEpisodeTest, EqualizedChargesCountInEntriesOneToTenByDuration)
+{
+    struct {
+        u32 u32Minutes;
+        u32 u32Entry;   /* 1 + bin of minutes / 60 */
+    } const astCases[] = {{30, 1}, {31, 2}, {60, 2}, {61, 3}, {150, 4}, {181, 5}, {300, 6},
+                          {330, 7}, {400, 8}, {480, 9}, {481, 10}, {1, 1}};
+    for (const auto &c : astCases) {
+        std::vector<u16> expected = Entries(m_pGroup);
+        SetU(m_pGroup, 0x208B, 1);
+        for (u32 m = 0; m < c.u32Minutes; ++m) {
+            Minute();
+        }
+        EXPECT_EQ(c.u32Minutes - c.u32Minutes % 5, U32(m_pGroup, 0x2124)) << c.u32Minutes;
+        /* nothing is counted while the charge lasts */
+        EXPECT_EQ(expected, Entries(m_pGroup)) << c.u32Minutes;
+        SetU(m_pGroup, 0x208B, 0);
+        Minute();
+        expected[c.u32Entry] = static_cast<u16>(expected[c.u32Entry] + 1);
+        EXPECT_EQ(expected, Entries(m_pGroup)) << c.u32Minutes;
+        EXPECT_EQ(0u, U32(m_pGroup, 0x2124));
+    }
+    /* float charge alone is no equalized charge */
+    const std::vector<u16> before = Entries(m_pGroup);
+    for (int m = 0; m < 40; ++m) {
+        Minute();
+    }
+    SetU(m_pGroup, 0x208B, 3);
+    Minute();
+    EXPECT_EQ(before, Entries(m_pGroup));
+}
+
+TEST_F(BattEpisodeTest, EqualizedChargeStoredBeforeARestartIsCountedOnTheFirstMinute)
+{
+    SetU(m_pGroup, 0x208B, 1);
+    for (int m = 0; m < 64; ++m) {
+        Minute();
+    }
+    EXPECT_EQ(60u, U32(m_pGroup, 0x2124));
+    CBattGroupEquipment::ResetStatics();
+    std::vector<u16> expected = Entries(m_pGroup);
+    /* still equalizing after the restart: the stored hour is closed, a new episode starts */
+    Minute();
+    expected[2] = static_cast<u16>(expected[2] + 1);   /* 60 minutes: bin 1 */
+    EXPECT_EQ(expected, Entries(m_pGroup));
+    for (int m = 0; m < 4; ++m) {
+        Minute();
+    }
+    EXPECT_EQ(5u, U32(m_pGroup, 0x2124));
+    SetU(m_pGroup, 0x208B, 0);
+    Minute();
+    expected[1] = static_cast<u16>(expected[1] + 1);   /* 5 minutes: bin 0 */
+    EXPECT_EQ(expected, Entries(m_pGroup));
 }
 
 TEST_F(BattEpisodeTest, DischargeStoredBeforeARestartIsClosedOnTheFirstMinute)

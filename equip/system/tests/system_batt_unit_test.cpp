@@ -5,7 +5,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -155,26 +157,66 @@ double ConsoleValue(zevtest::UnitRun &unit, const std::string &what)
     return (at == std::string::npos) ? -1000.0 : std::atof(output.c_str() + at + 11);
 }
 
-TEST(SystemBattAdBlock, ASeededAdBlockShowsAsSystemVoltageAndSpdStates)
+/* The seeded block: GND 2000, REF 62000, bus input 44000, both common-mode inputs at
+ * ground, DC and AC SPD senses 5000 and 4000, and shunt record 0 {sample, 62000, 2000, 1}. */
+std::string SeededBlock(unsigned u32ShuntSample)
 {
-    zevtest::UnitRun unit{100};
     std::string block;
     for (unsigned w = 0; w < 56; ++w) {
-        const unsigned value = w == 48 ? 44000 : w == 51 ? 2000 : w == 52 ? 62000 : w == 53 ? 5000 : w == 54 ? 4000 : 0;
+        unsigned value = 0;
+        switch (w) {
+        case 0: value = u32ShuntSample; break;
+        case 1: value = 62000; break;
+        case 2: value = 2000; break;
+        case 3: value = 1; break;
+        case 48: value = 44000; break;
+        case 49: case 50: case 51: value = 2000; break;
+        case 52: value = 62000; break;
+        case 53: value = 5000; break;
+        case 54: value = 4000; break;
+        default: break;
+        }
         block += Le32(value);
     }
-    unit.WriteFile("/dev/adc", block);
-    ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
-    double dVoltage = -1000.0;
-    for (int i = 0; i < 200 && !(dVoltage > 37.0 && dVoltage < 37.5); ++i) {
-        dVoltage = ConsoleValue(unit, "8001,1,1101");
+    return block;
+}
+
+/* Polls a console value until it lies within the band around the expected figure. */
+double WaitValue(zevtest::UnitRun &unit, const std::string &what, double dExpected, double dBand)
+{
+    double dValue = -1000.0;
+    for (int i = 0; i < 300 && !(dValue > dExpected - dBand && dValue < dExpected + dBand); ++i) {
+        dValue = ConsoleValue(unit, what);
         usleep(50000);
     }
-    EXPECT_NEAR(37.22, dVoltage, 0.01) << unit.RunLog();
+    return dValue;
+}
+
+TEST(SystemBattAdBlock, ASeededAdBlockShowsAsSystemVoltageSpdStatesAndBatteryCurrent)
+{
+    zevtest::UnitRun unit{100};
+    unit.WriteFile("/dev/adc", SeededBlock(5950));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    EXPECT_NEAR(37.22, WaitValue(unit, "8001,1,1101", 37.22, 0.2), 0.01) << unit.RunLog();
     EXPECT_NEAR(37.22, ConsoleValue(unit, "8001,1,1451"), 0.01);
     EXPECT_EQ(1.0, ConsoleValue(unit, "8001,1,1105"));
     EXPECT_EQ(0.0, ConsoleValue(unit, "8001,1,1104"));
+    /* 2.658 mV x 3950 / 60000 across a 25 mV / 300 A shunt: 2.10 A, above the 2 A band at 0 */
+    EXPECT_NEAR(2.10, WaitValue(unit, "8004,4,10a0", 2.10, 0.2), 0.01) << unit.RunLog();
+    EXPECT_NEAR(2.10, WaitValue(unit, "8004,4,1029", 2.10, 0.2), 0.01);
+}
+
+TEST(SystemBattAdBlock, ACurrentWithinTheDeadBandIsPublishedAsZero)
+{
+    zevtest::UnitRun unit{100};
+    unit.WriteFile("/dev/adc", SeededBlock(5386));   /* 1.80 A: within 2 A of a published 0 */
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    ASSERT_NEAR(37.22, WaitValue(unit, "8001,1,1101", 37.22, 0.2), 0.01) << unit.RunLog();
+    /* the group has sampled: its average shows the current the dead band held back */
+    EXPECT_NEAR(1.80, WaitValue(unit, "8004,4,10b2", 1.80, 0.05), 0.01) << unit.RunLog();
+    EXPECT_EQ(0.0, ConsoleValue(unit, "8004,4,10a0"));
 }
 
 }  // namespace
@@ -221,7 +263,9 @@ void StartAndWait(zevtest::UnitRun &unit)
 /* Hours and days of board time at a high time scale. */
 TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnAnUnmeasuredBus)
 {
-    zevtest::UnitRun unit{500};
+    /* 200, not more: on a busy host a higher scale stretches the platform's stalls
+     * past the unit's own watchdogs, and the start alone past the first hour */
+    zevtest::UnitRun unit{200};
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
     /* the first ten-minute step counts a slot in both histories; by then the energy
@@ -234,6 +278,49 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     unit.Stop();
     StartAndWait(unit);
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
+}
+
+/* The first ten-minute step comes 600 board seconds after the 201 start-up
+ * runs, the next 600 later: 800 board seconds after the unit is up exactly one
+ * slot is counted, read once and not polled for. The start itself takes board
+ * time that depends on the host, so the count starts when the unit answers. */
+TEST(SystemSecondItemsUnit, EightHundredBoardSecondsAfterTheStartOneSlotIsCounted)
+{
+    constexpr unsigned kScale = 100;
+    zevtest::UnitRun unit{kScale};
+    StartAndWait(unit);
+    const auto tUp = std::chrono::steady_clock::now();
+    std::this_thread::sleep_until(tUp + std::chrono::milliseconds(800 * 1000 / kScale));
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2184"}).find("[Result] : 1\n")) << unit.Console();
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
+    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
+    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    /* the battery group's records of those minutes: one charge start, float-charge hours */
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2071"}).find("[Result] : 1\n"));
+    const std::string hours = UnitConsole(unit, {"v", "8004,4,2095"});
+    const size_t at = hours.find("[Result] : ");
+    ASSERT_NE(std::string::npos, at) << hours;
+    const double dHours = std::atof(hours.c_str() + at + 11);
+    EXPECT_GT(dHours, 0.0) << hours;
+    EXPECT_LE(dHours, 14.0 / 60.0) << hours;
+    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2094"}).find("[Result] : 0.000000"));
+}
+
+/* At the board's own pace (time scale 1) host and board seconds are the same:
+ * the bits of checks that do not apply are cleared within 4 board seconds. */
+TEST(SystemDetectAbnormalUnit, BitsOfChecksThatDoNotApplyAreClearedWithinFourBoardSeconds)
+{
+    zevtest::UnitRun unit{1};
+    StartAndWait(unit);
+    const auto tSet = std::chrono::steady_clock::now();
+    ASSERT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
+    bool bCleared = false;
+    while (!bCleared && std::chrono::steady_clock::now() < tSet + std::chrono::seconds(10)) {
+        bCleared = UnitConsole(unit, {"v", "8001,1,241a"}).find("[Result] : 0\n") != std::string::npos;
+    }
+    const auto tRead = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bCleared) << UnitConsole(unit, {"v", "8001,1,241a"});
+    EXPECT_LE(std::chrono::duration<double>(tRead - tSet).count(), 4.0);
 }
 
 TEST(SystemDetectAbnormalUnit, ChecksThatDoNotApplyClearTheirBitsOnly)

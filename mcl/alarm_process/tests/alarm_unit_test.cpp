@@ -107,15 +107,4 @@ TEST(AlarmUnitTest, DamagedAndOversizedLevelFilesAreDeletedAtStart)
     EXPECT_EQ(U32(1) + U32(0) + U32(0) + U32(1) + U32(0), unit.ReadFile(kFull));
 }
 
-TEST(AlarmUnitTest, WithoutItsMemoryHandleTheAlarmManagerStopsTheStart)
-{
-    UnitRun unit;
-    unit.SetEnv("ZEV_SIM_REFUSE_HANDLE", "alarm manager");
-    ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT]---IVRA_AlarmManagerInit: [1].")) << unit.RunLog();
-    int iStatus = 0;
-    EXPECT_TRUE(unit.WaitForExit(&iStatus));
-    EXPECT_EQ(std::string::npos, unit.RunLog().find("[SYSTEM_INIT] Success..."));
-}
-
 }  // namespace

@@ -21,6 +21,7 @@
 #include "equip_result.h"
 #include "module_one_fixture.h"
 #include "msg_manager.h"
+#include "temp_dir.h"
 
 namespace eqmtest {
 namespace {
@@ -65,16 +66,8 @@ protected:
     {
         ModuleOneTest::SetUp();
         ASSERT_EQ(0, EquipFileProcessInit());
-        const char *pszTmp = getenv("TMPDIR");
-        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-outside-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&tmpl[0]));
-        m_strOutside = tmpl;
+        ASSERT_FALSE(m_strOutside.empty());
         std::ofstream(m_strOutside + "/victim") << "host file";
-    }
-    void TearDown() override
-    {
-        ModuleOneTest::TearDown();
-        zevtest::RemoveTree(m_strOutside);
     }
 
     /* One request from the battery logs' module; its one answer. */
@@ -103,7 +96,8 @@ protected:
         return g_tree;
     }
 
-    std::string m_strOutside;
+    zevtest::TempDir m_outside{"outside"};
+    const std::string &m_strOutside = m_outside.Path();
 };
 
 TEST_F(FileServiceTest, CreateMakesAMissingFileAndKeepsAnExistingOne)

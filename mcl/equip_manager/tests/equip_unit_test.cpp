@@ -27,28 +27,37 @@ TEST(EquipUnitTest, AFreshUnitStartsWithAnEmptyEquipmentList)
     EXPECT_EQ(kEmptyList, unit.ReadFile(kInfoList));
 }
 
-TEST(EquipUnitTest, AShortListIsReplacedAndTheStartGoesOn)
+TEST(EquipUnitTest, ADamagedListAtTheStartIsReplacedOrStopsTheStart)
 {
-    UnitRun unit;
-    unit.WriteFile(kInfoList, std::string("\x01\x00\x00\x00\x02", 5));
-    ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
-    EXPECT_NE(std::string::npos, unit.RunLog().find("eqmf"));
-    EXPECT_EQ(kEmptyList, unit.ReadFile(kInfoList));
-}
-
-TEST(EquipUnitTest, AListOfAnImpossibleSizeStopsTheStart)
-{
-    UnitRun unit;
-    const std::string damaged = kEmptyList + "xyz";
-    unit.WriteFile(kInfoList, damaged);
-    ASSERT_TRUE(unit.Start());
-    /* 0x220E: the size is not 8 + 26 x k; the list is left for service staff */
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT]---IVRA_EquipManagerInit: [8718].")) << unit.RunLog();
-    int iStatus = 0;
-    EXPECT_TRUE(unit.WaitForExit(&iStatus));
-    EXPECT_EQ(std::string::npos, unit.RunLog().find("[SYSTEM_INIT] Success..."));
-    EXPECT_EQ(damaged, unit.ReadFile(kInfoList));
+    struct Case {
+        const char *pszWhat;
+        std::string found;
+        const char *pszLogged;
+        bool bStarts;
+        std::string after;
+    };
+    const Case kCases[] = {
+        {"a list shorter than its head is replaced and the start goes on",
+         std::string("\x01\x00\x00\x00\x02", 5), "eqmf", true, kEmptyList},
+        /* 0x220E: the size is not 8 + 26 x k; the list is left for service staff */
+        {"a list of an impossible size stops the start", kEmptyList + "xyz",
+         "[SYSTEM_INIT]---IVRA_EquipManagerInit: [8718].", false, kEmptyList + "xyz"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        UnitRun unit;
+        unit.WriteFile(kInfoList, c.found);
+        ASSERT_TRUE(unit.Start());
+        ASSERT_TRUE(unit.WaitFor(c.pszLogged)) << unit.RunLog();
+        if (c.bStarts) {
+            EXPECT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
+        } else {
+            int iStatus = 0;
+            EXPECT_TRUE(unit.WaitForExit(&iStatus));
+            EXPECT_EQ(std::string::npos, unit.RunLog().find("[SYSTEM_INIT] Success..."));
+        }
+        EXPECT_EQ(c.after, unit.ReadFile(kInfoList));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/msg.h>
 
+#include "child_process.h"
 #include "fault_debugging.h"
 #include "fault_test_model.h"
 #include "fault_test_support.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-using faulttest::Bytes;
-using faulttest::GetU16;
-using faulttest::GetU32;
+using zevtest::Bytes;
+using zevtest::U16At;
+using zevtest::U32At;
 
 class DebugServerTest : public faulttest::FaultBoardTest {
 protected:
@@ -53,7 +54,7 @@ protected:
     /* Module 1 stands in on the peer task: the server's question, taken from its queue. */
     bool Question(MsgHead **ppstMsg)
     {
-        return faulttest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; }, 2000);
+        return zevtest::Eventually([&] { return IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, ppstMsg, 1) == 0; });
     }
     static MsgHead *AnswerOf(const MsgHead *pstQuestion, const Bytes &payload)
     {
@@ -199,6 +200,10 @@ TEST_F(DebugServerTest, TwoConsolesAskingTheSameEachReadTheirOwnReply)
 
 TEST_F(DebugServerTest, TaskTableHoldsAtMost56Tasks)
 {
+    /* fills the platform's task table, whose ids are never reused: in a process of its own */
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
     const u32 au32Args[4] = {0, 0, 0, 0};
     while (QTA_TaskNumGet() < 60) {
         u32 u32Task = 0;
@@ -208,7 +213,7 @@ TEST_F(DebugServerTest, TaskTableHoldsAtMost56Tasks)
     Request(DEBUG_REQ_TASKS);
     ASSERT_TRUE(Reply(10, &s_reply));
     Bytes data(s_reply.au8Data, s_reply.au8Data + DEBUG_REPLY_LEN);
-    EXPECT_EQ(DEBUG_TASK_ENTRIES_MAX, GetU32(data, 0));
+    EXPECT_EQ(DEBUG_TASK_ENTRIES_MAX, U32At(data, 0));
     EXPECT_EQ("peer", std::string(reinterpret_cast<const char *>(&data[4])));
     /* a name of 31 characters (the platform keeps 31) and its terminator */
     EXPECT_EQ(0, memcmp(&data[4 + DEBUG_TASK_ENTRY_LEN], "a task with a name of 32 chars!", 31));
@@ -238,7 +243,7 @@ TEST_F(DebugServerTest, QuestionWithoutEquipmentManagerIsAnsweredWithTheError)
     EXPECT_EQ((Bytes{0x02, 0x80, 0, 0}), Bytes(s_reply.au8Data, s_reply.au8Data + 4));
     Request(DEBUG_REQ_EQUIP_INFO, 0x8002);
     ASSERT_TRUE(Reply(8, &s_reply));
-    EXPECT_NE(0u, GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
+    EXPECT_NE(0u, U16At(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
 }
 
 TEST_F(DebugServerTest, AnswerGoesToTheRequestItBelongsTo)
@@ -295,7 +300,7 @@ TEST_F(DebugServerTest, UnansweredQuestionTimesOutWithTheError)
     EXPECT_FALSE(Reply(8, &s_reply));
     m_pServer->AgePending();
     ASSERT_TRUE(Reply(8, &s_reply));
-    EXPECT_EQ(1u, GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
+    EXPECT_EQ(1u, U16At(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0));
     /* the answer after the time-out finds nobody waiting */
     MsgHead *pstLate = AnswerOf(pstQ, {0, 0, 0, 0, 0, 0});
     m_pServer->OnEquipAnswer(pstLate);
@@ -367,6 +372,9 @@ protected:
     {
         m_first.reset();
         m_second.reset();
+        if (m_pManager != nullptr) {
+            m_pManager->ResetForTest();
+        }
         DebugServerTest::TearDown();
     }
     template <typename T>
@@ -376,7 +384,7 @@ protected:
         memcpy(&u32Bits, &value, 4);
         Request(DEBUG_REQ_SET_SIG, u16Type, u16Equip, u16Sig, u32Bits);
         EXPECT_TRUE(Reply(14, &s_reply));
-        return GetU16(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0);
+        return U16At(Bytes(s_reply.au8Data, s_reply.au8Data + 2), 0);
     }
     template <typename T>
     static T Value(faulttest::CFaultTestEquip &equip, u16 u16Sig)

@@ -16,9 +16,10 @@
 
 namespace {
 
-using faulttest::Bytes;
-using faulttest::GetU16;
-using faulttest::PutU16;
+using zevtest::Bytes;
+using zevtest::U32At;
+using zevtest::U16At;
+using zevtest::PutU16;
 
 const FaultMgrInitPara kQuietPara = {3600, 20, 10, 60};
 const char *const kExtraFiles[2] = {"/mnt/log/usrmg_user_c02_log.ivra", "/mnt/log/alarm_log_file.log"};
@@ -118,8 +119,8 @@ TEST_F(FaultExportTest, ExportPacksExactlyTheRequestedFilesThroughTheExecutor)
                                            {4, 1, "/mnt/log/alarm_log_file.log"}},     /* for CSV */
                                           1));
     ASSERT_EQ(4u, answer.size());
-    EXPECT_EQ(0u, GetU16(answer, 0));
-    const u16 u16Serial = GetU16(answer, 2);
+    EXPECT_EQ(0u, U16At(answer, 0));
+    const u16 u16Serial = U16At(answer, 2);
     EXPECT_EQ(1u, u16Serial);
     struct stat st;
     ASSERT_EQ(0, BRD_Stat("/tmp/exportfile", &st));
@@ -127,13 +128,13 @@ TEST_F(FaultExportTest, ExportPacksExactlyTheRequestedFilesThroughTheExecutor)
 
     /* poll as the web server does until the export has its result */
     Bytes progress;
-    ASSERT_TRUE(faulttest::Eventually([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         progress = Query(u16Serial);
-        return GetU16(progress, 0) != 2;
-    }, 30000));
-    EXPECT_EQ(0u, GetU16(progress, 0));
-    EXPECT_EQ(u16Serial, GetU16(progress, 2));
-    ASSERT_EQ(4u, GetU16(progress, 4));
+        return U16At(progress, 0) != 2;
+    }));
+    EXPECT_EQ(0u, U16At(progress, 0));
+    EXPECT_EQ(u16Serial, U16At(progress, 2));
+    ASSERT_EQ(4u, U16At(progress, 4));
     ASSERT_EQ(14u, progress.size());
     /* item id and state: copied, copied, missing, conversion refused (no CSV export yet) */
     EXPECT_EQ((Bytes{1, 1, 2, 1, 3, 2, 4, 2}), Bytes(progress.begin() + 6, progress.end()));
@@ -147,7 +148,7 @@ TEST_F(FaultExportTest, ExportPacksExactlyTheRequestedFilesThroughTheExecutor)
     }
 
     /* ten seconds later the export is cleaned up; the last serial is still answered */
-    ASSERT_TRUE(faulttest::Eventually([&] { return m_pManager->GetExportState() == FAULT_EXPORT_IDLE; }));
+    ASSERT_TRUE(zevtest::Eventually([&] { return m_pManager->GetExportState() == FAULT_EXPORT_IDLE; }));
     EXPECT_FALSE(zevtest::BoardFileExists("/tmp/exportfile"));
     progress = Query(u16Serial);
     EXPECT_EQ((Bytes{1, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}), progress);
@@ -177,8 +178,8 @@ TEST_F(FaultExportTest, RefusedRequestsLeaveNoWorkFolder)
     for (const Case &c : kCases) {
         Bytes answer = Exchange(IVRA_MSG_FAULT_EXPORT, c.request);
         ASSERT_EQ(4u, answer.size()) << c.pszWhat;
-        EXPECT_EQ(1u, GetU16(answer, 0)) << c.pszWhat;
-        EXPECT_EQ(0u, GetU16(answer, 2)) << c.pszWhat << ": the serial counts accepted exports only";
+        EXPECT_EQ(1u, U16At(answer, 0)) << c.pszWhat;
+        EXPECT_EQ(0u, U16At(answer, 2)) << c.pszWhat << ": the serial counts accepted exports only";
         EXPECT_FALSE(zevtest::BoardFileExists("/tmp/exportfile")) << c.pszWhat;
         EXPECT_EQ(FAULT_EXPORT_IDLE, m_pManager->GetExportState()) << c.pszWhat;
     }
@@ -217,15 +218,15 @@ TEST_F(FaultExportTest, RequesterChoosesFilesUnderTheExportFoldersAndAnyOtherPat
                                                           {12, 0, "/mnt/log/new\nline.log"},
                                                           {13, 1, "/mnt/log/alarmg_history_level1.ivra"}}));
     ASSERT_EQ(4u, answer.size());
-    ASSERT_EQ(0u, GetU16(answer, 0)) << "a refused item does not refuse the request";
-    const u16 u16Serial = GetU16(answer, 2);
+    ASSERT_EQ(0u, U16At(answer, 0)) << "a refused item does not refuse the request";
+    const u16 u16Serial = U16At(answer, 2);
     Bytes progress;
-    ASSERT_TRUE(faulttest::Eventually([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         progress = Query(u16Serial);
-        return GetU16(progress, 0) != 2;
-    }, 30000));
-    EXPECT_EQ(0u, GetU16(progress, 0));
-    ASSERT_EQ(13u, GetU16(progress, 4));
+        return U16At(progress, 0) != 2;
+    }));
+    EXPECT_EQ(0u, U16At(progress, 0));
+    ASSERT_EQ(13u, U16At(progress, 4));
     EXPECT_EQ((Bytes{1, 1, 2, 1, 3, 1, 4, 1, 5, 2, 6, 2, 7, 2, 8, 2, 9, 2, 10, 2, 11, 2, 12, 2, 13, 2}),
               Bytes(progress.begin() + 6, progress.end()))
         << "copied, copied, copied, copied, then every path outside the folders failed, and the CSV item (no CSV export yet)";
@@ -266,23 +267,23 @@ TEST_F(FaultExportTest, RequestsCutAtEveryFieldStartNothingAndChangeNoFile)
     }
     EXPECT_NE(FAULT_EXPORT_IDLE, m_pManager->GetExportState());
     Bytes progress;
-    ASSERT_TRUE(faulttest::Eventually([&] {
+    ASSERT_TRUE(zevtest::Eventually([&] {
         progress = Query(1);
-        return GetU16(progress, 0) != 2;
-    }, 30000));
-    EXPECT_EQ(0u, GetU16(progress, 0)) << "the export ran to its end";
+        return U16At(progress, 0) != 2;
+    }));
+    EXPECT_EQ(0u, U16At(progress, 0)) << "the export ran to its end";
 }
 
 TEST_F(FaultExportTest, SecondRequestWhileOneRunsIsRefusedWithTheCurrentSerial)
 {
     Bytes first = Exchange(IVRA_MSG_FAULT_EXPORT, ExportRequest("a.tgz", {{1, 0, "/home/update/update.log"}}));
-    ASSERT_EQ(0u, GetU16(first, 0));
+    ASSERT_EQ(0u, U16At(first, 0));
     Bytes second = Exchange(IVRA_MSG_FAULT_EXPORT, ExportRequest("b.tgz", {{1, 0, "/home/update/update.log"}}));
-    EXPECT_EQ(2u, GetU16(second, 0));
-    EXPECT_EQ(GetU16(first, 2), GetU16(second, 2));
+    EXPECT_EQ(2u, U16At(second, 0));
+    EXPECT_EQ(U16At(first, 2), U16At(second, 2));
     /* a query of a serial that is not the current one is answered as failed, without items */
-    Bytes old = Query(static_cast<u16>(GetU16(first, 2) + 5));
-    EXPECT_EQ((Bytes{1, 0, static_cast<u8>(GetU16(first, 2) + 5), 0, 0, 0}), old);
+    Bytes old = Query(static_cast<u16>(U16At(first, 2) + 5));
+    EXPECT_EQ((Bytes{1, 0, static_cast<u8>(U16At(first, 2) + 5), 0, 0, 0}), old);
 }
 
 TEST_F(FaultExportTest, OneClickPacksTheFixedSetUnderTmpLog)
@@ -296,7 +297,7 @@ TEST_F(FaultExportTest, OneClickPacksTheFixedSetUnderTmpLog)
     ASSERT_EQ(0, BRD_Mkdir("/tmp/log", 0755));
     answer = Exchange(IVRA_MSG_FAULT_ONECLICK_EXPORT, {});
     ASSERT_GT(answer.size(), 2u);
-    EXPECT_EQ(0u, GetU16(answer, 0));
+    EXPECT_EQ(0u, U16At(answer, 0));
     std::string name(answer.begin() + 2, answer.end());
     ASSERT_EQ(0u, name.find("ivra_fault_")) << name;
     ASSERT_EQ(std::string("ivra_fault_20250101120000.tar.gz").size(), name.size()) << name;
@@ -332,8 +333,8 @@ TEST_F(FaultExportTest, SizeQueryCountsKilobyteBlocksOfBothLists)
     ASSERT_EQ(6u, before.size());
     zevtest::WriteBoardFile("/home/update/update_bak.log", std::string(64 * 1024, 'u'));
     Bytes after = Exchange(IVRA_MSG_FAULT_GET_STAT, {});
-    EXPECT_EQ(0u, GetU16(after, 0));
-    u32 u32Grown = faulttest::GetU32(after, 2) - faulttest::GetU32(before, 2);
+    EXPECT_EQ(0u, U16At(after, 0));
+    u32 u32Grown = U32At(after, 2) - U32At(before, 2);
     EXPECT_GE(u32Grown, 64u);
     EXPECT_LE(u32Grown, 80u);
 }

@@ -13,12 +13,13 @@
 #include "ivra_fault_mgr.h"
 #include "ivra_msg_types.h"
 #include "ivra_public.h"
+#include "child_process.h"
 #include "kill_at_write.h"
 
 namespace {
 
-using faulttest::Bytes;
-using faulttest::GetU32;
+using zevtest::Bytes;
+using zevtest::U32At;
 
 /* Samples only when a test asks: the period is an hour. */
 const FaultMgrInitPara kQuietPara = {3600, 20, 10, 60};
@@ -55,7 +56,7 @@ protected:
         u16 u16Seq = 0;
         EXPECT_TRUE(Answer(IVRA_MSG_FAULT_HEALTH_ANSWER, &answer, &u16Seq));
         EXPECT_EQ(7u, u16Seq);
-        return answer.size() == 4 ? GetU32(answer, 0) : 0;
+        return answer.size() == 4 ? U32At(answer, 0) : 0;
     }
 };
 
@@ -163,17 +164,17 @@ TEST_F(FaultMgrTest, RingKeepsItsCapacityAndWraps)
     std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
     Bytes bytes(file.begin(), file.end());
     ASSERT_EQ(FAULT_HEALTH_HEAD_LEN + 20u * FAULT_HEALTH_REC_LEN, bytes.size());
-    EXPECT_EQ(1u, GetU32(bytes, 0));
-    EXPECT_EQ(20u, GetU32(bytes, 4));
-    EXPECT_EQ(5u, GetU32(bytes, 8));
+    EXPECT_EQ(1u, U32At(bytes, 0));
+    EXPECT_EQ(20u, U32At(bytes, 4));
+    EXPECT_EQ(5u, U32At(bytes, 8));
     /* the record of the sampling: overload flag, CPU and memory in percent, zeros, task entries */
     const u8 *pRec = pManager->GetHealthRecord();
     Bytes rec(pRec, pRec + FAULT_HEALTH_REC_LEN);
-    EXPECT_LE(GetU32(rec, 0), 1u);
-    EXPECT_LE(GetU32(rec, 4), 100u);
-    EXPECT_LE(GetU32(rec, 8), 100u);
+    EXPECT_LE(U32At(rec, 0), 1u);
+    EXPECT_LE(U32At(rec, 4), 100u);
+    EXPECT_LE(U32At(rec, 8), 100u);
     EXPECT_EQ(Bytes(128, 0), Bytes(rec.begin() + 12, rec.begin() + 140));
-    EXPECT_EQ(0u, GetU32(rec, FAULT_HEALTH_TASK_OFS));
+    EXPECT_EQ(0u, U32At(rec, FAULT_HEALTH_TASK_OFS));
 }
 
 TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
@@ -181,7 +182,7 @@ TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
     const FaultMgrInitPara stPara = {2, 4, 2, 100};
     Start(stPara);
     /* a second of virtual time is 10 ms: four samples fill the ring, the fifth wraps it */
-    ASSERT_TRUE(faulttest::Eventually([] {
+    ASSERT_TRUE(zevtest::Eventually([] {
         std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
         return file.size() >= 12 && Bytes(file.begin(), file.end())[4] == 4 && Bytes(file.begin(), file.end())[8] != 0;
     }));
@@ -189,27 +190,45 @@ TEST_F(FaultMgrTest, HealthIsSampledEveryPeriod)
     EXPECT_EQ(static_cast<u32>(FAULT_HEALTH_OK), HealthQuery());
 }
 
-std::atomic<bool> g_bSpin{false};
+enum LoadState : int { LOAD_ENDED = 0, LOAD_BLOCKED = 1, LOAD_SPINNING = 2 };
+std::atomic<int> g_iLoad{LOAD_ENDED};
 
-/* A known load: spins until it is told to stop, then blocks for good. */
+/* A known load: spins until it is told to stop, then blocks until it is told to end. */
 void SpinTask(u32, u32, u32, u32)
 {
-    while (g_bSpin.load()) {
+    while (g_iLoad.load() == LOAD_SPINNING) {
     }
-    for (;;) {
-        QTA_TaskDelay(100000);
+    while (g_iLoad.load() == LOAD_BLOCKED) {
+        QTA_TaskDelay(1000);
     }
 }
+
+/* The tasks of a case's load end with the case, whatever it asserted. */
+struct TaskEnd {
+    std::atomic<int> &state;
+    std::vector<u32> tasks;
+    ~TaskEnd()
+    {
+        state.store(LOAD_ENDED);
+        for (u32 u32Id : tasks) {
+            while (u32Id != 0 && QTA_TaskIdValidate(u32Id) != 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+};
 
 TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
 {
     /* threshold 60 %; the platform samples every 15 s of board time (150 ms) */
     CFaultManager *pManager = Start();
-    g_bSpin.store(true);
+    g_iLoad.store(LOAD_SPINNING);
     u32 au32Spinners[2] = {0, 0};
+    TaskEnd load{g_iLoad, {}};
     const u32 au32Args[4] = {0, 0, 0, 0};
     for (u32 &u32Id : au32Spinners) {
         ASSERT_EQ(0u, QTA_TaskCreate("spin", &u32Id, SpinTask, 20, 4096, 0, au32Args));
+        load.tasks.push_back(u32Id);
         ASSERT_LT(u32Id, FAULT_HEALTH_TASKS);
     }
     auto record = [pManager] {
@@ -218,17 +237,17 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     };
     /* two tasks that never block keep more than one core busy: the whole CPU, an overload */
     Bytes busy;
-    EXPECT_TRUE(faulttest::Eventually([&] {
+    EXPECT_TRUE(zevtest::Eventually([&] {
         pManager->SampleHealth();
         busy = record();
-        return GetU32(busy, 4) == 100u;
-    })) << GetU32(busy, 4);
-    EXPECT_EQ(1u, GetU32(busy, 0)) << "the overload flag";
+        return U32At(busy, 4) == 100u;
+    })) << U32At(busy, 4);
+    EXPECT_EQ(1u, U32At(busy, 0)) << "the overload flag";
     for (u32 u32Id : au32Spinners) {
         /* a share of a core, in ten-thousandths; less than all of one on a loaded host */
-        EXPECT_GE(GetU32(busy, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 1000u) << "a spinning task";
+        EXPECT_GE(U32At(busy, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 1000u) << "a spinning task";
     }
-    EXPECT_LE(GetU32(busy, FAULT_HEALTH_TASK_OFS + 4 * m_u32Peer), 100u) << "the blocked peer task";
+    EXPECT_LE(U32At(busy, FAULT_HEALTH_TASK_OFS + 4 * m_u32Peer), 100u) << "the blocked peer task";
     /* the ring keeps what was sampled */
     ASSERT_EQ(0u, pManager->WriteHealthRecord());
     std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
@@ -236,25 +255,25 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     EXPECT_EQ(busy, Bytes(file.begin() + FAULT_HEALTH_HEAD_LEN, file.end()));
 
     /* the load gone, the next samples see an idle process */
-    g_bSpin.store(false);
+    g_iLoad.store(LOAD_BLOCKED);
     Bytes idle;
     /* a sample whose interval still held the last spinning moments is no idle sample yet */
     auto spinnersIdle = [&] {
         for (u32 u32Id : au32Spinners) {
-            if (GetU32(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id) > 100u) {
+            if (U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id) > 100u) {
                 return false;
             }
         }
         return true;
     };
-    EXPECT_TRUE(faulttest::Eventually([&] {
+    EXPECT_TRUE(zevtest::Eventually([&] {
         pManager->SampleHealth();
         idle = record();
-        return GetU32(idle, 4) <= 20u && spinnersIdle();
-    })) << GetU32(idle, 4);
-    EXPECT_EQ(0u, GetU32(idle, 0)) << "no overload";
+        return U32At(idle, 4) <= 20u && spinnersIdle();
+    })) << U32At(idle, 4);
+    EXPECT_EQ(0u, U32At(idle, 0)) << "no overload";
     for (u32 u32Id : au32Spinners) {
-        EXPECT_LE(GetU32(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);
+        EXPECT_LE(U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);
     }
 }
 
@@ -287,11 +306,14 @@ TEST_F(ErrStat, SlotsCountAndTheFileIsRewrittenWhole)
 
 /* ---- dead loops ---- */
 
+std::atomic<int> g_iLooping{LOAD_ENDED};
+
+/* Opens a watched round and never ends it; the task ends when the case does. */
 void LoopingTask(u32, u32, u32, u32)
 {
     IVRA_DeadLoopCheckBegin();
     volatile u64 u64Spin = 0;
-    for (;;) {
+    while (g_iLooping.load() == LOAD_SPINNING) {
         ++u64Spin;
     }
 }
@@ -301,6 +323,7 @@ void SpinUntilRebooted()
 {
     CFaultManager::GetInstance()->Init(&kQuietPara);
     IVRA_DeadLoopCheckEnable();
+    g_iLooping.store(LOAD_SPINNING);
     u32 u32Task = 0;
     const u32 au32Args[4] = {0, 0, 0, 0};
     QTA_TaskCreate("Spinner", &u32Task, LoopingTask, 20, 4096, 0, au32Args);
@@ -310,6 +333,10 @@ void SpinUntilRebooted()
 
 TEST_F(FaultMgrTest, DeadLoopIsLoggedAndRebootsTheUnit)
 {
+    /* the death test forks: in a process of its own no task of an earlier case is copied into the child */
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
     zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 2000\n");
     ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
     EXPECT_EXIT(SpinUntilRebooted(), ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
@@ -326,8 +353,11 @@ TEST_F(FaultMgrTest, LoopRoundsAreNotWatchedUntilEnabled)
     ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
     Start();
     u32 u32Task = 0;
+    g_iLooping.store(LOAD_SPINNING);
+    TaskEnd looping{g_iLooping, {}};
     const u32 au32Args[4] = {0, 0, 0, 0};
     ASSERT_EQ(0u, QTA_TaskCreate("Spinner", &u32Task, LoopingTask, 20, 4096, 0, au32Args));
+    looping.tasks.push_back(u32Task);
     QTA_TaskDelay(3000);   /* fifteen times the limit */
     EXPECT_EQ(std::string::npos, RunLog().find("DeadLoop"));
 }

@@ -1,8 +1,9 @@
 /*
  * Support of the fault manager's tests: a board with the log and the
  * message manager started, a peer module (21, the web bridge's number) whose
- * queue the test reads, requests to module 6 and their answers, and the
- * removal of the debug queue that the board's key names.
+ * queue the test reads, requests to module 6 and their answers, and at the
+ * end of each case the fault manager, the command executor and the debug
+ * server set back and the debug queue that the board's key names removed.
  */
 #ifndef FAULT_TEST_SUPPORT_H
 #define FAULT_TEST_SUPPORT_H
@@ -22,7 +23,12 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "bytes.h"
 #include "debug_protocol.h"
+#include "eventually.h"
+#include "fault_debugging.h"
+#include "ivra_cmd_execute.h"
+#include "ivra_fault_mgr.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "msg_manager.h"
@@ -39,7 +45,7 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
  * machine allows no namespace, the host's is used). */
 inline const bool g_bOwnIpc = (unshare(CLONE_NEWIPC) == 0);
 
-using Bytes = std::vector<u8>;
+using zevtest::Bytes;
 
 inline void PeerTask(u32, u32, u32, u32)
 {
@@ -48,29 +54,18 @@ inline void PeerTask(u32, u32, u32, u32)
     }
 }
 
-template <typename Pred>
-bool Eventually(Pred pred, int iMs = 10000)
+/* The peer task, one for the process: task ids are never reused, so a task
+ * per case would use up the table in a run of the whole binary. Nothing in
+ * it outlives a case: the message manager drops its queue at the next start. */
+inline u32 PeerTaskId()
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return pred();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-inline void PutU16(Bytes &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
-inline u16 GetU16(const Bytes &b, size_t at) { return static_cast<u16>(b.at(at) | (b.at(at + 1) << 8)); }
-inline u32 GetU32(const Bytes &b, size_t at)
-{
-    return static_cast<u32>(b.at(at)) | (static_cast<u32>(b.at(at + 1)) << 8) |
-           (static_cast<u32>(b.at(at + 2)) << 16) | (static_cast<u32>(b.at(at + 3)) << 24);
+    static const u32 s_u32Peer = [] {
+        u32 u32Id = 0;
+        const u32 au32Args[4] = {0, 0, 0, 0};
+        EXPECT_EQ(0u, QTA_TaskCreate("peer", &u32Id, PeerTask, 20, 4096, 0, au32Args));
+        return u32Id;
+    }();
+    return s_u32Peer;
 }
 
 class FaultBoardTest : public zevtest::BoardTest {
@@ -82,29 +77,31 @@ protected:
         ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
         IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
-        const u32 au32Args[4] = {0, 0, 0, 0};
-        ASSERT_EQ(0u, QTA_TaskCreate("peer", &m_u32Peer, PeerTask, 20, 4096, 0, au32Args));
+        m_u32Peer = PeerTaskId();
+        ASSERT_NE(0u, m_u32Peer);
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, m_u32Peer, 0x1, 64));
     }
     void TearDown() override
     {
-        /* without the root no key can be made, so nothing makes the queue again */
+        /* what a case started ends with it: task "FaultMgr" and its timers,
+         * the command executor's tasks, the debug server's state */
+        CFaultManager *pManager = CFaultManager::GetInstance();
+        if (pManager != nullptr) {
+            pManager->ResetForTest();
+        }
+        CmdExecute_ResetForTest();
+        CDebugging *pServer = CDebugging::GetInstance();
+        if (pServer != nullptr) {
+            pServer->ResetForTest();
+        }
         BoardTest::TearDown();
-        /* a poll that made its key just before may still open the queue: until it stays gone */
-        int iAbsent = 0;
-        for (int i = 0; i < 100 && iAbsent < 3; ++i) {
-            int iQueue = msgget(m_key, 0);
-            struct msqid_ds stDs {};
-            /* in the host's namespace only a queue this process has used is taken for its own */
-            const bool bOurs = iQueue >= 0 && msgctl(iQueue, IPC_STAT, &stDs) == 0 &&
-                               (g_bOwnIpc || stDs.msg_lrpid == getpid() || stDs.msg_lspid == getpid());
-            if (bOurs) {
-                msgctl(iQueue, IPC_RMID, nullptr);
-                iAbsent = 0;
-            } else {
-                ++iAbsent;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        /* no task polls the debug queue any more: remove it, where it is this process's */
+        int iQueue = msgget(m_key, 0);
+        struct msqid_ds stDs {};
+        /* in the host's namespace only a queue this process has used is taken for its own */
+        if (iQueue >= 0 && msgctl(iQueue, IPC_STAT, &stDs) == 0 &&
+            (g_bOwnIpc || stDs.msg_lrpid == getpid() || stDs.msg_lspid == getpid())) {
+            msgctl(iQueue, IPC_RMID, nullptr);
         }
     }
 
@@ -118,17 +115,15 @@ protected:
         }
         ASSERT_EQ(0u, IVRA_MsgPost(u16Dst, pstMsg, 1));
     }
-    /* The next message of the given type to module 21 (others are dropped); false after the limit. */
-    bool Answer(u16 u16Type, Bytes *pPayload, u16 *pu16Seq = nullptr, int iMs = 10000)
+    /* The next message of the given type to module 21 (others are dropped); false when none comes. */
+    bool Answer(u16 u16Type, Bytes *pPayload, u16 *pu16Seq = nullptr)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-        while (std::chrono::steady_clock::now() < deadline) {
+        return zevtest::Eventually([&] {
             MsgHead *pstMsg = nullptr;
             if (IVRA_MsgRecv(IVRA_MODULE_WEB, &pstMsg, 1) != 0 || pstMsg == nullptr) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
+                return false;
             }
-            bool bMatch = pstMsg->u16MsgType == u16Type;
+            const bool bMatch = pstMsg->u16MsgType == u16Type;
             if (bMatch) {
                 const u8 *p = IVRA_MsgPayload(pstMsg);
                 pPayload->assign(p, p + pstMsg->u16PayloadLen);
@@ -137,11 +132,8 @@ protected:
                 }
             }
             IVRA_MsgFree(pstMsg);
-            if (bMatch) {
-                return true;
-            }
-        }
-        return false;
+            return bMatch;
+        });
     }
     static std::string RunLog() { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 

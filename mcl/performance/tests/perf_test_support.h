@@ -21,6 +21,7 @@
 #include "ivra_perf_mgr.h"
 #include "ivra_public.h"
 #include "mcl_manager.h"
+#include "messages.h"
 #include "msg_manager.h"
 
 namespace perftest {
@@ -126,23 +127,8 @@ protected:
         SetNow(u32Seconds);
         return m_pMgr->OnTick();
     }
-    struct Reply {
-        u16 src;
-        u16 type;
-        u16 seq;
-        std::string payload;
-    };
-    std::vector<Reply> Drain(u16 module)
-    {
-        std::vector<Reply> out;
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(module, &pstMsg, 1) == 0) {
-            out.push_back({pstMsg->u16SrcModule, pstMsg->u16MsgType, pstMsg->u16Sequence,
-                           std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-        }
-        return out;
-    }
+    using Reply = zevtest::Reply;
+    static std::vector<Reply> Drain(u16 module) { return zevtest::DrainMessages(module); }
     /* Sends one request to module 3 from src, lets the manager drain it and gives the answers. */
     std::vector<Reply> Ask(u16 type, const std::string &payload, u16 src = kClient, u16 seq = 7)
     {

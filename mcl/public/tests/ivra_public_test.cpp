@@ -213,6 +213,11 @@ TEST_F(PublicFileTest, FileFaultReportGoesToTheAlarmManagerOnceItRuns)
     u32 au32Counts[4] = {9, 9, 9, 9};
     ASSERT_EQ(0, pAlarm->GetAlarmCounts(0, au32Counts, 4));
     EXPECT_EQ(1u, au32Counts[0]) << "one critical alarm: the file fault of equipment 1";
+    EXPECT_EQ(0u, au32Counts[1] + au32Counts[2] + au32Counts[3]) << "and no alarm of another level";
+    /* the active alarm is the system event 0xF000 (file access failure) of equipment 1 */
+    u16 u16Instance = 0xFFFF;
+    EXPECT_EQ(0, pAlarm->GetAlarmInstance(1, 0xF000, 1, &u16Instance));
+    EXPECT_NE(0, pAlarm->GetAlarmInstance(1, 0xF000, 2, &u16Instance)) << "raised once";
 }
 
 TEST(LocalTimeTest, ZoneOffsetAndFixedSeconds)

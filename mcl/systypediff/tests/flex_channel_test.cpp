@@ -163,6 +163,11 @@ TEST_F(FlexChannelTest, TheLastKindThreeDifferenceOfTheTypeDecides)
     EXPECT_EQ((std::vector<u32>{2, 2, 3, 5, 24, 25, 0xEEEE}), s.orders);
     EXPECT_EQ((std::vector<u8>{1, 3, 2, 4, 0xEE, 0xEE, 0xEE}), s.positions);
     EXPECT_EQ(Entry(24 + 3), s.values[1]);
+    /* an unordered kind keeps each channel's own order: position 0 (0x0A) is order 1 */
+    Samples fuses = Sample(2, Count(2) + 2);
+    EXPECT_EQ(1u, fuses.orders[0]);
+    EXPECT_EQ(Entry(24), fuses.values[0]);
+    EXPECT_EQ(0u, fuses.orders[1]) << "position 6 (0x02) has order 0";
 }
 
 }  // namespace

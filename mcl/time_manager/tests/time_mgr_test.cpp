@@ -15,6 +15,7 @@
 
 #include "board_fixture.h"
 #include "board_time.h"
+#include "bytes.h"
 #include "drv_adapter.h"
 #include "drv_rtc.h"
 #include "ivra_cfg.h"
@@ -33,7 +34,7 @@ using zevtest::TimeOf;
 /* Real time: no minute tick comes of its own during a case. */
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "1", 1) == 0);
 
-using Bytes = std::vector<u8>;
+using zevtest::Bytes;
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
@@ -78,28 +79,10 @@ void SetRtc(u32 u32Seconds)
     ASSERT_EQ(0, DRV_RtcWrite(RTC0_ID, &t));
 }
 
-void PutU32(Bytes &b, u32 v)
-{
-    for (int i = 0; i < 4; ++i) {
-        b.push_back(static_cast<u8>(v >> (8 * i)));
-    }
-}
-void PutU16(Bytes &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
-u32 U32At(const std::string &s, size_t at)
-{
-    return static_cast<u32>(static_cast<u8>(s[at])) | static_cast<u32>(static_cast<u8>(s[at + 1])) << 8 |
-           static_cast<u32>(static_cast<u8>(s[at + 2])) << 16 | static_cast<u32>(static_cast<u8>(s[at + 3])) << 24;
-}
-u16 U16At(const std::string &s, size_t at)
-{
-    return static_cast<u16>(static_cast<u8>(s[at]) | static_cast<u8>(s[at + 1]) << 8);
-}
-u32 U32At(const Bytes &b, size_t at) { return U32At(std::string(b.begin(), b.end()), at); }
-u16 U16At(const Bytes &b, size_t at) { return U16At(std::string(b.begin(), b.end()), at); }
+using zevtest::PutU16;
+using zevtest::PutU32;
+using zevtest::U16At;
+using zevtest::U32At;
 
 /* A version-3 settings file as the unit writes it. */
 Bytes CfgFile(u32 u32Version, u32 u32Period, u32 u32S1, u32 u32S2, u32 u32Interval, u16 u16Port, u8 u8Ntp, u8 u8Dst,

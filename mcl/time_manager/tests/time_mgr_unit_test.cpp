@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "eventually.h"
 #include "qta_types.h"
 #include "time_settings_file.h"
 #include "unit_runner.h"
@@ -38,12 +39,13 @@ TEST(TimeMgrUnitTest, NewBoardRunsOnItsRtcInBeijingTimeAndSavesTheTime)
     EXPECT_EQ(72, static_cast<u8>(file[24]) | static_cast<u8>(file[25]) << 8) << "the product's default zone";
 
     /* ten minutes of board time are six seconds of host time */
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     u32 u32Saved = SavedTime(file);
-    while (u32Saved < u32Rtc && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        u32Saved = SavedTime(unit.ReadFile("/home/sys_cfg/timemg_cfg.ivra"));
-    }
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            u32Saved = SavedTime(unit.ReadFile("/home/sys_cfg/timemg_cfg.ivra"));
+            return u32Saved >= u32Rtc;
+        },
+        60000, 50));
     EXPECT_GE(u32Saved, u32Rtc + 600) << "saved ten minutes after the start";
     EXPECT_LT(u32Saved, u32Rtc + 3 * 3600) << "the board's clock, not the host's";
 }

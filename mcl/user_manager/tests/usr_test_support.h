@@ -24,6 +24,7 @@
 #include "ivra_public.h"
 #include "ivra_usr_mgr.h"
 #include "mcl_manager.h"
+#include "messages.h"
 #include "msg_manager.h"
 
 namespace usrtest {
@@ -179,23 +180,8 @@ protected:
         m_pMgr->StopTimer();
         return u16Ret;
     }
-    struct Reply {
-        u16 src;
-        u16 type;
-        u16 seq;
-        std::string payload;
-    };
-    std::vector<Reply> Drain(u16 module)
-    {
-        std::vector<Reply> out;
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(module, &pstMsg, 1) == 0) {
-            out.push_back({pstMsg->u16SrcModule, pstMsg->u16MsgType, pstMsg->u16Sequence,
-                           std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-        }
-        return out;
-    }
+    using Reply = zevtest::Reply;
+    static std::vector<Reply> Drain(u16 module) { return zevtest::DrainMessages(module); }
     /* One request to module 4; the answer's payload ("-" for none). Other
      * messages that reached the sender (throw-outs) stay in m_extra. */
     std::string Ask(u16 src, u16 type, const std::string &payload)

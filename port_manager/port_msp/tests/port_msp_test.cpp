@@ -432,6 +432,32 @@ TEST_F(MspPortTest, SlaveDropsAFrameSentThreeTimes)
     Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
 }
 
+TEST_F(MspPortTest, SlaveDeregistrationPurgesTheSendersQueuedFrames)
+{
+    constexpr u16 kOtherDev = 33;
+    Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
+    Next();
+    ConnectSlave(s_pSlavePeer);
+    Next();
+    Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x01});
+    Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x02});
+    /* another module's frame stays */
+    MsgHead *pstMsg = IVRA_MsgAlloc(kOtherDev, IVRA_MSG_PORT_SEND, 9, 8);
+    ASSERT_NE(nullptr, pstMsg);
+    const u8 au8Other[8] = {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x03};
+    std::copy(au8Other, au8Other + 8, IVRA_MsgPayload(pstMsg));
+    ASSERT_EQ(0u, IVRA_MsgPost(kSlave, pstMsg, 1));
+    Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Ask(s_pSlavePeer, "w ff0023");
+    auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+    ASSERT_EQ(8u, t.size());
+    EXPECT_EQ("03", t[6]) << "the deregistered sender's frames are gone";
+    Ask(s_pSlavePeer, "w 7f");
+    Ask(s_pSlavePeer, "w ff0023");
+    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 1"));
+}
+
 TEST_F(MspPortTest, MasterPollsRegisteredAddressesInTurnTwiceEach)
 {
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(7));

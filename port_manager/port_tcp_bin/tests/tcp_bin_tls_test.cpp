@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,71 +24,19 @@
 #include "board_net.h"
 #include "child_process.h"
 #include "tcp_bin_records.h"
+#include "tcp_bin_test_certs.h"
 #include "tcp_bin_tls.h"
 
 namespace {
 
-const char *kOpenssl = "/usr/bin/openssl";
-const char *kPass = "k3y-pass";
-
-bool RunOpenssl(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv{kOpenssl};
-    argv.insert(argv.end(), args.begin(), args.end());
-    pid_t pid = zevtest::SpawnChild(kOpenssl, argv);
-    int iStatus = zevtest::WaitChild(pid, 30000);
-    return iStatus != -1 && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
-}
+using tcpbintest::kTlsKeyPass;
 
 class TcpBinTls : public ::testing::Test {
 protected:
-    static std::string s_dir;
+    static tcpbintest::TestCerts s_certs;
 
-    static void SetUpTestSuite()
-    {
-        char acTmpl[] = "/tmp/tcpbintls.XXXXXX";
-        ASSERT_NE(mkdtemp(acTmpl), nullptr);
-        s_dir = acTmpl;
-        ASSERT_TRUE(RunOpenssl({"ecparam", "-name", "prime256v1", "-out", s_dir + "/p256.pem"}));
-        MakeCa("ca");
-        MakeCa("otherca");
-        MakeLeaf("srv", "ca", "subjectAltName=IP:127.0.0.1", "");
-        MakeLeaf("srv2", "ca", "subjectAltName=IP:127.0.0.2", "");
-        MakeLeaf("srvother", "otherca", "subjectAltName=IP:127.0.0.1", "");
-        MakeLeaf("cli", "ca", "extendedKeyUsage=clientAuth", kPass);
-    }
-
-    static void TearDownTestSuite()
-    {
-        pid_t pid = zevtest::SpawnChild("/bin/rm", {"rm", "-rf", s_dir});
-        zevtest::WaitChild(pid, 10000);
-    }
-
-    static void MakeCa(const std::string &name)
-    {
-        ASSERT_TRUE(RunOpenssl({"req", "-x509", "-newkey", "ec:" + s_dir + "/p256.pem", "-nodes", "-keyout",
-                         s_dir + "/" + name + ".key", "-out", s_dir + "/" + name + ".pem", "-days", "2", "-subj",
-                         "/CN=" + name}));
-    }
-
-    static void MakeLeaf(const std::string &name, const std::string &ca, const std::string &ext,
-                         const std::string &pass)
-    {
-        const std::string base = s_dir + "/" + name;
-        std::vector<std::string> req{"req", "-newkey", "ec:" + s_dir + "/p256.pem", "-keyout", base + ".key",
-                                     "-out", base + ".csr", "-subj", "/CN=" + name};
-        if (pass.empty()) {
-            req.push_back("-nodes");
-        } else {
-            req.push_back("-passout");
-            req.push_back("pass:" + pass);
-        }
-        ASSERT_TRUE(RunOpenssl(req));
-        std::ofstream(base + ".ext") << ext << "\n";
-        ASSERT_TRUE(RunOpenssl({"x509", "-req", "-in", base + ".csr", "-CA", s_dir + "/" + ca + ".pem", "-CAkey",
-                         s_dir + "/" + ca + ".key", "-CAcreateserial", "-out", base + ".pem", "-days", "2",
-                         "-extfile", base + ".ext"}));
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(s_certs.Make()); }
+    static void TearDownTestSuite() { s_certs.Remove(); }
 
     void TearDown() override
     {
@@ -96,26 +44,13 @@ protected:
         if (m_iFd >= 0) {
             close(m_iFd);
         }
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            zevtest::WaitChild(m_pid, 5000);
-        }
+        m_pServer.reset();
     }
 
     /* the material as the certificate manager hands it over */
     SSL_CTX *Ctx(const std::string &ca, const std::string &pass, u32 u32Options = 0)
     {
-        std::vector<std::string> strs{s_dir + "/" + ca + ".pem", s_dir + "/cli.pem", s_dir + "/cli.key", pass};
-        std::vector<u8> b(8, 0);
-        b[4] = static_cast<u8>(u32Options);
-        b[5] = static_cast<u8>(u32Options >> 8);
-        b[6] = static_cast<u8>(u32Options >> 16);
-        b[7] = static_cast<u8>(u32Options >> 24);
-        for (const std::string &s : strs) {
-            b.push_back(static_cast<u8>(s.size()));
-            b.push_back(static_cast<u8>(s.size() >> 8));
-            b.insert(b.end(), s.begin(), s.end());
-        }
+        std::vector<u8> b = tcpbintest::ClientTlsCfg(s_certs, 0, u32Options, ca, pass);
         m_buf.assign(b.size(), 0);
         TcpBinTlsCfg cfg{};
         cfg.pcBuf = m_buf.data();
@@ -138,10 +73,7 @@ protected:
         getsockname(iFd, reinterpret_cast<sockaddr *>(&stAddr), &len);
         m_u16Port = ntohs(stAddr.sin_port);
         close(iFd);
-        m_pid = zevtest::SpawnChild(kOpenssl, {kOpenssl, "s_server", "-accept", "127.0.0.1:" + std::to_string(m_u16Port),
-                                               "-cert", s_dir + "/" + srv + ".pem", "-key", s_dir + "/" + srv + ".key",
-                                               "-CAfile", s_dir + "/ca.pem", "-Verify", "1", "-quiet", "-naccept", "1"});
-        ASSERT_GT(m_pid, 0);
+        m_pServer.reset(tcpbintest::StartServer(s_certs, srv, m_u16Port, true));
     }
 
     /* connects to the server (retrying while it starts) and runs the handshake
@@ -184,16 +116,16 @@ protected:
     SSL_CTX *m_pstCtx = nullptr;
     SSL *m_pstSsl = nullptr;
     int m_iFd = -1;
-    pid_t m_pid = -1;
+    std::unique_ptr<zevtest::Child> m_pServer;
     u16 m_u16Port = 0;
     std::vector<char> m_buf;
 };
 
-std::string TcpBinTls::s_dir;
+tcpbintest::TestCerts TcpBinTls::s_certs;
 
 TEST_F(TcpBinTls, HandshakeWithTheServerOfTheConfiguredCaAndAddress)
 {
-    ASSERT_NE(Ctx("ca", kPass), nullptr);
+    ASSERT_NE(Ctx("ca", kTlsKeyPass), nullptr);
     StartServer("srv");
     ASSERT_EQ(Handshake(), TCP_BIN_TLS_DONE);
     EXPECT_EQ(SSL_get_verify_result(m_pstSsl), X509_V_OK);
@@ -216,7 +148,7 @@ TEST_F(TcpBinTls, ServerRefused)
     } cases[] = {{"srvother", X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY}, {"srv2", X509_V_ERR_IP_ADDRESS_MISMATCH}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.srv);
-        ASSERT_NE(Ctx("ca", kPass), nullptr);
+        ASSERT_NE(Ctx("ca", kTlsKeyPass), nullptr);
         StartServer(c.srv);
         EXPECT_EQ(Handshake(), TCP_BIN_TLS_FAILED);
         ASSERT_NE(m_pstSsl, nullptr);
@@ -225,21 +157,20 @@ TEST_F(TcpBinTls, ServerRefused)
         m_pstCtx = nullptr;
         m_pstSsl = nullptr;
         m_iFd = -1;
-        m_pid = -1;
     }
 }
 
 TEST_F(TcpBinTls, MaterialRefused)
 {
     EXPECT_EQ(Ctx("ca", "wrong"), nullptr);      /* the key does not open */
-    EXPECT_EQ(Ctx("nofile", kPass), nullptr);    /* no CA file */
+    EXPECT_EQ(Ctx("nofile", kTlsKeyPass), nullptr);    /* no CA file */
 }
 
 TEST_F(TcpBinTls, OptionBitsApplied)
 {
     /* TLS 1.2 and newer only are allowed; with TLS 1.2 switched off (0x08000000)
      * TLS 1.3 remains */
-    ASSERT_NE(Ctx("ca", kPass, 0x08000000), nullptr);
+    ASSERT_NE(Ctx("ca", kTlsKeyPass, 0x08000000), nullptr);
     StartServer("srv");
     ASSERT_EQ(Handshake(), TCP_BIN_TLS_DONE);
     EXPECT_EQ(SSL_version(m_pstSsl), TLS1_3_VERSION);

@@ -140,6 +140,18 @@ TEST_F(YdnPortTest, GoodFrameIsDeliveredAsRecvFrameHead)
     EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x20, 0x40, 0x4F, 0, 0}), m.second);
 }
 
+TEST_F(YdnPortTest, FramesOfOneBurstAreAllDelivered)
+{
+    /* three frames, 51 characters, written at once: more than one read of 32 */
+    EXPECT_EQ("-", Exchange("~2001404F0000FD9F\r~2001404F0000FD9F\r~2001404F0000FD9F\r", 1, 0.3));
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        auto m = Next();
+        EXPECT_EQ(kReplyType, m.first);
+        EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x20, 0x40, 0x4F, 0, 0}), m.second);
+    }
+}
+
 TEST_F(YdnPortTest, LinkErrorsAreAnsweredForTheOwnAddress)
 {
     const struct {

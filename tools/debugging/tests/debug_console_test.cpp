@@ -18,6 +18,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "debug_console.h"
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -274,7 +275,7 @@ TEST_F(DebuggingUnit, EveryRequestTypeIsAnswered)
         {{"t"},                       0, "Task Name     Cpu Rate%\n"},
         {{"task"},                    0, "FaultMgr"},
         {{"k"},                       0, "Exception Stack Info:get stack info err,stack info no exist\n"},
-        {{"E_FAULT", "DBG"},          0, ""},
+        {{"E_FAULT", "DBG"},          0, ""},   /* prints nothing; its effect: DebugLevelOfAModule... */
         {{"l"},                       1, "0x06:E_FAULT\t\t:DBG\n"},
         {{"v", "8001,1001,2"},        0, "[Result] : get sig value err\n"},
         {{"i", "8001"},               0, "[Result] : Equip Id List :"},
@@ -289,6 +290,32 @@ TEST_F(DebuggingUnit, EveryRequestTypeIsAnswered)
         EXPECT_EQ(c.iStatus, Console(c.words, &output)) << c.words[0] << ": " << output;
         EXPECT_NE(std::string::npos, output.find(c.pszExpected)) << c.words[0] << ": " << output;
     }
+}
+
+/* A level set from the console is the unit's: a debug line of that module
+ * that the start's level keeps out reaches the run log afterwards. The
+ * system equipment logs one every ten minutes of board time ("EQ_SYS: ten
+ * min", equipment manager); the health ring counts the minutes. */
+TEST(DebuggingUnitLevel, DebugLevelOfAModuleLetsItsDebugLinesIntoTheRunLog)
+{
+    zevtest::UnitRun unit{300};
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
+    const std::string kLine = "EQ_SYS: ten min";
+    /* eleven minutes at the start's level: no debug line */
+    ASSERT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string ring = unit.ReadFile("/mnt/log/fault_manager_health_check.ivra");
+            return ring.size() >= 12 && static_cast<unsigned char>(ring[4]) >= 11;
+        },
+        zevtest::kEventuallyLimitMs, 20))
+        << unit.RunLog();
+    const std::string before = unit.RunLog();
+    ASSERT_EQ(std::string::npos, before.find(kLine)) << "the start's level lets debug lines through";
+    std::string output;
+    ASSERT_EQ(0, unit.RunProgram({"debugging", "ivra", "E_EQUIP_MANAGER", "DBG"}, &output, 30000)) << output;
+    EXPECT_TRUE(unit.WaitForInRunLog(kLine, before.size(), zevtest::kEventuallyLimitMs))
+        << "no debug line of the equipment manager after its level was set:\n" << unit.RunLog().substr(before.size());
 }
 
 TEST_F(DebuggingUnit, QueueIsTheUnitsAndComesBackAfterDeletion)
@@ -309,12 +336,7 @@ TEST_F(DebuggingUnit, QueueIsTheUnitsAndComesBackAfterDeletion)
     EXPECT_EQ(1, Console({"d"}, &output));
     EXPECT_NE(std::string::npos, output.find("Succeed to delete queue. id = ")) << output;
     /* the next poll of the unit makes it again */
-    bool bBack = false;
-    for (int i = 0; i < 2000 && !bBack; ++i) {
-        bBack = msgget(hostKey, 0) >= 0;
-        usleep(2000);
-    }
-    ASSERT_TRUE(bBack);
+    ASSERT_TRUE(zevtest::Eventually([hostKey] { return msgget(hostKey, 0) >= 0; }, zevtest::kEventuallyLimitMs, 2));
     EXPECT_EQ(0, Console({"t"}, &output));
     EXPECT_NE(std::string::npos, output.find("FaultMgr")) << output;
 }

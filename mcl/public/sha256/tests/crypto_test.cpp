@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <ftw.h>
 #include <sys/wait.h>
 
 #include "ivra_aes.h"
@@ -25,6 +24,7 @@
 #include "ivra_sha256.h"
 #include "qta.h"
 #include "sim_control.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -139,24 +139,7 @@ u32 LiveBlocks()
  */
 class OpensslTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        std::string tmpl =
-            std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-crypto-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&tmpl[0])) << "cannot make a temporary folder";
-        m_strDir = tmpl;
-    }
-
-    void TearDown() override
-    {
-        if (!m_strDir.empty()) {
-            nftw(
-                m_strDir.c_str(),
-                [](const char *pszPath, const struct stat *, int, struct FTW *) { return remove(pszPath); }, 8,
-                FTW_DEPTH | FTW_PHYS);
-        }
-    }
+    void SetUp() override { ASSERT_FALSE(m_strDir.empty()) << "cannot make a temporary folder"; }
 
     std::string Path(const std::string &name) const { return m_strDir + "/" + name; }
 
@@ -201,7 +184,8 @@ protected:
         return output.substr(0, output.find(' '));   /* "<hex> *<file>" */
     }
 
-    std::string m_strDir;
+    zevtest::TempDir m_dir{"crypto"};
+    const std::string &m_strDir = m_dir.Path();
 };
 
 /* ---------------------------------------------------------------- digests */

@@ -271,11 +271,8 @@ u16 EmCreator_DestroyManager(EmObjectCreator *pstCreator, const EmEquipKey *pstK
     CIvraEmDeviceManagerBase *pOwner = pstCreator->pOwner;
     u16 u16Kind = pstKey->u16Kind;
     if (EmIsBattery(u16Kind)) {
-        CEMBattSides *pBattery = dynamic_cast<CEMBattSides *>(pManager);
-        if (pBattery != nullptr) {
-            (void)EmCreator_RemoveSupply(pOwner, pBattery);
-            (void)EmCreator_RemoveLoad(pOwner, pBattery);
-        }
+        (void)EmCreator_RemoveSupply(pOwner, dynamic_cast<CEMSupplyDeviceInterface *>(pManager));
+        (void)EmCreator_RemoveLoad(pOwner, dynamic_cast<CEMLoadDeviceInterface *>(pManager));
         *EmSlotOf(pstCreator, u16Kind) = nullptr;
     } else if (u16Kind == EM_KIND_DIESEL) {
         CEMSupplyDeviceInterface *pSupply = dynamic_cast<CEMSupplyDeviceInterface *>(pManager);

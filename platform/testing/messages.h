@@ -1,0 +1,40 @@
+/*
+ * Test support: the messages a test reads from a module's queue of the
+ * message manager, taken whole (header fields and payload) and freed. Header
+ * only: a test that includes it links the message manager.
+ */
+#ifndef ZEV_TESTING_MESSAGES_H
+#define ZEV_TESTING_MESSAGES_H
+
+#include <string>
+#include <vector>
+
+#include "msg_manager.h"
+
+namespace zevtest {
+
+/* A message as a test reads it. */
+struct Reply {
+    u16 src;
+    u16 type;
+    u16 seq;
+    std::string payload;
+};
+
+/* Takes every message waiting in a module's queue, in order. */
+inline std::vector<Reply> DrainMessages(u16 u16Module)
+{
+    std::vector<Reply> out;
+    MsgHead *pstMsg = nullptr;
+    while (IVRA_MsgRecv(u16Module, &pstMsg, 1) == 0 && pstMsg != nullptr) {
+        out.push_back({pstMsg->u16SrcModule, pstMsg->u16MsgType, pstMsg->u16Sequence,
+                       std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
+        IVRA_MsgFree(pstMsg);
+        pstMsg = nullptr;
+    }
+    return out;
+}
+
+}  // namespace zevtest
+
+#endif

@@ -1,0 +1,113 @@
+#include "tcp_bin_test_certs.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <fstream>
+
+namespace tcpbintest {
+
+const char *const kOpenssl = "/usr/bin/openssl";
+const char *const kTlsKeyPass = "k3y-pass";
+
+namespace {
+
+bool RunOpenssl(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{kOpenssl};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = zevtest::SpawnChild(kOpenssl, argv);
+    int iStatus = zevtest::WaitChild(pid, 30000);
+    return iStatus != -1 && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
+
+void PutLe(std::vector<u8> &b, u32 u32V, int iBytes)
+{
+    for (int i = 0; i < iBytes; ++i) {
+        b.push_back(static_cast<u8>(u32V >> (8 * i)));
+    }
+}
+
+}  // namespace
+
+bool TestCerts::Make()
+{
+    char acTmpl[] = "/tmp/tcpbintls.XXXXXX";
+    if (mkdtemp(acTmpl) == nullptr) {
+        return false;
+    }
+    m_dir = acTmpl;
+    return RunOpenssl({"ecparam", "-name", "prime256v1", "-out", m_dir + "/p256.pem"}) && MakeCa("ca") &&
+           MakeCa("otherca") && MakeLeaf("srv", "ca", "subjectAltName=IP:127.0.0.1", "") &&
+           MakeLeaf("srv2", "ca", "subjectAltName=IP:127.0.0.2", "") &&
+           MakeLeaf("srvother", "otherca", "subjectAltName=IP:127.0.0.1", "") &&
+           MakeLeaf("cli", "ca", "extendedKeyUsage=clientAuth", kTlsKeyPass);
+}
+
+void TestCerts::Remove()
+{
+    if (m_dir.empty()) {
+        return;
+    }
+    pid_t pid = zevtest::SpawnChild("/bin/rm", {"rm", "-rf", m_dir});
+    zevtest::WaitChild(pid, 10000);
+    m_dir.clear();
+}
+
+bool TestCerts::MakeCa(const std::string &name)
+{
+    return RunOpenssl({"req", "-x509", "-newkey", "ec:" + m_dir + "/p256.pem", "-nodes", "-keyout",
+                       Path(name, "key"), "-out", Path(name, "pem"), "-days", "2", "-subj", "/CN=" + name});
+}
+
+bool TestCerts::MakeLeaf(const std::string &name, const std::string &ca, const std::string &ext,
+                         const std::string &pass)
+{
+    std::vector<std::string> req{"req", "-newkey", "ec:" + m_dir + "/p256.pem", "-keyout", Path(name, "key"),
+                                 "-out", Path(name, "csr"), "-subj", "/CN=" + name};
+    if (pass.empty()) {
+        req.push_back("-nodes");
+    } else {
+        req.push_back("-passout");
+        req.push_back("pass:" + pass);
+    }
+    if (!RunOpenssl(req)) {
+        return false;
+    }
+    std::ofstream(Path(name, "ext")) << ext << "\n";
+    return RunOpenssl({"x509", "-req", "-in", Path(name, "csr"), "-CA", Path(ca, "pem"), "-CAkey", Path(ca, "key"),
+                       "-CAcreateserial", "-out", Path(name, "pem"), "-days", "2", "-extfile", Path(name, "ext")});
+}
+
+std::vector<u8> TlsCfgPayload(u32 u32Request, u32 u32Options, const std::vector<std::string> &strs)
+{
+    std::vector<u8> b;
+    PutLe(b, u32Request, 4);
+    PutLe(b, u32Options, 4);
+    for (const std::string &s : strs) {
+        PutLe(b, static_cast<u32>(s.size()), 2);
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    return b;
+}
+
+std::vector<u8> ClientTlsCfg(const TestCerts &certs, u32 u32Request, u32 u32Options, const std::string &ca,
+                             const std::string &pass)
+{
+    return TlsCfgPayload(u32Request, u32Options,
+                         {certs.Path(ca, "pem"), certs.Path("cli", "pem"), certs.Path("cli", "key"), pass});
+}
+
+zevtest::Child *StartServer(const TestCerts &certs, const std::string &srv, unsigned uPort, bool bOnce)
+{
+    std::vector<std::string> args{kOpenssl, "s_server", "-accept", "127.0.0.1:" + std::to_string(uPort), "-cert",
+                                  certs.Path(srv, "pem"), "-key", certs.Path(srv, "key"), "-CAfile",
+                                  certs.Path("ca", "pem"), "-Verify", "1", "-quiet"};
+    if (bOnce) {
+        args.push_back("-naccept");
+        args.push_back("1");
+    }
+    return new zevtest::Child(args);
+}
+
+}  // namespace tcpbintest

@@ -1,0 +1,52 @@
+/*
+ * Test support of the TCP link's TLS tests: a temporary folder of test
+ * certificates made by the openssl program, the TLS material payload as the
+ * certificate manager hands it over, and openssl s_server as the server.
+ *
+ * Certificates (P-256 keys): CAs "ca" and "otherca"; servers "srv"
+ * (127.0.0.1, from ca), "srv2" (127.0.0.2, from ca) and "srvother"
+ * (127.0.0.1, from otherca); the client "cli" (from ca) whose key is
+ * encrypted with kTlsKeyPass.
+ */
+#ifndef TCP_BIN_TEST_CERTS_H
+#define TCP_BIN_TEST_CERTS_H
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "qta_types.h"
+
+namespace tcpbintest {
+
+extern const char *const kOpenssl;
+extern const char *const kTlsKeyPass;
+
+class TestCerts {
+public:
+    /* Makes the folder and the certificates; false when the openssl program fails. */
+    bool Make();
+    void Remove();
+    std::string Path(const std::string &name, const std::string &ext) const { return m_dir + "/" + name + "." + ext; }
+
+private:
+    bool MakeCa(const std::string &name);
+    bool MakeLeaf(const std::string &name, const std::string &ca, const std::string &ext, const std::string &pass);
+    std::string m_dir;
+};
+
+/* A TcpBinTlsCfg payload: request word, option bits, CA, certificate, key and pass phrase. */
+std::vector<u8> TlsCfgPayload(u32 u32Request, u32 u32Options, const std::vector<std::string> &strs);
+/* The client's material with the given CA. */
+std::vector<u8> ClientTlsCfg(const TestCerts &certs, u32 u32Request, u32 u32Options, const std::string &ca = "ca",
+                             const std::string &pass = kTlsKeyPass);
+
+/* openssl s_server on 127.0.0.1:port with a server certificate, requiring a
+ * client certificate from "ca"; what the client sends comes out raw on its
+ * output, what is written to its input goes to the client. With bOnce it ends
+ * after one connection. */
+zevtest::Child *StartServer(const TestCerts &certs, const std::string &srv, unsigned uPort, bool bOnce);
+
+}  // namespace tcpbintest
+
+#endif

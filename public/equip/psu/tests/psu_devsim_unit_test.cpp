@@ -1,0 +1,220 @@
+/*
+ * The CAN rectifiers end to end: sitectl on a fresh board and the device
+ * simulator's rectifiers on can0, seen through the simulator's trace and
+ * the unit's run log and files.
+ */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "child_process.h"
+#include "qta_types.h"
+#include "unit_runner.h"
+
+namespace {
+
+const char *const kInfoList = "/home/sys_cfg/eqmg_equip_info.ivra";
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TraceLine {
+    unsigned long ulMs;
+    unsigned uId;
+    unsigned uLen;
+    std::string data;
+};
+
+/* The unit's frames on can0 of the rectifier protocols (0x20, 0x21), in order. */
+std::vector<TraceLine> UnitFrames(const std::string &trace)
+{
+    std::vector<TraceLine> out;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string ms, bus, dir, id, len, data;
+        ls >> ms >> bus >> dir >> id >> len >> data;
+        if (bus != "can0" || dir != "U" || id.size() != 8 || id == "bad") {
+            continue;
+        }
+        const unsigned uId = static_cast<unsigned>(strtoul(id.c_str(), nullptr, 16));
+        const unsigned uProto = (uId >> 23) & 0x3F;
+        if (uProto == 0x21 || uProto == 0x20) {
+            out.push_back({strtoul(ms.c_str(), nullptr, 10), uId, static_cast<unsigned>(strtoul(len.c_str(), nullptr, 10)), data});
+        }
+    }
+    return out;
+}
+
+bool WaitFor(const std::function<bool()> &pred, int iMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+size_t Count(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class PsuDevsimUnit : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        StopSim();
+        m_unit.Stop();
+    }
+    void StartSim(const std::vector<std::string> &devices)
+    {
+        const std::string tool = std::string(ZEV_BIN_DIR) + "/devsim";
+        /* the trace in the unit's board time */
+        setenv("ZEV_TIME_SCALE", std::to_string(m_uScale).c_str(), 1);
+        std::vector<std::string> args = {tool, "--board", m_unit.Root(), "--trace", Trace()};
+        args.insert(args.end(), devices.begin(), devices.end());
+        m_pid = zevtest::SpawnChild(tool, args);
+        ASSERT_GT(m_pid, 0);
+    }
+    void StopSim()
+    {
+        if (m_pid > 0) {
+            (void)kill(m_pid, SIGTERM);
+            (void)zevtest::WaitChild(m_pid, 10000);
+            m_pid = -1;
+        }
+    }
+    std::string Trace() const { return m_unit.HostPath("/sim/devsim.trace"); }
+    void StartUnit()
+    {
+        ASSERT_TRUE(m_unit.Start());
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
+    }
+    /* The stored equipment info records of rectifiers (26 bytes each after the 8-byte head). */
+    u32 InfoRecords() const
+    {
+        const std::string list = m_unit.ReadFile(kInfoList);
+        u32 n = 0;
+        for (size_t at = 8; at + 26 <= list.size(); at += 26) {
+            n += (static_cast<u8>(list[at + 2]) == 0x02 && static_cast<u8>(list[at + 3]) == 0x80) ? 1u : 0u;
+        }
+        return n;
+    }
+
+    explicit PsuDevsimUnit(unsigned uScale = 50) : m_uScale(uScale), m_unit(uScale) {}
+    unsigned m_uScale;
+    zevtest::UnitRun m_unit;
+    pid_t m_pid = -1;
+};
+
+/* The silent bus at a time scale the unit keeps under the sanitizers, so that the trace's board time is the unit's. */
+class PsuDevsimSilent : public PsuDevsimUnit {
+protected:
+    PsuDevsimSilent() : PsuDevsimUnit(10) {}
+};
+
+TEST_F(PsuDevsimSilent, SilentBus)
+{
+    StartSim({"listen@can0"});
+    StartUnit();
+    /* the probe of 126 comes once the search is over */
+    ASSERT_TRUE(WaitFor([&] { return Slurp(Trace()).find(" can0 U 10FE50FE 0") != std::string::npos; }, 120000))
+        << m_unit.RunLog();
+    const std::vector<TraceLine> f = UnitFrames(Slurp(Trace()));
+    size_t at = 0;
+    ASSERT_FALSE(f.empty());
+    EXPECT_EQ(0x108080FEu, f[at].uId);
+    EXPECT_EQ("013A000100000000", f[at].data);
+    ++at;
+    const size_t uFirst = at;
+    for (int i = 0; i < 300; ++i, ++at) {
+        ASSERT_LT(at, f.size());
+        ASSERT_EQ(0x108150FEu, f[at].uId) << i;
+    }
+    /* 500 ms apart: the trace's clock is the host's times the scale, and a loaded host lets the unit's board
+     * time fall behind it, so the mean gap is 500 ms or somewhat more, never a tick or a second */
+    const double dGap = static_cast<double>(f[at - 1].ulMs - f[uFirst].ulMs) / 299.0;
+    EXPECT_GE(dGap, 450.0);
+    EXPECT_LE(dGap, 900.0);
+    for (int i = 0; i < 24; ++i, ++at) {
+        ASSERT_LT(at, f.size());
+        EXPECT_TRUE(f[at].uId == 0x108081FEu || f[at].uId == 0x108080FEu) << std::hex << f[at].uId;
+        EXPECT_EQ(8u, f[at].uLen);
+    }
+    for (unsigned uAddr : {1u, 2u}) {
+        for (int i = 0; i < 4; ++i, ++at) {
+            ASSERT_LT(at, f.size());
+            EXPECT_EQ(0x108050FEu | (uAddr << 16), f[at].uId);
+        }
+    }
+    ASSERT_LT(at, f.size());
+    EXPECT_EQ(0x10FE50FEu, f[at].uId);
+}
+
+TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
+{
+    const std::vector<std::string> five = {"can-rect@can0:1", "can-rect@can0:2", "can-rect@can0:3", "can-rect@can0:4",
+                                           "can-rect@can0:5"};
+    StartSim(five);
+    StartUnit();
+    ASSERT_TRUE(WaitFor([&] { return Count(m_unit.RunLog(), "EquipId: 0x") >= 5; }, 120000)) << m_unit.RunLog();
+    const std::string trace = Slurp(Trace());
+    /* every search (one more when the first announcements came before the group was known) stops after 7:
+     * four probes each of 6 and 7, none of 8 */
+    const size_t uSix = Count(trace, " can0 U 108650FE 0");
+    EXPECT_TRUE(uSix == 4 || uSix == 8) << uSix;
+    EXPECT_EQ(uSix, Count(trace, " can0 U 108750FE 0"));
+    EXPECT_EQ(0u, Count(trace, " can0 U 108850FE 0"));
+    EXPECT_EQ(5u, InfoRecords());
+    /* the rectifier in slot 3 is replaced: the next search finds a serial it does not know */
+    StopSim();
+    std::vector<std::string> replaced = five;
+    replaced[2] = "can-rect@can0:3,sn=NEWSERIAL003";
+    StartSim(replaced);
+    ASSERT_TRUE(WaitFor([&] { return m_unit.ReadFile(kInfoList).find("NEWSERIAL003") != std::string::npos; }, 120000))
+        << m_unit.RunLog();
+    EXPECT_EQ(5u, InfoRecords()) << "the replacement keeps the id of slot 3";
+    const std::string before = m_unit.ReadFile(kInfoList);
+    m_unit.Stop();
+    const size_t uLog = m_unit.RunLog().size();
+    StartUnit();
+    ASSERT_TRUE(WaitFor([&] { return Count(m_unit.RunLog().substr(uLog), "EquipId: 0x") >= 5; }, 120000));
+    EXPECT_EQ(before, m_unit.ReadFile(kInfoList)) << "ids and records kept byte for byte";
+}
+
+TEST_F(PsuDevsimUnit, ARectifierSilentAfterFourQueriesLosesCommunicationOnce)
+{
+    StartSim({"can-rect@can0:1,silent=4", "can-rect@can0:2"});
+    StartUnit();
+    ASSERT_TRUE(WaitFor([&] { return m_unit.RunLog().find("CommFail 1\n") != std::string::npos; }, 120000))
+        << m_unit.RunLog();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(1u, Count(m_unit.RunLog(), "CommFail 1\n"));
+    EXPECT_EQ(0u, Count(m_unit.RunLog(), "CommFail 2\n"));
+}
+
+}  // namespace

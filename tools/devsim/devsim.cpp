@@ -1,0 +1,653 @@
+/*
+ * The device simulator's engine (see devsim.h): one thread serves every
+ * bus and line of the devices. A CAN bus is one member socket in the bus
+ * folder; a serial line is the peer end sim/tty/<node> of the unit's
+ * pseudo-terminal, opened again when the unit made a new one.
+ */
+#include "devsim.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "devsim_devices.h"
+
+namespace devsim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPollMs = 2;
+constexpr int kLineCheckMs = 100;
+constexpr u32 kMaxTransmissions = 3;
+constexpr size_t kTraceKeep = 200000;
+
+double TimeScale()
+{
+    const char *psz = getenv("ZEV_TIME_SCALE");
+    double d = (psz != nullptr) ? strtod(psz, nullptr) : 1.0;
+    return (d > 0) ? d : 1.0;
+}
+
+std::string UartOf(const std::string &node) { return std::string("CC0") + node.back(); }
+
+struct Bus {
+    std::string name;
+    u32 u32Bus = 0;
+    int iFd = -1;
+};
+
+struct Line {
+    enum State { kIdle, kRecv, kWaitAck };
+    std::string node;
+    std::string uart;
+    int iFd = -1;
+    std::string target;
+    LineDecoder decoder;
+    State eState = kIdle;
+    MspCollector collector;
+    int iTxAddr = -1;
+    std::map<u8, u32> transmissions;   /* per address: sends of the current head */
+    std::map<u8, bool> repeat;         /* per address: the next send repeats after a NAK */
+    Clock::time_point lastCheck{};
+};
+
+}  // namespace
+
+class Simulator::Impl {
+public:
+    explicit Impl(const std::string &tracePath) : m_dScale(TimeScale()), m_start(Clock::now())
+    {
+        if (tracePath == "-") {
+            m_pTrace = stdout;
+        } else if (!tracePath.empty()) {
+            m_pTrace = fopen(tracePath.c_str(), "we");
+        }
+    }
+    ~Impl()
+    {
+        Stop();
+        std::lock_guard<std::mutex> lock(m_mtx);
+        for (Bus &b : m_buses) {
+            if (b.iFd >= 0) {
+                BRD_CanClose(b.iFd);
+            }
+        }
+        for (Line &l : m_lines) {
+            if (l.iFd >= 0) {
+                close(l.iFd);
+            }
+        }
+        if (m_pTrace != nullptr && m_pTrace != stdout) {
+            fclose(m_pTrace);
+        }
+    }
+
+    bool Add(const std::string &text, std::string *pError)
+    {
+        DeviceSpec spec;
+        if (!ParseDevice(text, &spec, pError)) {
+            return false;
+        }
+        std::unique_ptr<Device> pDev = MakeDevice(spec, pError);
+        if (!pDev) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (spec.address >= 0 && Find(PlaceOf(spec)) != nullptr) {
+            if (pError != nullptr) {
+                *pError = "a device is already at " + PlaceOf(spec);
+            }
+            return false;
+        }
+        m_devices.push_back(std::move(pDev));
+        Device &dev = *m_devices.back();
+        if (IsBus(spec.port)) {
+            Bus &bus = BusOf(spec.port);
+            if (m_bStarted) {
+                OpenBus(bus);
+                std::vector<CanFrame> out;
+                dev.Join(&out);
+                SendAll(bus, out);
+            }
+        } else {
+            LineOf(spec.port);
+        }
+        return true;
+    }
+
+    bool Remove(const std::string &place)
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
+            if (PlaceOf((*it)->Spec()) == place) {
+                m_devices.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool Set(const std::string &place, const std::string &key, const std::string &value, std::string *pError)
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        Device *pDev = Find(place);
+        if (pDev == nullptr) {
+            if (pError != nullptr) {
+                *pError = "no device at " + place;
+            }
+            return false;
+        }
+        std::vector<CanFrame> out;
+        if (!pDev->Set(key, value, &out, pError)) {
+            return false;
+        }
+        if (IsBus(pDev->Spec().port)) {
+            Bus &bus = BusOf(pDev->Spec().port);
+            OpenBus(bus);
+            SendAll(bus, out);
+        }
+        return true;
+    }
+
+    std::string Get(const std::string &place, const std::string &key) const
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        const Device *pDev = const_cast<Impl *>(this)->Find(place);
+        return (pDev == nullptr) ? "" : pDev->Get(key);
+    }
+
+    bool Start(std::string *pError)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mtx);
+            if (m_thread.joinable()) {
+                return true;
+            }
+            for (Bus &bus : m_buses) {
+                if (!OpenBus(bus)) {
+                    if (pError != nullptr) {
+                        *pError = "cannot join " + bus.name + ": " + strerror(errno);
+                    }
+                    return false;
+                }
+            }
+            for (auto &pDev : m_devices) {
+                if (!m_bStarted && IsBus(pDev->Spec().port)) {
+                    std::vector<CanFrame> out;
+                    pDev->Join(&out);
+                    SendAll(BusOf(pDev->Spec().port), out);
+                }
+            }
+            m_bStarted = true;
+        }
+        m_bStop = false;
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+
+    void Stop()
+    {
+        m_bStop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+    bool SendCan(const std::string &name, const CanFrame &f)
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (!IsBus(name)) {
+            return false;
+        }
+        Bus &bus = BusOf(name);
+        if (!OpenBus(bus)) {
+            return false;
+        }
+        return SendAll(bus, {f});
+    }
+
+    std::vector<std::string> Trace() const
+    {
+        std::lock_guard<std::mutex> lock(m_traceMtx);
+        return m_trace;
+    }
+    size_t TraceSize() const
+    {
+        std::lock_guard<std::mutex> lock(m_traceMtx);
+        return m_trace.size();
+    }
+    bool WaitTrace(const std::string &text, size_t uFrom, int iTimeoutMs, size_t *puAt) const
+    {
+        std::unique_lock<std::mutex> lock(m_traceMtx);
+        auto deadline = Clock::now() + std::chrono::milliseconds(iTimeoutMs);
+        size_t i = uFrom;
+        for (;;) {
+            for (; i < m_trace.size(); ++i) {
+                if (m_trace[i].find(text) != std::string::npos) {
+                    if (puAt != nullptr) {
+                        *puAt = i;
+                    }
+                    return true;
+                }
+            }
+            if (m_traceCv.wait_until(lock, deadline) == std::cv_status::timeout && i >= m_trace.size()) {
+                return false;
+            }
+        }
+    }
+
+    void FeedCan(const std::string &name, const u8 *pu8Raw, size_t len)
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (IsBus(name)) {
+            Heard(BusOf(name), pu8Raw, len);
+        }
+    }
+
+    void FeedLine(const std::string &node, const u8 *pu8Data, size_t len)
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        for (Line &l : m_lines) {
+            if (l.node == node) {
+                Received(l, pu8Data, len);
+            }
+        }
+    }
+
+private:
+    static bool IsBus(const std::string &port) { return port.compare(0, 3, "can") == 0 && port.size() == 4; }
+
+    Device *Find(const std::string &place)
+    {
+        for (auto &pDev : m_devices) {
+            if (PlaceOf(pDev->Spec()) == place) {
+                return pDev.get();
+            }
+        }
+        return nullptr;
+    }
+
+    Bus &BusOf(const std::string &name)
+    {
+        for (Bus &b : m_buses) {
+            if (b.name == name) {
+                return b;
+            }
+        }
+        Bus b;
+        b.name = name;
+        b.u32Bus = static_cast<u32>(name[3] - '0');
+        m_buses.push_back(b);
+        return m_buses.back();
+    }
+
+    Line &LineOf(const std::string &node)
+    {
+        for (Line &l : m_lines) {
+            if (l.node == node) {
+                return l;
+            }
+        }
+        Line l;
+        l.node = node;
+        l.uart = UartOf(node);
+        m_lines.push_back(l);
+        return m_lines.back();
+    }
+
+    bool OpenBus(Bus &bus)
+    {
+        if (bus.iFd >= 0) {
+            return true;
+        }
+        /* the simulator may come before the unit: the folder may not be there yet */
+        std::string folder = "/sim/can/" + bus.name;
+        BRD_MkdirAll(folder.c_str(), 0755);
+        bus.iFd = BRD_CanJoin(nullptr, bus.u32Bus);
+        return bus.iFd >= 0;
+    }
+
+    void Note(const std::string &line)
+    {
+        u64 u64Ms = static_cast<u64>(
+            std::chrono::duration<double, std::milli>(Clock::now() - m_start).count() * m_dScale);
+        std::string full = std::to_string(u64Ms) + " " + line;
+        std::lock_guard<std::mutex> lock(m_traceMtx);
+        if (m_pTrace != nullptr) {
+            fprintf(m_pTrace, "%s\n", full.c_str());
+            fflush(m_pTrace);
+        }
+        if (m_trace.size() < kTraceKeep) {
+            m_trace.push_back(full);
+        }
+        m_traceCv.notify_all();
+    }
+
+    static std::string CanLine(const std::string &bus, char cDir, const CanFrame &f)
+    {
+        char sz[32];
+        snprintf(sz, sizeof(sz), " %08X %u", static_cast<unsigned>(f.id), static_cast<unsigned>(f.len));
+        std::string line = bus + " " + cDir + sz;
+        if (f.len > 0) {
+            line += " " + Hex(f.data, f.len);
+        }
+        return line;
+    }
+
+    bool SendAll(Bus &bus, const std::vector<CanFrame> &frames)
+    {
+        bool bAll = true;
+        for (const CanFrame &f : frames) {
+            Note(CanLine(bus.name, 'D', f));
+            u8 au8Raw[kCanWireSize];
+            CanToWire(f, au8Raw);
+            if (bus.iFd >= 0 && BRD_CanSend(bus.iFd, au8Raw, sizeof(au8Raw)) != static_cast<ssize_t>(sizeof(au8Raw))) {
+                bAll = false;
+            }
+        }
+        return bAll;
+    }
+
+    void Heard(Bus &bus, const u8 *pu8Raw, size_t len)
+    {
+        CanFrame f;
+        if (!CanFromWire(pu8Raw, len, &f)) {
+            Note(bus.name + " U bad " + Hex(pu8Raw, len));
+            return;
+        }
+        Note(CanLine(bus.name, 'U', f));
+        std::vector<CanFrame> out;
+        for (auto &pDev : m_devices) {
+            if (pDev->Spec().port == bus.name) {
+                pDev->OnCan(f, &out);
+            }
+        }
+        SendAll(bus, out);
+    }
+
+    void Write(Line &line, const Bytes &plain)
+    {
+        if (line.iFd < 0 || plain.empty()) {
+            return;
+        }
+        Bytes wire = MspEscape(plain);
+        size_t uDone = 0;
+        for (int iTry = 0; uDone < wire.size() && iTry < 200; ++iTry) {
+            ssize_t n = write(line.iFd, wire.data() + uDone, wire.size() - uDone);
+            if (n > 0) {
+                uDone += static_cast<size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return;
+            } else {
+                usleep(200);
+            }
+        }
+    }
+
+    Device *SlaveAt(const Line &line, u8 u8Addr)
+    {
+        for (auto &pDev : m_devices) {
+            if (pDev->Spec().port == line.node && pDev->Address() == u8Addr) {
+                return pDev.get();
+            }
+        }
+        return nullptr;
+    }
+
+    static std::string MspLine(const Line &line, char cDir, const MspFrame &f)
+    {
+        char sz[16];
+        snprintf(sz, sizeof(sz), " %02X %04X", f.addr, f.cmd);
+        std::string text = line.uart + " " + cDir + sz;
+        if (!f.data.empty()) {
+            text += " " + Hex(f.data);
+        }
+        return text;
+    }
+
+    /* The head of the polled slave: sent, or 's' when it has none. */
+    void AnswerPoll(Line &line, Device &dev, u8 u8Addr)
+    {
+        MspFrame head;
+        while (dev.MspHead(&head) && line.transmissions[u8Addr] >= kMaxTransmissions) {
+            dev.MspDone();   /* sent three times: given up */
+            line.transmissions[u8Addr] = 0;
+            line.repeat[u8Addr] = false;
+        }
+        if (!dev.MspHead(&head)) {
+            Write(line, {kMspNothing});
+            line.eState = Line::kIdle;
+            return;
+        }
+        Transmit(line, head, u8Addr);
+    }
+
+    void Transmit(Line &line, const MspFrame &head, u8 u8Addr)
+    {
+        u8 u8AddrByte = static_cast<u8>((head.addr & 0x1F) | (line.repeat[u8Addr] ? 0x20 : 0));
+        Note(MspLine(line, 'D', head));
+        Write(line, MspEncode(head, u8AddrByte));
+        ++line.transmissions[u8Addr];
+        line.repeat[u8Addr] = false;
+        line.iTxAddr = u8Addr;
+        line.eState = Line::kWaitAck;
+    }
+
+    void AddressByte(Line &line, u8 u8Byte)
+    {
+        u8 u8Addr = u8Byte & 0x1F;
+        u8 u8Kind = u8Byte & 0xE0;
+        Device *pDev = SlaveAt(line, u8Addr);
+        line.eState = Line::kIdle;
+        if ((u8Kind == 0xC0 || u8Kind == 0xE0) && (pDev != nullptr || u8Addr == kMspBroadcast)) {
+            line.collector.Start(u8Addr);
+            line.eState = Line::kRecv;
+            if (u8Addr != kMspBroadcast) {
+                Write(line, {u8Addr});   /* the echo */
+            }
+        } else if (u8Kind == 0x20 && pDev != nullptr) {
+            AnswerPoll(line, *pDev, u8Addr);
+        }
+    }
+
+    void DataByte(Line &line, u8 u8Byte)
+    {
+        if (line.eState == Line::kRecv) {
+            MspCollector::Result eRes = line.collector.Add(u8Byte);
+            if (eRes == MspCollector::kMore) {
+                return;
+            }
+            line.eState = Line::kIdle;
+            MspFrame f;
+            if (eRes == MspCollector::kBad || !line.collector.SumGood() || !line.collector.Frame(&f)) {
+                Note(line.uart + " U bad " + Hex(line.collector.Raw()));
+                if (eRes == MspCollector::kDone) {
+                    Write(line, {kMspNak});
+                }
+                return;
+            }
+            Note(MspLine(line, 'U', f));
+            if (f.addr != kMspBroadcast) {
+                Write(line, {kMspAck});
+            }
+            for (auto &pDev : m_devices) {
+                if (pDev->Spec().port == line.node && (f.addr == kMspBroadcast || pDev->Address() == f.addr)) {
+                    pDev->OnMsp(f);
+                }
+            }
+            return;
+        }
+        if (line.eState == Line::kWaitAck) {
+            u8 u8Addr = static_cast<u8>(line.iTxAddr);
+            Device *pDev = SlaveAt(line, u8Addr);
+            line.eState = Line::kIdle;
+            if (pDev == nullptr) {
+                return;
+            }
+            if (u8Byte == kMspAck) {
+                pDev->MspDone();
+                line.transmissions[u8Addr] = 0;
+                line.repeat[u8Addr] = false;
+            } else if (u8Byte == kMspNak) {
+                MspFrame head;
+                if (pDev->MspHead(&head) && line.transmissions[u8Addr] < kMaxTransmissions) {
+                    line.repeat[u8Addr] = true;
+                    Transmit(line, head, u8Addr);
+                }
+            }
+        }
+    }
+
+    void Received(Line &line, const u8 *pu8Data, size_t len)
+    {
+        std::vector<LineChar> chars;
+        line.decoder.Feed(pu8Data, len, &chars);
+        for (const LineChar &c : chars) {
+            if (c.ninth) {
+                AddressByte(line, c.value);
+            } else {
+                DataByte(line, c.value);
+            }
+        }
+    }
+
+    /* Opens the peer end, again when the unit made a new pseudo-terminal. */
+    void CheckLine(Line &line)
+    {
+        line.lastCheck = Clock::now();
+        char szHost[BRD_PATH_MAX];
+        std::string board = "/sim/tty/" + line.node;
+        if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0) {
+            return;
+        }
+        char szTarget[BRD_PATH_MAX];
+        ssize_t n = readlink(szHost, szTarget, sizeof(szTarget) - 1);
+        std::string target = (n > 0) ? std::string(szTarget, static_cast<size_t>(n)) : "";
+        if (line.iFd >= 0 && target == line.target) {
+            return;
+        }
+        if (line.iFd >= 0) {
+            close(line.iFd);
+            line.iFd = -1;
+        }
+        if (target.empty()) {
+            return;
+        }
+        line.iFd = open(szHost, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        line.target = (line.iFd >= 0) ? target : "";
+        line.eState = Line::kIdle;
+        line.decoder = LineDecoder();
+    }
+
+    void Serve()
+    {
+        while (!m_bStop) {
+            std::vector<pollfd> fds;
+            {
+                std::lock_guard<std::mutex> lock(m_mtx);
+                for (Bus &b : m_buses) {
+                    fds.push_back({b.iFd, POLLIN, 0});
+                }
+                for (Line &l : m_lines) {
+                    if (l.iFd < 0 || Clock::now() - l.lastCheck > std::chrono::milliseconds(kLineCheckMs)) {
+                        CheckLine(l);
+                    }
+                    fds.push_back({l.iFd, POLLIN, 0});
+                }
+            }
+            if (fds.empty() || poll(fds.data(), fds.size(), kPollMs) <= 0) {
+                if (fds.empty()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+                }
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(m_mtx);
+            size_t k = 0;
+            for (Bus &b : m_buses) {
+                if (k < fds.size() && fds[k].fd == b.iFd && b.iFd >= 0 && (fds[k].revents & POLLIN) != 0) {
+                    u8 au8Raw[64];
+                    ssize_t got;
+                    while ((got = recv(b.iFd, au8Raw, sizeof(au8Raw), MSG_DONTWAIT)) >= 0) {
+                        Heard(b, au8Raw, static_cast<size_t>(got));
+                    }
+                }
+                ++k;
+            }
+            for (Line &l : m_lines) {
+                if (k < fds.size() && fds[k].fd == l.iFd && l.iFd >= 0 && fds[k].revents != 0) {
+                    u8 au8Buf[256];
+                    ssize_t got;
+                    while ((got = read(l.iFd, au8Buf, sizeof(au8Buf))) > 0) {
+                        Received(l, au8Buf, static_cast<size_t>(got));
+                    }
+                    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                        /* the unit's end has gone: look for its next one */
+                        close(l.iFd);
+                        l.iFd = -1;
+                        l.target.clear();
+                    }
+                }
+                ++k;
+            }
+        }
+    }
+
+    const double m_dScale;
+    const Clock::time_point m_start;
+    FILE *m_pTrace = nullptr;
+    mutable std::mutex m_mtx;
+    std::vector<std::unique_ptr<Device>> m_devices;
+    std::vector<Bus> m_buses;
+    std::vector<Line> m_lines;
+    bool m_bStarted = false;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_thread;
+    mutable std::mutex m_traceMtx;
+    mutable std::condition_variable m_traceCv;
+    std::vector<std::string> m_trace;
+};
+
+Simulator::Simulator(const std::string &tracePath) : m_pImpl(new Impl(tracePath)) {}
+Simulator::~Simulator() = default;
+
+bool Simulator::Add(const std::string &device, std::string *pError) { return m_pImpl->Add(device, pError); }
+bool Simulator::Remove(const std::string &place) { return m_pImpl->Remove(place); }
+bool Simulator::Set(const std::string &place, const std::string &key, const std::string &value, std::string *pError)
+{
+    return m_pImpl->Set(place, key, value, pError);
+}
+std::string Simulator::Get(const std::string &place, const std::string &key) const
+{
+    return m_pImpl->Get(place, key);
+}
+bool Simulator::Start(std::string *pError) { return m_pImpl->Start(pError); }
+void Simulator::Stop() { m_pImpl->Stop(); }
+bool Simulator::SendCan(const std::string &bus, const CanFrame &frame) { return m_pImpl->SendCan(bus, frame); }
+std::vector<std::string> Simulator::Trace() const { return m_pImpl->Trace(); }
+size_t Simulator::TraceSize() const { return m_pImpl->TraceSize(); }
+bool Simulator::WaitTrace(const std::string &text, size_t uFrom, int iTimeoutMs, size_t *puAt) const
+{
+    return m_pImpl->WaitTrace(text, uFrom, iTimeoutMs, puAt);
+}
+void Simulator::FeedCan(const std::string &bus, const u8 *pu8Raw, size_t len) { m_pImpl->FeedCan(bus, pu8Raw, len); }
+void Simulator::FeedLine(const std::string &line, const u8 *pu8Data, size_t len)
+{
+    m_pImpl->FeedLine(line, pu8Data, len);
+}
+
+}  // namespace devsim

@@ -1,0 +1,145 @@
+/*
+ * The device simulator: scripted south devices on the simulated board's
+ * CAN buses and serial lines, for the tests and for `devsim` beside a
+ * running unit (./zev attach devsim --board DIR [--trace FILE]
+ * [--for SECONDS] DEVICE...).
+ *
+ * A device is data: "kind@port[:address][,key=value]...", e.g.
+ * "can-rect@can0:3,curr=20,silent=4" or "listen@ttyS2:5". Ports: can0..can2
+ * (members of the user-space bus sim/can/can<n>/), and the serial lines by
+ * node or UART id, ttyS1..ttyS5 = CC01..CC05 (the peer end sim/tty/ttyS<n>
+ * of the unit's pseudo-terminal; several devices may share one line, each
+ * a slave of the master/slave line protocol at its own address). A key
+ * without "=" is set to 1.
+ *
+ * Kinds and their keys (defaults in brackets):
+ *   listen@canN            a silent bus member: only the trace shows what passes.
+ *   listen@ttySn:A         a slave at A that echoes and acknowledges each frame
+ *                          and answers it at its next poll with a frame of the
+ *                          same command word and data; 's' when it has nothing.
+ *   can-rect@canN:A        a rectifier at soft address A (126: not addressed) on
+ *                          protocol 0x21, raw identifier layout:
+ *     hw [0x0100 + A]      hardware address (identity value 6)
+ *     sn [ZEVR + A as 8 digits]  serial characters 1-12 (identity values 3, 4),
+ *                          sent as given; cut or padded with '0' to 12
+ *     rated [0x00640000]   rated-information word (identity value 1; 50 A)
+ *     volt [53.5] curr [10] output voltage (V) and current (A)
+ *     status [0]           status word (reply row 0x183)
+ *     silent [none]        answers the first N queries, then no query, probe or
+ *                          control (setting the key again starts the count anew)
+ *     reply3 [0]           query replies carry reply code 3
+ *   It answers a probe (key 0x50, length 0) with identity values 1-6, a query
+ *   (key 0x40) with the 15 reply rows (0x171, 0x173, 0x170, 0x182, 0x181,
+ *   0x175, 0x132, 0x179-0x17B, 0x180, 0x174, 0x172, 0x183, 0x178), obeys
+ *   controls (key 0x80: 0x132 on 0 / off 1, 0x133 lock reset, 0x135
+ *   indicator, 0x13A re-addressing) and keeps settings (key 0x81), to its
+ *   address or to address 0; what is sent to its address is answered with
+ *   the same frame on its key. After a re-addressing request it announces
+ *   itself with key 0x10 on protocol 0x20. It answers the unit's collection
+ *   requests (protocol 63) with a claim of its address and token
+ *   0x52000000 + hw << 8 + A, and contests no address. Frames with the
+ *   identifier's flag bit 7 clear are other devices' answers: ignored.
+ *   Signals of a stopped rectifier (control 0x132 = 1): current and power 0,
+ *   status bit 0x200.
+ *   can-node@canN:A        a bus member taking part in the address allocation
+ *                          with address A (moves within 1..8 when it yields):
+ *     token [0x4E000000 + A] its identity token
+ *     fixed [0]            its address is fixed
+ *     prev [255]           its previous address
+ *     quiet [0]            no claim when it joins the bus
+ *   It claims its address when it joins, answers collection requests, and on
+ *   a plain claim of its address keeps it (fixed, or the lower token) and
+ *   claims it again, or yields to the next address of 1..8 and claims that.
+ *
+ * Runtime changes (Set): any key of the device; besides, can-node takes
+ * "claim" (a plain claim now), "announce" (an announcement now) and
+ * "address" (moves: the old address becomes the previous one, then an
+ * announcement and a claim of the new one). Get reads keys back and the
+ * state a device keeps: can-rect "on" (1/0), "blink", "polls", and
+ * "0x<value id>" for the last control (byte) or setting (the u32 of data
+ * bytes 4-7; a float is that / 1024) received; can-node "address", "token".
+ *
+ * Trace, a line per frame, hex in capitals, board ms = real ms since the
+ * start x ZEV_TIME_SCALE:
+ *   <ms> can0 U|D <identifier, 8 digits> <length> <data>
+ *   <ms> <uart id> U|D <address> <command word> <data>
+ *   <ms> <port> U|D bad <bytes>
+ * U from the unit (anything heard that no device of this simulator sent),
+ * D from a device. Empty data leaves the last field out. The devices of one
+ * simulator share its member of a bus, so they do not hear each other.
+ *
+ * The simulator works on the current board root (ZEV_BOARD_ROOT); it may
+ * start before the unit and goes on across the unit's restarts (a line
+ * whose pseudo-terminal changed is opened again).
+ */
+#ifndef DEVSIM_H
+#define DEVSIM_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devsim_wire.h"
+#include "qta_types.h"
+
+namespace devsim {
+
+/* One device as data. */
+struct DeviceSpec {
+    std::string kind;
+    std::string port;      /* canonical: "can0".."can2", "ttyS1".."ttyS5" */
+    int address = -1;      /* -1: none */
+    std::map<std::string, std::string> keys;
+};
+/* "kind@port[:address][,key[=value]]..." -> spec with every key of the kind
+ * (defaults filled in); false with a reason for anything else. */
+bool ParseDevice(const std::string &text, DeviceSpec *pSpec, std::string *pError);
+/* "can0:3", "ttyS2:5": the device's place. */
+std::string PlaceOf(const DeviceSpec &spec);
+
+class Simulator {
+public:
+    /* The trace also goes to the file when one is named ("-": standard output). */
+    explicit Simulator(const std::string &tracePath = "");
+    ~Simulator();   /* stops */
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+
+    /* Adds a device (before or after Start); false with a reason. */
+    bool Add(const std::string &device, std::string *pError = nullptr);
+    /* Removes the device at the place ("can0:3"). */
+    bool Remove(const std::string &place);
+    /* Changes a key of the device at the place, or runs an action. */
+    bool Set(const std::string &place, const std::string &key, const std::string &value = "1",
+             std::string *pError = nullptr);
+    /* A key or state of the device at the place ("" for none). */
+    std::string Get(const std::string &place, const std::string &key) const;
+
+    /* Joins the buses and lines of the devices and serves them on a thread of its own. */
+    bool Start(std::string *pError = nullptr);
+    void Stop();
+
+    /* Sends a frame on a bus as a device would (traced D). */
+    bool SendCan(const std::string &bus, const CanFrame &frame);
+
+    /* The trace so far, and a wait for a line holding the text from line uFrom
+     * on (host time limit); the index of that line in *puAt. */
+    std::vector<std::string> Trace() const;
+    size_t TraceSize() const;
+    bool WaitTrace(const std::string &text, size_t uFrom, int iTimeoutMs, size_t *puAt = nullptr) const;
+
+    /* For the fuzz target: one 16-byte bus frame or a chunk of line bytes,
+     * handled as if it had been received (answers are traced, not sent). */
+    void FeedCan(const std::string &bus, const u8 *pu8Raw, size_t len);
+    void FeedLine(const std::string &line, const u8 *pu8Data, size_t len);
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_pImpl;
+};
+
+}  // namespace devsim
+
+#endif

@@ -1,0 +1,616 @@
+/*
+ * The device kinds of the simulator: the table of kinds and keys, the spec
+ * parser, and the devices' behaviour (see devsim.h).
+ */
+#include "devsim_devices.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+
+namespace devsim {
+
+namespace {
+
+using DefaultOf = std::string (*)(int iAddr);
+
+struct KeyDef {
+    const char *pszName;
+    DefaultOf def;
+};
+
+struct KindDef {
+    const char *pszKind;
+    bool bCan;
+    bool bSerial;
+    bool bNeedsAddress;
+    std::vector<KeyDef> keys;
+};
+
+std::string Fmt(const char *pszFormat, unsigned uValue)
+{
+    char sz[32];
+    snprintf(sz, sizeof(sz), pszFormat, uValue);
+    return sz;
+}
+
+/* clang-format off */
+const KindDef kKinds[] = {
+    {"listen",   true,  true,  false, {}},
+    {"can-rect", true,  false, true, {
+        {"hw",     [](int a) { return Fmt("0x%04X", 0x0100u + static_cast<unsigned>(a)); }},
+        {"sn",     [](int a) { return Fmt("ZEVR%08u", static_cast<unsigned>(a)); }},
+        {"rated",  [](int) { return std::string("0x00640000"); }},
+        {"volt",   [](int) { return std::string("53.5"); }},
+        {"curr",   [](int) { return std::string("10"); }},
+        {"status", [](int) { return std::string("0"); }},
+        {"silent", [](int) { return std::string(""); }},
+        {"reply3", [](int) { return std::string("0"); }},
+    }},
+    {"can-node", true,  false, true, {
+        {"token",  [](int a) { return Fmt("0x%08X", 0x4E000000u + static_cast<unsigned>(a)); }},
+        {"fixed",  [](int) { return std::string("0"); }},
+        {"prev",   [](int) { return std::string("255"); }},
+        {"quiet",  [](int) { return std::string("0"); }},
+    }},
+};
+/* clang-format on */
+
+const KindDef *KindOf(const std::string &kind)
+{
+    for (const KindDef &k : kKinds) {
+        if (kind == k.pszKind) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
+/* "can0".."can2", "ttyS1".."ttyS5", "CC01".."CC05" (also "0x"), canonical. */
+bool PortName(const std::string &text, std::string *pPort)
+{
+    if (text.size() == 4 && text.compare(0, 3, "can") == 0 && text[3] >= '0' && text[3] <= '2') {
+        *pPort = text;
+        return true;
+    }
+    if (text.size() == 5 && text.compare(0, 4, "ttyS") == 0 && text[4] >= '1' && text[4] <= '5') {
+        *pPort = text;
+        return true;
+    }
+    std::string id = text;
+    if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X')) {
+        id = id.substr(2);
+    }
+    if (id.size() == 4 && (id[0] == 'C' || id[0] == 'c') && (id[1] == 'C' || id[1] == 'c') && id[2] == '0' &&
+        id[3] >= '1' && id[3] <= '5') {
+        *pPort = std::string("ttyS") + id[3];
+        return true;
+    }
+    return false;
+}
+
+bool IsCan(const std::string &port) { return port.compare(0, 3, "can") == 0; }
+
+u32 Key(const DeviceSpec &s, const char *pszKey)
+{
+    u32 u32Value = 0;
+    auto it = s.keys.find(pszKey);
+    return (it != s.keys.end() && ParseU32(it->second, &u32Value)) ? u32Value : 0;
+}
+
+double Real(const DeviceSpec &s, const char *pszKey)
+{
+    double dValue = 0;
+    auto it = s.keys.find(pszKey);
+    return (it != s.keys.end() && ParseReal(it->second, &dValue)) ? dValue : 0;
+}
+
+/* Value x 1024 as the unsigned fixed point of the rectifier protocol. */
+u32 Fixed10(double dValue)
+{
+    if (!(dValue > 0)) {
+        return 0;
+    }
+    double d = std::floor(dValue * 1024.0 + 0.5);
+    return (d >= 4294967295.0) ? 0xFFFFFFFFu : static_cast<u32>(d);
+}
+
+bool CheckKey(const DeviceSpec &spec, const std::string &key, const std::string &value, std::string *pError)
+{
+    const KindDef *pKind = KindOf(spec.kind);
+    for (const KeyDef &k : pKind->keys) {
+        if (key != k.pszName) {
+            continue;
+        }
+        if (key == "sn" || (key == "silent" && value.empty())) {
+            return true;
+        }
+        u32 u32Value = 0;
+        double dValue = 0;
+        bool bGood = (key == "volt" || key == "curr") ? ParseReal(value, &dValue) : ParseU32(value, &u32Value);
+        if (!bGood && pError != nullptr) {
+            *pError = "bad value of " + key + ": " + value;
+        }
+        return bGood;
+    }
+    if (pError != nullptr) {
+        *pError = "no key " + key + " for " + spec.kind;
+    }
+    return false;
+}
+
+/* ---- listen ---- */
+class Listen : public Device {
+public:
+    using Device::Device;
+    void OnMsp(const MspFrame &f) override
+    {
+        if (f.addr == kMspBroadcast || m_answers.size() >= 31) {
+            return;
+        }
+        MspFrame answer = f;
+        answer.addr = static_cast<u8>(m_spec.address);
+        m_answers.push_back(answer);
+    }
+    bool MspHead(MspFrame *pOut) const override
+    {
+        if (m_answers.empty()) {
+            return false;
+        }
+        *pOut = m_answers.front();
+        return true;
+    }
+    void MspDone() override
+    {
+        if (!m_answers.empty()) {
+            m_answers.pop_front();
+        }
+    }
+
+private:
+    std::deque<MspFrame> m_answers;
+};
+
+/* ---- can-rect ---- */
+constexpr u8 kRectProto = 0x21;
+constexpr u8 kRectAnnounceProto = 0x20;
+constexpr u8 kKeyAnnounce = 0x10;
+constexpr u8 kKeyQuery = 0x40;
+constexpr u8 kKeyProbe = 0x50;
+constexpr u8 kKeyControl = 0x80;
+constexpr u8 kKeySetting = 0x81;
+constexpr u16 kIdOnOff = 0x132;
+constexpr u16 kIdLockReset = 0x133;
+constexpr u16 kIdIndicator = 0x135;
+constexpr u16 kIdReAddress = 0x13A;
+constexpr u32 kStatusProtect = 0x08;
+constexpr u32 kStatusOff = 0x200;
+
+class CanRect : public Device {
+public:
+    using Device::Device;
+
+    void OnCan(const CanFrame &f, std::vector<CanFrame> *pOut) override
+    {
+        u8 u8Proto = ProtocolOf(f.id);
+        if (u8Proto == kProtoAddr) {
+            Claim c;
+            if (ClaimParse(f, &c) && c.mode == 1 && c.flag == 0) {
+                Claim answer;
+                answer.src = Addr();
+                answer.flag = 1;
+                answer.prev = Addr();
+                answer.addr = Addr();
+                answer.token = 0x52000000u + ((Key(m_spec, "hw") & 0xFFFFu) << 8) + Addr();
+                answer.mode = 1;
+                pOut->push_back(ClaimFrame(answer));
+            }
+            return;
+        }
+        RawFields r = RawParse(f);
+        if (u8Proto != kRectProto || r.flag == 0 || Silenced()) {
+            return;
+        }
+        bool bMine = (r.addr == Addr());
+        switch (r.key) {
+        case kKeyProbe:
+            if (bMine && r.data.empty()) {
+                Identity(pOut);
+            }
+            break;
+        case kKeyQuery:
+            if (bMine) {
+                ++m_u32Polls;
+                Rows(pOut);
+            }
+            break;
+        case kKeyControl:
+        case kKeySetting:
+            if ((bMine || r.addr == 0) && r.data.size() == 8) {
+                Apply(r, pOut);
+                if (bMine) {
+                    pOut->push_back(Frame(r.key, r.data));
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
+             std::string *pError) override
+    {
+        if (!Device::Set(key, value, pOut, pError)) {
+            return false;
+        }
+        if (key == "silent") {
+            m_u32Polls = 0;
+        }
+        return true;
+    }
+
+    std::string Get(const std::string &key) const override
+    {
+        if (key == "on") {
+            return m_bOn ? "1" : "0";
+        }
+        if (key == "blink") {
+            return std::to_string(m_u8Blink);
+        }
+        if (key == "polls") {
+            return std::to_string(m_u32Polls);
+        }
+        u32 u32Id = 0;
+        if (key.compare(0, 2, "0x") == 0 && ParseU32(key, &u32Id)) {
+            auto it = m_values.find(static_cast<u16>(u32Id));
+            return (it == m_values.end()) ? "" : std::to_string(it->second);
+        }
+        return Device::Get(key);
+    }
+
+private:
+    u8 Addr() const { return static_cast<u8>(m_spec.address); }
+
+    bool Silenced() const
+    {
+        auto it = m_spec.keys.find("silent");
+        u32 u32After = 0;
+        return it != m_spec.keys.end() && !it->second.empty() && ParseU32(it->second, &u32After) &&
+               m_u32Polls >= u32After;
+    }
+
+    CanFrame Frame(u8 u8Key, const Bytes &data, u8 u8Proto = kRectProto) const
+    {
+        RawFields r;
+        r.proto = u8Proto;
+        r.addr = Addr();
+        r.key = u8Key;
+        r.flag = 0;
+        r.tail = 0x7E;
+        r.data = data;
+        return RawFrame(r);
+    }
+
+    /* Data bytes 0-1 reply code and value id, 2-3 a u16, 3 a byte, 4-7 a u32, big-endian. */
+    static Bytes Value(u8 u8Code, u16 u16Id, u16 u16Word, u32 u32Value)
+    {
+        return {static_cast<u8>((u8Code << 4) | ((u16Id >> 8) & 0x0F)), static_cast<u8>(u16Id),
+                static_cast<u8>(u16Word >> 8),  static_cast<u8>(u16Word),
+                static_cast<u8>(u32Value >> 24), static_cast<u8>(u32Value >> 16),
+                static_cast<u8>(u32Value >> 8),  static_cast<u8>(u32Value)};
+    }
+
+    void Identity(std::vector<CanFrame> *pOut) const
+    {
+        std::string sn = m_spec.keys.at("sn");
+        sn.resize(12, '0');
+        auto text = [&](u16 u16Id, size_t uFrom) {
+            Bytes d = Value(0, u16Id, 0, 0);
+            for (size_t i = 0; i < 6; ++i) {
+                d[2 + i] = static_cast<u8>(sn[uFrom + i]);
+            }
+            return d;
+        };
+        u32 u32Serial = (24u << 22) | (6u << 18) | (static_cast<u32>(Addr()) & 0x3FFFFu);
+        u16 u16Hw = static_cast<u16>(Key(m_spec, "hw"));
+        Bytes versions = Value(0, 5, 0x0100, 0);
+        versions[4] = 0x01;   /* software V1.05 */
+        versions[5] = 0x05;
+        pOut->push_back(Frame(kKeyProbe, Value(0, 1, 0, Key(m_spec, "rated"))));
+        pOut->push_back(Frame(kKeyProbe, Value(0, 2, 0, u32Serial)));
+        pOut->push_back(Frame(kKeyProbe, text(3, 0)));
+        pOut->push_back(Frame(kKeyProbe, text(4, 6)));
+        pOut->push_back(Frame(kKeyProbe, versions));
+        pOut->push_back(Frame(kKeyProbe, Value(0, 6, u16Hw, 0)));
+    }
+
+    void Rows(std::vector<CanFrame> *pOut) const
+    {
+        u8 u8Code = (Key(m_spec, "reply3") != 0) ? 3 : 0;
+        double dVolt = Real(m_spec, "volt");
+        double dCurr = m_bOn ? Real(m_spec, "curr") : 0.0;
+        double dPower = dVolt * dCurr;
+        u32 u32Status = Key(m_spec, "status") | (m_bOn ? 0 : kStatusOff);
+        const double kAcVolt = 230.0;
+        const double kEfficiency = 0.96;
+        struct Row {
+            u16 u16Id;
+            u16 u16Word;
+            u32 u32Value;
+        };
+        const Row kRows[] = {
+            {0x171, 0, Fixed10(50.0)},                              /* input frequency */
+            {0x173, 0, Fixed10(dPower)},                            /* DC output power */
+            {0x170, 0, Fixed10(dPower / kEfficiency)},              /* input power */
+            {0x182, 0, Fixed10(dCurr)},                             /* DC output current */
+            {0x181, 0, Fixed10(dCurr)},                             /* module current */
+            {0x175, 0, Fixed10(dVolt)},                             /* DC output voltage */
+            {0x132, static_cast<u16>(m_bOn ? 0 : 1), 0},            /* on/off in byte 3 */
+            {0x179, 0, Fixed10(400.0)},                             /* line flag, L1-L2 */
+            {0x17A, 0, Fixed10(400.0)},
+            {0x17B, 0, Fixed10(400.0)},
+            {0x180, 0, Fixed10(30.0)},                              /* temperature */
+            {0x174, 0, Fixed10(kEfficiency)},                       /* efficiency */
+            {0x172, 0, Fixed10(dPower / kEfficiency / kAcVolt)},    /* input current */
+            {0x183, 0, u32Status},                                  /* status word */
+            {0x178, 0, Fixed10(kAcVolt)},                           /* AC voltage */
+        };
+        for (const Row &row : kRows) {
+            pOut->push_back(Frame(kKeyQuery, Value(u8Code, row.u16Id, row.u16Word, row.u32Value)));
+        }
+    }
+
+    void Apply(const RawFields &r, std::vector<CanFrame> *pOut)
+    {
+        u16 u16Id = static_cast<u16>(((r.data[0] & 0x0F) << 8) | r.data[1]);
+        u8 u8Byte = r.data[3];
+        u32 u32Value = (static_cast<u32>(r.data[4]) << 24) | (static_cast<u32>(r.data[5]) << 16) |
+                       (static_cast<u32>(r.data[6]) << 8) | r.data[7];
+        if (r.key == kKeySetting) {
+            m_values[u16Id] = u32Value;
+            return;
+        }
+        m_values[u16Id] = u8Byte;
+        if (u16Id == kIdOnOff) {
+            m_bOn = (u8Byte == 0);
+        } else if (u16Id == kIdLockReset && u8Byte == 1) {
+            m_spec.keys["status"] = Fmt("0x%X", Key(m_spec, "status") & ~kStatusProtect);
+        } else if (u16Id == kIdIndicator) {
+            m_u8Blink = u8Byte;
+        } else if (u16Id == kIdReAddress && u8Byte == 1) {
+            u16 u16Hw = static_cast<u16>(Key(m_spec, "hw"));
+            pOut->push_back(Frame(kKeyAnnounce, Value(0, 0, u16Hw, 0), kRectAnnounceProto));
+        }
+    }
+
+    bool m_bOn = true;
+    u8 m_u8Blink = 0;
+    u32 m_u32Polls = 0;
+    std::map<u16, u32> m_values;
+};
+
+/* ---- can-node ---- */
+class CanNode : public Device {
+public:
+    using Device::Device;
+
+    void Join(std::vector<CanFrame> *pOut) override
+    {
+        if (Key(m_spec, "quiet") == 0) {
+            pOut->push_back(ClaimOf(0, 0));
+        }
+    }
+
+    void OnCan(const CanFrame &f, std::vector<CanFrame> *pOut) override
+    {
+        Claim c;
+        if (!ClaimParse(f, &c)) {
+            return;
+        }
+        if (c.mode == 1) {
+            if (c.flag == 0) {
+                pOut->push_back(ClaimOf(1, 1));
+            }
+            return;
+        }
+        if (c.addr != Addr()) {
+            return;
+        }
+        bool bFixed = Key(m_spec, "fixed") != 0;
+        if (!bFixed && (c.fixed || Key(m_spec, "token") >= c.token)) {
+            Move(static_cast<u8>(Addr() % 8 + 1));
+        }
+        pOut->push_back(ClaimOf(0, 0));
+    }
+
+    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
+             std::string *pError) override
+    {
+        if (key == "claim") {
+            pOut->push_back(ClaimOf(0, 0));
+            return true;
+        }
+        if (key == "announce") {
+            pOut->push_back(AliveFrame(Addr(), static_cast<u8>(Key(m_spec, "prev")), Addr()));
+            return true;
+        }
+        if (key == "address") {
+            u32 u32To = 0;
+            if (!ParseU32(value, &u32To) || u32To > 127) {
+                if (pError != nullptr) {
+                    *pError = "bad address " + value;
+                }
+                return false;
+            }
+            Move(static_cast<u8>(u32To));
+            pOut->push_back(AliveFrame(Addr(), static_cast<u8>(Key(m_spec, "prev")), Addr()));
+            pOut->push_back(ClaimOf(0, 0));
+            return true;
+        }
+        return Device::Set(key, value, pOut, pError);
+    }
+
+    std::string Get(const std::string &key) const override
+    {
+        if (key == "address") {
+            return std::to_string(m_spec.address);
+        }
+        return Device::Get(key);
+    }
+
+private:
+    u8 Addr() const { return static_cast<u8>(m_spec.address); }
+
+    void Move(u8 u8To)
+    {
+        m_spec.keys["prev"] = std::to_string(m_spec.address);
+        m_spec.address = u8To;
+    }
+
+    CanFrame ClaimOf(u8 u8Flag, u8 u8Mode) const
+    {
+        Claim c;
+        c.src = Addr();
+        c.flag = u8Flag;
+        c.prev = static_cast<u8>(Key(m_spec, "prev"));
+        c.addr = Addr();
+        c.fixed = Key(m_spec, "fixed") != 0;
+        c.token = Key(m_spec, "token");
+        c.mode = u8Mode;
+        return ClaimFrame(c);
+    }
+};
+
+}  // namespace
+
+bool ParseU32(const std::string &text, u32 *pValue)
+{
+    if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') {
+        return false;
+    }
+    errno = 0;
+    char *pEnd = nullptr;
+    unsigned long long ull = strtoull(text.c_str(), &pEnd, 0);
+    if (errno != 0 || pEnd == nullptr || *pEnd != '\0' || ull > 0xFFFFFFFFull) {
+        return false;
+    }
+    *pValue = static_cast<u32>(ull);
+    return true;
+}
+
+bool ParseReal(const std::string &text, double *pValue)
+{
+    if (text.empty() || text[0] == ' ') {
+        return false;
+    }
+    errno = 0;
+    char *pEnd = nullptr;
+    double d = strtod(text.c_str(), &pEnd);
+    if (errno != 0 || pEnd == nullptr || *pEnd != '\0' || !std::isfinite(d) || d < 0 || d > 1e6) {
+        return false;
+    }
+    *pValue = d;
+    return true;
+}
+
+bool Device::Set(const std::string &key, const std::string &value, std::vector<CanFrame> *, std::string *pError)
+{
+    if (!CheckKey(m_spec, key, value, pError)) {
+        return false;
+    }
+    m_spec.keys[key] = value;
+    return true;
+}
+
+std::string Device::Get(const std::string &key) const
+{
+    auto it = m_spec.keys.find(key);
+    return (it == m_spec.keys.end()) ? "" : it->second;
+}
+
+bool ParseDevice(const std::string &text, DeviceSpec *pSpec, std::string *pError)
+{
+    std::string error;
+    auto fail = [&](const std::string &why) {
+        if (pError != nullptr) {
+            *pError = why + ": " + text;
+        }
+        return false;
+    };
+    size_t uAt = text.find('@');
+    if (uAt == std::string::npos) {
+        return fail("no @port");
+    }
+    DeviceSpec spec;
+    spec.kind = text.substr(0, uAt);
+    const KindDef *pKind = KindOf(spec.kind);
+    if (pKind == nullptr) {
+        return fail("no kind " + spec.kind);
+    }
+    size_t uComma = text.find(',', uAt);
+    std::string place = text.substr(uAt + 1, (uComma == std::string::npos) ? std::string::npos : uComma - uAt - 1);
+    size_t uColon = place.find(':');
+    if (!PortName(place.substr(0, uColon), &spec.port)) {
+        return fail("no port " + place.substr(0, uColon));
+    }
+    bool bCan = IsCan(spec.port);
+    if ((bCan && !pKind->bCan) || (!bCan && !pKind->bSerial)) {
+        return fail(spec.kind + " does not live on " + spec.port);
+    }
+    if (uColon != std::string::npos) {
+        u32 u32Addr = 0;
+        if (!ParseU32(place.substr(uColon + 1), &u32Addr) || u32Addr > (bCan ? 127u : 30u)) {
+            return fail("bad address");
+        }
+        spec.address = static_cast<int>(u32Addr);
+    }
+    if (spec.address < 0 && (pKind->bNeedsAddress || !bCan)) {
+        return fail("no address");
+    }
+    for (const KeyDef &k : pKind->keys) {
+        spec.keys[k.pszName] = k.def(spec.address);
+    }
+    while (uComma != std::string::npos) {
+        size_t uNext = text.find(',', uComma + 1);
+        std::string item = text.substr(uComma + 1, (uNext == std::string::npos) ? std::string::npos : uNext - uComma - 1);
+        size_t uEq = item.find('=');
+        std::string key = item.substr(0, uEq);
+        std::string value = (uEq == std::string::npos) ? "1" : item.substr(uEq + 1);
+        if (!CheckKey(spec, key, value, &error)) {
+            return fail(error);
+        }
+        spec.keys[key] = value;
+        uComma = uNext;
+    }
+    *pSpec = spec;
+    return true;
+}
+
+std::string PlaceOf(const DeviceSpec &spec)
+{
+    return (spec.address < 0) ? spec.port : spec.port + ":" + std::to_string(spec.address);
+}
+
+std::unique_ptr<Device> MakeDevice(const DeviceSpec &spec, std::string *pError)
+{
+    if (spec.kind == "listen") {
+        return std::unique_ptr<Device>(new Listen(spec));
+    }
+    if (spec.kind == "can-rect") {
+        return std::unique_ptr<Device>(new CanRect(spec));
+    }
+    if (spec.kind == "can-node") {
+        return std::unique_ptr<Device>(new CanNode(spec));
+    }
+    if (pError != nullptr) {
+        *pError = "no kind " + spec.kind;
+    }
+    return nullptr;
+}
+
+}  // namespace devsim

@@ -1,0 +1,52 @@
+/*
+ * The device kinds of the simulator (see devsim.h for what each does) and
+ * the table of their keys with defaults.
+ */
+#ifndef DEVSIM_DEVICES_H
+#define DEVSIM_DEVICES_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devsim.h"
+#include "devsim_wire.h"
+
+namespace devsim {
+
+class Device {
+public:
+    explicit Device(const DeviceSpec &spec) : m_spec(spec) {}
+    virtual ~Device() = default;
+    const DeviceSpec &Spec() const { return m_spec; }
+    int Address() const { return m_spec.address; }
+
+    /* CAN side: joined the bus; a frame heard. Frames to send go to *pOut. */
+    virtual void Join(std::vector<CanFrame> * /*pOut*/) {}
+    virtual void OnCan(const CanFrame & /*f*/, std::vector<CanFrame> * /*pOut*/) {}
+
+    /* Serial side: a good frame for its address (or the broadcast); the
+     * frame to send at the next poll (kept until Sent); its acknowledgement. */
+    virtual void OnMsp(const MspFrame & /*f*/) {}
+    virtual bool MspHead(MspFrame * /*pOut*/) const { return false; }
+    virtual void MspDone() {}
+
+    /* A key or an action (see devsim.h); false with a reason. */
+    virtual bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
+                     std::string *pError);
+    virtual std::string Get(const std::string &key) const;
+
+protected:
+    DeviceSpec m_spec;
+};
+
+/* The device of a parsed spec, or null with a reason. */
+std::unique_ptr<Device> MakeDevice(const DeviceSpec &spec, std::string *pError);
+
+/* Key values: numbers in C notation (0x.. hex), decimals. */
+bool ParseU32(const std::string &text, u32 *pValue);
+bool ParseReal(const std::string &text, double *pValue);
+
+}  // namespace devsim
+
+#endif

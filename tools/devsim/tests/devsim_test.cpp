@@ -1,0 +1,672 @@
+/*
+ * The device simulator: its codecs against the identifiers and sums the
+ * protocols give, the device specs, and the devices on a board's bus and
+ * line against a member and a master played by the test.
+ */
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include "board.h"
+#include "board_fixture.h"
+#include "child_process.h"
+#include "devsim.h"
+#include "devsim_wire.h"
+
+namespace {
+
+using devsim::Bytes;
+using devsim::CanFrame;
+
+TEST(DevsimWire, RawIdentifiersOfTheRectifierProtocol)
+{
+    struct Case {
+        u8 u8Addr;
+        u8 u8Key;
+        u32 u32Id;
+    };
+    /* the unit's frames: flag 1, tail 0x7E */
+    const Case kCases[] = {
+        {0, 0x80, 0x108080FEu},     /* broadcast control */
+        {0, 0x81, 0x108081FEu},     /* broadcast setting */
+        {1, 0x50, 0x108150FEu},     /* probe of address 1 */
+        {1, 0x40, 0x108140FEu},     /* its query */
+        {126, 0x50, 0x10FE50FEu},   /* probe of the unaddressed */
+    };
+    for (const Case &c : kCases) {
+        devsim::RawFields r;
+        r.proto = 0x21;
+        r.addr = c.u8Addr;
+        r.key = c.u8Key;
+        r.flag = 1;
+        CanFrame f = devsim::RawFrame(r);
+        EXPECT_EQ(c.u32Id, f.id) << std::hex << c.u32Id;
+        devsim::RawFields back = devsim::RawParse(f);
+        EXPECT_EQ(0x21, back.proto);
+        EXPECT_EQ(c.u8Addr, back.addr);
+        EXPECT_EQ(c.u8Key, back.key);
+        EXPECT_EQ(1, back.flag);
+    }
+}
+
+TEST(DevsimWire, EnergyLayoutAndClaims)
+{
+    /* a frame for destination 5, protocol 0x21, flag 1, command 0x12 with two bytes, from 9 */
+    devsim::EnergyFields e;
+    e.proto = 0x21;
+    e.dst = 5;
+    e.src = 9;
+    e.flag = 1;
+    e.cmd = 0x12;
+    e.data = {0xAA, 0xBB};
+    CanFrame f = devsim::EnergyFrame(e);
+    EXPECT_EQ(0x10850000u + (9u << 9) + 0x100u, f.id);
+    ASSERT_EQ(3, f.len);
+    EXPECT_EQ((Bytes{0x12, 0xAA, 0xBB}), Bytes(f.data, f.data + 3));
+    devsim::EnergyFields back;
+    ASSERT_TRUE(devsim::EnergyParse(f, &back));
+    EXPECT_EQ(0x12, back.cmd);
+    EXPECT_EQ(9, back.src);
+    EXPECT_EQ(5, back.dst);
+
+    /* a collection answer of the bus tool's example: 1FFF1200#10FF090000000001 */
+    devsim::Claim c;
+    c.src = 9;
+    c.prev = 255;
+    c.addr = 9;
+    c.token = 0;
+    c.mode = 1;
+    CanFrame claim = devsim::ClaimFrame(c);
+    EXPECT_EQ(0x1FFF1200u, claim.id);
+    EXPECT_EQ((Bytes{0x10, 0xFF, 0x09, 0, 0, 0, 0, 0x01}), Bytes(claim.data, claim.data + claim.len));
+    /* fixed flag and a little-endian token */
+    c.fixed = true;
+    c.token = 0x11223344u;
+    c.flag = 1;
+    claim = devsim::ClaimFrame(c);
+    EXPECT_EQ(0x1FFF1300u, claim.id);
+    EXPECT_EQ((Bytes{0x10, 0xFF, 0x89, 0x44, 0x33, 0x22, 0x11, 0x01}), Bytes(claim.data, claim.data + claim.len));
+    devsim::Claim parsed;
+    ASSERT_TRUE(devsim::ClaimParse(claim, &parsed));
+    EXPECT_TRUE(parsed.fixed);
+    EXPECT_EQ(0x11223344u, parsed.token);
+    EXPECT_EQ(9, parsed.addr);
+    /* an announcement {3, 5} from 5: command 17, length 3 */
+    CanFrame alive = devsim::AliveFrame(5, 3, 5);
+    EXPECT_EQ(0x1FFF0A00u, alive.id);
+    EXPECT_EQ((Bytes{0x11, 3, 5}), Bytes(alive.data, alive.data + alive.len));
+    EXPECT_FALSE(devsim::ClaimParse(alive, &parsed));
+}
+
+TEST(DevsimWire, CanWireForm)
+{
+    u8 au8Raw[16];
+    CanFrame f;
+    f.id = 0x1FFF1200u;
+    f.len = 2;
+    f.data[0] = 0x10;
+    f.data[1] = 0xFF;
+    devsim::CanToWire(f, au8Raw);
+    EXPECT_EQ((Bytes{0x00, 0x12, 0xFF, 0x9F, 2, 0, 0, 0, 0x10, 0xFF, 0, 0, 0, 0, 0, 0}), Bytes(au8Raw, au8Raw + 16));
+    CanFrame back;
+    ASSERT_TRUE(devsim::CanFromWire(au8Raw, 16, &back));
+    EXPECT_EQ(f.id, back.id);
+    EXPECT_FALSE(devsim::CanFromWire(au8Raw, 15, &back)) << "short";
+    au8Raw[3] = 0x1F;
+    EXPECT_FALSE(devsim::CanFromWire(au8Raw, 16, &back)) << "a standard frame";
+    au8Raw[3] = 0x9F;
+    au8Raw[4] = 9;
+    EXPECT_FALSE(devsim::CanFromWire(au8Raw, 16, &back)) << "nine bytes";
+}
+
+TEST(DevsimWire, MspFramesAndTheNinthBitForm)
+{
+    devsim::MspFrame f;
+    f.addr = 5;
+    f.cmd = 0xC901;
+    f.data = {0xFF, 0xFF};
+    /* L = 4, sum 00 + 04 + C9 + 01 + FF + FF = 0xCC */
+    Bytes wire = devsim::MspEncode(f, 0x05);
+    EXPECT_EQ((Bytes{0x05, 0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF, 0xCC}), wire);
+    EXPECT_EQ((Bytes{0x05, 0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xCC}), devsim::MspEscape(wire));
+
+    devsim::LineDecoder dec;
+    std::vector<devsim::LineChar> chars;
+    const u8 au8A[] = {0xFF, 0x00, 0xC5, 0x00, 0xFF};
+    const u8 au8B[] = {0xFF, 0x12, 0xFF, 0x41};
+    dec.Feed(au8A, sizeof(au8A), &chars);
+    dec.Feed(au8B, sizeof(au8B), &chars);
+    ASSERT_EQ(6u, chars.size());
+    EXPECT_TRUE(chars[0].ninth);
+    EXPECT_EQ(0xC5, chars[0].value);
+    EXPECT_EQ(0xFF, chars[2].value) << "FF FF across two reads is one FF";
+    EXPECT_FALSE(chars[2].ninth);
+    EXPECT_EQ(0x12, chars[3].value);
+    EXPECT_EQ(0xFF, chars[4].value) << "FF before another byte: both as they came";
+    EXPECT_EQ(0x41, chars[5].value);
+
+    struct Case {
+        Bytes after;
+        devsim::MspCollector::Result eLast;
+        bool bSum;
+    };
+    const Case kCases[] = {
+        {{0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF, 0xCC}, devsim::MspCollector::kDone, true},
+        {{0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF, 0xCD}, devsim::MspCollector::kDone, false},
+        {{0x00, 0x03}, devsim::MspCollector::kBad, false},    /* L = 3 */
+        {{0x07, 0xD1}, devsim::MspCollector::kBad, false},    /* L = 2001 */
+    };
+    for (const Case &c : kCases) {
+        devsim::MspCollector col;
+        col.Start(5);
+        devsim::MspCollector::Result eRes = devsim::MspCollector::kMore;
+        for (u8 b : c.after) {
+            eRes = col.Add(b);
+        }
+        EXPECT_EQ(c.eLast, eRes);
+        EXPECT_EQ(c.bSum, col.SumGood());
+    }
+}
+
+TEST(DevsimSpec, Table)
+{
+    struct Case {
+        const char *pszText;
+        bool bOk;
+        const char *pszPlace;
+        const char *pszKey;
+        const char *pszValue;
+    };
+    const Case kCases[] = {
+        {"can-rect@can0:3", true, "can0:3", "hw", "0x0103"},
+        {"can-rect@can0:3", true, "can0:3", "sn", "ZEVR00000003"},
+        {"can-rect@can0:3,curr=20,silent=4,reply3", true, "can0:3", "reply3", "1"},
+        {"can-rect@can0:126,hw=0x0205", true, "can0:126", "hw", "0x0205"},
+        {"can-node@can1:4,token=0x99,fixed", true, "can1:4", "fixed", "1"},
+        {"listen@can0", true, "can0", nullptr, nullptr},
+        {"listen@ttyS2:5", true, "ttyS2:5", nullptr, nullptr},
+        {"listen@CC05:7", true, "ttyS5:7", nullptr, nullptr},
+        {"listen@0xCC02:30", true, "ttyS2:30", nullptr, nullptr},
+        {"listen@ttyS2", false, nullptr, nullptr, nullptr},        /* a slave needs its address */
+        {"listen@ttyS2:31", false, nullptr, nullptr, nullptr},     /* the broadcast address */
+        {"can-rect@can0", false, nullptr, nullptr, nullptr},
+        {"can-rect@can0:128", false, nullptr, nullptr, nullptr},
+        {"can-rect@ttyS2:3", false, nullptr, nullptr, nullptr},
+        {"can-rect@can3:3", false, nullptr, nullptr, nullptr},
+        {"can-rect@can0:3,bogus=1", false, nullptr, nullptr, nullptr},
+        {"can-rect@can0:3,curr=abc", false, nullptr, nullptr, nullptr},
+        {"can-rect@can0:3,curr=-5", false, nullptr, nullptr, nullptr},
+        {"can-rect@can0:x", false, nullptr, nullptr, nullptr},
+        {"msp-rect@ttyS2:3", false, nullptr, nullptr, nullptr},
+        {"can-rect", false, nullptr, nullptr, nullptr},
+    };
+    for (const Case &c : kCases) {
+        devsim::DeviceSpec spec;
+        std::string error;
+        ASSERT_EQ(c.bOk, devsim::ParseDevice(c.pszText, &spec, &error)) << c.pszText << " " << error;
+        if (!c.bOk) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(c.pszPlace, devsim::PlaceOf(spec));
+        if (c.pszKey != nullptr) {
+            EXPECT_EQ(c.pszValue, spec.keys[c.pszKey]) << c.pszText;
+        }
+    }
+}
+
+/* A member of can0 played by the test. */
+class Member {
+public:
+    Member() : m_iFd(BRD_CanJoin(nullptr, 0)) {}
+    ~Member() { BRD_CanClose(m_iFd); }
+    bool Good() const { return m_iFd >= 0; }
+    void Send(const CanFrame &f)
+    {
+        u8 au8[16];
+        devsim::CanToWire(f, au8);
+        ASSERT_EQ(16, BRD_CanSend(m_iFd, au8, sizeof(au8)));
+    }
+    /* Frames heard until iQuietMs pass without one. */
+    std::vector<CanFrame> Heard(int iQuietMs = 300)
+    {
+        std::vector<CanFrame> out;
+        pollfd stPoll{m_iFd, POLLIN, 0};
+        while (poll(&stPoll, 1, iQuietMs) == 1) {
+            u8 au8[16];
+            CanFrame f;
+            if (recv(m_iFd, au8, sizeof(au8), MSG_DONTWAIT) == 16 && devsim::CanFromWire(au8, 16, &f)) {
+                out.push_back(f);
+            }
+        }
+        return out;
+    }
+
+private:
+    int m_iFd;
+};
+
+CanFrame Unit(u8 u8Addr, u8 u8Key, const Bytes &data)
+{
+    devsim::RawFields r;
+    r.proto = 0x21;
+    r.addr = u8Addr;
+    r.key = u8Key;
+    r.flag = 1;
+    r.data = data;
+    return devsim::RawFrame(r);
+}
+
+u32 Be32(const CanFrame &f) { return (u32(f.data[4]) << 24) | (u32(f.data[5]) << 16) | (u32(f.data[6]) << 8) | f.data[7]; }
+u16 IdOf(const CanFrame &f) { return static_cast<u16>(((f.data[0] & 0x0F) << 8) | f.data[1]); }
+
+const CanFrame *Row(const std::vector<CanFrame> &frames, u16 u16Id)
+{
+    for (const CanFrame &f : frames) {
+        if (f.len == 8 && IdOf(f) == u16Id) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+const Bytes kZero8 = {0, 0, 0, 0, 0, 0, 0, 0};
+
+class DevsimBusTest : public zevtest::BoardTest {};
+
+TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
+{
+    Member unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("can-rect@can0:3,curr=20", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+
+    /* a probe: identity values 1..6 under key 0x50 at address 3 */
+    unit.Send(Unit(3, 0x50, {}));
+    std::vector<CanFrame> got = unit.Heard();
+    ASSERT_EQ(6u, got.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(0x1083507Eu, got[i].id);
+        EXPECT_EQ(i + 1, IdOf(got[i]));
+    }
+    EXPECT_EQ(0x00640000u, Be32(got[0])) << "rated-information word";
+    EXPECT_EQ("ZEVR00", std::string(got[2].data + 2, got[2].data + 8));
+    EXPECT_EQ("000003", std::string(got[3].data + 2, got[3].data + 8));
+    EXPECT_EQ(0x01, got[5].data[2]) << "hardware address 0x0103";
+    EXPECT_EQ(0x03, got[5].data[3]);
+    EXPECT_TRUE(sim.WaitTrace("can0 U 108350FE 0", 0, 1000)) << "the probe as traced";
+    EXPECT_TRUE(sim.WaitTrace("can0 D 1083507E 8 0001000000640000", 0, 1000));
+
+    /* a probe of another address or with data is not for it */
+    unit.Send(Unit(4, 0x50, {}));
+    unit.Send(Unit(3, 0x50, kZero8));
+    EXPECT_TRUE(unit.Heard(200).empty());
+
+    /* a query: the 15 reply rows */
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    ASSERT_NE(nullptr, Row(got, 0x182));
+    EXPECT_EQ(20u * 1024u, Be32(*Row(got, 0x182))) << "20 A";
+    EXPECT_EQ(54784u, Be32(*Row(got, 0x175))) << "53.5 V";
+    EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "on";
+    EXPECT_EQ(0u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(0, got[0].data[0] >> 4) << "reply code 0";
+
+    /* off to its address: answered with the same frame, then no current and the off bit */
+    unit.Send(Unit(3, 0x80, {0x01, 0x32, 0x00, 0x01, 0, 0, 0, 0}));
+    got = unit.Heard();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(0x1083807Eu, got[0].id);
+    EXPECT_EQ("0", sim.Get("can0:3", "on"));
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    EXPECT_EQ(0u, Be32(*Row(got, 0x182)));
+    EXPECT_EQ(0x200u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(1, Row(got, 0x132)->data[3]);
+
+    /* broadcasts: obeyed, not answered; a setting is kept */
+    unit.Send(Unit(0, 0x80, {0x01, 0x32, 0x00, 0x00, 0, 0, 0, 0}));
+    unit.Send(Unit(0, 0x81, {0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00}));
+    EXPECT_TRUE(unit.Heard(200).empty());
+    EXPECT_EQ("1", sim.Get("can0:3", "on"));
+    EXPECT_EQ("1024", sim.Get("can0:3", "0x104"));
+
+    /* re-addressing: it announces itself with key 0x10 on protocol 0x20 */
+    unit.Send(Unit(0, 0x80, {0x01, 0x3A, 0x00, 0x01, 0, 0, 0, 0}));
+    got = unit.Heard();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(0x1003107Eu, got[0].id);
+
+    /* frames of other devices (flag clear) are no requests */
+    devsim::RawFields other;
+    other.proto = 0x21;
+    other.addr = 3;
+    other.key = 0x40;
+    other.flag = 0;
+    other.data = kZero8;
+    unit.Send(devsim::RawFrame(other));
+    EXPECT_TRUE(unit.Heard(200).empty());
+
+    /* reply3: reply code 3 on every row */
+    ASSERT_TRUE(sim.Set("can0:3", "reply3", "1", &error)) << error;
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    for (const CanFrame &f : got) {
+        EXPECT_EQ(3, f.data[0] >> 4);
+    }
+
+    /* silent=1: one more query answered, then nothing, probes neither */
+    ASSERT_TRUE(sim.Set("can0:3", "silent", "1", &error)) << error;
+    unit.Send(Unit(3, 0x40, kZero8));
+    EXPECT_EQ(15u, unit.Heard().size());
+    unit.Send(Unit(3, 0x40, kZero8));
+    unit.Send(Unit(3, 0x50, {}));
+    EXPECT_TRUE(unit.Heard(200).empty());
+    ASSERT_TRUE(sim.Set("can0:3", "silent", "", &error)) << error;
+    unit.Send(Unit(3, 0x50, {}));
+    EXPECT_EQ(6u, unit.Heard().size()) << "answering again";
+    EXPECT_FALSE(sim.Set("can0:3", "curr", "x", &error));
+    EXPECT_FALSE(sim.Set("can0:9", "curr", "1", &error));
+
+    /* a replacement at the same address, while running: the new identity */
+    EXPECT_FALSE(sim.Add("can-rect@can0:3", &error)) << "the address is taken";
+    ASSERT_TRUE(sim.Remove("can0:3"));
+    EXPECT_FALSE(sim.Remove("can0:3"));
+    ASSERT_TRUE(sim.Add("can-rect@can0:3,sn=NEWSERIAL001,hw=0x0203", &error)) << error;
+    unit.Send(Unit(3, 0x50, {}));
+    got = unit.Heard();
+    ASSERT_EQ(6u, got.size());
+    EXPECT_EQ("NEWSER", std::string(got[2].data + 2, got[2].data + 8));
+    EXPECT_EQ("IAL001", std::string(got[3].data + 2, got[3].data + 8));
+    EXPECT_EQ(0x02, got[5].data[2]);
+    EXPECT_EQ(0x03, got[5].data[3]);
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    EXPECT_EQ(10u * 1024u, Be32(*Row(got, 0x182))) << "the default 10 A";
+    EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "a new one is on";
+}
+
+TEST_F(DevsimBusTest, MembersAnswerCollectionRequestsAndResolveConflicts)
+{
+    Member unit;
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("can-rect@can0:2", &error)) << error;
+    ASSERT_TRUE(sim.Add("can-node@can0:4,token=100", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    std::vector<CanFrame> got = unit.Heard();
+    devsim::Claim c;
+    ASSERT_EQ(1u, got.size()) << "the node claims its address when it joins";
+    ASSERT_TRUE(devsim::ClaimParse(got[0], &c));
+    EXPECT_EQ(4, c.addr);
+    EXPECT_EQ(0, c.mode);
+    EXPECT_EQ(100u, c.token);
+
+    /* a collection request: both answer, flag 1, mode 1 */
+    devsim::Claim request;
+    request.src = 1;
+    request.prev = 1;
+    request.addr = 1;
+    request.token = 7;
+    request.mode = 1;
+    unit.Send(devsim::ClaimFrame(request));
+    got = unit.Heard();
+    ASSERT_EQ(2u, got.size());
+    for (const CanFrame &f : got) {
+        ASSERT_TRUE(devsim::ClaimParse(f, &c));
+        EXPECT_EQ(1, c.flag);
+        EXPECT_EQ(1, c.mode);
+        EXPECT_TRUE(c.addr == 2 || c.addr == 4) << int(c.addr);
+    }
+
+    /* plain claims of the node's address: the lower token keeps it, the higher yields */
+    struct Case {
+        u32 u32Token;
+        bool bFixed;
+        u8 u8Expect;
+    };
+    const Case kCases[] = {
+        {200, false, 4},   /* its token is lower: it keeps 4 and claims it again */
+        {100, false, 5},   /* equal: it yields to the next address */
+        {50, false, 6},    /* higher own token: yields */
+        {500, true, 7},    /* a fixed device: yields */
+    };
+    u8 u8At = 4;
+    for (const Case &k : kCases) {
+        devsim::Claim steal;
+        steal.src = u8At;
+        steal.prev = 255;
+        steal.addr = u8At;
+        steal.fixed = k.bFixed;
+        steal.token = k.u32Token;
+        unit.Send(devsim::ClaimFrame(steal));
+        got = unit.Heard();
+        ASSERT_EQ(1u, got.size());
+        ASSERT_TRUE(devsim::ClaimParse(got[0], &c));
+        EXPECT_EQ(k.u8Expect, c.addr) << k.u32Token;
+        EXPECT_EQ(0, c.mode);
+        EXPECT_EQ(k.u8Expect, got[0].id >> 9 & 0x7F) << "from its new address";
+        u8At = k.u8Expect;
+    }
+    /* fixed itself: it never moves */
+    ASSERT_TRUE(sim.Set("can0:7", "fixed", "1", &error)) << error;
+    devsim::Claim steal;
+    steal.src = 7;
+    steal.addr = 7;
+    steal.fixed = true;
+    unit.Send(devsim::ClaimFrame(steal));
+    got = unit.Heard();
+    ASSERT_EQ(1u, got.size());
+    ASSERT_TRUE(devsim::ClaimParse(got[0], &c));
+    EXPECT_EQ(7, c.addr);
+    EXPECT_TRUE(c.fixed);
+
+    /* moving on request: announcement {7, 3} from 3, then a claim of 3 */
+    ASSERT_TRUE(sim.Set("can0:7", "address", "3", &error)) << error;
+    got = unit.Heard();
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(devsim::AliveFrame(3, 7, 3).id, got[0].id);
+    EXPECT_EQ((Bytes{0x11, 7, 3}), Bytes(got[0].data, got[0].data + got[0].len));
+    ASSERT_TRUE(devsim::ClaimParse(got[1], &c));
+    EXPECT_EQ(3, c.addr);
+    EXPECT_EQ(7, c.prev);
+    EXPECT_EQ("3", sim.Get("can0:3", "address"));
+
+    /* a bad frame on the bus is traced as such */
+    u8 au8Bad[16] = {0};
+    sim.FeedCan("can0", au8Bad, 5);
+    EXPECT_TRUE(sim.WaitTrace("can0 U bad 0000000000", 0, 1000));
+}
+
+/* A master on a board line played by the test: address bytes with mark parity. */
+class Master {
+public:
+    explicit Master(const char *pszNode) : m_iFd(BRD_SerialOpen(pszNode)) { Parity(false); }
+    ~Master() { BRD_SerialClose(m_iFd); }
+    void Parity(bool bMark)
+    {
+        termios tio{};
+        BRD_SerialGetAttr(m_iFd, &tio);
+        tio.c_cflag |= PARENB | CMSPAR;
+        if (bMark) {
+            tio.c_cflag |= PARODD;
+        } else {
+            tio.c_cflag &= ~static_cast<tcflag_t>(PARODD);
+        }
+        BRD_SerialSetAttr(m_iFd, &tio);
+    }
+    void Address(u8 u8Byte)
+    {
+        Parity(true);
+        BRD_SerialWrite(m_iFd, &u8Byte, 1);
+        Parity(false);
+    }
+    void Data(const Bytes &b) { BRD_SerialWrite(m_iFd, b.data(), b.size()); }
+    /* What came until iQuietMs passed without a byte. */
+    Bytes Read(int iQuietMs = 200)
+    {
+        Bytes out;
+        auto last = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(iQuietMs)) {
+            u8 au8[64];
+            ssize_t n = BRD_SerialRead(m_iFd, au8, sizeof(au8));
+            if (n > 0) {
+                out.insert(out.end(), au8, au8 + n);
+                last = std::chrono::steady_clock::now();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return out;
+    }
+
+private:
+    int m_iFd;
+};
+
+class DevsimLineTest : public zevtest::BoardTest {};
+
+TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
+{
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("listen@ttyS2:5", &error)) << error;
+    ASSERT_TRUE(sim.Add("listen@CC02:7", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;   /* before the line exists */
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        Master master("/dev/ttyS2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));   /* the simulator finds the line */
+        /* a frame for 5: echo 05, then ACK */
+        master.Address(0xC5);
+        EXPECT_EQ((Bytes{0x05}), master.Read());
+        master.Data({0x00, 0x04, 0xC8, 0x01, 0xFF, 0xFF, 0xCB});
+        EXPECT_EQ((Bytes{0x7F}), master.Read()) << "round " << iRound;
+        /* a bad sum: NAK */
+        master.Address(0xC7);
+        EXPECT_EQ((Bytes{0x07}), master.Read());
+        master.Data({0x00, 0x04, 0xC8, 0x02, 0x00, 0x01, 0x00});
+        EXPECT_EQ((Bytes{0x70}), master.Read());
+        /* polls: 5 answers with its frame, 7 has nothing, 9 is nobody */
+        master.Address(0x25);
+        EXPECT_EQ((Bytes{0x05, 0x00, 0x04, 0xC8, 0x01, 0xFF, 0xFF, 0xCB}), master.Read());
+        master.Data({0x70});   /* NAK: again with 0x20 */
+        EXPECT_EQ((Bytes{0x25, 0x00, 0x04, 0xC8, 0x01, 0xFF, 0xFF, 0xCB}), master.Read());
+        master.Data({0x7F});
+        master.Address(0x25);
+        EXPECT_EQ((Bytes{0x73}), master.Read()) << "acknowledged: nothing more";
+        master.Address(0x27);
+        EXPECT_EQ((Bytes{0x73}), master.Read());
+        master.Address(0x29);
+        master.Address(0xC9);
+        EXPECT_TRUE(master.Read().empty());
+        /* a bad length is given up at its length bytes */
+        master.Address(0xC5);
+        EXPECT_EQ((Bytes{0x05}), master.Read());
+        master.Data({0x00, 0x03});
+        EXPECT_TRUE(master.Read().empty());
+    }
+    EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000));
+    EXPECT_TRUE(sim.WaitTrace("CC02 D 05 C801 FFFF", 0, 1000));
+    EXPECT_TRUE(sim.WaitTrace("CC02 U bad 070004C80200010", 0, 1000));
+    EXPECT_TRUE(sim.WaitTrace("CC02 U bad 050003", 0, 1000));
+    size_t uAt = 0;
+    ASSERT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000, &uAt));
+    EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", uAt + 1, 1000)) << "the second line was served";
+}
+
+class DevsimProgramTest : public zevtest::BoardTest {
+protected:
+    static std::string Tool() { return std::string(ZEV_BIN_DIR) + "/devsim"; }
+    size_t Members()
+    {
+        size_t n = 0;
+        DIR *pDir = opendir(zevtest::HostPath("/sim/can/can0").c_str());
+        while (dirent *pEnt = (pDir != nullptr) ? readdir(pDir) : nullptr) {
+            n += (pEnt->d_name[0] != '.') ? 1 : 0;
+        }
+        if (pDir != nullptr) {
+            closedir(pDir);
+        }
+        return n;
+    }
+};
+
+TEST_F(DevsimProgramTest, ServesTheBoardForItsTimeAndWritesTheTrace)
+{
+    std::string trace = zevtest::HostPath("/sim/devsim.trace");
+    pid_t pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_strRoot, "--trace", trace, "--for", "3",
+                                             "can-rect@can0:3", "listen@ttyS2:5"});
+    ASSERT_GT(pid, 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Members() < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(1u, Members()) << "devsim joined can0";
+    /* a unit that comes, goes and comes again is served each time */
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        Member unit;
+        unit.Send(Unit(3, 0x50, {}));
+        EXPECT_EQ(6u, unit.Heard().size()) << "round " << iRound;
+    }
+    int iStatus = zevtest::WaitChild(pid, 10000);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << iStatus;
+    EXPECT_EQ(0, WEXITSTATUS(iStatus));
+    EXPECT_EQ(0u, Members()) << "it left the bus";
+
+    std::ifstream in(trace);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(14u, lines.size()) << "two probes and their six answers each";
+    const std::regex kForm("[0-9]+ can0 [UD] [0-9A-F]{8} [0-8]( [0-9A-F]+)?");
+    for (const std::string &l : lines) {
+        EXPECT_TRUE(std::regex_match(l, kForm)) << l;
+    }
+    EXPECT_NE(std::string::npos, lines[0].find(" can0 U 108350FE 0"));
+    EXPECT_NE(std::string::npos, lines[1].find(" can0 D 1083507E 8 0001000000640000"));
+}
+
+TEST_F(DevsimProgramTest, RefusesBadArguments)
+{
+    const std::vector<std::vector<std::string>> kCases = {
+        {"--board", m_strRoot},                                   /* no device */
+        {"can-rect@can0:3"},                                      /* no board */
+        {"--board", m_strRoot, "can-rect@can0:3,volt=x"},
+        {"--board", m_strRoot, "--for", "-1", "listen@can0"},
+        {"--board", m_strRoot, "--bogus", "listen@can0"},
+        {"--board", m_strRoot, "listen@can0", "--for"},
+    };
+    for (const auto &args : kCases) {
+        std::vector<std::string> argv = {Tool()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        pid_t pid = zevtest::SpawnChild(Tool(), argv);
+        ASSERT_GT(pid, 0);
+        int iStatus = zevtest::WaitChild(pid, 5000);
+        ASSERT_TRUE(WIFEXITED(iStatus));
+        EXPECT_EQ(2, WEXITSTATUS(iStatus)) << argv.back();
+    }
+}
+
+}  // namespace
