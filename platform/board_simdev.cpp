@@ -85,6 +85,10 @@ s64 Get(const State &state, const std::string &key)
 int Store(const char *pszNode, const std::string &key, s64 s64Value)
 {
     State state = Load(pszNode);
+    const auto it = state.find(key);
+    if (it != state.end() && it->second == s64Value) {
+        return 0;   /* unchanged: the file already says so */
+    }
     state[key] = s64Value;
     std::string text;
     for (const auto &entry : state) {

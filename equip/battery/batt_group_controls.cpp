@@ -541,10 +541,15 @@ void CBattGroupEquipment::DetectTcb()
 
 void CBattGroupEquipment::ControlsRunStep()
 {
-    /* 7, 8: the contactor every 20 runs outside equipment test, its pulses every run */
+    /* 7, 8: the contactor every 20 runs outside equipment test, its pulses every run; a pulse
+     * started in this run is counted from the next one, so that it lasts its 10 runs (1 s) */
     if (g_u32EtModeActive == 0 && ++m_u16ContactorCycle >= 20) {
         m_u16ContactorCycle = 0;
+        const u16 u16Before = m_u16PulseCountdown;
         ContactorEvaluation(EquipGetU32(this, 0x2042));
+        if (m_u16PulseCountdown == kPulseRuns && u16Before != kPulseRuns) {
+            return;
+        }
     }
     ContactorPulse();
 }

@@ -331,3 +331,22 @@ TEST_F(BattControlsTest, DetectionTurnsLeadAcidIntoTcbWithItsValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattControlsTest, AClosePulseFromTheRunLastsTenRunsAndComesEveryTwenty)
+{
+    std::vector<int> kinds;
+    for (int i = 0; i < 60; ++i) {
+        m_pGroup->ControlsRunStep();
+        kinds.push_back(m_pGroup->GetPulseKind());
+    }
+    /* run 20 (index 19) starts the pulse, which holds through index 28 and ends at index 29 */
+    for (int i = 0; i < 60; ++i) {
+        const int iPhase = i % 20;
+        const bool bOn = i >= 19 && (iPhase == 19 || iPhase < 9);
+        EXPECT_EQ(bOn ? 2 : 0, kinds[static_cast<size_t>(i)]) << i;
+    }
+}
+
+}  // namespace
