@@ -94,7 +94,16 @@ int Store(const char *pszNode, const std::string &key, s64 s64Value)
     for (const auto &entry : state) {
         text += entry.first + " " + std::to_string(entry.second) + "\n";
     }
-    if (BRD_WriteFileWhole(StatePath(pszNode).c_str(), text.data(), text.size(), 0644, false) < 0) {
+    /* a whole new file under the name at once, for readers; not synced: these are the device's
+     * registers, which a power cut loses on the board as well */
+    const std::string temp = std::string("/sim/.dev-") + pszNode + ".tmp";
+    FILE *pFile = BRD_FOpen(temp.c_str(), "w");
+    bool bOk = pFile != nullptr && fwrite(text.data(), 1, text.size(), pFile) == text.size();
+    if (pFile != nullptr) {
+        bOk = (fclose(pFile) == 0) && bOk;
+    }
+    if (!bOk || BRD_Rename(temp.c_str(), StatePath(pszNode).c_str()) != 0) {
+        (void)BRD_Unlink(temp.c_str());
         errno = EIO;
         return -1;
     }

@@ -1,15 +1,52 @@
-/* Factory of the temperature-control group. */
+/*
+ * Factory of the unit's own temperature-control devices. From the manager's
+ * periodic create call it creates the temperature-control summary (type
+ * 0x800B, id 555) once system setting 0x2047 is on; at later calls the
+ * heater (557) and the relay air conditioner (558) below it, each while the
+ * summary's switch of it is on.
+ */
 #ifndef TC_GROUP_FACTORY_H
 #define TC_GROUP_FACTORY_H
 
-#include "fixed_type_factory.h"
+#include "ivra_equip_mgr.h"
+#include "tc_aircond_equip.h"
+#include "tc_heater_equip.h"
+#include "tc_summary_equip.h"
 
-class CTcGroupFactory : public CFixedTypeFactory<0x800B> {
+#define TC_FACTORY_CFG_WORDS 7u
+
+class CTcGroupFactory : public CIvraEquipFactoryBase {
 public:
-    explicit CTcGroupFactory(const u32 au32Cfg[7]);
+    /* Words: summary id, summary type, system type, then the system settings that hold the
+     * heater's relay and fault input numbers and the air conditioner's. */
+    explicit CTcGroupFactory(const u32 au32Cfg[TC_FACTORY_CFG_WORDS]);
+    ~CTcGroupFactory() override;
+
+    u16 CreateEquip() override;
+    u16 OnDeviceMsg(const MsgHead *pstMsg) override;
+    u16 GetTypeList(u16 *pu16Types) override;
+    u16 GetTypeNum(u16 *pu16Count) override;
+
+    CTcSummaryImp *GetSummary() const { return m_pTcSummary; }
+    CHeaterImp *GetHeater() const { return m_pHeater; }
+    CACcondImp *GetAirCond() const { return m_pAirCond; }
 
 private:
-    u32 m_au32Cfg[7];
+    u16 CreateSummary();
+    u16 CreateHeater();
+    u16 CreateAirCond();
+    CIvraEquipmentBase *FindSummary(const char *pszMissing);
+
+    CTcSummaryImp *m_pTcSummary;
+    CHeaterImp *m_pHeater;
+    CACcondImp *m_pAirCond;
+    u32 m_u32Handle;
+    u32 m_u32SummaryCreated;
+    u32 m_u32HeaterCreated;
+    u32 m_u32AirCondCreated;
+    u32 m_au32Cfg[TC_FACTORY_CFG_WORDS];
+    CIvraEquipManager *m_pManager;
+    CIvraEquipmentBase *m_pSystem;
 };
 
 #endif

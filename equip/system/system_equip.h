@@ -170,8 +170,9 @@ private:
     u16 FreeAssociation(DoClaim *pstClaim, u16 u16OwnerSig);
     u16 ApplyAssociation(DoClaim *pstClaim, u16 u16Relay, u16 u16OwnerSig);
     void SetDgIndexMirror();
-    /* Reads one NTC channel: 0 normal, 1 missing, 2 fault; the temperature of a normal reading. */
-    u32 ReadNtc(u32 u32Channel, float *pfTemp);
+    /* Reads one NTC channel against the reference reading: 0 normal, 1 missing, 2 fault; the
+     * temperature of a normal reading. */
+    u32 ReadNtc(u32 u32Channel, i32 i32Ref, float *pfTemp);
     void SendCanRequest(u8 u8Addr, u8 u8Command, u8 u8Register);
     void LoadDivider();
     void ReadHardwareVersion();

@@ -148,10 +148,9 @@ void CSystemEquipment::QueryPortState()
     }
 }
 
-u32 CSystemEquipment::ReadNtc(u32 u32Channel, float *pfTemp)
+u32 CSystemEquipment::ReadNtc(u32 u32Channel, i32 b, float *pfTemp)
 {
     const i32 a = DRV_AdcReadChannel(ADC0_ID, kNtcRows[u32Channel].u16Channel);
-    const i32 b = DRV_AdcReadChannel(ADC0_ID, kNtcRef);
     if (a >= b) {
         return kNtcMissing;
     }
@@ -188,10 +187,12 @@ u32 CSystemEquipment::ReadNtc(u32 u32Channel, float *pfTemp)
 
 void CSystemEquipment::SampleNtcInputs()
 {
+    /* the reference once for the three inputs of this run */
+    const i32 i32Ref = DRV_AdcReadChannel(ADC0_ID, kNtcRef);
     for (u32 i = 0; i < 3; ++i) {
         const NtcRow &row = kNtcRows[i];
         float fTemp = kNoValue;
-        const u32 u32State = ReadNtc(i, &fTemp);
+        const u32 u32State = ReadNtc(i, i32Ref, &fTemp);
         if (u32State != kNtcNormal || std::fabs(fTemp - kNoValue) < 1e-5f) {
             (void)SetSigInvalid(row.u16ValueSig);
         } else {

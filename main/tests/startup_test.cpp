@@ -253,6 +253,7 @@ long long LastStartStamp(const std::string &log)
 TEST(StartupTest, BoardCalendarGoesOnAcrossRestartsAtTheTimeScale)
 {
     UnitRun unit(100);
+    const auto tpBefore = std::chrono::steady_clock::now();
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     const long long llFirst = LastStartStamp(unit.RunLog());
@@ -264,8 +265,11 @@ TEST(StartupTest, BoardCalendarGoesOnAcrossRestartsAtTheTimeScale)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at)) << unit.Console();
     const long long llSecond = LastStartStamp(unit.RunLog());
+    /* at most the host time of both runs, scaled: a loaded host stretches the stop and the start */
+    const long long llHostMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tpBefore).count();
     EXPECT_GE(llSecond - llFirst, 150) << "the second start came up near the host's calendar, not where the board stood";
-    EXPECT_LT(llSecond - llFirst, 400) << "the board calendar ran ahead of the time scale";
+    EXPECT_LE(llSecond - llFirst, llHostMs * 100 / 1000 + 2) << "the board calendar ran ahead of the time scale";
 }
 
 TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)

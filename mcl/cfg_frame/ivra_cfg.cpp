@@ -213,7 +213,63 @@ const CfgSigGroup *const *CIvraCfgModule::GetGroup(u16 u16EquipTypeId, u16 *pu16
     return nullptr;
 }
 
+namespace {
+
+u8 DeclaredDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
+{
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pManager == nullptr) {
+        return 0;
+    }
+    CIvraEquipmentBase *pEquip = nullptr;
+    if (u16EquipId != 0) {
+        pEquip = pManager->FindEquip(u16EquipId);
+    } else if (pManager->GetEquipByTypeIndex(u16EquipTypeId, 1, &pEquip) != 0) {
+        pEquip = nullptr;
+    }
+    const EquipSigDesc *pstDesc = nullptr;
+    if (pEquip != nullptr && pEquip->GetSigDesc(u16SigId, &pstDesc) == 0 && pstDesc != nullptr) {
+        return pstDesc->u8DataType;
+    }
+    return 0;
+}
+
+}  // namespace
+
+u8 CfgSigDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
+{
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
+    const u8 u8Type = (pCfg != nullptr) ? pCfg->ListedDataType(u16EquipTypeId, u16SigId) : 0;
+    return (u8Type != 0) ? u8Type : DeclaredDataType(u16EquipTypeId, u16EquipId, u16SigId);
+}
+
 u8 CIvraCfgModule::GetDataType(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const u8 u8Type = ListedDataType(u16EquipTypeId, u16SigId);
+    return (u8Type != 0) ? u8Type : DeclaredDataType(u16EquipTypeId, 0, u16SigId);
+}
+
+u8 CIvraCfgModule::GetDecimals(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    (void)u16EquipTypeId;
+    (void)u16SigId;
+    return 0;
+}
+
+u16 CIvraCfgModule::GetRelayItem(u16 *pu16TypeId, u16 *pu16EquipId, u16 *pu16SigId, u16 u16RelayId) const
+{
+    const s32 s32Row = GetResourceRow(u16RelayId);
+    if (s32Row < 0 || pu16TypeId == nullptr || pu16EquipId == nullptr || pu16SigId == nullptr) {
+        return 1;
+    }
+    const CfgResourceRow &stRow = m_pstResources->pstRows[s32Row];
+    *pu16TypeId = stRow.u16EquipTypeId;
+    *pu16EquipId = stRow.u16EquipId;
+    *pu16SigId = stRow.u16SigId;
+    return 0;
+}
+
+u8 CIvraCfgModule::ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const
 {
     u16 u16Count = 0;
     const CfgSigGroup *const *ppstGroups = GetGroup(u16EquipTypeId, &u16Count);

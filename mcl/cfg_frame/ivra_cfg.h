@@ -101,6 +101,11 @@ typedef struct {
 typedef const u8 *(*IvraCfgHook)(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
 #define IVRA_CFG_HOOK_COUNT 5u
 
+/* A signal's data type as the registry lists it or, for a signal it does
+ * not, as the equipment declares it: the given instance (equipment id not
+ * 0), else the type's first present instance; 0 when none knows it. */
+u8 CfgSigDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId);
+
 class CIvraCfgModule {
 public:
     static CIvraCfgModule *GetInstance();
@@ -143,8 +148,16 @@ public:
     /* The signal groups of a type (registered by the LCD's item tables): the
      * array and its count, or null (count untouched) for a type without. */
     const CfgSigGroup *const *GetGroup(u16 u16EquipTypeId, u16 *pu16Count) const;
-    /* A signal's data-type code from the type's groups; 0 for an unknown signal. */
+    /* A signal's data-type code from the type's groups or, for a signal they
+     * do not list, from the descriptor of the type's first present instance;
+     * 0 for an unknown signal. */
     u8 GetDataType(u16 u16EquipTypeId, u16 u16SigId) const;
+    /* A signal's number of decimals (0 to 3); 0 while the registry holds no
+     * display formats, as for an unknown signal. */
+    u8 GetDecimals(u16 u16EquipTypeId, u16 u16SigId) const;
+    /* The first three fields (equipment type, equipment id, signal) of a
+     * relay's row: 0, or 1 when the relay is not in the table (out unchanged). */
+    u16 GetRelayItem(u16 *pu16TypeId, u16 *pu16EquipId, u16 *pu16SigId, u16 u16RelayId) const;
     /* Registers the signal groups of a type; 1 for null, a full table or a type registered already. */
     u16 RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const *ppstGroups, u16 u16Count);
     /* Name overrides of a signal or an alarm (the system type's): u8Which 1
@@ -157,6 +170,9 @@ public:
     const char *const *GetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which) const;
     /* Tests: forget every registration, so the next case starts from an empty registry. */
     void ResetForTest() { *this = CIvraCfgModule(); }
+
+    /* A signal's data-type code from the type's groups alone; 0 when they do not list it. */
+    u8 ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const;
 
 private:
     static constexpr u16 kMaxItems = 32;

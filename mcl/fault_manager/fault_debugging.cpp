@@ -36,18 +36,7 @@ constexpr u32 kTypeText = 14;
  * the registry does not list, the one the equipment declares. */
 u32 SigDataType(u16 u16TypeId, u16 u16EquipId, u16 u16SigId)
 {
-    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
-    u32 u32Type = (pCfg != nullptr) ? pCfg->GetDataType(u16TypeId, u16SigId) : 0;
-    if (u32Type != 0) {
-        return u32Type;
-    }
-    CIvraEquipManager *pManager = GetEquipManager();
-    CIvraEquipmentBase *pEquip = (pManager != nullptr) ? pManager->FindEquip(u16EquipId) : nullptr;
-    const EquipSigDesc *pstDesc = nullptr;
-    if (pEquip != nullptr && pEquip->GetSigDesc(u16SigId, &pstDesc) == 0 && pstDesc != nullptr) {
-        return pstDesc->u8DataType;
-    }
-    return 0;
+    return CfgSigDataType(u16TypeId, u16EquipId, u16SigId);
 }
 
 }  // namespace

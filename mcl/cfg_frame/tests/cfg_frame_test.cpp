@@ -74,3 +74,41 @@ TEST_F(CfgFrameTest, ItemGroupsAreFoundByTypeAndSignalTheLaterFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CfgFrameTest, RelayItemIsTheFirstThreeFieldsOfTheRelaysRow)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    u16 u16Type = 7, u16Equip = 7, u16Sig = 7;
+    EXPECT_EQ(1, pCfg->GetRelayItem(&u16Type, &u16Equip, &u16Sig, 0xBF01)) << "no relay table yet";
+    ASSERT_EQ(0, pCfg->SetResourceTable(&g_stTable));
+    ASSERT_EQ(0, pCfg->GetRelayItem(&u16Type, &u16Equip, &u16Sig, 0xBF02));
+    EXPECT_EQ(0x8001, u16Type);
+    EXPECT_EQ(1, u16Equip);
+    EXPECT_EQ(0x2352, u16Sig);
+    u16Sig = 7;
+    EXPECT_EQ(1, pCfg->GetRelayItem(&u16Type, &u16Equip, &u16Sig, 0xBF07));
+    EXPECT_EQ(7, u16Sig);
+    EXPECT_EQ(2, pCfg->GetResourceRow(0xBF01));
+    EXPECT_EQ(0xBF02, pCfg->GetResourceByRow(3));
+}
+
+TEST_F(CfgFrameTest, DataTypeFromTheGroupsAndDecimalsUnknown)
+{
+    static const CfgSigItem kSamples[] = {{0x1001, 8, 0}};
+    static const CfgSigItem kSets[] = {{0x2001, 3, 0}};
+    static const CfgSigGroup kGroup = {1, kSamples, 1, kSets};
+    static const CfgSigGroup *const kGroups[] = {&kGroup};
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    ASSERT_EQ(0, pCfg->RegisterGroups(0x8077, kGroups, 1));
+    EXPECT_EQ(8, pCfg->GetDataType(0x8077, 0x1001));
+    EXPECT_EQ(3, pCfg->GetDataType(0x8077, 0x2001));
+    /* no group lists it and no instance of the type is present */
+    EXPECT_EQ(0, pCfg->GetDataType(0x8077, 0x1002));
+    EXPECT_EQ(0, CfgSigDataType(0x8077, 0, 0x1002));
+    EXPECT_EQ(8, CfgSigDataType(0x8077, 0, 0x1001));
+    EXPECT_EQ(0, pCfg->GetDecimals(0x8077, 0x1001));
+}
+
+}  // namespace

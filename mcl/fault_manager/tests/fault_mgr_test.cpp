@@ -237,11 +237,15 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     };
     /* two tasks that never block keep more than one core busy: the whole CPU, an overload */
     Bytes busy;
-    EXPECT_TRUE(zevtest::Eventually([&] {
-        pManager->SampleHealth();
-        busy = record();
-        return U32At(busy, 4) == 100u;
-    })) << U32At(busy, 4);
+    /* the platform samples every 150 ms: asking more often than every 20 ms only adds a load of its own */
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            pManager->SampleHealth();
+            busy = record();
+            return U32At(busy, 4) == 100u;
+        },
+        zevtest::kEventuallyLimitMs, 20))
+        << U32At(busy, 4);
     EXPECT_EQ(1u, U32At(busy, 0)) << "the overload flag";
     for (u32 u32Id : au32Spinners) {
         /* a share of a core, in ten-thousandths; less than all of one on a loaded host */
@@ -266,11 +270,16 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
         }
         return true;
     };
-    EXPECT_TRUE(zevtest::Eventually([&] {
-        pManager->SampleHealth();
-        idle = record();
-        return U32At(idle, 4) <= 20u && spinnersIdle();
-    })) << U32At(idle, 4);
+    /* below the 60 % threshold: what the unit itself does at this time scale (the debug queue is
+     * polled every 20 ms of board time) costs a share of its own on a loaded host */
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            pManager->SampleHealth();
+            idle = record();
+            return U32At(idle, 4) < 60u && spinnersIdle();
+        },
+        zevtest::kEventuallyLimitMs, 20))
+        << U32At(idle, 4);
     EXPECT_EQ(0u, U32At(idle, 0)) << "no overload";
     for (u32 u32Id : au32Spinners) {
         EXPECT_LE(U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);

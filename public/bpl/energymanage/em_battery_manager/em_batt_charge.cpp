@@ -199,6 +199,29 @@ bool CEMBattEvent::PreChargeDue(u32 u32Planned, u32 u32Now, u32 u32Ec) const
     return u32Now > u32Moment && static_cast<u64>(u32Now) < static_cast<u64>(u32Moment) + EM_BCH_WINDOW;
 }
 
+bool CEMBattEvent::PlannedPreChargeDue() const
+{
+    u32 u32Tests = 0;
+    if (EmBatt_GetU32(m_pSigValue, BC_ANNUAL_TESTS, &u32Tests) != 0) {
+        u32Tests = 0;
+    }
+    SysTime stNow = {};
+    EmPublic_GetLocalTime(&stNow);
+    u32 u32High = 0, u32Now = 0;
+    if (QTA_SystimeSecSince1970(&stNow, &u32High, &u32Now) != 0) {
+        return false;
+    }
+    const u32 u32Ec = EmBatt_TimeSetting(m_pSigValue, BC_EC_MAX_DUR, EM_BATT_UNIT_HOUR, 16);
+    for (u32 i = 0; i < u32Tests && i < 6; ++i) {
+        u32 u32Planned = 0;
+        if (EmBatt_GetU32(m_pSigValue, static_cast<u16>(BC_PLANNED_TEST1 + i), &u32Planned) == 0 &&
+            PreChargeDue(u32Planned, u32Now, u32Ec)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 u16 CEMBattEvent::AutoPlanTestFCToBC()
 {
     u32 u32Auto = 0, u32Pre = 0, u32Mode = 0, u32Tests = 0;
@@ -211,20 +234,7 @@ u16 CEMBattEvent::AutoPlanTestFCToBC()
     if (u32Auto != 1 || u32Mode != 1 || u32Pre != 1 || m_u32BattFull != 0) {
         return BEV_NONE;
     }
-    SysTime stNow = {};
-    EmPublic_GetLocalTime(&stNow);
-    u32 u32High = 0, u32Now = 0;
-    if (QTA_SystimeSecSince1970(&stNow, &u32High, &u32Now) != 0) {
-        return BEV_NONE;
-    }
-    const u32 u32Ec = EmBatt_TimeSetting(m_pSigValue, BC_EC_MAX_DUR, EM_BATT_UNIT_HOUR, 16);
-    bool bDue = false;
-    for (u32 i = 0; i < u32Tests && i < 6 && !bDue; ++i) {
-        u32 u32Planned = 0;
-        bDue = EmBatt_GetU32(m_pSigValue, static_cast<u16>(BC_PLANNED_TEST1 + i), &u32Planned) == 0 &&
-               PreChargeDue(u32Planned, u32Now, u32Ec);
-    }
-    if (!bDue) {
+    if (!PlannedPreChargeDue()) {
         return BEV_NONE;
     }
     m_u32BcReason = BBC_AUTO;

@@ -500,6 +500,8 @@ void CEMBattEvent::UpdateManual(float fChargeVolt)
     UpdateDischargeTimer();
     UpdateSchedBcTime();
     UpdateTestInputs(false);
+    TrackBlvdControl();
+    UpdateDisconnectOutputs();
 }
 
 void CEMBattEvent::UpdateAuto(float fChargeVolt)
@@ -523,6 +525,10 @@ void CEMBattEvent::UpdateAuto(float fChargeVolt)
     UpdateSchedBcTime();
     UpdateDischargeTimer();
     UpdateTestInputs(true);
+    UpdateHibernation();
+    TrackBlvdControl();
+    UpdateDisconnectTimers();
+    UpdateDisconnectOutputs();
 }
 
 u16 CEMBattEvent::StateKnown()
@@ -571,8 +577,7 @@ u16 CEMBattEvent::RunAutoList(u32 u32List)
     };
     static const Check kManuToAuto[] = {&CEMBattEvent::CheckManuToAuto_BC};
     /* the test, hibernation and disconnection checks, in their places */
-    static const Check kPending[] = {&CEMBattEvent::NotYetBuilt};
-    static const Check kModeSwitch[] = {&CEMBattEvent::NotYetBuilt, &CEMBattEvent::StateKnown};
+    static const Check kModeSwitch[] = {&CEMBattEvent::AutoModeOffToFC, &CEMBattEvent::StateKnown};
     switch (u32List) {
     case 0:
         if (!AutoFloatListRuns()) {
@@ -598,11 +603,13 @@ u16 CEMBattEvent::RunAutoList(u32 u32List)
         return RunAutoTestStartList();
     case 5:
         return RunTestEndList();
-    case 6:   /* HibernateFCToHib */
-    case 7:   /* hibernation list */
-    case 9:   /* disconnect list */
-        return RunList({kPending, 1, false});
-    case 8:   /* mode-switch list: AutoModeOffToFC, StateKnown */
+    case 9:
+        return RunDisconnectList();
+    case 6:
+        return HibernateFCToHib();
+    case 7:
+        return RunHibList();
+    case 8:   /* mode-switch list */
         return RunList({kModeSwitch, 2, false});
     default:
         return BEV_NONE;
@@ -614,7 +621,10 @@ u16 CEMBattEvent::RunManualList()
     if (m_pSigValue == nullptr) {
         return BEV_NONE;
     }
-    u16 u16Event = NotYetBuilt();   /* ManuCtlToOff, ManuCtlOffToFC */
+    u16 u16Event = ManuCtlToOff();
+    if (u16Event == BEV_NONE) {
+        u16Event = ManuCtlOffToFC();
+    }
     if (u16Event == BEV_NONE) {
         u16Event = StateKnown();
     }
@@ -633,7 +643,7 @@ u16 CEMBattEvent::RunManualList()
         u16Event = CheckAutoToManu_BC();
     }
     if (u16Event == BEV_NONE) {
-        u16Event = NotYetBuilt();   /* ManuModeHibToFC */
+        u16Event = ManuModeHibToFC();
     }
     if (u16Event == BEV_NONE) {
         u16Event = RunFloatTestStartList();

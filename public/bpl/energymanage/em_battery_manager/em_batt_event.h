@@ -147,6 +147,40 @@ public:
     u16 CheckManuToAuto_BC();
     /* Whether the pre-charge moment of a planned test time (E seconds before it, in the current year) is due. */
     bool PreChargeDue(u32 u32Planned, u32 u32Now, u32 u32Ec) const;
+    /* Hibernation: the dormancy level and timers of the automatic pass, the start and the exits. */
+    void UpdateHibernation();
+    u16 HibernateFCToHib();
+    u16 RunHibList();
+    u16 ManuModeHibToFC();
+    u16 AlarmHibToFC();
+    u16 HibPeriodHibToFC();
+    u16 DischargeHibToFC();
+    u16 PeriodECHibToFC();
+    u16 TimeTestPreECHibToFC();
+    u16 PlanTestPreECHibToFC();
+    u16 ShortTestCtlHibToFC();
+    u16 StdTestCtlHibToFC();
+    u16 SimpleTestCtlHibToFC();
+    /* Disconnection: the supply-fault class (0-3), the blocking status, the BLVD branch (0-2, 15 none). */
+    u8 GetSupplyFaultClass() const;
+    bool IsOffBlocked() const;
+    s8 GetBlvdBranch();
+    bool BlvdDue();
+    bool DangerousActionSafeCheck(s8 s8Branch);
+    u16 RunDisconnectList();
+    u16 RecoverOffToFC();
+    u16 ProtectFCToOff();
+    u16 BlvdTimeFCToOff();
+    u16 BlvdCapFCToOff();
+    u16 BlvdVoltFCToOff();
+    u16 HighTempFCToOff();
+    u16 AutoModeOffToFC();
+    u16 ManuCtlToOff();
+    u16 ManuCtlOffToFC();
+    u16 ReconnectTime() const { return m_u16ReconnectTime; }
+    u16 BlvdPendTime() const { return m_u16BlvdPendTime; }
+    /* Whether one of the first "Annual Battery Tests" planned times has its pre-charge moment now. */
+    bool PlannedPreChargeDue() const;
     /* The test, disconnection and hibernation checks: built with those features. */
     u16 NotYetBuilt() { return BEV_NONE; }
 
@@ -212,6 +246,15 @@ public:
     u32 m_u32StopReason = 0;
     s8 m_i8ChargeCtlReq = 0;
     u16 m_u16DischargeTime = 0;
+    u32 m_u32HibReadyTime = 0;
+    u32 m_u32BlvdTime = 0;
+    u16 m_u16BlvdCause = 6;
+    s8 m_i8OffReason = 0;
+    s8 m_i8OffBlvdMode = 15;
+    u8 m_u8FaultOffCount = 0;
+    s8 m_i8BlvdCtlReq = 15;
+    u32 m_u32HibDischargeTime = 0;
+    u32 m_u32HibTime = 0;
 
 private:
     typedef u16 (CEMBattEvent::*Check)();
@@ -241,6 +284,13 @@ private:
     void UpdateBcHotTime();
     void UpdateSchedBcTime();
     void UpdateDischargeTimer();
+    void UpdateDisconnectTimers();
+    void UpdateReconnectTimer();
+    void UpdateDisconnectOutputs();
+    void TrackBlvdControl();
+    bool VoltageRestored() const;
+    bool BlvdCapacityDue();
+    u16 BlvdOff(s8 s8Branch, u16 u16Event, const char *pszName);
     bool Present(u32 u32String) const { return (m_u32Presence & (1u << u32String)) != 0; }
     u32 MgrState() const;
     u32 Saturate(u32 u32Value) const { return (u32Value < 0x0EFFFFFEu) ? u32Value + 2 : u32Value; }
@@ -304,6 +354,9 @@ private:
     u32 m_u32SimpleEndVoltCnt = 0;
     CEMBattTestLog m_clTestLog;
     friend class CEMBattTestLog;
+    /* the dormancy level is first set straight from the frequency */
+    bool m_bDormSet = false;
+    u32 m_u32PrevBlvdCtl = 15;
 };
 
 #endif

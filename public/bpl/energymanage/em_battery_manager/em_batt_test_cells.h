@@ -9,12 +9,8 @@
 
 enum : u16 {
     BC_TEST_LOG_CLEAR_CMD = 52,   /* TestLogClearCmd */
-    BC_INSTALL_TIME = 94,         /* "Installation Time" (seconds) */
     BC_SHORT_TEST_EN = 194,       /* "Short Test Enable" */
     BC_SHORT_TEST_PERIOD = 195,   /* "Short Test Period" (days) */
-    BC_SHORT_TEST_TIME = 200,     /* "Short Test Time" (min) */
-    BC_TEST_END_TIME = 201,       /* "Test End Time" (min) */
-    BC_SIMPLE_TEST_TIME = 202,    /* SimpleTestTime (min) */
     BC_TEST_END_CAP = 203,        /* "Test End Capacity" (%) */
     BC_SCHED_TEST_START = 208,    /* "Sche. Test St. Time": hour and minute of seconds since 1970 */
     BC_AC_FAIL_TEST_EN = 209,     /* "AC Fail Test Enable" */

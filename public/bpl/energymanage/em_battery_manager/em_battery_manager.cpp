@@ -306,7 +306,7 @@ void CEMBattGroupManager::PeriodicGroup()
     CcAdjustStep();
     RectHandOver();
     CurrentImbalance();
-    /* the system-error checks come with the error-check feature */
+    SysErrorChecks(2);
     SoftStartTracking();
     PostTestWindow();
 }

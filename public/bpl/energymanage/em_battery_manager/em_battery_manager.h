@@ -14,6 +14,7 @@
 #include "em_batt_cells.h"
 #include "em_batt_event.h"
 #include "em_batt_fsm.h"
+#include "em_batt_priority.h"
 #include "em_device_public.h"
 #include "msg_manager.h"
 
@@ -32,26 +33,6 @@ public:
     u32 m_u32Mask = 0;
     u8 m_u8Count = 0;
     u32 m_u32ResetFlag = 0;
-};
-
-/* The battery priority: bound to the block and the device parameters, its step is not built yet. */
-class CEMBattPriority {
-public:
-    void Bind(u32 *pu32Cells, const EmDeviceCfg *pstPara)
-    {
-        m_pu32Cells = pu32Cells;
-        m_pstPara = pstPara;
-    }
-    void SetPresence(u32 u32Mask, u8 u8Count)
-    {
-        m_u32Mask = u32Mask;
-        m_u8Count = u8Count;
-    }
-    void Step() {}
-    u32 *m_pu32Cells = nullptr;
-    const EmDeviceCfg *m_pstPara = nullptr;
-    u32 m_u32Mask = 0;
-    u8 m_u8Count = 0;
 };
 
 /* One ramp step of value toward target: step away, or the target when within the step. */
@@ -219,6 +200,12 @@ public:
     void CcAdjustStep();
     void RectHandOver();
     void CurrentImbalance();
+    /* system-error watchdogs: each resets the charge management when its situation lasts too long */
+    void SysErrorChecks(u32 u32Dt);
+    void BoostErrCheck(u32 u32Dt);
+    void TestErrCheck(u32 u32Dt);
+    void CurrentErrCheck(u32 u32Dt);
+    void VoltErrCheck(u32 u32Dt);
 };
 
 #endif

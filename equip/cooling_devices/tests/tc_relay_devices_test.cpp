@@ -1,0 +1,337 @@
+/*
+ * The heater and the relay air conditioner: creation below the summary,
+ * the relay levels on the simulated board, the manual switch, the fault
+ * input and the air conditioner's records and working hours.
+ */
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "drv_adapter.h"
+#include "drv_dido.h"
+#include "io_resource_mgr.h"
+#include "ivra_cfg.h"
+#include "ivra_product_public.h"
+#include "model_fixture.h"
+#include "perf_ring_file.h"
+#include "system_equip_factory.h"
+#include "tc_group_factory.h"
+
+namespace {
+
+using modeltest::ModelTest;
+
+const u32 kCfg[TC_FACTORY_CFG_WORDS] = {0x22B, 0x800B, 0x8001, 0x2033, 0x2034, 0x2035, 0x2036};
+
+CfgResourceRow g_astRelays[13] = {
+    {0x8001, 1, 0, 0, 2, {0}, {0}},           {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
+    {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}}, {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
+    {0x8001, 1, 0x2353, 0xBF03, 0x4E, {0}, {0}}, {0x8001, 1, 0x2354, 0xBF04, 0x4F, {0}, {0}},
+    {0x8001, 1, 0x2355, 0xBF05, 0x50, {0}, {0}}, {0x8001, 1, 0x2356, 0xBF06, 0x51, {0}, {0}},
+    {0x8001, 1, 0x2357, 0xBF07, 0x52, {0}, {0}}, {0x8001, 1, 0x2358, 0xBF19, 0x53, {0}, {0}},
+    {0x8001, 1, 0x2359, 0xBF1A, 0x54, {0}, {0}}, {0x8001, 1, 0x235A, 0xBF1B, 0x55, {0}, {0}},
+    {0x8001, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
+};
+const CfgResourceTable g_stRelays = {13, g_astRelays, nullptr};
+const u16 kRelayIds[] = {0xBF00, 0xBF01, 0xBF02, 0xBF03, 0xBF04, 0xBF05, 0xBF06, 0xBF07, 0xBF19, 0xBF1A, 0xBF1B, 0xBF1C};
+
+u32 g_u32Seconds = 0;
+u32 FakeSeconds() { return g_u32Seconds; }
+
+/* A key of a simulated device's state file, -1 when it is not there. */
+long SimKey(const std::string &node, const std::string &key)
+{
+    std::map<std::string, long> state;
+    std::istringstream in(zevtest::BoardFileExists("/sim/dev/" + node) ? zevtest::ReadBoardFile("/sim/dev/" + node) : "");
+    std::string k;
+    long v = 0;
+    while (in >> k >> v) {
+        state[k] = v;
+    }
+    return state.count(key) != 0 ? state[key] : -1;
+}
+/* The unit's own board puts relays 26 and 27 on expander pins 3 and 4 of its first port. */
+long HeaterRelay() { return SimKey("pca7", "out3"); }
+long AirCondRelay() { return SimKey("pca7", "out4"); }
+
+class TcRelayTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        DRV_CfgResetForTest();
+        ASSERT_EQ(0, DRV_DoInit());
+        ASSERT_EQ(0, IoResourceManagerInit());
+        IvraGetCfgInstance()->ResetForTest();
+        ASSERT_EQ(0, IvraGetCfgInstance()->SetResourceTable(&g_stRelays));
+        const IoResourceKind stKind = {IORES_KIND_DO, 12, kRelayIds};
+        ASSERT_EQ(0, GetIoResource()->RegisterResources(1, &stKind));
+        ASSERT_EQ(0, m_sysFactory.CreateEquip());
+        m_pSystem = m_sysFactory.GetEquip();
+        ASSERT_NE(nullptr, m_pSystem);
+        g_u32Seconds = 0;
+        SetSecondNowSource(FakeSeconds);
+        m_pFactory = new CTcGroupFactory(kCfg);
+    }
+    void TearDown() override
+    {
+        SetSecondNowSource(nullptr);
+        m_bDeleteRegistered = false;
+        IoResourceManagerResetForTest();
+        IvraGetCfgInstance()->ResetForTest();
+        DRV_CfgResetForTest();
+        ModelTest::TearDown();
+        delete m_pFactory;
+    }
+    void SetU(CIvraEquipmentBase *p, u16 u16Sig, u32 u32Value) { ASSERT_EQ(0, EquipSetU32(p, u16Sig, u32Value)) << std::hex << u16Sig; }
+    /* Summary, heater and air conditioner, with the relay numbers given. */
+    void MakeDevices(u32 u32HeaterRelay, u32 u32AcRelay)
+    {
+        SetU(m_pSystem, 0x2033, u32HeaterRelay);
+        SetU(m_pSystem, 0x2035, u32AcRelay);
+        ASSERT_EQ(0, m_pFactory->CreateEquip());
+        ASSERT_EQ(0, m_pFactory->CreateEquip());
+        ASSERT_NE(nullptr, m_pFactory->GetHeater());
+        ASSERT_NE(nullptr, m_pFactory->GetAirCond());
+    }
+    /* Requests a switch setting as another equipment would: the model finishes it. */
+    u32 RequestSet(CIvraEquipmentBase *p, u16 u16Sig, u32 u32Value)
+    {
+        (void)p->StartSetSigRequest(TC_SUMMARY_ID, u16Sig, 4, &u32Value);
+        return U32(p, u16Sig);
+    }
+    void Evaluations(CHeaterImp *p, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            p->Evaluate();
+        }
+    }
+
+    CSystemEquipFactory m_sysFactory;
+    CTcGroupFactory *m_pFactory = nullptr;
+    CSystemEquipment *m_pSystem = nullptr;
+};
+
+TEST_F(TcRelayTest, DevicesFollowTheSummaryAtTheNextCallEachWhileItsSwitchIsOn)
+{
+    ASSERT_EQ(0, m_pFactory->CreateEquip());
+    CTcSummaryImp *pSummary = m_pFactory->GetSummary();
+    ASSERT_NE(nullptr, pSummary);
+    EXPECT_EQ(nullptr, m_pFactory->GetHeater());
+    EXPECT_EQ(nullptr, m_pFactory->GetAirCond());
+    /* the heater switched off: only the air conditioner follows */
+    SetU(pSummary, 0x2101, 0);
+    ASSERT_EQ(0, m_pFactory->CreateEquip());
+    EXPECT_EQ(nullptr, m_pFactory->GetHeater());
+    ASSERT_NE(nullptr, m_pFactory->GetAirCond());
+    EXPECT_EQ(0, m_pManager->GetTypeEquipNum(TC_HEATER_TYPE));
+    /* switched on later: created at the next call */
+    SetU(pSummary, 0x2101, 1);
+    ASSERT_EQ(0, m_pFactory->CreateEquip());
+    CHeaterImp *pHeater = m_pFactory->GetHeater();
+    ASSERT_NE(nullptr, pHeater);
+    EXPECT_EQ(557, pHeater->GetEquipId());
+    EXPECT_EQ(558, m_pFactory->GetAirCond()->GetEquipId());
+    EXPECT_EQ(1, m_pManager->GetTypeEquipNum(TC_HEATER_TYPE));
+    EXPECT_EQ(1, m_pManager->GetTypeEquipNum(TC_AIRCOND_TYPE));
+    EXPECT_EQ(1u, U32(pSummary, 0x2101));
+    EXPECT_EQ(1u, U32(pSummary, 0x2102));
+    EXPECT_EQ(0x8001u, U32(pHeater, 0x2120));
+    EXPECT_EQ(0x2033u, U32(pHeater, 0x2121));
+    EXPECT_EQ(0x2034u, U32(pHeater, 0x2122));
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    EXPECT_EQ(0x8001u, U32(pAc, 0x2236));
+    EXPECT_EQ(0x2035u, U32(pAc, 0x2239));
+    EXPECT_EQ(0x2036u, U32(pAc, 0x2238));
+    /* the heater's persistent settings, byte for byte */
+    const std::string expected("\x01\x00\x00\x00\x2D\x02\x20\x80\x02\x00\x10\x00\x21\x21\x04\x00\x33\x20\x00\x00"
+                               "\x22\x21\x04\x00\x34\x20\x00\x00",
+                               28);
+    EXPECT_EQ(expected, zevtest::ReadBoardFile("/home/sys_cfg/eqmg_equip_8020022d.ivra"));
+}
+
+TEST_F(TcRelayTest, HeaterRelayIsDrivenInvertedAndMirroredIntoTheSystem)
+{
+    MakeDevices(3, 4);
+    CHeaterImp *pHeater = m_pFactory->GetHeater();
+    (void)pHeater->Run();
+    EXPECT_EQ(3u, pHeater->GetRelayNum());
+    EXPECT_EQ(0xBF1A, pHeater->GetRelayHeld());
+    u16 u16Mode = 0;
+    ASSERT_EQ(0, GetIoResource()->GetResourceMode(IORES_KIND_DO, 0xBF1A, &u16Mode));
+    EXPECT_EQ(3, u16Mode);
+    struct Case {
+        u32 u32Control;
+        long lLevel;
+    };
+    for (const Case &c : {Case{1, 0}, Case{0, 1}, Case{1, 0}}) {
+        SetU(pHeater, 0x2119, c.u32Control);
+        /* the relay follows at the next evaluation: the 21st run after the last */
+        for (int i = 0; i < 20; ++i) {
+            (void)pHeater->Run();
+        }
+        EXPECT_EQ(c.u32Control, U32(pHeater, 0x1005));
+        EXPECT_EQ(c.lLevel, HeaterRelay()) << c.u32Control;
+        EXPECT_EQ(static_cast<u32>(c.lLevel), U32(m_pSystem, 0x2393)) << c.u32Control;
+    }
+}
+
+TEST_F(TcRelayTest, ManualHeaterSwitchIsRefusedWithoutARelayNumber)
+{
+    MakeDevices(0, 0);
+    CHeaterImp *pHeater = m_pFactory->GetHeater();
+    (void)pHeater->Run();
+    EXPECT_EQ(0u, RequestSet(pHeater, 0x2119, 1));
+    EXPECT_NE(std::string::npos, RunLog().find("Someone control the Heater Manually to 1,m_u32HeaterDoCfgNum = 0"));
+    pHeater->Evaluate();
+    EXPECT_EQ(-1, HeaterRelay());
+    EXPECT_EQ(0, pHeater->GetRelayHeld());
+    /* with a relay number it is taken and the switch done */
+    SetU(m_pSystem, 0x2033, 2);
+    EXPECT_EQ(1u, RequestSet(pHeater, 0x2119, 1));
+    EXPECT_EQ(0xBF1A, pHeater->GetRelayHeld());
+    pHeater->Evaluate();
+    EXPECT_EQ(0, HeaterRelay());
+    EXPECT_EQ(0u, U32(m_pSystem, 0x2392));
+}
+
+TEST_F(TcRelayTest, HeaterFaultInputCountsOnlyAfterFiveFreeEvaluationsAndChangesAfterFiveEqual)
+{
+    MakeDevices(1, 0);
+    CHeaterImp *pHeater = m_pFactory->GetHeater();
+    SetU(m_pSystem, 0x2034, 2);        /* fault input DIN2 */
+    SetU(m_pSystem, 0x2016, 1);        /* its alarm level */
+    SetU(m_pSystem, 0x1005, 1);        /* its state: at the alarm level */
+    const u32 u32Before = U32(pHeater, 0x1007);
+    /* mains failure blocks the input */
+    SetU(m_pSystem, 0x1122, 1);
+    Evaluations(pHeater, 20);
+    EXPECT_EQ(u32Before, U32(pHeater, 0x1007));
+    SetU(m_pSystem, 0x1122, 0);
+    /* five free evaluations open it, then five equal ones set the input */
+    Evaluations(pHeater, 8);
+    EXPECT_EQ(u32Before, U32(pHeater, 0x1007));
+    pHeater->Evaluate();
+    EXPECT_EQ(1u, U32(pHeater, 0x1007));
+    /* back to normal: setting the input restarted the free count, so five free
+     * evaluations come first, then five differing ones */
+    SetU(m_pSystem, 0x1005, 0);
+    Evaluations(pHeater, 8);
+    EXPECT_EQ(1u, U32(pHeater, 0x1007));
+    pHeater->Evaluate();
+    EXPECT_EQ(0u, U32(pHeater, 0x1007));
+}
+
+TEST_F(TcRelayTest, AirConditionerRelayFollowsTheSwitch)
+{
+    MakeDevices(0, 5);
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    (void)pAc->Run();
+    EXPECT_EQ(0xBF1B, pAc->GetRelayHeld());
+    for (u32 u32Control : {1u, 0u, 1u}) {
+        EXPECT_EQ(u32Control, RequestSet(pAc, 0x2228, u32Control));
+        pAc->Evaluate();
+        EXPECT_EQ(static_cast<long>(u32Control), AirCondRelay());
+        EXPECT_EQ(u32Control, U32(m_pSystem, 0x2395));
+        EXPECT_EQ(u32Control, U32(pAc, 0x1006));
+    }
+    /* the relay is refused to another holder while the air conditioner has it */
+    const IoResourceRequest stOther = {IORES_KIND_DO, 3, 0xBF1B, 0};
+    EXPECT_NE(0, GetIoResource()->ApplyResource(stOther, IoResourceOwner{7, 0x1234}));
+}
+
+TEST_F(TcRelayTest, AirConditionerFaultInputOnlyWhileSwitchedOn)
+{
+    MakeDevices(0, 1);
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    (void)pAc->Run();
+    SetU(m_pSystem, 0x2036, 3);
+    SetU(m_pSystem, 0x2017, 1);
+    SetU(m_pSystem, 0x1006, 1);
+    const u32 u32Before = U32(pAc, 0x1008);
+    SetU(pAc, 0x2228, 0);
+    for (int i = 0; i < 20; ++i) {
+        pAc->Evaluate();
+    }
+    EXPECT_EQ(u32Before, U32(pAc, 0x1008));
+    SetU(pAc, 0x2228, 1);
+    for (int i = 0; i < 9; ++i) {
+        pAc->Evaluate();
+    }
+    EXPECT_EQ(1u, U32(pAc, 0x1008));
+}
+
+TEST_F(TcRelayTest, StatusRecordedOnEachChangeWhileRecordingIsOn)
+{
+    MakeDevices(0, 1);
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    (void)pAc->Run();
+    /* the newest event record and the number of records */
+    auto Recorded = []() -> long {
+        PerfRecord stRecord{};
+        bool bFound = false;
+        const u16 u16Ret = PerfRingNewestOf(kPerfCaps, 29, 558, 0x3001, &stRecord, &bFound);
+        return (u16Ret == 0 && bFound) ? static_cast<long>(stRecord.u32Value) : -1;
+    };
+    auto Count = []() -> u32 {
+        FILE *pFile = nullptr;
+        PerfFileHead stHead{};
+        if (PerfRingOpen(kPerfCaps, 29, &pFile) != 0 || pFile == nullptr) {
+            return 0;
+        }
+        const u16 u16Ret = PerfRingReadHead(pFile, &stHead);
+        fclose(pFile);
+        return (u16Ret == 0) ? stHead.u32Count : 0;
+    };
+    SetU(pAc, 0x2228, 1);
+    pAc->Evaluate();
+    EXPECT_EQ(1, Recorded());
+    /* no change, no record */
+    pAc->Evaluate();
+    pAc->Evaluate();
+    EXPECT_EQ(1u, Count());
+    SetU(pAc, 0x2228, 0);
+    pAc->Evaluate();
+    EXPECT_EQ(0, Recorded());
+    EXPECT_EQ(2u, Count());
+    /* recording off (1): a change is not recorded */
+    SetU(pAc, 0x20a0, 1);
+    SetU(pAc, 0x2228, 1);
+    pAc->Evaluate();
+    EXPECT_EQ(0, Recorded());
+    EXPECT_EQ(2u, Count());
+}
+
+TEST_F(TcRelayTest, OneHourSwitchedOnWithoutFaultAddsOneHour)
+{
+    MakeDevices(0, 1);
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    (void)pAc->Run();
+    SetU(pAc, 0x2228, 1);
+    pAc->Evaluate();
+    ASSERT_EQ(1u, U32(pAc, 0x1006));
+    ASSERT_EQ(0, EquipSetFloat(pAc, 0x20a1, 10.0f));
+    for (int m = 0; m < 60; ++m) {
+        g_u32Seconds += 60;
+        pAc->CountWorkingTime();
+    }
+    EXPECT_NEAR(11.0f, F(pAc, 0x20a1), 1e-3f);
+    /* switched off: no time is added */
+    SetU(pAc, 0x2228, 0);
+    pAc->Evaluate();
+    for (int m = 0; m < 10; ++m) {
+        g_u32Seconds += 60;
+        pAc->CountWorkingTime();
+    }
+    EXPECT_NEAR(11.0f, F(pAc, 0x20a1), 1e-3f);
+    /* less than a minute books nothing */
+    SetU(pAc, 0x2228, 1);
+    pAc->Evaluate();
+    g_u32Seconds += 59;
+    pAc->CountWorkingTime();
+    EXPECT_NEAR(11.0f, F(pAc, 0x20a1), 1e-3f);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+/*
+ * Disconnection and reconnection of the lead-acid manager: the BLVD by
+ * voltage, time and capacity with its delay, the safety check, the limit of
+ * fault disconnections in a row, the reconnection and the operator's control.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "em_batt_fixture.h"
+#include "qta.h"
+
+namespace embatt {
+namespace {
+
+const char kFatal[] = "FATAL ERROR!!! Dangerous Action Safe Check Failed!!!";
+
+class BattOffTest : public BattControlTest {
+protected:
+    void SetUp() override
+    {
+        BattControlTest::SetUp();
+        Put(BC_CTRL_MODE, 0);
+        Put(BC_RECT_COUNT, 4);
+        Put(BC_RECT_OFF_COUNT, 0);
+        Put(BC_RECT_WORK_COUNT, 4);
+        Put(BC_RECT_2016, 0);
+        Put(BC_CONN_STRINGS, 1);
+        Put(BC_STRING_SLOTS, 1);
+        Put(BC_OFF_FLAG, 0);
+        Put(BC_OFF_PENDING, 0);
+        Put(BC_CONN_STATE, 6);
+        Put(BC_SYS_STATUS, 0);
+        Put(BC_MAINS_FAIL, 0);
+        Put(BC_BLVD_EN, 1);
+        Put(BC_BLVD_MODE, 0);
+        PutF(BC_BLVD_VOLT, 45.0f);
+        PutF(BC_BLVD_CON_VOLT, 48.0f);
+        Put(BC_BLVD_TIME, 240);
+        Put(BC_TM_MIN, 1);
+        PutF(BC_BUS_VOLT, 53.5f);
+        PutF(BC_STRING_CAP1, 100.0f);
+        Ev().SetPresence(1, 1);
+        Put(BC_MGR_STATE, BMS_FLOAT);
+        (void)Sent();
+    }
+    CEMBattEvent &Ev() { return m_pBatt->Event(); }
+    /* Automatic passes with the disconnect list; the first event raised and its pass (1-based), or 0. */
+    std::pair<u16, int> PassesUntilEvent(int iMax)
+    {
+        for (int i = 1; i <= iMax; ++i) {
+            Ev().UpdateAuto(53.5f);
+            const u16 u16Event = Ev().RunDisconnectList();
+            if (u16Event != BEV_NONE) {
+                return {u16Event, i};
+            }
+        }
+        return {BEV_NONE, 0};
+    }
+    std::vector<u32> SentOf(u16 u16Local)
+    {
+        u16 u16Type = 0, u16Sig = 0;
+        std::vector<u32> out;
+        if (!RowOf(u16Local, &u16Type, &u16Sig)) {
+            ADD_FAILURE() << "no row for " << u16Local;
+            return out;
+        }
+        for (const SetRequest &s : SetsOf(Sent(), kBattGroupId, u16Sig)) {
+            out.push_back(s.u32Value);
+        }
+        return out;
+    }
+    void MainsFailedBelowBlvd()
+    {
+        Put(BC_MAINS_FAIL, 1);
+        PutF(BC_BUS_VOLT, 44.9f);
+    }
+};
+
+/* Voltage below "BLVD Voltage" for 31 s makes the BLVD due (16 passes), then "BLVD Delay Time" of
+ * pending (default 60 s, 30 more passes) disconnects by the branch of "BLVD Mode". */
+struct BlvdCase {
+    const char *pszName;
+    u32 u32Mode;
+    u16 u16Event;
+};
+
+class BattBlvd : public BattOffTest, public ::testing::WithParamInterface<BlvdCase> {};
+
+TEST_P(BattBlvd, ALowVoltageDisconnectsAfterTheDelay)
+{
+    const BlvdCase &c = GetParam();
+    Put(BC_BLVD_MODE, c.u32Mode);
+    MainsFailedBelowBlvd();
+    const std::pair<u16, int> result = PassesUntilEvent(100);
+    EXPECT_EQ(c.u16Event, result.first);
+    EXPECT_EQ(16 + 29, result.second) << "31 s low, then 60 s pending";
+    EXPECT_EQ(0u, Ev().m_u16BlvdCause) << "the voltage was the cause";
+    EXPECT_EQ(static_cast<s8>(c.u32Mode), Ev().m_i8OffBlvdMode);
+    EXPECT_EQ(1, Ev().m_i8OffReason) << "a mains failure is fault class 1";
+    EXPECT_EQ(1u, CountInLog(std::string(c.pszName) + ":OK"));
+    EXPECT_EQ(std::vector<u32>{1u}, SentOf(BC_OFF_FLAG));
+    EXPECT_EQ(0u, CountInLog(kFatal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BattBlvd,
+                         ::testing::Values(BlvdCase{"BlvdVoltFCToOff", 0, BEV_BLVD_VOLT_FC_TO_OFF},
+                                           BlvdCase{"BlvdTimeFCToOff", 1, BEV_BLVD_TIME_FC_TO_OFF},
+                                           BlvdCase{"BlvdCapFCToOff", 2, BEV_BLVD_CAP_FC_TO_OFF}),
+                         [](const ::testing::TestParamInfo<BlvdCase> &stInfo) { return stInfo.param.pszName; });
+
+TEST_F(BattOffTest, APendingDisconnectIsPublishedOnce)
+{
+    MainsFailedBelowBlvd();
+    for (int i = 0; i < 16; ++i) {
+        Ev().UpdateAuto(53.5f);
+    }
+    (void)Sent();
+    Ev().UpdateAuto(53.5f);   /* pending 4 s */
+    Pump();
+    EXPECT_EQ(1u, Cell(BC_OFF_PENDING));
+    EXPECT_EQ(0u, Cell(BC_CONN_STATE)) << "the voltage cause";
+    Ev().UpdateAuto(53.5f);
+    const std::vector<SetRequest> sets = Sent();
+    for (u16 u16Local : {BC_OFF_PENDING, BC_OFF_FLAG, BC_CONN_STATE}) {
+        u16 u16Type = 0, u16Sig = 0;
+        ASSERT_TRUE(RowOf(u16Local, &u16Type, &u16Sig));
+        EXPECT_TRUE(SetsOf(sets, kBattGroupId, u16Sig).empty()) << u16Local << ": unchanged outputs are not written again";
+    }
+    PutF(BC_BUS_VOLT, 45.3f);   /* above BLVD Voltage + 0.2 */
+    Ev().UpdateAuto(53.5f);
+    EXPECT_EQ(std::vector<u32>{0u}, SentOf(BC_OFF_PENDING));
+}
+
+TEST_F(BattOffTest, ATimeDisconnectionWaitsForMoreThanTheVoltage)
+{
+    Put(BC_BLVD_MODE, 1);
+    MainsFailedBelowBlvd();
+    ASSERT_EQ(BEV_BLVD_TIME_FC_TO_OFF, PassesUntilEvent(100).first);
+    Put(BC_MGR_STATE, BMS_OFF);
+    PutF(BC_BUS_VOLT, 50.0f);   /* above "BLVD Con. Volt." */
+    EXPECT_EQ(BEV_NONE, PassesUntilEvent(40).first) << "the restored voltage must not reconnect in time mode";
+    EXPECT_EQ(0u, Ev().ReconnectTime());
+    Put(BC_MAINS_FAIL, 0);   /* A0 clears after its hold-off */
+    const std::pair<u16, int> result = PassesUntilEvent(60);
+    EXPECT_EQ(BEV_RECOVER_OFF_TO_FC, result.first);
+    EXPECT_EQ(15, Ev().m_i8OffBlvdMode);
+    EXPECT_EQ(1u, CountInLog("R:1 S:1 T:2 M:1"));
+    EXPECT_EQ(1u, CountInLog("R:1 S:1 T:60 M:1"));
+    EXPECT_EQ(1u, CountInLog("RecoverOffToFC:OK"));
+}
+
+TEST_F(BattOffTest, ADueBlvdWithoutASupplyFaultIsRefused)
+{
+    /* no working rectifier and a discharge (class 3), yet no fault bit and no rectifier off */
+    Put(BC_RECT_WORK_COUNT, 0);
+    PutF(BC_TOTAL_BATT_CUR, -10.0f);
+    PutF(BC_BUS_VOLT, 44.9f);
+    EXPECT_EQ(BEV_NONE, PassesUntilEvent(60).first);
+    EXPECT_EQ(0u, Ev().BlvdPendTime());
+    const size_t uRefusals = CountInLog(kFatal);
+    EXPECT_GT(uRefusals, 20u) << "logged in every pass that asks";
+    /* a rectifier reported off is a fault: the same condition is then allowed */
+    Put(BC_RECT_OFF_COUNT, 1);
+    EXPECT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(60).first);
+    EXPECT_EQ(3, Ev().m_i8OffReason);
+    EXPECT_EQ(uRefusals, CountInLog(kFatal)) << "an allowed disconnection logs no refusal";
+}
+
+TEST_F(BattOffTest, FiveFaultDisconnectionsInARowBlockTheSixth)
+{
+    Put(BC_RECT_WORK_COUNT, 0);
+    Put(BC_RECT_OFF_COUNT, 4);
+    PutF(BC_TOTAL_BATT_CUR, -10.0f);
+    PutF(BC_BUS_VOLT, 44.9f);
+    for (int i = 1; i <= 5; ++i) {
+        Put(BC_MGR_STATE, BMS_FLOAT);
+        ASSERT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(100).first) << i;
+        EXPECT_EQ(3, Ev().m_i8OffReason);
+        EXPECT_EQ(i == 5, (Ev().StatusB() & 0x800u) != 0) << i;
+    }
+    Put(BC_MGR_STATE, BMS_FLOAT);
+    EXPECT_EQ(BEV_NONE, PassesUntilEvent(100).first) << "the sixth class-3 disconnection is blocked";
+    EXPECT_EQ(5u, Ev().m_u8FaultOffCount);
+}
+
+TEST_F(BattOffTest, AMainsFailureEndsATemperatureDisconnectionInTheSamePass)
+{
+    Put(BC_MGR_STATE, BMS_OFF);
+    Ev().m_i8OffReason = 7;
+    Put(BC_VHT_PROT_MODE, 2);
+    PutF(BC_VHT_ALM_THRES, 50.0f);
+    Put(BC_MAINS_FAIL, 1);
+    Ev().UpdateAuto(53.5f);
+    EXPECT_EQ(62u, Ev().ReconnectTime()) << "preset to 60, then one step";
+    EXPECT_EQ(BEV_RECOVER_OFF_TO_FC, Ev().RunDisconnectList());
+    EXPECT_EQ(0, Ev().m_i8OffReason);
+}
+
+TEST_F(BattOffTest, SwitchingToAutomaticReconnects)
+{
+    Put(BC_MGR_STATE, BMS_OFF);
+    Put(BC_CTRL_MODE, 1);
+    Ev().UpdateManual(53.5f);
+    (void)Ev().RunManualList();
+    (void)Sent();
+    Put(BC_CTRL_MODE, 0);
+    Ev().UpdateAuto(53.5f);
+    EXPECT_EQ(BEV_AUTO_MODE_OFF_TO_FC, Ev().RunAutoList(8));
+    EXPECT_EQ(std::vector<u32>{6u}, SentOf(BC_CONN_STATE));
+    EXPECT_EQ(1u, CountInLog("AutoModeOffToFC:OK"));
+}
+
+TEST_F(BattOffTest, TheOperatorsBlvdControlInManualMode)
+{
+    Put(BC_BLVD_CTL, 1);
+    Put(BC_CTRL_MODE, 1);
+    Ev().UpdateManual(53.5f);
+    EXPECT_EQ(BEV_NONE, Ev().ManuCtlToOff());
+    Put(BC_BLVD_CTL, 0);
+    Ev().UpdateManual(53.5f);
+    EXPECT_EQ(BEV_MANU_CTL_TO_OFF, Ev().RunManualList());
+    EXPECT_EQ(8, Ev().m_i8OffReason);
+    EXPECT_EQ(std::vector<u32>{4u}, SentOf(BC_CONN_STATE));
+    Put(BC_MGR_STATE, BMS_OFF);
+    Put(BC_BLVD_CTL, 1);
+    Ev().UpdateManual(53.5f);
+    EXPECT_EQ(BEV_MANU_CTL_OFF_TO_FC, Ev().ManuCtlOffToFC());
+    EXPECT_EQ(BEV_NONE, Ev().ManuCtlOffToFC()) << "one request, one event";
+}
+
+TEST_F(BattOffTest, AutomaticControlWritesTheStateIntoBlvdControl)
+{
+    Put(BC_BLVD_CTL, 0);
+    Ev().UpdateAuto(53.5f);
+    EXPECT_EQ(std::vector<u32>{1u}, SentOf(BC_BLVD_CTL));
+    Put(BC_MGR_STATE, BMS_OFF);
+    Put(BC_BLVD_CTL, 1);
+    Ev().UpdateAuto(53.5f);
+    EXPECT_EQ(std::vector<u32>{0u}, SentOf(BC_BLVD_CTL));
+}
+
+}  // namespace
+}  // namespace embatt
