@@ -112,6 +112,8 @@ function(zev_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  # bench_board.h: a board root of the run's own
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_BENCH_BIN_DIR})
 endfunction()
 

@@ -6,6 +6,8 @@
  */
 #include <benchmark/benchmark.h>
 
+#include "bench_board.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -34,29 +36,7 @@ double Now()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-/* A board root of its own for the run, removed at the end. */
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
-            m_root.clear();
-        }
-    }
-    ~BenchBoard()
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
-};
+using zevbench::BenchBoard;
 
 void BM_AcbSamplingSecond(benchmark::State &state)
 {

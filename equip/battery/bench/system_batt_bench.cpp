@@ -14,6 +14,8 @@
  */
 #include <benchmark/benchmark.h>
 
+#include "bench_board.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -79,29 +81,7 @@ constexpr u32 kRuns = 1000;
 const u32 kCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
                                           0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
 
-/* A board root of its own for the run, removed at the end. */
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
-            m_root.clear();
-        }
-    }
-    ~BenchBoard()
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
-};
+using zevbench::BenchBoard;
 
 struct Site {
     BenchBoard board;

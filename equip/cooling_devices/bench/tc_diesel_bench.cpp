@@ -8,6 +8,8 @@
  */
 #include <benchmark/benchmark.h>
 
+#include "bench_board.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -36,28 +38,7 @@ constexpr double kPeriodS = 0.1;
 constexpr u32 kRuns = 1000;
 const u32 kTcCfg[TC_FACTORY_CFG_WORDS] = {0x22B, 0x800B, 0x8001, 0x2033, 0x2034, 0x2035, 0x2036};
 
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
-            m_root.clear();
-        }
-    }
-    ~BenchBoard()
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
-};
+using zevbench::BenchBoard;
 
 struct Site {
     BenchBoard board;

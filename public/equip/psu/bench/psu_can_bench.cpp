@@ -9,6 +9,8 @@
  */
 #include <benchmark/benchmark.h>
 
+#include "bench_board.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -37,28 +39,7 @@ const PsuSysSigCfg kSys = {0x8001, 0x2021, 0x2101, 0x1102, 0x1101, 4, PSU_GROUP_
 const PsuPortCfg kPort = {IVRA_MODULE_PORT_CAN, 0xFF, 0xFF, 10, kRects, 0xFFFF, 0xFFFF,
                           nullptr, nullptr, nullptr, nullptr, nullptr};
 
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
-            m_root.clear();
-        }
-    }
-    ~BenchBoard()
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
-};
+using zevbench::BenchBoard;
 
 void IdleTask(u32, u32, u32, u32)
 {
