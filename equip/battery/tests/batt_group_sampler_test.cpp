@@ -608,6 +608,25 @@ TEST_F(SamplerTest, AFailedSystemCopyIsLoggedWithItsIndexAndTheOthersStillRun)
     EXPECT_EQ(0u, U32(m_pGroup, 0x1068));
 }
 
+TEST_F(SamplerTest, EveryCopyFailsWithoutASystemEquipment)
+{
+    /* the system equipment leaves the manager (and comes back for the clean-up) */
+    ASSERT_EQ(0, m_pManager->DeleteEquip(m_pSystem));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1061, 1));
+    u32 u32Place = 0xA5A5A5A5u;
+    EXPECT_EQ(1, SyncSigValue(m_pGroup, 0x1063, 0x1061, IVRA_TYPE_U32, &u32Place));
+    EXPECT_EQ(0xA5A5A5A5u, u32Place);
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1061)) << "the system's control mode is 0";
+    SyncSigValFromSysEquip(m_pGroup);
+    const std::string log = RunLog();
+    for (int i = 0; i < 5; ++i) {
+        const std::string line = LogLine(log, "SyncSigValFromSysEquip err [" + std::to_string(i) + "]");
+        EXPECT_NE(std::string::npos, line.find(" ERR ")) << i << ": " << line;
+    }
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1061)) << "the system's control mode is 0";
+    ASSERT_EQ(0, m_pManager->AddEquip(m_pSystem));
+}
+
 /* A system type with three midpoint channels: positions 21..23 become kind 2. */
 const FlexChannelCfg kThreeMid = {{0x09, 0x11, 0x19, 0x21, 0x29, 0x31, 0x02, 0x58, 0x0B, 0x13, 0x1B, 0x02, 0x02, 0x02}};
 const SysTypeDiffEntry kThreeMidEntries[] = {{SYSTYPE_KIND_FLEX, &kThreeMid}};
