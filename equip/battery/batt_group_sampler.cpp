@@ -407,7 +407,8 @@ void ShuntCurrents(CBattGroupEquipment *pGroup)
     }
 }
 
-/* Copies the system signal named by the group's link word into the target and the member. */
+}  // namespace
+
 u16 SyncSigValue(CBattGroupEquipment *pGroup, u16 u16Link, u16 u16Target, u32 u32Type, u32 *pu32Place)
 {
     if (u32Type != IVRA_TYPE_U32 && u32Type != IVRA_TYPE_FLOAT) {
@@ -425,6 +426,8 @@ u16 SyncSigValue(CBattGroupEquipment *pGroup, u16 u16Link, u16 u16Target, u32 u3
     *pu32Place = u32Value;
     return u16Ret;
 }
+
+namespace {
 
 bool TemperatureLimited(float *pf)
 {

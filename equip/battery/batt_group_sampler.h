@@ -28,6 +28,11 @@ void UpdateBattStringStates(CBattGroupEquipment *pGroup);
  * "get instance err" when an instance in that range is missing. */
 u16 GetBattStringSig(CBattGroupEquipment *pGroup, u32 u32String, u16 u16Id, u16 *pu16Out, u8 u8Alarm);
 
+/* Copies the system signal named by the group's link word into the target
+ * and *pu32Place; types 5 and 8 only (else 1 and "SyncSigValue err,val
+ * type"). The sum of the three signal results, 1 without a system equipment. */
+u16 SyncSigValue(CBattGroupEquipment *pGroup, u16 u16Link, u16 u16Target, u32 u32Type, u32 *pu32Place);
+
 /* The five copies of system values into the group; 0, else the failed calls logged. */
 void SyncSigValFromSysEquip(CBattGroupEquipment *pGroup);
 

@@ -33,7 +33,7 @@ const SigSampleRowF kBgSampF[] = {
     SIG_SAMPLE_ROW(kBgSampF, 19, 0x1014, 90.0f, -90.0f, nullptr, 0, 0),
     SIG_SAMPLE_ROW(kBgSampF, 20, 0x1029, 400000.0f, -400000.0f, nullptr, 0, 0),
     SIG_SAMPLE_ROW_NL(kBgSampF, 21, 0x1039, nullptr, 0, 0),
-    SIG_SAMPLE_ROW(kBgSampF, 22, 0x1040, 65.0f, -65.0f, nullptr, 0, 0),
+    SIG_SAMPLE_ROW(kBgSampF, 22, 0x1040, 400000.0f, -400000.0f, nullptr, 0, 0),
     SIG_SAMPLE_ROW(kBgSampF, 23, 0x1041, 65.0f, -65.0f, nullptr, 0, 0),
     SIG_SAMPLE_ROW(kBgSampF, 24, 0x1042, 65.0f, -65.0f, nullptr, 0, 0),
     SIG_SAMPLE_ROW(kBgSampF, 25, 0x1043, 65.0f, -65.0f, nullptr, 0, 0),

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "batt_equip_factory.h"
 #include "batt_group_sampler.h"
@@ -373,6 +376,255 @@ TEST_F(SamplerTest, AnImbalanceAlarmLatchesUntilAClearRequestAndTheAlarmHasGone)
     EXPECT_EQ(0u, U32(m_pGroup, 0x101B));
     Second();
     EXPECT_EQ(0u, U32(m_pGroup, 0x101B)) << "decided again: balanced";
+}
+
+/* The run-log line that carries the text, or "" when there is none. */
+std::string LogLine(const std::string &log, const std::string &text)
+{
+    const size_t pos = log.find(text);
+    if (pos == std::string::npos) {
+        return "";
+    }
+    const size_t begin = log.rfind('\n', pos);
+    const size_t end = log.find('\n', pos);
+    return log.substr(begin == std::string::npos ? 0 : begin + 1, end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+TEST_F(SamplerTest, AFuelCellShuntPublishesOnTheFuelCellSignalsAndHoldsAgainstThem)
+{
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2454, 1));   /* Fuel Cell Connected */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x2121, 0x2));   /* shunt 2 is the fuel cell's */
+    m_words[4] = ShuntSample(5.0);   /* shunt 2 */
+    m_words[8] = ShuntSample(9.0);   /* shunt 3: no fuel cell, beyond the shunt count */
+    Block();
+    Second();
+    EXPECT_NEAR(5.0, F(m_pGroup, 0x10F8), 0.01);
+    EXPECT_NEAR(5.0, F(m_pGroup, 0x10F6), 0.01);
+    EXPECT_NEAR(5.0, F(m_pGroup, 0x10F7), 0.01);
+    for (u16 u16Sig : {0x10A1, 0x10B3, 0x10B9, 0x10A2}) {
+        EXPECT_TRUE(Invalid(m_pGroup, u16Sig)) << std::hex << u16Sig;
+    }
+    /* within 0.5 A of the fuel cell's published value: held at it, while the
+     * average and the instantaneous current follow */
+    m_words[4] = ShuntSample(5.3);
+    Block();
+    Second();
+    EXPECT_NEAR(5.0, F(m_pGroup, 0x10F7), 0.01) << "held against 0x10F7, not the invalid 0x10A1";
+    EXPECT_NEAR(5.15, F(m_pGroup, 0x10F6), 0.01) << "the mean of 5.0 and 5.3";
+    EXPECT_NEAR(5.3, F(m_pGroup, 0x10F8), 0.01);
+    EXPECT_NEAR(0.0, F(m_pGroup, 0x1029), 0.01) << "the fuel cell is not a battery current";
+    /* the fuel cell goes: its three values are invalid */
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2454, 0));
+    Second();
+    for (u16 u16Sig : {0x10F6, 0x10F7, 0x10F8}) {
+        EXPECT_TRUE(Invalid(m_pGroup, u16Sig)) << std::hex << u16Sig;
+    }
+}
+
+TEST_F(SamplerTest, ConnectedTcucUnitsGiveTheHighestAndLowestOfTheirSelectedTemperature)
+{
+    const std::initializer_list<std::pair<u16, u32>> sigs = {
+        {0x1119, IVRA_TYPE_U32}, {0x1117, IVRA_TYPE_U32}, {0x1118, IVRA_TYPE_FLOAT}, {0x1012, IVRA_TYPE_FLOAT}};
+    StandInDevice returnAir(32, 0x8023, m_u32Handle, sigs);
+    StandInDevice exhaust(33, 0x8023, m_u32Handle, sigs);
+    StandInDevice off(34, 0x8023, m_u32Handle, sigs);
+    ASSERT_TRUE(returnAir.Add());
+    ASSERT_TRUE(exhaust.Add());
+    ASSERT_TRUE(off.Add());
+    returnAir.SetU(0x1119, 1);
+    returnAir.SetU(0x1117, 0);   /* return air */
+    returnAir.SetF(0x1118, 24.5f);
+    returnAir.SetF(0x1012, 90.0f);
+    exhaust.SetU(0x1119, 1);
+    exhaust.SetU(0x1117, 1);   /* exhaust vent */
+    exhaust.SetF(0x1118, -80.0f);
+    exhaust.SetF(0x1012, 31.5f);
+    off.SetU(0x1119, 0);   /* its temperatures are not used */
+    off.SetF(0x1118, 60.0f);
+    off.SetF(0x1012, -60.0f);
+    Second();
+    EXPECT_FLOAT_EQ(31.5f, F(m_pGroup, 0x1060));
+    EXPECT_FLOAT_EQ(24.5f, F(m_pGroup, 0x106E));
+    /* clamped to [-300, 200] */
+    returnAir.SetF(0x1118, -350.0f);
+    exhaust.SetF(0x1012, 250.0f);
+    Second();
+    EXPECT_FLOAT_EQ(200.0f, F(m_pGroup, 0x1060));
+    EXPECT_FLOAT_EQ(-300.0f, F(m_pGroup, 0x106E));
+    /* an invalid selected value does not count; one unit left gives both ends */
+    const u32 u32Invalid = 0xFFFFFFFFu;
+    float fInvalid = 0.0f;
+    memcpy(&fInvalid, &u32Invalid, 4);
+    exhaust.SetF(0x1012, fInvalid);
+    returnAir.SetF(0x1118, 18.0f);
+    Second();
+    EXPECT_FLOAT_EQ(18.0f, F(m_pGroup, 0x1060));
+    EXPECT_FLOAT_EQ(18.0f, F(m_pGroup, 0x106E));
+    /* widened by a TCU */
+    StandInDevice tcu(31, 0x800F, m_u32Handle, {{0x1001, IVRA_TYPE_U32}, {0x100A, IVRA_TYPE_S32}, {0x100B, IVRA_TYPE_S32}});
+    ASSERT_TRUE(tcu.Add());
+    tcu.SetU(0x1001, 0);
+    tcu.SetU(0x100A, 35);
+    tcu.SetU(0x100B, 0x7FFFFFFF);
+    Second();
+    EXPECT_FLOAT_EQ(35.0f, F(m_pGroup, 0x1060));
+    EXPECT_FLOAT_EQ(18.0f, F(m_pGroup, 0x106E));
+    tcu.SetU(0x100A, 0x7FFFFFFF);
+    returnAir.SetU(0x1119, 0);
+    Second();
+    EXPECT_TRUE(Invalid(m_pGroup, 0x1060)) << "no unit connected";
+    EXPECT_TRUE(Invalid(m_pGroup, 0x106E));
+}
+
+TEST_F(SamplerTest, TheDischargeCapacityIsTheGroupsCurrentValueOfItsUnperiodisedItem)
+{
+    ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x10FC, 7.0f));
+    Second();
+    EXPECT_FLOAT_EQ(7.0f, F(m_pGroup, 0x10FC)) << "no value yet: unchanged";
+    const float fDay = 99.0f;
+    const PerfReport stDay = {4, 0x3013, 1u << IVRA_PERF_PERIOD_DAY};
+    ASSERT_EQ(0, m_pPerf->ReportValue(&stDay, IVRA_PERF_KIND_LATEST, &fDay, 3));
+    const float fOther = 55.0f;
+    const PerfReport stOther = {5, 0x3013, 1u << 31};
+    ASSERT_EQ(0, m_pPerf->ReportValue(&stOther, IVRA_PERF_KIND_LATEST, &fOther, 3));
+    Second();
+    EXPECT_FLOAT_EQ(7.0f, F(m_pGroup, 0x10FC)) << "another period or equipment is not the group's value";
+    const float fNow = 12.5f;
+    const PerfReport stNow = {4, 0x3013, 1u << 31};
+    ASSERT_EQ(0, m_pPerf->ReportValue(&stNow, IVRA_PERF_KIND_LATEST, &fNow, 3));
+    Second();
+    EXPECT_FLOAT_EQ(12.5f, F(m_pGroup, 0x10FC));
+}
+
+class TotalCurrentTest : public SamplerTest {
+protected:
+    void SetUp() override
+    {
+        SamplerTest::SetUp();
+        /* shunts 1 and 2 fail their conversion: the test writes their values */
+        m_words[1] = 2000;
+        m_words[5] = 2000;
+        Block();
+    }
+    /* One second with the sum of averages S (shunt 1); the new total. */
+    float Total(float fS)
+    {
+        EXPECT_EQ(0, EquipSetFloat(m_pGroup, 0x10A0, fS));
+        EXPECT_EQ(0, EquipSetFloat(m_pGroup, 0x10B2, fS));
+        EXPECT_EQ(0, EquipSetFloat(m_pGroup, 0x10B8, fS + 1.0f));
+        Second();
+        return F(m_pGroup, 0x1029);
+    }
+};
+
+TEST_F(TotalCurrentTest, FifteenValuesWithinTwoAndAHalfAmpsAreAveragedAndAJumpIsTakenAtOnce)
+{
+    EXPECT_FLOAT_EQ(20.0f, Total(20.0f));
+    EXPECT_FLOAT_EQ(20.0f, F(m_pGroup, 0x1039));
+    EXPECT_FLOAT_EQ(21.0f, F(m_pGroup, 0x1040));
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_FLOAT_EQ(20.0f, Total(20.0f)) << i;
+    }
+    /* 22 A replaces the fifteen 20 A values one a second: the mean without the
+     * largest and smallest value reaches 22 A with one 20 A value left */
+    const struct {
+        int iSecond;
+        float fTotal;
+    } rows[] = {{1, 20.0f}, {2, 262.0f / 13.0f}, {13, 284.0f / 13.0f}, {14, 22.0f}, {15, 22.0f}};
+    int iSecond = 0;
+    for (const auto &r : rows) {
+        float fTotal = 0.0f;
+        while (iSecond < r.iSecond) {
+            fTotal = Total(22.0f);
+            ++iSecond;
+        }
+        EXPECT_NEAR(r.fTotal, fTotal, 0.001) << "second " << r.iSecond << " of 22 A";
+    }
+    /* more than 2.5 A away: published at once and the ring starts again */
+    EXPECT_FLOAT_EQ(25.0f, Total(25.0f));
+    EXPECT_FLOAT_EQ(26.0f, Total(26.0f)) << "the ring holds 26 A alone";
+    EXPECT_FLOAT_EQ(27.25f, Total(28.5f)) << "2.5 A away still enters the ring";
+    /* the ring's mean passes the dead band (300 A: 2 A while the previous total is 0) */
+    EXPECT_FLOAT_EQ(0.0f, Total(0.0f));
+    EXPECT_FLOAT_EQ(0.0f, Total(1.8f));
+    EXPECT_FLOAT_EQ(0.0f, Total(2.1f)) << "the mean of 1.8 and 2.1";
+    EXPECT_FLOAT_EQ(2.1f, Total(2.4f)) << "the mean of 1.8, 2.1, 2.4 without 1.8 and 2.4";
+}
+
+/* The sums are currents: 111 A of instantaneous current is a value, not out of range. */
+TEST_F(TotalCurrentTest, OnlyShuntsWithAValidPublishedCurrentAreSummed)
+{
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x2100, 2));
+    ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x10B3, 100.0f));
+    ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x10B9, 100.0f));
+    ASSERT_EQ(0, m_pGroup->SetSigInvalid(0x10A1));
+    EXPECT_FLOAT_EQ(10.0f, Total(10.0f));
+    EXPECT_FLOAT_EQ(10.0f, F(m_pGroup, 0x1039));
+    EXPECT_FLOAT_EQ(11.0f, F(m_pGroup, 0x1040));
+    ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x10A1, 100.0f));
+    EXPECT_FLOAT_EQ(110.0f, Total(10.0f));
+    EXPECT_FLOAT_EQ(110.0f, F(m_pGroup, 0x1039));
+    EXPECT_FLOAT_EQ(111.0f, F(m_pGroup, 0x1040));
+}
+
+TEST_F(SamplerTest, ACopyOfAnotherTypeIsRefusedAndLogged)
+{
+    ASSERT_EQ(0, EquipSetFloat(m_pSystem, 0x1184, 23.5f));
+    ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x1001, 1.0f));
+    for (u32 u32Type : {IVRA_TYPE_U8, IVRA_TYPE_U16, IVRA_TYPE_S32, IVRA_TYPE_RAW}) {
+        u32 u32Place = 0xA5A5A5A5u;
+        EXPECT_EQ(1, SyncSigValue(m_pGroup, 0x1064, 0x1001, u32Type, &u32Place)) << u32Type;
+        EXPECT_EQ(0xA5A5A5A5u, u32Place) << u32Type;
+        EXPECT_FLOAT_EQ(1.0f, F(m_pGroup, 0x1001)) << u32Type;
+        const std::string line = LogLine(RunLog(), "SyncSigValue err,val type " + std::to_string(u32Type));
+        EXPECT_NE(std::string::npos, line.find(" DBG ")) << line;
+    }
+    /* a float copies */
+    u32 u32Place = 0;
+    EXPECT_EQ(0, SyncSigValue(m_pGroup, 0x1064, 0x1001, IVRA_TYPE_FLOAT, &u32Place));
+    float fPlace = 0.0f;
+    memcpy(&fPlace, &u32Place, 4);
+    EXPECT_FLOAT_EQ(23.5f, fPlace);
+    EXPECT_FLOAT_EQ(23.5f, F(m_pGroup, 0x1001));
+}
+
+TEST_F(SamplerTest, AFailedSystemCopyIsLoggedWithItsIndexAndTheOthersStillRun)
+{
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2101, 1));   /* copy 0: control mode */
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2060, 1));   /* copy 3: sensor 2 enabled */
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2061, 0));   /* copy 4: sensor 1 enabled */
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x1183, 2));   /* copy 2: sensor 2 state */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x106A, 0x0FFF));   /* copy 1 names no system signal */
+    SyncSigValFromSysEquip(m_pGroup);
+    const std::string log = RunLog();
+    const std::string line = LogLine(log, "SyncSigValFromSysEquip err [1]");
+    EXPECT_NE(std::string::npos, line.find(" ERR ")) << line;
+    for (int i : {0, 2, 3, 4}) {
+        EXPECT_EQ(std::string::npos, log.find("SyncSigValFromSysEquip err [" + std::to_string(i) + "]")) << i;
+    }
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1061));
+    EXPECT_EQ(2u, U32(m_pGroup, 0x1028));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1069));
+    EXPECT_EQ(0u, U32(m_pGroup, 0x1068));
+}
+
+TEST_F(SamplerTest, EveryCopyFailsWithoutASystemEquipment)
+{
+    /* the system equipment leaves the manager (and comes back for the clean-up) */
+    ASSERT_EQ(0, m_pManager->DeleteEquip(m_pSystem));
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1061, 1));
+    u32 u32Place = 0xA5A5A5A5u;
+    EXPECT_EQ(1, SyncSigValue(m_pGroup, 0x1063, 0x1061, IVRA_TYPE_U32, &u32Place));
+    EXPECT_EQ(0xA5A5A5A5u, u32Place);
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1061)) << "the system's control mode is 0";
+    SyncSigValFromSysEquip(m_pGroup);
+    const std::string log = RunLog();
+    for (int i = 0; i < 5; ++i) {
+        const std::string line = LogLine(log, "SyncSigValFromSysEquip err [" + std::to_string(i) + "]");
+        EXPECT_NE(std::string::npos, line.find(" ERR ")) << i << ": " << line;
+    }
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1061)) << "the system's control mode is 0";
+    ASSERT_EQ(0, m_pManager->AddEquip(m_pSystem));
 }
 
 /* A system type with three midpoint channels: positions 21..23 become kind 2. */

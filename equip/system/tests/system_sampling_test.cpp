@@ -434,6 +434,33 @@ TEST_F(LoadTest, TheTotalKeepsItsValueWithinHalfAnAmpUnlessABatteryTestRuns)
     EXPECT_NE(std::string::npos, RunLog().find("curr:llvd 45.00 tl load 40.40"));
 }
 
+TEST_F(LoadTest, TheTotalIsTheTrimmedMeanOfTheLastFifteenReadings)
+{
+    SetU(0x2444, 1);
+    SetF(0x1260, 40.0f);
+    for (int i = 0; i < 36; ++i) {   /* taken on the 20th: all fifteen entries 40 A */
+        SysTotalLoadStep(m_pSystem);
+    }
+    ASSERT_NEAR(40.0, F(m_pSystem, 0x1102), 0.001);
+    /* 42 A, not a jump, replaces one entry a reading: with k entries of 42 A the
+     * mean without one largest and one smallest entry is 40 + 2 (k - 1) / 13; the
+     * output follows it only when it is more than 0.5 A from the present value */
+    SetF(0x1260, 42.0f);
+    const struct {
+        int iReading;
+        double dTotal;
+    } rows[] = {{1, 40.0},           {4, 40.0},           {5, 40.0 + 8.0 / 13},  {8, 40.0 + 8.0 / 13},
+                {9, 40.0 + 16.0 / 13}, {12, 40.0 + 16.0 / 13}, {13, 40.0 + 24.0 / 13}, {16, 40.0 + 24.0 / 13}};
+    int iReading = 0;
+    for (const auto &r : rows) {
+        while (iReading < r.iReading) {
+            SysTotalLoadStep(m_pSystem);
+            ++iReading;
+        }
+        EXPECT_NEAR(r.dTotal, F(m_pSystem, 0x1102), 0.001) << "reading " << r.iReading << " of 42 A";
+    }
+}
+
 TEST_F(LoadTest, BatteryTypesWithoutABatteryEquipmentGiveInvalidLoads)
 {
     for (u32 u32Type : {4u, 5u}) {
