@@ -128,7 +128,7 @@ std::vector<u8> ScriptedLine::Read(size_t count, int iTimeoutMs)
     const auto deadline = Clock::now() + std::chrono::milliseconds(iTimeoutMs);
     while (m_iFd >= 0 && got.size() < count) {
         u8 au8[4096];
-        ssize_t n = read(m_iFd, au8, sizeof(au8));
+        ssize_t n = read(m_iFd, au8, std::min(sizeof(au8), count - got.size()));
         if (n > 0) {
             got.insert(got.end(), au8, au8 + n);
             continue;

@@ -9,8 +9,7 @@
  * Run takes one command of the line script and gives its one-line answer,
  * hex in small letters, "-" when nothing came:
  *   w <hex>                     write the bytes                 -> "ok"
- *   r <count> <secs>            read until count bytes or the time (what a
- *                               read brings beyond them is kept too)
+ *   r <count> <secs>            read until count bytes or the time
  *   x <expect> <reply> <secs>   read until the bytes expect came, then write
  *                               reply at once (within the unit's 50 ms)
  *   flush                       drop what is waiting to be read  -> "ok"
@@ -40,8 +39,8 @@ public:
     bool IsOpen() const { return m_iFd >= 0; }
 
     bool Write(const std::vector<u8> &bytes);
-    /* Reads until count bytes came or the time passed; what the last read
-     * brought beyond them is in the result too. */
+    /* Up to count bytes, fewer when the time passes first; what comes after
+     * them stays for the next read. */
     std::vector<u8> Read(size_t count, int iTimeoutMs);
     /* Reads until expect came (or the time), then writes reply; what was read. */
     std::vector<u8> Exchange(const std::vector<u8> &expect, const std::vector<u8> &reply, int iTimeoutMs);
