@@ -76,7 +76,9 @@ bool ScriptedLine::Open()
     Close();
     char szHost[BRD_PATH_MAX];
     const std::string board = "/sim/tty/" + m_node;
-    if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0) {
+    if (!m_node.empty() && m_node[0] == '/') {
+        snprintf(szHost, sizeof(szHost), "%s", m_node.c_str());
+    } else if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0) {
         return false;
     }
     m_iFd = open(szHost, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

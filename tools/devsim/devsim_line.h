@@ -27,7 +27,8 @@ namespace devsim {
 
 class ScriptedLine {
 public:
-    /* The line by node, "ttyS1".."ttyS5", on the current board root. */
+    /* The line by node, "ttyS1".."ttyS5", on the current board root; or, for
+     * a unit with a board root of its own, the host path of its peer end. */
     explicit ScriptedLine(const std::string &node);
     ~ScriptedLine();
     ScriptedLine(const ScriptedLine &) = delete;
