@@ -137,8 +137,12 @@ TEST_F(EmPluginTest, TheListCreatesTheBatteryManagerAndTicksRunIt)
     EXPECT_EQ(1u, pBattery->Event().FileAnswers());
     m_pPlugin->PeriodicRun();
     EXPECT_FLOAT_EQ(0.0f, pBattery->m_fSupplyAllot);
-    /* the manager ran: whatever it asked for is a set request for the battery group */
+    /* the manager ran: apart from reading its test logs through the file
+     * service, whatever it asked for is a set request for the battery group */
     for (const Sent &s : Drain(IVRA_MODULE_EQUIP_MANAGER)) {
+        if (s.u16Type >= IVRA_MSG_EQ_PLUGIN_CREATE_FILE && s.u16Type <= IVRA_MSG_EQ_PLUGIN_MOVE_FILE) {
+            continue;
+        }
         EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, s.u16Type);
         ASSERT_GE(s.payload.size(), 2u);
         EXPECT_EQ(3, s.payload[0] | (s.payload[1] << 8));

@@ -437,7 +437,9 @@ void CEMBattTestLog::RotateAndWriteTotal()
             }
         }
         for (u32 k = 0; k < BTL_SLOTS; ++k) {
-            m_aucSlotOrder[k] = (k == u32Target) ? 1 : static_cast<u8>(m_aucSlotOrder[k] + 1);
+            /* never above 36, even over a damaged order with repeated bytes */
+            m_aucSlotOrder[k] = (k == u32Target) ? 1
+                                : static_cast<u8>((m_aucSlotOrder[k] < BTL_SLOTS) ? m_aucSlotOrder[k] + 1 : BTL_SLOTS);
             m_stLogHead.au8Order[k] = m_aucSlotOrder[k];
         }
     }

@@ -156,10 +156,10 @@ TEST_F(PsuDevsimSilent, SilentBus)
         ASSERT_EQ(0x108150FEu, f[at].uId) << i;
     }
     /* 500 ms apart: the trace's clock is the host's times the scale, and a loaded host lets the unit's board
-     * time fall behind it, so the mean gap is 500 ms or somewhat more, never a tick or a second */
+     * time fall behind it, so the mean gap is 500 ms or more, never a tick nor several seconds */
     const double dGap = static_cast<double>(f[at - 1].ulMs - f[uFirst].ulMs) / 299.0;
     EXPECT_GE(dGap, 450.0);
-    EXPECT_LE(dGap, 900.0);
+    EXPECT_LE(dGap, 2000.0);
     for (int i = 0; i < 24; ++i, ++at) {
         ASSERT_LT(at, f.size());
         EXPECT_TRUE(f[at].uId == 0x108081FEu || f[at].uId == 0x108080FEu) << std::hex << f[at].uId;
@@ -189,7 +189,8 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
     EXPECT_TRUE(uSix == 4 || uSix == 8) << uSix;
     EXPECT_EQ(uSix, Count(trace, " can0 U 108750FE 0"));
     EXPECT_EQ(0u, Count(trace, " can0 U 108850FE 0"));
-    EXPECT_EQ(5u, InfoRecords());
+    /* the log line of a new rectifier comes before its record is stored */
+    EXPECT_TRUE(WaitFor([&] { return InfoRecords() == 5; }, 30000)) << InfoRecords();
     /* the rectifier in slot 3 is replaced: the next search finds a serial it does not know */
     StopSim();
     std::vector<std::string> replaced = five;

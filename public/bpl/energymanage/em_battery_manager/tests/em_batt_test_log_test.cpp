@@ -460,6 +460,18 @@ TEST_F(BattTestLogTest, TheRollbackConverterRemovesTheFolder)
     EXPECT_NE(0u, BattTestLog_RollbackConverter("2", 1, "1", 1));
 }
 
+TEST_F(BattTestLogTest, AFullOrderWithRepeatedBytesStaysWithinItsRange)
+{
+    ASSERT_EQ(0, BRD_MkdirAll(BTL_DIR, 0755));
+    zevtest::WriteBoardFile(BTL_MANAGE_PATH, Bytes({3, 6, 1}) + std::string(33, '\x24'));
+    RunTest(3, 7, 100);
+    /* the head carries the new order (the order file waits for sample files that are not there) */
+    const std::string total = File("batt_test_total.log");
+    ASSERT_GE(total.size(), 44u);
+    EXPECT_EQ(Bytes({4, 7, 2, 1}) + std::string(32, '\x24'), total.substr(8, 36))
+        << "the first largest slot takes the record";
+}
+
 TEST_F(BattTestLogTest, DamagedFilesAreReadWithoutAWriteOutsideTheirLayout)
 {
     struct Case {

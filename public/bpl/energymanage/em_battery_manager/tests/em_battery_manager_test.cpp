@@ -399,7 +399,10 @@ TEST_F(BattManagerTest, AHighChargeCurrentStartsABoostThatASmallOneEnds)
     EXPECT_EQ(0u, Cell(BC_MGR_STATE));
     EXPECT_EQ(0u, Cell(BC_CHARGE_CTL));
     EXPECT_EQ(1u, m_pBatt->Event().m_u32BattFull);
-    EXPECT_EQ(1u, Cell(BC_CAP_RESET_REQ));
+    /* the end asked for a capacity reset: the estimate's flag is up and the priority took the request */
+    EXPECT_EQ(1u, m_pBatt->m_clCap.m_u32ResetFlag);
+    EXPECT_EQ(0u, Cell(BC_CAP_RESET_REQ));
+    EXPECT_EQ(BPRIO_CHARGED, m_pBatt->m_clPriority.m_u32PrioState);
     EXPECT_EQ(BBC_NONE, m_pBatt->Event().m_u32BcReason);
 }
 
