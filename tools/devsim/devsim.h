@@ -71,6 +71,9 @@
  * The simulator works on the current board root (ZEV_BOARD_ROOT); it may
  * start before the unit and goes on across the unit's restarts (a line
  * whose pseudo-terminal changed is opened again).
+ *
+ * For the edge cases no device makes (no echo, a NAK, a bad sum), a test
+ * drives a line byte by byte with devsim::ScriptedLine (devsim_line.h).
  */
 #ifndef DEVSIM_H
 #define DEVSIM_H

@@ -1,6 +1,6 @@
 /*
  * BAY over the real YDN port on the board's pseudo-terminal ttyS1, against
- * a scripted YDN master over pyserial: the adapter registers its commands
+ * a scripted YDN master (devsim::ScriptedLine): the adapter registers its commands
  * 0xEFED..0xEFEF with the YDN port, each poll 0xEFEE is answered with
  * RTN 0xED while nothing waits and with one piece (RTN 0xEE) of a waiting
  * frame, and a data command carries a piece to the plug-in.
@@ -14,7 +14,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
-#include "child_process.h"
+#include "devsim_line.h"
 #include "drv_uart.h"
 #include "ivra_msg_types.h"
 #include "ivra_port.h"
@@ -37,12 +37,6 @@ void IdleTask(u32, u32, u32, u32)
     for (;;) {
         QTA_TaskDelay(100000);
     }
-}
-
-std::string PeerScript()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/../../../drivers/UartDriver/tests/serial_peer.py";
 }
 
 std::string Hex(const std::string &s)
@@ -107,8 +101,8 @@ protected:
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortYdnInit(kTable, 2, &u8Cursor));
         ASSERT_EQ(0u, IVRA_PortYdnAdpInit(kTable, 2, &u8Cursor));
-        s_pPeer = new zevtest::Child({"/usr/bin/python3", PeerScript(), zevtest::HostPath("/sim/tty/ttyS1")});
-        ASSERT_EQ("ready", s_pPeer->Line());
+        s_pPeer = new devsim::ScriptedLine("ttyS1");
+        ASSERT_TRUE(s_pPeer->Open());
         /* the plug-in registers with BAY, which registers its commands with the YDN port */
         Post(kBay, IVRA_MSG_PORT_REG, {0});
     }
@@ -151,11 +145,7 @@ protected:
         }
         return {0, {}};
     }
-    static std::string Ask(const std::string &line)
-    {
-        s_pPeer->Send(line + "\n");
-        return s_pPeer->Line();
-    }
+    static std::string Ask(const std::string &line) { return s_pPeer->Run(line); }
     /* The master's poll; the answer frame as text ("" when none came). */
     static std::string Poll(u8 u8Ver)
     {
@@ -170,11 +160,11 @@ protected:
     }
 
     static std::string s_strRoot;
-    static zevtest::Child *s_pPeer;
+    static devsim::ScriptedLine *s_pPeer;
 };
 
 std::string BayOverYdn::s_strRoot;
-zevtest::Child *BayOverYdn::s_pPeer = nullptr;
+devsim::ScriptedLine *BayOverYdn::s_pPeer = nullptr;
 
 TEST_F(BayOverYdn, PollsAnsweredOnePieceAtATime)
 {

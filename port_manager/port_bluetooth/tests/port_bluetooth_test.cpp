@@ -1,6 +1,6 @@
 /*
  * The Bluetooth port task on the board's pseudo-terminal ttyS1, against a
- * scripted Bluetooth module over pyserial: registration, the raw command
+ * scripted Bluetooth module (devsim::ScriptedLine): registration, the raw command
  * that teaches the unit its own address, messages of peers delivered and
  * answered in segments, peers admitted and blocked for their time, an
  * answer for no waiting peer, and receptions that stop half-way cleared by
@@ -15,7 +15,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
-#include "child_process.h"
+#include "devsim_line.h"
 #include "drv_uart.h"
 #include "msg_manager.h"
 #include "port_bluetooth.h"
@@ -34,12 +34,6 @@ void IdleTask(u32, u32, u32, u32)
     for (;;) {
         QTA_TaskDelay(100000);
     }
-}
-
-std::string PeerScript()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/../../../drivers/UartDriver/tests/serial_peer.py";
 }
 
 std::string Hex(const Bytes &b)
@@ -97,8 +91,8 @@ protected:
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortBtInit(kTable, 2, &u8Cursor));
         EXPECT_EQ(26, u8Cursor);
-        s_pPeer = new zevtest::Child({"/usr/bin/python3", PeerScript(), zevtest::HostPath("/sim/tty/ttyS1")});
-        ASSERT_EQ("ready", s_pPeer->Line());
+        s_pPeer = new devsim::ScriptedLine("ttyS1");
+        ASSERT_TRUE(s_pPeer->Open());
     }
     static void TearDownTestSuite()
     {
@@ -128,11 +122,7 @@ protected:
         EXPECT_EQ(Hex(want), Hex(m.payload));
     }
 
-    static std::string Ask(const std::string &line)
-    {
-        s_pPeer->Send(line + "\n");
-        return s_pPeer->Line();
-    }
+    static std::string Ask(const std::string &line) { return s_pPeer->Run(line); }
     static void Post(u16 u16Type, const Bytes &payload, u16 u16Seq = 0)
     {
         MsgHead *pstMsg = IVRA_MsgAlloc(kApp, u16Type, u16Seq, static_cast<u16>(payload.size()));
@@ -188,11 +178,11 @@ protected:
     }
 
     static std::string s_strRoot;
-    static zevtest::Child *s_pPeer;
+    static devsim::ScriptedLine *s_pPeer;
 };
 
 std::string BtPortTest::s_strRoot;
-zevtest::Child *BtPortTest::s_pPeer = nullptr;
+devsim::ScriptedLine *BtPortTest::s_pPeer = nullptr;
 
 TEST(BtPortInit, ArgumentsAndTablesWithoutARow)
 {

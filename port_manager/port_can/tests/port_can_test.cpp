@@ -2,7 +2,8 @@
  * The CAN energy port end to end on a fresh board: the sysfs files after
  * start, the start claims, the collection round with a scripted device on
  * the user-space bus answering, the address report to a registered module,
- * frames both ways and the drop of sends while the port is not ready.
+ * frames both ways and the drop of sends while the port is not ready; a port
+ * whose address is fixed starts with its default address.
  */
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "can_frames.h"
+#include "child_process.h"
 #include "drv_can.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
@@ -232,6 +234,48 @@ TEST_F(CanPortTest, StartClaimsCollectsReportsAndServes)
         u8 u8R = 0;
         return IVRA_PortCanState(nullptr, &u8R, nullptr) == 0 && u8R == 1;
     })) << "ready again after 1.2 s";
+}
+
+/* A second start of the port: in a process of its own, on a board of its own. */
+TEST_F(CanPortTest, WithTheFixedFlagThePortStartsWithItsDefaultAddress)
+{
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
+    s_strRoot = zevtest::MakeBoardRoot();
+    ASSERT_EQ(0u, IVRA_MsgManagerInit());
+    u32 u32Peer = 0;
+    ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &u32Peer, IdleTask, 20, 0, 0, nullptr));
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(kUser, u32Peer, 0x1, 64));
+    Device dev;
+    /* default 6 in 1..8, fixed; a port that drew its start address would take 6 once in eight starts */
+    const CanPortPara kFixed = {0x10, 6, 1, 1, 8, 0, 0};
+    const PortTableItem kRow[] = {
+        {IVRA_PORT_LINK_CAN, IVRA_PORT_PROTO_CAN_ENERGY, CAN0_ID, IVRA_MODULE_PORT_CAN, 0, &kLink, &kFixed},
+    };
+    u8 u8Cursor = 40;
+    ASSERT_EQ(0u, IVRA_PortCanInit(kRow, 1, &u8Cursor));
+    Post(IVRA_MSG_PORT_REG, {CAN_LAYOUT_ENERGY, CAN_PROTO_ADDR, 0, 0, 0xFF, 0x3F, 255, 0x06, 0x06, 0x34, 0x12});
+
+    DrvCanFrame claim = dev.NextClaim();
+    ASSERT_EQ(8, claim.length) << "the start claim";
+    EXPECT_EQ(0x86, claim.data[2]) << "the default address with the fixed bit";
+    EXPECT_EQ(6u, (claim.id >> 9) & 0x7F) << "sent from the default address";
+    EXPECT_EQ(0, claim.data[7]) << "a plain claim";
+    DrvCanFrame request = dev.NextClaim();
+    ASSERT_EQ(8, request.length) << "the collection request";
+    EXPECT_EQ(1, request.data[7]);
+    EXPECT_EQ(0x86, request.data[2]);
+
+    Msg report = Next(5000);
+    ASSERT_EQ(0x606, report.u16Type) << "the report after the collection round";
+    EXPECT_EQ((Bytes{0x34, 0x12, 6, 0}), report.payload) << "the own address, no other device";
+    u8 u8Own = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        u8 u8Ready = 0;
+        return IVRA_PortCanState(&u8Own, &u8Ready, nullptr) == 0 && u8Ready == 1;
+    }));
+    EXPECT_EQ(6, u8Own);
 }
 
 }  // namespace

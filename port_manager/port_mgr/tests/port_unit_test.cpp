@@ -1,8 +1,9 @@
 /*
  * The ports in a running sitectl: a planted settings file that selects YDN
- * on CC01, a scripted YDN master over pyserial on ttyS1 against it, a planted
- * private record that moves the YDN address, and settings files that are too
- * short or longer than their 140 bytes. Time scale 1: the peer keeps host time.
+ * on CC01, a scripted YDN master (devsim::ScriptedLine) on ttyS1 against
+ * it, a planted private record that moves the YDN address, and settings
+ * files that are too short or longer than their 140 bytes. Time scale 1:
+ * the peer keeps host time.
  */
 #include <gtest/gtest.h>
 
@@ -10,16 +11,10 @@
 
 #include <sys/wait.h>
 
-#include "child_process.h"
+#include "devsim_line.h"
 #include "unit_runner.h"
 
 namespace {
-
-std::string PeerScript()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/../../../drivers/UartDriver/tests/serial_peer.py";
-}
 
 std::string Hex(const std::string &s)
 {
@@ -45,13 +40,9 @@ std::string Entry(unsigned uDevice, unsigned uType, unsigned uMode)
 
 class Master {
 public:
-    explicit Master(const std::string &tty) : m_child({"/usr/bin/python3", PeerScript(), tty}) {}
-    bool Ready() { return m_child.Line() == "ready"; }
-    std::string Ask(const std::string &line)
-    {
-        m_child.Send(line + "\n");
-        return m_child.Line();
-    }
+    explicit Master(const std::string &tty) : m_line(tty) {}
+    bool Ready() { return m_line.Open(); }
+    std::string Ask(const std::string &line) { return m_line.Run(line); }
     std::string Exchange(const std::string &chars, size_t uAnswer, double dSeconds = 1.5)
     {
         if (Ask("w " + Hex(chars)) != "ok") {
@@ -67,7 +58,7 @@ public:
     }
 
 private:
-    zevtest::Child m_child;
+    devsim::ScriptedLine m_line;
 };
 
 TEST(PortUnitTest, PlantedSettingsSelectYdnOnCc01)

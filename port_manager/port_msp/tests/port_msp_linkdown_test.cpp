@@ -15,7 +15,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
-#include "child_process.h"
+#include "devsim_line.h"
 #include "drv_uart.h"
 #include "ivra_msg_types.h"
 #include "ivra_port.h"
@@ -37,12 +37,6 @@ void IdleTask(u32, u32, u32, u32)
     for (;;) {
         QTA_TaskDelay(100000);
     }
-}
-
-std::string PeerScript()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/msp_peer.py";
 }
 
 Bytes NextPayload(int iMs)
@@ -83,12 +77,9 @@ TEST(MspSlaveLink, SixtySecondsWithoutAFrameTakeTheLinkDown)
     u8 u8Cursor = 27;
     ASSERT_EQ(0u, IVRA_PortMspInit(kTable, 1, &u8Cursor));
     {
-        zevtest::Child peer({"/usr/bin/python3", PeerScript(), zevtest::HostPath("/sim/tty/ttyS1")});
-        ASSERT_EQ("ready", peer.Line());
-        auto ask = [&peer](const std::string &line) {
-            peer.Send(line + "\n");
-            return peer.Line();
-        };
+        devsim::ScriptedLine peer("ttyS1");
+        ASSERT_TRUE(peer.Open());
+        auto ask = [&peer](const std::string &line) { return peer.Run(line); };
         Post(IVRA_MSG_PORT_REG, {255, 0x00, 0x00, 0xFF, 0xFF, 0x05, 0x06, 0x34, 0x12});
         EXPECT_EQ((Bytes{0x34, 0x12, 8}), NextPayload(2000));
         ask("w ff00c3");
@@ -105,7 +96,6 @@ TEST(MspSlaveLink, SixtySecondsWithoutAFrameTakeTheLinkDown)
         ask("w ff0023");
         std::string ident = ask("r 60 1");
         EXPECT_EQ("03002ec901", ident.substr(0, 10));
-        ask("q");
     }
     BRD_StopProcessesOf(BRD_Root(), getpid());
     zevtest::RemoveTree(strRoot);

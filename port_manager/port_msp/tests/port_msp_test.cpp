@@ -1,7 +1,8 @@
 /*
  * The MSP port tasks on the board's pseudo-terminals against scripted
- * stations over pyserial: "Msp0" as master on ttyS2 polling a slave at
- * address 5, "Msp1" as slave (own address 3) on ttyS1 answering a master.
+ * stations of the device simulator (devsim::ScriptedLine, byte by byte):
+ * "Msp0" as master on ttyS2 polling a slave at address 5, "Msp1" as slave
+ * (own address 3) on ttyS1 answering a master.
  * The ninth bit travels in the PARMRK form: FF 00 X is an address byte,
  * FF FF a data byte FF.
  */
@@ -14,7 +15,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
-#include "child_process.h"
+#include "devsim_line.h"
 #include "drv_uart.h"
 #include "ivra_port.h"
 #include "msg_manager.h"
@@ -29,12 +30,6 @@ constexpr u16 kDev = 31;       /* the module that registers with both ports */
 constexpr u16 kMaster = 14;
 constexpr u16 kSlave = 10;
 constexpr u16 kReplyType = 0x0605;
-
-std::string PeerScript()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/msp_peer.py";
-}
 
 void IdleTask(u32, u32, u32, u32)
 {
@@ -105,10 +100,10 @@ protected:
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortMspInit(kTable, 2, &u8Cursor));
         EXPECT_EQ(25, u8Cursor);
-        s_pMasterPeer = new zevtest::Child({"/usr/bin/python3", PeerScript(), zevtest::HostPath("/sim/tty/ttyS2")});
-        ASSERT_EQ("ready", s_pMasterPeer->Line());
-        s_pSlavePeer = new zevtest::Child({"/usr/bin/python3", PeerScript(), zevtest::HostPath("/sim/tty/ttyS1")});
-        ASSERT_EQ("ready", s_pSlavePeer->Line());
+        s_pMasterPeer = new devsim::ScriptedLine("ttyS2");
+        ASSERT_TRUE(s_pMasterPeer->Open());
+        s_pSlavePeer = new devsim::ScriptedLine("ttyS1");
+        ASSERT_TRUE(s_pSlavePeer->Open());
     }
     static void TearDownTestSuite()
     {
@@ -118,11 +113,7 @@ protected:
         BRD_StopProcessesOf(BRD_Root(), getpid());
         zevtest::RemoveTree(s_strRoot);
     }
-    static std::string Ask(zevtest::Child *pPeer, const std::string &line)
-    {
-        pPeer->Send(line + "\n");
-        return pPeer->Line();
-    }
+    static std::string Ask(devsim::ScriptedLine *pPeer, const std::string &line) { return pPeer->Run(line); }
     static void Request(u16 u16Port, u16 u16Type, const Bytes &payload)
     {
         MsgHead *pstMsg = IVRA_MsgAlloc(kDev, u16Type, 9, static_cast<u16>(payload.size()));
@@ -151,13 +142,13 @@ protected:
         }
     }
     static std::string s_strRoot;
-    static zevtest::Child *s_pMasterPeer;
-    static zevtest::Child *s_pSlavePeer;
+    static devsim::ScriptedLine *s_pMasterPeer;
+    static devsim::ScriptedLine *s_pSlavePeer;
 };
 
 std::string MspPortTest::s_strRoot;
-zevtest::Child *MspPortTest::s_pMasterPeer = nullptr;
-zevtest::Child *MspPortTest::s_pSlavePeer = nullptr;
+devsim::ScriptedLine *MspPortTest::s_pMasterPeer = nullptr;
+devsim::ScriptedLine *MspPortTest::s_pSlavePeer = nullptr;
 
 /* registration {address, first, last, reply type, key 0x1234} */
 Bytes Reg(u8 u8Adr) { return {u8Adr, 0x00, 0x00, 0xFF, 0xFF, 0x05, 0x06, 0x34, 0x12}; }
@@ -337,16 +328,12 @@ TEST_F(MspPortTest, SettingsQueryAndBadRequests)
 }
 
 /* Connects the slave with the connect frame 0xC901. */
-void ConnectSlave(zevtest::Child *pPeer)
+void ConnectSlave(devsim::ScriptedLine *pPeer)
 {
-    pPeer->Send("w ff00c3\n");
-    pPeer->Line();
-    pPeer->Send("r 1 1\n");
-    pPeer->Line();
-    pPeer->Send("w 0004c901ffffffffcc\n");
-    pPeer->Line();
-    pPeer->Send("r 1 1\n");
-    pPeer->Line();
+    pPeer->Run("w ff00c3");
+    pPeer->Run("r 1 1");
+    pPeer->Run("w 0004c901ffffffffcc");
+    pPeer->Run("r 1 1");
 }
 
 TEST_F(MspPortTest, SlaveKeepsADuplicateRegistrationOnce)

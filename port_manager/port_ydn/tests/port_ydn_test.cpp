@@ -1,6 +1,6 @@
 /*
  * The YDN port task on the board's pseudo-terminal ttyS1, against a scripted
- * YDN master over pyserial: frames taken and delivered, link errors
+ * YDN master (devsim::ScriptedLine): frames taken and delivered, link errors
  * answered, frames of other addresses dropped, answers framed, and the
  * port's settings, enable and boot messages.
  */
@@ -13,7 +13,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
-#include "child_process.h"
+#include "devsim_line.h"
 #include "drv_uart.h"
 #include "ivra_port.h"
 #include "msg_manager.h"
@@ -27,12 +27,6 @@ using Bytes = std::vector<u8>;
 constexpr u16 kServer = 31;   /* the YDN server's module */
 constexpr u16 kPort = 15;
 constexpr u16 kReplyType = 0x0606;
-
-std::string PeerScript()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/../../../drivers/UartDriver/tests/serial_peer.py";
-}
 
 std::string Hex(const std::string &s)
 {
@@ -69,8 +63,8 @@ protected:
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortYdnInit(kTable, 1, &u8Cursor));
         EXPECT_EQ(26, u8Cursor);
-        s_pPeer = new zevtest::Child({"/usr/bin/python3", PeerScript(), zevtest::HostPath("/sim/tty/ttyS1")});
-        ASSERT_EQ("ready", s_pPeer->Line());
+        s_pPeer = new devsim::ScriptedLine("ttyS1");
+        ASSERT_TRUE(s_pPeer->Open());
     }
     static void TearDownTestSuite()
     {
@@ -86,11 +80,7 @@ protected:
     }
     void TearDown() override { Request(IVRA_MSG_PORT_UNREG, {0}); }
 
-    static std::string Ask(const std::string &line) 
-    {
-        s_pPeer->Send(line + "\n");
-        return s_pPeer->Line();
-    }
+    static std::string Ask(const std::string &line) { return s_pPeer->Run(line); }
     /* The master writes characters; what comes back within the time. */
     static std::string Exchange(const std::string &chars, size_t uAnswer, double dSeconds = 1.5)
     {
@@ -126,11 +116,11 @@ protected:
         }
     }
     static std::string s_strRoot;
-    static zevtest::Child *s_pPeer;
+    static devsim::ScriptedLine *s_pPeer;
 };
 
 std::string YdnPortTest::s_strRoot;
-zevtest::Child *YdnPortTest::s_pPeer = nullptr;
+devsim::ScriptedLine *YdnPortTest::s_pPeer = nullptr;
 
 TEST_F(YdnPortTest, GoodFrameIsDeliveredAsRecvFrameHead)
 {
