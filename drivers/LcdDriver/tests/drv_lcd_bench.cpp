@@ -4,16 +4,15 @@
 
 #include <vector>
 
-#include "board_fixture.h"
+#include "bench_board.h"
 #include "drv_adapter.h"
 #include "drv_lcd.h"
 
 namespace {
 
 struct BoardForBench {
-    std::string root = zevtest::MakeBoardRoot();
+    zevbench::BenchBoard board;
     BoardForBench() { DRV_LcdInit(LCD0_ID); }
-    ~BoardForBench() { zevtest::RemoveTree(root); }
 };
 
 BoardForBench &Board()
