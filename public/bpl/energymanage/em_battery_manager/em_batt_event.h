@@ -76,6 +76,10 @@ enum : u16 {
 #define BBC_SCHED  2u
 #define BBC_MANUAL 4u
 
+/* "Time Test Mode": planned test times or the time test's period. */
+#define EM_TIME_TEST_MODE_PLAN 1u
+#define EM_TIME_TEST_MODE_TIME 2u
+
 /* The automatic pass has ten lists. */
 #define EM_BATT_AUTO_LISTS 10u
 
@@ -158,6 +162,9 @@ public:
     u16 PeriodECHibToFC();
     u16 TimeTestPreECHibToFC();
     u16 PlanTestPreECHibToFC();
+    u16 TimeTestHibToFC();
+    u16 PlanTestHibToFC();
+    u16 ShortTestHibToFC();
     u16 ShortTestCtlHibToFC();
     u16 StdTestCtlHibToFC();
     u16 SimpleTestCtlHibToFC();
@@ -181,9 +188,6 @@ public:
     u16 BlvdPendTime() const { return m_u16BlvdPendTime; }
     /* Whether one of the first "Annual Battery Tests" planned times has its pre-charge moment now. */
     bool PlannedPreChargeDue() const;
-    /* The test, disconnection and hibernation checks: built with those features. */
-    u16 NotYetBuilt() { return BEV_NONE; }
-
     /* ---- battery tests (em_batt_test_checks.cpp) ---- */
     u16 StdTestCtlToTest();
     u16 ShortTestCtlToTest();
@@ -205,6 +209,11 @@ public:
     /* Whether a time test or a planned test is due at the local time. */
     bool TimeTestDue(const SysTime &stNow) const;
     bool PlannedTestDue(const SysTime &stNow) const;
+    /* Whether the automatic test of "Time Test Mode" u32Mode (2 time, 1 planned) is due now: automatic
+     * tests enabled, the battery not too cold, that mode set and its test due at the local time. */
+    bool AutoTestDue(u32 u32Mode) const;
+    /* Whether the short test is due: enabled and its clock above "Short Test Period". */
+    bool ShortTestDue() const;
     /* The capacity of string i corrected from a discharge to its end voltage. */
     void CorrectStringCapacity(u32 u32String, float fAh, float fCurrent, float fVolt);
     /* The fraction of the rated capacity that a discharge at the current down to the voltage delivers. */

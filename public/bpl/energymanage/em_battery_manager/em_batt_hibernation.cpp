@@ -107,11 +107,10 @@ u16 CEMBattEvent::RunHibList()
     if (MgrState() != BMS_HIBERNATE || !EmBatt_Is(m_pSigValue, BC_CTRL_MODE, 0)) {
         return BEV_NONE;
     }
-    /* the time, plan and short test exits come with the battery test checks */
     static const Check kHib[] = {
         &CEMBattEvent::AlarmHibToFC,         &CEMBattEvent::HibPeriodHibToFC,    &CEMBattEvent::DischargeHibToFC,
         &CEMBattEvent::PeriodECHibToFC,      &CEMBattEvent::TimeTestPreECHibToFC, &CEMBattEvent::PlanTestPreECHibToFC,
-        &CEMBattEvent::NotYetBuilt,          &CEMBattEvent::NotYetBuilt,          &CEMBattEvent::NotYetBuilt,
+        &CEMBattEvent::TimeTestHibToFC,      &CEMBattEvent::PlanTestHibToFC,     &CEMBattEvent::ShortTestHibToFC,
         &CEMBattEvent::ShortTestCtlHibToFC,  &CEMBattEvent::StdTestCtlHibToFC,    &CEMBattEvent::SimpleTestCtlHibToFC,
     };
     return RunList({kHib, sizeof(kHib) / sizeof(kHib[0]), false});
@@ -197,6 +196,34 @@ u16 CEMBattEvent::PlanTestPreECHibToFC()
     }
     EM_BH_OK("PlanTestPreECHibToFC");
     return BEV_PLAN_TEST_PRE_EC_HIB_TO_FC;
+}
+
+/* A due automatic or short test ends hibernation; the test itself starts from float charge. */
+u16 CEMBattEvent::TimeTestHibToFC()
+{
+    if (!AutoTestDue(EM_TIME_TEST_MODE_TIME)) {
+        return BEV_NONE;
+    }
+    EM_BH_OK("TimeTestHibToFC");
+    return BEV_TIME_TEST_HIB_TO_FC;
+}
+
+u16 CEMBattEvent::PlanTestHibToFC()
+{
+    if (!AutoTestDue(EM_TIME_TEST_MODE_PLAN)) {
+        return BEV_NONE;
+    }
+    EM_BH_OK("PlanTestHibToFC");
+    return BEV_PLAN_TEST_HIB_TO_FC;
+}
+
+u16 CEMBattEvent::ShortTestHibToFC()
+{
+    if (!ShortTestDue()) {
+        return BEV_NONE;
+    }
+    EM_BH_OK("ShortTestHibToFC");
+    return BEV_SHORT_TEST_HIB_TO_FC;
 }
 
 u16 CEMBattEvent::ShortTestCtlHibToFC()

@@ -368,15 +368,28 @@ u16 CEMBattEvent::SimpleTestCtlToTest()
     return BEV_SIMPLE_TEST_CTL_TO_TEST;
 }
 
-u16 CEMBattEvent::TimeTestFCToTest()
+bool CEMBattEvent::AutoTestDue(u32 u32Mode) const
 {
-    if (!EmBatt_Is(m_pSigValue, BC_AUTO_TEST_EN, 1) || IsBattTooCold() || EndCapacityReached() ||
-        !EmBatt_Is(m_pSigValue, BC_TIME_TEST_MODE, 2)) {
-        return BEV_NONE;
+    if (!EmBatt_Is(m_pSigValue, BC_AUTO_TEST_EN, 1) || IsBattTooCold() ||
+        !EmBatt_Is(m_pSigValue, BC_TIME_TEST_MODE, u32Mode)) {
+        return false;
     }
     SysTime stNow = {};
     EmPublic_GetLocalTime(&stNow);
-    if (!TimeTestDue(stNow)) {
+    return (u32Mode == EM_TIME_TEST_MODE_TIME) ? TimeTestDue(stNow) : PlannedTestDue(stNow);
+}
+
+bool CEMBattEvent::ShortTestDue() const
+{
+    u32 u32Period = 0;
+    return EmBatt_Is(m_pSigValue, BC_SHORT_TEST_EN, 1) &&
+           EmBatt_GetU32(m_pSigValue, BC_SHORT_TEST_PERIOD, &u32Period) == 0 &&
+           m_u32ShortTestClock > EmBatt_TimeSetting(m_pSigValue, BC_SHORT_TEST_PERIOD, EM_BATT_UNIT_DAY, 0);
+}
+
+u16 CEMBattEvent::TimeTestFCToTest()
+{
+    if (EndCapacityReached() || !AutoTestDue(EM_TIME_TEST_MODE_TIME)) {
         return BEV_NONE;
     }
     m_u32TestMode = BTM_TIME;
@@ -387,13 +400,7 @@ u16 CEMBattEvent::TimeTestFCToTest()
 
 u16 CEMBattEvent::PlanTestFCToTest()
 {
-    if (!EmBatt_Is(m_pSigValue, BC_AUTO_TEST_EN, 1) || IsBattTooCold() || EndCapacityReached() ||
-        !EmBatt_Is(m_pSigValue, BC_TIME_TEST_MODE, 1)) {
-        return BEV_NONE;
-    }
-    SysTime stNow = {};
-    EmPublic_GetLocalTime(&stNow);
-    if (!PlannedTestDue(stNow)) {
+    if (EndCapacityReached() || !AutoTestDue(EM_TIME_TEST_MODE_PLAN)) {
         return BEV_NONE;
     }
     m_u32TestMode = BTM_PLANNED;
@@ -404,10 +411,7 @@ u16 CEMBattEvent::PlanTestFCToTest()
 
 u16 CEMBattEvent::ShortTestFCToTest()
 {
-    u32 u32Period = 0;
-    if (!EmBatt_Is(m_pSigValue, BC_SHORT_TEST_EN, 1) ||
-        EmBatt_GetU32(m_pSigValue, BC_SHORT_TEST_PERIOD, &u32Period) != 0 ||
-        m_u32ShortTestClock <= EmBatt_TimeSetting(m_pSigValue, BC_SHORT_TEST_PERIOD, EM_BATT_UNIT_DAY, 0)) {
+    if (!ShortTestDue()) {
         return BEV_NONE;
     }
     m_u32TestMode = BTM_SHORT;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "em_batt_fixture.h"
+#include "em_batt_test_cells.h"
+#include "em_public.h"
+#include "ivra_public.h"
 #include "qta.h"
 
 namespace embatt {
@@ -218,6 +221,87 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"StdTestCtlHibToFC", BC_STD_TEST_CTL, 1, BEV_STD_TEST_CTL_HIB_TO_FC},
                       ExitCase{"SimpleTestCtlHibToFC", BC_SIMPLE_TEST_CTL, 1, BEV_SIMPLE_TEST_CTL_HIB_TO_FC}),
     [](const ::testing::TestParamInfo<ExitCase> &stInfo) { return stInfo.param.pszName; });
+
+/* A due automatic or short test ends hibernation through the list. Every row runs at a fixed local
+ * time with the time test's start and a planned test at that minute, so that only the row's own
+ * settings decide. */
+struct TestExitCase {
+    const char *pszRow;
+    const char *pszName;
+    u16 u16Event;
+    u32 u32AutoTest;    /* "Automatic Test Enable" */
+    u32 u32Mode;        /* "Time Test Mode" */
+    bool bCold;         /* lowest battery temperature below the test end temperature */
+    u8 u8Second;        /* second of the local minute */
+    u32 u32TimeClock;   /* time test clock against a period of 30 s */
+    u32 u32ShortEn;     /* "Short Test Enable" */
+    u32 u32ShortClock;  /* short test clock against a period of 4 s */
+    bool bRaises;
+};
+
+class BattHibTestExit : public BattHibTest, public ::testing::WithParamInterface<TestExitCase> {
+protected:
+    void TearDown() override
+    {
+        IVRA_SetLocalTimeMode(1);
+        BattHibTest::TearDown();
+    }
+};
+
+TEST_P(BattHibTestExit, EndsHibernationWhenItsTestIsDue)
+{
+    const TestExitCase &c = GetParam();
+    SysTime stUtc = {2026, 6, 2, 22, 15, c.u8Second, 0, 0};
+    u32 u32High = 0, u32Utc = 0;
+    ASSERT_EQ(0u, QTA_SystimeSecSince1970(&stUtc, &u32High, &u32Utc));
+    IVRA_SetLocalTimeMode(0);
+    IVRA_SetFixedTimeSeconds(u32Utc);
+    SysTime stLocal = {};
+    EmPublic_GetLocalTime(&stLocal);
+    ASSERT_EQ(c.u8Second, stLocal.u8Second);
+    u32 u32Local = 0;
+    ASSERT_EQ(0u, QTA_SystimeSecSince1970(&stLocal, &u32High, &u32Local));
+
+    Put(BC_TM_DAY, 86400);   /* a day is a second */
+    Put(BC_AUTO_TEST_EN, c.u32AutoTest);
+    Put(BC_TIME_TEST_MODE, c.u32Mode);
+    Put(BC_PRE_EC_EN, 0);
+    Put(BC_SCHED_TEST_PERIOD, 30);
+    Put(BC_SCHED_TEST_START, u32Local - 86400u * 400u);   /* the same hour and minute, long ago */
+    Put(BC_ANNUAL_TESTS, 1);
+    Put(BC_PLANNED_TEST1, u32Local);
+    Put(BC_SHORT_TEST_EN, c.u32ShortEn);
+    Put(BC_SHORT_TEST_PERIOD, 4);
+    PutF(BC_TEST_END_TEMP, 5.0f);
+    PutF(BC_TEMP_FIRST, c.bCold ? 4.0f : 20.0f);
+    Put(BC_TEMP_COUNT, 1);
+    ASSERT_EQ(0u, LevelAfter(0));
+    Put(BC_MGR_STATE, BMS_HIBERNATE);
+    Passes(1);
+    Ev().m_u32TimeTestClock = c.u32TimeClock;
+    Ev().m_u32ShortTestClock = c.u32ShortClock;
+
+    EXPECT_EQ(c.bRaises ? c.u16Event : static_cast<u16>(BEV_NONE), Ev().RunHibList());
+    EXPECT_EQ(c.bRaises ? 1u : 0u, CountInLog(std::string(c.pszName) + ":OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestExits, BattHibTestExit,
+    ::testing::Values(
+        TestExitCase{"TimeDue", "TimeTestHibToFC", BEV_TIME_TEST_HIB_TO_FC, 1, 2, false, 57, 32, 0, 0, true},
+        TestExitCase{"TimeAtPeriod", "TimeTestHibToFC", BEV_TIME_TEST_HIB_TO_FC, 1, 2, false, 57, 30, 0, 0, false},
+        TestExitCase{"TimeCold", "TimeTestHibToFC", BEV_TIME_TEST_HIB_TO_FC, 1, 2, true, 57, 32, 0, 0, false},
+        TestExitCase{"TimeAutoOff", "TimeTestHibToFC", BEV_TIME_TEST_HIB_TO_FC, 0, 2, false, 57, 32, 0, 0, false},
+        TestExitCase{"PlanDue", "PlanTestHibToFC", BEV_PLAN_TEST_HIB_TO_FC, 1, 1, false, 57, 0, 0, 0, true},
+        TestExitCase{"PlanEarlyInMinute", "PlanTestHibToFC", BEV_PLAN_TEST_HIB_TO_FC, 1, 1, false, 55, 0, 0, 0,
+                     false},
+        TestExitCase{"PlanCold", "PlanTestHibToFC", BEV_PLAN_TEST_HIB_TO_FC, 1, 1, true, 57, 0, 0, 0, false},
+        TestExitCase{"PlanInTimeMode", "PlanTestHibToFC", BEV_PLAN_TEST_HIB_TO_FC, 1, 2, false, 57, 0, 0, 0, false},
+        TestExitCase{"ShortDue", "ShortTestHibToFC", BEV_SHORT_TEST_HIB_TO_FC, 0, 1, true, 10, 0, 1, 6, true},
+        TestExitCase{"ShortAtPeriod", "ShortTestHibToFC", BEV_SHORT_TEST_HIB_TO_FC, 0, 1, false, 10, 0, 1, 4,
+                     false},
+        TestExitCase{"ShortOff", "ShortTestHibToFC", BEV_SHORT_TEST_HIB_TO_FC, 0, 1, false, 10, 0, 0, 6, false}),
+    [](const ::testing::TestParamInfo<TestExitCase> &stInfo) { return stInfo.param.pszRow; });
 
 TEST_F(BattHibTest, AScheduledBoostDueEndsIt)
 {
