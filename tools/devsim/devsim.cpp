@@ -99,25 +99,25 @@ public:
 
     bool Add(const std::string &text, std::string *pError)
     {
-        DeviceSpec spec;
-        if (!ParseDevice(text, &spec, pError)) {
+        DeviceDesc desc;
+        if (!ParseDevice(text, &desc, pError)) {
             return false;
         }
-        std::unique_ptr<Device> pDev = MakeDevice(spec, pError);
+        std::unique_ptr<Device> pDev = MakeDevice(desc, pError);
         if (!pDev) {
             return false;
         }
         std::lock_guard<std::mutex> lock(m_mtx);
-        if (spec.address >= 0 && Find(PlaceOf(spec)) != nullptr) {
+        if (desc.address >= 0 && Find(PlaceOf(desc)) != nullptr) {
             if (pError != nullptr) {
-                *pError = "a device is already at " + PlaceOf(spec);
+                *pError = "a device is already at " + PlaceOf(desc);
             }
             return false;
         }
         m_devices.push_back(std::move(pDev));
         Device &dev = *m_devices.back();
-        if (IsBus(spec.port)) {
-            Bus &bus = BusOf(spec.port);
+        if (IsBus(desc.port)) {
+            Bus &bus = BusOf(desc.port);
             if (m_bStarted) {
                 OpenBus(bus);
                 std::vector<CanFrame> out;
@@ -125,7 +125,7 @@ public:
                 SendAll(bus, out);
             }
         } else {
-            LineOf(spec.port);
+            LineOf(desc.port);
         }
         return true;
     }
@@ -134,7 +134,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mtx);
         for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
-            if (PlaceOf((*it)->Spec()) == place) {
+            if (PlaceOf((*it)->Desc()) == place) {
                 m_devices.erase(it);
                 return true;
             }
@@ -156,8 +156,8 @@ public:
         if (!pDev->Set(key, value, &out, pError)) {
             return false;
         }
-        if (IsBus(pDev->Spec().port)) {
-            Bus &bus = BusOf(pDev->Spec().port);
+        if (IsBus(pDev->Desc().port)) {
+            Bus &bus = BusOf(pDev->Desc().port);
             OpenBus(bus);
             SendAll(bus, out);
         }
@@ -187,10 +187,10 @@ public:
                 }
             }
             for (auto &pDev : m_devices) {
-                if (!m_bStarted && IsBus(pDev->Spec().port)) {
+                if (!m_bStarted && IsBus(pDev->Desc().port)) {
                     std::vector<CanFrame> out;
                     pDev->Join(&out);
-                    SendAll(BusOf(pDev->Spec().port), out);
+                    SendAll(BusOf(pDev->Desc().port), out);
                 }
             }
             m_bStarted = true;
@@ -275,7 +275,7 @@ private:
     Device *Find(const std::string &place)
     {
         for (auto &pDev : m_devices) {
-            if (PlaceOf(pDev->Spec()) == place) {
+            if (PlaceOf(pDev->Desc()) == place) {
                 return pDev.get();
             }
         }
@@ -373,7 +373,7 @@ private:
         Note(CanLine(bus.name, 'U', f));
         std::vector<CanFrame> out;
         for (auto &pDev : m_devices) {
-            if (pDev->Spec().port == bus.name) {
+            if (pDev->Desc().port == bus.name) {
                 pDev->OnCan(f, &out);
             }
         }
@@ -402,7 +402,7 @@ private:
     Device *SlaveAt(const Line &line, u8 u8Addr)
     {
         for (auto &pDev : m_devices) {
-            if (pDev->Spec().port == line.node && pDev->Address() == u8Addr) {
+            if (pDev->Desc().port == line.node && pDev->Address() == u8Addr) {
                 return pDev.get();
             }
         }
@@ -486,7 +486,7 @@ private:
                 Write(line, {kMspAck});
             }
             for (auto &pDev : m_devices) {
-                if (pDev->Spec().port == line.node && (f.addr == kMspBroadcast || pDev->Address() == f.addr)) {
+                if (pDev->Desc().port == line.node && (f.addr == kMspBroadcast || pDev->Address() == f.addr)) {
                     pDev->OnMsp(f);
                 }
             }

@@ -89,17 +89,17 @@
 namespace devsim {
 
 /* One device as data. */
-struct DeviceSpec {
+struct DeviceDesc {
     std::string kind;
     std::string port;      /* canonical: "can0".."can2", "ttyS1".."ttyS5" */
     int address = -1;      /* -1: none */
     std::map<std::string, std::string> keys;
 };
-/* "kind@port[:address][,key[=value]]..." -> spec with every key of the kind
+/* "kind@port[:address][,key[=value]]..." -> desc with every key of the kind
  * (defaults filled in); false with a reason for anything else. */
-bool ParseDevice(const std::string &text, DeviceSpec *pSpec, std::string *pError);
+bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError);
 /* "can0:3", "ttyS2:5": the device's place. */
-std::string PlaceOf(const DeviceSpec &spec);
+std::string PlaceOf(const DeviceDesc &desc);
 
 class Simulator {
 public:

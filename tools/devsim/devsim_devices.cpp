@@ -1,5 +1,5 @@
 /*
- * The device kinds of the simulator: the table of kinds and keys, the spec
+ * The device kinds of the simulator: the table of kinds and keys, the desc
  * parser, and the devices' behaviour (see devsim.h).
  */
 #include "devsim_devices.h"
@@ -95,14 +95,14 @@ bool PortName(const std::string &text, std::string *pPort)
 
 bool IsCan(const std::string &port) { return port.compare(0, 3, "can") == 0; }
 
-u32 Key(const DeviceSpec &s, const char *pszKey)
+u32 Key(const DeviceDesc &s, const char *pszKey)
 {
     u32 u32Value = 0;
     auto it = s.keys.find(pszKey);
     return (it != s.keys.end() && ParseU32(it->second, &u32Value)) ? u32Value : 0;
 }
 
-double Real(const DeviceSpec &s, const char *pszKey)
+double Real(const DeviceDesc &s, const char *pszKey)
 {
     double dValue = 0;
     auto it = s.keys.find(pszKey);
@@ -119,9 +119,9 @@ u32 Fixed10(double dValue)
     return (d >= 4294967295.0) ? 0xFFFFFFFFu : static_cast<u32>(d);
 }
 
-bool CheckKey(const DeviceSpec &spec, const std::string &key, const std::string &value, std::string *pError)
+bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string &value, std::string *pError)
 {
-    const KindDef *pKind = KindOf(spec.kind);
+    const KindDef *pKind = KindOf(desc.kind);
     for (const KeyDef &k : pKind->keys) {
         if (key != k.pszName) {
             continue;
@@ -138,7 +138,7 @@ bool CheckKey(const DeviceSpec &spec, const std::string &key, const std::string 
         return bGood;
     }
     if (pError != nullptr) {
-        *pError = "no key " + key + " for " + spec.kind;
+        *pError = "no key " + key + " for " + desc.kind;
     }
     return false;
 }
@@ -153,7 +153,7 @@ public:
             return;
         }
         MspFrame answer = f;
-        answer.addr = static_cast<u8>(m_spec.address);
+        answer.addr = static_cast<u8>(m_desc.address);
         m_answers.push_back(answer);
     }
     bool MspHead(MspFrame *pOut) const override
@@ -205,7 +205,7 @@ public:
                 answer.flag = 1;
                 answer.prev = Addr();
                 answer.addr = Addr();
-                answer.token = 0x52000000u + ((Key(m_spec, "hw") & 0xFFFFu) << 8) + Addr();
+                answer.token = 0x52000000u + ((Key(m_desc, "hw") & 0xFFFFu) << 8) + Addr();
                 answer.mode = 1;
                 pOut->push_back(ClaimFrame(answer));
             }
@@ -274,13 +274,13 @@ public:
     }
 
 private:
-    u8 Addr() const { return static_cast<u8>(m_spec.address); }
+    u8 Addr() const { return static_cast<u8>(m_desc.address); }
 
     bool Silenced() const
     {
-        auto it = m_spec.keys.find("silent");
+        auto it = m_desc.keys.find("silent");
         u32 u32After = 0;
-        return it != m_spec.keys.end() && !it->second.empty() && ParseU32(it->second, &u32After) &&
+        return it != m_desc.keys.end() && !it->second.empty() && ParseU32(it->second, &u32After) &&
                m_u32Polls >= u32After;
     }
 
@@ -307,7 +307,7 @@ private:
 
     void Identity(std::vector<CanFrame> *pOut) const
     {
-        std::string sn = m_spec.keys.at("sn");
+        std::string sn = m_desc.keys.at("sn");
         sn.resize(12, '0');
         auto text = [&](u16 u16Id, size_t uFrom) {
             Bytes d = Value(0, u16Id, 0, 0);
@@ -317,11 +317,11 @@ private:
             return d;
         };
         u32 u32Serial = (24u << 22) | (6u << 18) | (static_cast<u32>(Addr()) & 0x3FFFFu);
-        u16 u16Hw = static_cast<u16>(Key(m_spec, "hw"));
+        u16 u16Hw = static_cast<u16>(Key(m_desc, "hw"));
         Bytes versions = Value(0, 5, 0x0100, 0);
         versions[4] = 0x01;   /* software V1.05 */
         versions[5] = 0x05;
-        pOut->push_back(Frame(kKeyProbe, Value(0, 1, 0, Key(m_spec, "rated"))));
+        pOut->push_back(Frame(kKeyProbe, Value(0, 1, 0, Key(m_desc, "rated"))));
         pOut->push_back(Frame(kKeyProbe, Value(0, 2, 0, u32Serial)));
         pOut->push_back(Frame(kKeyProbe, text(3, 0)));
         pOut->push_back(Frame(kKeyProbe, text(4, 6)));
@@ -331,11 +331,11 @@ private:
 
     void Rows(std::vector<CanFrame> *pOut) const
     {
-        u8 u8Code = (Key(m_spec, "reply3") != 0) ? 3 : 0;
-        double dVolt = Real(m_spec, "volt");
-        double dCurr = m_bOn ? Real(m_spec, "curr") : 0.0;
+        u8 u8Code = (Key(m_desc, "reply3") != 0) ? 3 : 0;
+        double dVolt = Real(m_desc, "volt");
+        double dCurr = m_bOn ? Real(m_desc, "curr") : 0.0;
         double dPower = dVolt * dCurr;
-        u32 u32Status = Key(m_spec, "status") | (m_bOn ? 0 : kStatusOff);
+        u32 u32Status = Key(m_desc, "status") | (m_bOn ? 0 : kStatusOff);
         const double kAcVolt = 230.0;
         const double kEfficiency = 0.96;
         struct Row {
@@ -379,11 +379,11 @@ private:
         if (u16Id == kIdOnOff) {
             m_bOn = (u8Byte == 0);
         } else if (u16Id == kIdLockReset && u8Byte == 1) {
-            m_spec.keys["status"] = Fmt("0x%X", Key(m_spec, "status") & ~kStatusProtect);
+            m_desc.keys["status"] = Fmt("0x%X", Key(m_desc, "status") & ~kStatusProtect);
         } else if (u16Id == kIdIndicator) {
             m_u8Blink = u8Byte;
         } else if (u16Id == kIdReAddress && u8Byte == 1) {
-            u16 u16Hw = static_cast<u16>(Key(m_spec, "hw"));
+            u16 u16Hw = static_cast<u16>(Key(m_desc, "hw"));
             pOut->push_back(Frame(kKeyAnnounce, Value(0, 0, u16Hw, 0), kRectAnnounceProto));
         }
     }
@@ -401,7 +401,7 @@ public:
 
     void Join(std::vector<CanFrame> *pOut) override
     {
-        if (Key(m_spec, "quiet") == 0) {
+        if (Key(m_desc, "quiet") == 0) {
             pOut->push_back(ClaimOf(0, 0));
         }
     }
@@ -421,8 +421,8 @@ public:
         if (c.addr != Addr()) {
             return;
         }
-        bool bFixed = Key(m_spec, "fixed") != 0;
-        if (!bFixed && (c.fixed || Key(m_spec, "token") >= c.token)) {
+        bool bFixed = Key(m_desc, "fixed") != 0;
+        if (!bFixed && (c.fixed || Key(m_desc, "token") >= c.token)) {
             Move(static_cast<u8>(Addr() % 8 + 1));
         }
         pOut->push_back(ClaimOf(0, 0));
@@ -436,7 +436,7 @@ public:
             return true;
         }
         if (key == "announce") {
-            pOut->push_back(AliveFrame(Addr(), static_cast<u8>(Key(m_spec, "prev")), Addr()));
+            pOut->push_back(AliveFrame(Addr(), static_cast<u8>(Key(m_desc, "prev")), Addr()));
             return true;
         }
         if (key == "address") {
@@ -448,7 +448,7 @@ public:
                 return false;
             }
             Move(static_cast<u8>(u32To));
-            pOut->push_back(AliveFrame(Addr(), static_cast<u8>(Key(m_spec, "prev")), Addr()));
+            pOut->push_back(AliveFrame(Addr(), static_cast<u8>(Key(m_desc, "prev")), Addr()));
             pOut->push_back(ClaimOf(0, 0));
             return true;
         }
@@ -458,18 +458,18 @@ public:
     std::string Get(const std::string &key) const override
     {
         if (key == "address") {
-            return std::to_string(m_spec.address);
+            return std::to_string(m_desc.address);
         }
         return Device::Get(key);
     }
 
 private:
-    u8 Addr() const { return static_cast<u8>(m_spec.address); }
+    u8 Addr() const { return static_cast<u8>(m_desc.address); }
 
     void Move(u8 u8To)
     {
-        m_spec.keys["prev"] = std::to_string(m_spec.address);
-        m_spec.address = u8To;
+        m_desc.keys["prev"] = std::to_string(m_desc.address);
+        m_desc.address = u8To;
     }
 
     CanFrame ClaimOf(u8 u8Flag, u8 u8Mode) const
@@ -477,10 +477,10 @@ private:
         Claim c;
         c.src = Addr();
         c.flag = u8Flag;
-        c.prev = static_cast<u8>(Key(m_spec, "prev"));
+        c.prev = static_cast<u8>(Key(m_desc, "prev"));
         c.addr = Addr();
-        c.fixed = Key(m_spec, "fixed") != 0;
-        c.token = Key(m_spec, "token");
+        c.fixed = Key(m_desc, "fixed") != 0;
+        c.token = Key(m_desc, "token");
         c.mode = u8Mode;
         return ClaimFrame(c);
     }
@@ -520,20 +520,20 @@ bool ParseReal(const std::string &text, double *pValue)
 
 bool Device::Set(const std::string &key, const std::string &value, std::vector<CanFrame> *, std::string *pError)
 {
-    if (!CheckKey(m_spec, key, value, pError)) {
+    if (!CheckKey(m_desc, key, value, pError)) {
         return false;
     }
-    m_spec.keys[key] = value;
+    m_desc.keys[key] = value;
     return true;
 }
 
 std::string Device::Get(const std::string &key) const
 {
-    auto it = m_spec.keys.find(key);
-    return (it == m_spec.keys.end()) ? "" : it->second;
+    auto it = m_desc.keys.find(key);
+    return (it == m_desc.keys.end()) ? "" : it->second;
 }
 
-bool ParseDevice(const std::string &text, DeviceSpec *pSpec, std::string *pError)
+bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError)
 {
     std::string error;
     auto fail = [&](const std::string &why) {
@@ -546,34 +546,34 @@ bool ParseDevice(const std::string &text, DeviceSpec *pSpec, std::string *pError
     if (uAt == std::string::npos) {
         return fail("no @port");
     }
-    DeviceSpec spec;
-    spec.kind = text.substr(0, uAt);
-    const KindDef *pKind = KindOf(spec.kind);
+    DeviceDesc desc;
+    desc.kind = text.substr(0, uAt);
+    const KindDef *pKind = KindOf(desc.kind);
     if (pKind == nullptr) {
-        return fail("no kind " + spec.kind);
+        return fail("no kind " + desc.kind);
     }
     size_t uComma = text.find(',', uAt);
     std::string place = text.substr(uAt + 1, (uComma == std::string::npos) ? std::string::npos : uComma - uAt - 1);
     size_t uColon = place.find(':');
-    if (!PortName(place.substr(0, uColon), &spec.port)) {
+    if (!PortName(place.substr(0, uColon), &desc.port)) {
         return fail("no port " + place.substr(0, uColon));
     }
-    bool bCan = IsCan(spec.port);
+    bool bCan = IsCan(desc.port);
     if ((bCan && !pKind->bCan) || (!bCan && !pKind->bSerial)) {
-        return fail(spec.kind + " does not live on " + spec.port);
+        return fail(desc.kind + " does not live on " + desc.port);
     }
     if (uColon != std::string::npos) {
         u32 u32Addr = 0;
         if (!ParseU32(place.substr(uColon + 1), &u32Addr) || u32Addr > (bCan ? 127u : 30u)) {
             return fail("bad address");
         }
-        spec.address = static_cast<int>(u32Addr);
+        desc.address = static_cast<int>(u32Addr);
     }
-    if (spec.address < 0 && (pKind->bNeedsAddress || !bCan)) {
+    if (desc.address < 0 && (pKind->bNeedsAddress || !bCan)) {
         return fail("no address");
     }
     for (const KeyDef &k : pKind->keys) {
-        spec.keys[k.pszName] = k.def(spec.address);
+        desc.keys[k.pszName] = k.def(desc.address);
     }
     while (uComma != std::string::npos) {
         size_t uNext = text.find(',', uComma + 1);
@@ -581,34 +581,34 @@ bool ParseDevice(const std::string &text, DeviceSpec *pSpec, std::string *pError
         size_t uEq = item.find('=');
         std::string key = item.substr(0, uEq);
         std::string value = (uEq == std::string::npos) ? "1" : item.substr(uEq + 1);
-        if (!CheckKey(spec, key, value, &error)) {
+        if (!CheckKey(desc, key, value, &error)) {
             return fail(error);
         }
-        spec.keys[key] = value;
+        desc.keys[key] = value;
         uComma = uNext;
     }
-    *pSpec = spec;
+    *pDesc = desc;
     return true;
 }
 
-std::string PlaceOf(const DeviceSpec &spec)
+std::string PlaceOf(const DeviceDesc &desc)
 {
-    return (spec.address < 0) ? spec.port : spec.port + ":" + std::to_string(spec.address);
+    return (desc.address < 0) ? desc.port : desc.port + ":" + std::to_string(desc.address);
 }
 
-std::unique_ptr<Device> MakeDevice(const DeviceSpec &spec, std::string *pError)
+std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
 {
-    if (spec.kind == "listen") {
-        return std::unique_ptr<Device>(new Listen(spec));
+    if (desc.kind == "listen") {
+        return std::unique_ptr<Device>(new Listen(desc));
     }
-    if (spec.kind == "can-rect") {
-        return std::unique_ptr<Device>(new CanRect(spec));
+    if (desc.kind == "can-rect") {
+        return std::unique_ptr<Device>(new CanRect(desc));
     }
-    if (spec.kind == "can-node") {
-        return std::unique_ptr<Device>(new CanNode(spec));
+    if (desc.kind == "can-node") {
+        return std::unique_ptr<Device>(new CanNode(desc));
     }
     if (pError != nullptr) {
-        *pError = "no kind " + spec.kind;
+        *pError = "no kind " + desc.kind;
     }
     return nullptr;
 }

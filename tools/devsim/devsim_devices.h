@@ -16,10 +16,10 @@ namespace devsim {
 
 class Device {
 public:
-    explicit Device(const DeviceSpec &spec) : m_spec(spec) {}
+    explicit Device(const DeviceDesc &desc) : m_desc(desc) {}
     virtual ~Device() = default;
-    const DeviceSpec &Spec() const { return m_spec; }
-    int Address() const { return m_spec.address; }
+    const DeviceDesc &Desc() const { return m_desc; }
+    int Address() const { return m_desc.address; }
 
     /* CAN side: joined the bus; a frame heard. Frames to send go to *pOut. */
     virtual void Join(std::vector<CanFrame> * /*pOut*/) {}
@@ -37,11 +37,11 @@ public:
     virtual std::string Get(const std::string &key) const;
 
 protected:
-    DeviceSpec m_spec;
+    DeviceDesc m_desc;
 };
 
-/* The device of a parsed spec, or null with a reason. */
-std::unique_ptr<Device> MakeDevice(const DeviceSpec &spec, std::string *pError);
+/* The device of a parsed desc, or null with a reason. */
+std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError);
 
 /* Key values: numbers in C notation (0x.. hex), decimals. */
 bool ParseU32(const std::string &text, u32 *pValue);

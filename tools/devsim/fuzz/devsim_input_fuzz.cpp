@@ -2,8 +2,8 @@
  * Fuzz target: everything the device simulator reads from outside, through
  * the entries it uses: bus frames (16 bytes each) for a rectifier and an
  * allocation member on can0, line bytes for two slaves on ttyS2, and the
- * text of a device spec. Input: a mode byte (0 frames, 1 line bytes, 2 a
- * spec, else all three on halves), then the bytes. Every trace line it
+ * text of a device desc. Input: a mode byte (0 frames, 1 line bytes, 2 a
+ * desc, else all three on halves), then the bytes. Every trace line it
  * writes must be whole: a board time, a port, a direction.
  */
 #include <stddef.h>
@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
         sim.FeedLine("ttyS2", pu8 + uFrom + uHalf, uLen - uFrom - uHalf);
     }
     if (u8Mode >= 2) {
-        devsim::DeviceSpec spec;
+        devsim::DeviceDesc desc;
         std::string error;
         std::string text(reinterpret_cast<const char *>(pu8), uLen);
-        if (devsim::ParseDevice(text, &spec, &error)) {
+        if (devsim::ParseDevice(text, &desc, &error)) {
             devsim::Simulator other;
             if (!other.Add(text, &error)) {
                 __builtin_trap();

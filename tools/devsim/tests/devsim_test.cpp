@@ -1,6 +1,6 @@
 /*
  * The device simulator: its codecs against the identifiers and sums the
- * protocols give, the device specs, and the devices on a board's bus and
+ * protocols give, the device descs, and the devices on a board's bus and
  * line against a member and a master played by the test.
  */
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ TEST(DevsimWire, MspFramesAndTheNinthBitForm)
     }
 }
 
-TEST(DevsimSpec, Table)
+TEST(DevsimDesc, Table)
 {
     struct Case {
         const char *pszText;
@@ -215,16 +215,16 @@ TEST(DevsimSpec, Table)
         {"can-rect", false, nullptr, nullptr, nullptr},
     };
     for (const Case &c : kCases) {
-        devsim::DeviceSpec spec;
+        devsim::DeviceDesc desc;
         std::string error;
-        ASSERT_EQ(c.bOk, devsim::ParseDevice(c.pszText, &spec, &error)) << c.pszText << " " << error;
+        ASSERT_EQ(c.bOk, devsim::ParseDevice(c.pszText, &desc, &error)) << c.pszText << " " << error;
         if (!c.bOk) {
             EXPECT_FALSE(error.empty());
             continue;
         }
-        EXPECT_EQ(c.pszPlace, devsim::PlaceOf(spec));
+        EXPECT_EQ(c.pszPlace, devsim::PlaceOf(desc));
         if (c.pszKey != nullptr) {
-            EXPECT_EQ(c.pszValue, spec.keys[c.pszKey]) << c.pszText;
+            EXPECT_EQ(c.pszValue, desc.keys[c.pszKey]) << c.pszText;
         }
     }
 }
