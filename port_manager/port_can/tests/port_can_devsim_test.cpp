@@ -332,8 +332,16 @@ TEST_F(CanDevsimTest, ADeviceMovingFrom3To5TakesItsRegistrationsAlong)
     Bytes unreg = reg;
     unreg[6] = u8To;
     Post(IVRA_MSG_PORT_UNREG, unreg);
+    /* the port takes the release from its queue and frames from the bus in
+     * its own order: a frame sent at once may still meet the registration */
+    bool bReleased = false;
+    for (int i = 0; i < 20 && !bReleased; ++i) {
+        ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8To)));
+        bReleased = NextOf(0x0711, 100).u16Type == 0;
+    }
+    ASSERT_TRUE(bReleased) << "released under its new address";
     ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8To)));
-    EXPECT_EQ(0, NextOf(0x0711, 300).u16Type) << "released under its new address";
+    EXPECT_EQ(0, NextOf(0x0711, 300).u16Type) << "and stays released";
 }
 
 TEST_F(CanDevsimTest, AClaimWithAHigherTokenLeavesTheUnitItsAddress)
