@@ -117,6 +117,7 @@ TEST_F(EmLvdEventTest, SettingsThatBlockTheDisconnection)
     };
     const Case kCases[] = {{6, 0}, {79, 0}, {76, 0x4}, {1, 1}, {7, kInvalid}, {9, kInvalid}};
     for (const Case &c : kCases) {
+        TearDown();   /* each case on a board of its own; the last goes with the test */
         SetUp();
         VoltageModeSite(44.0f);
         m_au32Cells[c.u16Cell] = c.u32Value;
@@ -136,6 +137,7 @@ TEST_F(EmLvdEventTest, LowVoltageCounterHysteresis)
     };
     const Case kCases[] = {{45.0f, 22}, {45.04f, 22}, {45.1f, 20}, {45.19f, 20}, {45.21f, 0}, {50.0f, 0}};
     for (const Case &c : kCases) {
+        TearDown();   /* each case on a board of its own; the last goes with the test */
         SetUp();
         VoltageModeSite(44.0f);
         for (int i = 0; i < 10; ++i) {
@@ -156,6 +158,7 @@ TEST_F(EmLvdEventTest, ThreeMissingUpdatesLoseTheCondition)
     };
     const Case kCases[] = {{1, 1}, {2, 1}, {3, 0}};
     for (const Case &c : kCases) {
+        TearDown();   /* each case on a board of its own; the last goes with the test */
         SetUp();
         VoltageModeSite(44.0f);
         for (int i = 0; i < 20; ++i) {
