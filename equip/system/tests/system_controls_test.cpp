@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -19,6 +20,7 @@
 #include "batt_equip_factory.h"
 #include "board.h"
 #include "drv_adapter.h"
+#include "ivra_alarm_mgr_base.h"
 #include "drv_eeprom.h"
 #include "io_resource_mgr.h"
 #include "ivra_cfg.h"
@@ -429,6 +431,64 @@ TEST_F(SystemControlsTest, AlarmLevelRelaysAreClaimedChangedAndCleared)
     EXPECT_EQ(0, pIo->GetItem(IORES_KIND_DO, 0xBF19)->u16Owners);
     EXPECT_TRUE(Logged("EQ_SYS: Free DO result MAJ 0"));
     EXPECT_TRUE(Logged("EQ_SYS: Free DO result WARN 0"));
+}
+
+/* The relay writes that reach the driver, in order: {relay, state}. */
+std::vector<std::pair<u16, u8>> g_ledWrites;
+
+TEST_F(SystemControlsTest, TheLedRelaysShowWhetherACriticalOrMajorAlarmIsActive)
+{
+    /* the driver's write is put back however the case ends */
+    struct Hook {
+        i32 (*pfnSaved)(u16, u8) = g_stDrvOps.DoWrite;
+        ~Hook() { g_stDrvOps.DoWrite = pfnSaved; }
+    } stHook;
+    g_ledWrites.clear();
+    g_stDrvOps.DoWrite = [](u16 u16Relay, u8 u8State) -> i32 {
+        g_ledWrites.emplace_back(u16Relay, u8State);
+        return 0;
+    };
+    /* every 15th run writes both LEDs the same value */
+    auto runs = [this](int iCount) {
+        g_ledWrites.clear();
+        for (int i = 0; i < iCount; ++i) {
+            m_pSystem->DriveLeds();
+        }
+        return g_ledWrites;
+    };
+    using Writes = std::vector<std::pair<u16, u8>>;
+    const Writes kOn = {{0xBF1A, 1}, {0xBF02, 1}};
+    const Writes kOff = {{0xBF1A, 0}, {0xBF02, 0}};
+    EXPECT_EQ(Writes{}, runs(15)) << "no LED has a relay";
+    /* index 10 holds 0xBF1A, index 3 0xBF02 */
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2442, 10));
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2443, 3));
+    m_pSystem->InitLedAssociations();
+    ASSERT_EQ(0xBF1A, m_pSystem->GetClaim(CSystemEquipment::CLAIM_LED1).u16Relay);
+    ASSERT_EQ(0xBF02, m_pSystem->GetClaim(CSystemEquipment::CLAIM_LED1 + 1).u16Relay);
+    EXPECT_EQ(Writes{}, runs(14));
+    EXPECT_EQ(kOn, runs(1)) << "no alarm";
+    struct Case {
+        const char *pszName;
+        u16 u16Alarm;
+        u8 u8Level;
+        const Writes &leds;
+    };
+    const Case kCases[] = {
+        {"a warning", 0x0301, ALARM_LEVEL_WARNING, kOn},
+        {"a minor alarm", 0x0302, ALARM_LEVEL_MINOR, kOn},
+        {"a major alarm", 0x0303, ALARM_LEVEL_MAJOR, kOff},
+        {"a critical alarm", 0x0304, ALARM_LEVEL_CRITICAL, kOff},
+    };
+    for (const Case &c : kCases) {
+        const AlarmReport stStart = {SYS_EQUIP_ID, c.u16Alarm, 1000, 0, c.u8Level, 0, 1};
+        ASSERT_EQ(0, m_pAlarm->ReportAlarm(&stStart)) << c.pszName;
+        EXPECT_EQ(Writes{}, runs(14)) << c.pszName;
+        EXPECT_EQ(c.leds, runs(1)) << c.pszName;
+        const AlarmReport stEnd = {SYS_EQUIP_ID, c.u16Alarm, 1001, 0, static_cast<u8>(c.u8Level | ALARM_REPORT_END), 0, 1};
+        ASSERT_EQ(0, m_pAlarm->ReportAlarm(&stEnd)) << c.pszName;
+        EXPECT_EQ(kOn, runs(15)) << c.pszName << " ended";
+    }
 }
 
 TEST_F(SystemControlsTest, ARelayHeldExclusivelyByAnotherOwnerIsRefused)
