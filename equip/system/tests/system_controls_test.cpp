@@ -19,6 +19,7 @@
 
 #include "batt_equip_factory.h"
 #include "board.h"
+#include "child_process.h"
 #include "drv_adapter.h"
 #include "ivra_alarm_mgr_base.h"
 #include "drv_eeprom.h"
@@ -28,6 +29,7 @@
 #include "ivra_sys_type_diff.h"
 #include "mcl_manager.h"
 #include "model_fixture.h"
+#include "net_namespace.h"
 #include "system_diesel_import.h"
 #include "system_equip.h"
 #include "system_equip_factory.h"
@@ -359,6 +361,53 @@ TEST_F(SystemControlsTest, AnAddressSetReappliesTheStoredMaskAndGateway)
     EXPECT_LT(uSet, uMask);
     EXPECT_LT(uMask, uGateway);
     EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/eth").find("192.168.0.20"));
+}
+
+/* ip (iproute2) with the words in the calling thread's network namespace; what it printed. */
+std::string Ip(const std::vector<std::string> &words)
+{
+    std::string tool = "ip";
+    for (const char *pszPath : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (access(pszPath, X_OK) == 0) {
+            tool = pszPath;
+            break;
+        }
+    }
+    std::vector<std::string> args = {tool};
+    args.insert(args.end(), words.begin(), words.end());
+    zevtest::Child ip(args);
+    ip.CloseInput();
+    std::string out;
+    for (std::string line = ip.Line(10000); !line.empty(); line = ip.Line(10000)) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(SystemControlsTest, IpReadsTheAddressAndPrefixTheDriverSetInANamespaceOfItsOwn)
+{
+    if (!zevtest::InOwnProcess(120000)) {
+        return;
+    }
+    std::string why;
+    ASSERT_TRUE(zevtest::EnterOwnNetwork(&why)) << why;
+    /* the namespace is this process's own; the port's interface in it: eth0 with the board's MAC */
+    ASSERT_EQ(0, setenv("ZEV_OWN_NETNS", "1", 1));
+    (void)Ip({"link", "add", "eth0", "address", "00:1e:5a:31:00:01", "type", "veth", "peer", "name", "zevpeer0"});
+    ASSERT_NE(std::string::npos, Ip({"-o", "link", "show", "dev", "eth0"}).find("00:1e:5a:31:00:01"));
+    EXPECT_EQ(std::string::npos, Ip({"-4", "-o", "addr", "show", "dev", "eth0"}).find("inet ")) << "nothing set yet";
+    /* 192.168.0.20: the address, then the stored netmask 255.255.255.0 again */
+    EXPECT_TRUE(Request(kLcd, {Block(0x2142, Le32((192u << 24) | (168u << 16) | 20u))}));
+    const std::string addr = Ip({"-4", "-o", "addr", "show", "dev", "eth0"});
+    EXPECT_NE(std::string::npos, addr.find("inet 192.168.0.20/24 ")) << addr;
+    EXPECT_TRUE(Request(kLcd, {Block(0x2143, Le32(0xFFFF0000u))}));
+    const std::string mask = Ip({"-4", "-o", "addr", "show", "dev", "eth0"});
+    EXPECT_NE(std::string::npos, mask.find("inet 192.168.0.20/16 ")) << mask;
+    /* an interface of another MAC is left alone */
+    (void)Ip({"link", "set", "dev", "eth0", "address", "02:00:00:00:00:09"});
+    EXPECT_TRUE(Request(kLcd, {Block(0x2142, Le32((192u << 24) | (168u << 16) | 30u))}));
+    EXPECT_NE(std::string::npos, Ip({"-4", "-o", "addr", "show", "dev", "eth0"}).find("inet 192.168.0.20/16 "));
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/eth").find("192.168.0.30")) << "the model took it";
 }
 
 TEST_F(SystemControlsTest, AGatewaySetSendsOnlyTheGateway)
