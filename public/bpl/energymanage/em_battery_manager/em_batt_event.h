@@ -118,8 +118,8 @@ public:
     u16 StatusB() const { return m_u16StatusB; }
     u16 StatusS() const { return m_u16StatusS; }
     u32 StatusP() const { return m_u32StatusP; }
-    /* The hibernation checks' alarm test (built with them; false until then). */
-    bool HibBlockingAlarm() const { return false; }
+    /* The alarm test of the hibernation checks: the abnormal condition that keeps hibernation away and ends it. */
+    bool HibBlockingAlarm() { return IsBattAbnormal(); }
     /* The test log's exit result: 0 or 1 once a test reported, else 255. */
     u32 TestExitResult() const { return m_u32TestExitResult; }
     void MarkTestExitReported() { m_u32TestExitResult = 3; }
