@@ -188,24 +188,42 @@ TEST_F(BattOffTest, FiveFaultDisconnectionsInARowBlockTheSixth)
     EXPECT_EQ(5u, Ev().m_u8FaultOffCount);
 }
 
-TEST_F(BattOffTest, TheCountOfFaultDisconnectionsClearsOnANormalStatusOutsideTheOffState)
+/* Fault class 2 (a discharge with A3, the rectifiers' AC failure) and 3 (a discharge without a working
+ * rectifier): five BLVD disconnections in a row block a sixth until the supply reads normal in a pass
+ * outside the off state. */
+struct FaultClassCase {
+    const char *pszName;
+    u16 u16Local;
+    u32 u32Fault;
+    u32 u32Normal;
+    s8 s8Reason;
+};
+
+class BattFaultCount : public BattOffTest, public ::testing::WithParamInterface<FaultClassCase> {};
+
+TEST_P(BattFaultCount, FiveInARowBlockUntilTheSupplyReadsNormalOutsideTheOffState)
 {
-    Put(BC_RECT_WORK_COUNT, 0);
+    const FaultClassCase &c = GetParam();
     Put(BC_RECT_OFF_COUNT, 4);
     PutF(BC_TOTAL_BATT_CUR, -10.0f);
     PutF(BC_BUS_VOLT, 44.9f);
+    Put(c.u16Local, c.u32Fault);
     for (int i = 1; i <= 5; ++i) {
         Put(BC_MGR_STATE, BMS_FLOAT);
         ASSERT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(100).first) << i;
+        ASSERT_EQ(c.s8Reason, Ev().m_i8OffReason);
     }
     ASSERT_EQ(5u, Ev().m_u8FaultOffCount);
     ASSERT_NE(0u, Ev().StatusB() & 0x800u);
-    /* the supply words read normal (P0, P5, P8 set, P11 clear, no A bit) while the battery is off */
+    Put(BC_MGR_STATE, BMS_FLOAT);
+    EXPECT_EQ(BEV_NONE, PassesUntilEvent(60).first) << "the sixth is blocked";
+    /* the supply reads normal (P0, P5, P8 set, P11 clear, no A bit) while the battery is off */
     Put(BC_MGR_STATE, BMS_OFF);
     for (u16 u16Src : {BC_P019_SRC, BC_PE0_SRC, BC_P700_SRC, BC_P800_SRC}) {
         Put(u16Src, 0);
     }
-    for (int i = 0; i < 5; ++i) {
+    Put(c.u16Local, c.u32Normal);
+    for (int i = 0; i < 40; ++i) {
         Ev().UpdateAuto(53.5f);
     }
     ASSERT_EQ(1u, EmPublic_IsStatusNormal(Ev().StatusA(), Ev().StatusP()));
@@ -213,10 +231,16 @@ TEST_F(BattOffTest, TheCountOfFaultDisconnectionsClearsOnANormalStatusOutsideThe
     Put(BC_MGR_STATE, BMS_FLOAT);
     Ev().UpdateAuto(53.5f);
     EXPECT_EQ(0u, Ev().m_u8FaultOffCount) << "cleared by the first pass outside it";
-    EXPECT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(100).first) << "a sixth class-3 disconnection may follow";
+    Put(c.u16Local, c.u32Fault);
+    EXPECT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(100).first) << "the next disconnection of the class may follow";
     EXPECT_EQ(1u, Ev().m_u8FaultOffCount);
     EXPECT_EQ(0u, Ev().StatusB() & 0x800u) << "B11 follows the count";
 }
+
+INSTANTIATE_TEST_SUITE_P(Classes, BattFaultCount,
+                         ::testing::Values(FaultClassCase{"ClassTwo", BC_A3_SRC, 1, 0, 2},
+                                           FaultClassCase{"ClassThree", BC_RECT_WORK_COUNT, 0, 4, 3}),
+                         [](const ::testing::TestParamInfo<FaultClassCase> &stInfo) { return stInfo.param.pszName; });
 
 /* The protective disconnect while BLVD is disabled: at most "ProtectVolt" + 1.0499 V for more than 30 s
  * with a supply fault. */
