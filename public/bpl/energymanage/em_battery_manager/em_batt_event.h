@@ -6,9 +6,9 @@
  * its input update and then its check lists; every check raises one event
  * number or BEV_NONE. It sets signals only through the signal manager.
  *
- * Float and boost charge and the battery tests are decided here; the
- * disconnection and hibernation checks keep their places in the lists and
- * raise nothing yet, and the test log only takes the file-service answers.
+ * Float and boost charge, the battery tests, disconnection and
+ * reconnection and hibernation are decided here; the test log takes the
+ * file-service answers.
  */
 #ifndef EM_BATT_EVENT_H
 #define EM_BATT_EVENT_H
