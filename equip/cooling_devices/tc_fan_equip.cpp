@@ -64,6 +64,7 @@ CFanImp::CFanImp(const EquipInfo *pstInfo, u32 u32MemHandle)
       m_au32OneCount{},
       m_au32TwoCount{},
       m_au32OverCount{},
+      m_abCaptureFailed{},
       m_u32LoggedFanNum(0),
       m_au32LoggedMax{},
       m_u32LoggedMode(0),
@@ -170,7 +171,10 @@ void CFanImp::ReadRatios()
             LOG_FAN(IVRA_LOG_ERR, "%s", kRatioFail[i % 2]);
             break;
         }
-        CheckFault(i);
+        /* a fan whose speed could not be read keeps the fault its read set: its speed is stale */
+        if (!m_abCaptureFailed[i]) {
+            CheckFault(i);
+        }
     }
     for (u32 i = u32Num; i < TC_FAN_NUM; ++i) {
         m_astFans[i].u32FaultCount = 0;

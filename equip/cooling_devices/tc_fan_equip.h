@@ -90,6 +90,7 @@ private:
     u32 m_au32OneCount[TC_FAN_NUM];
     u32 m_au32TwoCount[TC_FAN_NUM];
     u32 m_au32OverCount[TC_FAN_NUM];
+    bool m_abCaptureFailed[TC_FAN_NUM];   /* this cycle's read failed: the fault stands */
     /* what the change log told last */
     u32 m_u32LoggedFanNum;
     u32 m_au32LoggedMax[2];

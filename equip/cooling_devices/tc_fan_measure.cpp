@@ -32,7 +32,9 @@ void CFanImp::CaptureSpeeds()
     const u32 u32Num = (m_u32FanNum < TC_FAN_NUM) ? m_u32FanNum : TC_FAN_NUM;
     for (u32 i = 0; i < u32Num; ++i) {
         u32 u32Count = 0;
+        m_abCaptureFailed[i] = false;
         if (DRV_CapRead(GPT0_ID, static_cast<u8>(i), &u32Count) != 0) {
+            m_abCaptureFailed[i] = true;
             LOG_FAN(IVRA_LOG_ERR, "DRV_CapRead failed %%>_<%%");
             m_astFans[i].u32State = 1;
             (void)SetSigValue(g_astFanSigIds[i].u16SigState, &m_astFans[i].u32State);
@@ -66,6 +68,7 @@ void CFanImp::CaptureSpeeds()
         }
     }
     for (u32 i = u32Num; i < TC_FAN_NUM; ++i) {
+        m_abCaptureFailed[i] = false;
         m_astFans[i].u32Speed = 0;
         (void)SetSigValue(g_astFanSigIds[i].u16SigSpeed, &m_astFans[i].u32Speed);
     }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "drv_ids.h"
 #include "drv_pwm.h"
 #include "model_fixture.h"
@@ -455,6 +457,34 @@ TEST_F(TcFanTest, FaultAfterFiveChecksTooSlowOrTooFastAndClearedByOneNormal)
             EXPECT_EQ(0u, U32(pFan, 0x1003)) << "one normal check clears it";
         }
     }
+}
+
+TEST_F(TcFanTest, AFailedCaptureReadIsAFanFaultUntilAReadSucceeds)
+{
+    CFanImp *pFan = MakeFan(2, 5300);
+    ASSERT_NE(nullptr, pFan);
+    Request(pFan, 0x2005, 1);
+    SetCaptures({90, 90});
+    pFan->Cycle();
+    ASSERT_EQ(0u, U32(pFan, 0x1003));
+    ASSERT_EQ(2700u, U32(pFan, 0x1002));
+    /* the timer's device goes away under the open descriptor: every read and write fails */
+    ASSERT_EQ(0, unlink(zevtest::HostPath("/dev/pwm").c_str()));
+    for (int i = 0; i < 3; ++i) {
+        pFan->Cycle();
+        EXPECT_EQ(1u, U32(pFan, 0x1003)) << "the stale speed is no proof of a running fan, cycle " << i;
+        EXPECT_EQ(1u, U32(pFan, 0x1005)) << i;
+    }
+    EXPECT_NE(std::string::npos, RunLog().find("DRV_CapRead failed %>_<%"));
+    EXPECT_NE(std::string::npos, RunLog().find("DRV_PwmDutyWrite ERR!"));
+    /* the device back: the next read clears the fault */
+    zevtest::WriteBoardFile("/dev/pwm", "");
+    ASSERT_EQ(0, DRV_GpTimerInit(GPT0_ID, 250));
+    SetCaptures({95, 95});
+    pFan->Cycle();
+    EXPECT_EQ(0u, U32(pFan, 0x1003));
+    EXPECT_EQ(2850u, U32(pFan, 0x1002));
+    EXPECT_EQ(125, Duty(0)) << "the duty is written again";
 }
 
 TEST_F(TcFanTest, FanFaultFollowsTheAlarmsNotTheStates)
