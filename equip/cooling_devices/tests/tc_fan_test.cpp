@@ -546,6 +546,31 @@ TEST_F(TcFanTest, SpeedsAreRecordedWhileTheirRecordingIsOn)
     EXPECT_EQ(1u, U32(pFan, 0x20a1));
 }
 
+TEST_F(TcFanTest, ImportedRecordingSettingsReachThePerformanceManagerForConfiguredFansOnly)
+{
+    CFanImp *pFan = MakeFan(2);
+    ASSERT_NE(nullptr, pFan);
+    /* imported settings: recording on for all four, fan 2 every period 3 */
+    for (u16 u16Sig : {0x20a0, 0x20a2, 0x20a4, 0x20a6}) {
+        SetU(pFan, u16Sig, 0);
+    }
+    SetU(pFan, 0x20a3, 3);
+    EXPECT_EQ(0, pFan->ImportSigValue());
+    EXPECT_EQ(0u, U32(pFan, 0x20a0));
+    EXPECT_EQ(0u, U32(pFan, 0x20a2));
+    EXPECT_EQ(1u, U32(pFan, 0x20a4)) << "fan 3 is not configured";
+    EXPECT_EQ(1u, U32(pFan, 0x20a6));
+    EXPECT_NE(nullptr, m_pPerf->FindEntry(TC_FAN_ID, 0x3001, 1));
+    EXPECT_NE(nullptr, m_pPerf->FindEntry(TC_FAN_ID, 0x3002, 3)) << "moved to its imported period";
+    EXPECT_EQ(nullptr, m_pPerf->FindEntry(TC_FAN_ID, 0x3002, 1));
+    EXPECT_EQ(nullptr, m_pPerf->FindEntry(TC_FAN_ID, 0x3003, 1));
+    /* a period set by request moves the item as well */
+    Request(pFan, 0x20a1, 4);
+    EXPECT_EQ(4u, U32(pFan, 0x20a1));
+    EXPECT_NE(nullptr, m_pPerf->FindEntry(TC_FAN_ID, 0x3001, 4));
+    EXPECT_EQ(nullptr, m_pPerf->FindEntry(TC_FAN_ID, 0x3001, 1));
+}
+
 TEST_F(TcFanTest, TheChangeLogTellsCountModeMaximumAndSpeedChanges)
 {
     CFanImp *pFan = MakeFan(2);
