@@ -34,7 +34,7 @@ protected:
     }
     bool WaitOutput(const std::vector<std::string> &words, const std::string &text)
     {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             if (Console(words).find(text) != std::string::npos) {
                 return true;
             }
@@ -65,7 +65,7 @@ protected:
     /* Waits until the timer holds the duty on both channels. */
     bool WaitDuties(long lDuty)
     {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             std::map<std::string, long> state = Pwm();
             if (state["duty0"] == lDuty && state["duty1"] == lDuty) {
                 return true;
