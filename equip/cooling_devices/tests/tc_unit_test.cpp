@@ -74,7 +74,16 @@ protected:
         }
         return false;
     }
-    std::string Set(const std::string &what) { return Console({"a", what}); }
+    /* Sets a signal through the console; a set is the same when repeated, so a console that found no
+     * answer on a busy host asks again. */
+    std::string Set(const std::string &what)
+    {
+        std::string output;
+        for (int i = 0; i < 20 && output.find("Set Sig Val OK!") == std::string::npos; ++i) {
+            output = Console({"a", what});
+        }
+        return output;
+    }
 
     zevtest::UnitRun m_unit{100};
 };
@@ -103,7 +112,7 @@ TEST_F(TcUnit, TheFanGroupWritesItsDutiesAndMeasuresTheCaptures)
     EXPECT_TRUE(WaitOutput({"v", "800c,22c,1004"}, "[Result] : 1830\n")) << Console({"v", "800c,22c,1004"});
     /* fans 3 and 4 read 0: failed after five checks at ratio 80 */
     EXPECT_TRUE(WaitOutput({"v", "800c,22c,1007"}, "[Result] : 1\n")) << Console({"v", "800c,22c,1007"});
-    EXPECT_NE(std::string::npos, Console({"v", "800c,22c,1003"}).find("[Result] : 0\n"));
+    EXPECT_TRUE(WaitOutput({"v", "800c,22c,1003"}, "[Result] : 0\n")) << Console({"v", "800c,22c,1003"});
 }
 
 TEST_F(TcUnit, TheGroupsSettingsFilesAreUnchangedAfterARestart)
