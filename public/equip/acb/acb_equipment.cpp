@@ -87,7 +87,7 @@ u16 CAcbEquipment::Init(const AcbSysSigCfg *pstSys, u16 u16PortModule, u16 u16Ad
     if (u16Ret != 0) {
         return u16Ret;
     }
-    u16Ret = InitEquipAlarmData(g_astAcbAlarms, ACB_ALARM_NUM, 1, g_pAcbRelTable);
+    u16Ret = InitEquipAlarmData(g_astAcbAlarms, ACB_ALARM_NUM, 1, nullptr);
     if (u16Ret != 0) {
         return u16Ret;
     }

@@ -95,7 +95,7 @@ u16 CAcbGroup::Init(u16 u16BoardNum, const AcbSysSigCfg *pstSys)
     if (u16Ret != 0) {
         return u16Ret;
     }
-    u16Ret = InitEquipAlarmData(g_astAcbGroupAlarms, ACB_GROUP_ALARM_NUM, 1, g_pAcbGroupRelTable);
+    u16Ret = InitEquipAlarmData(g_astAcbGroupAlarms, ACB_GROUP_ALARM_NUM, 1, nullptr);
     if (u16Ret != 0) {
         return u16Ret;
     }
