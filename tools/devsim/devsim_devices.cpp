@@ -13,6 +13,8 @@
 #include <deque>
 #include <map>
 
+#include "devsim_liboard.h"
+
 namespace devsim {
 
 namespace {
@@ -30,6 +32,7 @@ struct KindDef {
     bool bSerial;
     bool bNeedsAddress;
     std::vector<KeyDef> keys;
+    bool bItemKeys = false;   /* "0x<item>" keys besides */
     u32 u32MaxSerialAddr = 30;
 };
 
@@ -61,6 +64,16 @@ const KindDef kKinds[] = {
         {"prev",   [](int) { return std::string("255"); }},
         {"quiet",  [](int) { return std::string("0"); }},
     }},
+    {"can-liboard", true, false, true, {
+        {"S",      [](int a) { return Fmt("0x%04X", 0xE000u + static_cast<unsigned>(a)); }},
+        {"T",      [](int a) { return Fmt("0x%08X", (1u << 28) | (25u << 22) | (6u << 18) | static_cast<unsigned>(a)); }},
+        {"switch", [](int a) { return std::to_string(a); }},
+        {"volt",   [](int) { return std::string("52.0"); }},
+        {"soc",    [](int) { return std::string("80"); }},
+        {"soh",    [](int) { return std::string("98"); }},
+        {"cells",  [](int) { return std::string("3.25"); }},
+        {"silent", [](int) { return std::string(""); }},
+    }, true},
     {"can-load", true,  false, true, {
         {"value",  [](int) { return Text("12.5"); }},
         {"silent", [](int) { return Text(""); }},
@@ -76,7 +89,7 @@ const KindDef kKinds[] = {
         {"cid2",    [](int) { return Text("0xEE"); }},
         {"period",  [](int) { return Text("200"); }},
         {"wait",    [](int) { return Text("300"); }},
-    }, 254},
+    }, false, 254},
 };
 /* clang-format on */
 
@@ -151,8 +164,9 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         }
         u32 u32Value = 0;
         double dValue = 0;
-        bool bGood = (key == "volt" || key == "curr" || key == "value") ? ParseReal(value, &dValue)
-                                                                       : ParseU32(value, &u32Value);
+        bool bGood = (key == "volt" || key == "curr" || key == "cells" || key == "value")
+                         ? ParseReal(value, &dValue)
+                         : ParseU32(value, &u32Value);
         /* a byte of a frame's head */
         if (bGood && (key == "ver" || key == "cid1" || key == "cid2") && u32Value > 0xFF) {
             bGood = false;
@@ -161,6 +175,17 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
             *pError = "bad value of " + key + ": " + value;
         }
         return bGood;
+    }
+    u32 u32Item = 0;
+    double dValue = 0;
+    if (pKind->bItemKeys && key.compare(0, 2, "0x") == 0 && ParseU32(key, &u32Item) && u32Item <= 0xFFF) {
+        if (ParseReal(value, &dValue)) {
+            return true;
+        }
+        if (pError != nullptr) {
+            *pError = "bad value of " + key + ": " + value;
+        }
+        return false;
     }
     if (pError != nullptr) {
         *pError = "no key " + key + " for " + desc.kind;
@@ -1095,6 +1120,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "can-node") {
         return std::unique_ptr<Device>(new CanNode(desc));
+    }
+    if (desc.kind == "can-liboard") {
+        return MakeCanLiBoard(desc);
     }
     if (desc.kind == "can-load") {
         return std::unique_ptr<Device>(new CanLoad(desc));
