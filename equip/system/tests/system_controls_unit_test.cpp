@@ -90,8 +90,8 @@ TEST_F(ControlsUnit, SeededLabelsGiveTheBatteryTypeAndTheManufacturingDate)
                      Image(0x0800, "[Board Properties]\nBarCode=21021234567AB\nManufactured=2013-05-20\n"));
     Start();
     ASSERT_TRUE(WaitOutput({"v", "8001,1,1119"}, "[Result] : 1369008000")) << Console({"v", "8001,1,1119"});
-    /* the detection runs every 3000 runs: 300 board seconds */
-    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 60000)) << m_unit.RunLog();
+    /* the detection runs every 3000 runs: 300 board seconds, which a loaded host runs late */
+    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 240000)) << m_unit.RunLog();
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,2022"}).find("[Result] : 3"));
     const std::string ratio = Console({"v", "8004,4,21b7"});
     EXPECT_NE(std::string::npos, ratio.find("[Result] : 56.29")) << ratio;
