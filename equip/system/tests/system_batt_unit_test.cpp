@@ -295,7 +295,7 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     /* the first ten-minute step counts a slot in both histories; by then the energy
      * total has had its first transfer and stays a number on the unmeasured bus */
     ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
     const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
     EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
     /* one board hour is 18 s here; a busy host stretches the unit's runs */
@@ -320,7 +320,7 @@ TEST(SystemSecondItemsUnit, TheFirstTenMinuteStepCountsOneSlot)
     StartAndWait(unit);
     ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
     EXPECT_GE(BoardSecondsSince(tStart, kScale), 600.0) << "not before ten minutes";
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
     const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
     EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
     /* the battery group's records of those minutes: one charge start, float-charge hours */
