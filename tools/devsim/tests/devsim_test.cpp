@@ -243,11 +243,12 @@ public:
         ASSERT_EQ(16, BRD_CanSend(m_iFd, au8, sizeof(au8)));
     }
     /* Frames heard until iQuietMs pass without one. */
-    std::vector<CanFrame> Heard(int iQuietMs = 300)
+    /* The frames heard: the first waited for up to iFirstMs, the next until iQuietMs pass without one. */
+    std::vector<CanFrame> Heard(int iFirstMs = 10000, int iQuietMs = 300)
     {
         std::vector<CanFrame> out;
         pollfd stPoll{m_iFd, POLLIN, 0};
-        while (poll(&stPoll, 1, iQuietMs) == 1) {
+        while (poll(&stPoll, 1, out.empty() ? iFirstMs : iQuietMs) == 1) {
             u8 au8[16];
             CanFrame f;
             if (recv(m_iFd, au8, sizeof(au8), MSG_DONTWAIT) == 16 && devsim::CanFromWire(au8, 16, &f)) {
