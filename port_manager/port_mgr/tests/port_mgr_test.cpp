@@ -16,16 +16,15 @@ using zevtest::WriteBoardFile;
 
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 
+/* An entry of the settings file: device, selected type, mode, 22 zero bytes. */
 std::string Entry(u16 u16Device, u16 u16Type, u16 u16Mode)
 {
-    std::string s(28, '\0');
-    s[0] = static_cast<char>(u16Device & 0xFF);
-    s[1] = static_cast<char>(u16Device >> 8);
-    s[2] = static_cast<char>(u16Type & 0xFF);
-    s[3] = static_cast<char>(u16Type >> 8);
-    s[4] = static_cast<char>(u16Mode & 0xFF);
-    s[5] = static_cast<char>(u16Mode >> 8);
-    return s;
+    zevtest::Bytes b;
+    zevtest::PutU16(b, u16Device);
+    zevtest::PutU16(b, u16Type);
+    zevtest::PutU16(b, u16Mode);
+    b.resize(28, 0);
+    return std::string(b.begin(), b.end());
 }
 
 /* The enable value each module got, in module order. */
@@ -37,8 +36,8 @@ std::vector<std::pair<u16, u16>> Enables(const std::vector<Msg> &msgs)
         EXPECT_EQ(IVRA_MODULE_PORT_MANAGER, m.u16Src);
         EXPECT_EQ(0, m.u16Seq);
         EXPECT_EQ(4u, m.payload.size());
-        EXPECT_EQ(1, U16(m.payload, 0)) << "tag";
-        out.emplace_back(m.u16Module, U16(m.payload, 2));
+        EXPECT_EQ(1, U16At(m.payload, 0)) << "tag";
+        out.emplace_back(m.u16Module, U16At(m.payload, 2));
     }
     return out;
 }
@@ -197,7 +196,7 @@ Rotations DriveCc05(u32 u32Ticks, void (*pfnBefore)(u32) = nullptr)
         for (u16 u16Module : {u16(18), u16(19)}) {
             Msg m;
             while (TakeOne(u16Module, &m)) {
-                if (U16(m.payload, 2) == 1) {
+                if (U16At(m.payload, 2) == 1) {
                     out.emplace_back(u16Module, u32Tick);
                 }
             }
@@ -266,7 +265,7 @@ TEST_F(PortMgrTest, TheTimerTicksTheManagerEverySecond)
     ASSERT_EQ(0, StartManager());
     DrainPorts();
     Msg m;
-    ASSERT_TRUE(zevtest::Eventually([&] { return TakeOne(19, &m) && U16(m.payload, 2) == 1; }))
+    ASSERT_TRUE(zevtest::Eventually([&] { return TakeOne(19, &m) && U16At(m.payload, 2) == 1; }))
         << "the first rotation of CC05";
     /* 5 s after the start, never earlier (the first tick may come up to one second early, the task's timer
      * being older than this case) */

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "bytes.h"
 #include "eventually.h"
 #include "ivra_log.h"
 #include "ivra_port.h"
@@ -23,7 +24,7 @@
 
 namespace portmgrtest {
 
-using Bytes = std::vector<u8>;
+using zevtest::Bytes;
 
 constexpr u16 kRequester = 20;
 const u16 kPortModules[] = {10, 15, 18, 19, 45};
@@ -86,7 +87,7 @@ inline std::vector<Msg> DrainPorts()
     return out;
 }
 
-inline u16 U16(const Bytes &b, size_t at) { return static_cast<u16>(b.at(at) | b.at(at + 1) << 8); }
+using zevtest::U16At;
 
 /* One tick of the manager, run on its task; true once it was handled. */
 inline bool TickOnce()
