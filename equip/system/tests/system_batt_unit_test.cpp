@@ -97,7 +97,8 @@ TEST_F(SystemBattUnit, ThresholdSetKeepsItsRangeAndSurvivesARestart)
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 57.500000"));
     m_unit.Stop();
     StartUnit();
-    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 57.500000"));
+    /* the stored value, once the system equipment has resumed its settings */
+    EXPECT_TRUE(WaitOutput({"v", "8001,1,2111"}, "[Result] : 57.500000")) << Console({"v", "8001,1,2111"});
 }
 
 TEST_F(SystemBattUnit, StringsFollowTheGroupsTopologyAndConnections)
