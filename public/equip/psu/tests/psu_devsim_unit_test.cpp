@@ -205,11 +205,7 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
     EXPECT_EQ(before, m_unit.ReadFile(kInfoList)) << "ids and records kept byte for byte";
 }
 
-/* Four unanswered queries make a loss: at the silent bus's scale an answering rectifier's reply has five
- * times the host time to come back before the next query that a loaded host gives it at the fast scale. */
-using PsuDevsimPaced = PsuDevsimSilent;
-
-TEST_F(PsuDevsimPaced, ARectifierSilentAfterFourQueriesLosesCommunicationOnce)
+TEST_F(PsuDevsimUnit, ARectifierSilentAfterFourQueriesLosesCommunicationOnce)
 {
     StartSim({"can-rect@can0:1,silent=4", "can-rect@can0:2"});
     StartUnit();
