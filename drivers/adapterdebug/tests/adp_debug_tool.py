@@ -16,7 +16,8 @@ import sysv_ipc
 
 def main():
     var_dir, mode, owner, quiet = sys.argv[1], int(sys.argv[2], 8), int(sys.argv[3]), float(sys.argv[4])
-    commands = [json.loads(c) for c in sys.argv[5:]]
+    take_limit = float(sys.argv[5])
+    commands = [json.loads(c) for c in sys.argv[6:]]
     key = sysv_ipc.ftok(var_dir, 1, silence_warning=True)
     queue = sysv_ipc.MessageQueue(key, sysv_ipc.IPC_CREX, mode=mode)
     try:
@@ -28,7 +29,7 @@ def main():
             # the quiet time counts from when the unit has taken the command: a busy
             # host may leave it waiting in the queue for a while
             taken = False
-            give_up = time.monotonic() + 30
+            give_up = time.monotonic() + take_limit
             last = time.monotonic()
             while True:
                 try:
