@@ -478,9 +478,11 @@ TEST_F(MspPortTest, AFullSendQueueDropsTheSecondOldestFrame)
     Next(2000);   /* the link state, when it is new */
     ConnectSlave(s_pSlavePeer);
     Next(2000);
-    for (u8 i = 0; i < 31; i++) {
+    /* 31 frames and the query behind them fill the port's message queue of 32; then the 32nd frame */
+    for (u8 i = 0; i < 30; i++) {
         Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, i});
     }
+    SlaveRequest(IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 30});
     SlaveRequest(IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 31});
     std::vector<int> sent;
     for (int i = 0; i < 40; i++) {
