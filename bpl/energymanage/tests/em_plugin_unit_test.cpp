@@ -38,7 +38,9 @@ TEST(EmPluginUnitTest, TheTaskRunsAndTheBatteryGroupGetsItsManager)
         [&] { return unit.RunProgram({"debugging", "ivra", "t"}, &output) == 0; }, zevtest::kEventuallyLimitMs, 50))
         << output;
     EXPECT_NE(std::string::npos, output.find("ENERGYMANAGEPLUG")) << output;
-    ASSERT_TRUE(unit.WaitFor("BGM:")) << unit.RunLog();
+    /* the console may show the lines a moment before the run log holds them */
+    ASSERT_TRUE(unit.WaitForInRunLog("BGM:", 0, zevtest::kEventuallyLimitMs)) << unit.RunLog();
+    EXPECT_TRUE(unit.WaitForInRunLog(" BE:", 0, zevtest::kEventuallyLimitMs)) << unit.RunLog();
     std::string log = unit.RunLog();
     EXPECT_NE(std::string::npos, log.find(":ENERGYMANAGEPLUG")) << log;
     EXPECT_NE(std::string::npos, log.find("Reg ")) << log;
