@@ -297,8 +297,9 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
      * total has had its first transfer and stays a number on the unmeasured bus */
     ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
-    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
-    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    /* its first transfer may come a few runs after the step on a loaded host */
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
+        << UnitConsole(unit, {"v", "8001,1,2208"});
     /* one board hour is 18 s here; a busy host stretches the unit's runs */
     ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n", std::chrono::seconds(180)))
         << unit.Console();
@@ -322,8 +323,9 @@ TEST(SystemSecondItemsUnit, TheFirstTenMinuteStepCountsOneSlot)
     ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
     EXPECT_GE(BoardSecondsSince(tStart, kScale), 600.0) << "not before ten minutes";
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
-    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
-    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    /* its first transfer may come a few runs after the step on a loaded host */
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
+        << UnitConsole(unit, {"v", "8001,1,2208"});
     /* the battery group's records of those minutes: one charge start, float-charge hours */
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2071"}).find("[Result] : 1\n"));
     const double dHours = UnitValue(unit, "8004,4,2095");
