@@ -209,22 +209,12 @@ public:
         memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
         (void)m_pManager->GetMsgProcess().ProcMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
-        std::vector<Reply> replies;
-        MsgHead *pstAnswer = nullptr;
-        while (IVRA_MsgRecv(kLcd, &pstAnswer, 0) == 0 && pstAnswer != nullptr) {
-            Reply stReply;
-            stReply.u16Type = pstAnswer->u16MsgType;
-            stReply.u16Sequence = pstAnswer->u16Sequence;
-            stReply.payload.assign(reinterpret_cast<const char *>(IVRA_MsgPayload(pstAnswer)), pstAnswer->u16PayloadLen);
-            IVRA_MsgFree(pstAnswer);
-            replies.push_back(stReply);
-            pstAnswer = nullptr;
-        }
+        const std::vector<Reply> replies = zevtest::DrainMessages(kLcd, 0);
         if (replies.size() != 1) {
             return Reply{};
         }
-        EXPECT_EQ(u16Type, replies[0].u16Type);
-        EXPECT_EQ(0x33, replies[0].u16Sequence);
+        EXPECT_EQ(u16Type, replies[0].type);
+        EXPECT_EQ(0x33, replies[0].seq);
         return replies[0];
     }
     Reply Export(const std::string &dir, const std::string &items)

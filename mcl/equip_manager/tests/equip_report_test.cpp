@@ -28,9 +28,9 @@ TEST_F(ReportTest, OneChangeReachesEverySubscriberOnce)
         ASSERT_EQ(0, Dispatch(u16Module, IVRA_MSG_EQ_REG_TYPE_SIG, U16s({kType, 1, kSampU32}), 4));
         std::vector<Reply> replies = RecvAll(u16Module);
         ASSERT_EQ(3u, replies.size()) << "the answer and the values of both instances";
-        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, replies[0].u16Type);
+        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, replies[0].type);
         EXPECT_EQ(U16s({0}), replies[0].payload);
-        EXPECT_EQ(4, replies[1].u16Sequence);
+        EXPECT_EQ(4, replies[1].seq);
         EXPECT_EQ(U16s({kEid, 1, kSampU32, 4}) + U32(0), replies[1].payload);
         EXPECT_EQ(U16s({0x1003, 1, kSampU32, 4}) + U32(0), replies[2].payload);
     }
@@ -39,8 +39,8 @@ TEST_F(ReportTest, OneChangeReachesEverySubscriberOnce)
     const std::string report = U16s({kEid, 1, kSampU32, 4}) + U32(4321);
     for (u16 u16Module : {20, 21, 22, 24, 27}) {
         Reply stReport = Only(u16Module);
-        EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.u16Type) << u16Module;
-        EXPECT_EQ(0, stReport.u16Sequence) << u16Module;
+        EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.type) << u16Module;
+        EXPECT_EQ(0, stReport.seq) << u16Module;
         EXPECT_EQ(report, stReport.payload) << u16Module;
     }
     std::vector<Reply> both = RecvAll(26);
@@ -62,7 +62,7 @@ TEST_F(ReportTest, ATypeSubscriptionFollowsInstancesAsTheyComeAndGo)
 
     CTestEquip *pFirst = AddTestEquip(kEid);
     Reply stNew = Only(27);
-    EXPECT_EQ(0, stNew.u16Sequence);
+    EXPECT_EQ(0, stNew.seq);
     EXPECT_EQ(U16s({kEid, 2, kSetU32, 4}) + U32(10) + U16s({kSampU8, 4}) + U32(0), stNew.payload);
 
     ASSERT_EQ(0, Dispatch(21, IVRA_MSG_EQ_REG_EQUIP_SIG, U16s({kEid, 1, kSetU32})));

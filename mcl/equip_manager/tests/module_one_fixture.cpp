@@ -150,30 +150,6 @@ void ModuleOneTest::Post(u16 u16Src, u16 u16Type, const std::string &payload, u1
     ASSERT_EQ(0, m_pManager->ProcMsgQueue());
 }
 
-bool ModuleOneTest::Recv(u16 u16Module, Reply *pstReply)
-{
-    MsgHead *pstMsg = nullptr;
-    if (IVRA_MsgRecv(u16Module, &pstMsg, 0) != 0 || pstMsg == nullptr) {
-        return false;
-    }
-    pstReply->u16Src = pstMsg->u16SrcModule;
-    pstReply->u16Type = pstMsg->u16MsgType;
-    pstReply->u16Sequence = pstMsg->u16Sequence;
-    pstReply->payload.assign(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen);
-    IVRA_MsgFree(pstMsg);
-    return true;
-}
-
-std::vector<Reply> ModuleOneTest::RecvAll(u16 u16Module)
-{
-    std::vector<Reply> replies;
-    Reply stReply;
-    while (Recv(u16Module, &stReply)) {
-        replies.push_back(stReply);
-    }
-    return replies;
-}
-
 Reply ModuleOneTest::Only(u16 u16Module)
 {
     std::vector<Reply> replies = RecvAll(u16Module);
