@@ -7,6 +7,7 @@
 #include "mcl_manager.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace almtest {
 
@@ -77,8 +78,7 @@ std::vector<std::string> AlarmFiles()
 void AlarmFixture::SetUp()
 {
     BoardTest::SetUp();
-    ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-    IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+    ASSERT_TRUE(zevtest::OpenRunLog(1));
     ASSERT_EQ(0u, IVRA_MsgManagerInit());
     const u32 u32Task = ClientTask();
     ASSERT_NE(0u, u32Task);

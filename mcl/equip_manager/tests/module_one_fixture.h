@@ -23,6 +23,7 @@
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
 #include "messages.h"
+#include "run_log.h"
 #include "test_model.h"
 
 namespace eqmtest {
@@ -91,7 +92,7 @@ public:
     std::vector<Told> m_told;
 };
 
-class ModuleOneTest : public zevtest::BoardTest {
+class ModuleOneTest : public zevtest::BoardTest, protected zevtest::LogReading {
 protected:
     static constexpr u16 kClients[] = {20, 21, 22, 24, 26, 27, 28, 29, 30, 31, 32, 41, 54};
 
@@ -113,8 +114,6 @@ protected:
     void RemoveEquip(CIvraEquipmentBase *pEquip);
     /* Runs the data-block ticks of one equipment (as the periodic step does before its run). */
     static void Ticks(CIvraEquipmentBase *pEquip, u32 u32Count);
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
-    size_t CountInLog(const std::string &text) const;
 
     CIvraEquipManager *m_pManager = nullptr;
     std::vector<std::unique_ptr<CIvraEquipmentBase>> m_equips;

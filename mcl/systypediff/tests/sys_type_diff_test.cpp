@@ -19,10 +19,13 @@
 #include "ivra_log.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
+#include "run_log.h"
 #include "sys_type_test_util.h"
 #include "test_model.h"
 
 namespace systypetest {
+
+using zevtest::RunLog;
 namespace {
 
 using eqmtest::kType;
@@ -107,8 +110,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0, BRD_MkdirAll("/mnt/log/bin", 0755));
         ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&m_pDiff, 0));
     }
@@ -139,7 +141,6 @@ protected:
         memcpy(&u32Value, pValue, sizeof(u32Value));
         return u32Value;
     }
-    std::string RunLog() const { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CIvraSysTypeDiff *m_pDiff = nullptr;
     CTestStorage m_storage;
