@@ -15,8 +15,11 @@
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
 {
@@ -87,8 +90,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
     }
     void TearDown() override
@@ -101,7 +103,7 @@ protected:
 TEST_F(ProductWrappersTest, PortInitLogsEveryFamilyInOrder)
 {
     ASSERT_EQ(0, IVRA_PortInit());
-    std::string log = zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    std::string log = RunLog();
     size_t at = 0;
     for (const char *pszLine : {"PortCanInitOK", "PortModbusInitOK", "PortYdnInitOK", "PortMspInitOK", "PortBinAdpInitOK",
                                 "PortYdnAdpInitOK", "PortTcpBinInitOK", "PortMgrInitOK"}) {
