@@ -1,7 +1,8 @@
 /*
  * The system and battery controls in a running sitectl on a fresh board:
  * the temperature-cycle battery label, the monitoring board's label, the CAN
- * device supervision and the battery contactor's pulse train.
+ * device supervision, the polling of the CAN device of the device simulator
+ * and the battery contactor's pulse train.
  */
 #include <gtest/gtest.h>
 
@@ -10,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+
 #include <unistd.h>
 
 #include "eventually.h"
+#include "child_process.h"
 #include "unit_runner.h"
 
 namespace {
@@ -41,6 +46,17 @@ protected:
     }
     zevtest::UnitRun m_unit{kScale};
 };
+
+/* The lines of a file (none when it cannot be read). */
+std::vector<std::string> Lines(const std::string &path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
 using ControlsUnit = UnitAtScale<100>;
 /* board time as the wall clock, so that the simulated devices' file writes do not stretch the runs' spacing */
 using ControlsUnitSlow = UnitAtScale<1>;
@@ -83,6 +99,55 @@ TEST_F(ControlsUnit, AnEnabledCanDeviceThatNeverAnswersIsMarkedLost)
     EXPECT_NE(std::string::npos, set.find("Set Sig Val OK!")) << set;
     ASSERT_TRUE(WaitOutput({"v", "8001,1,1240"}, "[Result] : 1\n")) << Console({"v", "8001,1,1240"});
     EXPECT_NE(std::string::npos, m_unit.RunLog().find("EQ_SYS: set Vlan 0 0 5"));
+}
+
+TEST_F(ControlsUnit, TheCanDeviceThatAnswersTheProbeIsPolledWithReadBQueryAndReadA)
+{
+    /* the load-current device of the device simulator at address 25 on the unit's bus */
+    const std::string tool = std::string(ZEV_BIN_DIR) + "/devsim";
+    const std::string trace = m_unit.HostPath("/sim/devsim.trace");
+    const pid_t pid = zevtest::SpawnChild(tool, {tool, "--board", m_unit.Root(), "--trace", trace, "can-load@can0:25,value=12.5"});
+    ASSERT_GT(pid, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop()
+        {
+            (void)kill(pid, SIGTERM);
+            (void)zevtest::WaitChild(pid, 10000);
+        }
+    } stStop{pid};
+    Start();
+    const std::string set = Console({"a", "8001,1,2447,0,1"});
+    EXPECT_NE(std::string::npos, set.find("Set Sig Val OK!")) << set;
+    /* the value of the query's answer (signal code 201) */
+    ASSERT_TRUE(WaitOutput({"v", "8001,1,1260"}, "[Result] : 12.5")) << Console({"v", "8001,1,1260"});
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,1240"}).find("[Result] : 0\n"));
+    /* protocol 0x10, address 25: the unit's frames carry flag bit 7, the device's do not */
+    const std::vector<std::string> lines = Lines(trace);
+    size_t uAnswer = lines.size();
+    for (size_t i = 0; i < lines.size() && uAnswer == lines.size(); ++i) {
+        if (lines[i].find(" can0 D 0819407E 8 0000000000000000") != std::string::npos) {
+            uAnswer = i;
+        }
+    }
+    ASSERT_LT(uAnswer, lines.size()) << "the device answered a probe";
+    bool bProbed = false;
+    for (size_t i = 0; i < uAnswer; ++i) {
+        bProbed = bProbed || lines[i].find(" can0 U 081940FE 0") != std::string::npos;
+    }
+    EXPECT_TRUE(bProbed) << "the probe 0x40 came first";
+    /* after the answer, the frames to 25 other than probes: read B, the query, read A */
+    std::vector<std::string> polls;
+    for (size_t i = uAnswer + 1; i < lines.size() && polls.size() < 3; ++i) {
+        const size_t uAt = lines[i].find(" can0 U 0819");
+        if (uAt != std::string::npos && lines[i].compare(uAt + 12, 2, "40") != 0) {
+            polls.push_back(lines[i].substr(uAt + 8));
+        }
+    }
+    ASSERT_EQ(3u, polls.size());
+    EXPECT_EQ("081981FE 8 01B7000100000000", polls[0]);
+    EXPECT_EQ("081942FE 0", polls[1]);
+    EXPECT_EQ("081981FE 8 01B8000100000000", polls[2]);
 }
 
 TEST_F(ControlsUnitSlow, TheContactorsClosePulsesLastOneSecondEveryTwo)
