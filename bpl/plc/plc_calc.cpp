@@ -327,13 +327,16 @@ void CPlcCalc::ReportRelays()
     (void)PlcPost(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, 0, au8, u16Len);
 }
 
-void CPlcCalc::ReleaseRelay(u32 u32DevId)
+void CPlcCalc::ReleaseRelay(u32 u32DevId, u16 u16CmdId)
 {
     const s32 s32Row = RowOf(u32DevId);
     if (s32Row < 0) {
         return;
     }
     PlcRelay &stRelay = m_pstRelays[s32Row];
+    if (stRelay.u16Owner != 0 && stRelay.u16Owner != u16CmdId) {
+        return;   /* a command waiting for the relay has nothing to give back */
+    }
     if (stRelay.s16IoState == PLC_IO_STATE_HELD) {
         stRelay.u8Commanded = 0;
         if (u32DevId != 0) {

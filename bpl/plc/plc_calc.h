@@ -83,8 +83,9 @@ public:
     /* Writes every held relay at its commanded level, then reports them. */
     void DriveRelays();
     void ReportRelays();
-    /* Lets a command's relay go: inactive, report and 0x0165 when held, the owner cleared. */
-    void ReleaseRelay(u32 u32DevId);
+    /* Lets a command's relay go: inactive, report and 0x0165 when held, the
+     * owner cleared. A relay another command owns is left as it is. */
+    void ReleaseRelay(u32 u32DevId, u16 u16CmdId);
     /* The function went off: every held relay inactive, reported, unowned. */
     void ReleaseAll();
     /* Every tick with the function on: apply again for owned relays still free. */

@@ -195,7 +195,7 @@ void CPlcMsg::CmdModify(const MsgHead *pstReq)
     }
     if (pCmd->u16OutType == PLC_OUTPUT_TYPE_DO &&
         (stParsed.u16OutType != PLC_OUTPUT_TYPE_DO || stParsed.u32OutIndex != pCmd->u32OutIndex)) {
-        m_calc.ReleaseRelay(pCmd->u32OutIndex);
+        m_calc.ReleaseRelay(pCmd->u32OutIndex, pCmd->u16Id);
     }
     if (stParsed.stIn1.u16Type != pCmd->stIn1.u16Type || stParsed.stIn1.u32Param != pCmd->stIn1.u32Param ||
         stParsed.stIn1.u16SigId != pCmd->stIn1.u16SigId) {
@@ -231,7 +231,7 @@ void CPlcMsg::CmdDelete(const MsgHead *pstReq)
         return;
     }
     if (pCmd->u16OutType == PLC_OUTPUT_TYPE_DO) {
-        m_calc.ReleaseRelay(pCmd->u32OutIndex);
+        m_calc.ReleaseRelay(pCmd->u32OutIndex, pCmd->u16Id);
     }
     CheckAll(PLC_CHECK_REGISTER | PLC_CHECK_OUTPUT);
     (void)m_ids.Free(pCmd->u16Id);
@@ -372,7 +372,7 @@ void CPlcMsg::CmdEnable(const MsgHead *pstReq)
     pCmd->u16Flags = static_cast<u16>(bNow ? (pCmd->u16Flags | PLC_FLAG_ENABLED) : (pCmd->u16Flags & ~PLC_FLAG_ENABLED));
     if (bWas && !bNow) {
         if (pCmd->u16OutType == PLC_OUTPUT_TYPE_DO) {
-            m_calc.ReleaseRelay(pCmd->u32OutIndex);
+            m_calc.ReleaseRelay(pCmd->u32OutIndex, pCmd->u16Id);
         }
         if (pCmd->u16LogicType == PLC_LOGIC_TYPE_DELAY) {
             PlcFreeDelay(pCmd->pDelay);

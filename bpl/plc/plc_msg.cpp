@@ -35,7 +35,7 @@ CPlcMsg::~CPlcMsg()
 
 void CPlcMsg::ReleaseHook(PlcCmd *pCmd, void *pArg)
 {
-    static_cast<CPlcMsg *>(pArg)->m_calc.ReleaseRelay(pCmd->u32OutIndex);
+    static_cast<CPlcMsg *>(pArg)->m_calc.ReleaseRelay(pCmd->u32OutIndex, pCmd->u16Id);
 }
 
 void CPlcMsg::DropAll()

@@ -658,6 +658,13 @@ TEST_F(PlcPluginTest, RelaysAreHeldDrivenAndReleased)
         bReported = bReported || set == Str(report);
     }
     EXPECT_TRUE(bReported) << "the relay's level reported as 0x2393";
+    /* the waiting command goes: the owner keeps its relay */
+    ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_DELETE, U16s({2}))));
+    EXPECT_EQ(4u, Mode(0xBF02));
+    g_writes.clear();
+    Tick();
+    ASSERT_FALSE(g_writes.empty());
+    EXPECT_EQ(0u, g_writes.back().u8Level) << "still active";
     /* function off: driven inactive (level 1), reported, released */
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({0}))));
     g_writes.clear();
