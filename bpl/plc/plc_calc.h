@@ -101,6 +101,8 @@ public:
     void RebuildConfigured(const CPlcCmdList &list);
     void AdvanceAlarms();
     void ReportAlarms();
+    /* The system equipment came (again): the next 19 reports go out whatever they hold. */
+    void RearmAlarmReports() { m_u16Reports = 0; }
     /* 0x141, 0x147 and 0x142 for a command added with custom alarm output n. */
     void SendAlarmSettings(u32 u32Alarm);
     u32 ConfiguredWord() const { return m_u32Configured; }

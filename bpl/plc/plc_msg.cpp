@@ -162,9 +162,19 @@ void CPlcMsg::OnSystemMsg(const MsgHead *pstMsg)
     case IVRA_MSG_EQ_REG_EQUIP_CHANGE:
         m_eval.OnEquipList(pstMsg);
         break;
-    case IVRA_MSG_EQ_EQUIP_CHANGE:
+    case IVRA_MSG_EQ_EQUIP_CHANGE: {
+        /* words reported before the system equipment existed were lost */
+        CPayloadReader reader(pstMsg);
+        u16 u16Added = 0;
+        u16 u16TypeId = 0;
+        u16 u16EquipId = 0;
+        if (reader.GetU16(&u16Added) && reader.GetU16(&u16TypeId) && reader.GetU16(&u16EquipId) && u16Added == 1 &&
+            u16TypeId == m_stParams.u16EquipTypeId && u16EquipId == m_stParams.u16EquipId) {
+            m_calc.RearmAlarmReports();
+        }
         m_eval.OnEquipChange(pstMsg);
         break;
+    }
     case IVRA_MSG_EQ_GET_SIG_VALUES:
         if (m_eval.OnSigValues(pstMsg, m_list) && m_u16FuncEnable != 0) {
             Evaluate();

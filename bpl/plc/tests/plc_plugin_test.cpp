@@ -877,6 +877,12 @@ TEST_F(PlcCycleTest, CustomAlarmWordsAreReportedNineteenTimesThenOnChange)
     ASSERT_EQ(1u, sets.size()) << "the change is reported";
     EXPECT_EQ(0u, zevtest::U32At(sets[0], 16)) << "the disabled command sets no bit";
     EXPECT_EQ(1u << 17, zevtest::U32At(sets[0], 8)) << "still configured";
+    /* a system equipment that comes late gets the words again */
+    Tick();
+    EXPECT_TRUE(Sent(IVRA_MSG_EQ_SET_SIG).empty());
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EQUIP_CHANGE, U16s({1, 0x8001, 1}));
+    Tick();
+    EXPECT_EQ(1u, Sent(IVRA_MSG_EQ_SET_SIG).size());
 }
 
 TEST_F(PlcCycleTest, ADelayByAFloatConstantUsesItsBitPatternAsSeconds)
