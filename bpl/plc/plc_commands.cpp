@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr u16 kListEntry = 48;
-constexpr u16 kListStride = 52;
+constexpr u16 kListStride = 52;   /* 48 bytes of an entry; the answer ends in 4 zero bytes per entry */
 constexpr u16 kImportRefused = 2;
 
 /* The input entry of the list answer (12 bytes). */
@@ -124,7 +123,6 @@ void CPlcMsg::CmdList(const MsgHead *pstReq)
         IVRA_PutU16LE(static_cast<u16>((u32Type & 0xFFu) << 8 | (u16Decimals & 0xFFu)), &pu8);
         IVRA_PutU32LE(u32Value, &pu8);
     }
-    static_assert(kListEntry == 48, "a list entry is 48 bytes, the answer's tail carries 4 zero bytes per entry");
     Answer(pstReq, pu8Out, static_cast<u16>(u32Len));
     delete[] pu8Out;
 }
