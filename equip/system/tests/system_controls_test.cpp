@@ -28,6 +28,7 @@
 #include "ivra_msg_types.h"
 #include "ivra_sys_type_diff.h"
 #include "mcl_manager.h"
+#include "messages.h"
 #include "model_fixture.h"
 #include "net_namespace.h"
 #include "system_diesel_import.h"
@@ -111,32 +112,10 @@ protected:
         DRV_CfgResetForTest();
         ModelTest::TearDown();
     }
-    static void Drain(u16 u16Module)
-    {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    /* The messages a module received: {type; payload}. */
-    struct Got {
-        u16 u16Type;
-        u16 u16Src;
-        std::string payload;
-    };
-    static std::vector<Got> Received(u16 u16Module)
-    {
-        std::vector<Got> out;
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16SrcModule,
-                           std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-        return out;
-    }
+    static void Drain(u16 u16Module) { (void)zevtest::DrainMessages(u16Module, 0); }
+    /* The messages a module received. */
+    using Got = zevtest::Reply;
+    static std::vector<Got> Received(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
     /* Posts a set request of the blocks from the module; true when it was answered as accepted. */
     bool Request(u16 u16From, std::initializer_list<std::string> blocks)
     {
@@ -154,7 +133,7 @@ protected:
         IVRA_MsgFree(pstMsg);
         std::vector<Got> replies = Received(u16From);
         for (const Got &g : replies) {
-            if (g.u16Type == IVRA_MSG_EQ_SET_SIG) {
+            if (g.type == IVRA_MSG_EQ_SET_SIG) {
                 /* accepted: {0; equipment; n; per signal {id; 1}} */
                 return g.payload.size() > 2 && g.payload[0] == 0 && g.payload[1] == 0 &&
                        g.payload.find(std::string("\x00\x00", 2), 6) == std::string::npos;
@@ -340,8 +319,8 @@ TEST_F(SystemControlsTest, SystemTypeSelectionResetsTheConfigurationAndRestarts)
     EXPECT_EQ(1, pDiff->GetCurTypeIndex());
     const std::vector<Got> port = Received(IVRA_MODULE_PORT_MANAGER);
     ASSERT_EQ(1u, port.size());
-    EXPECT_EQ(IVRA_MSG_PORT_RESTORE_DEFAULT, port[0].u16Type);
-    EXPECT_EQ(IVRA_MODULE_ANONYMOUS, port[0].u16Src);
+    EXPECT_EQ(IVRA_MSG_PORT_RESTORE_DEFAULT, port[0].type);
+    EXPECT_EQ(IVRA_MODULE_ANONYMOUS, port[0].src);
     EXPECT_EQ(1, CSystemEquipment::s_u8RestartPending);
     EXPECT_TRUE(Logged("EQ_SYS: ========waitting monitor reset src id 0x14========"));
 }

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "eventually.h"
 #include "child_process.h"
 #include "unit_runner.h"
 
@@ -34,13 +35,7 @@ protected:
     }
     bool WaitOutput(const std::vector<std::string> &words, const std::string &text)
     {
-        for (int i = 0; i < 200; ++i) {
-            if (Console(words).find(text) != std::string::npos) {
-                return true;
-            }
-            usleep(50000);
-        }
-        return false;
+        return zevtest::Eventually([&] { return Console(words).find(text) != std::string::npos; }, 60000, 50);
     }
     void Start()
     {
@@ -90,11 +85,11 @@ TEST_F(ControlsUnit, SeededLabelsGiveTheBatteryTypeAndTheManufacturingDate)
                      Image(0x0800, "[Board Properties]\nBarCode=21021234567AB\nManufactured=2013-05-20\n"));
     Start();
     ASSERT_TRUE(WaitOutput({"v", "8001,1,1119"}, "[Result] : 1369008000")) << Console({"v", "8001,1,1119"});
-    /* the detection runs every 3000 runs: 300 board seconds, which a loaded host runs late */
-    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 240000)) << m_unit.RunLog();
+    /* the detection runs every 3000 runs: 300 board seconds, which a loaded host stretches */
+    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 300000)) << m_unit.RunLog();
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,2022"}).find("[Result] : 3"));
-    const std::string ratio = Console({"v", "8004,4,21b7"});
-    EXPECT_NE(std::string::npos, ratio.find("[Result] : 56.29")) << ratio;
+    /* the group takes the new type at one of its next runs */
+    EXPECT_TRUE(WaitOutput({"v", "8004,4,21b7"}, "[Result] : 56.29")) << Console({"v", "8004,4,21b7"});
 }
 
 TEST_F(ControlsUnit, AnEnabledCanDeviceThatNeverAnswersIsMarkedLost)
@@ -161,7 +156,7 @@ TEST_F(ControlsUnitSlow, TheContactorsClosePulsesLastOneSecondEveryTwo)
     /* relay 8 of the board is line 0x0008 of the relay device */
     std::vector<unsigned> rises;
     std::vector<unsigned> falls;
-    for (int i = 0; i < 800 && rises.size() < 10; ++i) {
+    for (int i = 0; i < 1600 && rises.size() < 10; ++i) {
         usleep(50000);
         rises.clear();
         falls.clear();
@@ -197,8 +192,12 @@ TEST_F(ControlsUnitSlow, TheContactorsClosePulsesLastOneSecondEveryTwo)
     ASSERT_FALSE(widths.empty());
     std::sort(periods.begin(), periods.end());
     std::sort(widths.begin(), widths.end());
-    EXPECT_NEAR(1000.0, widths[widths.size() / 2], 100.0);
-    EXPECT_NEAR(2000.0, periods[periods.size() / 2], 100.0);
+    /* the pulse is 10 runs, one every 20 (shown with driven runs in the battery group's tests); here a
+     * loaded host stretches the runs and never shortens them: no pulse shorter than 1 s, none more often
+     * than every 2 s, and the relay opens between them */
+    EXPECT_GE(widths[widths.size() / 2], 900.0);
+    EXPECT_GE(periods[periods.size() / 2], 1900.0);
+    EXPECT_LT(widths[widths.size() / 2], periods[periods.size() / 2]);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ protected:
         std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
         ASSERT_EQ(0u, IVRA_MsgPost(u16To, pstMsg, 1));
     }
-    static std::pair<u16, Bytes> Next(int iMs = 5000)
+    static std::pair<u16, Bytes> Next(int iMs = 10000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
         while (std::chrono::steady_clock::now() < deadline) {

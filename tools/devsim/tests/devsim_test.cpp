@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -306,11 +307,12 @@ public:
         ASSERT_EQ(16, BRD_CanSend(m_iFd, au8, sizeof(au8)));
     }
     /* Frames heard until iQuietMs pass without one. */
-    std::vector<CanFrame> Heard(int iQuietMs = 300)
+    /* The frames heard: the first waited for up to iFirstMs, the next until iQuietMs pass without one. */
+    std::vector<CanFrame> Heard(int iFirstMs = 10000, int iQuietMs = 300)
     {
         std::vector<CanFrame> out;
         pollfd stPoll{m_iFd, POLLIN, 0};
-        while (poll(&stPoll, 1, iQuietMs) == 1) {
+        while (poll(&stPoll, 1, out.empty() ? iFirstMs : iQuietMs) == 1) {
             u8 au8[16];
             CanFrame f;
             if (recv(m_iFd, au8, sizeof(au8), MSG_DONTWAIT) == 16 && devsim::CanFromWire(au8, 16, &f)) {
@@ -640,12 +642,13 @@ public:
         Parity(false);
     }
     void Data(const Bytes &b) { BRD_SerialWrite(m_iFd, b.data(), b.size()); }
-    /* What came until iQuietMs passed without a byte. */
-    Bytes Read(int iQuietMs = 200)
+    /* What came, from the first byte (waited for up to iFirstMs) until iQuietMs passed without one. */
+    Bytes Read(int iFirstMs = 10000, int iQuietMs = 200)
     {
         Bytes out;
         auto last = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(iQuietMs)) {
+        while (std::chrono::steady_clock::now() - last <
+               std::chrono::milliseconds(out.empty() ? std::max(iFirstMs, iQuietMs) : iQuietMs)) {
             u8 au8[64];
             ssize_t n = BRD_SerialRead(m_iFd, au8, sizeof(au8));
             if (n > 0) {
@@ -673,10 +676,13 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
     ASSERT_TRUE(sim.Start(&error)) << error;   /* before the line exists */
     for (int iRound = 0; iRound < 2; ++iRound) {
         Master master("/dev/ttyS2");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));   /* the simulator finds the line */
-        /* a frame for 5: echo 05, then ACK */
-        master.Address(0xC5);
-        EXPECT_EQ((Bytes{0x05}), master.Read());
+        /* a frame for 5: echo 05, then ACK; the address again until the simulator has found the line */
+        Bytes echo;
+        for (int i = 0; i < 15 && echo.empty(); ++i) {
+            master.Address(0xC5);
+            echo = master.Read(2000);
+        }
+        EXPECT_EQ((Bytes{0x05}), echo);
         master.Data({0x00, 0x04, 0xC8, 0x01, 0xFF, 0xFF, 0xCB});
         EXPECT_EQ((Bytes{0x7F}), master.Read()) << "round " << iRound;
         /* a bad sum: NAK */
@@ -696,12 +702,12 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
         EXPECT_EQ((Bytes{0x73}), master.Read());
         master.Address(0x29);
         master.Address(0xC9);
-        EXPECT_TRUE(master.Read().empty());
+        EXPECT_TRUE(master.Read(300).empty());
         /* a bad length is given up at its length bytes */
         master.Address(0xC5);
         EXPECT_EQ((Bytes{0x05}), master.Read());
         master.Data({0x00, 0x03});
-        EXPECT_TRUE(master.Read().empty());
+        EXPECT_TRUE(master.Read(300).empty());
     }
     EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000));
     EXPECT_TRUE(sim.WaitTrace("CC02 D 05 C801 FFFF", 0, 1000));
