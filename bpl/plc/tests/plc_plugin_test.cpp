@@ -23,11 +23,13 @@
 #include "messages.h"
 #include "plc_msg.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
 
 using zevtest::Bytes;
 using zevtest::Reply;
+using zevtest::RunLog;
 
 constexpr u16 kSys = 0x8001;
 constexpr u16 kSensorType = 0x8077;   /* a type whose signals the registry lists */
@@ -152,8 +154,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -289,7 +290,6 @@ protected:
     }
 
     std::string File() const { return zevtest::ReadBoardFile(IVRA_PLC_CFG_PATH); }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
     std::string List() { return Request(IVRA_MSG_PLC_LIST, {}); }
 
     CPlcMsg *m_pMsg = nullptr;
