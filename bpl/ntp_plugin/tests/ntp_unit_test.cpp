@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "ntp_peers.h"
 #include "time_settings_file.h"
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -71,9 +73,15 @@ TEST(NtpUnitTest, UnitClockFollowsARealNtpServer)
     }
     EXPECT_LT(llDiff, 120) << "the unit's clock took the server's time; saved " << u32Saved << "\n" << unit.RunLog();
     EXPECT_GT(llDiff, -120);
-    /* and so did its RTC: read back at the next start, it is no longer years ahead */
-    std::string rtc = unit.ReadFile("/dev/rtc0");
-    EXPECT_LT(std::stoll(rtc), (static_cast<long long>(u32Ahead) - llHostNow) / 2) << rtc;
+    /* and so did its RTC: read back at the next start, it is no longer years ahead (it is written after
+     * the saved time, a moment later on a busy host) */
+    std::string rtc;
+    EXPECT_TRUE(zevtest::Eventually([&] {
+        rtc = unit.ReadFile("/dev/rtc0");
+        char *pszEnd = nullptr;
+        const long long llRtc = strtoll(rtc.c_str(), &pszEnd, 10);
+        return pszEnd != rtc.c_str() && llRtc < (static_cast<long long>(u32Ahead) - llHostNow) / 2;
+    })) << rtc;
     unit.Stop();
     chrony.Stop();
 }
