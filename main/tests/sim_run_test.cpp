@@ -83,9 +83,11 @@ int RunLoop(const zevtest::UnitRun &board, const std::string &limit, const std::
 TEST(SimRunTest, TimeLimitEndsTheRunWithStatusZero)
 {
     zevtest::UnitRun board;
+    const auto tStart = std::chrono::steady_clock::now();
     ASSERT_EQ(0, RunLoop(board, "3", "", 60000)) << board.ReadFile("/sim/loop.log");
-    /* it ran until the limit ended it (how far its start got in 3 s is the host's: a loaded one may be slow) */
-    EXPECT_NE(std::string::npos, board.RunLog().find("==============System Start")) << "the unit ran until the limit";
+    /* it ran until the limit ended it: never shorter than the limit (how far its start got in those 3 s
+     * is the host's, a loaded one may not even have written its first log line) */
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(3)) << "the unit ran until the limit";
     EXPECT_NE(std::string::npos, board.ReadFile("/sim/loop.log").find("the time limit of 3 s ended the run"));
     EXPECT_FALSE(board.FileExists("/sim/ns.pid"));
     EXPECT_FALSE(board.FileExists("/sim/limit.reached"));

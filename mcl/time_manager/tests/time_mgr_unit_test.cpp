@@ -27,6 +27,8 @@ TEST(TimeMgrUnitTest, NewBoardRunsOnItsRtcInBeijingTimeAndSavesTheTime)
     unit.WriteFile("/dev/rtc0", std::to_string(static_cast<long long>(u32Rtc) - time(nullptr)) + "\n");
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    /* the console has the line first; the log task writes the file a moment later */
+    ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", 0, 60000)) << unit.RunLog();
     /* log lines carry local time: the RTC's hour plus eight */
     std::string log = unit.RunLog();
     size_t at = log.find("[SYSTEM_INIT] Success...");
