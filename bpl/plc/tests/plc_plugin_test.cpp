@@ -907,6 +907,19 @@ TEST_F(PlcCycleTest, ADelayByAFloatConstantUsesItsBitPatternAsSeconds)
      * recorded at the next and read back once it is 3 s old */
     const std::vector<u32> expected = {0xDEADu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 1u};
     EXPECT_EQ(expected, values);
+    /* disabling the DELAY command frees its history; enabled again it starts empty */
+    const PlcCmd *pDelay = m_pMsg->Commands().Head()->pNext;
+    ASSERT_NE(nullptr, pDelay->pDelay);
+    ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({2, 1}))));
+    EXPECT_EQ(nullptr, pDelay->pDelay);
+    ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({2, 0}))));
+    Tick();
+    ASSERT_NE(nullptr, pDelay->pDelay);
+    ASSERT_EQ(1u, pDelay->pDelay->u16Count);
+    EXPECT_EQ(m_u32Tick, pDelay->pDelay->pstSamples[pDelay->pDelay->u16Tail].u32Tick) << "a sample of this tick only";
+    PlcRegister stReg;
+    ASSERT_EQ(0u, m_pMsg->Calc().RegRead(59, &stReg));
+    EXPECT_EQ(0xFFFFFFFFu, stReg.u32Value) << "the young history gives the invalid marker again";
 }
 
 }  // namespace
