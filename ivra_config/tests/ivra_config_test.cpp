@@ -15,8 +15,11 @@
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
 {
@@ -117,8 +120,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
     }
     void TearDown() override
@@ -131,7 +133,7 @@ protected:
 TEST_F(ProductWrappersTest, PortInitLogsEveryFamilyInOrder)
 {
     ASSERT_EQ(0, IVRA_PortInit());
-    std::string log = zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    std::string log = RunLog();
     size_t at = 0;
     for (const char *pszLine : {"PortCanInitOK", "PortModbusInitOK", "PortYdnInitOK", "PortMspInitOK", "PortBinAdpInitOK",
                                 "PortYdnAdpInitOK", "PortTcpBinInitOK", "PortMgrInitOK"}) {
@@ -160,7 +162,7 @@ TEST_F(ProductWrappersTest, EquipManagerInitRegistersTheRelaysAndTheFactoriesInO
     ASSERT_EQ(0, IVRA_EquipManagerInit());
     EXPECT_EQ(IVRA_RELAY_ROWS, GetIoResource()->GetResourceCount(1));
     CIvraEquipManager *pManager = GetEquipManager();
-    const u16 au16FirstTypes[] = {0x8001, 0x8002, 0x8004, 0x8051, 0x800B, 0x800E, 0x8022, 0x8023};
+    const u16 au16FirstTypes[] = {0x8001, 0x8002, 0x8004, 0x8051, 0x800B, 0x800E, 0x8022, 0x8023, 0x8019};
     ASSERT_EQ(sizeof(au16FirstTypes) / sizeof(au16FirstTypes[0]), pManager->GetFactoryNum());
     for (u16 i = 0; i < pManager->GetFactoryNum(); ++i) {
         u16 au16Types[8] = {0};

@@ -23,6 +23,7 @@
 #include "messages.h"
 #include "plc_msg.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
 
@@ -152,8 +153,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -289,7 +289,7 @@ protected:
     }
 
     std::string File() const { return zevtest::ReadBoardFile(IVRA_PLC_CFG_PATH); }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
+    static std::string RunLog() { return zevtest::RunLog(); }
     std::string List() { return Request(IVRA_MSG_PLC_LIST, {}); }
 
     CPlcMsg *m_pMsg = nullptr;
