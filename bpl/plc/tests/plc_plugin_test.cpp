@@ -154,7 +154,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_TRUE(zevtest::OpenRunLog(1));
+        ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -290,6 +290,7 @@ protected:
     }
 
     std::string File() const { return zevtest::ReadBoardFile(IVRA_PLC_CFG_PATH); }
+    static std::string RunLog() { return zevtest::RunLog(); }
     std::string List() { return Request(IVRA_MSG_PLC_LIST, {}); }
 
     CPlcMsg *m_pMsg = nullptr;
@@ -907,6 +908,19 @@ TEST_F(PlcCycleTest, ADelayByAFloatConstantUsesItsBitPatternAsSeconds)
      * recorded at the next and read back once it is 3 s old */
     const std::vector<u32> expected = {0xDEADu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 1u, 1u};
     EXPECT_EQ(expected, values);
+    /* disabling the DELAY command frees its history; enabled again it starts empty */
+    const PlcCmd *pDelay = m_pMsg->Commands().Head()->pNext;
+    ASSERT_NE(nullptr, pDelay->pDelay);
+    ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({2, 1}))));
+    EXPECT_EQ(nullptr, pDelay->pDelay);
+    ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({2, 0}))));
+    Tick();
+    ASSERT_NE(nullptr, pDelay->pDelay);
+    ASSERT_EQ(1u, pDelay->pDelay->u16Count);
+    EXPECT_EQ(m_u32Tick, pDelay->pDelay->pstSamples[pDelay->pDelay->u16Tail].u32Tick) << "a sample of this tick only";
+    PlcRegister stReg;
+    ASSERT_EQ(0u, m_pMsg->Calc().RegRead(59, &stReg));
+    EXPECT_EQ(0xFFFFFFFFu, stReg.u32Value) << "the young history gives the invalid marker again";
 }
 
 }  // namespace
