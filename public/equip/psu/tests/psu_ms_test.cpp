@@ -340,6 +340,31 @@ TEST_F(PsuMsTest, RatedLimitNineTimesAfterEachStartAndOnOffEvery101Runs)
     EXPECT_EQ(9u, FramesOf(PSU_MS_CMD_RATED).size());
 }
 
+TEST_F(PsuMsTest, TheLabelUploadStartsAfterTwiceTheAddressPlus30PollsAndHoldsThePolls)
+{
+    m_rects = {Rect(10)};
+    ASSERT_TRUE(ScanAll());
+    CEquipMsPsu *p = PsuAt(10);
+    ASSERT_NE(nullptr, p);
+    m_sent.clear();
+    for (u32 i = 1; i <= 50; ++i) {
+        p->ArmPoll(0xC823);
+        (void)p->Run();
+        Pump();
+        ASSERT_EQ(i, FramesOf(0xC823).size()) << "poll " << i << " is sent";
+        ASSERT_EQ(0u, U32(p, PSU_SIG_ELABEL_BUSY));
+    }
+    m_rects[0].bGone = true;
+    p->ArmPoll(0xC823);
+    (void)p->Run();
+    Pump();
+    EXPECT_EQ(50u, FramesOf(0xC823).size()) << "the 51st armed poll starts the upload and sends nothing";
+    EXPECT_EQ(1u, U32(p, PSU_SIG_ELABEL_BUSY));
+    EXPECT_EQ(1u, LogCount("SE 10 "));
+    EXPECT_EQ(0u, p->GetFailCnt());
+    EXPECT_EQ(1u, g_u32PsuElabelBusy);
+}
+
 TEST_F(PsuMsTest, VersionZeroWithAcPresentIsALoadFault)
 {
     MsRect r = Rect(7);
