@@ -1,7 +1,8 @@
 /*
  * Fuzz target: everything the device simulator reads from outside, through
  * the entries it uses: bus frames (16 bytes each) for a rectifier and an
- * allocation member on can0, line bytes for two slaves on ttyS2, and the
+ * allocation member on can0, line bytes for two slaves and a master/slave
+ * rectifier on ttyS2, and the
  * text of a device desc. Input: a mode byte (0 frames, 1 line bytes, 2 a
  * desc, else all three on halves), then the bytes. Every trace line it
  * writes must be whole: a board time, a port, a direction.
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     size_t uLen = uSize - 1;
     devsim::Simulator sim;
     if (!sim.Add("can-rect@can0:3,silent=40") || !sim.Add("can-node@can0:4,token=0x10") ||
-        !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7")) {
+        !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7") || !sim.Add("msp-rect@ttyS2:9,silent=40")) {
         __builtin_trap();
     }
     size_t uCan = (u8Mode == 0) ? uLen : (u8Mode == 1 || u8Mode == 2) ? 0 : uLen / 2;
