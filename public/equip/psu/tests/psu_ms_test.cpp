@@ -365,6 +365,23 @@ TEST_F(PsuMsTest, TheLabelUploadStartsAfterTwiceTheAddressPlus30PollsAndHoldsThe
     EXPECT_EQ(1u, g_u32PsuElabelBusy);
 }
 
+TEST_F(PsuMsTest, CurrentLimitingFollowsTheGroupCoefficient)
+{
+    m_rects = {Rect(3)};
+    ASSERT_TRUE(ScanAll());
+    CEquipMsPsu *p = PsuAt(3);
+    ASSERT_NE(nullptr, p);
+    struct Case {
+        float fCoef;
+        u32 u32Limiting;
+    };
+    for (const Case &c : {Case{99.0f, 1}, Case{100.0f, 0}, Case{50.0f, 1}, Case{121.0f, 0}}) {
+        ASSERT_EQ(0, EquipSetFloat(m_pGroup, 0x2003, c.fCoef));
+        Tick();
+        EXPECT_EQ(c.u32Limiting, U32(p, PSU_SIG_CUR_LIMITING)) << c.fCoef;
+    }
+}
+
 TEST_F(PsuMsTest, VersionZeroWithAcPresentIsALoadFault)
 {
     MsRect r = Rect(7);
