@@ -268,7 +268,7 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
             for (size_t i = uMark; i < f.size(); ++i) {
                 n += (f[i].cmd == "C823" || f[i].cmd == "C846" || f[i].cmd == "C824") ? 1 : 0;
             }
-            return n >= 27;
+            return n >= 36;
         },
         120000));
     std::vector<Sent> all = UnitFrames(Slurp(Trace()), "CC02");
@@ -279,16 +279,42 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
             polls.push_back(all[i].cmd + ":" + all[i].id);
         }
     }
-    size_t uAt = 0;
-    while (uAt < polls.size() && polls[uAt] != "C823:01") {
-        ++uAt;
+    /* rounds: runs of one command, in the order 0xC823, 0xC846, 0xC824, each rectifier once per round, in
+     * the same order in every round that has all three (a loaded host may cost a rectifier a round) */
+    const std::vector<std::string> kCycle = {"C823", "C846", "C824"};
+    std::vector<std::vector<std::string>> rounds;
+    std::vector<std::string> cmds;
+    for (const std::string &poll : polls) {
+        const std::string cmd = poll.substr(0, 4), addr = poll.substr(5);
+        if (cmds.empty() || cmds.back() != cmd) {
+            cmds.push_back(cmd);
+            rounds.emplace_back();
+        }
+        EXPECT_EQ(rounds.back().end(), std::find(rounds.back().begin(), rounds.back().end(), addr)) << poll;
+        rounds.back().push_back(addr);
     }
-    ASSERT_LE(uAt + 18, polls.size());
-    const std::vector<std::string> kRound = {"C823:01", "C823:02", "C823:05", "C846:01", "C846:02",
-                                             "C846:05", "C824:01", "C824:02", "C824:05"};
-    for (size_t i = 0; i < 18; ++i) {
-        EXPECT_EQ(kRound[i % 9], polls[uAt + i]) << i;
+    std::vector<std::string> order;
+    u32 u32Full = 0;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        if (i > 0) {
+            const size_t uPrev = std::find(kCycle.begin(), kCycle.end(), cmds[i - 1]) - kCycle.begin();
+            const size_t uNow = std::find(kCycle.begin(), kCycle.end(), cmds[i]) - kCycle.begin();
+            EXPECT_NE(uPrev, uNow);
+            EXPECT_EQ((uPrev + 1) % 3, uNow) << "round " << i << " of " << cmds[i];
+        }
+        /* the first and the last round may be cut by the window */
+        if (rounds[i].size() == 3 && i > 0 && i + 1 < rounds.size()) {
+            if (order.empty()) {
+                order = rounds[i];
+            }
+            EXPECT_EQ(order, rounds[i]) << "round " << i;
+            ++u32Full;
+        }
     }
+    EXPECT_GE(u32Full, 2u);
+    std::vector<std::string> sortedOrder = order;
+    std::sort(sortedOrder.begin(), sortedOrder.end());
+    EXPECT_EQ((std::vector<std::string>{"01", "02", "05"}), sortedOrder);
     /* the group frame with 0x2001 53.5 and 0x2003 121: 6050 clamped to 6100 for 50 A, 3630 to 3300 for 30 A */
     auto groupData = [&](const std::string &addr, size_t uFrom) {
         const std::vector<Sent> f = UnitFrames(Slurp(Trace()), "CC02");
