@@ -13,6 +13,7 @@
 
 namespace {
 constexpr u16 kSigTempCtrlEn = 0x2047;
+constexpr u16 kSigFanCtrlEn = 0x2048;
 constexpr u16 kSigSummarySysType = 0x2301;
 constexpr u16 kSigHeaterEn = 0x2101;
 constexpr u16 kSigAirCondEn = 0x2102;
@@ -20,8 +21,9 @@ constexpr u16 kTypes[] = {0x800B, 0x800C, 0x8020, 0x8021};
 }  // namespace
 
 CTcGroupFactory::CTcGroupFactory(const u32 au32Cfg[TC_FACTORY_CFG_WORDS])
-    : m_pTcSummary(nullptr), m_pHeater(nullptr), m_pAirCond(nullptr), m_u32Handle(0), m_u32SummaryCreated(0),
-      m_u32HeaterCreated(0), m_u32AirCondCreated(0), m_au32Cfg{}, m_pManager(nullptr), m_pSystem(nullptr)
+    : m_pTcSummary(nullptr), m_pFan(nullptr), m_pHeater(nullptr), m_pAirCond(nullptr), m_u32Handle(0),
+      m_u32SummaryCreated(0), m_u32FanCreated(0), m_u32HeaterCreated(0), m_u32AirCondCreated(0), m_au32Cfg{},
+      m_pManager(nullptr), m_pSystem(nullptr)
 {
     memcpy(m_au32Cfg, au32Cfg, sizeof(m_au32Cfg));
     if (QTA_HandleInitialize("Tc_factory", &m_u32Handle) != 0) {
@@ -33,6 +35,7 @@ CTcGroupFactory::CTcGroupFactory(const u32 au32Cfg[TC_FACTORY_CFG_WORDS])
 CTcGroupFactory::~CTcGroupFactory()
 {
     delete m_pTcSummary;
+    delete m_pFan;
     delete m_pHeater;
     delete m_pAirCond;
 }
@@ -55,6 +58,10 @@ u16 CTcGroupFactory::CreateEquip()
             return 1;
         }
         return 0;
+    }
+    if (m_u32FanCreated == 0 && CreateFan() != 0) {
+        LOG_TF(IVRA_LOG_ERR, "Create FanGroup Fail");
+        return 1;
     }
     if (m_u32HeaterCreated == 0 && CreateHeater() != 0) {
         LOG_TF(IVRA_LOG_ERR, "Create HeaterDevice Fail.");
@@ -79,6 +86,42 @@ CIvraEquipmentBase *CTcGroupFactory::FindSummary(const char *pszMissing)
         return nullptr;
     }
     return pSummary;
+}
+
+u16 CTcGroupFactory::CreateFan()
+{
+    if (m_pSystem == nullptr || m_pManager == nullptr) {
+        LOG_TF(IVRA_LOG_ERR, "!");
+        return 1;
+    }
+    u32 u32Enable = 0;
+    if (m_pSystem->GetSigValue(kSigFanCtrlEn, &u32Enable) != 0) {
+        LOG_TF(IVRA_LOG_ERR, "Get SYS_SET_FAN_CTRL_EN failed %%>_<%%");
+        return 1;
+    }
+    if (u32Enable == 0) {
+        return 0;
+    }
+    const EquipInfo stInfo = {TC_FAN_ID, TC_FAN_TYPE, 0, {}};
+    CFanImp *pFan = new (std::nothrow) CFanImp(&stInfo, m_u32Handle);
+    if (pFan == nullptr) {
+        LOG_TF(IVRA_LOG_ERR, "CreatFanEquip:m_pFanEquipment is NULL");
+        return 1;
+    }
+    if (pFan->Init() != 0) {
+        LOG_TF(IVRA_LOG_ERR, "CreatFanEquip ->Init Failed");
+        delete pFan;
+        return 1;
+    }
+    if (m_pManager->AddEquip(pFan) != 0) {
+        LOG_TF(IVRA_LOG_ERR, "CreatFanEquip:m_pFanEquipment->EquipRegisterInstance Failed");
+        delete pFan;
+        return 1;
+    }
+    m_pFan = pFan;
+    (void)m_pManager->SetEquipRelation(TC_FAN_ID, TC_SUMMARY_ID);
+    m_u32FanCreated = 1;
+    return 0;
 }
 
 u16 CTcGroupFactory::CreateHeater()

@@ -100,6 +100,10 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
     ClearUpload();
     if (u16EquipId != kUnitEquipId && HasEquip(u16EquipId) && u16FileType == 0) {
         m_u16SouthUpload = u16EquipId;
+        if (m_u16PlantedId == u16EquipId && m_u16PlantedLen > 0) {
+            memcpy(m_au8Upload, m_au8Planted, m_u16PlantedLen);
+            m_u16UploadLen = m_u16PlantedLen;
+        }
         return 0;
     }
     if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId)) {
@@ -138,7 +142,8 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
 u16 CSysMaintainManager::GetUploadLen(u16 u16EquipId, u16 u16FileType, u16 *pu16Length)
 {
     (void)u16FileType;
-    if (pu16Length == nullptr || u16EquipId != kUnitEquipId || !HasEquip(u16EquipId) || m_bFailed) {
+    const bool bSouth = u16EquipId != kUnitEquipId && u16EquipId == m_u16SouthUpload && m_u16UploadLen != 0xFFFF;
+    if (pu16Length == nullptr || (u16EquipId != kUnitEquipId && !bSouth) || !HasEquip(u16EquipId) || m_bFailed) {
         return 2;
     }
     *pu16Length = m_u16UploadLen;
@@ -148,10 +153,12 @@ u16 CSysMaintainManager::GetUploadLen(u16 u16EquipId, u16 u16FileType, u16 *pu16
 u16 CSysMaintainManager::GetUploadData(u16 u16EquipId, u16 u16FileType, u16 u16Length, u8 *pu8Dest)
 {
     (void)u16FileType;
-    if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId) || pu8Dest == nullptr || m_bFailed) {
+    const bool bSouth = u16EquipId != kUnitEquipId && u16EquipId == m_u16SouthUpload;
+    if ((u16EquipId != kUnitEquipId && !bSouth) || !HasEquip(u16EquipId) || pu8Dest == nullptr || m_bFailed) {
         return 2;
     }
-    if (m_u16UploadLen == 0xFFFF || m_u16UploadLen != u16Length) {
+    /* a south device's label may be taken shorter than received (the caller's buffer) */
+    if (m_u16UploadLen == 0xFFFF || (m_u16UploadLen != u16Length && !(bSouth && u16Length < m_u16UploadLen))) {
         return 1;
     }
     memcpy(pu8Dest, m_au8Upload, u16Length);

@@ -10,7 +10,8 @@
  * followed by the text. The uploads of the south devices' labels are not
  * built yet: for another maintained equipment an upload of the label (file 0)
  * starts, yet never delivers a length or data, and storing it fails, unless
- * a test planted a label for that equipment. Everything runs in "EQMTASK".
+ * a test planted a label for that equipment: then the upload delivers it (a
+ * caller may take fewer bytes than it has) and storing it stores it. Everything runs in "EQMTASK".
  */
 #ifndef IVRA_SYS_MAINTAIN_MGR_H
 #define IVRA_SYS_MAINTAIN_MGR_H

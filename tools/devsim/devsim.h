@@ -66,6 +66,25 @@
  *   a plain claim of its address keeps it (fixed, or the lower token) and
  *   claims it again, or yields to the next address of 1..8 and claims that.
  *
+ *   can-liboard@canN:A     a lithium battery board at address A on protocol 0x37,
+ *                          raw identifier layout:
+ *     S [0xE000 + A]       identity word (address item 2, data 2-3)
+ *     T [0x16580000 + A]   identity long (item 2, data 4-7): bits 22-27 year - 2000 (25),
+ *                          18-21 month (6), 0-17 serial number
+ *     switch [A]           its address switch (item 6)
+ *     volt [52.0] soc [80] soh [98] cells [3.25]  battery voltage (V), state of
+ *                          charge and of health (%), every cell's voltage (V)
+ *     0x<item>=<value>     any poll item's answer instead of the board's own
+ *                          (items 0x107, 0x108, 0x160-0x16F a float, 0x10F, 0x170,
+ *                          0x171 a u32 in data 4-7, the others in data 2-3)
+ *     silent [none]        answers the first N queries and polls, then none
+ *   It answers an address query (key 0x50) with items 1-8, poll A (key 0x40)
+ *   with items 0x102-0x10F and poll B (key 0x60) with 0x150-0x172, and keeps
+ *   the controls (key 0x80, to its address or 0) and the clock and date
+ *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
+ *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
+ *   such frame's data in hex), "0x<item>" the last control value of an item.
+ *
  * Runtime changes (Set): any key of the device; besides, can-node takes
  * "claim" (a plain claim now), "announce" (an announcement now) and
  * "address" (moves: the old address becomes the previous one, then an

@@ -12,6 +12,8 @@
 #include <deque>
 #include <map>
 
+#include "devsim_liboard.h"
+
 namespace devsim {
 
 namespace {
@@ -29,6 +31,7 @@ struct KindDef {
     bool bSerial;
     bool bNeedsAddress;
     std::vector<KeyDef> keys;
+    bool bItemKeys = false;   /* "0x<item>" keys besides */
 };
 
 std::string Fmt(const char *pszFormat, unsigned uValue)
@@ -67,6 +70,16 @@ const KindDef kKinds[] = {
         {"prev",   [](int) { return std::string("255"); }},
         {"quiet",  [](int) { return std::string("0"); }},
     }},
+    {"can-liboard", true, false, true, {
+        {"S",      [](int a) { return Fmt("0x%04X", 0xE000u + static_cast<unsigned>(a)); }},
+        {"T",      [](int a) { return Fmt("0x%08X", (1u << 28) | (25u << 22) | (6u << 18) | static_cast<unsigned>(a)); }},
+        {"switch", [](int a) { return std::to_string(a); }},
+        {"volt",   [](int) { return std::string("52.0"); }},
+        {"soc",    [](int) { return std::string("80"); }},
+        {"soh",    [](int) { return std::string("98"); }},
+        {"cells",  [](int) { return std::string("3.25"); }},
+        {"silent", [](int) { return std::string(""); }},
+    }, true},
 };
 /* clang-format on */
 
@@ -141,12 +154,23 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         }
         u32 u32Value = 0;
         double dValue = 0;
-        bool bReal = key == "volt" || key == "curr" || key == "ac" || key == "ver";
+        bool bReal = key == "volt" || key == "curr" || key == "ac" || key == "ver" || key == "cells";
         bool bGood = bReal ? ParseReal(value, &dValue) : ParseU32(value, &u32Value);
         if (!bGood && pError != nullptr) {
             *pError = "bad value of " + key + ": " + value;
         }
         return bGood;
+    }
+    u32 u32Item = 0;
+    double dValue = 0;
+    if (pKind->bItemKeys && key.compare(0, 2, "0x") == 0 && ParseU32(key, &u32Item) && u32Item <= 0xFFF) {
+        if (ParseReal(value, &dValue)) {
+            return true;
+        }
+        if (pError != nullptr) {
+            *pError = "bad value of " + key + ": " + value;
+        }
+        return false;
     }
     if (pError != nullptr) {
         *pError = "no key " + key + " for " + desc.kind;
@@ -620,6 +644,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "can-node") {
         return std::unique_ptr<Device>(new CanNode(desc));
+    }
+    if (desc.kind == "can-liboard") {
+        return MakeCanLiBoard(desc);
     }
     if (pError != nullptr) {
         *pError = "no kind " + desc.kind;

@@ -1,8 +1,8 @@
 /*
  * Run time of the unit's own temperature-control devices and the diesel
- * generator: one 100 ms run of the summary, the heater, the relay air
- * conditioner and the diesel together, over 1000 consecutive runs so that
- * their 1 s and 2 s evaluations are in the figures. Printed beside the
+ * generator: one 100 ms run of the summary, the fan group, the heater, the
+ * relay air conditioner and the diesel together, over 1000 consecutive runs
+ * so that their 1 s, 2 s and fan-control cycles are in the figures. Printed beside the
  * 100 ms cycle: the median and the 99th percentile of one run and the share
  * of the cycle they take.
  */
@@ -22,6 +22,7 @@
 #include "board.h"
 #include "diesel_sp_factory.h"
 #include "drv_dido.h"
+#include "drv_pwm.h"
 #include "equip_sig_access.h"
 #include "io_resource_mgr.h"
 #include "ivra_alarm_mgr_base.h"
@@ -57,7 +58,7 @@ struct Site {
             pManager->Init() != 0 || GetTypeEquipAlarm() == nullptr || pAlarm == nullptr ||
             pAlarm->Init(100, 100, 100, 100, 1) != 0 || CPerformanceMgr::GetInstance()->Init(s_au32Caps, 1) != 0 ||
             SystemEquip_BuildSysTypeDesc(96) != 0 || sysFactory.CreateEquip() != 0 || DRV_DoInit() != 0 ||
-            IoResourceManagerInit() != 0) {
+            IoResourceManagerInit() != 0 || DRV_GpTimerInit(GPT0_ID, 250) != 0) {
             return;
         }
         IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
@@ -67,7 +68,7 @@ struct Site {
         (void)EquipSetU32(pSystem, 0x2032, 2);
         (void)EquipSetU32(pSystem, 0x2251, 1);
         bOk = tcFactory.CreateEquip() == 0 && tcFactory.CreateEquip() == 0 && dieselFactory.CreateEquip() == 0 &&
-              tcFactory.GetSummary() != nullptr && tcFactory.GetHeater() != nullptr &&
+              tcFactory.GetSummary() != nullptr && tcFactory.GetFan() != nullptr && tcFactory.GetHeater() != nullptr &&
               tcFactory.GetAirCond() != nullptr && dieselFactory.GetEquip() != nullptr;
         if (bOk) {
             (void)EquipSetU32(tcFactory.GetAirCond(), 0x2228, 1);
@@ -101,6 +102,7 @@ void BM_TcDevicesAndDieselRun(benchmark::State &state)
         for (u32 i = 0; i < kRuns; ++i) {
             const double dStart = Now();
             (void)site.tcFactory.GetSummary()->Run();
+            (void)site.tcFactory.GetFan()->Run();
             (void)site.tcFactory.GetHeater()->Run();
             (void)site.tcFactory.GetAirCond()->Run();
             (void)site.dieselFactory.GetEquip()->Run();

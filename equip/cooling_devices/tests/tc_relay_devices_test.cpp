@@ -224,6 +224,59 @@ TEST_F(TcRelayTest, HeaterFaultInputCountsOnlyAfterFiveFreeEvaluationsAndChanges
     EXPECT_EQ(0u, U32(pHeater, 0x1007));
 }
 
+TEST_F(TcRelayTest, FaultStatusMirrorsTheFaultAlarmAfterFiveEqualEvaluations)
+{
+    MakeDevices(0, 0);
+    struct Case {
+        const char *pszName;
+        CTcRelayDevice *pDevice;
+        u16 u16Id;
+        u16 u16Alarm;
+    };
+    const Case kCases[] = {
+        {"heater", m_pFactory->GetHeater(), TC_HEATER_ID, 0x26e4},
+        {"air conditioner", m_pFactory->GetAirCond(), TC_AIRCOND_ID, 0x26e5},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        auto Evaluate = [&c]() {
+            if (c.u16Id == TC_HEATER_ID) {
+                static_cast<CHeaterImp *>(c.pDevice)->Evaluate();
+            } else {
+                static_cast<CACcondImp *>(c.pDevice)->Evaluate();
+            }
+        };
+        /* the fault input active: the alarm block raises the fault after its delay of 300 tenths */
+        SetU(c.pDevice, (c.u16Id == TC_HEATER_ID) ? 0x1007 : 0x1008, 1);
+        ASSERT_EQ(0, c.pDevice->GetData()->GetAlarmBlock().RefreshAlarms());
+        for (int i = 0; i < 299; ++i) {
+            (void)m_pAlarm->OnFilterTick();
+        }
+        ASSERT_FALSE(Active(c.u16Id, c.u16Alarm));
+        (void)m_pAlarm->OnFilterTick();
+        ASSERT_TRUE(Active(c.u16Id, c.u16Alarm));
+        for (int i = 0; i < 4; ++i) {
+            Evaluate();
+            EXPECT_NE(1u, U32(c.pDevice, 0x1009)) << i;
+        }
+        Evaluate();
+        EXPECT_EQ(1u, U32(c.pDevice, 0x1009));
+        /* the input normal: the alarm ends after 20 tenths, the status five evaluations later */
+        SetU(c.pDevice, (c.u16Id == TC_HEATER_ID) ? 0x1007 : 0x1008, 0);
+        ASSERT_EQ(0, c.pDevice->GetData()->GetAlarmBlock().RefreshAlarms());
+        for (int i = 0; i < 20; ++i) {
+            (void)m_pAlarm->OnFilterTick();
+        }
+        ASSERT_FALSE(Active(c.u16Id, c.u16Alarm));
+        for (int i = 0; i < 4; ++i) {
+            Evaluate();
+            EXPECT_EQ(1u, U32(c.pDevice, 0x1009)) << i;
+        }
+        Evaluate();
+        EXPECT_EQ(0u, U32(c.pDevice, 0x1009));
+    }
+}
+
 TEST_F(TcRelayTest, AirConditionerRelayFollowsTheSwitch)
 {
     MakeDevices(0, 5);

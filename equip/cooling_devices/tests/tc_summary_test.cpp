@@ -242,4 +242,143 @@ TEST_F(TcGroupTest, AirConditionerMissingAfterOneHundredFiftyEvaluations)
     EXPECT_EQ(1u, U32(pSummary, 0x1005));
 }
 
+/* The summary's alarms as the equipment manager evaluates its alarm block and the alarm manager's filter
+ * holds each for its delay (in tenths of a second; the filter ticks every 100 ms). */
+class TcSummaryAlarmTest : public TcGroupTest {
+protected:
+    static constexpr u16 kAlarms[] = {0x26de, 0x26df, 0x26e0, 0x26e1, 0x26e2, 0x26ee};
+    void Refresh() { ASSERT_EQ(0, m_pSummary->GetData()->GetAlarmBlock().RefreshAlarms()); }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            (void)m_pAlarm->OnFilterTick();
+        }
+    }
+    std::vector<u16> ActiveAlarms()
+    {
+        std::vector<u16> active;
+        for (u16 u16Alarm : kAlarms) {
+            if (Active(TC_SUMMARY_ID, u16Alarm)) {
+                active.push_back(u16Alarm);
+            }
+        }
+        return active;
+    }
+    /* Sensors normal and in use, 30 degrees, an air conditioner present. */
+    void Neutral()
+    {
+        SetU(m_pSummary, 0x1003, 0);
+        SetU(m_pSummary, 0x1004, 0);
+        SetF(m_pSummary, 0x1001, 30.0f);
+        SetU(m_pSummary, 0x1005, 0);
+        SetU(m_pSummary, 0x2103, 1);
+        SetU(m_pSummary, 0x2104, 1);
+        SetU(m_pSystem, 0x205d, 1);
+        SetU(m_pSystem, 0x205f, 1);
+    }
+    CTcSummaryImp *m_pSummary = nullptr;
+};
+constexpr u16 TcSummaryAlarmTest::kAlarms[];
+
+TEST_F(TcSummaryAlarmTest, EachAlarmRaisedByItsExpression)
+{
+    struct Case {
+        const char *pszName;
+        std::vector<std::pair<u16, u32>> summary;   /* u32 settings and states of the summary */
+        float fIndoor;
+        u32 u32IndoorSensorOn;   /* system 0x205d */
+        u32 u32OutdoorSensorOn;  /* system 0x205f */
+        std::vector<u16> active;
+    };
+    const Case kCases[] = {
+        {"indoor sensor missing", {{0x1003, 1}}, 30.0f, 1, 1, {0x26de}},
+        {"indoor sensor missing, not fitted in the system", {{0x1003, 1}}, 30.0f, 0, 1, {}},
+        {"indoor sensor missing, not in use", {{0x1003, 1}, {0x2103, 0}}, 30.0f, 1, 1, {}},
+        {"outdoor sensor missing", {{0x1004, 1}}, 30.0f, 1, 1, {0x26df}},
+        {"outdoor sensor missing, not fitted", {{0x1004, 1}}, 30.0f, 1, 0, {}},
+        {"indoor sensor fault", {{0x1003, 2}}, 30.0f, 1, 1, {0x26e0}},
+        {"outdoor sensor fault", {{0x1004, 2}}, 30.0f, 1, 1, {0x26e1}},
+        {"outdoor sensor fault, not in use", {{0x1004, 2}, {0x2104, 0}}, 30.0f, 1, 1, {}},
+        {"indoor at the high threshold", {}, 68.0f, 1, 1, {0x26e2}},
+        {"indoor just below it", {}, 67.0f, 1, 1, {}},
+        {"indoor high but its sensor missing", {{0x1003, 1}}, 75.0f, 1, 1, {0x26de}},
+        {"indoor high, sensor not fitted", {}, 75.0f, 0, 1, {}},
+        {"indoor high, sensor not in use", {{0x2103, 0}}, 75.0f, 1, 1, {}},
+        {"air conditioner missing", {{0x1005, 1}}, 30.0f, 1, 1, {0x26ee}},
+    };
+    m_pSummary = MakeSummary();
+    ASSERT_NE(nullptr, m_pSummary);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Neutral();
+        for (const auto &entry : c.summary) {
+            SetU(m_pSummary, entry.first, entry.second);
+        }
+        SetF(m_pSummary, 0x1001, c.fIndoor);
+        SetU(m_pSystem, 0x205d, c.u32IndoorSensorOn);
+        SetU(m_pSystem, 0x205f, c.u32OutdoorSensorOn);
+        Refresh();
+        Ticks(100);
+        EXPECT_EQ(c.active, ActiveAlarms());
+        /* back to normal: every alarm ends within its clear delay */
+        Neutral();
+        Refresh();
+        Ticks(50);
+        EXPECT_EQ(std::vector<u16>{}, ActiveAlarms());
+    }
+}
+
+TEST_F(TcSummaryAlarmTest, DelaysAndTheHighTemperatureHysteresis)
+{
+    m_pSummary = MakeSummary();
+    ASSERT_NE(nullptr, m_pSummary);
+    Neutral();
+    /* a missing sensor: raised after 20 tenths, ended 20 tenths after it is back */
+    SetU(m_pSummary, 0x1003, 1);
+    Refresh();
+    Ticks(19);
+    EXPECT_FALSE(Active(TC_SUMMARY_ID, 0x26de));
+    Ticks(1);
+    EXPECT_TRUE(Active(TC_SUMMARY_ID, 0x26de));
+    SetU(m_pSummary, 0x1003, 0);
+    Refresh();
+    Ticks(19);
+    EXPECT_TRUE(Active(TC_SUMMARY_ID, 0x26de));
+    Ticks(1);
+    EXPECT_FALSE(Active(TC_SUMMARY_ID, 0x26de));
+    /* high temperature: raised after 100 tenths at 68 and above */
+    SetF(m_pSummary, 0x1001, 70.0f);
+    Refresh();
+    Ticks(99);
+    EXPECT_FALSE(Active(TC_SUMMARY_ID, 0x26e2));
+    Ticks(1);
+    ASSERT_TRUE(Active(TC_SUMMARY_ID, 0x26e2));
+    /* between the thresholds it holds */
+    SetF(m_pSummary, 0x1001, 66.0f);
+    Refresh();
+    Ticks(100);
+    EXPECT_TRUE(Active(TC_SUMMARY_ID, 0x26e2));
+    /* at the clear threshold it ends after 50 tenths */
+    SetF(m_pSummary, 0x1001, 65.0f);
+    Refresh();
+    Ticks(49);
+    EXPECT_TRUE(Active(TC_SUMMARY_ID, 0x26e2));
+    Ticks(1);
+    EXPECT_FALSE(Active(TC_SUMMARY_ID, 0x26e2));
+    /* 66 again does not raise it: the raise expression wants 68 */
+    SetF(m_pSummary, 0x1001, 66.0f);
+    Refresh();
+    Ticks(100);
+    EXPECT_FALSE(Active(TC_SUMMARY_ID, 0x26e2));
+    /* a raised alarm also ends when its sensor goes missing or out of use */
+    SetF(m_pSummary, 0x1001, 70.0f);
+    Refresh();
+    Ticks(100);
+    ASSERT_TRUE(Active(TC_SUMMARY_ID, 0x26e2));
+    SetU(m_pSummary, 0x2103, 0);
+    Refresh();
+    Ticks(50);
+    EXPECT_FALSE(Active(TC_SUMMARY_ID, 0x26e2));
+}
+
 }  // namespace

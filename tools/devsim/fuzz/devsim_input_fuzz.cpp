@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     size_t uLen = uSize - 1;
     devsim::Simulator sim;
     if (!sim.Add("can-rect@can0:3,silent=40") || !sim.Add("can-node@can0:4,token=0x10") ||
+        !sim.Add("can-liboard@can0:6,silent=40") ||
         !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7") || !sim.Add("msp-rect@ttyS2:9,silent=40")) {
         __builtin_trap();
     }

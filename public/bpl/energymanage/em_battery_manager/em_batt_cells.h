@@ -19,12 +19,17 @@ class CEMSignalManager;
 
 /* Local signal indexes of the lead-acid manager (kind 3). */
 enum : u16 {
+    BC_BACKUP_TIME = 0,       /* BattBackupTime (h) */
     BC_TM_DAY = 1,            /* "Time Multiple (Day)" */
     BC_TM_HOUR = 2,           /* "Time Multiple (h)" */
     BC_TM_MIN = 3,            /* "Time Multiple (min)" */
+    BC_CURVE_POINTS = 7,      /* DischCurvePoints */
+    BC_CURVE_TIME1 = 8,       /* DischCurveTime1..20 (min), 8..27 */
+    BC_CURVE_RATE1 = 28,      /* DischCurveRate1..20 (x rated capacity), 28..47 */
     BC_EC_VOLT = 48,          /* "EC Voltage" */
     BC_HIBER_VOLT = 49,
     BC_BUS_VOLT = 50,
+    BC_CHG_EFFICIENCY = 51,   /* ChargeEfficiency */
     BC_CUR_LOW_PCT = 53,
     BC_MGR_STATE = 54,        /* BattMgrState */
     BC_MAINS_REC_EC_EN = 55,  /* "Mains Recovery EC En" */
@@ -50,6 +55,7 @@ enum : u16 {
     BC_B0_SRC = 77,
     BC_OFF_FLAG = 78,         /* BattOffFlag */
     BC_OFF_PENDING = 79,      /* BattOffPending */
+    BC_CAP_RESET_CMD = 80,    /* CapResetCmd */
     BC_AUTO_EC_EN = 81,       /* "Auto. EC Enable" */
     BC_RECTA_VOLT_SET = 82,
     BC_RECT_VOLT = 83,        /* "Manual Control Volt." of the rectifier group */
@@ -124,6 +130,7 @@ enum : u16 {
     BC_BLVD_EN = 183,         /* "BLVD Enable" */
     BC_PROTECT_VOLT = 184,    /* ProtectVolt */
     BC_B5_SRC = 185,
+    BC_FUSE_BREAK1 = 186,     /* StringFuseBreak1..8 */
     BC_SHORT_TEST_CTL = 196,  /* "Short Test Control" */
     BC_SIMPLE_TEST_CTL = 197, /* SimpleTestCtrl */
     BC_TEST_ABORT_ALM = 198,  /* TestAbortAlarm */
@@ -139,7 +146,10 @@ enum : u16 {
     BC_STRING_CUR1 = 212,
     BC_MIN_STRING_CAP = 220,
     BC_STRING_CAP1 = 221,
-    BC_REMAIN_CAP1 = 253,
+    BC_CAP_SEEN1 = 229,       /* StringCapSeen1..8: the rated capacity last taken over */
+    BC_REMAIN_AH1 = 237,      /* StringRemainCap1..8 (Ah) */
+    BC_FIXED_CAP1 = 245,      /* StringCorrCap1..8: the corrected capacity (Ah) */
+    BC_REMAIN_CAP1 = 253,     /* StringRemainPct1..8 (%) */
     BC_B8_SRC = 261,
     BC_BATT_CHECK_RESULT = 262,
     BC_MIDVOLT1 = 263,        /* twelve flags 263..274 */

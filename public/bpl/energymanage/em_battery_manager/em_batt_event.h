@@ -6,9 +6,9 @@
  * its input update and then its check lists; every check raises one event
  * number or BEV_NONE. It sets signals only through the signal manager.
  *
- * Float and boost charge and the battery tests are decided here; the
- * disconnection and hibernation checks keep their places in the lists and
- * raise nothing yet, and the test log only takes the file-service answers.
+ * Float and boost charge, the battery tests, disconnection and
+ * reconnection and hibernation are decided here; the test log takes the
+ * file-service answers.
  */
 #ifndef EM_BATT_EVENT_H
 #define EM_BATT_EVENT_H
@@ -118,8 +118,8 @@ public:
     u16 StatusB() const { return m_u16StatusB; }
     u16 StatusS() const { return m_u16StatusS; }
     u32 StatusP() const { return m_u32StatusP; }
-    /* The hibernation checks' alarm test (built with them; false until then). */
-    bool HibBlockingAlarm() const { return false; }
+    /* The alarm test of the hibernation checks: the abnormal condition that keeps hibernation away and ends it. */
+    bool HibBlockingAlarm() { return IsBattAbnormal(); }
     /* The test log's exit result: 0 or 1 once a test reported, else 255. */
     u32 TestExitResult() const { return m_u32TestExitResult; }
     void MarkTestExitReported() { m_u32TestExitResult = 3; }

@@ -94,7 +94,7 @@ void CEMBattEvent::UpdateHibernation()
 u16 CEMBattEvent::HibernateFCToHib()
 {
     if (MgrState() != BMS_FLOAT || !EmBatt_Is(m_pSigValue, BC_CTRL_MODE, 0) || !EmBatt_Is(m_pSigValue, BC_HIB_EN, 1) ||
-        IsBattAbnormal() || m_pSigValue[BC_DORMANCY] == BH_NO_HIB ||
+        HibBlockingAlarm() || m_pSigValue[BC_DORMANCY] == BH_NO_HIB ||
         m_u32HibReadyTime <= EmBatt_TimeSetting(m_pSigValue, BC_HIB_READY_HOURS, EM_BATT_UNIT_HOUR, 24)) {
         return BEV_NONE;
     }
@@ -127,7 +127,7 @@ u16 CEMBattEvent::ManuModeHibToFC()
 
 u16 CEMBattEvent::AlarmHibToFC()
 {
-    if (!IsBattAbnormal()) {
+    if (!HibBlockingAlarm()) {
         return BEV_NONE;
     }
     EM_BH_OK("AlarmHibToFC");

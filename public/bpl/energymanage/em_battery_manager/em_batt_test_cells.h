@@ -15,8 +15,6 @@ enum : u16 {
     BC_SCHED_TEST_START = 208,    /* "Sche. Test St. Time": hour and minute of seconds since 1970 */
     BC_AC_FAIL_TEST_EN = 209,     /* "AC Fail Test Enable" */
     BC_AC_TEST_INTERVAL = 210,    /* AcTestInterval (days) */
-    BC_REMAIN_AH1 = 237,          /* remaining capacity of string 1..8 (Ah) */
-    BC_FIXED_CAP1 = 245,          /* the corrected capacity of string 1..8 */
     BC_BC_FINISH_TEST_DELAY = 332, /* "BC Finish Test Delay" (min) */
     BC_AC_REC_TEST_DELAY = 333,   /* "AC Rec Test Delay" (days) */
     BC_CHECK_TEST_RESULT = 334,   /* CheckTestResult */

@@ -72,7 +72,7 @@ u32 CEMBattGroupManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pst
         EM_BGM_LOG(IVRA_LOG_ERR, "pFsm NULL");
         return 1;
     }
-    m_clCap.Bind(m_pu32Cells);
+    m_clCap.Bind(Link());
     m_u32LoadState = 2;
     m_sCcLowTime = 0;
     for (u16 &u16Time : m_ausFcEndTime) {

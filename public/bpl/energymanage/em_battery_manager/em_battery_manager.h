@@ -11,29 +11,13 @@
 #ifndef EM_BATTERY_MANAGER_H
 #define EM_BATTERY_MANAGER_H
 
+#include "em_batt_cap.h"
 #include "em_batt_cells.h"
 #include "em_batt_event.h"
 #include "em_batt_fsm.h"
 #include "em_batt_priority.h"
 #include "em_device_public.h"
 #include "msg_manager.h"
-
-/* The capacity estimate: bound to the block, its step is not built yet. */
-class CEMBattCap {
-public:
-    void Bind(u32 *pu32Cells) { m_pu32Cells = pu32Cells; }
-    void SetPresence(u32 u32Mask, u8 u8Count)
-    {
-        m_u32Mask = u32Mask;
-        m_u8Count = u8Count;
-    }
-    void RaiseResetFlag() { m_u32ResetFlag = 1; }
-    void Step() {}
-    u32 *m_pu32Cells = nullptr;
-    u32 m_u32Mask = 0;
-    u8 m_u8Count = 0;
-    u32 m_u32ResetFlag = 0;
-};
 
 /* One ramp step of value toward target: step away, or the target when within the step. */
 float EmBatt_Ramp(float fValue, float fTarget, float fStep);

@@ -5,9 +5,13 @@
  */
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
+#include <vector>
 
 #include "em_batt_fixture.h"
+#include "em_public.h"
 #include "qta.h"
 
 namespace embatt {
@@ -183,6 +187,175 @@ TEST_F(BattOffTest, FiveFaultDisconnectionsInARowBlockTheSixth)
     EXPECT_EQ(BEV_NONE, PassesUntilEvent(100).first) << "the sixth class-3 disconnection is blocked";
     EXPECT_EQ(5u, Ev().m_u8FaultOffCount);
 }
+
+/* Fault class 2 (a discharge with A3, the rectifiers' AC failure) and 3 (a discharge without a working
+ * rectifier): five BLVD disconnections in a row block a sixth until the supply reads normal in a pass
+ * outside the off state. */
+struct FaultClassCase {
+    const char *pszName;
+    u16 u16Local;
+    u32 u32Fault;
+    u32 u32Normal;
+    s8 s8Reason;
+};
+
+class BattFaultCount : public BattOffTest, public ::testing::WithParamInterface<FaultClassCase> {};
+
+TEST_P(BattFaultCount, FiveInARowBlockUntilTheSupplyReadsNormalOutsideTheOffState)
+{
+    const FaultClassCase &c = GetParam();
+    Put(BC_RECT_OFF_COUNT, 4);
+    PutF(BC_TOTAL_BATT_CUR, -10.0f);
+    PutF(BC_BUS_VOLT, 44.9f);
+    Put(c.u16Local, c.u32Fault);
+    for (int i = 1; i <= 5; ++i) {
+        Put(BC_MGR_STATE, BMS_FLOAT);
+        ASSERT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(100).first) << i;
+        ASSERT_EQ(c.s8Reason, Ev().m_i8OffReason);
+    }
+    ASSERT_EQ(5u, Ev().m_u8FaultOffCount);
+    ASSERT_NE(0u, Ev().StatusB() & 0x800u);
+    Put(BC_MGR_STATE, BMS_FLOAT);
+    EXPECT_EQ(BEV_NONE, PassesUntilEvent(60).first) << "the sixth is blocked";
+    /* the supply reads normal (P0, P5, P8 set, P11 clear, no A bit) while the battery is off */
+    Put(BC_MGR_STATE, BMS_OFF);
+    for (u16 u16Src : {BC_P019_SRC, BC_PE0_SRC, BC_P700_SRC, BC_P800_SRC}) {
+        Put(u16Src, 0);
+    }
+    Put(c.u16Local, c.u32Normal);
+    for (int i = 0; i < 40; ++i) {
+        Ev().UpdateAuto(53.5f);
+    }
+    ASSERT_EQ(1u, EmPublic_IsStatusNormal(Ev().StatusA(), Ev().StatusP()));
+    EXPECT_EQ(5u, Ev().m_u8FaultOffCount) << "not cleared in the off state";
+    Put(BC_MGR_STATE, BMS_FLOAT);
+    Ev().UpdateAuto(53.5f);
+    EXPECT_EQ(0u, Ev().m_u8FaultOffCount) << "cleared by the first pass outside it";
+    Put(c.u16Local, c.u32Fault);
+    EXPECT_EQ(BEV_BLVD_VOLT_FC_TO_OFF, PassesUntilEvent(100).first) << "the next disconnection of the class may follow";
+    EXPECT_EQ(1u, Ev().m_u8FaultOffCount);
+    EXPECT_EQ(0u, Ev().StatusB() & 0x800u) << "B11 follows the count";
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, BattFaultCount,
+                         ::testing::Values(FaultClassCase{"ClassTwo", BC_A3_SRC, 1, 0, 2},
+                                           FaultClassCase{"ClassThree", BC_RECT_WORK_COUNT, 0, 4, 3}),
+                         [](const ::testing::TestParamInfo<FaultClassCase> &stInfo) { return stInfo.param.pszName; });
+
+/* The protective disconnect while BLVD is disabled: at most "ProtectVolt" + 1.0499 V for more than 30 s
+ * with a supply fault. */
+class BattProtectTest : public BattOffTest {
+protected:
+    void SetUp() override
+    {
+        BattOffTest::SetUp();
+        Put(BC_BLVD_EN, 0);
+        PutF(BC_PROTECT_VOLT, 46.0f);
+        Put(BC_PROTECT_BLOCK, 0);
+        PutF(BC_BUS_VOLT, 47.0f);
+    }
+};
+
+TEST_F(BattProtectTest, AMainsFailureNearTheProtectionVoltageDisconnects)
+{
+    Put(BC_MAINS_FAIL, 1);
+    const std::pair<u16, int> result = PassesUntilEvent(40);
+    EXPECT_EQ(BEV_PROTECT_FC_TO_OFF, result.first);
+    EXPECT_EQ(16, result.second) << "32 s is the first time above 30 s";
+    EXPECT_EQ(4, Ev().m_i8OffReason) << "fault class 1";
+    EXPECT_EQ(std::vector<u32>{5u}, SentOf(BC_CONN_STATE));
+    EXPECT_EQ(1u, CountInLog("ProtectFCToOff:OK"));
+    EXPECT_EQ(0u, Ev().m_u8FaultOffCount);
+}
+
+TEST_F(BattProtectTest, ADischargeWithoutAWorkingRectifierDisconnectsAndClearsTheFaultCount)
+{
+    Ev().m_u8FaultOffCount = 3;
+    Put(BC_RECT_WORK_COUNT, 0);
+    PutF(BC_TOTAL_BATT_CUR, -10.0f);
+    const std::pair<u16, int> result = PassesUntilEvent(40);
+    EXPECT_EQ(BEV_PROTECT_FC_TO_OFF, result.first);
+    /* class 3 needs more than 10 s of discharge (pass 6), then 16 passes */
+    EXPECT_EQ(21, result.second);
+    EXPECT_EQ(6, Ev().m_i8OffReason);
+    EXPECT_EQ(0u, Ev().m_u8FaultOffCount) << "only BLVD disconnections of class 2 or 3 count";
+}
+
+struct QuietCase {
+    const char *pszName;
+    u16 u16Local;
+    u32 u32Value;
+};
+
+u32 Bits(float fValue)
+{
+    u32 u32Value = 0;
+    memcpy(&u32Value, &fValue, 4);
+    return u32Value;
+}
+
+class BattProtectQuiet : public BattProtectTest, public ::testing::WithParamInterface<QuietCase> {};
+
+TEST_P(BattProtectQuiet, NeverDisconnects)
+{
+    Put(BC_MAINS_FAIL, 1);
+    Put(GetParam().u16Local, GetParam().u32Value);
+    EXPECT_EQ(BEV_NONE, PassesUntilEvent(60).first);
+    EXPECT_EQ(0u, CountInLog("ProtectFCToOff:OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BattProtectQuiet,
+                         ::testing::Values(QuietCase{"Blocked", BC_PROTECT_BLOCK, 1},
+                                           QuietCase{"BlvdEnabled", BC_BLVD_EN, 1},
+                                           QuietCase{"AboveTheBand", BC_BUS_VOLT, Bits(47.1f)},
+                                           QuietCase{"NoBusAtAll", BC_BUS_VOLT, Bits(34.0f)},
+                                           QuietCase{"NoProtectionVoltage", BC_PROTECT_VOLT, 0xFFFFFFFFu},
+                                           QuietCase{"NotInFloat", BC_MGR_STATE, BMS_BOOST}),
+                         [](const ::testing::TestParamInfo<QuietCase> &stInfo) { return stInfo.param.pszName; });
+
+/* A battery above "Very HT Alarm Thres." for more than 30 s sets B4; in protection mode 2 the battery is
+ * disconnected once that has lasted longer than "BLVD Delay Time". */
+struct HotCase {
+    const char *pszName;
+    u32 u32Mode;
+    u32 u32Mains;
+    u32 u32Delay;   /* invalid: the default 60 s */
+    u16 u16Event;
+    int iPass;
+};
+
+class BattHotOff : public BattOffTest, public ::testing::WithParamInterface<HotCase> {};
+
+TEST_P(BattHotOff, DisconnectsInModeTwoWithoutAMainsFailure)
+{
+    const HotCase &c = GetParam();
+    Put(BC_VHT_PROT_MODE, c.u32Mode);
+    PutF(BC_VHT_ALM_THRES, 50.0f);
+    Put(BC_TEMP_COUNT, 1);
+    PutF(BC_TEMP_FIRST, 55.0f);
+    Put(BC_MAINS_FAIL, c.u32Mains);
+    Put(BC_BLVD_DELAY, c.u32Delay);
+    const std::pair<u16, int> result = PassesUntilEvent(80);
+    EXPECT_EQ(c.u16Event, result.first);
+    EXPECT_EQ(c.iPass, result.second);
+    if (c.u16Event == BEV_HIGH_TEMP_FC_TO_OFF) {
+        EXPECT_EQ(7, Ev().m_i8OffReason);
+        EXPECT_EQ(std::vector<u32>{1u}, SentOf(BC_OFF_FLAG));
+        EXPECT_EQ(1u, CountInLog("HighTempFCToOff:OK"));
+        EXPECT_EQ(1u, Cell(BC_OFF_PENDING)) << "announced while the timer ran";
+        EXPECT_EQ(3u, Cell(BC_CONN_STATE)) << "the over-temperature cause";
+    } else {
+        EXPECT_EQ(0u, CountInLog("HighTempFCToOff:OK"));
+    }
+}
+
+/* B4 from pass 16 (32 s); then above the delay: 62 s (31 passes) or 22 s (11 passes) */
+INSTANTIATE_TEST_SUITE_P(Cases, BattHotOff,
+                         ::testing::Values(HotCase{"DefaultDelay", 2, 0, 0xFFFFFFFFu, BEV_HIGH_TEMP_FC_TO_OFF, 46},
+                                           HotCase{"TwentySeconds", 2, 0, 20, BEV_HIGH_TEMP_FC_TO_OFF, 26},
+                                           HotCase{"OtherMode", 1, 0, 0xFFFFFFFFu, BEV_NONE, 0},
+                                           HotCase{"MainsFailed", 2, 1, 0xFFFFFFFFu, BEV_NONE, 0}),
+                         [](const ::testing::TestParamInfo<HotCase> &stInfo) { return stInfo.param.pszName; });
 
 TEST_F(BattOffTest, AMainsFailureEndsATemperatureDisconnectionInTheSamePass)
 {

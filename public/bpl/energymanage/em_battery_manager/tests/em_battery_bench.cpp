@@ -32,8 +32,8 @@ double CpuUs()
 void PutU32(CEMBattGroupManager *pManager, u16 u16Local, u32 u32Value) { (void)pManager->OnSignal(u16Local, &u32Value); }
 void PutF32(CEMBattGroupManager *pManager, u16 u16Local, float fValue) { (void)pManager->OnSignal(u16Local, &fValue); }
 
-/* A battery group of eight strings charging in float, on a rectifier group of four. */
-void FillCells(CEMBattGroupManager *pManager)
+/* A battery group of eight strings charging in float (or discharging), on a rectifier group of four. */
+void FillCells(CEMBattGroupManager *pManager, bool bDischarging)
 {
     for (u16 i = 0; i < EM_BATT_GROUP_CELLS; ++i) {
         PutU32(pManager, i, 0);
@@ -66,10 +66,28 @@ void FillCells(CEMBattGroupManager *pManager)
         PutF32(pManager, f.u16Local, f.fValue);
     }
     for (u16 i = 0; i < EM_BATT_STRINGS; ++i) {
+        const float fCur = bDischarging ? -10.0f - 0.5f * i : 1.0f + 0.1f * i;
         PutF32(pManager, static_cast<u16>(BC_STRING_CAP1 + i), 100.0f);
-        PutF32(pManager, static_cast<u16>(BC_STRING_CUR1 + i), 1.0f + 0.1f * i);
+        PutF32(pManager, static_cast<u16>(BC_STRING_CUR1 + i), fCur);
         PutF32(pManager, static_cast<u16>(BC_REMAIN_CAP1 + i), 95.0f);
+        /* the capacity estimate: its rating taken over, 95 Ah left, the corrected capacity */
+        PutF32(pManager, static_cast<u16>(BC_CAP_SEEN1 + i), 100.0f);
+        PutF32(pManager, static_cast<u16>(BC_REMAIN_AH1 + i), 95.0f);
+        PutF32(pManager, static_cast<u16>(BC_FIXED_CAP1 + i), 100.0f);
     }
+    if (bDischarging) {
+        PutF32(pManager, BC_TOTAL_BATT_CUR, -108.0f);
+    }
+    /* the group's default discharge curve: eleven points of falling current */
+    const float kRates[] = {1.0f, 0.9f, 0.8f, 0.7f, 0.6f, 0.55f, 0.5f, 0.45f, 0.4f, 0.35f, 0.3f};
+    const float kMinutes[] = {21.0f, 25.2f, 30.0f, 45.0f, 60.0f, 90.0f, 120.0f, 180.0f, 300.0f, 600.0f, 1200.0f};
+    PutU32(pManager, BC_CURVE_POINTS, 11);
+    for (u16 k = 0; k < 11; ++k) {
+        PutF32(pManager, static_cast<u16>(BC_CURVE_RATE1 + k), kRates[k]);
+        PutF32(pManager, static_cast<u16>(BC_CURVE_TIME1 + k), kMinutes[k]);
+    }
+    PutF32(pManager, BC_CHG_EFFICIENCY, 0.95f);
+    PutU32(pManager, BC_INSTALL_TIME, 1262304000u);
 }
 
 void BM_LeadAcidTick(benchmark::State &state)
@@ -88,7 +106,7 @@ void BM_LeadAcidTick(benchmark::State &state)
     (void)signals.SubscribeDevice(0x8004, 5, 3, &manager);
     (void)signals.SubscribeDevice(0x8003, 3, 3, &manager);
     (void)signals.SubscribeDevice(0x8001, 1, 3, &manager);
-    FillCells(&manager);
+    FillCells(&manager, state.range(0) != 0);
     CEMSupplyDeviceInterface *pSupply = &manager;
     CEMLoadDeviceInterface *pLoad = &manager;
     double dCpuUs = 0.0;
@@ -106,7 +124,8 @@ void BM_LeadAcidTick(benchmark::State &state)
     (void)signals.UnsubscribeDevice(0x8003, 3, &manager);
     (void)signals.UnsubscribeDevice(0x8001, 1, &manager);
 }
-BENCHMARK(BM_LeadAcidTick);
+/* 0: charging in float; 1: discharging through the curve */
+BENCHMARK(BM_LeadAcidTick)->Arg(0)->Arg(1);
 
 }  // namespace
 

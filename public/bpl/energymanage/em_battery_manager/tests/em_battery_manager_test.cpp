@@ -400,7 +400,7 @@ TEST_F(BattManagerTest, AHighChargeCurrentStartsABoostThatASmallOneEnds)
     EXPECT_EQ(0u, Cell(BC_CHARGE_CTL));
     EXPECT_EQ(1u, m_pBatt->Event().m_u32BattFull);
     /* the end asked for a capacity reset: the estimate's flag is up and the priority took the request */
-    EXPECT_EQ(1u, m_pBatt->m_clCap.m_u32ResetFlag);
+    EXPECT_EQ(1u, m_pBatt->m_clCap.m_u32FullCharged);
     EXPECT_EQ(0u, Cell(BC_CAP_RESET_REQ));
     EXPECT_EQ(BPRIO_CHARGED, m_pBatt->m_clPriority.m_u32PrioState);
     EXPECT_EQ(BBC_NONE, m_pBatt->Event().m_u32BcReason);
@@ -576,6 +576,11 @@ TEST_F(BattRunTest, TheBatteryCheckLowersTheVoltageOncePerStart)
     PutF(BC_RECT_VOLT, 53.5f);
     PutF(BC_BUS_VOLT, 50.0f);
     PutF(BC_TOTAL_BATT_CUR, -5.0f);
+    Put(BC_RECT_COUNT, 4);
+    Put(BC_RECT_OFF_COUNT, 0);
+    Put(BC_CONN_STRINGS, 1);
+    Put(BC_OFF_PENDING, 0);
+    Put(BC_OFF_FLAG, 0);
     /* a result of 0 or 1 keeps it off */
     for (u32 u32Result : {0u, 1u}) {
         Put(BC_BATT_CHECK_RESULT, u32Result);
@@ -583,6 +588,25 @@ TEST_F(BattRunTest, TheBatteryCheckLowersTheVoltageOncePerStart)
         EXPECT_EQ(0, m_pBatt->m_sBetState);
     }
     Put(BC_BATT_CHECK_RESULT, 2);
+    /* so does the abnormal condition that keeps hibernation away */
+    const struct {
+        u16 u16Local;
+        u32 u32Abnormal;
+        u32 u32Normal;
+    } kAbnormal[] = {
+        {BC_CONN_STRINGS, 0, 1},   /* no string connected */
+        {BC_RECT_OFF_COUNT, 4, 0}, /* no working rectifier */
+        {BC_RECT_COUNT, 0xFFFFFFFFu, 4},
+        {BC_OFF_PENDING, 1, 0},
+        {BC_OFF_FLAG, 1, 0},
+    };
+    for (const auto &c : kAbnormal) {
+        Put(c.u16Local, c.u32Abnormal);
+        m_pBatt->BatteryCheck();
+        EXPECT_EQ(0, m_pBatt->m_sBetState) << c.u16Local;
+        Put(c.u16Local, c.u32Normal);
+    }
+    EXPECT_EQ(0u, CountInLog("F>BET TV:"));
     (void)Sent();
     m_pBatt->BatteryCheck();
     EXPECT_EQ(1, m_pBatt->m_sBetState);

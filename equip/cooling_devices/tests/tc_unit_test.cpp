@@ -1,0 +1,145 @@
+/*
+ * The unit's own temperature-control devices in a running sitectl on a
+ * fresh board: the fan group on the simulated timer (duties it writes,
+ * speeds from the counts the test injects) and the group's settings files,
+ * which a restart leaves as they were.
+ */
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "unit_runner.h"
+
+namespace {
+
+const char *const kHeaterFile = "/home/sys_cfg/eqmg_equip_8020022d.ivra";
+const std::vector<std::string> kGroupFiles = {
+    "/home/sys_cfg/eqmg_equip_800b022b.ivra", "/home/sys_cfg/eqmg_equip_800c022c.ivra", kHeaterFile,
+    "/home/sys_cfg/eqmg_equip_8021022e.ivra"};
+
+class TcUnit : public ::testing::Test {
+protected:
+    std::string Console(const std::vector<std::string> &words)
+    {
+        std::vector<std::string> args = {"debugging", "ivra"};
+        args.insert(args.end(), words.begin(), words.end());
+        std::string output;
+        (void)m_unit.RunProgram(args, &output, 30000);
+        return output;
+    }
+    bool WaitOutput(const std::vector<std::string> &words, const std::string &text)
+    {
+        for (int i = 0; i < 1200; ++i) {
+            if (Console(words).find(text) != std::string::npos) {
+                return true;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+    /* The unit up with its fan group (556), heater (557) and air conditioner (558). */
+    void Start()
+    {
+        ASSERT_TRUE(m_unit.Start());
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
+        ASSERT_TRUE(WaitOutput({"i", "800c"}, "0x22c")) << m_unit.RunLog();
+        ASSERT_TRUE(WaitOutput({"i", "8020"}, "0x22d")) << m_unit.RunLog();
+        ASSERT_TRUE(WaitOutput({"i", "8021"}, "0x22e")) << m_unit.RunLog();
+    }
+    std::map<std::string, long> Pwm() const
+    {
+        std::map<std::string, long> state;
+        std::istringstream in(m_unit.FileExists("/sim/dev/pwm") ? m_unit.ReadFile("/sim/dev/pwm") : "");
+        std::string key;
+        long value = 0;
+        while (in >> key >> value) {
+            state[key] = value;
+        }
+        return state;
+    }
+    /* Waits until the timer holds the duty on both channels. */
+    bool WaitDuties(long lDuty)
+    {
+        for (int i = 0; i < 1200; ++i) {
+            std::map<std::string, long> state = Pwm();
+            if (state["duty0"] == lDuty && state["duty1"] == lDuty) {
+                return true;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+    /* Sets a signal through the console; a set is the same when repeated, so a console that found no
+     * answer on a busy host asks again. */
+    std::string Set(const std::string &what)
+    {
+        std::string output;
+        for (int i = 0; i < 20 && output.find("Set Sig Val OK!") == std::string::npos; ++i) {
+            output = Console({"a", what});
+        }
+        return output;
+    }
+
+    zevtest::UnitRun m_unit{100};
+};
+
+TEST_F(TcUnit, TheFanGroupWritesItsDutiesAndMeasuresTheCaptures)
+{
+    Start();
+    /* open loop: the both-ratios setting goes to both channels unchanged, 50 % of 250 */
+    /* open loop: each group's ratio goes to its channel unchanged, 50 % of 250 (the console sets a signal
+     * directly: equipment id 0x22c) */
+    EXPECT_NE(std::string::npos, Set("800c,22c,2005,0,1").find("Set Sig Val OK!"));
+    ASSERT_TRUE(WaitDuties(125)) << m_unit.ReadFile("/sim/dev/pwm");
+    EXPECT_NE(std::string::npos, Set("800c,22c,2003,0,80").find("Set Sig Val OK!"));
+    EXPECT_NE(std::string::npos, Set("800c,22c,2004,0,80").find("Set Sig Val OK!"));
+    ASSERT_TRUE(WaitDuties(200)) << m_unit.ReadFile("/sim/dev/pwm");
+    /* the tachometers: 30 r/min per count (the duties no longer change, so the unit leaves the file alone) */
+    std::map<std::string, long> state = Pwm();
+    state["cap0"] = 100;
+    state["cap1"] = 61;
+    std::string text;
+    for (const auto &entry : state) {
+        text += entry.first + " " + std::to_string(entry.second) + "\n";
+    }
+    m_unit.WriteFile("/sim/dev/pwm", text);
+    EXPECT_TRUE(WaitOutput({"v", "800c,22c,1002"}, "[Result] : 3000\n")) << Console({"v", "800c,22c,1002"});
+    EXPECT_TRUE(WaitOutput({"v", "800c,22c,1004"}, "[Result] : 1830\n")) << Console({"v", "800c,22c,1004"});
+    /* fans 3 and 4 read 0: failed after five checks at ratio 80 */
+    EXPECT_TRUE(WaitOutput({"v", "800c,22c,1007"}, "[Result] : 1\n")) << Console({"v", "800c,22c,1007"});
+    EXPECT_TRUE(WaitOutput({"v", "800c,22c,1003"}, "[Result] : 0\n")) << Console({"v", "800c,22c,1003"});
+}
+
+TEST_F(TcUnit, TheGroupsSettingsFilesAreUnchangedAfterARestart)
+{
+    Start();
+    /* the heater's persistent settings: the system's relay and fault-input setting ids */
+    const std::string expected("\x01\x00\x00\x00\x2D\x02\x20\x80\x02\x00\x10\x00\x21\x21\x04\x00\x33\x20\x00\x00"
+                               "\x22\x21\x04\x00\x34\x20\x00\x00",
+                               28);
+    ASSERT_TRUE(m_unit.WaitForFile(kHeaterFile, expected.substr(20), 30000)) << m_unit.RunLog();
+    EXPECT_EQ(expected, m_unit.ReadFile(kHeaterFile));
+    std::map<std::string, std::string> before;
+    for (const std::string &file : kGroupFiles) {
+        if (m_unit.FileExists(file)) {
+            before[file] = m_unit.ReadFile(file);
+        }
+    }
+    ASSERT_TRUE(before.count("/home/sys_cfg/eqmg_equip_800c022c.ivra") != 0) << "the fan group persists settings";
+    m_unit.Stop();
+    Start();
+    for (const std::string &file : kGroupFiles) {
+        ASSERT_EQ(before.count(file) != 0, m_unit.FileExists(file)) << file;
+        if (before.count(file) != 0) {
+            EXPECT_EQ(before[file], m_unit.ReadFile(file)) << file;
+        }
+    }
+    EXPECT_EQ(expected, m_unit.ReadFile(kHeaterFile));
+}
+
+}  // namespace
