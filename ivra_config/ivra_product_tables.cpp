@@ -13,6 +13,7 @@
 #include "ivra_equip_mgr.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ivra_plc.h"
 #include "msg_manager.h"
 #include "port_binadapter.h"
 #include "port_msp.h"
@@ -203,8 +204,14 @@ const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigI
         u16SigId >= IVRA_CUSTOM_ALARM_FIRST + IVRA_CUSTOM_ALARM_COUNT) {
         return nullptr;
     }
-    const u8 *pu8Name = g_aau8CustomAlarmNames[u16SigId - IVRA_CUSTOM_ALARM_FIRST];
-    return (pu8Name[0] != 0) ? pu8Name : nullptr;
+    /* the logic writes the names in its own task: the caller gets a bounded,
+     * terminated copy of its own, valid until its next lookup */
+    static thread_local u8 s_au8Name[IVRA_CUSTOM_ALARM_NAME_LEN + 1];
+    memset(s_au8Name, 0, sizeof(s_au8Name));
+    if (Plc_CopyCustomAlarmName(static_cast<u16>(u16SigId - IVRA_CUSTOM_ALARM_FIRST), s_au8Name) != 0) {
+        memcpy(s_au8Name, g_aau8CustomAlarmNames[u16SigId - IVRA_CUSTOM_ALARM_FIRST], IVRA_CUSTOM_ALARM_NAME_LEN);
+    }
+    return (s_au8Name[0] != 0) ? s_au8Name : nullptr;
 }
 
 u16 IVRA_SendPlcAlarmNames(void)
@@ -214,7 +221,9 @@ u16 IVRA_SendPlcAlarmNames(void)
     if (pstMsg == nullptr) {
         return 1;
     }
-    memcpy(IVRA_MsgPayload(pstMsg), g_aau8CustomAlarmNames, sizeof(g_aau8CustomAlarmNames));
+    if (Plc_CopyCustomAlarmNames(IVRA_MsgPayload(pstMsg)) != 0) {
+        memcpy(IVRA_MsgPayload(pstMsg), g_aau8CustomAlarmNames, sizeof(g_aau8CustomAlarmNames));
+    }
     if (IVRA_MsgPost(IVRA_MODULE_WEB, pstMsg, 0) != 0) {
         IVRA_MsgFree(pstMsg);
         return 1;

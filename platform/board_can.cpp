@@ -5,6 +5,7 @@
  * The list of members is read again whenever the folder changes.
  */
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr u32 kFullTries = 200;
-constexpr u32 kFullWaitUs = 100;
+constexpr u32 kFullWaitMs = 1000;
+constexpr u32 kFullPollUs = 100;
 
 struct Member {
     int iBus = -1;          /* -1 until bound */
@@ -252,14 +253,14 @@ ssize_t BRD_CanSend(int iFd, const void *pFrame, size_t len)
         }
         memcpy(stAddr.sun_path, peer.c_str(), peer.size() + 1);
         /* a member whose queue is full gets a moment to read, as a bus paces
-         * its senders; one that has gone or does not read misses the frame */
-        for (u32 u32Try = 0; u32Try < kFullTries; ++u32Try) {
-            if (sendto(iFd, pFrame, len, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&stAddr),
-                       sizeof(stAddr)) >= 0 ||
-                errno != EAGAIN) {
-                break;
-            }
-            usleep(kFullWaitUs);
+         * its senders: on a real bus every controller takes every frame, so a
+         * member the host does not run for a while must not lose frames; one
+         * that has gone or does not read for a whole second misses the frame */
+        const auto tpGiveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFullWaitMs);
+        while (sendto(iFd, pFrame, len, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&stAddr),
+                      sizeof(stAddr)) < 0 &&
+               errno == EAGAIN && std::chrono::steady_clock::now() < tpGiveUp) {
+            usleep(kFullPollUs);
         }
     }
     return static_cast<ssize_t>(len);

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -16,6 +17,8 @@
 #include <net/route.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "plat_internal.h"
@@ -181,6 +184,34 @@ int Fail(int iErrno)
     return -1;
 }
 
+/* The address, broadcast or netmask the model took, also on the interface
+ * that stands for the port in the unit's own network namespace, so that a
+ * tool there (ip) reads it: only when the unit's runner made that namespace
+ * for it (ZEV_OWN_NETNS=1, never set for a namespace the unit shares), and
+ * only on an interface of the same name with the model's MAC, which no
+ * interface of the host has. What the kernel refuses there changes nothing
+ * of the model. */
+void Mirror(const Iface &iface, unsigned long ulRequest, const ifreq &stReq)
+{
+    const char *pszOwn = getenv("ZEV_OWN_NETNS");
+    if (pszOwn == nullptr || strcmp(pszOwn, "1") != 0 || iface.name.size() >= IFNAMSIZ) {
+        return;
+    }
+    const int iFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (iFd < 0) {
+        return;
+    }
+    ifreq stHw{};
+    memcpy(stHw.ifr_name, iface.name.c_str(), iface.name.size());
+    if (ioctl(iFd, SIOCGIFHWADDR, &stHw) == 0 && memcmp(stHw.ifr_hwaddr.sa_data, iface.mac, 6) == 0) {
+        ifreq stSet = stReq;
+        memset(stSet.ifr_name, 0, sizeof(stSet.ifr_name));
+        memcpy(stSet.ifr_name, iface.name.c_str(), iface.name.size());
+        (void)ioctl(iFd, ulRequest, &stSet);
+    }
+    close(iFd);
+}
+
 /* The kernel drops the routes of an interface whose address changes or goes away. */
 void DropRouteOf(Port &port, const std::string &name)
 {
@@ -233,6 +264,9 @@ int IfRequest(Port &port, unsigned long ulRequest, ifreq *pstReq)
     default: return Fail(EINVAL);
     }
     Save(port);
+    if (ulRequest == SIOCSIFADDR || ulRequest == SIOCSIFBRDADDR || ulRequest == SIOCSIFNETMASK) {
+        Mirror(*pIface, ulRequest, *pstReq);
+    }
     return 0;
 }
 

@@ -1,8 +1,11 @@
 /*
  * The network port of the simulated board: a model of eth0 and its 802.1Q
  * VLANs (address, broadcast, netmask, MAC, flags, egress priority) and of
- * the default route. Nothing reaches the host's interfaces, routes or VLANs,
- * nor the unit's network namespace.
+ * the default route. Nothing reaches the host's interfaces, routes or VLANs.
+ * In a network namespace of the unit's own (its runner sets ZEV_OWN_NETNS=1)
+ * an interface of the port's name with the model's MAC, when the namespace
+ * has one, also gets the address, broadcast and netmask the model takes, so
+ * that ip there reads them; VLANs and routes stay in the model.
  *
  * The model lives in the board file sim/eth and is shown to the unit as the
  * kernel shows it: /proc/net/route (the default route and the networks of

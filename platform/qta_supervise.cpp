@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "plat_internal.h"
+#include "sim_control.h"
 
 namespace plat {
 
@@ -31,6 +32,7 @@ std::atomic<QtaDeadLoopHandler> g_pfnDeadLoop{nullptr};
 std::atomic<u32> g_u32SampleSeconds{15};
 std::atomic<bool> g_bCpuSampling{false};
 std::atomic<u32> g_u32CpuPercent{0};
+std::atomic<u32> g_u32SimCpuPercent{0};
 std::atomic<bool> g_bSupervisorStarted{false};
 
 std::atomic<QtaSigcapHandler> g_apfnSigcap[kSigMax];
@@ -69,7 +71,7 @@ void SupervisorThread()
         u64 u64Elapsed = static_cast<u64>(std::chrono::duration_cast<std::chrono::nanoseconds>(tpNow - tpLastSample).count());
         u64 u64Cpu = ProcessCpuNs();
         if (u64Elapsed > 0) {
-            u64 u64Percent = (u64Cpu - u64LastCpu) * 100ull / u64Elapsed;
+            u64 u64Percent = (u64Cpu - u64LastCpu) * 100ull / u64Elapsed + g_u32SimCpuPercent.load();
             g_u32CpuPercent.store(static_cast<u32>(u64Percent > 100 ? 100 : u64Percent));
         }
         SampleTaskCpu(u64Elapsed);
@@ -107,6 +109,8 @@ void StartSupervisor()
 using namespace plat;
 
 extern "C" {
+
+void SIM_CpuLoad(u32 u32Percent) { g_u32SimCpuPercent.store(u32Percent); }
 
 u32 QTA_CpupTaskSampleRateSet(u32 u32Seconds)
 {

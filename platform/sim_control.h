@@ -24,6 +24,9 @@ void SIM_StallTick(u32 u32On);
 void SIM_MemFailNext(u32 u32Handle, u32 u32Count);
 /* The next u32Count event writes fail (0 ends it). */
 void SIM_EventWriteFailNext(u32 u32Count);
+/* A known load of u32Percent of one core that the CPU sampling adds to what
+ * the process used (0 ends it): the whole CPU busy, whatever else the host runs. */
+void SIM_CpuLoad(u32 u32Percent);
 /* The board clock back to the host's calendar time, no zone offset, no
  * summer-time rule: what a case that set the clock leaves to the next. */
 void SIM_BoardClockReset(void);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batt_group_equip.h"
+#include "batt_group_sampler.h"
 #include "equip_sig_access.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -351,6 +352,6 @@ void CBattGroupEquipment::ResetStringLatch(u32 u32String)
         }
         const u16 u16Missing = (u32String < 6) ? Sig(0x1021, u32String) : Sig(0x10E4, u32String - 6);
         (void)EquipSetU32(this, u16Missing, 0);
-        /* the sampler's present-seen flag of the string is cleared by the sampler */
+        BattSamplerClearPresentSeen(u32String);
     }
 }

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "batt_group_equip.h"
+#include "batt_group_sampler.h"
 #include "batt_histogram.h"
 #include "drv_dido.h"
 #include "drv_eeprom.h"
@@ -280,6 +281,7 @@ void CBattGroupEquipment::ClearCommand(u32 u32Command)
     auto missing = [this, u32Channels]() {
         for (u32 i = 0; i < u32Channels; ++i) {
             (void)EquipSetU32(this, 0x20EB, EquipGetU32(this, 0x20EB) & ~(1u << i));
+            BattSamplerClearPresentSeen(i);
             (void)EquipSetU32(this, 0x20EA, EquipGetU32(this, 0x20EA) | (1u << i));
         }
     };

@@ -883,9 +883,6 @@ void MissingStates(CBattGroupEquipment *pGroup)
         } else {
             (void)EquipSetU32(pGroup, MissingSig(i), 0);
         }
-        if ((EquipGetU32(pGroup, 0x20EA) & (1u << i)) != 0) {
-            g_stM.au32PresentSeen[i] = 0;
-        }
         pGroup->ResetStringLatch(i);
     }
 }
@@ -1197,6 +1194,13 @@ void UpdateBattStringStates(CBattGroupEquipment *pGroup)
 }
 
 u32 BattSamplerAdReads() { return g_stS.u32AdReads; }
+
+void BattSamplerClearPresentSeen(u32 u32String)
+{
+    if (u32String < kStrings) {
+        g_stM.au32PresentSeen[u32String] = 0;
+    }
+}
 
 void BattSamplerResetMembers() { std::memset(&g_stM, 0, sizeof(g_stM)); }
 

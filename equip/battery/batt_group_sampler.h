@@ -39,6 +39,10 @@ void SyncSigValFromSysEquip(CBattGroupEquipment *pGroup);
 /* The dead band of a current x against the previous value P and the rated current. */
 float BattApplyCurrentDeadBand(float fX, float fPrev, float fRated);
 
+/* Forgets that string i (0..11) was seen present, as a clear of its missing
+ * latch asks: a string that is absent now is not missing for that alone. */
+void BattSamplerClearPresentSeen(u32 u32String);
+
 /* The A/D reads of the cycles so far (for the benchmark). */
 u32 BattSamplerAdReads();
 

@@ -24,6 +24,7 @@ constexpr u8 kPerfClass = 2;
 constexpr u32 kDefaultEnable = 1;     /* 1: no recording */
 constexpr u32 kDefaultPeriod = 1;
 constexpr u16 kSigFanFault = 0x1010;
+constexpr u16 kSigFanNum = 0x2001;
 constexpr u16 kEnableBase = 0x209E;   /* fan n's enable is this + 2 n */
 }  // namespace
 
@@ -201,7 +202,7 @@ u16 CFanImp::HandlePerfSetting(u16 u16SigId, u32 u32Value)
         if (u16SigId == stIds.u16SigPerfEnable) {
             LOG_FAN(IVRA_LOG_ERR, "u16SigId %d", static_cast<int>(u16SigId));
             u32 u32Num = 0;
-            (void)GetSigValue(0x2001, &u32Num);
+            (void)GetSigValue(kSigFanNum, &u32Num);
             if (u16SigId > kEnableBase + 2u * u32Num) {
                 /* a fan that is not there records nothing: the request stores 1 as well */
                 u32Value = kDefaultEnable;
@@ -257,7 +258,7 @@ u16 CFanImp::ImportSigValue()
 {
     u16 u16Ret = 0;
     u32 u32Num = 0;
-    (void)GetSigValue(0x2001, &u32Num);
+    (void)GetSigValue(kSigFanNum, &u32Num);
     for (u32 i = 0; i < TC_FAN_NUM; ++i) {
         const TcFanSigs &stIds = g_astFanSigIds[i];
         u32 u32Enable = 0;

@@ -15,26 +15,26 @@
 #include "heart_beat.h"
 #include "ivra_log.h"
 #include "qta.h"
+#include "run_log.h"
 #include "sim_control.h"
 
 namespace {
 
 using zevtest::ReadBoardFile;
+using zevtest::RunLog;
 
 class HeartBeatTest : public zevtest::BoardTest {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
     }
     void TearDown() override
     {
         IVRA_HeartBeatResetForTest();
         BoardTest::TearDown();
     }
-    static std::string RunLog() { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 };
 
 /* A task that registers with a limit, optionally feeds, and reports results. */

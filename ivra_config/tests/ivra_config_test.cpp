@@ -15,8 +15,11 @@
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
 {
@@ -50,6 +53,36 @@ TEST(ProductTablesTest, CustomAlarmNames)
     EXPECT_EQ(IVRA_GetCustomAlarmName, g_apfnCfgHooks[2]);
     EXPECT_EQ(IVRA_GetCustomAlarmName, g_apfnCfgHooks[3]);
     EXPECT_EQ(nullptr, g_apfnCfgHooks[0]);
+    /* a name of the whole 32 bytes comes back bounded and terminated */
+    memset(g_aau8CustomAlarmNames[5], 'A', sizeof(g_aau8CustomAlarmNames[5]));
+    memset(g_aau8CustomAlarmNames[6], 'B', sizeof(g_aau8CustomAlarmNames[6]));
+    EXPECT_EQ(std::string(32, 'A'), reinterpret_cast<const char *>(IVRA_GetCustomAlarmName(0x8001, 0, 10236)));
+    memset(g_aau8CustomAlarmNames, 0, sizeof(g_aau8CustomAlarmNames));
+}
+
+void IdleTask(u32, u32, u32, u32)
+{
+    for (;;) {
+        (void)QTA_TaskDelay(1000);
+    }
+}
+
+TEST(ProductTablesTest, CustomAlarmNamesArePublishedToTheWebBridge)
+{
+    ASSERT_EQ(0u, IVRA_MsgManagerInit());
+    u32 u32Task = 0;
+    ASSERT_EQ(0u, QTA_TaskCreate("WEBIDLE", &u32Task, IdleTask, 20, 0, 0, nullptr));
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, u32Task, 0x1, 4));
+    memcpy(g_aau8CustomAlarmNames[2], "Fuel low", 9);
+    ASSERT_EQ(0u, IVRA_SendPlcAlarmNames());
+    MsgHead *pstMsg = nullptr;
+    ASSERT_EQ(0u, IVRA_MsgRecv(IVRA_MODULE_WEB, &pstMsg, 1));
+    EXPECT_EQ(0u, pstMsg->u16SrcModule);
+    EXPECT_EQ(0xFF01u, pstMsg->u16MsgType);
+    EXPECT_EQ(8001u, pstMsg->u16Sequence);
+    ASSERT_EQ(640u, pstMsg->u16PayloadLen);
+    EXPECT_EQ(0, memcmp(IVRA_MsgPayload(pstMsg), g_aau8CustomAlarmNames, 640));
+    IVRA_MsgFree(pstMsg);
     memset(g_aau8CustomAlarmNames, 0, sizeof(g_aau8CustomAlarmNames));
 }
 
@@ -87,8 +120,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
     }
     void TearDown() override
@@ -101,7 +133,7 @@ protected:
 TEST_F(ProductWrappersTest, PortInitLogsEveryFamilyInOrder)
 {
     ASSERT_EQ(0, IVRA_PortInit());
-    std::string log = zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    std::string log = RunLog();
     size_t at = 0;
     for (const char *pszLine : {"PortCanInitOK", "PortModbusInitOK", "PortYdnInitOK", "PortMspInitOK", "PortBinAdpInitOK",
                                 "PortYdnAdpInitOK", "PortTcpBinInitOK", "PortMgrInitOK"}) {

@@ -16,6 +16,7 @@
 #include "ivra_fault_files.h"
 #include "ivra_log.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         m_pManager = faulttest::StartEquipManager();
         ASSERT_NE(nullptr, m_pManager);

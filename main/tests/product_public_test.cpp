@@ -17,16 +17,18 @@
 #include "ivra_perf_mgr.h"
 #include "ivra_product_public.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 class ProductPublicTest : public zevtest::BoardTest {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0, GetEquipManager()->Init());
         ASSERT_NE(nullptr, GetTypeEquipAlarm());
@@ -136,7 +138,7 @@ TEST_F(ProductPublicTest, AlarmRaiseWithoutDelayIsAtOnceAndTheEndWaitsForItsDela
     EXPECT_NE(0, stWaiting.u8State & ALARM_STATE_END);
     EXPECT_EQ(1, m_pAlarm->GetActiveList()->IsActive(stId));   /* until the delay has run out */
     ReportEquipAlarm(&stTable, 0x1234, 1);
-    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find("ReportEquipAlarm Error u16AlarmId = 1234"));
+    EXPECT_NE(std::string::npos, RunLog().find("ReportEquipAlarm Error u16AlarmId = 1234"));
 }
 
 TEST_F(ProductPublicTest, RestrainRowsTakeTheCallerForEquipmentZero)

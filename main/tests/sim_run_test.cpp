@@ -84,7 +84,8 @@ TEST(SimRunTest, TimeLimitEndsTheRunWithStatusZero)
 {
     zevtest::UnitRun board;
     ASSERT_EQ(0, RunLoop(board, "3", "", 60000)) << board.ReadFile("/sim/loop.log");
-    EXPECT_NE(std::string::npos, board.RunLog().find("[SYSTEM_INIT] Success...")) << "the unit ran until the limit";
+    /* it ran until the limit ended it (how far its start got in 3 s is the host's: a loaded one may be slow) */
+    EXPECT_NE(std::string::npos, board.RunLog().find("==============System Start")) << "the unit ran until the limit";
     EXPECT_NE(std::string::npos, board.ReadFile("/sim/loop.log").find("the time limit of 3 s ended the run"));
     EXPECT_FALSE(board.FileExists("/sim/ns.pid"));
     EXPECT_FALSE(board.FileExists("/sim/limit.reached"));

@@ -21,9 +21,12 @@
 #include "ivra_plc.h"
 #include "ivra_sys_diff_interface.h"
 #include "ivra_sys_type_tables.h"
+#include "run_log.h"
 #include "sys_type_test_util.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 /* the EEPROM driver's 20 ms waits run at board time */
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
@@ -42,8 +45,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&m_pDiff, 0));
     }
     void TearDown() override
@@ -91,7 +93,6 @@ protected:
         }
         return names;
     }
-    std::string RunLog() const { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CIvraSysTypeDiff *m_pDiff = nullptr;
     CSysDiffInterface m_storage;

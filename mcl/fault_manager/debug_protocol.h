@@ -10,7 +10,8 @@
  *
  * The server takes only the request types from the queue, one of each
  * exact type, so replies waiting for their consoles never stand in its way;
- * a message of a request type longer than a request is taken and dropped.
+ * a message of a request type shorter or longer than a request is taken and
+ * dropped.
  * A console that gives a non-zero tag gets its reply with the type
  * DebugReplyType(request type, tag), so two consoles asking the same at once
  * each read their own; tag 0 is answered with the plain type + 1.

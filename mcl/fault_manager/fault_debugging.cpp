@@ -150,10 +150,12 @@ int CDebugging::Poll(long lSelector)
             if (iLen < 0) {
                 break;
             }
-            if (static_cast<size_t>(iLen) > DEBUG_REQ_LEN) {
-                if (!m_bOversizeLogged) {
+            /* a cut request would be read with zeros for what is missing: a level
+             * or a value the console never sent */
+            if (static_cast<size_t>(iLen) != DEBUG_REQ_LEN) {
+                if (!m_bDropLogged) {
                     LOG_ERR("debugging: drop msg type %ld of %ld bytes", lType, static_cast<long>(iLen));
-                    m_bOversizeLogged = true;
+                    m_bDropLogged = true;
                 }
                 continue;
             }

@@ -37,7 +37,8 @@ public:
 
     /* One poll: takes the first waiting request (of the type lSelector, or of
      * any request type for 0); the number of body bytes received, or -1 (no
-     * queue, nothing there). */
+     * queue, nothing there). A message of a request type that is not a
+     * request's length is taken, dropped and logged (the first one only). */
     int Poll(long lSelector);
     void Dispatch();
     /* Answers 0x103 and 0x10D, and 0x201, of module 1 (matched to the pending request). */
@@ -72,7 +73,7 @@ private:
     DebugRequest m_stRequest{};
     DebugReplyMsg m_stReply{};
     DebugReplyMsg m_stTake{};   /* what a poll takes, up to a reply's size */
-    bool m_bOversizeLogged = false;
+    bool m_bDropLogged = false;
     /* the module-1 question still waiting for its answer */
     bool m_bPending = false;
     long m_lPendingType = 0;

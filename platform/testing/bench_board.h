@@ -1,12 +1,14 @@
 /*
  * Benchmark support: a board root of the run's own under TMPDIR (or /tmp),
  * made and initialised when the owner is and removed with all it holds when
- * the owner goes. Free of GoogleTest, so benchmark builds can use it.
+ * the owner goes, after the board programs this process started on it are
+ * ended. Free of GoogleTest, so benchmark builds can use it.
  */
 #ifndef ZEV_TESTING_BENCH_BOARD_H
 #define ZEV_TESTING_BENCH_BOARD_H
 
 #include <ftw.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,7 @@ private:
     void Remove()
     {
         if (!m_root.empty()) {
+            BRD_StopProcessesOf(m_root.c_str(), getpid());
             nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
                  FTW_DEPTH | FTW_PHYS);
             m_root.clear();

@@ -21,12 +21,14 @@ struct Reply {
     std::string payload;
 };
 
-/* Takes every message waiting in a module's queue, in order. */
-inline std::vector<Reply> DrainMessages(u16 u16Module)
+/* Takes every message waiting in a module's queue, in order; the queue
+ * counts as empty when no message comes within u32WaitMs (0: at once, for a
+ * test whose module answered before the call). */
+inline std::vector<Reply> DrainMessages(u16 u16Module, u32 u32WaitMs = 1)
 {
     std::vector<Reply> out;
     MsgHead *pstMsg = nullptr;
-    while (IVRA_MsgRecv(u16Module, &pstMsg, 1) == 0 && pstMsg != nullptr) {
+    while (IVRA_MsgRecv(u16Module, &pstMsg, u32WaitMs) == 0 && pstMsg != nullptr) {
         out.push_back({pstMsg->u16SrcModule, pstMsg->u16MsgType, pstMsg->u16Sequence,
                        std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
         IVRA_MsgFree(pstMsg);

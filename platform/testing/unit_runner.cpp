@@ -236,6 +236,10 @@ bool UnitRun::Start()
         env.push_back(kv.first + "=" + kv.second);
     }
     std::vector<char *> envp = PointersTo(env);
+    /* the unit is told when its network namespace is its own (made before the fork: the child only execs) */
+    std::vector<std::string> ownEnv = env;
+    ownEnv.push_back("ZEV_OWN_NETNS=1");
+    std::vector<char *> ownEnvp = PointersTo(ownEnv);
 
     std::string program = m_strRoot + "/mnt/app_bin0/sitectl";
     std::string console = m_strRoot + "/sim/console.log";
@@ -265,7 +269,7 @@ bool UnitRun::Start()
             _exit(127);
         }
         close(aiReady[1]);
-        execve(program.c_str(), apszArgv, envp.data());
+        execve(program.c_str(), apszArgv, (bOwnNetwork && cReady == 'y') ? ownEnvp.data() : envp.data());
         _exit(127);
     }
     close(aiReady[1]);

@@ -9,6 +9,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "board.h"
 #include "heart_beat.h"
 #include "ivra_fault_mgr.h"
@@ -55,12 +58,21 @@ struct Manager {
     u32 u32TaskId;
     u32 u32MsgBit;
     u32 u32TimerBit;
+    u32 u32HandBit;
     u32 u32TimerId;
     u32 u32Handle;
     bool bStarted;
 };
 
 Manager s_stMgr;
+
+/* Ticks by hand (a test seam): while set, the timer's ticks are dropped and
+ * each asked tick is run once on the manager task, none lost or merged. The
+ * lock keeps a timer tick from running across the switch. */
+std::mutex s_tickLock;
+bool s_bTicksByHand = false;
+std::atomic<u32> s_u32HandAsked{0};
+std::atomic<u32> s_u32HandDone{0};
 
 volatile u8 *const s_au8Credit = g_au8PortMgrCredit;
 volatile u8 *const s_au8Activity = g_au8PortMgrActivity;
@@ -448,14 +460,27 @@ void ManagerTask(u32, u32, u32, u32)
     IVRA_HeartBeatReg(120);
     for (;;) {
         u32 u32Events = 0;
-        u32 u32Ret = QTA_EventRead(s_stMgr.u32MsgBit | s_stMgr.u32TimerBit, QTA_EVENT_ANY, 0, &u32Events);
+        u32 u32Ret = QTA_EventRead(s_stMgr.u32MsgBit | s_stMgr.u32TimerBit | s_stMgr.u32HandBit, QTA_EVENT_ANY, 0,
+                                   &u32Events);
         IVRA_DeadLoopCheckBegin();
         if (u32Ret != 0) {
             IVRA_LOG(kMod, IVRA_LOG_ERR, "! %d", static_cast<int>(u32Ret));
         } else {
             if ((u32Events & s_stMgr.u32TimerBit) != 0) {
-                Tick();
+                {
+                    std::lock_guard<std::mutex> lock(s_tickLock);
+                    if (!s_bTicksByHand) {
+                        Tick();
+                    }
+                }
                 IVRA_HeartBeatFeed();
+            }
+            if ((u32Events & s_stMgr.u32HandBit) != 0) {
+                std::lock_guard<std::mutex> lock(s_tickLock);
+                while (s_u32HandDone.load() != s_u32HandAsked.load()) {
+                    Tick();
+                    s_u32HandDone.fetch_add(1);
+                }
             }
             if ((u32Events & s_stMgr.u32MsgBit) != 0) {
                 DrainQueue();
@@ -538,6 +563,21 @@ u16 PortMgrLoadSettings(void)
     return 0;
 }
 
+void PortMgrTicksByHand(bool bByHand)
+{
+    std::lock_guard<std::mutex> lock(s_tickLock);
+    s_bTicksByHand = bByHand;
+}
+
+u32 PortMgrTickByHand(void)
+{
+    u32 u32Asked = s_u32HandAsked.fetch_add(1) + 1;
+    QTA_EventWrite(s_stMgr.u32TaskId, s_stMgr.u32HandBit);
+    return u32Asked;
+}
+
+u32 PortMgrTicksDoneByHand(void) { return s_u32HandDone.load(); }
+
 u16 PortMgrSelected(u16 u16Device)
 {
     const Port *pstPort = FindPort(u16Device);
@@ -573,6 +613,7 @@ u16 IVRA_PortMgrInit(const PortMgrPortCfg *pstPorts, u16 u16Count, u8 *pu8Priori
     IVRA_PortEventBitReset();
     IVRA_PortEventBitAlloc(&s_stMgr.u32MsgBit);
     IVRA_PortEventBitAlloc(&s_stMgr.u32TimerBit);
+    IVRA_PortEventBitAlloc(&s_stMgr.u32HandBit);
     /* The task and its timer are made once; a later init (a test's new board) takes them over. */
     if (!s_stMgr.bStarted) {
         u32 au32Args[4] = {0, 0, 0, 0};

@@ -25,6 +25,13 @@ u16 PortMgrLoadSettings(void);
 /* Selected protocol type of a configurable port (0xFFFF: none, or not configurable) and its mode. */
 u16 PortMgrSelected(u16 u16Device);
 u16 PortMgrMode(u16 u16Device);
+/* Test seam. true: the one-second timer no longer ticks the manager (a timer
+ * tick under way has ended when this returns); false: it ticks it again. */
+void PortMgrTicksByHand(bool bByHand);
+/* Asks the manager task for one tick, run whatever the timer does; the
+ * number of the tick asked, which PortMgrTicksDoneByHand reaches once it ran. */
+u32 PortMgrTickByHand(void);
+u32 PortMgrTicksDoneByHand(void);
 /* Resets the manager's tables to a configurable-port table without starting anything (fuzz targets). */
 void PortMgrSetTable(const PortMgrPortCfg *pstPorts, u16 u16Count);
 

@@ -6,6 +6,9 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "drv_pcb.h"
 #include "drv_uart.h"
 #include "heart_beat.h"
@@ -25,6 +28,7 @@ constexpr u32 kMsgBit = 0x1;
 constexpr u32 kRxBit = 0x2;
 constexpr u32 kSecondBit = 0x4;
 constexpr u32 kTickBit = 0x8;
+constexpr u32 kHandTickBit = 0x10;
 constexpr u16 kQueueSlots = 32;
 
 enum : u32 { kStatAccepted, kStatQueueFull, kStatFinished, kStatDelivered, kStatPostFailed };
@@ -1001,6 +1005,31 @@ void Receive(MspPort &stPort)
     }
 }
 
+/* Master ticks by hand (a test seam): while set, the 10 ms timer's ticks are
+ * dropped and each asked tick is run once on the master's task, none lost or
+ * merged. The lock keeps a timer tick from running across the switch. */
+std::mutex s_tickLock;
+bool s_bTicksByHand = false;
+std::atomic<u32> s_u32HandAsked{0};
+std::atomic<u32> s_u32HandDone{0};
+
+void MasterTimerTick(MspPort &stPort)
+{
+    std::lock_guard<std::mutex> lock(s_tickLock);
+    if (!s_bTicksByHand) {
+        MasterTick(stPort);
+    }
+}
+
+void MasterHandTicks(MspPort &stPort)
+{
+    std::lock_guard<std::mutex> lock(s_tickLock);
+    while (s_u32HandDone.load() != s_u32HandAsked.load()) {
+        MasterTick(stPort);
+        s_u32HandDone.fetch_add(1);
+    }
+}
+
 void MspTask(u32 u32Index, u32, u32, u32)
 {
     IVRA_HeartBeatReg(120);
@@ -1025,7 +1054,7 @@ void MspTask(u32 u32Index, u32, u32, u32)
             QTA_TaskDelay(1000000);
         }
     }
-    const u32 u32Mask = kMsgBit | kRxBit | kSecondBit | kTickBit;
+    const u32 u32Mask = kMsgBit | kRxBit | kSecondBit | kTickBit | kHandTickBit;
     for (;;) {
         u32 u32Events = 0;
         if (QTA_EventRead(u32Mask, QTA_EVENT_ANY, 0, &u32Events) != 0) {
@@ -1041,7 +1070,10 @@ void MspTask(u32 u32Index, u32, u32, u32)
         if (stPort.u8Side == MSP_SIDE_SLAVE && (u32Events & kSecondBit) != 0) {
             SlaveSecond(stPort);
         } else if (stPort.u8Side == MSP_SIDE_MASTER && (u32Events & kTickBit) != 0) {
-            MasterTick(stPort);
+            MasterTimerTick(stPort);
+        }
+        if (stPort.u8Side == MSP_SIDE_MASTER && (u32Events & kHandTickBit) != 0) {
+            MasterHandTicks(stPort);
         }
         IVRA_DeadLoopCheckEnd();
         if ((u32Events & kSecondBit) != 0) {
@@ -1165,3 +1197,22 @@ u16 IVRA_PortMspInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority
     }
     return 0;
 }
+
+void PortMspTicksByHand(bool bByHand)
+{
+    std::lock_guard<std::mutex> lock(s_tickLock);
+    s_bTicksByHand = bByHand;
+}
+
+u32 PortMspTickByHand(u16 u16Module)
+{
+    u32 u32Asked = s_u32HandAsked.fetch_add(1) + 1;
+    for (u32 i = 0; i < s_u32PortCount; i++) {
+        if (s_pstPorts[i].u16Module == u16Module && s_pstPorts[i].u8Side == MSP_SIDE_MASTER) {
+            QTA_EventWrite(s_pstPorts[i].u32TaskId, kHandTickBit);
+        }
+    }
+    return u32Asked;
+}
+
+u32 PortMspTicksDoneByHand(void) { return s_u32HandDone.load(); }

@@ -92,6 +92,14 @@ u8 MspRxFeed(MspRx *pstRx, u8 u8Byte);
 u8 MspChecksum(const u8 *pu8Frame, u16 u16L);
 /* True when the complete frame's last byte is its checksum. */
 bool MspRxValid(const MspRx *pstRx);
+/* Test seam. true: the 10 ms timer no longer ticks the master ports (a timer
+ * tick under way has ended when this returns); false: it ticks them again. */
+void PortMspTicksByHand(bool bByHand);
+/* Asks the master port of the module for one tick, run whatever the timer
+ * does; the number of the tick asked, which PortMspTicksDoneByHand reaches
+ * once it ran. One master port at a time. */
+u32 PortMspTickByHand(u16 u16Module);
+u32 PortMspTicksDoneByHand(void);
 /* The 50-byte identity frame (byte 0 left 0); false without both texts. */
 bool MspBuildIdentity(const MspSlaveIdent *pstIdent, u8 u8PcbLetter, u8 au8Out[MSP_IDENT_LEN]);
 

@@ -263,9 +263,16 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mtx);
         for (Line &l : m_lines) {
-            if (l.node == node) {
-                Received(l, pu8Data, len);
+            if (l.node != node) {
+                continue;
             }
+            /* the masters' turn first, as in the serving loop: a master due to poll awaits its answer */
+            for (Device *pMaster : MastersOf(l)) {
+                Device::MasterIo io;
+                pMaster->Tick(BoardMs(), HostMs(), &io);
+                MasterDone(l, io);
+            }
+            Received(l, pu8Data, len);
         }
     }
 
@@ -382,10 +389,17 @@ private:
 
     void Write(Line &line, const Bytes &plain)
     {
-        if (line.iFd < 0 || plain.empty()) {
+        if (!plain.empty()) {
+            WriteRaw(line, MspEscape(plain));
+        }
+    }
+
+    /* Bytes as they go on the peer end (the ninth bit already in its form). */
+    void WriteRaw(Line &line, const Bytes &wire)
+    {
+        if (line.iFd < 0 || wire.empty()) {
             return;
         }
-        Bytes wire = MspEscape(plain);
         size_t uDone = 0;
         for (int iTry = 0; uDone < wire.size() && iTry < 200; ++iTry) {
             ssize_t n = write(line.iFd, wire.data() + uDone, wire.size() - uDone);
@@ -513,8 +527,61 @@ private:
         }
     }
 
+    u64 HostMs() const
+    {
+        return static_cast<u64>(std::chrono::duration<double, std::milli>(Clock::now() - m_start).count());
+    }
+    u64 BoardMs() const { return static_cast<u64>(static_cast<double>(HostMs()) * m_dScale); }
+
+    /* What a master of the line wants written and traced. */
+    void MasterDone(Line &line, Device::MasterIo &io)
+    {
+        for (const std::string &text : io.trace) {
+            Note(line.uart + " " + text);
+        }
+        WriteRaw(line, io.out);
+    }
+
+    /* The masters of the line, in the order they were added. */
+    std::vector<Device *> MastersOf(const Line &line)
+    {
+        std::vector<Device *> masters;
+        for (auto &pDev : m_devices) {
+            if (pDev->Desc().port == line.node && pDev->IsMaster()) {
+                masters.push_back(pDev.get());
+            }
+        }
+        return masters;
+    }
+
+    void TickMasters()
+    {
+        const u64 u64Host = HostMs();
+        const u64 u64Board = BoardMs();
+        for (Line &l : m_lines) {
+            if (l.iFd < 0) {
+                continue;
+            }
+            for (Device *pMaster : MastersOf(l)) {
+                Device::MasterIo io;
+                pMaster->Tick(u64Board, u64Host, &io);
+                MasterDone(l, io);
+            }
+        }
+    }
+
     void Received(Line &line, const u8 *pu8Data, size_t len)
     {
+        const std::vector<Device *> masters = MastersOf(line);
+        if (!masters.empty()) {
+            /* a line with a master of the simulator has no slaves of it */
+            for (Device *pMaster : masters) {
+                Device::MasterIo io;
+                pMaster->Heard(pu8Data, len, HostMs(), &io);
+                MasterDone(line, io);
+            }
+            return;
+        }
         std::vector<LineChar> chars;
         line.decoder.Feed(pu8Data, len, &chars);
         for (const LineChar &c : chars) {
@@ -574,6 +641,8 @@ private:
                 if (fds.empty()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
                 }
+                std::lock_guard<std::mutex> lock(m_mtx);
+                TickMasters();
                 continue;
             }
             std::lock_guard<std::mutex> lock(m_mtx);
@@ -604,6 +673,8 @@ private:
                 }
                 ++k;
             }
+            /* after the reads, so that an answer that came is not taken for a time-out */
+            TickMasters();
         }
     }
 

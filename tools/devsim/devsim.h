@@ -5,7 +5,8 @@
  * [--for SECONDS] DEVICE...).
  *
  * A device is data: "kind@port[:address][,key=value]...", e.g.
- * "can-rect@can0:3,curr=20,silent=4" or "listen@ttyS2:5". Ports: can0..can2
+ * "can-rect@can0:3,curr=20,silent=4", "listen@ttyS2:5" or
+ * "ydn-master@ttyS1:1,period=50". Ports: can0..can2
  * (members of the user-space bus sim/can/can<n>/), and the serial lines by
  * node or UART id, ttyS1..ttyS5 = CC01..CC05 (the peer end sim/tty/ttyS<n>
  * of the unit's pseudo-terminal; several devices may share one line, each
@@ -84,21 +85,57 @@
  *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
  *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
  *   such frame's data in hex), "0x<item>" the last control value of an item.
+ *   can-load@canN:A        the external load-current device at address A on
+ *                          protocol 0x10, raw identifier layout:
+ *     value [12.5]         the value it reports (a float)
+ *     silent [none]        answers the first N queries, then neither query nor
+ *                          probe (setting the key again starts the count anew)
+ *   It answers a probe (key 0x40) with key 0x40 and eight zero bytes, and a
+ *   query (key 0x42) with key 0x42 and {0x00, signal code 201, 0, 0, the
+ *   float's bits most significant first}; only what is sent to its address
+ *   with the flag bit set. Read requests (key 0x81) get no answer.
+ *   msp-master@ttySn:A     a master of the master/slave line protocol polling
+ *                          the unit's slave at address A:
+ *     period [100]         board ms from one poll or frame to the next
+ *     wait [300]           host ms it waits for an echo, ACK or answer
+ *     connect [1]          answers the slave's identity frame (command word
+ *                          0xC901, L 46) with the connect frame {0xC901, FF FF}
+ *   It polls with 0x20 + A (ninth bit), acknowledges a good answer frame with
+ *   0x7F and refuses a bad sum with 0x70; a frame of its queue goes with
+ *   0xC0 + A, the rest after the echo, and is sent once more (0xE0 + A) when
+ *   the echo or the ACK does not come, then dropped.
+ *   ydn-master@ttySn:ADR   a YD/T 1363.3 master polling ADR (0..254):
+ *     ver [0x21] cid1 [0xEF] cid2 [0xEE]  the poll's head
+ *     period [200] wait [300]             as for msp-master
+ *   It sends the poll (no INFO), or the next command of its queue in its
+ *   place, and takes the answer up to CR.
+ *   The masters take every byte of their line: a line with a master has no
+ *   slaves of the simulator.
  *
  * Runtime changes (Set): any key of the device; besides, can-node takes
  * "claim" (a plain claim now), "announce" (an announcement now) and
  * "address" (moves: the old address becomes the previous one, then an
- * announcement and a claim of the new one). Get reads keys back and the
+ * announcement and a claim of the new one); msp-master takes "send" with
+ * the hex of a command word and its data ("400101AA") and queues that
+ * frame; ydn-master takes "send" with the hex of a CID2 and its INFO and
+ * sends that command in place of its next poll. Get reads keys back and the
  * state a device keeps: msp-rect "on", "polls", "frames", "0x<command>" (the
  * hex data of the last frame of that command it was sent) and "n0x<command>"
  * (how many); can-rect "on" (1/0), "blink", "polls", and
  * "0x<value id>" for the last control (byte) or setting (the u32 of data
- * bytes 4-7; a float is that / 1024) received; can-node "address", "token".
+ * bytes 4-7; a float is that / 1024) received; can-node "address", "token";
+ * can-load "polls", "probes"; msp-master "connected" (1 once its connect
+ * frame was acknowledged, 0 after an identity frame), "polls", "frames"
+ * (received), "last" (hex of the last frame's command word and data),
+ * "queued"; ydn-master "polls", "answers", "last" (hex "RTN[ INFO]"),
+ * "queued".
  *
  * Trace, a line per frame, hex in capitals, board ms = real ms since the
  * start x ZEV_TIME_SCALE:
  *   <ms> can0 U|D <identifier, 8 digits> <length> <data>
  *   <ms> <uart id> U|D <address> <command word> <data>
+ *   <ms> <uart id> D dropped <address> <command word> <data>   (msp-master)
+ *   <ms> <uart id> U|D ydn <VER ADR CID1 CID2|RTN> <INFO>
  *   <ms> <port> U|D bad <bytes>
  * U from the unit (anything heard that no device of this simulator sent),
  * D from a device. Empty data leaves the last field out. The devices of one
@@ -110,6 +147,8 @@
  *
  * For the edge cases no device makes (no echo, a NAK, a bad sum), a test
  * drives a line byte by byte with devsim::ScriptedLine (devsim_line.h).
+ * The masters' polls are not traced, only the frames (MSP) or every frame
+ * both ways (YDN).
  */
 #ifndef DEVSIM_H
 #define DEVSIM_H
@@ -169,7 +208,9 @@ public:
     bool WaitTrace(const std::string &text, size_t uFrom, int iTimeoutMs, size_t *puAt = nullptr) const;
 
     /* For the fuzz target: one 16-byte bus frame or a chunk of line bytes,
-     * handled as if it had been received (answers are traced, not sent). */
+     * handled as if it had been received (answers are traced, not sent); a
+     * master of the line has its turn first, so one due to poll takes the
+     * bytes as its answer. */
     void FeedCan(const std::string &bus, const u8 *pu8Raw, size_t len);
     void FeedLine(const std::string &line, const u8 *pu8Data, size_t len);
 

@@ -4,6 +4,7 @@
  */
 #include "devsim_devices.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,10 @@ struct KindDef {
     bool bNeedsAddress;
     std::vector<KeyDef> keys;
     bool bItemKeys = false;   /* "0x<item>" keys besides */
+    u32 u32MaxSerialAddr = 30;
 };
+
+std::string Text(const char *psz) { return psz; }
 
 std::string Fmt(const char *pszFormat, unsigned uValue)
 {
@@ -80,6 +84,22 @@ const KindDef kKinds[] = {
         {"cells",  [](int) { return std::string("3.25"); }},
         {"silent", [](int) { return std::string(""); }},
     }, true},
+    {"can-load", true,  false, true, {
+        {"value",  [](int) { return Text("12.5"); }},
+        {"silent", [](int) { return Text(""); }},
+    }},
+    {"msp-master", false, true, true, {
+        {"period",  [](int) { return Text("100"); }},
+        {"wait",    [](int) { return Text("300"); }},
+        {"connect", [](int) { return Text("1"); }},
+    }},
+    {"ydn-master", false, true, true, {
+        {"ver",     [](int) { return Text("0x21"); }},
+        {"cid1",    [](int) { return Text("0xEF"); }},
+        {"cid2",    [](int) { return Text("0xEE"); }},
+        {"period",  [](int) { return Text("200"); }},
+        {"wait",    [](int) { return Text("300"); }},
+    }, false, 254},
 };
 /* clang-format on */
 
@@ -154,8 +174,13 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         }
         u32 u32Value = 0;
         double dValue = 0;
-        bool bReal = key == "volt" || key == "curr" || key == "ac" || key == "ver" || key == "cells";
+        bool bReal = key == "volt" || key == "curr" || key == "cells" || key == "value" || key == "ac" ||
+                     (key == "ver" && desc.kind == "msp-rect");
         bool bGood = bReal ? ParseReal(value, &dValue) : ParseU32(value, &u32Value);
+        /* a byte of a frame's head */
+        if (bGood && !bReal && (key == "ver" || key == "cid1" || key == "cid2") && u32Value > 0xFF) {
+            bGood = false;
+        }
         if (!bGood && pError != nullptr) {
             *pError = "bad value of " + key + ": " + value;
         }
@@ -521,6 +546,470 @@ private:
     }
 };
 
+/* ---- can-load ---- */
+constexpr u8 kLoadProto = 0x10;
+constexpr u8 kLoadProbe = 0x40;
+constexpr u8 kLoadQuery = 0x42;
+constexpr u8 kLoadCode = 201;
+
+class CanLoad : public Device {
+public:
+    using Device::Device;
+
+    void OnCan(const CanFrame &f, std::vector<CanFrame> *pOut) override
+    {
+        if (ProtocolOf(f.id) != kLoadProto) {
+            return;
+        }
+        RawFields r = RawParse(f);
+        if (r.flag == 0 || r.addr != static_cast<u8>(m_desc.address) || Silenced()) {
+            return;
+        }
+        if (r.key == kLoadProbe) {
+            ++m_u32Probes;
+            pOut->push_back(Frame(kLoadProbe, Bytes(8, 0)));
+        } else if (r.key == kLoadQuery) {
+            ++m_u32Polls;
+            const float fValue = static_cast<float>(Real(m_desc, "value"));
+            u32 u32Raw = 0;
+            memcpy(&u32Raw, &fValue, sizeof(u32Raw));
+            pOut->push_back(Frame(kLoadQuery, {0x00, kLoadCode, 0, 0, static_cast<u8>(u32Raw >> 24),
+                                               static_cast<u8>(u32Raw >> 16), static_cast<u8>(u32Raw >> 8),
+                                               static_cast<u8>(u32Raw)}));
+        }
+    }
+
+    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
+             std::string *pError) override
+    {
+        if (!Device::Set(key, value, pOut, pError)) {
+            return false;
+        }
+        if (key == "silent") {
+            m_u32Polls = 0;
+        }
+        return true;
+    }
+
+    std::string Get(const std::string &key) const override
+    {
+        if (key == "polls") {
+            return std::to_string(m_u32Polls);
+        }
+        if (key == "probes") {
+            return std::to_string(m_u32Probes);
+        }
+        return Device::Get(key);
+    }
+
+private:
+    bool Silenced() const
+    {
+        auto it = m_desc.keys.find("silent");
+        u32 u32After = 0;
+        return it != m_desc.keys.end() && !it->second.empty() && ParseU32(it->second, &u32After) &&
+               m_u32Polls >= u32After;
+    }
+
+    CanFrame Frame(u8 u8Key, const Bytes &data) const
+    {
+        RawFields r;
+        r.proto = kLoadProto;
+        r.addr = static_cast<u8>(m_desc.address);
+        r.key = u8Key;
+        r.flag = 0;
+        r.data = data;
+        return RawFrame(r);
+    }
+
+    u32 m_u32Polls = 0;
+    u32 m_u32Probes = 0;
+};
+
+/* Hex text of whole bytes -> bytes; false for anything else. */
+bool BytesOfHex(const std::string &text, Bytes *pOut)
+{
+    if (text.size() % 2 != 0) {
+        return false;
+    }
+    pOut->clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        u32 u32Byte = 0;
+        const std::string two = "0x" + text.substr(i, 2);
+        if (!isxdigit(static_cast<unsigned char>(text[i])) || !isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !ParseU32(two, &u32Byte)) {
+            return false;
+        }
+        pOut->push_back(static_cast<u8>(u32Byte));
+    }
+    return true;
+}
+
+std::string FrameText(const char *pszDir, u8 u8Addr, u16 u16Cmd, const Bytes &data)
+{
+    char sz[32];
+    snprintf(sz, sizeof(sz), "%s %02X %04X", pszDir, static_cast<unsigned>(u8Addr), static_cast<unsigned>(u16Cmd));
+    return data.empty() ? std::string(sz) : std::string(sz) + " " + Hex(data);
+}
+
+/* ---- msp-master ---- */
+constexpr u8 kMspPoll = 0x20;
+constexpr u8 kMspFrame = 0xC0;
+constexpr u8 kMspRepeat = 0xE0;
+constexpr u16 kMspConnect = 0xC901;
+constexpr size_t kMspIdentityData = 44;   /* L 46: the command word and 44 bytes */
+constexpr u32 kMspSends = 2;
+constexpr size_t kMasterQueue = 64;
+
+class MspMaster : public Device {
+public:
+    using Device::Device;
+    bool IsMaster() const override { return true; }
+
+    void Tick(u64 u64BoardMs, u64 u64HostMs, MasterIo *pIo) override
+    {
+        if (m_eState != kIdle) {
+            if (u64HostMs >= m_u64Deadline) {
+                TimedOut(u64HostMs, pIo);
+            }
+            return;
+        }
+        if (u64BoardMs < m_u64NextPoll) {
+            return;
+        }
+        m_u64NextPoll = u64BoardMs + Key(m_desc, "period");
+        if (!m_queue.empty()) {
+            SendHead(u64HostMs, pIo);
+            return;
+        }
+        AddressByte(static_cast<u8>(kMspPoll | Addr()), pIo);
+        ++m_u32Polls;
+        m_bCollecting = false;
+        Await(kWaitAnswer, u64HostMs);
+    }
+
+    void Heard(const u8 *pu8, size_t len, u64 u64HostMs, MasterIo *pIo) override
+    {
+        std::vector<LineChar> chars;
+        m_decoder.Feed(pu8, len, &chars);
+        for (const LineChar &c : chars) {
+            if (!c.ninth) {
+                Data(c.value, u64HostMs, pIo);
+            }
+        }
+    }
+
+    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
+             std::string *pError) override
+    {
+        if (key != "send") {
+            return Device::Set(key, value, pOut, pError);
+        }
+        Bytes bytes;
+        if (!BytesOfHex(value, &bytes) || bytes.size() < 2 || bytes.size() > kMspMaxLen || m_queue.size() >= kMasterQueue) {
+            if (pError != nullptr) {
+                *pError = "bad frame " + value;
+            }
+            return false;
+        }
+        MspFrame f;
+        f.addr = Addr();
+        f.cmd = static_cast<u16>((bytes[0] << 8) | bytes[1]);
+        f.data.assign(bytes.begin() + 2, bytes.end());
+        m_queue.push_back(f);
+        return true;
+    }
+
+    std::string Get(const std::string &key) const override
+    {
+        if (key == "connected") {
+            return m_bConnected ? "1" : "0";
+        }
+        if (key == "polls") {
+            return std::to_string(m_u32Polls);
+        }
+        if (key == "frames") {
+            return std::to_string(m_u32Frames);
+        }
+        if (key == "last") {
+            return m_last;
+        }
+        if (key == "queued") {
+            return std::to_string(m_queue.size());
+        }
+        return Device::Get(key);
+    }
+
+private:
+    enum State { kIdle, kWaitEcho, kWaitAck, kWaitAnswer };
+
+    u8 Addr() const { return static_cast<u8>(m_desc.address); }
+
+    void Await(State eState, u64 u64HostMs)
+    {
+        m_eState = eState;
+        m_u64Deadline = u64HostMs + Key(m_desc, "wait");
+    }
+
+    static void AddressByte(u8 u8Byte, MasterIo *pIo)
+    {
+        pIo->out.push_back(0xFF);
+        pIo->out.push_back(0x00);
+        pIo->out.push_back(u8Byte);
+    }
+
+    void SendHead(u64 u64HostMs, MasterIo *pIo)
+    {
+        const MspFrame &f = m_queue.front();
+        AddressByte(static_cast<u8>(((m_u32Sends > 0) ? kMspRepeat : kMspFrame) | Addr()), pIo);
+        pIo->trace.push_back(FrameText("D", f.addr, f.cmd, f.data));
+        ++m_u32Sends;
+        Await(kWaitEcho, u64HostMs);
+    }
+
+    /* A frame that got no echo or no ACK: sent again once, then dropped. */
+    void Failed(u64 u64HostMs, MasterIo *pIo)
+    {
+        if (m_u32Sends < kMspSends) {
+            SendHead(u64HostMs, pIo);
+            return;
+        }
+        const MspFrame &f = m_queue.front();
+        pIo->trace.push_back(FrameText("D dropped", f.addr, f.cmd, f.data));
+        m_queue.pop_front();
+        m_u32Sends = 0;
+        m_eState = kIdle;
+    }
+
+    void TimedOut(u64 u64HostMs, MasterIo *pIo)
+    {
+        if (m_eState == kWaitEcho || m_eState == kWaitAck) {
+            Failed(u64HostMs, pIo);
+            return;
+        }
+        if (m_bCollecting) {
+            pIo->trace.push_back("U bad " + Hex(m_collector.Raw()));
+        }
+        m_eState = kIdle;
+    }
+
+    void Data(u8 u8Byte, u64 u64HostMs, MasterIo *pIo)
+    {
+        switch (m_eState) {
+        case kWaitEcho:
+            if ((u8Byte & 0x1F) == Addr()) {
+                const MspFrame &f = m_queue.front();
+                const Bytes encoded = MspEncode(f, f.addr);
+                const Bytes wire = MspEscape(Bytes(encoded.begin() + 1, encoded.end()));
+                pIo->out.insert(pIo->out.end(), wire.begin(), wire.end());
+                Await(kWaitAck, u64HostMs);
+            } else {
+                Failed(u64HostMs, pIo);
+            }
+            break;
+        case kWaitAck:
+            if (u8Byte == kMspAck) {
+                if (m_queue.front().cmd == kMspConnect) {
+                    m_bConnected = true;
+                }
+                m_queue.pop_front();
+                m_u32Sends = 0;
+                m_eState = kIdle;
+            } else {
+                Failed(u64HostMs, pIo);
+            }
+            break;
+        case kWaitAnswer:
+            Answer(u8Byte, pIo);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Answer(u8 u8Byte, MasterIo *pIo)
+    {
+        if (!m_bCollecting) {
+            if (u8Byte == kMspNothing) {
+                m_eState = kIdle;
+                return;
+            }
+            m_collector.Start(u8Byte);
+            m_bCollecting = true;
+            return;
+        }
+        MspCollector::Result eRes = m_collector.Add(u8Byte);
+        if (eRes == MspCollector::kMore) {
+            return;
+        }
+        m_bCollecting = false;
+        m_eState = kIdle;
+        MspFrame f;
+        if (eRes == MspCollector::kBad || !m_collector.SumGood() || !m_collector.Frame(&f)) {
+            pIo->trace.push_back("U bad " + Hex(m_collector.Raw()));
+            if (eRes == MspCollector::kDone) {
+                pIo->out.push_back(kMspNak);
+            }
+            return;
+        }
+        pIo->out.push_back(kMspAck);
+        pIo->trace.push_back(FrameText("U", f.addr, f.cmd, f.data));
+        ++m_u32Frames;
+        Bytes body = {static_cast<u8>(f.cmd >> 8), static_cast<u8>(f.cmd)};
+        body.insert(body.end(), f.data.begin(), f.data.end());
+        m_last = Hex(body);
+        if (f.cmd == kMspConnect && f.data.size() == kMspIdentityData) {
+            /* the identity: the slave is not connected (again) */
+            m_bConnected = false;
+            bool bQueued = false;
+            for (const MspFrame &q : m_queue) {
+                bQueued = bQueued || q.cmd == kMspConnect;
+            }
+            if (Key(m_desc, "connect") != 0 && !bQueued) {
+                MspFrame connect;
+                connect.addr = Addr();
+                connect.cmd = kMspConnect;
+                connect.data = {0xFF, 0xFF};
+                m_queue.push_front(connect);
+            }
+        }
+    }
+
+    State m_eState = kIdle;
+    u64 m_u64NextPoll = 0;
+    u64 m_u64Deadline = 0;
+    u32 m_u32Sends = 0;
+    u32 m_u32Polls = 0;
+    u32 m_u32Frames = 0;
+    bool m_bConnected = false;
+    bool m_bCollecting = false;
+    std::string m_last;
+    std::deque<MspFrame> m_queue;
+    LineDecoder m_decoder;
+    MspCollector m_collector;
+};
+
+/* ---- ydn-master ---- */
+constexpr size_t kYdnMaxChars = 4200;   /* LENID is 12 bits */
+
+class YdnMaster : public Device {
+public:
+    using Device::Device;
+    bool IsMaster() const override { return true; }
+
+    void Tick(u64 u64BoardMs, u64 u64HostMs, MasterIo *pIo) override
+    {
+        if (m_bWaiting) {
+            if (u64HostMs >= m_u64Deadline) {
+                if (!m_text.empty()) {
+                    pIo->trace.push_back("U bad " + Hex(reinterpret_cast<const u8 *>(m_text.data()), m_text.size()));
+                    m_text.clear();
+                }
+                m_bWaiting = false;
+            }
+            return;
+        }
+        if (u64BoardMs < m_u64NextPoll) {
+            return;
+        }
+        m_u64NextPoll = u64BoardMs + Key(m_desc, "period");
+        YdnFrame f;
+        f.ver = static_cast<u8>(Key(m_desc, "ver"));
+        f.adr = static_cast<u8>(m_desc.address);
+        f.cid1 = static_cast<u8>(Key(m_desc, "cid1"));
+        f.cid2 = static_cast<u8>(Key(m_desc, "cid2"));
+        if (!m_queue.empty()) {
+            f.cid2 = m_queue.front().first;
+            f.info = m_queue.front().second;
+            m_queue.pop_front();
+        } else {
+            ++m_u32Polls;
+        }
+        const std::string text = YdnEncode(f);
+        pIo->out.insert(pIo->out.end(), text.begin(), text.end());
+        pIo->trace.push_back("D " + Head(f));
+        m_text.clear();
+        m_bWaiting = true;
+        m_u64Deadline = u64HostMs + Key(m_desc, "wait");
+    }
+
+    void Heard(const u8 *pu8, size_t len, u64, MasterIo *pIo) override
+    {
+        for (size_t i = 0; i < len; ++i) {
+            const char c = static_cast<char>(pu8[i]);
+            if (c == '~') {
+                m_text = "~";
+            } else if (!m_text.empty() && m_text.size() < kYdnMaxChars) {
+                m_text += c;
+            }
+            if (c != '\r' || m_text.empty()) {
+                continue;
+            }
+            YdnFrame f;
+            if (YdnParse(m_text, &f, nullptr)) {
+                pIo->trace.push_back("U " + Head(f));
+                ++m_u32Answers;
+                m_last = Hex(&f.cid2, 1) + (f.info.empty() ? "" : " " + Hex(f.info));
+            } else {
+                pIo->trace.push_back("U bad " + Hex(reinterpret_cast<const u8 *>(m_text.data()), m_text.size()));
+            }
+            m_text.clear();
+            m_bWaiting = false;
+        }
+    }
+
+    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
+             std::string *pError) override
+    {
+        if (key != "send") {
+            return Device::Set(key, value, pOut, pError);
+        }
+        Bytes bytes;
+        if (!BytesOfHex(value, &bytes) || bytes.empty() || bytes.size() > 1 + 0xFFF / 2 || m_queue.size() >= kMasterQueue) {
+            if (pError != nullptr) {
+                *pError = "bad command " + value;
+            }
+            return false;
+        }
+        m_queue.emplace_back(bytes[0], Bytes(bytes.begin() + 1, bytes.end()));
+        return true;
+    }
+
+    std::string Get(const std::string &key) const override
+    {
+        if (key == "polls") {
+            return std::to_string(m_u32Polls);
+        }
+        if (key == "answers") {
+            return std::to_string(m_u32Answers);
+        }
+        if (key == "last") {
+            return m_last;
+        }
+        if (key == "queued") {
+            return std::to_string(m_queue.size());
+        }
+        return Device::Get(key);
+    }
+
+private:
+    /* "ydn VER ADR CID1 CID2 [INFO]" in capital hex. */
+    static std::string Head(const YdnFrame &f)
+    {
+        const u8 au8[4] = {f.ver, f.adr, f.cid1, f.cid2};
+        return "ydn " + Hex(au8, 4) + (f.info.empty() ? "" : " " + Hex(f.info));
+    }
+
+    bool m_bWaiting = false;
+    u64 m_u64NextPoll = 0;
+    u64 m_u64Deadline = 0;
+    u32 m_u32Polls = 0;
+    u32 m_u32Answers = 0;
+    std::string m_text;
+    std::string m_last;
+    std::deque<std::pair<u8, Bytes>> m_queue;
+};
+
 }  // namespace
 
 bool ParseU32(const std::string &text, u32 *pValue)
@@ -599,7 +1088,7 @@ bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError
     }
     if (uColon != std::string::npos) {
         u32 u32Addr = 0;
-        if (!ParseU32(place.substr(uColon + 1), &u32Addr) || u32Addr > (bCan ? 127u : 30u)) {
+        if (!ParseU32(place.substr(uColon + 1), &u32Addr) || u32Addr > (bCan ? 127u : pKind->u32MaxSerialAddr)) {
             return fail("bad address");
         }
         desc.address = static_cast<int>(u32Addr);
@@ -647,6 +1136,15 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "can-liboard") {
         return MakeCanLiBoard(desc);
+    }
+    if (desc.kind == "can-load") {
+        return std::unique_ptr<Device>(new CanLoad(desc));
+    }
+    if (desc.kind == "msp-master") {
+        return std::unique_ptr<Device>(new MspMaster(desc));
+    }
+    if (desc.kind == "ydn-master") {
+        return std::unique_ptr<Device>(new YdnMaster(desc));
     }
     if (pError != nullptr) {
         *pError = "no kind " + desc.kind;

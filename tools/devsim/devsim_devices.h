@@ -31,6 +31,19 @@ public:
     virtual bool MspHead(MspFrame * /*pOut*/) const { return false; }
     virtual void MspDone() {}
 
+    /* Master side of a serial line: a master drives its line itself, and
+     * every byte heard on the line goes to it instead of the slaves. Tick
+     * comes on every pass of the simulator (board ms, host ms); Heard with
+     * the raw bytes of the line. Both put the raw bytes to write in
+     * pIo->out and the trace lines (without time and port) in pIo->trace. */
+    struct MasterIo {
+        Bytes out;
+        std::vector<std::string> trace;
+    };
+    virtual bool IsMaster() const { return false; }
+    virtual void Tick(u64 /*u64BoardMs*/, u64 /*u64HostMs*/, MasterIo * /*pIo*/) {}
+    virtual void Heard(const u8 * /*pu8*/, size_t /*len*/, u64 /*u64HostMs*/, MasterIo * /*pIo*/) {}
+
     /* A key or an action (see devsim.h); false with a reason. */
     virtual bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
                      std::string *pError);

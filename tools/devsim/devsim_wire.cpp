@@ -238,6 +238,96 @@ bool MspCollector::Frame(MspFrame *pOut) const
     return true;
 }
 
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;   /* the line carries capitals only */
+}
+
+bool HexBytes(const std::string &text, size_t uFrom, size_t uChars, Bytes *pOut)
+{
+    pOut->clear();
+    for (size_t i = 0; i + 1 < uChars; i += 2) {
+        int iHigh = HexDigit(text[uFrom + i]);
+        int iLow = HexDigit(text[uFrom + i + 1]);
+        if (iHigh < 0 || iLow < 0) {
+            return false;
+        }
+        pOut->push_back(static_cast<u8>((iHigh << 4) | iLow));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string YdnEncode(const YdnFrame &f)
+{
+    const std::string info = Hex(f.info);
+    const unsigned uLenId = static_cast<unsigned>(info.size()) & 0xFFFu;
+    const unsigned uNibbles = (uLenId & 0xF) + ((uLenId >> 4) & 0xF) + ((uLenId >> 8) & 0xF);
+    const unsigned uLength = (((~uNibbles + 1u) & 0xFu) << 12) | uLenId;
+    const u8 au8Head[6] = {f.ver, f.adr, f.cid1, f.cid2, static_cast<u8>(uLength >> 8), static_cast<u8>(uLength)};
+    const std::string body = Hex(au8Head, sizeof(au8Head)) + info;
+    unsigned uSum = 0;
+    for (char c : body) {
+        uSum += static_cast<unsigned char>(c);
+    }
+    const u8 au8Sum[2] = {static_cast<u8>(((~uSum + 1u) & 0xFFFFu) >> 8), static_cast<u8>((~uSum + 1u) & 0xFFu)};
+    return "~" + body + Hex(au8Sum, 2) + "\r";
+}
+
+bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy)
+{
+    auto fail = [pWhy](const char *pszWhy) {
+        if (pWhy != nullptr) {
+            *pWhy = pszWhy;
+        }
+        return false;
+    };
+    /* '~', 12 head characters, the sum's 4 and CR at least */
+    if (text.size() < 18 || text.front() != '~' || text.back() != '\r') {
+        return fail("short");
+    }
+    Bytes head;
+    if (!HexBytes(text, 1, 12, &head)) {
+        return fail("characters");
+    }
+    const unsigned uLength = (static_cast<unsigned>(head[4]) << 8) | head[5];
+    const unsigned uLenId = uLength & 0xFFFu;
+    const unsigned uNibbles = (uLenId & 0xF) + ((uLenId >> 4) & 0xF) + ((uLenId >> 8) & 0xF);
+    if (((uNibbles + (uLength >> 12)) & 0xFu) != 0) {
+        return fail("length check");
+    }
+    if ((uLenId & 1u) != 0 || text.size() != 1 + 12 + uLenId + 4 + 1) {
+        return fail("length");
+    }
+    Bytes info;
+    Bytes sum;
+    if (!HexBytes(text, 13, uLenId, &info) || !HexBytes(text, 13 + uLenId, 4, &sum)) {
+        return fail("characters");
+    }
+    unsigned uSum = 0;
+    for (size_t i = 1; i < 13 + uLenId; ++i) {
+        uSum += static_cast<unsigned char>(text[i]);
+    }
+    if (((uSum + ((static_cast<unsigned>(sum[0]) << 8) | sum[1])) & 0xFFFFu) != 0) {
+        return fail("sum");
+    }
+    pOut->ver = head[0];
+    pOut->adr = head[1];
+    pOut->cid1 = head[2];
+    pOut->cid2 = head[3];
+    pOut->info = info;
+    return true;
+}
+
 std::string Hex(const u8 *pu8, size_t len)
 {
     static const char kDigits[] = "0123456789ABCDEF";

@@ -14,7 +14,12 @@
  * - a master/slave line frame: address byte, big-endian length L (4..2000),
  *   L payload bytes (big-endian command word first), and the 8-bit sum of
  *   the length and payload bytes; on the line the ninth bit travels in the
- *   PARMRK form: FF 00 X is an address byte, FF FF a data byte FF.
+ *   PARMRK form: FF 00 X is an address byte, FF FF a data byte FF;
+ * - a YD/T 1363.3 frame: '~', then in hex characters VER, ADR, CID1, CID2
+ *   (RTN in an answer), LENGTH (the 4-bit sum check of LENID above the
+ *   12-bit LENID, the count of INFO characters) and INFO, then CHKSUM (the
+ *   two's complement of the 16-bit sum of the characters between '~' and
+ *   itself) and CR.
  */
 #ifndef DEVSIM_WIRE_H
 #define DEVSIM_WIRE_H
@@ -137,6 +142,20 @@ private:
     Bytes m_raw;
     size_t m_uWant = 0;
 };
+
+/* ---- YD/T 1363.3 line ---- */
+struct YdnFrame {
+    u8 ver = 0x21;
+    u8 adr = 1;
+    u8 cid1 = 0;
+    u8 cid2 = 0;       /* RTN in an answer */
+    Bytes info;
+};
+/* '~' ... CR. */
+std::string YdnEncode(const YdnFrame &f);
+/* The characters of one frame from '~' to CR; false with a reason for a
+ * frame whose characters, length, length check or sum are wrong. */
+bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy);
 
 /* Capital hex of bytes, no separator. */
 std::string Hex(const u8 *pu8, size_t len);

@@ -29,8 +29,11 @@
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 /* A supply or load of the kinds whose classes come with their own component. */
 class TestSupply : public CEMSupplyDeviceInterface {
@@ -99,8 +102,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -157,7 +159,6 @@ protected:
         }
         return u16Count;
     }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEMSignalManager m_signals;
     CEMScheduler m_sched;

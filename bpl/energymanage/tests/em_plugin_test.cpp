@@ -22,8 +22,11 @@
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 void IdleTask(u32, u32, u32, u32)
 {
@@ -42,8 +45,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -100,7 +102,6 @@ protected:
         }
         return n;
     }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEnergyManagePlugin *m_pPlugin = nullptr;
     EmPluginInitPara m_stPara{};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -31,10 +32,15 @@ TEST(EmPluginUnitTest, TheTaskRunsAndTheBatteryGroupGetsItsManager)
     UnitRun unit(100);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    /* the task list, once the unit's debug queue answers */
     std::string output;
-    EXPECT_EQ(0, unit.RunProgram({"debugging", "ivra", "t"}, &output)) << output;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] { return unit.RunProgram({"debugging", "ivra", "t"}, &output) == 0; }, zevtest::kEventuallyLimitMs, 50))
+        << output;
     EXPECT_NE(std::string::npos, output.find("ENERGYMANAGEPLUG")) << output;
-    ASSERT_TRUE(unit.WaitFor("BGM:")) << unit.RunLog();
+    /* the console may show the lines a moment before the run log holds them */
+    ASSERT_TRUE(unit.WaitForInRunLog("BGM:", 0, zevtest::kEventuallyLimitMs)) << unit.RunLog();
+    EXPECT_TRUE(unit.WaitForInRunLog(" BE:", 0, zevtest::kEventuallyLimitMs)) << unit.RunLog();
     std::string log = unit.RunLog();
     EXPECT_NE(std::string::npos, log.find(":ENERGYMANAGEPLUG")) << log;
     EXPECT_NE(std::string::npos, log.find("Reg ")) << log;
@@ -62,16 +68,10 @@ std::string Console(const zevtest::UnitRun &unit, const std::vector<std::string>
     return output;
 }
 
-/* Polls a console read until its output holds the text. */
+/* Asks a console read until its output holds the text. */
 bool WaitOutput(const zevtest::UnitRun &unit, const std::vector<std::string> &words, const std::string &text)
 {
-    for (int i = 0; i < 200; ++i) {
-        if (Console(unit, words).find(text) != std::string::npos) {
-            return true;
-        }
-        usleep(50000);
-    }
-    return false;
+    return zevtest::Eventually([&] { return Console(unit, words).find(text) != std::string::npos; }, 60000, 50);
 }
 
 /* The run log with the part that a rotation moved aside before it. */
@@ -103,9 +103,7 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     ASSERT_TRUE(unit.WaitFor("]:M0x")) << unit.RunLog();
     /* the console may show the line a moment before the run log holds it */
-    for (int i = 0; i < 400 && MainsLines(WholeRunLog(unit)) == 0; ++i) {
-        usleep(5000);
-    }
+    (void)zevtest::Eventually([&] { return MainsLines(WholeRunLog(unit)) != 0; }, zevtest::kEventuallyLimitMs, 5);
     EXPECT_EQ(1u, MainsLines(WholeRunLog(unit))) << WholeRunLog(unit);
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2101,0,1"}).find("Set Sig Val OK!"));
     /* a few board seconds apart: each value is seen by at least one 2 s tick */

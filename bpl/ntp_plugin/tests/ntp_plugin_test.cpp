@@ -20,8 +20,12 @@
 #include "msg_manager.h"
 #include "ntp_peers.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
+using zevtest::WaitForLog;
 
 /* Five times real time: a request waits 200 ms of host time for its reply. */
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "5", 1) == 0);
@@ -156,8 +160,7 @@ protected:
         std::string why;
         ASSERT_TRUE(ntptest::EnterOwnNetwork(&why, kOffBoard)) << why;
         m_strRoot = zevtest::MakeBoardRoot();
-        ASSERT_EQ(0u, IVRA_PrintInit(0));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4, 0));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, QTA_TaskCreate("TIMEPEER", &m_u32Task, IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_TIME, m_u32Task, 0x1, 64));
@@ -261,20 +264,6 @@ protected:
         EXPECT_EQ(1, m.payload[0]) << "the seconds are UTC";
         return static_cast<u32>(m.payload[1]) | static_cast<u32>(m.payload[2]) << 8 | static_cast<u32>(m.payload[3]) << 16 |
                static_cast<u32>(m.payload[4]) << 24;
-    }
-
-    /* Waits until the run log holds the text (the log is written by its own task). */
-    static bool WaitForLog(const std::string &text)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ADD_FAILURE() << "not in the run log: " << text << "\n" << zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
     }
 
     static bool NothingMore()

@@ -10,10 +10,12 @@
 #include "ivra_log.h"
 #include "ivra_plc.h"
 #include "plc_cfg.h"
+#include "run_log.h"
 
 namespace {
 
 using zevtest::Bytes;
+using zevtest::RunLog;
 
 int g_iPublished = 0;
 u16 CountPublish(void)
@@ -81,13 +83,11 @@ protected:
     void SetUp() override
     {
         zevtest::BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, IVRA_LOG_DBG, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
         memset(m_aau8Names, 0, sizeof(m_aau8Names));
         g_iPublished = 0;
     }
     std::string File() const { return zevtest::ReadBoardFile(IVRA_PLC_CFG_PATH); }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
     u16 Start() { return m_cfg.Init(&m_aau8Names[0][0], 20, 32, CountPublish); }
 
     u8 m_aau8Names[20][32];

@@ -6,12 +6,7 @@
  */
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <ftw.h>
-#include <string>
-#include <unistd.h>
-
-#include "board.h"
+#include "bench_board.h"
 #include "drv_adapter.h"
 #include "drv_adc.h"
 #include "drv_dido.h"
@@ -20,23 +15,12 @@ namespace {
 
 constexpr double kCycleCallsPerSecond = 10.0;   /* one call per 100 ms cycle */
 
-std::string g_strRoot;
-
+/* The run's board with both converters open, made on first use and removed at the end of the run. */
 bool Prepare()
 {
-    if (!g_strRoot.empty()) {
-        return true;
-    }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
-    atexit([]() {
-        BRD_StopProcessesOf(g_strRoot.c_str(), getpid());
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
-    return DRV_AdcInit(ADC1_ID) == 0 && DRV_DiInit() == 0;
+    static zevbench::BenchBoard s_board;
+    static const bool s_bReady = s_board.Ok() && DRV_AdcInit(ADC1_ID) == 0 && DRV_DiInit() == 0;
+    return s_bReady;
 }
 
 void Report(benchmark::State &state)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,12 +229,27 @@ TEST_F(UartDriverTest, APeerThatStopsReadingNeverBlocksTheWriter)
     ASSERT_EQ(0, DRV_UartInit(u16Id, &kPara9600));
     Peer peer("ttyS3");
     ASSERT_TRUE(peer.Ready());
-    std::vector<u8> block(1000, 0x5A);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {   /* far more than the line buffers */
-        ASSERT_EQ(1000, DRV_UartWrite(u16Id, block.data(), 1000));
+    /* far more than the line buffers, from a thread of its own: a writer that blocks never returns */
+    struct Writes {
+        std::atomic<int> iWhole{0};
+        std::atomic<bool> bReturned{false};
+    };
+    auto writes = std::make_shared<Writes>();
+    std::thread writer([writes, u16Id] {
+        std::vector<u8> block(1000, 0x5A);
+        for (int i = 0; i < 200; ++i) {
+            if (DRV_UartWrite(u16Id, block.data(), 1000) == 1000) {
+                writes->iWhole++;
+            }
+        }
+        writes->bReturned = true;
+    });
+    if (!zevtest::Eventually([&] { return writes->bReturned.load(); })) {
+        writer.detach();
+        FAIL() << "the writer blocks on a peer that stops reading";
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    writer.join();
+    EXPECT_EQ(200, writes->iWhole.load()) << "every write takes its whole block";
     ASSERT_EQ("ok", peer.Ask("flush"));
     const u8 au8Hello[] = {'h', 'e', 'l', 'l', 'o'};
     ASSERT_EQ(5, DRV_UartWrite(u16Id, au8Hello, 5));

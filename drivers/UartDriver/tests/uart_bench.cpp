@@ -11,17 +11,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "board.h"
+#include "bench_board.h"
 #include "drv_uart.h"
 #include "qta.h"
 
@@ -33,7 +30,6 @@ constexpr u32 kWakeBit = 0x20;
 constexpr double kWireBytesPerSecond = 11520.0;   /* 115200 bit/s, 10 bits a byte */
 const u16 kPort = UART0_ID + 1;
 
-std::string g_strRoot;
 int g_iPeer = -1;
 std::atomic<u32> g_u32Wakes{0};
 std::atomic<u64> g_u64WokenNs{0};
@@ -60,20 +56,9 @@ void PortTask(u32, u32, u32, u32)
     }
 }
 
-bool Prepare()
+/* Opens the port, registers its task and opens the peer's end of the line. */
+bool OpenLine()
 {
-    if (!g_strRoot.empty()) {
-        return g_iPeer >= 0;
-    }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
-    atexit([]() {
-        BRD_StopProcessesOf(g_strRoot.c_str(), getpid());
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
     const DrvUartPara stPara{115200, 0, 0, DRV_UART_PARITY_NONE};
     if (DRV_UartInit(kPort, &stPara) != 0) {
         return false;
@@ -93,6 +78,14 @@ bool Prepare()
         tcsetattr(g_iPeer, TCSANOW, &stRaw);
     }
     return g_iPeer >= 0;
+}
+
+/* The run's board and line, made on first use; the board is removed at the end of the run. */
+bool Prepare()
+{
+    static zevbench::BenchBoard s_board;
+    static const bool s_bReady = s_board.Ok() && OpenLine();
+    return s_bReady;
 }
 
 void BM_PeerByteToWokenPortTask(benchmark::State &state)

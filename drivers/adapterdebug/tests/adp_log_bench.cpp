@@ -5,32 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <string>
 
-#include <ftw.h>
-
-#include "board.h"
+#include "bench_board.h"
 #include "drv_adp_log.h"
 #include "qta.h"
 
 namespace {
 
-std::string g_strRoot;
-
+/* The run's board, made on first use and removed at the end of the run. */
 void PrepareBoard()
 {
-    if (!g_strRoot.empty()) {
-        return;
-    }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
-    atexit([]() {
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
+    static zevbench::BenchBoard s_board;
 }
 
 void BM_AdapterLogOneTask(benchmark::State &state)

@@ -65,10 +65,12 @@ std::string Json(const std::string &text)
 /* Runs the tool on the board's debug queue; its output lines, or a failure. */
 std::vector<std::string> RunTool(const std::string &mode, int iOwner, const std::vector<std::string> &commands,
                                  double dQuiet = 0.4, const std::string &varDir = "",
-                                 const zevtest::UnitRun *pUnit = nullptr)
+                                 const zevtest::UnitRun *pUnit = nullptr, double dTakeLimit = 30.0)
 {
+    /* the quiet time counts once the unit has taken a command, which it may do late on a busy host
+     * (up to dTakeLimit seconds) or never, from a queue it refuses */
     std::vector<std::string> args = {"/usr/bin/python3", ToolPath(), varDir.empty() ? zevtest::HostPath("/var/") : varDir, mode,
-                                     std::to_string(iOwner), std::to_string(dQuiet)};
+                                     std::to_string(iOwner), std::to_string(dQuiet), std::to_string(dTakeLimit)};
     for (const std::string &c : commands) {
         args.push_back(Json(c));
     }
@@ -237,7 +239,7 @@ TEST_F(AdapterDebugTest, AQueueOpenToOthersOrOwnedByAnotherUserIsNotUsed)
     ASSERT_EQ(0, DRV_CfgInit());
     for (const auto &queue : {std::make_pair(std::string("666"), -1), std::make_pair(std::string("640"), -1),
                               std::make_pair(std::string("600"), 65534)}) {
-        std::vector<std::string> lines = RunTool(queue.first, queue.second, {"help\n"}, 1.0);
+        std::vector<std::string> lines = RunTool(queue.first, queue.second, {"help\n"}, 1.0, "", nullptr, 1.0);
         ASSERT_EQ(1u, lines.size());
         EXPECT_EQ(Expect({}), lines[0]) << "mode " << queue.first << " owner " << queue.second;
     }

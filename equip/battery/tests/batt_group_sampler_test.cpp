@@ -276,6 +276,32 @@ TEST_F(SamplerTest, AStringThatWasPresentAndDropsIsMissingOnBothFlags)
     EXPECT_EQ(0u, U32(m_pGroup, 0x20EB) & 1u);
 }
 
+TEST_F(SamplerTest, ClearCommandsOfTheMissingLatchForgetThatAStringWasSeen)
+{
+    /* the string drops and the operator clears before the next string-state pass:
+     * it was never seen missing, so neither flag is raised */
+    for (u32 u32Command : {0u, 3u}) {
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+        Second();
+        ASSERT_EQ(0u, U32(m_pGroup, 0x1021)) << u32Command;
+        ASSERT_EQ(0u, U32(m_pGroup, 0x103A)) << u32Command;
+        ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 0));
+        m_pGroup->ClearCommand(u32Command);
+        EXPECT_EQ(1u, U32(m_pGroup, 0x20EA) & 1u) << u32Command;
+        Second(2);
+        EXPECT_EQ(0u, U32(m_pGroup, 0x1021)) << u32Command;
+        EXPECT_EQ(0u, U32(m_pGroup, 0x103A)) << u32Command;
+        EXPECT_EQ(0u, U32(m_pGroup, 0x20EA) & 1u) << "the request is done: " << u32Command;
+    }
+    /* without the clear the same drop is missing on both flags */
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 1));
+    Second();
+    ASSERT_EQ(0, EquipSetU32(m_pGroup, 0x1015, 0));
+    Second();
+    EXPECT_EQ(1u, U32(m_pGroup, 0x1021));
+    EXPECT_EQ(1u, U32(m_pGroup, 0x103A));
+}
+
 TEST_F(SamplerTest, TemperaturesTakeTheHighestAndLowestValidSource)
 {
     StandInDevice tcu(31, 0x800F, m_u32Handle, {{0x1001, IVRA_TYPE_U32}, {0x100A, IVRA_TYPE_S32}, {0x100B, IVRA_TYPE_S32}});

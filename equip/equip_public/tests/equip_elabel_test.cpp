@@ -7,11 +7,13 @@
 #include "board_fixture.h"
 #include "equip_elabel.h"
 #include "ivra_log.h"
+#include "run_log.h"
 
 namespace {
 
 using zevtest::BoardFileExists;
 using zevtest::ReadBoardFile;
+using zevtest::RunLog;
 using zevtest::WriteBoardFile;
 
 const char *const kFile = "/mnt/log/elable_0x8002";
@@ -34,8 +36,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
     }
     u16 Write(u16 u16Key1, u16 u16Key2, const std::vector<u8> &data)
     {
@@ -174,7 +175,7 @@ TEST_F(ElabelTest, ADamagedFileIsReportedNotRead)
         (void)ReadLabel(0x1001, 0, &u16Ret);
         EXPECT_EQ(c.u16Expected, u16Ret) << c.pszName;
     }
-    EXPECT_NE(std::string::npos, ReadBoardFile(IVRA_RUN_LOG_PATH).find("Err: 0x21B5"));
+    EXPECT_NE(std::string::npos, RunLog().find("Err: 0x21B5"));
 }
 
 TEST_F(ElabelTest, AWriteAfterABlockCutShortKeepsTheChainWhole)

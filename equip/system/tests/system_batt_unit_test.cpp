@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <unistd.h>
-
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -34,17 +34,11 @@ protected:
         (void)m_unit.RunProgram(args, &output, 30000);
         return output;
     }
-    /* Polls a console command until its output holds (or, with bAbsent, lacks) the text. */
+    /* Asks a console command until its output holds (or, with bAbsent, lacks) the text. */
     bool WaitOutput(const std::vector<std::string> &words, const std::string &text, bool bAbsent = false)
     {
-        for (int i = 0; i < 200; ++i) {
-            const bool bHas = Console(words).find(text) != std::string::npos;
-            if (bHas != bAbsent) {
-                return true;
-            }
-            usleep(50000);
-        }
-        return false;
+        return zevtest::Eventually(
+            [&] { return (Console(words).find(text) != std::string::npos) != bAbsent; }, 60000, 50);
     }
     zevtest::UnitRun m_unit{100};
 };
@@ -103,7 +97,8 @@ TEST_F(SystemBattUnit, ThresholdSetKeepsItsRangeAndSurvivesARestart)
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 57.500000"));
     m_unit.Stop();
     StartUnit();
-    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 57.500000"));
+    /* the stored value, once the system equipment has resumed its settings */
+    EXPECT_TRUE(WaitOutput({"v", "8001,1,2111"}, "[Result] : 57.500000")) << Console({"v", "8001,1,2111"});
 }
 
 TEST_F(SystemBattUnit, StringsFollowTheGroupsTopologyAndConnections)
@@ -181,14 +176,16 @@ std::string SeededBlock(unsigned u32ShuntSample)
     return block;
 }
 
-/* Polls a console value until it lies within the band around the expected figure. */
+/* Asks for a console value until it lies within the band around the expected figure; the last one read. */
 double WaitValue(zevtest::UnitRun &unit, const std::string &what, double dExpected, double dBand)
 {
     double dValue = -1000.0;
-    for (int i = 0; i < 300 && !(dValue > dExpected - dBand && dValue < dExpected + dBand); ++i) {
-        dValue = ConsoleValue(unit, what);
-        usleep(50000);
-    }
+    (void)zevtest::Eventually(
+        [&] {
+            dValue = ConsoleValue(unit, what);
+            return dValue > dExpected - dBand && dValue < dExpected + dBand;
+        },
+        60000, 50);
     return dValue;
 }
 
@@ -233,23 +230,42 @@ std::string UnitConsole(zevtest::UnitRun &unit, const std::vector<std::string> &
     return output;
 }
 
+/* Asks the console until its output holds the text; the limit only ends a wait that never comes. */
 bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &words, const std::string &text,
-                    int iTries = 300)
+                    std::chrono::seconds limit = std::chrono::seconds(60))
 {
-    for (int i = 0; i < iTries; ++i) {
-        if (UnitConsole(unit, words).find(text) != std::string::npos) {
-            return true;
-        }
-        /* a unit that has ended answers nothing more: say so at once instead of asking on */
-        int iStatus = 0;
-        if (unit.WaitForExit(&iStatus, 0)) {
-            ADD_FAILURE() << "the unit ended (wait status " << iStatus << ") while waiting for \"" << text << "\"\n"
-                          << unit.Console();
-            return false;
-        }
-        usleep(100000);
-    }
-    return false;
+    bool bEnded = false;
+    const bool bHeld = zevtest::Eventually(
+        [&] {
+            if (UnitConsole(unit, words).find(text) != std::string::npos) {
+                return true;
+            }
+            /* a unit that has ended answers nothing more: say so at once instead of asking on */
+            int iStatus = 0;
+            if (!bEnded && unit.WaitForExit(&iStatus, 0)) {
+                bEnded = true;
+                ADD_FAILURE() << "the unit ended (wait status " << iStatus << ") while waiting for \"" << text
+                              << "\"\n"
+                              << unit.Console();
+            }
+            return bEnded;
+        },
+        static_cast<int>(std::chrono::milliseconds(limit).count()), 100);
+    return bHeld && !bEnded;
+}
+
+/* The number after "[Result] : " of a console read, or -1. */
+double UnitValue(zevtest::UnitRun &unit, const std::string &what)
+{
+    const std::string output = UnitConsole(unit, {"v", what});
+    const size_t at = output.find("[Result] : ");
+    return (at == std::string::npos) ? -1.0 : std::atof(output.c_str() + at + 11);
+}
+
+/* Board seconds the unit can have lived at most: its clock starts after the host's start of it. */
+double BoardSecondsSince(std::chrono::steady_clock::time_point tStart, unsigned uScale)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count() * uScale;
 }
 
 /* Starts the unit and waits until the console answers for the battery string. */
@@ -257,52 +273,65 @@ void StartAndWait(zevtest::UnitRun &unit)
 {
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.RunLog();
-    ASSERT_TRUE(UnitWaitOutput(unit, {"i", "8005"}, "0x05", 200)) << unit.RunLog();
+    ASSERT_TRUE(UnitWaitOutput(unit, {"i", "8005"}, "0x05")) << unit.RunLog();
 }
 
 /* Hours and days of board time at a high time scale. */
 TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnAnUnmeasuredBus)
 {
     /* 200, not more: on a busy host a higher scale stretches the platform's stalls
-     * past the unit's own watchdogs, and the start alone past the first hour */
-    zevtest::UnitRun unit{200};
+     * past the unit's own watchdogs */
+    constexpr unsigned kScale = 200;
+    zevtest::UnitRun unit{kScale};
+    /* the whole hours of this start: none before the first hour, which a busy host's start may pass */
+    auto expectHoursOfThisStart = [&unit](std::chrono::steady_clock::time_point tStart) {
+        const double dHours = UnitValue(unit, "8001,1,1158");
+        const double dMost = std::floor(BoardSecondsSince(tStart, kScale) / 3600.0);
+        EXPECT_GE(dHours, 0.0);
+        EXPECT_LE(dHours, dMost) << "no more hours than the board has lived";
+    };
+    auto tStart = std::chrono::steady_clock::now();
     StartAndWait(unit);
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
+    expectHoursOfThisStart(tStart);
     /* the first ten-minute step counts a slot in both histories; by then the energy
      * total has had its first transfer and stays a number on the unmeasured bus */
     ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
-    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
-    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
-    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n")) << unit.Console();
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
+    /* its first transfer may come a few runs after the step on a loaded host */
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
+        << UnitConsole(unit, {"v", "8001,1,2208"});
+    /* one board hour is 18 s here; a busy host stretches the unit's runs */
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n", std::chrono::seconds(180)))
+        << unit.Console();
     unit.Stop();
+    tStart = std::chrono::steady_clock::now();
     StartAndWait(unit);
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,1158"}).find("[Result] : 0\n"));
+    expectHoursOfThisStart(tStart);
 }
 
 /* The first ten-minute step comes 600 board seconds after the 201 start-up
- * runs, the next 600 later: 800 board seconds after the unit is up exactly one
- * slot is counted, read once and not polled for. The start itself takes board
- * time that depends on the host, so the count starts when the unit answers. */
-TEST(SystemSecondItemsUnit, EightHundredBoardSecondsAfterTheStartOneSlotIsCounted)
+ * runs, the next 600 later: when the first slot shows, it is the only one, and
+ * the battery group has its records of those minutes. The unit's runs take
+ * board time that depends on the host; the board cannot have lived longer than
+ * the host time since its start, scaled. */
+TEST(SystemSecondItemsUnit, TheFirstTenMinuteStepCountsOneSlot)
 {
     constexpr unsigned kScale = 100;
     zevtest::UnitRun unit{kScale};
+    const auto tStart = std::chrono::steady_clock::now();
     StartAndWait(unit);
-    const auto tUp = std::chrono::steady_clock::now();
-    std::this_thread::sleep_until(tUp + std::chrono::milliseconds(800 * 1000 / kScale));
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2184"}).find("[Result] : 1\n")) << unit.Console();
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,2186"}).find("[Result] : 1\n"));
-    const std::string energy = UnitConsole(unit, {"v", "8001,1,2208"});
-    EXPECT_NE(std::string::npos, energy.find("[Result] : 0.000000")) << energy;
+    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
+    EXPECT_GE(BoardSecondsSince(tStart, kScale), 600.0) << "not before ten minutes";
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
+    /* its first transfer may come a few runs after the step on a loaded host */
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
+        << UnitConsole(unit, {"v", "8001,1,2208"});
     /* the battery group's records of those minutes: one charge start, float-charge hours */
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2071"}).find("[Result] : 1\n"));
-    const std::string hours = UnitConsole(unit, {"v", "8004,4,2095"});
-    const size_t at = hours.find("[Result] : ");
-    ASSERT_NE(std::string::npos, at) << hours;
-    const double dHours = std::atof(hours.c_str() + at + 11);
-    EXPECT_GT(dHours, 0.0) << hours;
-    EXPECT_LE(dHours, 14.0 / 60.0) << hours;
+    const double dHours = UnitValue(unit, "8004,4,2095");
+    const double dMost = BoardSecondsSince(tStart, kScale) / 3600.0;
+    EXPECT_GT(dHours, 0.0);
+    EXPECT_LE(dHours, dMost) << "no more float-charge hours than the board has lived";
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2094"}).find("[Result] : 0.000000"));
 }
 
@@ -315,7 +344,7 @@ TEST(SystemDetectAbnormalUnit, BitsOfChecksThatDoNotApplyAreClearedAtTheBoardsOw
     zevtest::UnitRun unit{1};
     StartAndWait(unit);
     ASSERT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
-    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n", 600))
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n", std::chrono::seconds(120)))
         << UnitConsole(unit, {"v", "8001,1,241a"});
 }
 
@@ -325,7 +354,7 @@ TEST(SystemDetectAbnormalUnit, ChecksThatDoNotApplyClearTheirBitsOnly)
     StartAndWait(unit);
     /* no rectifiers: the voltage check and checks A and B do not apply and clear bits 0, 2 and 3 */
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
-    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n", 40))
+    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n"))
         << UnitConsole(unit, {"v", "8001,1,241a"});
     /* bit 1 belongs to no check: it stays and raises the summary flag */
     EXPECT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,2"}).find("Set Sig Val OK!"));

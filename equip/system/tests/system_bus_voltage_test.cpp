@@ -14,12 +14,14 @@
 #include "equip_sig_access.h"
 #include "ivra_log.h"
 #include "model_fixture.h"
+#include "run_log.h"
 #include "system_bus_voltage.h"
 #include "system_equip.h"
 #include "system_sampling.h"
 
 namespace {
 
+using zevtest::RunLog;
 using modeltest::ModelTest;
 
 constexpr float kDivider = 21.408163f;
@@ -57,7 +59,7 @@ protected:
 
     static size_t LogLines()
     {
-        const std::string log = zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+        const std::string log = RunLog();
         size_t n = 0;
         for (size_t at = log.find("vbus 1000 2000 62000 1.00 2483.40->0.00"); at != std::string::npos;
              at = log.find("vbus 1000 2000 62000 1.00 2483.40->0.00", at + 1)) {
@@ -104,8 +106,7 @@ TEST_F(BusVoltageTest, RingsAverageWhatTheyHoldThenDropOneLargestAndOneSmallest)
 
 TEST_F(BusVoltageTest, ThreeSamplesBelowGroundAreLoggedThenZeroIsTaken)
 {
-    ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-    IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+    ASSERT_TRUE(zevtest::OpenRunLog(1));
     ASSERT_NEAR(48.0, Feed(SampleFor(48.0)), 0.01);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(std::isnan(Feed(1000))) << "failure " << i + 1 << " changes nothing";

@@ -12,20 +12,25 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
 
 #include "batt_equip_factory.h"
 #include "board.h"
+#include "child_process.h"
 #include "drv_adapter.h"
+#include "ivra_alarm_mgr_base.h"
 #include "drv_eeprom.h"
 #include "io_resource_mgr.h"
 #include "ivra_cfg.h"
 #include "ivra_msg_types.h"
 #include "ivra_sys_type_diff.h"
 #include "mcl_manager.h"
+#include "messages.h"
 #include "model_fixture.h"
+#include "net_namespace.h"
 #include "system_diesel_import.h"
 #include "system_equip.h"
 #include "system_equip_factory.h"
@@ -107,32 +112,10 @@ protected:
         DRV_CfgResetForTest();
         ModelTest::TearDown();
     }
-    static void Drain(u16 u16Module)
-    {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    /* The messages a module received: {type; payload}. */
-    struct Got {
-        u16 u16Type;
-        u16 u16Src;
-        std::string payload;
-    };
-    static std::vector<Got> Received(u16 u16Module)
-    {
-        std::vector<Got> out;
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16SrcModule,
-                           std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-        return out;
-    }
+    static void Drain(u16 u16Module) { (void)zevtest::DrainMessages(u16Module, 0); }
+    /* The messages a module received. */
+    using Got = zevtest::Reply;
+    static std::vector<Got> Received(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
     /* Posts a set request of the blocks from the module; true when it was answered as accepted. */
     bool Request(u16 u16From, std::initializer_list<std::string> blocks)
     {
@@ -150,7 +133,7 @@ protected:
         IVRA_MsgFree(pstMsg);
         std::vector<Got> replies = Received(u16From);
         for (const Got &g : replies) {
-            if (g.u16Type == IVRA_MSG_EQ_SET_SIG) {
+            if (g.type == IVRA_MSG_EQ_SET_SIG) {
                 /* accepted: {0; equipment; n; per signal {id; 1}} */
                 return g.payload.size() > 2 && g.payload[0] == 0 && g.payload[1] == 0 &&
                        g.payload.find(std::string("\x00\x00", 2), 6) == std::string::npos;
@@ -336,8 +319,8 @@ TEST_F(SystemControlsTest, SystemTypeSelectionResetsTheConfigurationAndRestarts)
     EXPECT_EQ(1, pDiff->GetCurTypeIndex());
     const std::vector<Got> port = Received(IVRA_MODULE_PORT_MANAGER);
     ASSERT_EQ(1u, port.size());
-    EXPECT_EQ(IVRA_MSG_PORT_RESTORE_DEFAULT, port[0].u16Type);
-    EXPECT_EQ(IVRA_MODULE_ANONYMOUS, port[0].u16Src);
+    EXPECT_EQ(IVRA_MSG_PORT_RESTORE_DEFAULT, port[0].type);
+    EXPECT_EQ(IVRA_MODULE_ANONYMOUS, port[0].src);
     EXPECT_EQ(1, CSystemEquipment::s_u8RestartPending);
     EXPECT_TRUE(Logged("EQ_SYS: ========waitting monitor reset src id 0x14========"));
 }
@@ -357,6 +340,53 @@ TEST_F(SystemControlsTest, AnAddressSetReappliesTheStoredMaskAndGateway)
     EXPECT_LT(uSet, uMask);
     EXPECT_LT(uMask, uGateway);
     EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/eth").find("192.168.0.20"));
+}
+
+/* ip (iproute2) with the words in the calling thread's network namespace; what it printed. */
+std::string Ip(const std::vector<std::string> &words)
+{
+    std::string tool = "ip";
+    for (const char *pszPath : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (access(pszPath, X_OK) == 0) {
+            tool = pszPath;
+            break;
+        }
+    }
+    std::vector<std::string> args = {tool};
+    args.insert(args.end(), words.begin(), words.end());
+    zevtest::Child ip(args);
+    ip.CloseInput();
+    std::string out;
+    for (std::string line = ip.Line(10000); !line.empty(); line = ip.Line(10000)) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+TEST_F(SystemControlsTest, IpReadsTheAddressAndPrefixTheDriverSetInANamespaceOfItsOwn)
+{
+    if (!zevtest::InOwnProcess(120000)) {
+        return;
+    }
+    std::string why;
+    ASSERT_TRUE(zevtest::EnterOwnNetwork(&why)) << why;
+    /* the namespace is this process's own; the port's interface in it: eth0 with the board's MAC */
+    ASSERT_EQ(0, setenv("ZEV_OWN_NETNS", "1", 1));
+    (void)Ip({"link", "add", "eth0", "address", "00:1e:5a:31:00:01", "type", "veth", "peer", "name", "zevpeer0"});
+    ASSERT_NE(std::string::npos, Ip({"-o", "link", "show", "dev", "eth0"}).find("00:1e:5a:31:00:01"));
+    EXPECT_EQ(std::string::npos, Ip({"-4", "-o", "addr", "show", "dev", "eth0"}).find("inet ")) << "nothing set yet";
+    /* 192.168.0.20: the address, then the stored netmask 255.255.255.0 again */
+    EXPECT_TRUE(Request(kLcd, {Block(0x2142, Le32((192u << 24) | (168u << 16) | 20u))}));
+    const std::string addr = Ip({"-4", "-o", "addr", "show", "dev", "eth0"});
+    EXPECT_NE(std::string::npos, addr.find("inet 192.168.0.20/24 ")) << addr;
+    EXPECT_TRUE(Request(kLcd, {Block(0x2143, Le32(0xFFFF0000u))}));
+    const std::string mask = Ip({"-4", "-o", "addr", "show", "dev", "eth0"});
+    EXPECT_NE(std::string::npos, mask.find("inet 192.168.0.20/16 ")) << mask;
+    /* an interface of another MAC is left alone */
+    (void)Ip({"link", "set", "dev", "eth0", "address", "02:00:00:00:00:09"});
+    EXPECT_TRUE(Request(kLcd, {Block(0x2142, Le32((192u << 24) | (168u << 16) | 30u))}));
+    EXPECT_NE(std::string::npos, Ip({"-4", "-o", "addr", "show", "dev", "eth0"}).find("inet 192.168.0.20/16 "));
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/eth").find("192.168.0.30")) << "the model took it";
 }
 
 TEST_F(SystemControlsTest, AGatewaySetSendsOnlyTheGateway)
@@ -429,6 +459,64 @@ TEST_F(SystemControlsTest, AlarmLevelRelaysAreClaimedChangedAndCleared)
     EXPECT_EQ(0, pIo->GetItem(IORES_KIND_DO, 0xBF19)->u16Owners);
     EXPECT_TRUE(Logged("EQ_SYS: Free DO result MAJ 0"));
     EXPECT_TRUE(Logged("EQ_SYS: Free DO result WARN 0"));
+}
+
+/* The relay writes that reach the driver, in order: {relay, state}. */
+std::vector<std::pair<u16, u8>> g_ledWrites;
+
+TEST_F(SystemControlsTest, TheLedRelaysShowWhetherACriticalOrMajorAlarmIsActive)
+{
+    /* the driver's write is put back however the case ends */
+    struct Hook {
+        i32 (*pfnSaved)(u16, u8) = g_stDrvOps.DoWrite;
+        ~Hook() { g_stDrvOps.DoWrite = pfnSaved; }
+    } stHook;
+    g_ledWrites.clear();
+    g_stDrvOps.DoWrite = [](u16 u16Relay, u8 u8State) -> i32 {
+        g_ledWrites.emplace_back(u16Relay, u8State);
+        return 0;
+    };
+    /* every 15th run writes both LEDs the same value */
+    auto runs = [this](int iCount) {
+        g_ledWrites.clear();
+        for (int i = 0; i < iCount; ++i) {
+            m_pSystem->DriveLeds();
+        }
+        return g_ledWrites;
+    };
+    using Writes = std::vector<std::pair<u16, u8>>;
+    const Writes kOn = {{0xBF1A, 1}, {0xBF02, 1}};
+    const Writes kOff = {{0xBF1A, 0}, {0xBF02, 0}};
+    EXPECT_EQ(Writes{}, runs(15)) << "no LED has a relay";
+    /* index 10 holds 0xBF1A, index 3 0xBF02 */
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2442, 10));
+    ASSERT_EQ(0, EquipSetU32(m_pSystem, 0x2443, 3));
+    m_pSystem->InitLedAssociations();
+    ASSERT_EQ(0xBF1A, m_pSystem->GetClaim(CSystemEquipment::CLAIM_LED1).u16Relay);
+    ASSERT_EQ(0xBF02, m_pSystem->GetClaim(CSystemEquipment::CLAIM_LED1 + 1).u16Relay);
+    EXPECT_EQ(Writes{}, runs(14));
+    EXPECT_EQ(kOn, runs(1)) << "no alarm";
+    struct Case {
+        const char *pszName;
+        u16 u16Alarm;
+        u8 u8Level;
+        const Writes &leds;
+    };
+    const Case kCases[] = {
+        {"a warning", 0x0301, ALARM_LEVEL_WARNING, kOn},
+        {"a minor alarm", 0x0302, ALARM_LEVEL_MINOR, kOn},
+        {"a major alarm", 0x0303, ALARM_LEVEL_MAJOR, kOff},
+        {"a critical alarm", 0x0304, ALARM_LEVEL_CRITICAL, kOff},
+    };
+    for (const Case &c : kCases) {
+        const AlarmReport stStart = {SYS_EQUIP_ID, c.u16Alarm, 1000, 0, c.u8Level, 0, 1};
+        ASSERT_EQ(0, m_pAlarm->ReportAlarm(&stStart)) << c.pszName;
+        EXPECT_EQ(Writes{}, runs(14)) << c.pszName;
+        EXPECT_EQ(c.leds, runs(1)) << c.pszName;
+        const AlarmReport stEnd = {SYS_EQUIP_ID, c.u16Alarm, 1001, 0, static_cast<u8>(c.u8Level | ALARM_REPORT_END), 0, 1};
+        ASSERT_EQ(0, m_pAlarm->ReportAlarm(&stEnd)) << c.pszName;
+        EXPECT_EQ(kOn, runs(15)) << c.pszName << " ended";
+    }
 }
 
 TEST_F(SystemControlsTest, ARelayHeldExclusivelyByAnotherOwnerIsRefused)

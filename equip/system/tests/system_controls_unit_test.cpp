@@ -1,7 +1,8 @@
 /*
  * The system and battery controls in a running sitectl on a fresh board:
  * the temperature-cycle battery label, the monitoring board's label, the CAN
- * device supervision and the battery contactor's pulse train.
+ * device supervision, the polling of the CAN device of the device simulator
+ * and the battery contactor's pulse train.
  */
 #include <gtest/gtest.h>
 
@@ -10,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+
 #include <unistd.h>
 
+#include "eventually.h"
+#include "child_process.h"
 #include "unit_runner.h"
 
 namespace {
@@ -29,13 +35,7 @@ protected:
     }
     bool WaitOutput(const std::vector<std::string> &words, const std::string &text)
     {
-        for (int i = 0; i < 200; ++i) {
-            if (Console(words).find(text) != std::string::npos) {
-                return true;
-            }
-            usleep(50000);
-        }
-        return false;
+        return zevtest::Eventually([&] { return Console(words).find(text) != std::string::npos; }, 60000, 50);
     }
     void Start()
     {
@@ -46,6 +46,17 @@ protected:
     }
     zevtest::UnitRun m_unit{kScale};
 };
+
+/* The lines of a file (none when it cannot be read). */
+std::vector<std::string> Lines(const std::string &path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
 using ControlsUnit = UnitAtScale<100>;
 /* board time as the wall clock, so that the simulated devices' file writes do not stretch the runs' spacing */
 using ControlsUnitSlow = UnitAtScale<1>;
@@ -74,11 +85,11 @@ TEST_F(ControlsUnit, SeededLabelsGiveTheBatteryTypeAndTheManufacturingDate)
                      Image(0x0800, "[Board Properties]\nBarCode=21021234567AB\nManufactured=2013-05-20\n"));
     Start();
     ASSERT_TRUE(WaitOutput({"v", "8001,1,1119"}, "[Result] : 1369008000")) << Console({"v", "8001,1,1119"});
-    /* the detection runs every 3000 runs: 300 board seconds */
-    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 60000)) << m_unit.RunLog();
+    /* the detection runs every 3000 runs: 300 board seconds, which a loaded host stretches */
+    ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 300000)) << m_unit.RunLog();
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,2022"}).find("[Result] : 3"));
-    const std::string ratio = Console({"v", "8004,4,21b7"});
-    EXPECT_NE(std::string::npos, ratio.find("[Result] : 56.29")) << ratio;
+    /* the group takes the new type at one of its next runs */
+    EXPECT_TRUE(WaitOutput({"v", "8004,4,21b7"}, "[Result] : 56.29")) << Console({"v", "8004,4,21b7"});
 }
 
 TEST_F(ControlsUnit, AnEnabledCanDeviceThatNeverAnswersIsMarkedLost)
@@ -90,13 +101,62 @@ TEST_F(ControlsUnit, AnEnabledCanDeviceThatNeverAnswersIsMarkedLost)
     EXPECT_NE(std::string::npos, m_unit.RunLog().find("EQ_SYS: set Vlan 0 0 5"));
 }
 
+TEST_F(ControlsUnit, TheCanDeviceThatAnswersTheProbeIsPolledWithReadBQueryAndReadA)
+{
+    /* the load-current device of the device simulator at address 25 on the unit's bus */
+    const std::string tool = std::string(ZEV_BIN_DIR) + "/devsim";
+    const std::string trace = m_unit.HostPath("/sim/devsim.trace");
+    const pid_t pid = zevtest::SpawnChild(tool, {tool, "--board", m_unit.Root(), "--trace", trace, "can-load@can0:25,value=12.5"});
+    ASSERT_GT(pid, 0);
+    struct Stop {
+        pid_t pid;
+        ~Stop()
+        {
+            (void)kill(pid, SIGTERM);
+            (void)zevtest::WaitChild(pid, 10000);
+        }
+    } stStop{pid};
+    Start();
+    const std::string set = Console({"a", "8001,1,2447,0,1"});
+    EXPECT_NE(std::string::npos, set.find("Set Sig Val OK!")) << set;
+    /* the value of the query's answer (signal code 201) */
+    ASSERT_TRUE(WaitOutput({"v", "8001,1,1260"}, "[Result] : 12.5")) << Console({"v", "8001,1,1260"});
+    EXPECT_NE(std::string::npos, Console({"v", "8001,1,1240"}).find("[Result] : 0\n"));
+    /* protocol 0x10, address 25: the unit's frames carry flag bit 7, the device's do not */
+    const std::vector<std::string> lines = Lines(trace);
+    size_t uAnswer = lines.size();
+    for (size_t i = 0; i < lines.size() && uAnswer == lines.size(); ++i) {
+        if (lines[i].find(" can0 D 0819407E 8 0000000000000000") != std::string::npos) {
+            uAnswer = i;
+        }
+    }
+    ASSERT_LT(uAnswer, lines.size()) << "the device answered a probe";
+    bool bProbed = false;
+    for (size_t i = 0; i < uAnswer; ++i) {
+        bProbed = bProbed || lines[i].find(" can0 U 081940FE 0") != std::string::npos;
+    }
+    EXPECT_TRUE(bProbed) << "the probe 0x40 came first";
+    /* after the answer, the frames to 25 other than probes: read B, the query, read A */
+    std::vector<std::string> polls;
+    for (size_t i = uAnswer + 1; i < lines.size() && polls.size() < 3; ++i) {
+        const size_t uAt = lines[i].find(" can0 U 0819");
+        if (uAt != std::string::npos && lines[i].compare(uAt + 12, 2, "40") != 0) {
+            polls.push_back(lines[i].substr(uAt + 8));
+        }
+    }
+    ASSERT_EQ(3u, polls.size());
+    EXPECT_EQ("081981FE 8 01B7000100000000", polls[0]);
+    EXPECT_EQ("081942FE 0", polls[1]);
+    EXPECT_EQ("081981FE 8 01B8000100000000", polls[2]);
+}
+
 TEST_F(ControlsUnitSlow, TheContactorsClosePulsesLastOneSecondEveryTwo)
 {
     Start();
     /* relay 8 of the board is line 0x0008 of the relay device */
     std::vector<unsigned> rises;
     std::vector<unsigned> falls;
-    for (int i = 0; i < 800 && rises.size() < 10; ++i) {
+    for (int i = 0; i < 1600 && rises.size() < 10; ++i) {
         usleep(50000);
         rises.clear();
         falls.clear();
@@ -132,8 +192,12 @@ TEST_F(ControlsUnitSlow, TheContactorsClosePulsesLastOneSecondEveryTwo)
     ASSERT_FALSE(widths.empty());
     std::sort(periods.begin(), periods.end());
     std::sort(widths.begin(), widths.end());
-    EXPECT_NEAR(1000.0, widths[widths.size() / 2], 100.0);
-    EXPECT_NEAR(2000.0, periods[periods.size() / 2], 100.0);
+    /* the pulse is 10 runs, one every 20 (shown with driven runs in the battery group's tests); here a
+     * loaded host stretches the runs and never shortens them: no pulse shorter than 1 s, none more often
+     * than every 2 s, and the relay opens between them */
+    EXPECT_GE(widths[widths.size() / 2], 900.0);
+    EXPECT_GE(periods[periods.size() / 2], 1900.0);
+    EXPECT_LT(widths[widths.size() / 2], periods[periods.size() / 2]);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "ivra_msg_types.h"
 #include "ivra_sys_maintain_mgr.h"
 #include "mcl_manager.h"
+#include "messages.h"
 #include "model_fixture.h"
 #include "system_elabels.h"
 #include "system_equip.h"
@@ -61,22 +62,8 @@ protected:
         ASSERT_EQ(0, DRV_CfgInit());
         (void)DRV_AdcInit(ADC0_ID);
     }
-    struct Got {
-        u16 u16Type;
-        std::string payload;
-    };
-    static std::vector<Got> Received(u16 u16Module)
-    {
-        std::vector<Got> out;
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            out.push_back({pstMsg->u16MsgType,
-                           std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-        return out;
-    }
+    using Got = zevtest::Reply;
+    static std::vector<Got> Received(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
     static std::string Hex(const std::string &bytes)
     {
         std::string out;
@@ -141,7 +128,7 @@ TEST_F(RunStepsTest, CanDeviceProbingLearningPollingAndLoss)
     std::vector<Got> regs = Received(IVRA_MODULE_PORT_CAN);
     ASSERT_EQ(10u, regs.size());
     for (const Got &g : regs) {
-        EXPECT_EQ(IVRA_MSG_PORT_REG, g.u16Type);
+        EXPECT_EQ(IVRA_MSG_PORT_REG, g.type);
     }
     EXPECT_TRUE(Invalid(m_pSystem, 0x1260));
     /* probes on every third call: 23, 24, ... 31, 22, 23 */
@@ -207,7 +194,7 @@ TEST_F(RunStepsTest, ThePortStateIsAskedEveryThirtiethRun)
     m_pSystem->QueryPortState();
     const std::vector<Got> got = Received(IVRA_MODULE_PORT_MANAGER);
     ASSERT_EQ(1u, got.size());
-    EXPECT_EQ(IVRA_MSG_PORT_GET_INFO, got[0].u16Type);
+    EXPECT_EQ(IVRA_MSG_PORT_GET_INFO, got[0].type);
     EXPECT_EQ("01 00 01 00 01 CC", Hex(got[0].payload));
 }
 

@@ -319,8 +319,8 @@ TEST_F(AlarmFilterTest, MalformedAndForeignRequestsChangeNothing)
             EXPECT_TRUE(replies.empty()) << c.pszName;
         } else {
             ASSERT_EQ(1u, replies.size()) << c.pszName;
-            EXPECT_EQ(c.u16Type, replies[0].u16Type) << c.pszName;
-            EXPECT_EQ(7, replies[0].u16Sequence) << c.pszName;
+            EXPECT_EQ(c.u16Type, replies[0].type) << c.pszName;
+            EXPECT_EQ(7, replies[0].seq) << c.pszName;
             EXPECT_EQ(c.answer, replies[0].payload) << c.pszName;
         }
         EXPECT_EQ(before, AlarmFiles()) << c.pszName;

@@ -7,6 +7,7 @@
 #include "mcl_manager.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace almtest {
 
@@ -77,8 +78,7 @@ std::vector<std::string> AlarmFiles()
 void AlarmFixture::SetUp()
 {
     BoardTest::SetUp();
-    ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-    IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+    ASSERT_TRUE(zevtest::OpenRunLog(1));
     ASSERT_EQ(0u, IVRA_MsgManagerInit());
     const u32 u32Task = ClientTask();
     ASSERT_NE(0u, u32Task);
@@ -140,30 +140,6 @@ u16 AlarmFixture::Send(u16 u16Src, u16 u16Type, const std::string &payload, u16 
     const u16 u16Ret = m_pMgr->ProcMsg(pstMsg);
     IVRA_MsgFree(pstMsg);
     return u16Ret;
-}
-
-bool AlarmFixture::Recv(u16 u16Module, Reply *pstReply)
-{
-    MsgHead *pstMsg = nullptr;
-    if (IVRA_MsgRecv(u16Module, &pstMsg, 0) != 0 || pstMsg == nullptr) {
-        return false;
-    }
-    pstReply->u16Src = pstMsg->u16SrcModule;
-    pstReply->u16Type = pstMsg->u16MsgType;
-    pstReply->u16Sequence = pstMsg->u16Sequence;
-    pstReply->payload.assign(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen);
-    IVRA_MsgFree(pstMsg);
-    return true;
-}
-
-std::vector<Reply> AlarmFixture::RecvAll(u16 u16Module)
-{
-    std::vector<Reply> replies;
-    Reply stReply;
-    while (Recv(u16Module, &stReply)) {
-        replies.push_back(stReply);
-    }
-    return replies;
 }
 
 Reply AlarmFixture::Only(u16 u16Module)

@@ -13,6 +13,7 @@
 
 #include "alarm_manager.h"
 #include "board_fixture.h"
+#include "messages.h"
 
 namespace almtest {
 
@@ -30,12 +31,7 @@ std::string HistorySlot(u32 u32Serial, u16 u16Equip, u16 u16Alarm, u32 u32Start,
 std::string WireRecord(u32 u32Serial, u16 u16Equip, u16 u16Alarm, u32 u32Start, u32 u32End, u32 u32Value,
                        u16 u16Flags, u16 u16Sub = 0);
 
-struct Reply {
-    u16 u16Src = 0;
-    u16 u16Type = 0;
-    u16 u16Sequence = 0;
-    std::string payload;
-};
+using Reply = zevtest::Reply;
 
 constexpr u32 kClientEvent = 0x40000000u;   /* a bit "EQMTASK" has no handler for */
 constexpr u16 kLcd = 20;
@@ -64,8 +60,8 @@ protected:
     u16 Report(u16 u16Equip, u16 u16Alarm, u8 u8Flags, u32 u32Value = 0, u16 u16Sub = 0, u32 u32Time = 1000);
     u16 ReportDelayed(u32 u32DelayMs, u16 u16Equip, u16 u16Alarm, u8 u8Flags, u32 u32Value = 0, u16 u16Sub = 0);
     u16 Send(u16 u16Src, u16 u16Type, const std::string &payload, u16 u16Sequence = 7);
-    bool Recv(u16 u16Module, Reply *pstReply);
-    std::vector<Reply> RecvAll(u16 u16Module);
+    /* Every message waiting for a module; module 2 has answered when a send returns. */
+    static std::vector<Reply> RecvAll(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
     /* The one reply a request got; an empty reply of type 0 when none or several. */
     Reply Only(u16 u16Module);
     bool Active(u16 u16Equip, u16 u16Alarm, u16 u16Sub = 0);

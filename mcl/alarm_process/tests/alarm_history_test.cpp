@@ -59,7 +59,7 @@ protected:
         }
         EXPECT_EQ(0, Send(kMsPlugin, IVRA_MSG_ALM_QUERY, req));
         const Reply r = Only(kMsPlugin);
-        EXPECT_EQ(IVRA_MSG_ALM_QUERY, r.u16Type);
+        EXPECT_EQ(IVRA_MSG_ALM_QUERY, r.type);
         return r.payload;
     }
     std::string Query2(u16 u16Equip, u32 u32From, u32 u32To, u32 u32Cursor, u16 u16Count, u8 u8Mode)

@@ -11,15 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ftw.h>
-#include <string>
 #include <vector>
 
 #include "alarm_manager.h"
 #include "alarm_records.h"
-#include "board.h"
+#include "bench_board.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
 #include "msg_manager.h"
@@ -68,10 +65,7 @@ class Unit {
 public:
     Unit()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        m_bOk = mkdtemp(&m_root[0]) != nullptr && BRD_SetRoot(m_root.c_str()) == 0 && BRD_Init() == 0 &&
-                IVRA_PrintInit(0x300000) == 0 && IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE) == 0 &&
+        m_bOk = m_board.Ok() && IVRA_PrintInit(0x300000) == 0 && IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE) == 0 &&
                 IVRA_MsgManagerInit() == 0;
         u32 u32Task = 0;
         m_bOk = m_bOk && QTA_TaskCreate("BENCH_SUBS", &u32Task, DrainTask, 20, 0, 0, nullptr) == 0;
@@ -81,14 +75,7 @@ public:
         m_bOk = m_bOk && QTA_TaskCreate("BENCH_ASK", &u32Task, AskerTask, 20, 0, 0, nullptr) == 0 &&
                 IVRA_MsgModuleReg(kAsker, u32Task, 0x1, 64) == 0;
     }
-    ~Unit()
-    {
-        CAlarmActiveList::GetInstance()->Reset();
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
+    ~Unit() { CAlarmActiveList::GetInstance()->Reset(); }
     bool Ok() const { return m_bOk; }
     /* Four full level files: end times fall from the newest record backwards, across the wrap. */
     bool PlantFullStore()
@@ -125,7 +112,7 @@ public:
     }
 
 private:
-    std::string m_root;
+    zevbench::BenchBoard m_board;
     bool m_bOk = false;
 };
 

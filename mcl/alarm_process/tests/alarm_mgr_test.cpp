@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(0, Send(u16Module, IVRA_MSG_ALM_REG_REPORT, U16(u16SendCurrent)));
         std::vector<Reply> replies = RecvAll(u16Module);
         ASSERT_FALSE(replies.empty());
-        EXPECT_EQ(IVRA_MSG_ALM_REG_REPORT, replies[0].u16Type);
+        EXPECT_EQ(IVRA_MSG_ALM_REG_REPORT, replies[0].type);
         EXPECT_EQ(U16(0), replies[0].payload);
     }
     ActiveAlarmRecord Record(u16 u16Equip, u16 u16Alarm, u16 u16Sub = 0)
@@ -55,9 +55,9 @@ TEST_F(AlarmMgrTest, AStartAndItsEndWriteTheFilesAndTellTheSubscribers)
     EXPECT_EQ(Header(1) + ActiveSlot(1, kE, 0x10, 1000, 42, 0x11, 0, 3), ReadFile(kActiveFile));
     std::vector<Reply> sent = RecvAll(kSnmp);
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(IVRA_MSG_ALM_REPORT, sent[0].u16Type);
-    EXPECT_EQ(IVRA_MODULE_ALARM, sent[0].u16Src);
-    EXPECT_EQ(0, sent[0].u16Sequence);
+    EXPECT_EQ(IVRA_MSG_ALM_REPORT, sent[0].type);
+    EXPECT_EQ(IVRA_MODULE_ALARM, sent[0].src);
+    EXPECT_EQ(0, sent[0].seq);
     EXPECT_EQ(WireRecord(1, kE, 0x10, 1000, kActiveEnd, 42, 0x4000 | 0x0800, 3), sent[0].payload);
     EXPECT_EQ((std::vector<u32>{0, 1, 0, 0}), Counts());
     EXPECT_TRUE(Active(kE, 0x10, 3));
@@ -70,7 +70,7 @@ TEST_F(AlarmMgrTest, AStartAndItsEndWriteTheFilesAndTellTheSubscribers)
               ReadFile(kLevelFiles[1]));
     sent = RecvAll(kSnmp);
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(1, sent[0].u16Sequence);
+    EXPECT_EQ(1, sent[0].seq);
     EXPECT_EQ(WireRecord(1, kE, 0x10, 1000, 2000, 43, 0x4000 | 0x1000 | 0x0800, 3), sent[0].payload);
     EXPECT_EQ((std::vector<u32>{0, 0, 0, 0}), Counts());
     EXPECT_EQ((std::vector<u32>{0, 1, 0, 0}), Counts(1));

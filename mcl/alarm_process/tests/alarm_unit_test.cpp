@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -47,15 +48,9 @@ std::string Record(unsigned serial, unsigned equip, unsigned alarm, unsigned sta
 }
 
 /* Waits (host time) until the board file has the content. */
-bool WaitForContent(const UnitRun &unit, const char *pszPath, const std::string &content, int iTimeoutMs = 20000)
+bool WaitForContent(const UnitRun &unit, const char *pszPath, const std::string &content, int iTimeoutMs = zevtest::kEventuallyLimitMs)
 {
-    for (int i = 0; i < iTimeoutMs / 20; ++i) {
-        if (unit.ReadFile(pszPath) == content) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return zevtest::Eventually([&] { return unit.ReadFile(pszPath) == content; }, iTimeoutMs, 20);
 }
 
 TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
@@ -86,7 +81,7 @@ TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
     EXPECT_EQ(Record(20, 0x7778, 0x22, 600, GetU32(wrapped, 24), 8, 0x0B), wrapped.substr(12, 24));
     EXPECT_EQ(warning.substr(36), wrapped.substr(36)) << "the other slots stay";
     /* the counter file is made at the first append from the level counts, then counted */
-    EXPECT_EQ(U32(1) + U32(0) + U32(0) + U32(2) + U32(12500), unit.ReadFile(kFull));
+    EXPECT_TRUE(WaitForContent(unit, kFull, U32(1) + U32(0) + U32(0) + U32(2) + U32(12500))) << unit.ReadFile(kFull);
 }
 
 TEST(AlarmUnitTest, DamagedAndOversizedLevelFilesAreDeletedAtStart)

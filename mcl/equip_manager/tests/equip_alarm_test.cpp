@@ -917,7 +917,7 @@ TEST_F(AlarmTest, TheAlarmManagerActsWhenTheDelayHasRunOut)
     auto Reports = [&] {
         std::vector<Reply> sent;
         for (const Reply &r : RecvAll(kWeb)) {
-            EXPECT_EQ(IVRA_MSG_ALM_REPORT, r.u16Type);
+            EXPECT_EQ(IVRA_MSG_ALM_REPORT, r.type);
             sent.push_back(r);
         }
         return sent;

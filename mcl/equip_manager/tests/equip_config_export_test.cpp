@@ -38,9 +38,12 @@
 #include "mcl_manager.h"
 #include "module_one_fixture.h"
 #include "msg_manager.h"
+#include "run_log.h"
 #include "test_model.h"
 
 namespace eqmtest {
+
+using zevtest::RunLog;
 namespace {
 
 constexpr u16 kLcd = 20;
@@ -156,8 +159,7 @@ public:
     }
     void Start()
     {
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         m_pManager = GetEquipManager();
         ASSERT_NE(nullptr, m_pManager);
@@ -209,22 +211,12 @@ public:
         memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
         (void)m_pManager->GetMsgProcess().ProcMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
-        std::vector<Reply> replies;
-        MsgHead *pstAnswer = nullptr;
-        while (IVRA_MsgRecv(kLcd, &pstAnswer, 0) == 0 && pstAnswer != nullptr) {
-            Reply stReply;
-            stReply.u16Type = pstAnswer->u16MsgType;
-            stReply.u16Sequence = pstAnswer->u16Sequence;
-            stReply.payload.assign(reinterpret_cast<const char *>(IVRA_MsgPayload(pstAnswer)), pstAnswer->u16PayloadLen);
-            IVRA_MsgFree(pstAnswer);
-            replies.push_back(stReply);
-            pstAnswer = nullptr;
-        }
+        const std::vector<Reply> replies = zevtest::DrainMessages(kLcd, 0);
         if (replies.size() != 1) {
             return Reply{};
         }
-        EXPECT_EQ(u16Type, replies[0].u16Type);
-        EXPECT_EQ(0x33, replies[0].u16Sequence);
+        EXPECT_EQ(u16Type, replies[0].type);
+        EXPECT_EQ(0x33, replies[0].seq);
         return replies[0];
     }
     Reply Export(const std::string &dir, const std::string &items)
@@ -837,8 +829,8 @@ TEST_F(ImportSetTest, AFileThatCannotBePutInPlaceFailsWithCopyErr)
     zevtest::WriteBoardFile("/home/sys_cfg/eqmg_equip_almenable.ivra/keep", "x");
     const std::string answer = m_pUnit->Import("/mnt/usb/good/").payload;
     EXPECT_EQ(ImportAnswer(1, 8), answer) << "every other file came in";
-    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find("Copy err=ffff"))
-        << zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    EXPECT_NE(std::string::npos, RunLog().find("Copy err=ffff"))
+        << RunLog();
     EXPECT_TRUE(TempFiles().empty());
     EXPECT_EQ("x", zevtest::ReadBoardFile("/home/sys_cfg/eqmg_equip_almenable.ivra/keep"));
 }
@@ -917,7 +909,7 @@ TEST_F(ConfigTransferTest, RecordItemsAreCopiedUnderTheSiteNameAndAStamp)
     EXPECT_TRUE(std::regex_match(NameWith(tmp, "run_log_"), std::regex("run_log" + tail)));
     EXPECT_NE(std::string::npos, runLog.find("before the export"));
     /* the log goes on in the run log once the copy is made */
-    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find("after the export"));
+    EXPECT_NE(std::string::npos, RunLog().find("after the export"));
 
     /* a folder with a name prefix puts it in front of every name */
     EXPECT_EQ(U16s({0}) + "\x01\x01\x01", m_pUnit->Export("/tmp/ms_", "\xA9").payload);

@@ -75,9 +75,9 @@ protected:
     {
         EXPECT_EQ(0, Dispatch(kBatt, u16Type, payload, u16Sequence));
         Reply stReply = Only(kBatt);
-        EXPECT_EQ(u16Type, stReply.u16Type);
-        EXPECT_EQ(u16Sequence, stReply.u16Sequence);
-        EXPECT_EQ(IVRA_MODULE_EQUIP_MANAGER, stReply.u16Src);
+        EXPECT_EQ(u16Type, stReply.type);
+        EXPECT_EQ(u16Sequence, stReply.seq);
+        EXPECT_EQ(IVRA_MODULE_EQUIP_MANAGER, stReply.src);
         return stReply;
     }
 

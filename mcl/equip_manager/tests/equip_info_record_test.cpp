@@ -10,10 +10,12 @@
 #include "equip_result.h"
 #include "ivra_log.h"
 #include "kill_at_write.h"
+#include "run_log.h"
 
 namespace {
 
 using zevtest::ReadBoardFile;
+using zevtest::RunLog;
 using zevtest::WriteBoardFile;
 
 EquipInfo Record(u16 u16EquipId, u16 u16TypeId, const char *pszName)
@@ -44,8 +46,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
     }
     CEquipInfoRecord m_list;
 };
@@ -82,7 +83,7 @@ TEST_F(EquipInfoRecordTest, StartRepairsOrRefusesDamagedLists)
         EXPECT_EQ(c.u16Init, m_list.Init()) << c.content.size();
         EXPECT_EQ(c.after, ReadBoardFile(EQM_EQUIP_INFO_PATH)) << c.content.size();
     }
-    EXPECT_NE(std::string::npos, ReadBoardFile(IVRA_RUN_LOG_PATH).find("eqmf"));
+    EXPECT_NE(std::string::npos, RunLog().find("eqmf"));
 }
 
 TEST_F(EquipInfoRecordTest, DeletedSlotsStayAndAreReused)

@@ -9,15 +9,12 @@
  */
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <ftw.h>
-
-#include "board.h"
+#include "bench_board.h"
 #include "equip_record_file.h"
 #include "test_model.h"
 
@@ -45,33 +42,10 @@ struct BenchModel {
     }
 };
 
-/* A board root of its own for the benchmark run, removed at the end. */
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
-            m_root.clear();
-        }
-    }
-    ~BenchBoard()
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
-};
-
-BenchBoard &Board()
+/* The run's board, made on first use and removed at the end of the run. */
+zevbench::BenchBoard &Board()
 {
-    static BenchBoard s_board;
+    static zevbench::BenchBoard s_board;
     return s_board;
 }
 

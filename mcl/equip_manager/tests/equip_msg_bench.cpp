@@ -12,14 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <ftw.h>
-
-#include "board.h"
+#include "bench_board.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
@@ -99,10 +96,7 @@ class Unit {
 public:
     Unit()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        m_bOk = mkdtemp(&m_root[0]) != nullptr && BRD_SetRoot(m_root.c_str()) == 0 && BRD_Init() == 0 &&
-                IVRA_PrintInit(0x300000) == 0 && IVRA_LogControl(0, 3, IVRA_LOG_TO_FILE) == 0 &&
+        m_bOk = m_board.Ok() && IVRA_PrintInit(0x300000) == 0 && IVRA_LogControl(0, 3, IVRA_LOG_TO_FILE) == 0 &&
                 IVRA_MsgManagerInit() == 0 && GetEquipManager() != nullptr &&
                 GetEquipManager()->Init() == 0 && PluginRegEquipSigInit() == 0;
         u32 u32Task = 0;
@@ -122,14 +116,6 @@ public:
         }
         /* module 1 takes its queue in order: once this is answered, the subscriptions are in place */
         m_bOk = m_bOk && Ask(kClient, IVRA_MSG_EQ_QUERY_SIG, Ids(kFirstSample));
-    }
-    ~Unit() { RemoveBoard(); }
-    void RemoveBoard() const
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
     }
     bool Ok() const { return m_bOk; }
     eqmtest::CTestEquip *Equip() const { return m_pEquip; }
@@ -175,19 +161,16 @@ public:
     }
 
 private:
-    std::string m_root;
+    zevbench::BenchBoard m_board;
     bool m_bOk = false;
     eqmtest::CTestEquip *m_pEquip = nullptr;
 };
 
 Unit &TheUnit()
 {
-    /* the unit's tasks run until the process ends, so the unit is never
-     * destroyed; its board folder is removed when the process exits */
-    static Unit *s_pUnit = new Unit;
-    static const int s_iCleanUp = atexit([] { s_pUnit->RemoveBoard(); });
-    (void)s_iCleanUp;
-    return *s_pUnit;
+    /* the unit's tasks run until the process ends; its board folder goes when the process exits */
+    static Unit s_unit;
+    return s_unit;
 }
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }

@@ -134,8 +134,8 @@ TEST_F(MsgTest, UnknownEquipmentIsAnsweredEveryTimeAndLoggedOncePerTriple)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(EQM_ERR_UNKNOWN_EQUIP, Dispatch(kWeb, IVRA_MSG_EQ_QUERY_SIG, U16s({0x1999, 1, 0x1001}), 4));
         Reply stReply = Only(kWeb);
-        EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, stReply.u16Type);
-        EXPECT_EQ(4, stReply.u16Sequence);
+        EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, stReply.type);
+        EXPECT_EQ(4, stReply.seq);
         EXPECT_EQ(U16s({1}), stReply.payload);
     }
     EXPECT_EQ(1u, CountInLog(triple));
@@ -158,7 +158,7 @@ TEST_F(MsgTest, TypeListsShowWhatTheModuleHasNotShielded)
 
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_REG_SHIELD, U16s({1, 0x8006}), 5));
     Reply stShield = Only(kWeb);
-    EXPECT_EQ(IVRA_MSG_EQ_REG_SHIELD, stShield.u16Type);
+    EXPECT_EQ(IVRA_MSG_EQ_REG_SHIELD, stShield.type);
     EXPECT_EQ(U16s({0}), stShield.payload);
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_GET_TYPE_LIST, ""));
     EXPECT_EQ(U16s({2, 0x8005, 0, 0x8007, 0}), Only(kWeb).payload);
@@ -191,8 +191,8 @@ TEST_F(MsgTest, EquipmentListsGroupThePresentIdsByType)
     (void)AddFactory({0x8005});
     EXPECT_EQ(0, Dispatch(kLui, IVRA_MSG_EQ_GET_EQUIP_LIST, "", 3));
     Reply stEmpty = Only(kLui);
-    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_LIST, stEmpty.u16Type);
-    EXPECT_EQ(3, stEmpty.u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_LIST, stEmpty.type);
+    EXPECT_EQ(3, stEmpty.seq);
     EXPECT_EQ(U16s({0, 1, 0x8005, 0}), stEmpty.payload);
 
     (void)AddFactory({0x8006});
@@ -204,7 +204,7 @@ TEST_F(MsgTest, EquipmentListsGroupThePresentIdsByType)
     EXPECT_EQ(U16s({4, 2, 0x8005, 3, 0x1002, 0x1003, 0x1005, 0x8006, 1, 0x1004}), Only(kLui).payload);
     EXPECT_EQ(0, Dispatch(kLui, IVRA_MSG_EQ_GET_TYPE_EQUIPS, U16s({0x8005}), 6));
     Reply stType = Only(kLui);
-    EXPECT_EQ(IVRA_MSG_EQ_GET_TYPE_EQUIPS, stType.u16Type);
+    EXPECT_EQ(IVRA_MSG_EQ_GET_TYPE_EQUIPS, stType.type);
     EXPECT_EQ(U16s({0x8005, 3, 0x1002, 0x1003, 0x1005}), stType.payload);
     EXPECT_EQ(0, Dispatch(kLui, IVRA_MSG_EQ_GET_TYPE_EQUIPS, U16s({0x8009})));
     EXPECT_EQ(U16s({0x8009, 0}), Only(kLui).payload);
@@ -230,8 +230,8 @@ TEST_F(MsgTest, ChangeSubscribersGetTheListAndThenEveryAdditionAndRemoval)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(0, Dispatch(kEm, IVRA_MSG_EQ_REG_EQUIP_CHANGE, "", 8));
         Reply stList = Only(kEm);
-        EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_CHANGE, stList.u16Type);
-        EXPECT_EQ(8, stList.u16Sequence);
+        EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_CHANGE, stList.type);
+        EXPECT_EQ(8, stList.seq);
         EXPECT_EQ(U16s({1, 1, 0x8005, 1, 0x1002}), stList.payload);
     }
     EXPECT_EQ(0, Dispatch(kLui, IVRA_MSG_EQ_REG_EQUIP_CHANGE, ""));
@@ -239,8 +239,8 @@ TEST_F(MsgTest, ChangeSubscribersGetTheListAndThenEveryAdditionAndRemoval)
     CTestEquip *pNew = AddTestEquip(0x1003);
     for (u16 u16Module : {kEm, kLui}) {
         Reply stAdded = Only(u16Module);
-        EXPECT_EQ(IVRA_MSG_EQ_EQUIP_CHANGE, stAdded.u16Type);
-        EXPECT_EQ(0, stAdded.u16Sequence);
+        EXPECT_EQ(IVRA_MSG_EQ_EQUIP_CHANGE, stAdded.type);
+        EXPECT_EQ(0, stAdded.seq);
         EXPECT_EQ(U16s({1, 0x8005, 0x1003, 1}) + Name20("test"), stAdded.payload);
     }
     RemoveEquip(pNew);
@@ -256,7 +256,7 @@ TEST_F(MsgTest, SignalValuesOfSeveralEquipment)
     ASSERT_EQ(0, pA->SetSigValue(kSampU8, &u32Value));
     EXPECT_EQ(0, Dispatch(kLui, IVRA_MSG_EQ_GET_SIG_VALUES, U16s({2, 0x1002, kSampU8, 0x1003, kSetU32}), 5));
     Reply stReply = Only(kLui);
-    EXPECT_EQ(5, stReply.u16Sequence);
+    EXPECT_EQ(5, stReply.seq);
     EXPECT_EQ(U16s({0, 2, 0x1002, kSampU8, 4}) + U32(150) + U16s({0x1003, kSetU32, 4}) + U32(10), stReply.payload);
 
     struct Case {
@@ -290,7 +290,7 @@ TEST_F(MsgTest, ExpressionsAreEvaluatedOneByOne)
     auto Expr = [](const std::string &text) { return U16s({static_cast<unsigned>(text.size())}) + text; };
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_EVAL_EXPR, U16s({3, 0x1002}) + Expr("AD 2 3") + Expr("XX") + Expr("SI0"), 6));
     Reply stReply = Only(kWeb);
-    EXPECT_EQ(6, stReply.u16Sequence);
+    EXPECT_EQ(6, stReply.seq);
     EXPECT_EQ(U16s({3, 0x1002}) + U16s({0, IVRA_TYPE_S32}) + U32(5) + U16s({1, 0, 0, 0}) + U16s({0, IVRA_TYPE_FLOAT}) +
                   Bytes<float>(2.5f),
               stReply.payload);
@@ -334,8 +334,8 @@ TEST_F(MsgTest, EquipmentInfoOfPresentAndOfPersistedEquipment)
 
     EXPECT_EQ(0, Dispatch(kLui, IVRA_MSG_EQ_GET_EQUIP_INFO, U16s({0x8005, 0}), 7));
     Reply stReply = Only(kLui);
-    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, stReply.u16Type);
-    EXPECT_EQ(7, stReply.u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, stReply.type);
+    EXPECT_EQ(7, stReply.seq);
     EXPECT_EQ(U16s({0, 0, 1, 0x8005, 3}) + Entry(0x1004, 1, "A") + Entry(0x1003, 2, "C") + Entry(0x1002, 3, "B"),
               stReply.payload)
         << "every ordinal set: by ordinal";
@@ -457,7 +457,7 @@ TEST_F(MsgTest, RestoreDefaultsRemovesTheEquipmentFilesOnly)
     CSetModel *pOther = AddSetModel(0x1003);
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_RESTORE_DEFAULT, "", 11));
     Reply stReply = Only(kWeb);
-    EXPECT_EQ(11, stReply.u16Sequence);
+    EXPECT_EQ(11, stReply.seq);
     EXPECT_EQ(U16s({0}), stReply.payload);
     for (const char *pszPath : apszRemoved) {
         EXPECT_FALSE(BoardFileExists(pszPath)) << pszPath;
@@ -485,7 +485,7 @@ TEST_F(MsgTest, InfoChangesOfOneTickReachEachSubscriberInOneMessage)
     ASSERT_EQ(0, m_pManager->OnTick());
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_REG_EQUIP_INFO, "", 3));
     Reply stList = Only(kWeb);
-    EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_INFO, stList.u16Type);
+    EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_INFO, stList.type);
     EXPECT_EQ(U16s({0, 1, 0x8005, 0x1002, 1}) + Name20("lost"), stList.payload);
     SetInfo(pEquip, 2, "one");
     SetInfo(pEquip, 3, "two");
@@ -493,8 +493,8 @@ TEST_F(MsgTest, InfoChangesOfOneTickReachEachSubscriberInOneMessage)
     EXPECT_TRUE(RecvAll(kWeb).empty()) << "held until the tick";
     ASSERT_EQ(0, m_pManager->OnTick());
     Reply stChange = Only(kWeb);
-    EXPECT_EQ(IVRA_MSG_EQ_EQUIP_INFO_CHANGE, stChange.u16Type);
-    EXPECT_EQ(0, stChange.u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_EQUIP_INFO_CHANGE, stChange.type);
+    EXPECT_EQ(0, stChange.seq);
     EXPECT_EQ(U16s({3, 0x8005, 0x1002, 4}) + Name20("three") + U16s({0x8005, 0x1002, 3}) + Name20("two") +
                   U16s({0x8005, 0x1002, 2}) + Name20("one"),
               stChange.payload);

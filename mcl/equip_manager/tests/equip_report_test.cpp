@@ -28,9 +28,9 @@ TEST_F(ReportTest, OneChangeReachesEverySubscriberOnce)
         ASSERT_EQ(0, Dispatch(u16Module, IVRA_MSG_EQ_REG_TYPE_SIG, U16s({kType, 1, kSampU32}), 4));
         std::vector<Reply> replies = RecvAll(u16Module);
         ASSERT_EQ(3u, replies.size()) << "the answer and the values of both instances";
-        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, replies[0].u16Type);
+        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, replies[0].type);
         EXPECT_EQ(U16s({0}), replies[0].payload);
-        EXPECT_EQ(4, replies[1].u16Sequence);
+        EXPECT_EQ(4, replies[1].seq);
         EXPECT_EQ(U16s({kEid, 1, kSampU32, 4}) + U32(0), replies[1].payload);
         EXPECT_EQ(U16s({0x1003, 1, kSampU32, 4}) + U32(0), replies[2].payload);
     }
@@ -39,8 +39,8 @@ TEST_F(ReportTest, OneChangeReachesEverySubscriberOnce)
     const std::string report = U16s({kEid, 1, kSampU32, 4}) + U32(4321);
     for (u16 u16Module : {20, 21, 22, 24, 27}) {
         Reply stReport = Only(u16Module);
-        EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.u16Type) << u16Module;
-        EXPECT_EQ(0, stReport.u16Sequence) << u16Module;
+        EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.type) << u16Module;
+        EXPECT_EQ(0, stReport.seq) << u16Module;
         EXPECT_EQ(report, stReport.payload) << u16Module;
     }
     std::vector<Reply> both = RecvAll(26);
@@ -62,7 +62,7 @@ TEST_F(ReportTest, ATypeSubscriptionFollowsInstancesAsTheyComeAndGo)
 
     CTestEquip *pFirst = AddTestEquip(kEid);
     Reply stNew = Only(27);
-    EXPECT_EQ(0, stNew.u16Sequence);
+    EXPECT_EQ(0, stNew.seq);
     EXPECT_EQ(U16s({kEid, 2, kSetU32, 4}) + U32(10) + U16s({kSampU8, 4}) + U32(0), stNew.payload);
 
     ASSERT_EQ(0, Dispatch(21, IVRA_MSG_EQ_REG_EQUIP_SIG, U16s({kEid, 1, kSetU32})));
@@ -115,23 +115,30 @@ TEST_F(ReportTest, AFailedTypeSubscriptionIsRefusedAsItsCodeSays)
 TEST_F(ReportTest, ThirteenSignalsTakeASecondBlockAndKeepTheirOrder)
 {
     (void)AddFactory({kType});
-    const std::vector<u16> ids = {kSetVolatile, kSampU8,  kSampS8,  kSampU16, kSampS16, kSampU32, kSampS32,
-                                  kSampFloat,  kSetU8,   kSetS16,  kSetU32,  kSetS32,  kSetFloat};
-    std::string payload = U16s({kType, static_cast<unsigned>(ids.size())});
-    std::string values = U16s({kEid, static_cast<unsigned>(ids.size())});
-    for (u16 u16Id : ids) {
-        payload += U16s({u16Id});
+    /* the values a new instance of the test model holds: samples 0, settings their defaults (none: 0) */
+    struct Sig {
+        u16 u16Id;
+        u32 u32Value;
+    };
+    const Sig astSigs[] = {
+        {kSetVolatile, 3}, {kSampU8, 0},  {kSampS8, 0},  {kSampU16, 0},  {kSampS16, 0},
+        {kSampU32, 0},     {kSampS32, 0}, {kSampFloat, 0}, {kSetU8, 5},  {kSetS16, 0xFFFFFFF9u /* -7 */},
+        {kSetU32, 10},     {kSetS32, 0},  {kSetFloat, 0},
+    };
+    const unsigned uCount = sizeof(astSigs) / sizeof(astSigs[0]);
+    std::string payload = U16s({kType, uCount});
+    std::string values = U16s({kEid, uCount});
+    for (const Sig &sig : astSigs) {
+        payload += U16s({sig.u16Id});
+        values += U16s({sig.u16Id, 4}) + U32(sig.u32Value);
     }
     EXPECT_EQ(0, Dispatch(27, IVRA_MSG_EQ_REG_TYPE_SIG, payload));
     (void)RecvAll(27);
     CTestEquip *pEquip = AddTestEquip(kEid);
-    for (u16 u16Id : ids) {
-        values += U16s({u16Id, 4}) + U32(ValueOf(pEquip, u16Id));
-    }
     EXPECT_EQ(values, Only(27).payload);
     const s32 s32Value = 3;
     ASSERT_EQ(0, pEquip->SetSigValue(kSetS32, &s32Value));
-    EXPECT_EQ(1u, RecvAll(27).size()) << "the thirteenth signal is reported";
+    EXPECT_EQ(U16s({kEid, 1, kSetS32, 4}) + U32(3), Only(27).payload) << "the thirteenth signal is reported";
 }
 
 TEST_F(ReportTest, ASetRequestReportsTheNewValueBeforeItIsStored)

@@ -44,9 +44,9 @@ TEST_F(RequestTest, TwoBaseSettingsAreStoredAndAnsweredNewestFirst)
     CSetModel *pModel = AddSetModel(kEid);
     Post(kWeb, IVRA_MSG_EQ_SET_SIG, SetRequest(kEid, {Block(kBaseSet, U32(30)), Block(kPlainSet, U32(500))}), 0x55);
     Reply stReply = Only(kWeb);
-    EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, stReply.u16Type);
-    EXPECT_EQ(0x55, stReply.u16Sequence);
-    EXPECT_EQ(IVRA_MODULE_EQUIP_MANAGER, stReply.u16Src);
+    EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, stReply.type);
+    EXPECT_EQ(0x55, stReply.seq);
+    EXPECT_EQ(IVRA_MODULE_EQUIP_MANAGER, stReply.src);
     EXPECT_EQ(U16s({0, kEid, 2, kPlainSet, 1, kBaseSet, 1}), stReply.payload);
     EXPECT_EQ(30u, ValueOf(pModel, kBaseSet));
     EXPECT_EQ(500u, ValueOf(pModel, kPlainSet));
@@ -86,7 +86,7 @@ TEST_F(RequestTest, ARefusedRequestChangesNothingAndIsAnsweredWithItsCode)
         EXPECT_EQ(c.u16Code, Dispatch(kWeb, IVRA_MSG_EQ_SET_SIG, c.payload)) << c.pszName;
         Reply stReply = Only(kWeb);
         EXPECT_EQ(U16s({c.u16Code}), stReply.payload) << c.pszName;
-        EXPECT_EQ(7, stReply.u16Sequence) << c.pszName;
+        EXPECT_EQ(7, stReply.seq) << c.pszName;
         EXPECT_EQ(50u, ValueOf(pModel, kBaseSet)) << c.pszName;
         EXPECT_EQ(0u, ValueOf(pModel, kPlainSet)) << c.pszName;
         EXPECT_EQ(0u, ValueOf(pModel, kLimA)) << c.pszName;
@@ -162,7 +162,7 @@ TEST_F(RequestTest, AnAsynchronousModelFinishesLaterAndTheSignalIsHeldUntilThen)
     const u32 u32Applied = 40;
     EXPECT_EQ(0, pModel->FinishSetSigRequest(kModelAsync, &u8Result, &u32Applied, 1));
     Reply stReply = Only(kWeb);
-    EXPECT_EQ(1, stReply.u16Sequence);
+    EXPECT_EQ(1, stReply.seq);
     EXPECT_EQ(U16s({0, kEid, 1, kModelAsync, 1}), stReply.payload);
     EXPECT_EQ(40u, ValueOf(pModel, kModelAsync));
     EXPECT_EQ(U32(40), Stored(kEid, kModelAsync));
@@ -204,7 +204,7 @@ TEST_F(RequestTest, APendingRequestAgesOutAfterThirtyEightTicks)
     EXPECT_TRUE(RecvAll(kWeb).empty());
     Ticks(pModel, 1);
     Reply stReply = Only(kWeb);
-    EXPECT_EQ(3, stReply.u16Sequence);
+    EXPECT_EQ(3, stReply.seq);
     EXPECT_EQ(U16s({0, kEid, 1, kModelAsync, 0}), stReply.payload);
     EXPECT_EQ(0u, ValueOf(pModel, kModelAsync));
     EXPECT_EQ(1, pModel->GetSetSigRequest(kModelAsync, nullptr));
@@ -241,8 +241,8 @@ TEST_F(RequestTest, QueriesAnswerTheCurrentValuesInTheOrderAsked)
     ASSERT_EQ(0, pModel->SetSigValue(kSample, &u32Sample));
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_QUERY_SIG, U16s({kEid, 3, kSample, kBaseSet, kPlainSet}), 9));
     Reply stReply = Only(kWeb);
-    EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, stReply.u16Type);
-    EXPECT_EQ(9, stReply.u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, stReply.type);
+    EXPECT_EQ(9, stReply.seq);
     EXPECT_EQ(6u + 3u * 8u, stReply.payload.size());
     EXPECT_EQ(U16s({0, kEid, 3, kSample, 4}) + U32(777) + U16s({kBaseSet, 4}) + U32(50) + U16s({kPlainSet, 4}) + U32(0),
               stReply.payload);
@@ -355,17 +355,17 @@ TEST_F(RequestTest, ASubscriptionIsAnsweredThenGetsTheValuesAndEveryChange)
     EXPECT_EQ(0, Dispatch(kWeb, IVRA_MSG_EQ_REG_EQUIP_SIG, U16s({kEid, 2, kSample, kBaseSet}), 0x31));
     std::vector<Reply> replies = RecvAll(kWeb);
     ASSERT_EQ(2u, replies.size());
-    EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_SIG, replies[0].u16Type);
+    EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_SIG, replies[0].type);
     EXPECT_EQ(U16s({0}), replies[0].payload);
-    EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, replies[1].u16Type);
-    EXPECT_EQ(0x31, replies[1].u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, replies[1].type);
+    EXPECT_EQ(0x31, replies[1].seq);
     EXPECT_EQ(U16s({kEid, 2, kSample, 4}) + U32(0) + U16s({kBaseSet, 4}) + U32(50), replies[1].payload);
 
     const u32 u32Sample = 12;
     ASSERT_EQ(0, pModel->SetSigValue(kSample, &u32Sample));
     Reply stReport = Only(kWeb);
-    EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.u16Type);
-    EXPECT_EQ(0, stReport.u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_SIG_REPORT, stReport.type);
+    EXPECT_EQ(0, stReport.seq);
     EXPECT_EQ(U16s({kEid, 1, kSample, 4}) + U32(12), stReport.payload);
     ASSERT_EQ(0, pModel->SetSigValue(kSample, &u32Sample));
     EXPECT_TRUE(RecvAll(kWeb).empty()) << "an unchanged value is no change";

@@ -16,17 +16,17 @@
 #include "board_fixture.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
+#include "run_log.h"
 #include "test_model.h"
 
 namespace eqmtest {
 
-class EquipManagerTest : public zevtest::BoardTest {
+class EquipManagerTest : public zevtest::BoardTest, protected zevtest::LogReading {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         m_pManager = GetEquipManager();
         ASSERT_NE(nullptr, m_pManager);
@@ -45,7 +45,6 @@ protected:
         BoardTest::TearDown();
     }
     CReportRecorder &Slot(u16 u16Slot) { return *m_recorders[u16Slot]; }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CIvraEquipManager *m_pManager = nullptr;
     std::unique_ptr<CReportRecorder> m_recorders[EQM_REPORT_SLOTS];

@@ -45,8 +45,8 @@ protected:
     {
         std::vector<std::string> reports;
         for (const Reply &r : RecvAll(u16Module)) {
-            EXPECT_EQ(IVRA_MSG_EQ_IO_STATUS, r.u16Type);
-            EXPECT_EQ(0, r.u16Sequence);
+            EXPECT_EQ(IVRA_MSG_EQ_IO_STATUS, r.type);
+            EXPECT_EQ(0, r.seq);
             reports.push_back(r.payload);
         }
         return reports;
@@ -151,7 +151,7 @@ TEST_F(IoResourceTest, RegistrationsMergeAndKeepTheHoldings)
     EXPECT_EQ(4, Mode(2)) << "the holding survives the merge";
     EXPECT_EQ(0, Dispatch(kPlc, IVRA_MSG_EQ_IO_GET_RESOURCES, "", 3));
     Reply stList = Only(kPlc);
-    EXPECT_EQ(3, stList.u16Sequence);
+    EXPECT_EQ(3, stList.seq);
     EXPECT_EQ(U16s({0, 2, 1, 5, 1, 0, 2, 4, 3, 0, 5, 0, 4, 0, 2, 1, 1, 0}), stList.payload);
 }
 
@@ -172,8 +172,8 @@ TEST_F(IoResourceTest, StateRequestsListModesAndOwners)
     ASSERT_EQ(0, m_pIo->ApplyResource(Req(1, 3), {0x1002, 0x11}));
     EXPECT_EQ(0, Dispatch(kPlc, IVRA_MSG_EQ_IO_GET_STATE, U16s({1, 2, 3, 1}), 6));
     Reply stState = Only(kPlc);
-    EXPECT_EQ(IVRA_MSG_EQ_IO_GET_STATE, stState.u16Type);
-    EXPECT_EQ(6, stState.u16Sequence);
+    EXPECT_EQ(IVRA_MSG_EQ_IO_GET_STATE, stState.type);
+    EXPECT_EQ(6, stState.seq);
     EXPECT_EQ(U16s({0, 1, 2, 3, 1, 2, 0x1001, 0x10, 0x1002, 0x11, 1, 0, 0}), stState.payload);
     const std::string astRefused[] = {
         U16s({1, 0}),             /* no index */
@@ -196,7 +196,7 @@ TEST_F(IoResourceTest, StatusSubscribersAreListedOnceAndTenAtMost)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(0, Dispatch(kPlc, IVRA_MSG_EQ_IO_REG_STATUS, "", 9));
         Reply stList = Only(kPlc);
-        EXPECT_EQ(IVRA_MSG_EQ_IO_REG_STATUS, stList.u16Type);
+        EXPECT_EQ(IVRA_MSG_EQ_IO_REG_STATUS, stList.type);
         EXPECT_EQ(list, stList.payload);
     }
     const u16 au16Others[] = {20, 21, 22, 24, 26, 27, 28, 29, 30};
@@ -244,8 +244,8 @@ TEST_F(IoResourceTest, TheLogicHoldsAndFreesRelaysByMessage)
     for (const Case &c : astCases) {
         (void)Dispatch(kPlc, c.u16Type, c.payload, 5);
         Reply stReply = Only(kPlc);
-        EXPECT_EQ(c.u16Type, stReply.u16Type) << c.pszName;
-        EXPECT_EQ(5, stReply.u16Sequence) << c.pszName;
+        EXPECT_EQ(c.u16Type, stReply.type) << c.pszName;
+        EXPECT_EQ(5, stReply.seq) << c.pszName;
         EXPECT_EQ(U16s({c.u16Answer}), stReply.payload) << c.pszName;
         EXPECT_EQ(c.bReport ? 1u : 0u, Reports(kLui).size()) << c.pszName;
     }

@@ -5,6 +5,7 @@
 #include "io_resource_mgr.h"
 #include "mcl_manager.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace eqmtest {
 namespace {
@@ -98,8 +99,7 @@ u32 ValueOf(CIvraEquipmentBase *pEquip, u16 u16SigId)
 void ModuleOneTest::SetUp()
 {
     BoardTest::SetUp();
-    ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-    IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+    ASSERT_TRUE(zevtest::OpenRunLog(1));
     ASSERT_EQ(0u, IVRA_MsgManagerInit());
     m_pManager = GetEquipManager();
     ASSERT_NE(nullptr, m_pManager);
@@ -150,30 +150,6 @@ void ModuleOneTest::Post(u16 u16Src, u16 u16Type, const std::string &payload, u1
     ASSERT_EQ(0, m_pManager->ProcMsgQueue());
 }
 
-bool ModuleOneTest::Recv(u16 u16Module, Reply *pstReply)
-{
-    MsgHead *pstMsg = nullptr;
-    if (IVRA_MsgRecv(u16Module, &pstMsg, 0) != 0 || pstMsg == nullptr) {
-        return false;
-    }
-    pstReply->u16Src = pstMsg->u16SrcModule;
-    pstReply->u16Type = pstMsg->u16MsgType;
-    pstReply->u16Sequence = pstMsg->u16Sequence;
-    pstReply->payload.assign(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)), pstMsg->u16PayloadLen);
-    IVRA_MsgFree(pstMsg);
-    return true;
-}
-
-std::vector<Reply> ModuleOneTest::RecvAll(u16 u16Module)
-{
-    std::vector<Reply> replies;
-    Reply stReply;
-    while (Recv(u16Module, &stReply)) {
-        replies.push_back(stReply);
-    }
-    return replies;
-}
-
 Reply ModuleOneTest::Only(u16 u16Module)
 {
     std::vector<Reply> replies = RecvAll(u16Module);
@@ -214,16 +190,6 @@ void ModuleOneTest::Ticks(CIvraEquipmentBase *pEquip, u32 u32Count)
     for (u32 i = 0; i < u32Count; ++i) {
         pEquip->GetData()->Tick();
     }
-}
-
-size_t ModuleOneTest::CountInLog(const std::string &text) const
-{
-    const std::string log = RunLog();
-    size_t uCount = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) {
-        ++uCount;
-    }
-    return uCount;
 }
 
 }  // namespace eqmtest

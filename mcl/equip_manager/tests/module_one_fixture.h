@@ -22,6 +22,8 @@
 #include "board_fixture.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
+#include "messages.h"
+#include "run_log.h"
 #include "test_model.h"
 
 namespace eqmtest {
@@ -39,13 +41,7 @@ inline std::string U16s(std::initializer_list<unsigned> values)
 
 inline std::string U32(u32 v) { return U16s({v & 0xFFFFu, v >> 16}); }
 
-/* A received message. */
-struct Reply {
-    u16 u16Src = 0;
-    u16 u16Type = 0;
-    u16 u16Sequence = 0;
-    std::string payload;
-};
+using Reply = zevtest::Reply;
 
 constexpr u16 kSetType = 0x8007;
 constexpr u32 kClientEvent = 0x40000000u;   /* a bit "EQMTASK" has no handler for */
@@ -96,7 +92,7 @@ public:
     std::vector<Told> m_told;
 };
 
-class ModuleOneTest : public zevtest::BoardTest {
+class ModuleOneTest : public zevtest::BoardTest, protected zevtest::LogReading {
 protected:
     static constexpr u16 kClients[] = {20, 21, 22, 24, 26, 27, 28, 29, 30, 31, 32, 41, 54};
 
@@ -107,8 +103,8 @@ protected:
     u16 Dispatch(u16 u16Src, u16 u16Type, const std::string &payload, u16 u16Sequence = 7);
     /* Posted to module 1 and drained from its queue, as "EQMTASK" does. */
     void Post(u16 u16Src, u16 u16Type, const std::string &payload, u16 u16Sequence = 7);
-    bool Recv(u16 u16Module, Reply *pstReply);
-    std::vector<Reply> RecvAll(u16 u16Module);
+    /* Every message waiting for a module; module 1 has answered when a send returns. */
+    static std::vector<Reply> RecvAll(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
     /* The one reply a request got, or an empty payload of type 0 when there was none or more than one. */
     Reply Only(u16 u16Module);
 
@@ -118,8 +114,6 @@ protected:
     void RemoveEquip(CIvraEquipmentBase *pEquip);
     /* Runs the data-block ticks of one equipment (as the periodic step does before its run). */
     static void Ticks(CIvraEquipmentBase *pEquip, u32 u32Count);
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
-    size_t CountInLog(const std::string &text) const;
 
     CIvraEquipManager *m_pManager = nullptr;
     std::vector<std::unique_ptr<CIvraEquipmentBase>> m_equips;

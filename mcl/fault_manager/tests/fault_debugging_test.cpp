@@ -446,6 +446,60 @@ TEST_F(DebugSetTest, RefusedSetAnswersTheErrorAndKeepsTheOldValue)
     EXPECT_EQ(0u, Value<u32>(*m_first, 0x2001));
 }
 
+TEST_F(DebugSetTest, RequestsCutAtEveryFieldAreDroppedAndChangeNothing)
+{
+    ASSERT_EQ(0u, Set<u32>(kPsu, 0x1003, 0x2001, 42));
+    Request(DEBUG_REQ_LOG_LEVEL, 0, 2);
+    ASSERT_TRUE(Reply(2, &s_reply));
+    u8 au8LevelsBefore[sizeof(LogModuleLevel)];
+    memcpy(au8LevelsBefore, LogModuleLevel, sizeof(au8LevelsBefore));
+    struct Whole {
+        const char *pszName;
+        long lType;
+        u16 u16P1;
+        u16 u16P2;
+        u16 u16P3;
+        u32 u32Value;
+    };
+    /* each whole request would change a level or a value, ask module 1 or be answered */
+    const Whole astRequests[] = {
+        {"log level",      DEBUG_REQ_LOG_LEVEL,   6,    4,      0,      0},
+        {"signal value",   DEBUG_REQ_SIG_VALUE,   kPsu, 0x1003, 0x2001, 0},
+        {"equipment ids",  DEBUG_REQ_TYPE_EQUIPS, kPsu, 0,      0,      0},
+        {"equipment info", DEBUG_REQ_EQUIP_INFO,  kPsu, 0,      0,      0},
+        {"tasks",          DEBUG_REQ_TASKS,       0,    0,      0,      0},
+        {"back-trace",     DEBUG_REQ_STACK,       0,    0,      0,      0},
+        {"set",            DEBUG_REQ_SET_SIG,     kPsu, 0x1003, 0x2001, 7},
+    };
+    for (const Whole &w : astRequests) {
+        DebugRequest stReq{w.lType, w.u16P1, w.u16P2, w.u16P3, {}};
+        memcpy(stReq.au8Value, &w.u32Value, 4);
+        DebugRequestMsg stMsg{};
+        DebugPackRequest(&stReq, &stMsg);
+        for (size_t n = 0; n < DEBUG_REQ_LEN; ++n) {
+            SCOPED_TRACE(std::string(w.pszName) + " cut at " + std::to_string(n));
+            ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, n, IPC_NOWAIT));
+            const int iTaken = m_pServer->Poll(0);
+            EXPECT_EQ(-1, iTaken) << "taken and dropped";
+            if (iTaken >= 0) {
+                m_pServer->Dispatch();   /* as the fault manager's poll does with what it takes */
+            }
+            EXPECT_FALSE(Reply(w.lType + 1, &s_reply)) << "not answered";
+            MsgHead *pstQ = nullptr;
+            EXPECT_NE(0, IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstQ, 0)) << "module 1 is not asked";
+            IVRA_MsgFree(pstQ);
+            EXPECT_EQ(42u, Value<u32>(*m_second, 0x2001));
+            EXPECT_EQ(0u, Value<u32>(*m_first, 0x2001));
+            EXPECT_EQ(0, memcmp(au8LevelsBefore, LogModuleLevel, sizeof(au8LevelsBefore))) << "no log level changed";
+        }
+    }
+    struct msqid_ds stDs;
+    ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
+    EXPECT_EQ(0u, stDs.msg_qnum) << "every cut request left the queue";
+    EXPECT_EQ(0u, Set<u32>(kPsu, 0x1003, 0x2001, 7)) << "a whole request after them is served";
+    EXPECT_EQ(7u, Value<u32>(*m_second, 0x2001));
+}
+
 TEST_F(DebugSetTest, ValueTextFollowsTheDeclaredTypeOfASignalTheRegistryDoesNotList)
 {
     ASSERT_EQ(0u, Set<float>(kPsu, 0x1003, 0x2002, 2.25f));

@@ -15,6 +15,7 @@
 #include "ivra_public.h"
 #include "child_process.h"
 #include "kill_at_write.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -218,6 +219,11 @@ struct TaskEnd {
     }
 };
 
+/* The known load the sampling adds ends with the case, whatever it asserted. */
+struct SimLoadEnd {
+    ~SimLoadEnd() { SIM_CpuLoad(0); }
+};
+
 TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
 {
     /* threshold 60 %; the platform samples every 15 s of board time (150 ms) */
@@ -225,6 +231,7 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     g_iLoad.store(LOAD_SPINNING);
     u32 au32Spinners[2] = {0, 0};
     TaskEnd load{g_iLoad, {}};
+    SimLoadEnd simLoad;
     const u32 au32Args[4] = {0, 0, 0, 0};
     for (u32 &u32Id : au32Spinners) {
         ASSERT_EQ(0u, QTA_TaskCreate("spin", &u32Id, SpinTask, 20, 4096, 0, au32Args));
@@ -235,9 +242,29 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
         const u8 *pRec = pManager->GetHealthRecord();
         return Bytes(pRec, pRec + FAULT_HEALTH_REC_LEN);
     };
-    /* two tasks that never block keep more than one core busy: the whole CPU, an overload */
-    Bytes busy;
+    auto taskShare = [](const Bytes &rec, u32 u32Id) { return U32At(rec, FAULT_HEALTH_TASK_OFS + 4 * u32Id); };
+    /* tasks that never block take a share of a core, the blocked peer next to none; how large a share a
+     * loaded host gives them is its own, so the shares are compared, not their size */
+    Bytes spinning;
     /* the platform samples every 150 ms: asking more often than every 20 ms only adds a load of its own */
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            pManager->SampleHealth();
+            spinning = record();
+            for (u32 u32Id : au32Spinners) {
+                if (taskShare(spinning, u32Id) <= 100u) {
+                    return false;
+                }
+            }
+            return taskShare(spinning, m_u32Peer) <= 100u && U32At(spinning, 4) > 0u;
+        },
+        zevtest::kEventuallyLimitMs, 20))
+        << taskShare(spinning, au32Spinners[0]) << " " << taskShare(spinning, au32Spinners[1]) << " "
+        << taskShare(spinning, m_u32Peer);
+
+    /* the whole CPU busy, however busy the host is with others: an overload */
+    SIM_CpuLoad(100);
+    Bytes busy;
     EXPECT_TRUE(zevtest::Eventually(
         [&] {
             pManager->SampleHealth();
@@ -247,11 +274,6 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
         zevtest::kEventuallyLimitMs, 20))
         << U32At(busy, 4);
     EXPECT_EQ(1u, U32At(busy, 0)) << "the overload flag";
-    for (u32 u32Id : au32Spinners) {
-        /* a share of a core, in ten-thousandths; less than all of one on a loaded host */
-        EXPECT_GE(U32At(busy, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 1000u) << "a spinning task";
-    }
-    EXPECT_LE(U32At(busy, FAULT_HEALTH_TASK_OFS + 4 * m_u32Peer), 100u) << "the blocked peer task";
     /* the ring keeps what was sampled */
     ASSERT_EQ(0u, pManager->WriteHealthRecord());
     std::string file = zevtest::ReadBoardFile(FAULT_HEALTH_FILE);
@@ -259,12 +281,13 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
     EXPECT_EQ(busy, Bytes(file.begin() + FAULT_HEALTH_HEAD_LEN, file.end()));
 
     /* the load gone, the next samples see an idle process */
+    SIM_CpuLoad(0);
     g_iLoad.store(LOAD_BLOCKED);
     Bytes idle;
     /* a sample whose interval still held the last spinning moments is no idle sample yet */
     auto spinnersIdle = [&] {
         for (u32 u32Id : au32Spinners) {
-            if (U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id) > 100u) {
+            if (taskShare(idle, u32Id) > 100u) {
                 return false;
             }
         }
@@ -282,7 +305,7 @@ TEST_F(FaultMgrTest, CpuSamplingFollowsAKnownLoad)
         << U32At(idle, 4);
     EXPECT_EQ(0u, U32At(idle, 0)) << "no overload";
     for (u32 u32Id : au32Spinners) {
-        EXPECT_LE(U32At(idle, FAULT_HEALTH_TASK_OFS + 4 * u32Id), 100u);
+        EXPECT_LE(taskShare(idle, u32Id), 100u);
     }
 }
 

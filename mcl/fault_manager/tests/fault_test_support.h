@@ -33,6 +33,7 @@
 #include "ivra_modules.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace faulttest {
 
@@ -68,14 +69,13 @@ inline u32 PeerTaskId()
     return s_u32Peer;
 }
 
-class FaultBoardTest : public zevtest::BoardTest {
+class FaultBoardTest : public zevtest::BoardTest, protected zevtest::LogReading {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
         m_key = ftok(m_strRoot.c_str(), DEBUG_QUEUE_PROJECT);
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         m_u32Peer = PeerTaskId();
         ASSERT_NE(0u, m_u32Peer);
@@ -135,7 +135,6 @@ protected:
             return bMatch;
         });
     }
-    static std::string RunLog() { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     key_t m_key = -1;
     u32 m_u32Peer = 0;

@@ -9,10 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include <ftw.h>
-#include <stdlib.h>
-
-#include "board.h"
+#include "bench_board.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
 #include "msg_manager.h"
@@ -26,36 +23,23 @@ const u32 kCaps[IVRA_PERF_PARAM_COUNT] = {10000, 120000, 0, 10000, 10000, 0, 990
                                           2480, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30000, 1240, 10};
 constexpr u32 kHour0 = 1772618400u;   /* 2026-03-04 10:00 */
 
-/* A board root of its own for the benchmark run, removed at the end; the
- * local clock is held where each benchmark puts it. */
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
+/* The run's board, its run log and message manager up, made on first use and
+ * removed at the end of the run; the local clock is held where each
+ * benchmark puts it. */
+void Board()
+{
+    static zevbench::BenchBoard s_board;
+    static const bool s_bUp = [] {
+        if (!s_board.Ok()) {
             abort();
         }
         (void)IVRA_PrintInit(0x100000);
         (void)IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         (void)IVRA_MsgManagerInit();
         IVRA_SetLocalTimeMode(0);
-    }
-    ~BenchBoard()
-    {
-        nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    }
-
-private:
-    std::string m_root;
-};
-
-BenchBoard &Board()
-{
-    static BenchBoard s_board;
-    return s_board;
+        return true;
+    }();
+    (void)s_bUp;
 }
 
 void WriteBoard(const char *pszPath, const std::string &content)

@@ -23,6 +23,7 @@
 #include "mcl_manager.h"
 #include "messages.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace perftest {
 
@@ -75,8 +76,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         /* "EQMTASK" only collects events here (no start flag): the test drains module 3 itself */
         static const u16 s_u16Task = CMclManager::GetInstance()->CreateTask();

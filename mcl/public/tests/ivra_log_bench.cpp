@@ -5,34 +5,19 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <string>
 
-#include <ftw.h>
-
-#include "board.h"
+#include "bench_board.h"
 #include "ivra_log.h"
 #include "qta.h"
 
 namespace {
 
-std::string g_strRoot;
-
+/* The run's board, its run log open, made on first use and removed at the end of the run. */
 void PrepareBoard()
 {
-    if (!g_strRoot.empty()) {
-        return;
-    }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
-    IVRA_PrintInit(0x300000);
-    IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
-    atexit([]() {
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
+    static zevbench::BenchBoard s_board;
+    static const bool s_bLog = IVRA_PrintInit(0x300000) == 0 && IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE) == 0;
+    (void)s_bLog;
 }
 
 void BM_LogLineToRunLog(benchmark::State &state)

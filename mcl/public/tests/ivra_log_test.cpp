@@ -7,11 +7,13 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
 
 using zevtest::BoardFileExists;
 using zevtest::ReadBoardFile;
+using zevtest::RunLog;
 
 const char kStamp[] = R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )";
 
@@ -22,7 +24,6 @@ protected:
         BoardTest::SetUp();
         ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
     }
-    static std::string RunLog() { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 };
 
 TEST_F(LogTest, FileLineHasTheExactLayout)
@@ -158,8 +159,7 @@ TEST_F(LogTest, LongMessagesAreCut)
 TEST(LogRotationTest, FullRunLogMovesToTheBackupWithItsMarker)
 {
     std::string root = zevtest::MakeBoardRoot();
-    ASSERT_EQ(0u, IVRA_PrintInit(1000));
-    IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+    ASSERT_TRUE(zevtest::OpenRunLog(1, 1000));
     std::string lastBefore;
     int i = 0;
     while (!BoardFileExists(IVRA_RUN_LOG_BACKUP_PATH) && i < 100) {
@@ -168,7 +168,7 @@ TEST(LogRotationTest, FullRunLogMovesToTheBackupWithItsMarker)
     }
     ASSERT_TRUE(BoardFileExists(IVRA_RUN_LOG_BACKUP_PATH));
     std::string backup = ReadBoardFile(IVRA_RUN_LOG_BACKUP_PATH);
-    std::string current = ReadBoardFile(IVRA_RUN_LOG_PATH);
+    std::string current = RunLog();
     /* the backup ends with the marker, with no line end after it */
     const std::string marker = IVRA_RUN_LOG_FULL_MARK;
     ASSERT_GE(backup.size(), marker.size());

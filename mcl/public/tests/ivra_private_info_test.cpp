@@ -18,35 +18,61 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
+        Reset();
+    }
+    static void Reset()
+    {
         WriteBoardFile(IVRA_PRIVATE_INFO_PATH, kDefaults);
         ASSERT_EQ(0, IVRA_LoadPrivateInfo());
         ASSERT_EQ(0, IVRA_DeletePrivateInfo());
     }
 };
 
-TEST_F(PrivateInfoTest, MissingFileIsCreatedWithDefaults)
+TEST_F(PrivateInfoTest, TheStartTakesAWholeFileAndMakesAMissingOrShortOneWithTheDefaults)
+{
+    struct Case {
+        const char *pszWhat;
+        bool bFile;
+        std::string before;
+        std::string after;
+        u8 u8Language;
+        u8 u8Contrast;
+        u8 u8Et;
+        u8 u8Msp;
+    };
+    const std::string stored("\x02\x30\x09\x01\x00\xAA\xBB\xCC", 8);
+    const Case astCases[] = {
+        {"missing",           false, "",                            kDefaults,                 0, 5, 0, 1},
+        {"empty",             true,  "",                            kDefaults,                 0, 5, 0, 1},
+        {"three bytes",       true,  std::string("\x07\x07\x07", 3), kDefaults,                 0, 5, 0, 1},
+        {"whole",             true,  stored,                        stored,                    2, 9, 1, 0},
+        {"longer than eight", true,  stored + "zz",                 stored + "zz",             2, 9, 1, 0},
+    };
+    for (const Case &c : astCases) {
+        SCOPED_TRACE(c.pszWhat);
+        Reset();
+        if (c.bFile) {
+            WriteBoardFile(IVRA_PRIVATE_INFO_PATH, c.before);
+        }
+        EXPECT_EQ(0, IVRA_LoadPrivateInfo()) << "a file made anew is no failure";
+        EXPECT_EQ(c.after, ReadBoardFile(IVRA_PRIVATE_INFO_PATH));
+        EXPECT_EQ(c.u8Language, IVRA_GetLcdLanguage());
+        EXPECT_EQ(c.u8Contrast, IVRA_GetLcdContrast());
+        EXPECT_EQ(c.u8Et, IVRA_GetEtModeFlag());
+        EXPECT_EQ(c.u8Msp, IVRA_GetMspFlag());
+    }
+}
+
+TEST_F(PrivateInfoTest, TheFlagGetterMakesAMissingFileWithTheDefaults)
 {
     EXPECT_EQ(0, IVRA_GetEtModeFlag());
     EXPECT_EQ(kDefaults, ReadBoardFile(IVRA_PRIVATE_INFO_PATH));
-    EXPECT_EQ(1, IVRA_GetMspFlag());
-    EXPECT_EQ(5, IVRA_GetLcdContrast());
 }
 
-TEST_F(PrivateInfoTest, ShortFileIsReplacedByDefaults)
-{
-    WriteBoardFile(IVRA_PRIVATE_INFO_PATH, std::string("\x07\x07\x07", 3));
-    EXPECT_EQ(0, IVRA_LoadPrivateInfo());
-    EXPECT_EQ(kDefaults, ReadBoardFile(IVRA_PRIVATE_INFO_PATH));
-}
-
-TEST_F(PrivateInfoTest, StoredBytesAreReadBackAsTheyAre)
+TEST_F(PrivateInfoTest, ASaveKeepsTheBytesNoOperationSets)
 {
     WriteBoardFile(IVRA_PRIVATE_INFO_PATH, std::string("\x02\x30\x09\x01\x00\xAA\xBB\xCC", 8));
-    EXPECT_EQ(1, IVRA_GetEtModeFlag());
-    EXPECT_EQ(0, IVRA_GetMspFlag());
-    EXPECT_EQ(2, IVRA_GetLcdLanguage());
-    EXPECT_EQ(9, IVRA_GetLcdContrast());
-    /* a save keeps the bytes no operation sets */
+    ASSERT_EQ(0, IVRA_LoadPrivateInfo());
     EXPECT_EQ(0, IVRA_SetLcdContrast(4));
     EXPECT_EQ(std::string("\x02\x30\x04\x01\x00\xAA\xBB\xCC", 8), ReadBoardFile(IVRA_PRIVATE_INFO_PATH));
 }

@@ -12,10 +12,12 @@
 #include "ivra_usr_mgr.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
 
 using zevtest::ReadBoardFile;
+using zevtest::RunLog;
 
 void IdleTask(u32, u32, u32, u32) { QTA_TaskDelay(60000); }
 
@@ -25,15 +27,13 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         u32 u32Task = 0;
         ASSERT_EQ(0u, QTA_TaskCreate("IDLE", &u32Task, IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_USER, u32Task, 0x1, 16));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, u32Task, 0x2, 16));
     }
-    static std::string RunLog() { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
     static MsgHead *Take(u16 u16Module)
     {
         MsgHead *pstMsg = nullptr;

@@ -13,11 +13,13 @@
 #include "ivra_flex_channel.h"
 #include "ivra_log.h"
 #include "ivra_sys_type_diff.h"
+#include "run_log.h"
 #include "sys_type_test_util.h"
 
 namespace {
 
 using zevtest::ReadBoardFile;
+using zevtest::RunLog;
 
 constexpr u32 kBlockEntries = 56;
 
@@ -26,8 +28,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         std::string block;
         for (u32 e = 0; e < kBlockEntries; ++e) {
             block += systypetest::U32(100 + e);
@@ -137,7 +138,7 @@ TEST_F(FlexChannelTest, RefusedArgumentsAndAFailedReadGiveOne)
     zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, std::string(100, '\0'));   /* a block shorter than 112 words */
     EXPECT_EQ(1, FlexGetSampleValue(1, 8, au32Values, au32Orders, nullptr));
     EXPECT_NE(std::string::npos,
-              ReadBoardFile(IVRA_RUN_LOG_PATH).find("FlexGetSampleValue  DRV_AdcRead Error Code=-1 "));
+              RunLog().find("FlexGetSampleValue  DRV_AdcRead Error Code=-1 "));
     EXPECT_NE(std::string::npos, ReadBoardFile("/mnt/log/adapterlog").find("ads read = 100 err!"));
 }
 

@@ -19,10 +19,13 @@
 #include "ivra_log.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
+#include "run_log.h"
 #include "sys_type_test_util.h"
 #include "test_model.h"
 
 namespace systypetest {
+
+using zevtest::RunLog;
 namespace {
 
 using eqmtest::kType;
@@ -107,8 +110,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0, BRD_MkdirAll("/mnt/log/bin", 0755));
         ASSERT_EQ(0, CIvraSysTypeDiff::GetInstance(&m_pDiff, 0));
     }
@@ -139,7 +141,6 @@ protected:
         memcpy(&u32Value, pValue, sizeof(u32Value));
         return u32Value;
     }
-    std::string RunLog() const { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CIvraSysTypeDiff *m_pDiff = nullptr;
     CTestStorage m_storage;
@@ -229,40 +230,78 @@ TEST_F(SysTypeTest, ATableRowIsWrittenAsAByteExactDifferenceFile)
 
 /* ---- the start-up choice ---- */
 
-TEST_F(SysTypeTest, AnEepromTypeOfTheTableIsChosenAndBackedUp)
+TEST_F(SysTypeTest, TheStartUpChoosesByTheEepromThenTheBackupThenTheDefaultRow)
 {
-    m_storage.m_e2Name = "Beta";
-    ASSERT_EQ(0, Start());
-    EXPECT_EQ("Beta", Current());
-    EXPECT_EQ(1, m_pDiff->GetCurTypeIndex());
-    EXPECT_EQ(0u, m_pDiff->GetE2MissFlag());
-    EXPECT_EQ(30, Default(eqmtest::kSetU32));
-    EXPECT_EQ(BetaFile(), ReadBoardFile(kBackup));
-    EXPECT_TRUE(m_storage.m_converted.empty()) << "a known name is not converted";
-    EXPECT_TRUE(m_storage.m_e2Writes.empty()) << "the start-up never rewrites the EEPROM";
-    EXPECT_FALSE(BoardFileExists("/home/sys_cfg/.sys_type_file_backup.tmp"));
+    const std::string delta = DiffFile("Delta", {SetRec(kType, eqmtest::kSetU32, U32(41), 5)});
+    std::string damagedAlpha = DiffFile("Alpha", {SetRec(kType, eqmtest::kSetU32, U32(66), 5)});
+    damagedAlpha[40] = static_cast<char>(damagedAlpha[40] ^ 1);
+    const std::string omega = DiffFile("Omega", {SetRec(kType, eqmtest::kSetU32, U32(12), 5)});
+    struct Case {
+        const char *pszWhat;
+        std::string e2Name;        /* "" for a blank EEPROM */
+        std::string backup;        /* "" for none */
+        std::string binName;       /* a file of the bin directory, "" for none */
+        std::string binFile;
+        std::string convertFile;   /* what the EEPROM's type converts to, "" when it cannot */
+        /* expected */
+        std::string current;
+        u16 u16Index;
+        u32 u32E2Miss;
+        long long llDefault;
+        std::string backupAfter;   /* "" for none */
+        std::vector<std::string> converted;
+        u16 u16TypeNum;
+    };
+    const Case astCases[] = {
+        {"an EEPROM type of the table", "Beta", "", "", "", "",
+         "Beta", 1, 0, 30, BetaFile(), {}, kRows},
+        {"a blank EEPROM without backup", "", "", "", "", "",
+         "Generic", 3, 1, 5, "", {}, kRows},
+        {"a blank EEPROM and the backup of an unknown type", "", delta, "", "", "",
+         "Delta", 4, 1, 41, delta, {}, kRows + 1},
+        {"the EEPROM's type in a damaged bin file", "Alpha", "", "Alpha", damagedAlpha, "",
+         "Generic", 3, 0, 5, "", {}, kRows},
+        {"an EEPROM type of neither table nor bin directory", "Omega", "", "", "", omega,
+         "Omega", 4, 0, 12, omega, {"Omega"}, kRows + 1},
+    };
+    for (const Case &c : astCases) {
+        SCOPED_TRACE(c.pszWhat);
+        TearDown();   /* each case on a board and an instance of its own; the last goes with the test */
+        SetUp();
+        m_storage = CTestStorage();
+        m_storage.m_e2Name = c.e2Name;
+        m_storage.m_convertFile = c.convertFile;
+        if (!c.backup.empty()) {
+            WriteBoardFile(kBackup, c.backup);
+        }
+        if (!c.binName.empty()) {
+            WriteBoardFile(std::string(kBinDir) + c.binName, c.binFile);
+            m_storage.m_binNames = {c.binName};
+        }
+        EXPECT_EQ(0, Start());
+        EXPECT_EQ(c.current, Current());
+        EXPECT_EQ(c.u16Index, m_pDiff->GetCurTypeIndex());
+        EXPECT_EQ(c.u32E2Miss, m_pDiff->GetE2MissFlag());
+        EXPECT_EQ(c.llDefault, Default(eqmtest::kSetU32));
+        EXPECT_EQ(c.u16TypeNum, m_pDiff->GetTypeNum());
+        if (c.backupAfter.empty()) {
+            EXPECT_FALSE(BoardFileExists(kBackup)) << "a damaged file never becomes the backup";
+        } else {
+            EXPECT_EQ(c.backupAfter, ReadBoardFile(kBackup));
+        }
+        EXPECT_EQ(c.converted, m_storage.m_converted) << "only a name the list lacks is converted";
+        EXPECT_TRUE(m_storage.m_e2Writes.empty()) << "the start-up never rewrites the EEPROM";
+        EXPECT_FALSE(BoardFileExists("/home/sys_cfg/.sys_type_file_backup.tmp"));
+    }
 }
 
-TEST_F(SysTypeTest, ABlankEepromWithoutBackupTakesTheDefaultRow)
-{
-    ASSERT_EQ(0, Start());
-    EXPECT_EQ("Generic", Current());
-    EXPECT_EQ(1u, m_pDiff->GetE2MissFlag());
-    EXPECT_EQ(5, Default(eqmtest::kSetU32));
-    EXPECT_EQ(kRows, m_pDiff->GetTypeNum());
-    EXPECT_FALSE(BoardFileExists(kBackup));
-}
-
-TEST_F(SysTypeTest, ABlankEepromTakesTheBackupsTypeAndAnUnknownOneJoinsTheBinDirectory)
+TEST_F(SysTypeTest, AnUnknownBackupTypeJoinsTheBinDirectory)
 {
     const std::string delta = DiffFile("Delta", {SetRec(kType, eqmtest::kSetU32, U32(41), 5)});
     WriteBoardFile(kBackup, delta);
     ASSERT_EQ(0, Start());
-    EXPECT_EQ("Delta", Current());
     EXPECT_EQ(4, m_pDiff->GetTypeIndex("Delta")) << "the next index after the table's";
     EXPECT_EQ(delta, ReadBoardFile(std::string(kBinDir) + "Delta"));
-    EXPECT_EQ(41, Default(eqmtest::kSetU32));
-    EXPECT_EQ(1u, m_pDiff->GetE2MissFlag());
 }
 
 TEST_F(SysTypeTest, ABinFileNamedLikeATableRowWinsOverTheRow)
@@ -294,19 +333,6 @@ TEST_F(SysTypeTest, ABinFileNamedLikeATableRowWinsOverTheRow)
     EXPECT_EQ(30, Default(eqmtest::kSetU32));
 }
 
-TEST_F(SysTypeTest, ADamagedBinFileIsNotReplacedByTheRowAndTheDefaultIsTaken)
-{
-    std::string alpha = DiffFile("Alpha", {SetRec(kType, eqmtest::kSetU32, U32(66), 5)});
-    alpha[40] = static_cast<char>(alpha[40] ^ 1);
-    WriteBoardFile(std::string(kBinDir) + "Alpha", alpha);
-    m_storage.m_binNames = {"Alpha"};
-    m_storage.m_e2Name = "Alpha";
-    Start();
-    EXPECT_EQ("Generic", Current());
-    EXPECT_EQ(5, Default(eqmtest::kSetU32));
-    EXPECT_FALSE(BoardFileExists(kBackup)) << "a damaged file never becomes the backup";
-}
-
 TEST_F(SysTypeTest, BinFilesJoinTheListInDirectoryOrderAndBadNamesStayOut)
 {
     m_storage.m_binNames = {"Zeta", "a;b", "Eta", "Beta", ".x"};
@@ -321,18 +347,6 @@ TEST_F(SysTypeTest, BinFilesJoinTheListInDirectoryOrderAndBadNamesStayOut)
     EXPECT_EQ(kRows + 2, m_pDiff->GetTypeNum());
     EXPECT_STREQ("Eta", m_pDiff->GetTypeList()->szName) << "the newest name first";
     EXPECT_NE(std::string::npos, RunLog().find("Bin Err 5:2,a;b"));
-}
-
-TEST_F(SysTypeTest, AnUnknownEepromTypeIsConvertedAndListed)
-{
-    m_storage.m_e2Name = "Omega";
-    m_storage.m_convertFile = DiffFile("Omega", {SetRec(kType, eqmtest::kSetU32, U32(12), 5)});
-    ASSERT_EQ(0, Start());
-    ASSERT_EQ(std::vector<std::string>{"Omega"}, m_storage.m_converted);
-    EXPECT_EQ("Omega", Current());
-    EXPECT_EQ(4, m_pDiff->GetCurTypeIndex());
-    EXPECT_EQ(12, Default(eqmtest::kSetU32));
-    EXPECT_EQ(m_storage.m_convertFile, ReadBoardFile(kBackup));
 }
 
 TEST_F(SysTypeTest, TypeNamesThatCannotBeFileNamesAreRefused)

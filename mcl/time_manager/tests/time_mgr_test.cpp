@@ -25,9 +25,11 @@
 #include "ivra_time_zones.h"
 #include "mcl_manager.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace {
 
+using zevtest::RunLog;
 using zevtest::SecondsOf;
 using zevtest::TimeOf;
 
@@ -137,8 +139,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0, IvraGetCfgInstance()->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS));
         ASSERT_EQ(0, DRV_RTCInit(RTC0_ID));
@@ -225,7 +226,6 @@ protected:
         return out;
     }
 
-    static std::string RunLog() { return ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CTimeManager *m_pTime = nullptr;
     u32 m_u32PeerTask = 0;

@@ -6,14 +6,13 @@
  */
 #include <benchmark/benchmark.h>
 
-#include <ftw.h>
 #include <stdlib.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "board.h"
+#include "bench_board.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
 #include "ivra_usr_mgr.h"
@@ -21,13 +20,14 @@
 
 namespace {
 
-class BenchBoard {
+/* The run's board with the factory accounts and a user manager on it. */
+class UserBoard {
+    zevbench::BenchBoard m_board;   /* first member: made before the manager, removed after it */
+
 public:
-    BenchBoard()
+    UserBoard()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
+        if (!m_board.Ok()) {
             abort();
         }
         (void)IVRA_PrintInit(0x100000);
@@ -62,12 +62,6 @@ public:
         }
         m_pMgr->StopTimer();
     }
-    ~BenchBoard()
-    {
-        m_pMgr.reset();
-        nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    }
     static void Write(const char *pszPath, const u8 *pu8Data, u32 u32Len)
     {
         FILE *pFile = BRD_FOpen(pszPath, "wb");
@@ -85,14 +79,11 @@ public:
         return u16Ret;
     }
     std::unique_ptr<CUsrManager> m_pMgr;
-
-private:
-    std::string m_root;
 };
 
-BenchBoard &Board()
+UserBoard &Board()
 {
-    static BenchBoard s_board;
+    static UserBoard s_board;
     return s_board;
 }
 
@@ -111,7 +102,7 @@ BENCHMARK(BM_OneSalting);
 
 void BM_NetworkManagementLogin(benchmark::State &state)
 {
-    BenchBoard &board = Board();
+    UserBoard &board = Board();
     u8 au8Login[26] = {};
     memcpy(au8Login, "ferrox", 6);
     memcpy(au8Login + 20, "640275", 6);
@@ -125,7 +116,7 @@ BENCHMARK(BM_NetworkManagementLogin);
 
 void BM_LcdLoginAndLogout(benchmark::State &state)
 {
-    BenchBoard &board = Board();
+    UserBoard &board = Board();
     u8 au8Login[26] = {};
     memcpy(au8Login, "admin", 5);
     memcpy(au8Login + 20, "640275", 6);

@@ -1,9 +1,10 @@
 /*
- * BAY over the real YDN port on the board's pseudo-terminal ttyS1, against
- * a scripted YDN master (devsim::ScriptedLine): the adapter registers its commands
- * 0xEFED..0xEFEF with the YDN port, each poll 0xEFEE is answered with
- * RTN 0xED while nothing waits and with one piece (RTN 0xEE) of a waiting
- * frame, and a data command carries a piece to the plug-in.
+ * BAY over the real YDN port on the board's pseudo-terminal ttyS1, polled
+ * by the YDN master of the device simulator (ydn-master, VER 0x21, ADR 1,
+ * CID1 0xEF, poll 0xEE): the adapter registers its commands 0xEFED..0xEFEF
+ * with the YDN port, each poll is answered with RTN 0xED while nothing
+ * waits and with one piece (RTN 0xEE) of a waiting frame, a full ring keeps
+ * 19 frames, and a data command carries a piece to the plug-in.
  */
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
-#include "devsim_line.h"
+#include "devsim.h"
 #include "drv_uart.h"
 #include "ivra_msg_types.h"
 #include "ivra_port.h"
@@ -31,23 +32,13 @@ using Bytes = std::vector<u8>;
 constexpr u16 kPlugin = 28;
 constexpr u16 kYdn = 15;
 constexpr u16 kBay = 47;
+const char *const kMaster = "ttyS1:1";
 
 void IdleTask(u32, u32, u32, u32)
 {
     for (;;) {
         QTA_TaskDelay(100000);
     }
-}
-
-std::string Hex(const std::string &s)
-{
-    std::string out;
-    char sz[4];
-    for (unsigned char c : s) {
-        snprintf(sz, sizeof(sz), "%02x", c);
-        out += sz;
-    }
-    return out;
 }
 
 std::string Upper(const Bytes &b)
@@ -61,25 +52,6 @@ std::string Upper(const Bytes &b)
     return out;
 }
 
-/* A YD/T 1363.3 frame: VER 21, ADR 01, CID1 EF, the CID2 (or RTN) and the INFO bytes as hex. */
-std::string YdnFrame(u8 u8Ver, u8 u8Cid2, const Bytes &info)
-{
-    std::string infoChars = Upper(info);
-    unsigned uLenId = static_cast<unsigned>(infoChars.size());
-    unsigned uSum = (uLenId & 0xF) + (uLenId >> 4 & 0xF) + (uLenId >> 8 & 0xF);
-    unsigned uLength = ((~uSum + 1) & 0xF) << 12 | uLenId;
-    char szHead[16];
-    snprintf(szHead, sizeof(szHead), "%02X01EF%02X%04X", u8Ver, u8Cid2, uLength);
-    std::string body = std::string(szHead) + infoChars;
-    unsigned uChk = 0;
-    for (char c : body) {
-        uChk += static_cast<unsigned char>(c);
-    }
-    char szChk[8];
-    snprintf(szChk, sizeof(szChk), "%04X", (~uChk + 1) & 0xFFFF);
-    return "~" + body + szChk + "\r";
-}
-
 const DrvUartPara kLine = {9600, 0, 0, DRV_UART_PARITY_NONE};
 const YdnPortPara kYdnPara = {1, 1};
 const BinAdpYdnPara kBayPara = {kYdn};
@@ -87,6 +59,28 @@ const PortTableItem kTable[] = {
     {IVRA_PORT_LINK_SERIAL, IVRA_PORT_PROTO_YDN, 0xCC01, kYdn, 0, &kLine, &kYdnPara},
     {IVRA_PORT_LINK_ADAPTER, IVRA_PORT_PROTO_BIN_ADP_YDN, 0, kBay, 0, &kBayPara, nullptr},
 };
+
+/* A frame of the plug-in: a 4-byte head the adapter rebuilds, L bytes, 2 CRC bytes it rebuilds. */
+Bytes PluginFrame(const Bytes &body)
+{
+    Bytes frame(4, 0x5A);
+    frame.insert(frame.end(), body.begin(), body.end());
+    frame.push_back(0x5A);
+    frame.push_back(0x5A);
+    return frame;
+}
+
+/* The one piece of a short frame as BAY answers it, without its packet id:
+ * {FF, 0x80} and, after the id, the rebuilt head {1, L BE, 0}, the body and its CRC (BE). */
+std::string PieceAfterId(const Bytes &body)
+{
+    u16 u16Crc = IVRA_PortCrc16(body.data(), static_cast<u16>(body.size()));
+    Bytes after{1, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size()), 0};
+    after.insert(after.end(), body.begin(), body.end());
+    after.push_back(static_cast<u8>(u16Crc >> 8));
+    after.push_back(static_cast<u8>(u16Crc));
+    return Upper(after);
+}
 
 class BayOverYdn : public ::testing::Test {
 protected:
@@ -101,15 +95,17 @@ protected:
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortYdnInit(kTable, 2, &u8Cursor));
         ASSERT_EQ(0u, IVRA_PortYdnAdpInit(kTable, 2, &u8Cursor));
-        s_pPeer = new devsim::ScriptedLine("ttyS1");
-        ASSERT_TRUE(s_pPeer->Open());
         /* the plug-in registers with BAY, which registers its commands with the YDN port */
         Post(kBay, IVRA_MSG_PORT_REG, {0});
+        s_pSim = new devsim::Simulator();
+        std::string error;
+        ASSERT_TRUE(s_pSim->Add(Master(), &error)) << error;
+        ASSERT_TRUE(s_pSim->Start(&error)) << error;
     }
     static void TearDownTestSuite()
     {
-        delete s_pPeer;
-        s_pPeer = nullptr;
+        delete s_pSim;
+        s_pSim = nullptr;
         DRV_UartResetForTest();
         BRD_StopProcessesOf(BRD_Root(), getpid());
         zevtest::RemoveTree(s_strRoot);
@@ -117,12 +113,12 @@ protected:
     void SetUp() override
     {
         /* whatever an earlier case left in the ring is polled out */
-        for (int i = 0; i < 40 && Poll(0x21).find("EFED") == std::string::npos; ++i) {
-        }
+        ASSERT_TRUE(s_pSim->WaitTrace("CC01 U ydn 2101EFED", s_pSim->TraceSize(), 20000)) << Dump();
         while (Next(20).first != 0) {
         }
     }
 
+    static std::string Master() { return "ydn-master@" + std::string(kMaster) + ",period=50"; }
     static void Post(u16 u16To, u16 u16Type, const Bytes &payload)
     {
         MsgHead *pstMsg = IVRA_MsgAlloc(kPlugin, u16Type, 0, static_cast<u16>(payload.size()));
@@ -130,7 +126,7 @@ protected:
         std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
         ASSERT_EQ(0u, IVRA_MsgPost(u16To, pstMsg, 1));
     }
-    static std::pair<u16, Bytes> Next(int iMs = 2000)
+    static std::pair<u16, Bytes> Next(int iMs = 10000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -145,60 +141,104 @@ protected:
         }
         return {0, {}};
     }
-    static std::string Ask(const std::string &line) { return s_pPeer->Run(line); }
-    /* The master's poll; the answer frame as text ("" when none came). */
-    static std::string Poll(u8 u8Ver)
+    /* The master's answers from trace line uFrom on: "RTN [INFO]" each. */
+    static std::vector<std::string> Answers(size_t uFrom)
     {
-        EXPECT_EQ("ok", Ask("w " + Hex(YdnFrame(u8Ver, 0xEE, {}))));
-        std::string hex = Ask("r 600 0.6");
-        std::string out;
-        for (size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) {
-            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        std::vector<std::string> out;
+        const std::vector<std::string> trace = s_pSim->Trace();
+        const std::string kMark = " CC01 U ydn ";
+        for (size_t i = uFrom; i < trace.size(); ++i) {
+            size_t at = trace[i].find(kMark);
+            if (at != std::string::npos) {
+                out.push_back(trace[i].substr(at + kMark.size()));
+            }
         }
-        size_t end = out.find('\r');
-        return end == std::string::npos ? out : out.substr(0, end + 1);
+        return out;
+    }
+    static std::string Dump()
+    {
+        std::string all;
+        const std::vector<std::string> trace = s_pSim->Trace();
+        for (size_t i = (trace.size() > 40) ? trace.size() - 40 : 0; i < trace.size(); ++i) {
+            all += trace[i] + "\n";
+        }
+        return all;
     }
 
     static std::string s_strRoot;
-    static devsim::ScriptedLine *s_pPeer;
+    static devsim::Simulator *s_pSim;
 };
 
 std::string BayOverYdn::s_strRoot;
-devsim::ScriptedLine *BayOverYdn::s_pPeer = nullptr;
+devsim::Simulator *BayOverYdn::s_pSim = nullptr;
 
 TEST_F(BayOverYdn, PollsAnsweredOnePieceAtATime)
 {
-    EXPECT_EQ(YdnFrame(0x21, 0xED, {}), Poll(0x21)) << "nothing waits: RTN 0xED with the poll's VER";
-    /* a frame of the plug-in: L 10 behind a head the adapter rebuilds */
-    Bytes frame(16, 0x5A);
+    /* nothing waits: RTN 0xED under the poll's VER, and every poll gets its answer */
+    size_t uFrom = s_pSim->TraceSize();
+    ASSERT_TRUE(s_pSim->WaitTrace("CC01 U ydn 2101EFED", uFrom, 10000)) << Dump();
+    /* the master's VER of 0x22 comes back */
+    ASSERT_TRUE(s_pSim->Set(kMaster, "ver", "0x22"));
+    uFrom = s_pSim->TraceSize();
+    ASSERT_TRUE(s_pSim->WaitTrace("CC01 U ydn 2201EFED", uFrom, 10000)) << Dump();
+    /* a frame of the plug-in: L 10 */
+    Bytes body;
     for (u8 i = 0; i < 10; ++i) {
-        frame[4 + i] = static_cast<u8>(0x30 + i);
+        body.push_back(static_cast<u8>(0x30 + i));
     }
-    Post(kBay, IVRA_MSG_PORT_SEND, frame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Bytes body(frame.begin() + 4, frame.begin() + 14);
-    u16 u16Crc = IVRA_PortCrc16(body.data(), static_cast<u16>(body.size()));
-    Bytes piece{0xFF, 0x80, 0x00, 1, 0, 10, 0};
-    piece.insert(piece.end(), body.begin(), body.end());
-    piece.push_back(static_cast<u8>(u16Crc >> 8));
-    piece.push_back(static_cast<u8>(u16Crc));
-    std::string answer = Poll(0x22);
-    ASSERT_GT(answer.size(), 17u);
-    /* the packet id is the adapter's own count: compare the rest */
-    std::string want = YdnFrame(0x22, 0xEE, piece);
-    EXPECT_EQ(want.substr(0, 17), answer.substr(0, 17));
-    EXPECT_EQ(want.substr(19, want.size() - 24), answer.substr(19, answer.size() - 24));
-    EXPECT_EQ(YdnFrame(0x22, 0xED, {}), Poll(0x22)) << "the frame went out whole";
+    uFrom = s_pSim->TraceSize();
+    Post(kBay, IVRA_MSG_PORT_SEND, PluginFrame(body));
+    size_t uAt = 0;
+    ASSERT_TRUE(s_pSim->WaitTrace("CC01 U ydn 2201EFEE ", uFrom, 10000, &uAt)) << Dump();
+    const std::string answer = s_pSim->Trace()[uAt];
+    const std::string info = answer.substr(answer.find("EFEE ") + 5);
+    ASSERT_EQ(6u + 2u * (4u + 10u + 2u), info.size()) << answer;
+    EXPECT_EQ("FF80", info.substr(0, 4)) << "the only piece is the last";
+    EXPECT_EQ(PieceAfterId(body), info.substr(6)) << "head and CRC rebuilt";
+    /* the frame went out whole: the next answer is empty again */
+    ASSERT_TRUE(s_pSim->WaitTrace("CC01 U ydn 2201EFED", uAt + 1, 10000)) << Dump();
+    for (const std::string &a : Answers(uAt + 1)) {
+        if (a.find("EFED") != std::string::npos) {
+            break;
+        }
+        ADD_FAILURE() << "another piece: " << a;
+    }
+    ASSERT_TRUE(s_pSim->Set(kMaster, "ver", "0x21"));
+}
+
+TEST_F(BayOverYdn, AFullRingKeepsNineteenFramesInTheirOrder)
+{
+    /* no master while the plug-in sends: the ring fills before the first poll */
+    ASSERT_TRUE(s_pSim->Remove(kMaster));
+    for (u8 i = 0; i < 20; ++i) {
+        Post(kBay, IVRA_MSG_PORT_SEND, PluginFrame({0xA0, i, 0x0B, 0x0C}));
+    }
+    const size_t uFrom = s_pSim->TraceSize();
+    std::string error;
+    ASSERT_TRUE(s_pSim->Add(Master(), &error)) << error;
+    ASSERT_TRUE(s_pSim->WaitTrace("CC01 U ydn 2101EFED", uFrom, 20000)) << Dump();
+    std::vector<std::string> pieces;
+    for (const std::string &a : Answers(uFrom)) {
+        if (a.find("EFED") != std::string::npos) {
+            break;
+        }
+        ASSERT_EQ(0u, a.find("2101EFEE ")) << a;
+        pieces.push_back(a.substr(9));
+    }
+    ASSERT_EQ(19u, pieces.size()) << "the 20th frame found the ring full";
+    for (u8 i = 0; i < 19; ++i) {
+        EXPECT_EQ(PieceAfterId({0xA0, i, 0x0B, 0x0C}), pieces[i].substr(6)) << "frame " << int(i);
+        EXPECT_EQ("FF80", pieces[i].substr(0, 4));
+    }
 }
 
 TEST_F(BayOverYdn, DataCommandCarriesAPieceToThePlugin)
 {
-    ASSERT_EQ("ok", Ask("w " + Hex(YdnFrame(0x21, 0xED, {0xFF, 0x80, 0x04, 0xAB, 0xCD}))));
+    ASSERT_TRUE(s_pSim->Set(kMaster, "send", "EDFF8004ABCD"));
     auto m = Next();
     EXPECT_EQ(IVRA_MSG_PORT_RECV, m.first);
     EXPECT_EQ((Bytes{1, 0xAB, 0xCD}), m.second);
-    /* two pieces out of order make one packet; the first is a whole piece of 114
-     * bytes, 252 characters on the line that come in one burst */
+    /* two pieces out of order make one packet; the first is a whole piece of 114 bytes */
     Bytes first{0xFF, 0x00, 0x05};
     Bytes joined{1};
     for (u8 i = 0; i < 114; ++i) {
@@ -206,11 +246,14 @@ TEST_F(BayOverYdn, DataCommandCarriesAPieceToThePlugin)
         joined.push_back(static_cast<u8>(i + 7));
     }
     joined.push_back(0x22);
-    ASSERT_EQ("ok", Ask("w " + Hex(YdnFrame(0x21, 0xEF, {0xFF, 0x81, 0x05, 0x22}))));
-    ASSERT_EQ("ok", Ask("w " + Hex(YdnFrame(0x21, 0xEF, first))));
+    ASSERT_TRUE(s_pSim->Set(kMaster, "send", "EFFF810522"));
+    ASSERT_TRUE(s_pSim->Set(kMaster, "send", "EF" + Upper(first)));
     m = Next();
     EXPECT_EQ(IVRA_MSG_PORT_RECV, m.first);
     EXPECT_EQ(joined, m.second);
+    for (const std::string &line : s_pSim->Trace()) {
+        EXPECT_EQ(std::string::npos, line.find(" bad ")) << line;
+    }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ protected:
         Drain();
         Ask("flush");
         Post(IVRA_MSG_PORT_BT_610, {1, 4, 'A', 'T', '+', 'B'}, 9);
-        ASSERT_EQ(Hex({'A', 'T', '+', 'B'}), Ask("r 4 2"));
+        ASSERT_EQ(Hex({'A', 'T', '+', 'B'}), Ask("r 4 10"));
         Bytes answer{'A', 'T', '+', 'B'};
         answer.insert(answer.end(), kOwn.begin(), kOwn.end());
         answer.insert(answer.end(), {'O', 'K', '#'});
@@ -130,7 +130,7 @@ protected:
         std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
         ASSERT_EQ(0u, IVRA_MsgPost(kPort, pstMsg, 1));
     }
-    static Msg Next(int iMs = 3000)
+    static Msg Next(int iMs = 10000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
         while (std::chrono::steady_clock::now() < deadline) {

@@ -1,11 +1,8 @@
 /*
- * The boot request after an hour of silence, on a clock 500 times faster
- * than the host's.
+ * The boot request after an hour of silence, its seconds driven tick by
+ * tick.
  */
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "port_mgr_test_support.h"
 
@@ -17,23 +14,19 @@ inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "500", 1) == 0);
 
 TEST_F(PortMgrTest, SilentManualPortGetsTheBootRequestAfterAnHour)
 {
-    u32 u32Start = BoardMs();
     ASSERT_EQ(0, StartManager());
     DrainPorts();
-    /* frames on CC01's master/slave port until 100 s, then silence */
-    bool bTrafficDone = false;
-    double dBoot = -1;
-    while ((BoardMs() - u32Start) / 1000.0 < 6000 && dBoot < 0) {
-        double dNow = (BoardMs() - u32Start) / 1000.0;
-        if (dNow < 100) {
+    /* frames on CC01's master/slave port until 100 s, then silence; one tick is one board second */
+    u32 u32Boot = 0;
+    for (u32 u32Tick = 1; u32Tick <= 6000 && u32Boot == 0; u32Tick++) {
+        if (u32Tick <= 100) {
             IVRA_PortMgrSetTraffic(10, 4);
-        } else {
-            bTrafficDone = true;
         }
+        ASSERT_TRUE(TickOnce()) << "tick " << u32Tick;
         Msg m;
         while (TakeOne(10, &m)) {
             if (m.u16Type == IVRA_MSG_PORT_BOOT) {
-                dBoot = (m.u32BoardMs - u32Start) / 1000.0;
+                u32Boot = u32Tick;
                 EXPECT_TRUE(m.payload.empty());
             }
         }
@@ -42,13 +35,10 @@ TEST_F(PortMgrTest, SilentManualPortGetsTheBootRequestAfterAnHour)
                 EXPECT_NE(IVRA_MSG_PORT_BOOT, m.u16Type) << "only the selected option boots";
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ASSERT_TRUE(bTrafficDone);
     /* activity 4 lasts up to 20 s after the last frame, then 3600 s of idleness */
-    EXPECT_GT(dBoot, 100 + 3600 - 1);
-    /* a busy host may drop ticks of the manager, never add any */
-    EXPECT_LT(dBoot, 100 + (3600 + 21) * 1.4);
+    EXPECT_GT(u32Boot, 100u + 3600u - 1u);
+    EXPECT_LE(u32Boot, 100u + 20u + 3600u);
 }
 
 }  // namespace

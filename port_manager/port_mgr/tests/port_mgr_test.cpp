@@ -16,16 +16,15 @@ using zevtest::WriteBoardFile;
 
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 
+/* An entry of the settings file: device, selected type, mode, 22 zero bytes. */
 std::string Entry(u16 u16Device, u16 u16Type, u16 u16Mode)
 {
-    std::string s(28, '\0');
-    s[0] = static_cast<char>(u16Device & 0xFF);
-    s[1] = static_cast<char>(u16Device >> 8);
-    s[2] = static_cast<char>(u16Type & 0xFF);
-    s[3] = static_cast<char>(u16Type >> 8);
-    s[4] = static_cast<char>(u16Mode & 0xFF);
-    s[5] = static_cast<char>(u16Mode >> 8);
-    return s;
+    zevtest::Bytes b;
+    zevtest::PutU16(b, u16Device);
+    zevtest::PutU16(b, u16Type);
+    zevtest::PutU16(b, u16Mode);
+    b.resize(28, 0);
+    return std::string(b.begin(), b.end());
 }
 
 /* The enable value each module got, in module order. */
@@ -37,8 +36,8 @@ std::vector<std::pair<u16, u16>> Enables(const std::vector<Msg> &msgs)
         EXPECT_EQ(IVRA_MODULE_PORT_MANAGER, m.u16Src);
         EXPECT_EQ(0, m.u16Seq);
         EXPECT_EQ(4u, m.payload.size());
-        EXPECT_EQ(1, U16(m.payload, 0)) << "tag";
-        out.emplace_back(m.u16Module, U16(m.payload, 2));
+        EXPECT_EQ(1, U16At(m.payload, 0)) << "tag";
+        out.emplace_back(m.u16Module, U16At(m.payload, 2));
     }
     return out;
 }
@@ -153,7 +152,7 @@ TEST_F(PortMgrTest, RequestsOfTheMenus)
 
     /* a request that does not fit its layout changes nothing */
     ASSERT_EQ(0, IVRA_PortSendRange(IVRA_MSG_PORT_SET_PROTOCOL, kRequester, IVRA_MODULE_PORT_MANAGER, 1, 0xCC));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Ask(IVRA_MSG_PORT_GET_INFO, {0, 0, 0, 0}, &a)) << "the manager took the request before this one";
     EXPECT_TRUE(DrainPorts().empty());
     EXPECT_EQ(1, PortMgrSelected(0xCC01));
 
@@ -180,103 +179,98 @@ TEST_F(PortMgrTest, TrafficOfOtherModulesIsRefused)
     EXPECT_EQ(1, a.payload.at(17)) << "CC05 stays idle";
 }
 
-/* Board seconds between the enables (value 1) seen on CC05's modules, from the manager's start. */
-/* Until uCount enables were seen or the board time passed dUntil. */
-std::vector<std::pair<u16, double>> WatchCc05(u32 u32StartMs, double dUntil, void (*pfnEach)(double),
-                                             size_t uCount = 1000)
+/* The enables (value 1) CC05's modules got, with the tick (board second) they came at: ticks driven
+ * one by one from the manager's start; pfnBefore runs before each tick with its number. */
+using Rotations = std::vector<std::pair<u16, u32>>;
+Rotations DriveCc05(u32 u32Ticks, void (*pfnBefore)(u32) = nullptr)
 {
-    std::vector<std::pair<u16, double>> out;
-    for (;;) {
-        double dNow = (BoardMs() - u32StartMs) / 1000.0;
-        if (dNow > dUntil || out.size() >= uCount) {
-            return out;
+    Rotations out;
+    for (u32 u32Tick = 1; u32Tick <= u32Ticks; u32Tick++) {
+        if (pfnBefore != nullptr) {
+            pfnBefore(u32Tick);
         }
-        if (pfnEach != nullptr) {
-            pfnEach(dNow);
+        if (!TickOnce()) {
+            ADD_FAILURE() << "tick " << u32Tick << " was not handled";
+            return out;
         }
         for (u16 u16Module : {u16(18), u16(19)}) {
             Msg m;
             while (TakeOne(u16Module, &m)) {
-                if (U16(m.payload, 2) == 1) {
-                    out.emplace_back(u16Module, (m.u32BoardMs - u32StartMs) / 1000.0);
+                if (U16At(m.payload, 2) == 1) {
+                    out.emplace_back(u16Module, u32Tick);
                 }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    return out;
 }
 
 TEST_F(PortMgrTest, AutomaticPortRotatesWithGrowingDwell)
 {
-    u32 u32Start = BoardMs();
-    ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
+    ASSERT_EQ(0, StartManager());
     DrainPorts();
-    auto seen = WatchCc05(u32Start, 200, nullptr, 6);
-    ASSERT_EQ(6u, seen.size());
-    EXPECT_EQ(19, seen[0].first) << "the first rotation enables option 0";
-    EXPECT_EQ(18, seen[1].first);
-    EXPECT_EQ(19, seen[2].first);
-    /* the k-th rotation comes after 5 + 6 + ... seconds: never earlier (the first tick may come up to
-     * one second early, the task's timer being older than this case), later only on a busy host */
-    double dDue = 0;
-    for (size_t i = 0; i < seen.size(); i++) {
-        dDue += 5.0 + i;
-        EXPECT_GE(seen[i].second, dDue - 1.1) << "rotation " << i;
-    }
-    EXPECT_LT(seen[5].second, 45.0 + 13) << "the dwell grows by one second each time";
+    /* the first rotation enables option 0 after 5 s, the k-th after 5 + 6 + ... seconds */
+    EXPECT_EQ((Rotations{{19, 5}, {18, 11}, {19, 18}, {18, 26}, {19, 35}, {18, 45}}), DriveCc05(45));
 }
 
 TEST_F(PortMgrTest, DwellReturnsToFiveAfterTwentyNine)
 {
-    u32 u32Start = BoardMs();
-    ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
+    ASSERT_EQ(0, StartManager());
     DrainPorts();
-    auto seen = WatchCc05(u32Start, 1000, nullptr, 27);
-    ASSERT_GE(seen.size(), 27u);
-    std::string text;
-    for (const auto &s : seen) {
-        text += std::to_string(s.second) + " ";
+    /* dwells of 5, 6, ... 29 s (the 25th rotation at 425 s), then 5 s and 6 s again */
+    Rotations expected;
+    u32 u32Due = 0;
+    for (u32 u32Dwell : {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                         29, 5, 6}) {
+        u32Due += u32Dwell;
+        expected.emplace_back(expected.size() % 2 == 0 ? 19 : 18, u32Due);
     }
-    /* due at 5, 5 + 6, ... 5 + ... + 29 = 425 s, then 430 and 436: never earlier, later only on a busy host */
-    double dDue = 0;
-    for (size_t i = 0; i < 27; i++) {
-        dDue += i < 25 ? 5.0 + i : 5.0 + (i - 25);
-        EXPECT_GE(seen[i].second, dDue - 1.1) << "rotation " << i << ": " << text;
-    }
-    EXPECT_LT(seen[26].second - seen[24].second, 25.0) << "after 29 s the dwell is 5 s, then 6 s: " << text;
+    ASSERT_EQ(436u, u32Due);
+    EXPECT_EQ(expected, DriveCc05(u32Due));
 }
 
 TEST_F(PortMgrTest, TrafficKeepsTheProtocolUntilItsCreditIsUsed)
 {
-    u32 u32Start = BoardMs();
-    ASSERT_EQ(0, StartManager());   /* the first tick within one second: the task's timer may be older */
+    ASSERT_EQ(0, StartManager());
     DrainPorts();
-    /* after the first rotation (option 0, module 19, at 5 s) frames arrive every 10 s until 60 s */
-    static double s_dNext;
-    s_dNext = 7;
-    auto seen = WatchCc05(u32Start, 100, [](double dNow) {
-        if (dNow >= s_dNext && dNow < 60) {
+    /* after the first rotation (option 0, module 19, at 5 s) frames arrive every 10 s from 7 s until 60 s */
+    auto seen = DriveCc05(100, [](u32 u32Tick) {
+        if (u32Tick >= 7 && u32Tick < 60 && (u32Tick - 7) % 10 == 0) {
             IVRA_PortMgrSetTraffic(19, 4);
-            s_dNext += 10;
         }
     });
     ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(19, seen[0].first);
-    EXPECT_NEAR(4.5, seen[0].second, 1.1);
-    /* the last frame at 57 s; four decisions of 5 s use its credit, the next one rotates */
-    EXPECT_EQ(18, seen[1].first);
-    EXPECT_GT(seen[1].second, 75.0);
-    EXPECT_LT(seen[1].second, 85.0);
+    EXPECT_EQ((std::pair<u16, u32>{19, 5}), seen[0]);
+    /* decisions at 11 s (the dwell of 6 after the rotation), then every 5 s while the credit lasts: the last
+     * frame at 57 s; the four decisions of 61 to 76 s use its credit, the one of 81 s rotates */
+    EXPECT_EQ((std::pair<u16, u32>{18, 81}), seen[1]);
 }
 
 TEST_F(PortMgrTest, ManualPortSendsNothingAfterTheStart)
 {
     ASSERT_EQ(0, StartManager());
     DrainPorts();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));   /* 40 board seconds */
+    for (int i = 0; i < 40; i++) {
+        ASSERT_TRUE(TickOnce());
+    }
     for (const Msg &m : DrainPorts()) {
         EXPECT_TRUE(m.u16Module == 18 || m.u16Module == 19) << "module " << m.u16Module;
     }
+}
+
+TEST_F(PortMgrTest, TheTimerTicksTheManagerEverySecond)
+{
+    PortMgrTicksByHand(false);
+    u32 u32Start = BoardMs();
+    ASSERT_EQ(0, StartManager());
+    DrainPorts();
+    Msg m;
+    ASSERT_TRUE(zevtest::Eventually([&] { return TakeOne(19, &m) && U16At(m.payload, 2) == 1; }))
+        << "the first rotation of CC05";
+    /* 5 s after the start, never earlier (the first tick may come up to one second early, the task's timer
+     * being older than this case) */
+    EXPECT_GE(m.u32BoardMs - u32Start, 5000u - 1100u);
+    PortMgrTicksByHand(true);
 }
 
 }  // namespace

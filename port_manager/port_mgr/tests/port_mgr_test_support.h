@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "board_fixture.h"
+#include "bytes.h"
+#include "eventually.h"
 #include "ivra_log.h"
 #include "ivra_port.h"
 #include "msg_manager.h"
@@ -22,7 +24,7 @@
 
 namespace portmgrtest {
 
-using Bytes = std::vector<u8>;
+using zevtest::Bytes;
 
 constexpr u16 kRequester = 20;
 const u16 kPortModules[] = {10, 15, 18, 19, 45};
@@ -85,13 +87,29 @@ inline std::vector<Msg> DrainPorts()
     return out;
 }
 
-inline u16 U16(const Bytes &b, size_t at) { return static_cast<u16>(b.at(at) | b.at(at + 1) << 8); }
+using zevtest::U16At;
+
+/* One tick of the manager, run on its task; true once it was handled. */
+inline bool TickOnce()
+{
+    u32 u32Asked = PortMgrTickByHand();
+    auto tpEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(zevtest::kEventuallyLimitMs);
+    while (static_cast<s32>(PortMgrTicksDoneByHand() - u32Asked) < 0) {
+        if (std::chrono::steady_clock::now() > tpEnd) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return true;
+}
 
 class PortMgrTest : public zevtest::BoardTest {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
+        /* the cases count seconds as ticks they drive; a busy host would drop timer ticks */
+        PortMgrTicksByHand(true);
         ASSERT_EQ(0u, IVRA_PortParaInit());
         ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &m_u32Peer, IdleTask, 20, 0, 0, nullptr));
         ResetMessages();
@@ -126,14 +144,10 @@ protected:
             IVRA_MsgFree(pstMsg);
             return false;
         }
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (TakeOne(kRequester, pstAnswer)) {
-                return pstAnswer->u16Type == u16Type && pstAnswer->u16Seq == u16Seq;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!zevtest::Eventually([&] { return TakeOne(kRequester, pstAnswer); })) {
+            return false;
         }
-        return false;
+        return pstAnswer->u16Type == u16Type && pstAnswer->u16Seq == u16Seq;
     }
     u32 m_u32Peer = 0;
 };

@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include "bytes.h"
 #include "devsim_line.h"
 #include "unit_runner.h"
 
@@ -27,15 +28,15 @@ std::string Hex(const std::string &s)
     return out;
 }
 
-std::string Entry(unsigned uDevice, unsigned uType, unsigned uMode)
+/* An entry of the settings file: device, selected type, mode, 22 zero bytes. */
+std::string Entry(u16 u16Device, u16 u16Type, u16 u16Mode)
 {
-    std::string s(28, '\0');
-    s[0] = static_cast<char>(uDevice & 0xFF);
-    s[1] = static_cast<char>(uDevice >> 8);
-    s[2] = static_cast<char>(uType & 0xFF);
-    s[3] = static_cast<char>(uType >> 8);
-    s[4] = static_cast<char>(uMode);
-    return s;
+    zevtest::Bytes b;
+    zevtest::PutU16(b, u16Device);
+    zevtest::PutU16(b, u16Type);
+    zevtest::PutU16(b, u16Mode);
+    b.resize(28, 0);
+    return std::string(b.begin(), b.end());
 }
 
 class Master {

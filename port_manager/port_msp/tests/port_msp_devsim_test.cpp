@@ -15,6 +15,7 @@
 #include "board_fixture.h"
 #include "devsim.h"
 #include "drv_uart.h"
+#include "eventually.h"
 #include "ivra_port.h"
 #include "msg_manager.h"
 #include "port_msp.h"
@@ -48,20 +49,60 @@ void Request(u16 u16Type, const Bytes &payload)
     ASSERT_EQ(0u, IVRA_MsgPost(kMaster, pstMsg, 1));
 }
 
+/* The next message to the module, waited for up to iMs (asked at least once). */
 std::pair<u16, Bytes> Next(int iMs)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        MsgHead *pstMsg = nullptr;
-        if (IVRA_MsgRecv(kDev, &pstMsg, 1) == 0) {
-            std::pair<u16, Bytes> out{pstMsg->u16MsgType,
-                                      Bytes(IVRA_MsgPayload(pstMsg), IVRA_MsgPayload(pstMsg) + pstMsg->u16PayloadLen)};
+    std::pair<u16, Bytes> out{0, {}};
+    (void)zevtest::Eventually(
+        [&] {
+            MsgHead *pstMsg = nullptr;
+            if (IVRA_MsgRecv(kDev, &pstMsg, 1) != 0 || pstMsg == nullptr) {
+                return false;
+            }
+            out = {pstMsg->u16MsgType, Bytes(IVRA_MsgPayload(pstMsg), IVRA_MsgPayload(pstMsg) + pstMsg->u16PayloadLen)};
             IVRA_MsgFree(pstMsg);
-            return out;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return true;
+        },
+        iMs, 2);
+    return out;
+}
+
+/* Bytes the master's line has taken from the slaves so far. */
+u32 MasterReceived()
+{
+    u32 *pu32Counters = nullptr;
+    u32 u32Count = 0;
+    if (DRV_UartGetDebug(0xCC02, &pu32Counters, &u32Count) != 0 || u32Count < 2) {
+        return 0;
     }
-    return {0, {}};
+    return pu32Counters[1];
+}
+
+/* Runs one tick of the master on its task. */
+bool TickMaster()
+{
+    u32 u32Asked = PortMspTickByHand(kMaster);
+    return zevtest::Eventually([&] { return static_cast<s32>(PortMspTicksDoneByHand() - u32Asked) >= 0; });
+}
+
+/* Waits until pred holds; meanwhile a tick of the master every 100 ms, so that its time-out of 5 ticks
+ * gives a slave half a second of host time however busy the host is. */
+template <typename Pred>
+bool WaitTicking(Pred pred)
+{
+    auto tpTick = std::chrono::steady_clock::now();
+    return zevtest::Eventually(
+        [&] {
+            if (pred()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() - tpTick >= std::chrono::milliseconds(100)) {
+                EXPECT_TRUE(TickMaster()) << "tick not handled";
+                tpTick = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        zevtest::kEventuallyLimitMs, 5);
 }
 
 class MspDevsimTest : public ::testing::Test {
@@ -90,27 +131,31 @@ TEST_F(MspDevsimTest, AFrameThroughModule14ReachesTheScriptedSlaveAndItsAnswerCo
     ASSERT_TRUE(sim.Add("listen@CC02:5", &error)) << error;
     ASSERT_TRUE(sim.Add("listen@ttyS2:7", &error)) << error;
     ASSERT_TRUE(sim.Start(&error)) << error;
+    /* the master's time-outs only by ticks driven here: a busy host cannot make the slaves late */
+    PortMspTicksByHand(true);
     u8 u8Cursor = 27;
     ASSERT_EQ(0u, IVRA_PortMspInit(kTable, 1, &u8Cursor));
 
     /* registrations {address, commands 0..0xFFFF, reply type, key} for both slaves */
     Request(IVRA_MSG_PORT_REG, {5, 0x00, 0x00, 0xFF, 0xFF, 0x05, 0x06, 0x34, 0x12});
     Request(IVRA_MSG_PORT_REG, {7, 0x00, 0x00, 0xFF, 0xFF, 0x05, 0x06, 0x78, 0x56});
-    /* the simulator finds the new line within its check period */
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    /* the master polls until the simulator has found the new line and a slave answers */
+    ASSERT_TRUE(WaitTicking([] { return MasterReceived() != 0; })) << "no slave answered";
 
     /* kind 1 to 5: command 0xC801, data 12 34 */
     Request(IVRA_MSG_PORT_SEND, {1, 5, 0x00, 0x04, 0xC8, 0x01, 0x12, 0x34});
-    EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 1234", 0, 5000)) << "the slave got the frame";
-    auto m = Next(5000);
-    ASSERT_EQ(kReplyType, m.first) << "its answer came back";
+    std::pair<u16, Bytes> m{0, {}};
+    EXPECT_TRUE(WaitTicking([&] { return (m = Next(0)).first != 0; })) << "its answer came back";
+    EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 1234", 0, 1000)) << "the slave got the frame";
+    ASSERT_EQ(kReplyType, m.first);
     EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x05, 0x00, 0x04, 0xC8, 0x01, 0x12, 0x34}), m.second);
     EXPECT_TRUE(sim.WaitTrace("CC02 D 05 C801 1234", 0, 1000));
 
     /* a second slave on the same line, with FF in the data (doubled on the line) */
     Request(IVRA_MSG_PORT_SEND, {1, 7, 0x00, 0x05, 0xC8, 0x02, 0xFF, 0x00, 0xFF});
-    EXPECT_TRUE(sim.WaitTrace("CC02 U 07 C802 FF00FF", 0, 5000));
-    m = Next(5000);
+    m = {0, {}};
+    EXPECT_TRUE(WaitTicking([&] { return (m = Next(0)).first != 0; }));
+    EXPECT_TRUE(sim.WaitTrace("CC02 U 07 C802 FF00FF", 0, 1000));
     ASSERT_EQ(kReplyType, m.first);
     EXPECT_EQ((Bytes{0x78, 0x56, 0, 0x07, 0x00, 0x05, 0xC8, 0x02, 0xFF, 0x00, 0xFF}), m.second);
     EXPECT_EQ(0, Next(300).first) << "each answer once";

@@ -15,6 +15,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "eventually.h"
 #include "devsim_line.h"
 #include "drv_uart.h"
 #include "ivra_port.h"
@@ -97,6 +98,9 @@ protected:
         u32 u32Peer = 0;
         ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &u32Peer, IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(kDev, u32Peer, 0x1, 64));
+        /* the master's 10 ms ticks are driven one by one: its time-outs come when a case lets them,
+         * not when a busy host makes the peer late */
+        PortMspTicksByHand(true);
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortMspInit(kTable, 2, &u8Cursor));
         EXPECT_EQ(25, u8Cursor);
@@ -104,6 +108,7 @@ protected:
         ASSERT_TRUE(s_pMasterPeer->Open());
         s_pSlavePeer = new devsim::ScriptedLine("ttyS1");
         ASSERT_TRUE(s_pSlavePeer->Open());
+        s_u32Taken = MasterWritten();
     }
     static void TearDownTestSuite()
     {
@@ -121,20 +126,113 @@ protected:
         std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
         ASSERT_EQ(0u, IVRA_MsgPost(u16Port, pstMsg, 1));
     }
-    static std::pair<u16, Bytes> Next(int iMs = 2000)
+    /* The next message to the module, waited for up to iMs (asked at least once). */
+    static std::pair<u16, Bytes> Next(int iMs = 10000)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            MsgHead *pstMsg = nullptr;
-            if (IVRA_MsgRecv(kDev, &pstMsg, 1) == 0) {
-                std::pair<u16, Bytes> out{pstMsg->u16MsgType,
-                                          Bytes(IVRA_MsgPayload(pstMsg), IVRA_MsgPayload(pstMsg) + pstMsg->u16PayloadLen)};
+        std::pair<u16, Bytes> out{0, {}};
+        (void)zevtest::Eventually(
+            [&] {
+                MsgHead *pstMsg = nullptr;
+                if (IVRA_MsgRecv(kDev, &pstMsg, 1) != 0 || pstMsg == nullptr) {
+                    return false;
+                }
+                out = {pstMsg->u16MsgType,
+                       Bytes(IVRA_MsgPayload(pstMsg), IVRA_MsgPayload(pstMsg) + pstMsg->u16PayloadLen)};
                 IVRA_MsgFree(pstMsg);
-                return out;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return true;
+            },
+            iMs, 2);
+        return out;
+    }
+    /* Bytes the master has written to its line so far. */
+    static u32 MasterWritten()
+    {
+        u32 *pu32Counters = nullptr;
+        u32 u32Count = 0;
+        if (DRV_UartGetDebug(0xCC02, &pu32Counters, &u32Count) != 0 || u32Count < 7) {
+            ADD_FAILURE() << "no counters of the master's line";
+            return 0;
         }
-        return {0, {}};
+        return pu32Counters[6];
+    }
+    /* One byte from the master's line, "" when none comes. */
+    static std::string LineByte()
+    {
+        std::string hex = Ask(s_pMasterPeer, "r 1 10");
+        EXPECT_EQ(2u, hex.size()) << "a byte the master wrote does not come";
+        return hex.size() == 2 ? hex : "";
+    }
+    /* The next uCount bytes the master wrote, read as line tokens (one token per byte written). */
+    static std::vector<std::string> LineTokens(u32 u32Count)
+    {
+        std::vector<std::string> tokens;
+        for (u32 i = 0; i < u32Count; i++) {
+            std::string hex = LineByte();
+            if (hex == "ff") {
+                const std::string second = LineByte();
+                hex = second == "00" ? "A" + LineByte() : second == "ff" ? "ff" : "ff?" + second;
+            }
+            if (hex.empty()) {
+                break;
+            }
+            tokens.push_back(hex);
+        }
+        return tokens;
+    }
+    /* What the master wrote that the peer has not taken yet (at least uAtLeast bytes), as line tokens. */
+    static std::vector<std::string> MasterLine(u32 u32AtLeast = 0)
+    {
+        EXPECT_TRUE(zevtest::Eventually([&] { return MasterWritten() - s_u32Taken >= u32AtLeast; }))
+            << "the master wrote " << MasterWritten() - s_u32Taken << " of " << u32AtLeast << " bytes";
+        const u32 u32New = MasterWritten() - s_u32Taken;
+        s_u32Taken += u32New;
+        return LineTokens(u32New);
+    }
+    /* Runs one tick of the master on its task. */
+    static void TickMaster()
+    {
+        u32 u32Asked = PortMspTickByHand(kMaster);
+        EXPECT_TRUE(zevtest::Eventually([&] { return static_cast<s32>(PortMspTicksDoneByHand() - u32Asked) >= 0; }))
+            << "tick not handled";
+    }
+    /* Ticks of the master one by one; the tokens it wrote meanwhile. */
+    static std::vector<std::string> TickMaster(int iTicks)
+    {
+        std::vector<std::string> tokens;
+        for (int i = 0; i < iTicks; i++) {
+            TickMaster();
+            for (const std::string &t : MasterLine()) {
+                tokens.push_back(t);
+            }
+        }
+        return tokens;
+    }
+    /* Ticks of the master one by one until it wrote the token (at most iMax ticks); the tokens written. */
+    static std::vector<std::string> TickUntil(const std::string &token, int iMax = 200)
+    {
+        std::vector<std::string> tokens = MasterLine();
+        for (int i = 0; i < iMax && Find(tokens, token) == std::string::npos; i++) {
+            for (const std::string &t : TickMaster(1)) {
+                tokens.push_back(t);
+            }
+        }
+        EXPECT_NE(std::string::npos, Find(tokens, token)) << Join(tokens);
+        return tokens;
+    }
+    /* A request to the slave port, then its settings query: once that is answered, the request was handled. */
+    static void SlaveRequest(u16 u16Type, const Bytes &payload)
+    {
+        Request(kSlave, u16Type, payload);
+        Request(kSlave, IVRA_MSG_PORT_GET_INFO, {0x01, 0xCC});
+        /* a link notice that came late may be ahead of the answer */
+        for (int i = 0; i < 8; i++) {
+            const u16 u16Got = Next(30000).first;
+            if (u16Got == IVRA_MSG_PORT_GET_INFO || u16Got == 0) {
+                EXPECT_EQ(IVRA_MSG_PORT_GET_INFO, u16Got) << "no answer to the settings query";
+                return;
+            }
+        }
+        ADD_FAILURE() << "no answer to the settings query";
     }
     static void Drain()
     {
@@ -142,11 +240,13 @@ protected:
         }
     }
     static std::string s_strRoot;
+    static u32 s_u32Taken;
     static devsim::ScriptedLine *s_pMasterPeer;
     static devsim::ScriptedLine *s_pSlavePeer;
 };
 
 std::string MspPortTest::s_strRoot;
+u32 MspPortTest::s_u32Taken = 0;
 devsim::ScriptedLine *MspPortTest::s_pMasterPeer = nullptr;
 devsim::ScriptedLine *MspPortTest::s_pSlavePeer = nullptr;
 
@@ -155,77 +255,86 @@ Bytes Reg(u8 u8Adr) { return {u8Adr, 0x00, 0x00, 0xFF, 0xFF, 0x05, 0x06, 0x34, 0
 
 TEST_F(MspPortTest, MasterWithoutRegistrationsWritesNothing)
 {
+    EXPECT_EQ("", Join(TickMaster(30)));
     EXPECT_EQ("-", Ask(s_pMasterPeer, "r 1 0.3"));
 }
 
 TEST_F(MspPortTest, MasterPollsTheRegisteredSlaveAndDeliversItsFrame)
 {
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(5));
-    /* the slave answers the poll 0x25 with a frame of command 0x4001, data 12 34 */
-    std::string got = Ask(s_pMasterPeer, "x ff0025 050004400112348b 2");
-    ASSERT_NE("-", got);
-    EXPECT_EQ("A25", Decode(got).back());
-    /* under load the answer may miss the 50 ms and be taken at the repeated poll */
-    auto ack = Decode(Ask(s_pMasterPeer, "r 8 0.3"));
-    EXPECT_NE(std::string::npos, Find(ack, "7f")) << Join(ack);
+    auto polls = TickUntil("A25");
+    EXPECT_EQ("A25", polls.back());
+    /* the slave answers the poll 0x25 with a frame of command 0x4001, data 12 34: ACK, then the next poll */
+    ASSERT_EQ("ok", Ask(s_pMasterPeer, "w 050004400112348b"));
+    auto ack = MasterLine(2);
+    EXPECT_EQ("7fA25", Join(ack)) << Join(ack);
     auto m = Next();
     EXPECT_EQ(kReplyType, m.first);
     EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x05, 0x00, 0x04, 0x40, 0x01, 0x12, 0x34}), m.second);
 
     /* 's': nothing to send; the master polls again without a frame delivered */
-    got = Ask(s_pMasterPeer, "x ff0025 73 2");
-    EXPECT_NE("-", got);
-    auto after = Decode(Ask(s_pMasterPeer, "r 3 0.5"));
-    EXPECT_EQ("A25", Join(after, 0, 1));
+    ASSERT_EQ("ok", Ask(s_pMasterPeer, "w 73"));
+    EXPECT_EQ("A25", Join(MasterLine(1)));
     EXPECT_EQ(0, Next(100).first);
 
     /* a bad checksum is NAKed once with 'p' */
-    got = Ask(s_pMasterPeer, "x ff0025 050004400112348c 2");
-    auto nak = Decode(Ask(s_pMasterPeer, "r 8 0.3"));
-    EXPECT_NE(std::string::npos, Find(nak, "70")) << Join(nak);
-    EXPECT_EQ(std::string::npos, Find(nak, "7f"));
+    ASSERT_EQ("ok", Ask(s_pMasterPeer, "w 050004400112348c"));
+    auto nak = MasterLine(1);
+    EXPECT_EQ("70", Join(nak)) << Join(nak);
+    EXPECT_EQ(0, Next(100).first);
+    /* the repeat does not come: the master gives the poll up and polls on */
+    auto after = TickMaster(10);
+    EXPECT_EQ(std::string::npos, Find(after, "7f")) << Join(after);
     EXPECT_EQ(0, Next(100).first);
     Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 1, 5});
-    Ask(s_pMasterPeer, "r 100 0.3");
-    Ask(s_pMasterPeer, "flush");
-    EXPECT_EQ("-", Ask(s_pMasterPeer, "r 1 0.3")) << "no polls after deregistration";
+    TickMaster(30);
+    EXPECT_EQ("", Join(TickMaster(30))) << "no polls after deregistration";
 }
 
 TEST_F(MspPortTest, MasterFrameWithoutEchoIsRepeatedThenReturnedAsType3)
 {
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(5));
-    Ask(s_pMasterPeer, "flush");
     Request(kMaster, IVRA_MSG_PORT_SEND, {1, 5, 0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF});
-    auto tokens = Decode(Ask(s_pMasterPeer, "r 4000 0.5"));
-    auto m = Next(3000);
+    /* the line stays silent: every wait of the master ends by its ticks */
+    std::vector<std::string> tokens;
+    std::pair<u16, Bytes> m{0, {}};
+    for (int i = 0; i < 400 && m.first == 0; i++) {
+        for (const std::string &t : TickMaster(1)) {
+            tokens.push_back(t);
+        }
+        m = Next(0);
+    }
     EXPECT_EQ(kReplyType, m.first);
     EXPECT_EQ((Bytes{0x34, 0x12, 3, 0x05, 0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF}), m.second);
     size_t uFirst = Find(tokens, "Ac5");
     size_t uRepeat = Find(tokens, "Ae5");
-    ASSERT_NE(std::string::npos, uFirst);
-    ASSERT_NE(std::string::npos, uRepeat);
+    ASSERT_NE(std::string::npos, uFirst) << Join(tokens);
+    ASSERT_NE(std::string::npos, uRepeat) << Join(tokens);
     EXPECT_LT(uFirst, uRepeat);
     EXPECT_EQ(std::string::npos, Find(tokens, "Ac5", uFirst + 1)) << "sent at most twice";
     EXPECT_EQ(std::string::npos, Find(tokens, "Ae5", uRepeat + 1)) << "sent at most twice";
     Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 1, 5});
-    Ask(s_pMasterPeer, "r 100 0.3");
+    TickMaster(30);
 }
 
 TEST_F(MspPortTest, MasterSendsTheFrameAfterTheEchoAndPollsThatSlaveTwice)
 {
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(5));
-    Ask(s_pMasterPeer, "flush");
     Request(kMaster, IVRA_MSG_PORT_SEND, {1, 5, 0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF});
-    std::string got = Ask(s_pMasterPeer, "x ff00c5 05 2");
-    ASSERT_NE("-", got);
+    auto opened = TickUntil("Ac5");
+    EXPECT_EQ(std::string::npos, Find(opened, "A25")) << "the frame goes before any poll: " << Join(opened);
+    ASSERT_EQ("ok", Ask(s_pMasterPeer, "w 05"));
     /* length, payload and checksum 0xCC, each FF doubled on the line */
-    got = Ask(s_pMasterPeer, "x 0004c901ffffffffcc 7f 2");
-    ASSERT_NE("-", got);
-    auto polls = Decode(Ask(s_pMasterPeer, "r 9 1"));
-    EXPECT_EQ("A25A25A25", Join(polls, 0, 3)) << "two polls first, then the round robin";
+    EXPECT_EQ("0004c901ffffcc", Join(MasterLine(7)));
+    ASSERT_EQ("ok", Ask(s_pMasterPeer, "w 7f"));
+    auto polls = MasterLine(1);
+    for (const std::string &t : TickMaster(12)) {
+        polls.push_back(t);
+    }
+    EXPECT_EQ("A25A25A25", Join(polls, 0, 3)) << "two polls first, then the round robin: " << Join(polls);
     EXPECT_EQ(0, Next(300).first) << "an acknowledged frame does not come back";
     Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 1, 5});
-    Ask(s_pMasterPeer, "r 100 0.3");
+    TickMaster(30);
 }
 
 TEST_F(MspPortTest, SlaveIdentifiesConnectsAndExchangesFrames)
@@ -236,7 +345,7 @@ TEST_F(MspPortTest, SlaveIdentifiesConnectsAndExchangesFrames)
     EXPECT_EQ((Bytes{0x34, 0x12, 8}), m.second) << "told at once: not connected";
 
     /* not connected: the poll is answered with the identity frame */
-    auto ident = Decode(Ask(s_pSlavePeer, "w ff0023") == "ok" ? Ask(s_pSlavePeer, "r 52 1") : "");
+    auto ident = Decode(Ask(s_pSlavePeer, "w ff0023") == "ok" ? Ask(s_pSlavePeer, "r 52 10") : "");
     ASSERT_EQ(50u, ident.size());
     EXPECT_EQ("03002ec901ffff00000100", Join(ident, 0, 11));
     EXPECT_EQ("5a4556333154202020202020", Join(ident, 24, 12)) << "ZEV31T padded";
@@ -246,7 +355,7 @@ TEST_F(MspPortTest, SlaveIdentifiesConnectsAndExchangesFrames)
     }
     EXPECT_EQ(static_cast<int>(u32Sum & 0xFF), std::stoi(ident[49], nullptr, 16));
     /* 'p' repeats it with 0x20 in byte 0 */
-    auto again = Decode(Ask(s_pSlavePeer, "w 70") == "ok" ? Ask(s_pSlavePeer, "r 52 1") : "");
+    auto again = Decode(Ask(s_pSlavePeer, "w 70") == "ok" ? Ask(s_pSlavePeer, "r 52 10") : "");
     ASSERT_EQ(50u, again.size());
     EXPECT_EQ("23", again[0]);
     EXPECT_EQ(Join(ident, 1), Join(again, 1));
@@ -258,29 +367,29 @@ TEST_F(MspPortTest, SlaveIdentifiesConnectsAndExchangesFrames)
 
     /* the connect frame: echo, ACK, link up */
     Ask(s_pSlavePeer, "w ff00c3");
-    EXPECT_EQ("03", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("03", Ask(s_pSlavePeer, "r 1 10"));
     Ask(s_pSlavePeer, "w 0004c901ffffffffcc");
-    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 10"));
     m = Next();
     EXPECT_EQ((Bytes{0x34, 0x12, 9}), m.second);
 
     /* connected with nothing queued: 's' */
     Ask(s_pSlavePeer, "w ff0023");
-    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 10"));
 
     /* a frame from the master is delivered */
     Ask(s_pSlavePeer, "w ff00c3");
-    EXPECT_EQ("03", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("03", Ask(s_pSlavePeer, "r 1 10"));
     Ask(s_pSlavePeer, "w 0004400101aaf0");
-    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 10"));
     m = Next();
     EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x03, 0x00, 0x04, 0x40, 0x01, 0x01, 0xAA}), m.second);
 
     /* a bad checksum gets 'p', also for broadcast; a good broadcast neither echo nor ACK */
     Ask(s_pSlavePeer, "w ff00c3");
-    EXPECT_EQ("03", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("03", Ask(s_pSlavePeer, "r 1 10"));
     Ask(s_pSlavePeer, "w 0004400101aaf1");
-    EXPECT_EQ("70", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("70", Ask(s_pSlavePeer, "r 1 10"));
     EXPECT_EQ(0, Next(100).first);
     Ask(s_pSlavePeer, "w ff00ff0004400101aaf0");
     EXPECT_EQ("-", Ask(s_pSlavePeer, "r 1 0.3"));
@@ -288,15 +397,14 @@ TEST_F(MspPortTest, SlaveIdentifiesConnectsAndExchangesFrames)
     EXPECT_EQ((Bytes{0x34, 0x12, 0, 0x1F, 0x00, 0x04, 0x40, 0x01, 0x01, 0xAA}), m.second);
 
     /* a queued frame goes out with the own address on the next poll; ACK removes it */
-    Request(kSlave, IVRA_MSG_PORT_SEND, {1, 9, 0x00, 0x04, 0x40, 0x02, 0x00, 0x00});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SlaveRequest(IVRA_MSG_PORT_SEND, {1, 9, 0x00, 0x04, 0x40, 0x02, 0x00, 0x00});
     Ask(s_pSlavePeer, "w ff0023");
-    EXPECT_EQ("03000440020000" "46", Join(Decode(Ask(s_pSlavePeer, "r 8 1"))));
+    EXPECT_EQ("03000440020000" "46", Join(Decode(Ask(s_pSlavePeer, "r 8 10"))));
     Ask(s_pSlavePeer, "w 70");
-    EXPECT_EQ("23000440020000" "46", Join(Decode(Ask(s_pSlavePeer, "r 8 1")))) << "repeat after NAK";
+    EXPECT_EQ("23000440020000" "46", Join(Decode(Ask(s_pSlavePeer, "r 8 10")))) << "repeat after NAK";
     Ask(s_pSlavePeer, "w 7f");
     Ask(s_pSlavePeer, "w ff0023");
-    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 10"));
     Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
 }
 
@@ -320,20 +428,20 @@ TEST_F(MspPortTest, SettingsQueryAndBadRequests)
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(6));
     Request(kMaster, IVRA_MSG_PORT_SEND, {1, 6, 0x00, 0x04, 0xC9, 0x01, 0xFF});
     Request(kMaster, IVRA_MSG_PORT_SEND, {1, 6, 0x00, 0x04, 0xC9, 0x01, 0xFF, 0xFF, 0x00});
-    auto tokens = Decode(Ask(s_pMasterPeer, "r 400 0.5"));
+    auto tokens = TickMaster(50);
     EXPECT_EQ(std::string::npos, Find(tokens, "Ac6")) << "no frame opened";
     EXPECT_NE(std::string::npos, Find(tokens, "A26")) << "polls go on";
     Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 1, 6});
-    Ask(s_pMasterPeer, "r 100 0.3");
+    TickMaster(30);
 }
 
 /* Connects the slave with the connect frame 0xC901. */
 void ConnectSlave(devsim::ScriptedLine *pPeer)
 {
     pPeer->Run("w ff00c3");
-    pPeer->Run("r 1 1");
+    pPeer->Run("r 1 10");
     pPeer->Run("w 0004c901ffffffffcc");
-    pPeer->Run("r 1 1");
+    pPeer->Run("r 1 10");
 }
 
 TEST_F(MspPortTest, SlaveKeepsADuplicateRegistrationOnce)
@@ -355,9 +463,9 @@ TEST_F(MspPortTest, SlaveKeepsADuplicateRegistrationOnce)
     EXPECT_EQ((Bytes{0x34, 0x12, 9}), Next().second);
     EXPECT_EQ(0, Next(200).first);
     Ask(s_pSlavePeer, "w ff00c3");
-    Ask(s_pSlavePeer, "r 1 1");
+    Ask(s_pSlavePeer, "r 1 10");
     Ask(s_pSlavePeer, "w 0004400101aaf0");
-    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("7f", Ask(s_pSlavePeer, "r 1 10"));
     EXPECT_EQ(0x34, Next().second[0]);
     EXPECT_EQ(0x99, Next().second[0]);
     EXPECT_EQ(0, Next(200).first) << "delivered once per distinct registration";
@@ -367,20 +475,23 @@ TEST_F(MspPortTest, SlaveKeepsADuplicateRegistrationOnce)
 TEST_F(MspPortTest, AFullSendQueueDropsTheSecondOldestFrame)
 {
     Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
-    Next();
+    Next(2000);   /* the link state, when it is new */
     ConnectSlave(s_pSlavePeer);
-    Next();
-    for (u8 i = 0; i < 32; i++) {
+    Next(2000);
+    /* 31 frames and the query behind them fill the port's message queue of 32; then the 32nd frame */
+    for (u8 i = 0; i < 30; i++) {
         Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, i});
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SlaveRequest(IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 30});
+    SlaveRequest(IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 31});
     std::vector<int> sent;
     for (int i = 0; i < 40; i++) {
         Ask(s_pSlavePeer, "w ff0023");
-        auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
-        if (t.size() == 1 && t[0] == "73") {
+        const std::string first = Ask(s_pSlavePeer, "r 1 10");
+        if (first == "73") {
             break;
         }
+        auto t = Decode(first + Ask(s_pSlavePeer, "r 7 10"));
         ASSERT_EQ(8u, t.size());
         sent.push_back(std::stoi(t[6], nullptr, 16));
         Ask(s_pSlavePeer, "w 7f");
@@ -396,26 +507,25 @@ TEST_F(MspPortTest, AFullSendQueueDropsTheSecondOldestFrame)
 TEST_F(MspPortTest, SlaveDropsAFrameSentThreeTimes)
 {
     Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
-    Next();
+    Next(2000);   /* the link state, when it is new */
     ConnectSlave(s_pSlavePeer);
-    Next();
+    Next(2000);
     Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x01});
-    Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x02});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SlaveRequest(IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x02});
     for (int i = 0; i < 3; i++) {
         Ask(s_pSlavePeer, "w ff0023");
-        auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+        auto t = Decode(Ask(s_pSlavePeer, "r 8 10"));
         ASSERT_EQ(8u, t.size());
         EXPECT_EQ("01", t[6]);
         Ask(s_pSlavePeer, "w 00");   /* neither ACK nor NAK */
     }
     Ask(s_pSlavePeer, "w ff0023");
-    auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+    auto t = Decode(Ask(s_pSlavePeer, "r 8 10"));
     ASSERT_EQ(8u, t.size());
     EXPECT_EQ("02", t[6]) << "the thrice-sent frame is gone";
     Ask(s_pSlavePeer, "w 7f");
     Ask(s_pSlavePeer, "w ff0023");
-    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 10"));
     Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
 }
 
@@ -423,9 +533,9 @@ TEST_F(MspPortTest, SlaveDeregistrationPurgesTheSendersQueuedFrames)
 {
     constexpr u16 kOtherDev = 33;
     Request(kSlave, IVRA_MSG_PORT_REG, Reg(255));
-    Next();
+    Next(2000);   /* the link state, when it is new */
     ConnectSlave(s_pSlavePeer);
-    Next();
+    Next(2000);
     Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x01});
     Request(kSlave, IVRA_MSG_PORT_SEND, {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x02});
     /* another module's frame stays */
@@ -434,23 +544,21 @@ TEST_F(MspPortTest, SlaveDeregistrationPurgesTheSendersQueuedFrames)
     const u8 au8Other[8] = {1, 0, 0x00, 0x04, 0x40, 0x02, 0x00, 0x03};
     std::copy(au8Other, au8Other + 8, IVRA_MsgPayload(pstMsg));
     ASSERT_EQ(0u, IVRA_MsgPost(kSlave, pstMsg, 1));
-    Request(kSlave, IVRA_MSG_PORT_UNREG, {0, 1, 255});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SlaveRequest(IVRA_MSG_PORT_UNREG, {0, 1, 255});
     Ask(s_pSlavePeer, "w ff0023");
-    auto t = Decode(Ask(s_pSlavePeer, "r 8 1"));
+    auto t = Decode(Ask(s_pSlavePeer, "r 8 10"));
     ASSERT_EQ(8u, t.size());
     EXPECT_EQ("03", t[6]) << "the deregistered sender's frames are gone";
     Ask(s_pSlavePeer, "w 7f");
     Ask(s_pSlavePeer, "w ff0023");
-    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 1"));
+    EXPECT_EQ("73", Ask(s_pSlavePeer, "r 1 10"));
 }
 
 TEST_F(MspPortTest, MasterPollsRegisteredAddressesInTurnTwiceEach)
 {
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(7));
     Request(kMaster, IVRA_MSG_PORT_REG, Reg(3));
-    Ask(s_pMasterPeer, "r 100 0.2");
-    auto tokens = Decode(Ask(s_pMasterPeer, "r 60 1.5"));
+    auto tokens = TickMaster(150);
     std::vector<std::string> polls;
     for (const auto &tok : tokens) {
         if (tok[0] == 'A') {
@@ -468,7 +576,7 @@ TEST_F(MspPortTest, MasterPollsRegisteredAddressesInTurnTwiceEach)
         EXPECT_NE(polls[i], polls[i + 2]) << i;
     }
     Request(kMaster, IVRA_MSG_PORT_UNREG, {0, 2, 3, 7});
-    Ask(s_pMasterPeer, "r 100 0.3");
+    TickMaster(30);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board_fixture.h"
+#include "bytes.h"
 #include "ivra_port.h"
 
 namespace {
@@ -11,20 +12,22 @@ using zevtest::BoardFileExists;
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
+std::string Text(const zevtest::Bytes &b) { return std::string(b.begin(), b.end()); }
+
 std::string Head(u16 u16Count)
 {
-    return std::string("\x60\x00\x00\x00\x00\x00", 6) + static_cast<char>(u16Count & 0xFF) +
-           static_cast<char>(u16Count >> 8);
+    zevtest::Bytes b{0x60, 0, 0, 0, 0, 0};
+    zevtest::PutU16(b, u16Count);
+    return Text(b);
 }
 
 std::string Rec(u16 u16Key, const std::string &data)
 {
-    std::string s;
-    s += static_cast<char>(u16Key & 0xFF);
-    s += static_cast<char>(u16Key >> 8);
-    s += static_cast<char>(data.size() & 0xFF);
-    s += static_cast<char>(data.size() >> 8);
-    return s + data;
+    zevtest::Bytes b;
+    zevtest::PutU16(b, u16Key);
+    zevtest::PutU16(b, static_cast<u16>(data.size()));
+    zevtest::PutText(b, data);
+    return Text(b);
 }
 
 class PortPrivateTest : public zevtest::BoardTest {

@@ -95,7 +95,7 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgPost(kPort, pstMsg, 1));
     }
     /* The next message to the server within the time, or an empty one (type 0). */
-    static std::pair<u16, Bytes> Next(int iMs = 2000)
+    static std::pair<u16, Bytes> Next(int iMs = 10000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
         while (std::chrono::steady_clock::now() < deadline) {

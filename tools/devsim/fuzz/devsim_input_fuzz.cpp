@@ -1,8 +1,9 @@
 /*
  * Fuzz target: everything the device simulator reads from outside, through
- * the entries it uses: bus frames (16 bytes each) for a rectifier and an
- * allocation member on can0, line bytes for two slaves and a master/slave
- * rectifier on ttyS2, and the
+ * the entries it uses: bus frames (16 bytes each) for a rectifier, an
+ * allocation member and a load device on can0, line bytes for two slaves and
+ * a master/slave rectifier on ttyS2, the MSP master on ttyS1 and the YDN
+ * master on ttyS3 (each due to poll, so the bytes are its answer), and the
  * text of a device desc. Input: a mode byte (0 frames, 1 line bytes, 2 a
  * desc, else all three on halves), then the bytes. Every trace line it
  * writes must be whole: a board time, a port, a direction.
@@ -23,8 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     size_t uLen = uSize - 1;
     devsim::Simulator sim;
     if (!sim.Add("can-rect@can0:3,silent=40") || !sim.Add("can-node@can0:4,token=0x10") ||
-        !sim.Add("can-liboard@can0:6,silent=40") ||
-        !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7") || !sim.Add("msp-rect@ttyS2:9,silent=40")) {
+        !sim.Add("can-liboard@can0:6,silent=40") || !sim.Add("can-load@can0:25,silent=30") ||
+        !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7") || !sim.Add("msp-rect@ttyS2:9,silent=40") ||
+        !sim.Add("msp-master@ttyS1:3") || !sim.Add("ydn-master@ttyS3:1")) {
         __builtin_trap();
     }
     size_t uCan = (u8Mode == 0) ? uLen : (u8Mode == 1 || u8Mode == 2) ? 0 : uLen / 2;
@@ -35,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
         size_t uFrom = (u8Mode == 1) ? 0 : uCan;
         /* in two reads, so that a form split between reads is met */
         size_t uHalf = (uLen - uFrom) / 2;
-        sim.FeedLine("ttyS2", pu8 + uFrom, uHalf);
-        sim.FeedLine("ttyS2", pu8 + uFrom + uHalf, uLen - uFrom - uHalf);
+        for (const char *pszLine : {"ttyS2", "ttyS1", "ttyS3"}) {
+            sim.FeedLine(pszLine, pu8 + uFrom, uHalf);
+            sim.FeedLine(pszLine, pu8 + uFrom + uHalf, uLen - uFrom - uHalf);
+        }
     }
     if (u8Mode >= 2) {
         devsim::DeviceDesc desc;
@@ -52,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     for (const std::string &line : sim.Trace()) {
         size_t uSpace = line.find(' ');
         if (uSpace == 0 || uSpace == std::string::npos || line.find_first_not_of("0123456789") != uSpace ||
-            (line.compare(uSpace + 1, 5, "can0 ") != 0 && line.compare(uSpace + 1, 5, "CC02 ") != 0)) {
+            (line.compare(uSpace + 1, 5, "can0 ") != 0 && line.compare(uSpace + 1, 5, "CC02 ") != 0 &&
+             line.compare(uSpace + 1, 5, "CC01 ") != 0 && line.compare(uSpace + 1, 5, "CC03 ") != 0)) {
             __builtin_trap();
         }
     }

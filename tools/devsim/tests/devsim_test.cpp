@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -182,6 +183,56 @@ TEST(DevsimWire, MspFramesAndTheNinthBitForm)
     }
 }
 
+TEST(DevsimWire, YdnFramesTheirLengthCheckAndSum)
+{
+    /* the example frame of YD/T 1363.3: VER 20, ADR 01, CID1 40, CID2 43, one INFO byte 00 */
+    devsim::YdnFrame f;
+    f.ver = 0x20;
+    f.adr = 0x01;
+    f.cid1 = 0x40;
+    f.cid2 = 0x43;
+    f.info = {0x00};
+    EXPECT_EQ("~20014043E00200FD3B\r", devsim::YdnEncode(f));
+    /* a poll without INFO: LENGTH 0000, sum of "2101EFEE0000" = 0x299 */
+    devsim::YdnFrame poll;
+    poll.ver = 0x21;
+    poll.adr = 0x01;
+    poll.cid1 = 0xEF;
+    poll.cid2 = 0xEE;
+    EXPECT_EQ("~2101EFEE0000FD67\r", devsim::YdnEncode(poll));
+
+    struct Case {
+        const char *pszText;
+        bool bOk;
+    };
+    const Case kCases[] = {
+        {"~20014043E00200FD3B\r", true},
+        {"~2101EFEE0000FD67\r", true},
+        {"~20014043E00200FD3C\r", false},   /* sum */
+        {"~20014043F00200FD3A\r", false},   /* length check (sum fixed for it) */
+        {"~20014043E00400FD39\r", false},   /* LENID 4 with 2 characters */
+        {"~20014043e00200fd3b\r", false},   /* small letters */
+        {"~20014043E00200FD3B", false},       /* no CR */
+        {"~2101EFEE\r", false},              /* short */
+    };
+    for (const Case &c : kCases) {
+        devsim::YdnFrame back;
+        std::string why;
+        EXPECT_EQ(c.bOk, devsim::YdnParse(c.pszText, &back, &why)) << c.pszText << " " << why;
+    }
+    devsim::YdnFrame back;
+    ASSERT_TRUE(devsim::YdnParse(devsim::YdnEncode(f), &back, nullptr));
+    EXPECT_EQ(0x20, back.ver);
+    EXPECT_EQ(0x43, back.cid2);
+    EXPECT_EQ((Bytes{0x00}), back.info);
+    /* a long INFO: LENID 0x0E4 for 114 bytes */
+    f.info.assign(114, 0xA5);
+    const std::string text = devsim::YdnEncode(f);
+    EXPECT_EQ("0E4", text.substr(10, 3));
+    ASSERT_TRUE(devsim::YdnParse(text, &back, nullptr));
+    EXPECT_EQ(f.info, back.info);
+}
+
 TEST(DevsimDesc, Table)
 {
     struct Case {
@@ -218,6 +269,20 @@ TEST(DevsimDesc, Table)
         {"msp-rect@ttyS2", false, nullptr, nullptr, nullptr},
         {"msp-rect@ttyS2:3,class=some", false, nullptr, nullptr, nullptr},
         {"msp-rect@ttyS2:3,ver=x", false, nullptr, nullptr, nullptr},
+        {"can-load@can0:25", true, "can0:25", "value", "12.5"},
+        {"can-load@can0:25,value=3.25,silent=2", true, "can0:25", "silent", "2"},
+        {"msp-master@CC01:3", true, "ttyS1:3", "period", "100"},
+        {"msp-master@ttyS1:3,connect=0,wait=500", true, "ttyS1:3", "connect", "0"},
+        {"ydn-master@ttyS1:1", true, "ttyS1:1", "cid2", "0xEE"},
+        {"ydn-master@ttyS1:200,ver=0x22", true, "ttyS1:200", "ver", "0x22"},
+        {"can-load@can0", false, nullptr, nullptr, nullptr},
+        {"can-load@ttyS1:3", false, nullptr, nullptr, nullptr},
+        {"can-load@can0:25,value=x", false, nullptr, nullptr, nullptr},
+        {"msp-master@ttyS1:31", false, nullptr, nullptr, nullptr},
+        {"msp-master@can0:3", false, nullptr, nullptr, nullptr},
+        {"ydn-master@ttyS1:255", false, nullptr, nullptr, nullptr},
+        {"ydn-master@ttyS1:1,ver=0x100", false, nullptr, nullptr, nullptr},
+        {"ydn-master@ttyS1:1,send=EE", false, nullptr, nullptr, nullptr},   /* an action, not a key */
         {"can-rect", false, nullptr, nullptr, nullptr},
     };
     for (const Case &c : kCases) {
@@ -248,11 +313,12 @@ public:
         ASSERT_EQ(16, BRD_CanSend(m_iFd, au8, sizeof(au8)));
     }
     /* Frames heard until iQuietMs pass without one. */
-    std::vector<CanFrame> Heard(int iQuietMs = 300)
+    /* The frames heard: the first waited for up to iFirstMs, the next until iQuietMs pass without one. */
+    std::vector<CanFrame> Heard(int iFirstMs = 10000, int iQuietMs = 300)
     {
         std::vector<CanFrame> out;
         pollfd stPoll{m_iFd, POLLIN, 0};
-        while (poll(&stPoll, 1, iQuietMs) == 1) {
+        while (poll(&stPoll, 1, out.empty() ? iFirstMs : iQuietMs) == 1) {
             u8 au8[16];
             CanFrame f;
             if (recv(m_iFd, au8, sizeof(au8), MSG_DONTWAIT) == 16 && devsim::CanFromWire(au8, 16, &f)) {
@@ -412,6 +478,60 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "a new one is on";
 }
 
+TEST_F(DevsimBusTest, LoadDeviceAnswersItsProbeAndQueryUntilSilenced)
+{
+    Member unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("can-load@can0:25,value=12.5,silent=2", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    auto request = [](u8 u8Addr, u8 u8Key, const Bytes &data) {
+        devsim::RawFields r;
+        r.proto = 0x10;
+        r.addr = u8Addr;
+        r.key = u8Key;
+        r.flag = 1;
+        r.data = data;
+        return devsim::RawFrame(r);
+    };
+    /* the probe: key 0x40 back with eight zero bytes */
+    unit.Send(request(25, 0x40, {}));
+    std::vector<CanFrame> got = unit.Heard();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(0x0819407Eu, got[0].id);
+    EXPECT_EQ(kZero8, Bytes(got[0].data, got[0].data + got[0].len));
+    /* other addresses, protocols, answers (flag 0) and commands are not for it */
+    unit.Send(request(26, 0x40, {}));
+    unit.Send(Unit(25, 0x40, {}));
+    CanFrame answer = request(25, 0x42, {});
+    answer.id &= ~0x80u;
+    unit.Send(answer);
+    unit.Send(request(25, 0x81, {0x01, 0xB7, 0x00, 0x01, 0, 0, 0, 0}));
+    EXPECT_TRUE(unit.Heard(200).empty());
+    /* the query: signal code 201 and the float's bits, most significant first (12.5 = 0x41480000) */
+    for (int i = 0; i < 2; ++i) {
+        unit.Send(request(25, 0x42, {}));
+        got = unit.Heard();
+        ASSERT_EQ(1u, got.size()) << i;
+        EXPECT_EQ(0x0819427Eu, got[0].id);
+        EXPECT_EQ((Bytes{0x00, 201, 0, 0, 0x41, 0x48, 0x00, 0x00}), Bytes(got[0].data, got[0].data + got[0].len));
+    }
+    EXPECT_EQ("2", sim.Get("can0:25", "polls"));
+    /* silent after two queries: neither query nor probe is answered */
+    unit.Send(request(25, 0x42, {}));
+    unit.Send(request(25, 0x40, {}));
+    EXPECT_TRUE(unit.Heard(200).empty());
+    ASSERT_TRUE(sim.Set("can0:25", "silent", "5"));
+    ASSERT_TRUE(sim.Set("can0:25", "value", "0.5"));
+    unit.Send(request(25, 0x42, {}));
+    got = unit.Heard();
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ((Bytes{0x00, 201, 0, 0, 0x3F, 0x00, 0x00, 0x00}), Bytes(got[0].data, got[0].data + got[0].len));
+    EXPECT_TRUE(sim.WaitTrace("can0 U 081942FE 0", 0, 1000));
+    EXPECT_TRUE(sim.WaitTrace("can0 D 0819427E 8 00C900003F000000", 0, 1000));
+}
+
 TEST_F(DevsimBusTest, MembersAnswerCollectionRequestsAndResolveConflicts)
 {
     Member unit;
@@ -528,12 +648,13 @@ public:
         Parity(false);
     }
     void Data(const Bytes &b) { BRD_SerialWrite(m_iFd, b.data(), b.size()); }
-    /* What came until iQuietMs passed without a byte. */
-    Bytes Read(int iQuietMs = 200)
+    /* What came, from the first byte (waited for up to iFirstMs) until iQuietMs passed without one. */
+    Bytes Read(int iFirstMs = 10000, int iQuietMs = 200)
     {
         Bytes out;
         auto last = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - last < std::chrono::milliseconds(iQuietMs)) {
+        while (std::chrono::steady_clock::now() - last <
+               std::chrono::milliseconds(out.empty() ? std::max(iFirstMs, iQuietMs) : iQuietMs)) {
             u8 au8[64];
             ssize_t n = BRD_SerialRead(m_iFd, au8, sizeof(au8));
             if (n > 0) {
@@ -561,10 +682,13 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
     ASSERT_TRUE(sim.Start(&error)) << error;   /* before the line exists */
     for (int iRound = 0; iRound < 2; ++iRound) {
         Master master("/dev/ttyS2");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));   /* the simulator finds the line */
-        /* a frame for 5: echo 05, then ACK */
-        master.Address(0xC5);
-        EXPECT_EQ((Bytes{0x05}), master.Read());
+        /* a frame for 5: echo 05, then ACK; the address again until the simulator has found the line */
+        Bytes echo;
+        for (int i = 0; i < 15 && echo.empty(); ++i) {
+            master.Address(0xC5);
+            echo = master.Read(2000);
+        }
+        EXPECT_EQ((Bytes{0x05}), echo);
         master.Data({0x00, 0x04, 0xC8, 0x01, 0xFF, 0xFF, 0xCB});
         EXPECT_EQ((Bytes{0x7F}), master.Read()) << "round " << iRound;
         /* a bad sum: NAK */
@@ -584,12 +708,12 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
         EXPECT_EQ((Bytes{0x73}), master.Read());
         master.Address(0x29);
         master.Address(0xC9);
-        EXPECT_TRUE(master.Read().empty());
+        EXPECT_TRUE(master.Read(300).empty());
         /* a bad length is given up at its length bytes */
         master.Address(0xC5);
         EXPECT_EQ((Bytes{0x05}), master.Read());
         master.Data({0x00, 0x03});
-        EXPECT_TRUE(master.Read().empty());
+        EXPECT_TRUE(master.Read(300).empty());
     }
     EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000));
     EXPECT_TRUE(sim.WaitTrace("CC02 D 05 C801 FFFF", 0, 1000));

@@ -22,17 +22,17 @@
 #include "ivra_log.h"
 #include "ivra_perf_mgr.h"
 #include "msg_manager.h"
+#include "run_log.h"
 #include "system_equip_tables.h"
 
 namespace modeltest {
 
-class ModelTest : public zevtest::BoardTest {
+class ModelTest : public zevtest::BoardTest, protected zevtest::LogReading {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         m_pManager = GetEquipManager();
         ASSERT_NE(nullptr, m_pManager);
@@ -89,7 +89,6 @@ protected:
         memcpy(pfValue, &pstEntry->u32Value, 4);
         return true;
     }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
     static u32 U32(CIvraEquipmentBase *pEquip, u16 u16SigId) { return EquipGetU32(pEquip, u16SigId, 0xDEADBEEFu); }
     static float F(CIvraEquipmentBase *pEquip, u16 u16SigId) { return EquipGetFloat(pEquip, u16SigId, -12345.0f); }
     static bool Invalid(CIvraEquipmentBase *pEquip, u16 u16SigId) { return U32(pEquip, u16SigId) == 0xFFFFFFFFu; }

@@ -21,8 +21,11 @@
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 void IdleTask(u32, u32, u32, u32)
 {
@@ -36,8 +39,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -81,7 +83,6 @@ protected:
     void SetRated(float fKw) { EXPECT_EQ(0u, m_aircon.OnSignal(1, &fKw)); }
     float Asked() { return m_aircon.GetPowerInfo()->fPower; }
 
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEMSignalManager m_signals;
     CEMAcAirconManager m_aircon;

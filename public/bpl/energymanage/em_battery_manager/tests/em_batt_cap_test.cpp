@@ -315,6 +315,19 @@ TEST_F(BattCapTest, TheRemainingCapacityStaysWithinTheRating)
     EXPECT_EQ(std::vector<float>{0.0f}, SentF(sets, BC_REMAIN_AH1));
 }
 
+TEST_F(BattCapTest, ARatingOfAboutZeroCountsAsAHundredthOfAnAmpereHour)
+{
+    PutF(BC_STRING_CAP1, 0.0005f);
+    Cap().m_afCapSeen[0] = 0.0005f;
+    PutF(BC_REMAIN_AH1, 0.005f);
+    const std::vector<SetRequest> sets = StepSets();
+    /* 0.005 of 0.01 Ah: 50 %, and back to 0.005 Ah */
+    ASSERT_EQ(1u, SentF(sets, BC_REMAIN_CAP1).size());
+    EXPECT_NEAR(50.0f, SentF(sets, BC_REMAIN_CAP1)[0], 1e-3);
+    ASSERT_EQ(1u, SentF(sets, BC_REMAIN_AH1).size());
+    EXPECT_NEAR(0.005f, SentF(sets, BC_REMAIN_AH1)[0], 1e-6);
+}
+
 TEST_F(BattCapTest, AnInvalidRemainingCapacityIsLoggedAndLeftAlone)
 {
     Clear(BC_REMAIN_AH1);

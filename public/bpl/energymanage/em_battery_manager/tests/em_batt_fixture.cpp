@@ -145,6 +145,10 @@ void BattFixture::Pump()
                 memcpy(&stSet.u32Value, pu8 + 8, 4);
                 m_sets.push_back(stSet);
             }
+            if (pstMsg->u16MsgType == IVRA_MSG_EQ_PLUGIN_WRITE_FILE) {
+                const char *pcPayload = reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg));
+                m_writes.push_back({pstMsg->u16Sequence, std::string(pcPayload, pstMsg->u16PayloadLen)});
+            }
             (void)m_pManager->GetMsgProcess().ProcMsg(pstMsg);
             IVRA_MsgFree(pstMsg);
         }

@@ -5,8 +5,9 @@
  * subscription rows as a setting without limits, so that every accepted set
  * request is applied and reported back; the energy-management plug-in's
  * real signal manager, scheduler and device manager. The test thread pumps
- * both queues: it records every set request on its way to module 1, feeds
- * values through the models and runs the plug-in's 2 s tick.
+ * both queues: it records every set request and every file-write request
+ * on its way to module 1, feeds values through the models and runs the
+ * plug-in's 2 s tick.
  */
 #ifndef EM_BATT_FIXTURE_H
 #define EM_BATT_FIXTURE_H
@@ -46,12 +47,18 @@ struct SetRequest {
     float Float() const;
 };
 
+/* A file-write request (0x0153) as it went to module 1. */
+struct FileWrite {
+    u16 u16Sequence;
+    std::string payload;
+};
+
 class BattFixture : public eqmtest::ModuleOneTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    /* Moves messages until both queues are empty; set requests are recorded. */
+    /* Moves messages until both queues are empty; set and file-write requests are recorded. */
     void Pump();
     /* One 2 s tick of the plug-in (both Runs of the manager), then the queues. */
     void Tick();
@@ -77,6 +84,7 @@ protected:
     EmPluginInitPara m_stPara{};
     CEMBattGroupManager *m_pBatt = nullptr;
     std::vector<SetRequest> m_sets;
+    std::vector<FileWrite> m_writes;
 };
 
 /* Cells written directly, commands read as set requests. */

@@ -8,14 +8,10 @@
  */
 #include <benchmark/benchmark.h>
 
-#include <ftw.h>
-#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
-#include <string>
-
-#include "board.h"
+#include "bench_board.h"
 #include "em_batt_event.h"
 #include "em_batt_test_log.h"
 #include "ivra_equip_mgr.h"
@@ -43,29 +39,6 @@ double WallUs()
     clock_gettime(CLOCK_MONOTONIC, &stNow);
     return static_cast<double>(stNow.tv_sec) * 1e6 + static_cast<double>(stNow.tv_nsec) / 1e3;
 }
-
-class BenchBoard {
-public:
-    BenchBoard()
-    {
-        const char *pszTmp = getenv("TMPDIR");
-        m_root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-bench-XXXXXX";
-        if (mkdtemp(&m_root[0]) == nullptr || BRD_SetRoot(m_root.c_str()) != 0 || BRD_Init() != 0) {
-            m_root.clear();
-        }
-    }
-    ~BenchBoard()
-    {
-        if (!m_root.empty()) {
-            nftw(m_root.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-                 FTW_DEPTH | FTW_PHYS);
-        }
-    }
-    bool Ok() const { return !m_root.empty(); }
-
-private:
-    std::string m_root;
-};
 
 void IdleTask(u32, u32, u32, u32)
 {
@@ -123,7 +96,7 @@ BENCHMARK(BM_TestLogPerTick);
 
 void BM_FinishToOrderFile(benchmark::State &state)
 {
-    BenchBoard board;
+    zevbench::BenchBoard board;
     static u32 s_u32Idle = 0;
     if (!board.Ok() || IVRA_MsgManagerInit() != 0) {
         state.SkipWithError("no board");

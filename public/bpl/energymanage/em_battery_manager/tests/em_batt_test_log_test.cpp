@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board.h"
@@ -187,6 +188,62 @@ TEST_F(BattTestLogTest, TheThirtySeventhTestOverwritesTheOldestSlot)
     EXPECT_EQ(starts[1], U32At(File("batt_test_bt36.log"), 8)) << "the first test's files are gone";
     EXPECT_EQ(starts[1], U32At(File("batt_test_bv36.log"), 8));
     EXPECT_FALSE(Exists("batt_test_first.log")) << "no test had a result";
+}
+
+/* The write requests for the total log since the last call, each walked entry by entry. */
+struct TotalWrite {
+    size_t uPayload = 0;
+    u32 u32Entries = 0;
+    std::vector<std::pair<u32, u16>> entries;   /* offset, length */
+    bool bWalked = false;                       /* the entries end exactly at the payload's end */
+};
+
+std::vector<TotalWrite> TotalWrites(std::vector<FileWrite> *pWrites)
+{
+    const std::string path = std::string("/mnt/log/batt_test/batt_test_total.log") + Zeros(1);
+    std::vector<TotalWrite> out;
+    for (const FileWrite &w : *pWrites) {
+        const std::string &p = w.payload;
+        if (p.size() < 41 || static_cast<u8>(p[0]) != 39 || p.compare(1, 39, path) != 0) {
+            continue;
+        }
+        TotalWrite t;
+        t.uPayload = p.size();
+        t.u32Entries = static_cast<u8>(p[40]);
+        size_t uAt = 41;
+        for (u32 e = 0; e < t.u32Entries && uAt + 6 <= p.size(); ++e) {
+            const u32 u32Off = U32At(p, uAt);
+            const u16 u16Len = static_cast<u16>(static_cast<u8>(p[uAt + 4]) | (static_cast<u8>(p[uAt + 5]) << 8));
+            t.entries.emplace_back(u32Off, u16Len);
+            uAt += 6u + u16Len;
+        }
+        t.bWalked = t.entries.size() == t.u32Entries && uAt == p.size();
+        out.push_back(t);
+    }
+    pWrites->clear();
+    return out;
+}
+
+TEST_F(BattTestLogTest, TheTotalLogRequestHoldsTwoPlusCountEntries)
+{
+    m_writes.clear();
+    for (u32 k = 1; k <= 37; ++k) {
+        RunTest(3, 7, 100 + k);
+        const std::vector<TotalWrite> writes = TotalWrites(&m_writes);
+        ASSERT_EQ(1u, writes.size()) << "test " << k;
+        const TotalWrite &t = writes[0];
+        const u32 u32Count = (k < 36) ? k : 36;
+        EXPECT_EQ(2u + u32Count, t.u32Entries) << "test " << k;
+        EXPECT_EQ(219u + 7u * (u32Count + 2u), t.uPayload) << "test " << k;
+        ASSERT_TRUE(t.bWalked) << "test " << k;
+        /* the head, the new record in its slot, then each slot's order byte */
+        EXPECT_EQ(std::make_pair(u32{0}, u16{44}), t.entries[0]);
+        const u32 u32Slot = (k <= 36) ? k - 1 : 0;
+        EXPECT_EQ(std::make_pair(44u + 136u * u32Slot, u16{136}), t.entries[1]) << "test " << k;
+        for (u32 s = 0; s < u32Count; ++s) {
+            EXPECT_EQ(std::make_pair(44u + 136u * s, u16{1}), t.entries[2 + s]) << "test " << k << " slot " << s;
+        }
+    }
 }
 
 TEST_F(BattTestLogTest, TheFirstLogTakesTheFirstResultAndNeverChanges)

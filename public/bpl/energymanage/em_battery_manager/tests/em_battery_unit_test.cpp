@@ -42,6 +42,18 @@ std::string Console(const zevtest::UnitRun &unit, const std::vector<std::string>
     return output;
 }
 
+/* A console setting, asked again when a loaded machine let the console's wait for the answer run out. */
+bool SetOk(const zevtest::UnitRun &unit, const std::vector<std::string> &words)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (Console(unit, words).find("Set Sig Val OK!") != std::string::npos) {
+            return true;
+        }
+        usleep(200000);
+    }
+    return false;
+}
+
 size_t Count(const std::string &text, const std::string &what)
 {
     size_t n = 0;
@@ -122,7 +134,7 @@ TEST_F(EmBatteryRectUnit, CapacityBackupTimeAndPriorityAreEstimated)
      * setting arrived writes it back once; the setting is then made again. */
     bool bTwenty = false;
     for (int i = 0; i < 5 && !bTwenty; ++i) {
-        ASSERT_NE(std::string::npos, Console(m_unit, {"a", "8004,4,20dd,1,20"}).find("Set Sig Val OK!"));
+        ASSERT_TRUE(SetOk(m_unit, {"a", "8004,4,20dd,1,20"}));
         bTwenty = WaitOutput(m_unit, {"v", "8004,4,20e3"}, "[Result] : 20.000000", 40);
     }
     EXPECT_TRUE(bTwenty) << Console(m_unit, {"v", "8004,4,20e3"});
@@ -131,7 +143,7 @@ TEST_F(EmBatteryRectUnit, CapacityBackupTimeAndPriorityAreEstimated)
      * limit again at once. */
     ASSERT_TRUE(WaitCount("]:VOLT", 1)) << WholeRunLog();
     EXPECT_EQ(0u, Count(WholeRunLog(), "]:6H")) << "six board hours have not passed";
-    ASSERT_NE(std::string::npos, Console(m_unit, {"a", "8001,1,2130,0,3600"}).find("Set Sig Val OK!"));
+    ASSERT_TRUE(SetOk(m_unit, {"a", "8001,1,2130,0,3600"}));
     ASSERT_TRUE(WaitCount("]:6H", 1)) << WholeRunLog();
     const std::string atSix = WholeRunLog();
     const size_t uVolt = Count(atSix.substr(0, atSix.find("]:6H")), "]:VOLT");

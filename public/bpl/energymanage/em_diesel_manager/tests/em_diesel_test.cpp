@@ -25,8 +25,11 @@
 #include "ivra_public.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 constexpr u32 kInvalid = 0xFFFFFFFFu;
 constexpr u16 kDieselId = 0x0E01;
@@ -82,8 +85,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -167,7 +169,6 @@ protected:
         m_dg.Run();
         (void)Drain();
     }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEMSignalManager m_signals;
     CEMDieselSpManager m_dg;

@@ -24,8 +24,11 @@
 #include "ivra_msg_types.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 constexpr u32 kInvalid = 0xFFFFFFFFu;
 constexpr u16 kBoardA = 0x3301;
@@ -106,8 +109,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
@@ -207,7 +209,6 @@ protected:
         Set(CauseCell(i), 0);
     }
 
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEMSignalManager m_signals;
     CEMEfuseManager m_efuse;

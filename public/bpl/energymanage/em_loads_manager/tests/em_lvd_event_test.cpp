@@ -13,8 +13,11 @@
 #include "em_lvd_event.h"
 #include "em_signal_manage.h"
 #include "ivra_log.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 constexpr u32 kInvalid = 0xFFFFFFFFu;
 
@@ -30,8 +33,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         EmLvd_ResetShared();
         for (u32 &cell : m_au32Cells) {
             cell = kInvalid;
@@ -50,7 +52,6 @@ protected:
         m_au32Cells[63] = 1;
         m_au32Cells[52] = Bits(fVolts);
     }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     u32 m_au32Cells[EM_LVD_CELLS];
     CEMSignalManager m_signals;

@@ -14,8 +14,11 @@
 #include "em_lvd_manager.h"
 #include "em_signal_manage.h"
 #include "ivra_log.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 constexpr u32 kInvalid = 0xFFFFFFFFu;
 
@@ -40,8 +43,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         EmLvd_ResetShared();
         EmLoad_ResetShared();
         const EmDeviceCfg stCfg = {500, 0, 0};
@@ -49,7 +51,6 @@ protected:
     }
     void Set(u16 u16Cell, u32 u32Value) { EXPECT_EQ(0u, m_load.OnSignal(u16Cell, &u32Value)); }
     u32 Cell(u16 u16Cell) const { return m_load.m_pu32Cells[u16Cell]; }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEMSignalManager m_signals;
     CEMLoadManager m_load;

@@ -15,8 +15,11 @@
 #include "em_mains_manager.h"
 #include "em_signal_manage.h"
 #include "ivra_log.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 constexpr u32 kInvalid = 0xFFFFFFFFu;
 enum Cell : u16 { kAtsAc = 0, kDgRunning = 1, kRectFail = 2, kDgFunction = 3, kAtsFault = 4, kDgState = 5 };
@@ -26,8 +29,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         const EmDeviceCfg stCfg = {400, 0, 0};
         ASSERT_EQ(0u, m_mains.Init(&m_signals, &stCfg));
     }
@@ -54,7 +56,6 @@ protected:
         }
         return 0;
     }
-    std::string RunLog() const { return zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH); }
 
     CEMSignalManager m_signals;
     CEMMainsManager m_mains;

@@ -13,8 +13,11 @@
 #include "em_public.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 const u32 kInvalid = 0xFFFFFFFFu;
 
@@ -336,8 +339,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
     }
 };
 
@@ -361,7 +363,7 @@ TEST_F(EmInterfaceTest, BothViewsReachOneDevicePartAndDestructorsLogInOrder)
     snprintf(szSupply, sizeof(szSupply), "~CEMSD:%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pSupply)));
     snprintf(szDevice, sizeof(szDevice), "~CEMDI:%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pFromLoad)));
     delete pFromLoad;
-    std::string strLog = zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH);
+    std::string strLog = RunLog();
     size_t uLoad = strLog.find(szLoad), uSupply = strLog.find(szSupply), uDevice = strLog.find(szDevice);
     ASSERT_NE(std::string::npos, uLoad) << strLog;
     ASSERT_NE(std::string::npos, uSupply) << strLog;

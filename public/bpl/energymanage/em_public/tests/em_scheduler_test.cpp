@@ -14,8 +14,11 @@
 #include "board_fixture.h"
 #include "em_scheduler.h"
 #include "ivra_log.h"
+#include "run_log.h"
 
 namespace {
+
+using zevtest::RunLog;
 
 class Supply : public CEMSupplyDeviceInterface {
 public:
@@ -105,8 +108,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        ASSERT_EQ(0u, IVRA_PrintInit(0x100000));
-        IVRA_LogControl(0, 1, IVRA_LOG_TO_FILE);
+        ASSERT_TRUE(zevtest::OpenRunLog(1, 0x100000));
         EmScheduler_SetTimer(0);
         m_sched.reset(new CEMScheduler);
         m_sched->Reset();
@@ -255,7 +257,7 @@ TEST_F(EmSchedulerTest, RemovingAnUnknownDeviceIsLogged)
     m_sched->RemoveSupply(&other);
     char szLine[40];
     snprintf(szLine, sizeof(szLine), "! %p", static_cast<void *>(static_cast<CEMSupplyDeviceInterface *>(&other)));
-    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile(IVRA_RUN_LOG_PATH).find(szLine));
+    EXPECT_NE(std::string::npos, RunLog().find(szLine));
     EXPECT_EQ(1, m_sched->SupplyCount());
     m_sched->RemoveSupply(&mains);
     EXPECT_EQ(0, m_sched->SupplyCount());

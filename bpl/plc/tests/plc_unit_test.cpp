@@ -1,0 +1,113 @@
+/*
+ * The logic in a running sitectl on a fresh simulated board: task
+ * "PLC_PLUGIN" starts from a stored configuration whose function is on,
+ * holds its relay through the unit's IO-resource manager and drives it, reports
+ * its custom alarm words on the system equipment, and a restore requested
+ * through the system setting 0x2305 empties it into a fresh file and writes
+ * the setting back to 0.
+ */
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "unit_runner.h"
+
+namespace {
+
+using zevtest::Bytes;
+using zevtest::UnitRun;
+
+std::string Console(const UnitRun &unit, const std::vector<std::string> &words)
+{
+    std::vector<std::string> args = {"debugging", "ivra"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::string output;
+    (void)unit.RunProgram(args, &output, 30000);
+    return output;
+}
+
+/* Polls a console read until its output holds the text. */
+bool WaitOutput(const UnitRun &unit, const std::vector<std::string> &words, const std::string &text)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (Console(unit, words).find(text) != std::string::npos) {
+            return true;
+        }
+        usleep(50000);
+    }
+    return false;
+}
+
+u8 Sum(const Bytes &b)
+{
+    u8 u8Sum = 0;
+    for (u8 v : b) {
+        u8Sum = static_cast<u8>(u8Sum + v);
+    }
+    return u8Sum;
+}
+
+Bytes Record(u16 u16In1Type, u32 u32In1, u16 u16In2Type, u32 u32In2, u32 u32Out, u16 u16OutType, u16 u16Logic)
+{
+    Bytes b;
+    zevtest::PutU16(b, u16In1Type);
+    zevtest::PutU16(b, 0);
+    zevtest::PutU32(b, u32In1);
+    zevtest::PutU16(b, u16In2Type);
+    zevtest::PutU16(b, 0);
+    zevtest::PutU32(b, u32In2);
+    zevtest::PutU32(b, u32Out);
+    zevtest::PutU16(b, u16OutType);
+    zevtest::PutU16(b, u16Logic);
+    zevtest::PutU16(b, 1);   /* enabled */
+    zevtest::PutU16(b, 0);
+    zevtest::PutU32(b, 0);
+    zevtest::PutU32(b, Sum(b));
+    return b;
+}
+
+TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
+{
+    UnitRun unit(100);
+    /* function on; INT 1 AND INT 1 -> relay 0xBF1C; INT 1 OR INT 0 -> custom alarm 3 */
+    Bytes file;
+    zevtest::PutU16(file, 0x800F);
+    zevtest::PutU16(file, 2);
+    zevtest::PutU16(file, 1);
+    zevtest::PutU16(file, Sum(file));
+    const Bytes relay = Record(4, 1, 4, 1, 0xBF1C, 0, 0);
+    const Bytes alarm = Record(4, 1, 4, 0, 3, 2, 1);
+    file.insert(file.end(), relay.begin(), relay.end());
+    file.insert(file.end(), alarm.begin(), alarm.end());
+    file.resize(2168, 0);
+    unit.WriteFile("/home/sys_cfg/plc_cfg.ivra", std::string(file.begin(), file.end()));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_NE(std::string::npos, Console(unit, {"t"}).find("PLC_PLUGIN"));
+    /* custom alarm 3: configured and current */
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2440"}, "[Result] : 8\n")) << Console(unit, {"v", "8001,1,2440"});
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2441"}, "[Result] : 8\n")) << Console(unit, {"v", "8001,1,2441"});
+    /* the relay of row 12 is held and reported at its active level */
+    const std::string active = Console(unit, {"v", "8001,1,235B"});
+    const size_t at = active.find("[Result] : ");
+    ASSERT_NE(std::string::npos, at) << active;
+    const std::string level = active.substr(at, active.find('\n', at) - at + 1);
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,239C"}, level)) << Console(unit, {"v", "8001,1,239C"});
+
+    EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2305,0,1"}).find("Set Sig Val OK!"));
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2305"}, "[Result] : 0\n")) << "written back after the restore";
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2441"}, "[Result] : 0\n"));
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2440"}, "[Result] : 0\n"));
+    const std::string fresh = unit.ReadFile("/home/sys_cfg/plc_cfg.ivra");
+    ASSERT_EQ(2168u, fresh.size());
+    EXPECT_EQ(0u, zevtest::U16At(fresh, 2)) << "no commands";
+    EXPECT_EQ(1u, zevtest::U16At(fresh, 4)) << "the function switch kept";
+    int iStatus = 0;
+    EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
+}
+
+}  // namespace
