@@ -152,17 +152,19 @@ void IdlePortTask(u32, u32, u32, u32)
 
 TEST_F(ProductWrappersTest, EquipManagerInitRegistersTheRelaysAndTheFactoriesInOrder)
 {
-    /* the CAN rectifier factory registers its keys with the CAN port's queue */
+    /* the rectifier factories register their keys with the CAN port's and the master/slave port's queues */
     static u32 s_u32Port = 0;
     if (s_u32Port == 0) {
         ASSERT_EQ(0u, QTA_TaskCreate("CANIDLE", &s_u32Port, IdlePortTask, 20, 0, 0, nullptr));
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_CAN, s_u32Port, 0x1, 64));
+    ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_MSP2, s_u32Port, 0x2, 64));
     ASSERT_EQ(0, IVRA_CfgInit());
     ASSERT_EQ(0, IVRA_EquipManagerInit());
     EXPECT_EQ(IVRA_RELAY_ROWS, GetIoResource()->GetResourceCount(1));
     CIvraEquipManager *pManager = GetEquipManager();
-    const u16 au16FirstTypes[] = {0x8001, 0x8002, 0x8004, 0x8051, 0x800B, 0x800E, 0x8022, 0x8023, 0x8019};
+    /* the rectifiers twice: on CAN, then on the master/slave port; the lithium battery boards last */
+    const u16 au16FirstTypes[] = {0x8001, 0x8002, 0x8002, 0x8004, 0x8051, 0x800B, 0x800E, 0x8022, 0x8023, 0x8019};
     ASSERT_EQ(sizeof(au16FirstTypes) / sizeof(au16FirstTypes[0]), pManager->GetFactoryNum());
     for (u16 i = 0; i < pManager->GetFactoryNum(); ++i) {
         u16 au16Types[8] = {0};

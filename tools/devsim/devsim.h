@@ -42,6 +42,21 @@
  *   identifier's flag bit 7 clear are other devices' answers: ignored.
  *   Signals of a stopped rectifier (control 0x132 = 1): current and power 0,
  *   status bit 0x200.
+ *   msp-rect@ttySn:A       a rectifier at master/slave address A (0..30), command
+ *                          words 0xC8xx:
+ *     class [0]            its 0xC845 answer (data byte 3); none: no answer
+ *     sfid [1]             rectifier type code (0xC802 byte 45; 1 is 50 A, 6 30 A)
+ *     ver [1.00]           software version major.minor (0xC802 bytes 3, 4)
+ *     sn [ZEVM + A as 16 digits]  bar code (0xC841 bytes 21-40), cut or padded
+ *                          with '0' to 20
+ *     volt [53.5] curr [10] ac [230]  output voltage and current, AC voltage
+ *     silent [none]        answers the first N polls, then nothing at all
+ *   It answers 0xC845, 0xC841 (production date 24-06-15, AC-input byte 0),
+ *   0xC802 (hardware A, second date 24-06-16, efficiency index 6) and the
+ *   polls 0xC823 (status 0), 0xC824, 0xC846 (50 Hz, 96 %, 30 degrees);
+ *   0xC829 switches it (data byte 2: 0 on) and is answered with 0x55 on or
+ *   0xAA off; 0xC842 and 0xC844 are kept and answered with result 0.
+ *   A stopped rectifier gives current and power 0.
  *   can-node@canN:A        a bus member taking part in the address allocation
  *                          with address A (moves within 1..8 when it yields):
  *     token [0x4E000000 + A] its identity token
@@ -104,7 +119,9 @@
  * the hex of a command word and its data ("400101AA") and queues that
  * frame; ydn-master takes "send" with the hex of a CID2 and its INFO and
  * sends that command in place of its next poll. Get reads keys back and the
- * state a device keeps: can-rect "on" (1/0), "blink", "polls", and
+ * state a device keeps: msp-rect "on", "polls", "frames", "0x<command>" (the
+ * hex data of the last frame of that command it was sent) and "n0x<command>"
+ * (how many); can-rect "on" (1/0), "blink", "polls", and
  * "0x<value id>" for the last control (byte) or setting (the u32 of data
  * bytes 4-7; a float is that / 1024) received; can-node "address", "token";
  * can-load "polls", "probes"; msp-master "connected" (1 once its connect

@@ -58,6 +58,16 @@ const KindDef kKinds[] = {
         {"silent", [](int) { return std::string(""); }},
         {"reply3", [](int) { return std::string("0"); }},
     }},
+    {"msp-rect", false, true,  true, {
+        {"class",  [](int) { return std::string("0"); }},
+        {"sfid",   [](int) { return std::string("1"); }},
+        {"ver",    [](int) { return std::string("1.00"); }},
+        {"sn",     [](int a) { return Fmt("ZEVM%016u", static_cast<unsigned>(a)); }},
+        {"volt",   [](int) { return std::string("53.5"); }},
+        {"curr",   [](int) { return std::string("10"); }},
+        {"ac",     [](int) { return std::string("230"); }},
+        {"silent", [](int) { return std::string(""); }},
+    }},
     {"can-node", true,  false, true, {
         {"token",  [](int a) { return Fmt("0x%08X", 0x4E000000u + static_cast<unsigned>(a)); }},
         {"fixed",  [](int) { return std::string("0"); }},
@@ -159,16 +169,16 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         if (key != k.pszName) {
             continue;
         }
-        if (key == "sn" || (key == "silent" && value.empty())) {
+        if (key == "sn" || (key == "silent" && value.empty()) || (key == "class" && value == "none")) {
             return true;
         }
         u32 u32Value = 0;
         double dValue = 0;
-        bool bGood = (key == "volt" || key == "curr" || key == "cells" || key == "value")
-                         ? ParseReal(value, &dValue)
-                         : ParseU32(value, &u32Value);
+        bool bReal = key == "volt" || key == "curr" || key == "cells" || key == "value" || key == "ac" ||
+                     (key == "ver" && desc.kind == "msp-rect");
+        bool bGood = bReal ? ParseReal(value, &dValue) : ParseU32(value, &u32Value);
         /* a byte of a frame's head */
-        if (bGood && (key == "ver" || key == "cid1" || key == "cid2") && u32Value > 0xFF) {
+        if (bGood && !bReal && (key == "ver" || key == "cid1" || key == "cid2") && u32Value > 0xFF) {
             bGood = false;
         }
         if (!bGood && pError != nullptr) {
@@ -1117,6 +1127,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "can-rect") {
         return std::unique_ptr<Device>(new CanRect(desc));
+    }
+    if (desc.kind == "msp-rect") {
+        return MakeMspRect(desc);
     }
     if (desc.kind == "can-node") {
         return std::unique_ptr<Device>(new CanNode(desc));

@@ -53,6 +53,9 @@ protected:
     DeviceDesc m_desc;
 };
 
+/* The master/slave rectifier (devsim_msp_rect.cpp). */
+std::unique_ptr<Device> MakeMspRect(const DeviceDesc &desc);
+
 /* The device of a parsed desc, or null with a reason. */
 std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError);
 

@@ -147,15 +147,6 @@ u16 CEquipPsuGroup::GetCtrlMode()
     return static_cast<u16>(m_uiCtrlMode);
 }
 
-/* Carrying the group's settings to the rectifiers is not built yet: a setting is kept as the base keeps it. */
-u16 CEquipPsuGroup::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
-{
-    (void)u16EquipId;
-    (void)u16SigId;
-    (void)pValue;
-    return 0;
-}
-
 u16 CEquipPsuGroup::ProcEquipMsg(const MsgHead *pstMsg)
 {
     (void)pstMsg;
@@ -173,6 +164,7 @@ u16 CEquipPsuGroup::Run()
     if (m_uiLinkType == PSU_LINK_CAN && EquipGetU32(this, PSG_SIG_READDRESS) == 1) {
         return 0;
     }
+    ControlStep();
     if ((m_uiRunCnt % 600) == 0) {
         g_u32PsuElabelBusy = 0;
     }

@@ -4,9 +4,14 @@
  * states, fault, protection and communication summaries, current-limit and
  * capacity figures, and the filtered sums, maxima and minima of the
  * rectifiers' values. A change of the number of communicating rectifiers
- * after the first minute pauses the summaries for 19 seconds. Its settings
- * are kept as the base keeps them; carrying them to the rectifiers is not
- * built yet.
+ * after the first minute pauses the summaries for 19 seconds.
+ *
+ * It is also where the rest of the unit controls the rectifiers as a whole
+ * (psu_group_ctrl.cpp): its settings reach every rectifier as CAN
+ * broadcasts to address 0, repeated in 99 of every 100 runs once released,
+ * or on the master/slave link as one round-robin frame per rectifier and
+ * as set requests on every rectifier; its commands delete lost rectifiers,
+ * switch all of them on and ask for a new bus search.
  */
 #ifndef PSU_GROUP_EQUIP_H
 #define PSU_GROUP_EQUIP_H
@@ -48,12 +53,34 @@ public:
     u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
     u16 Run() override;
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
+    u16 ImportSigValue() override;
     u16 GetUpdateProtocol(u16 *pu16Priority) override;
+    u16 ClearCmd(u16 u16AlarmId) override;
+
+    /* One setting handler of the control table: the setting and its 4 value bytes; 0 accepts. */
+    typedef u16 (CEquipPsuGroup::*SetHandler)(u16 u16SigId, const void *pValue);
+    /* The CAN group broadcast of a setting (three frames to address 0): the sum of the posts,
+     * 0 for a setting without a CAN value, 1 on the master/slave link. */
+    u16 Broadcast(u16 u16SigId, const void *pValue);
 
     u32 GetLinkType() const { return m_uiLinkType; }
     u32 GetSettleCnt() const { return m_uiSettleCnt; }
 
+    u16 ResetExpected(u16 u16SigId, const void *pValue);
+    u16 DeleteLost(u16 u16SigId, const void *pValue);
+    u16 MaxCurrent(u16 u16SigId, const void *pValue);
+    u16 SetPoint(u16 u16SigId, const void *pValue);
+    u16 BroadcastSetting(u16 u16SigId, const void *pValue);
+    u16 SeqStart(u16 u16SigId, const void *pValue);
+    u16 SwitchAll(u16 u16SigId, const void *pValue);
+    u16 WalkIn(u16 u16SigId, const void *pValue);
+    u16 ReScan(u16 u16SigId, const void *pValue);
+
 private:
+    void ControlStep();
+    u16 RoundRobinStep();
+    u16 SendMsFrame(CIvraEquipmentBase *pPsu);
+    void RequestOnEvery(u16 u16SigId, u32 u32Value, bool bRequesterIsPsu);
     void CollectTable();
     void CountComm();
     void RefreshSysCopies();
@@ -91,6 +118,11 @@ private:
     } m_astSlotInd[PSG_SLOTS] = {};
     const PsuSysSigCfg *m_pSysSigCfg = nullptr;
     bool m_bLostSeen = false;
+    /* control state (one group): release run count, CAN repeat run count, round-robin run count and index */
+    u32 m_uiReleaseCnt = 0;
+    u32 m_uiRepeatCnt = 0;
+    u32 m_uiRrRunCnt = 0;
+    u32 m_uiRrIndex = 0;
 };
 
 #endif

@@ -10,7 +10,9 @@
 #include "ivra_sys_maintain_mgr.h"
 #include "psu_can_equip.h"
 #include "psu_factory_can.h"
+#include "psu_factory_ms.h"
 #include "psu_group_equip.h"
+#include "psu_ms_equip.h"
 #include "qta.h"
 
 u32 g_u32PsuElabelBusy = 0;
@@ -40,8 +42,30 @@ u16 Psu_RegCanFactory(const PsuPortCfg *pstPort, const PsuSysSigCfg *pstSys)
     return pFactory->Init();
 }
 
-/* The master/slave rectifiers are not part of the unit yet: nothing is registered. */
-u16 Psu_RegMsFactory(const PsuPortCfg *pstPort, const PsuSysSigCfg *pstSys) { return (pstPort == nullptr || pstSys == nullptr) ? 1 : 0; }
+u16 Psu_RegMsFactory(const PsuPortCfg *pstPort, const PsuSysSigCfg *pstSys)
+{
+    if (pstPort == nullptr || pstSys == nullptr) {
+        return 1;
+    }
+    CPsuFactoryMs *pFactory = new (std::nothrow) CPsuFactoryMs(pstPort, pstSys);
+    if (pFactory == nullptr) {
+        return 1;
+    }
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pManager == nullptr) {
+        PSU_LOG(IVRA_LOG_ERR, "Null Manager");
+        delete pFactory;
+        return 1;
+    }
+    const u16 u16Ret = pManager->RegisterFactory(pFactory);
+    if (u16Ret != 0) {
+        PSU_LOG(IVRA_LOG_ERR, "factory reg err: %X", u16Ret);
+        delete pFactory;
+        return u16Ret;
+    }
+    /* a failed Init leaves the factory registered */
+    return pFactory->Init();
+}
 
 CIvraEquipmentBase *Psu_FindEquip(u16 u16Type, u16 u16EquipId)
 {
@@ -95,7 +119,10 @@ u16 Psu_GetKind(CIvraEquipmentBase *pEquip)
     if (pEquip == nullptr) {
         return 0;
     }
-    return (dynamic_cast<CEquipCanPsu *>(pEquip) != nullptr) ? 1 : 0;
+    if (dynamic_cast<CEquipCanPsu *>(pEquip) != nullptr) {
+        return 1;
+    }
+    return (dynamic_cast<CEquipMsPsu *>(pEquip) != nullptr) ? 2 : 0;
 }
 
 u16 Psu_AnyBusy(CIvraEquipManager *pManager)

@@ -79,6 +79,7 @@
 #define PSU_SET_OFF_TIME      0x2006u
 #define PSU_SET_UPDATE_FAULT  0x2008u
 #define PSU_SET_INFO_SLOT     0x2009u
+#define PSU_SET_MAX_COEF      0x200Au     /* maximum current coefficient from the group */
 
 /* Group signals the rectifier side reads or writes. */
 #define PSG_SIG_FAULT_SUM     0x1004u

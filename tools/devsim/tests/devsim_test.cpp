@@ -262,6 +262,13 @@ TEST(DevsimDesc, Table)
         {"can-rect@can0:3,curr=abc", false, nullptr, nullptr, nullptr},
         {"can-rect@can0:3,curr=-5", false, nullptr, nullptr, nullptr},
         {"can-rect@can0:x", false, nullptr, nullptr, nullptr},
+        {"msp-rect@ttyS2:3", true, "ttyS2:3", "sn", "ZEVM0000000000000003"},
+        {"msp-rect@0xCC02:3,class=none,ver=0.00", true, "ttyS2:3", "class", "none"},
+        {"msp-rect@CC02:11,sfid=6,ac=400.5,silent=3", true, "ttyS2:11", "ver", "1.00"},
+        {"msp-rect@can0:3", false, nullptr, nullptr, nullptr},
+        {"msp-rect@ttyS2", false, nullptr, nullptr, nullptr},
+        {"msp-rect@ttyS2:3,class=some", false, nullptr, nullptr, nullptr},
+        {"msp-rect@ttyS2:3,ver=x", false, nullptr, nullptr, nullptr},
         {"can-load@can0:25", true, "can0:25", "value", "12.5"},
         {"can-load@can0:25,value=3.25,silent=2", true, "can0:25", "silent", "2"},
         {"msp-master@CC01:3", true, "ttyS1:3", "period", "100"},
@@ -276,7 +283,6 @@ TEST(DevsimDesc, Table)
         {"ydn-master@ttyS1:255", false, nullptr, nullptr, nullptr},
         {"ydn-master@ttyS1:1,ver=0x100", false, nullptr, nullptr, nullptr},
         {"ydn-master@ttyS1:1,send=EE", false, nullptr, nullptr, nullptr},   /* an action, not a key */
-        {"msp-rect@ttyS2:3", false, nullptr, nullptr, nullptr},
         {"can-rect", false, nullptr, nullptr, nullptr},
     };
     for (const Case &c : kCases) {
@@ -716,6 +722,91 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
     size_t uAt = 0;
     ASSERT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000, &uAt));
     EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", uAt + 1, 1000)) << "the second line was served";
+}
+
+/* One frame to the slave at u8Addr and its answer at the next poll (acknowledged), as plain bytes of the line. */
+Bytes Ask(Master &master, u8 u8Addr, u16 u16Cmd, const Bytes &data)
+{
+    Bytes frame = {static_cast<u8>((data.size() + 2) >> 8), static_cast<u8>(data.size() + 2),
+                   static_cast<u8>(u16Cmd >> 8), static_cast<u8>(u16Cmd)};
+    frame.insert(frame.end(), data.begin(), data.end());
+    u8 u8Sum = 0;
+    for (u8 b : frame) {
+        u8Sum = static_cast<u8>(u8Sum + b);
+    }
+    frame.push_back(u8Sum);
+    /* bytes until the count is there (or, for an answer, its length says it is whole); a generous limit */
+    auto gather = [&](bool bAnswer, size_t uCount) {
+        Bytes got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (bAnswer && got.size() >= 1 && got[0] == 0x73) {
+                break;
+            }
+            if (bAnswer && got.size() >= 3) {
+                uCount = static_cast<size_t>((got[1] << 8) | got[2]) + 4u;
+            }
+            if (got.size() >= uCount) {
+                break;
+            }
+            Bytes more = master.Read(10);
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        return got;
+    };
+    master.Address(static_cast<u8>(0xC0 + u8Addr));
+    (void)gather(false, 1);   /* the echo */
+    master.Data(frame);
+    (void)gather(false, 1);   /* the acknowledgement */
+    master.Address(static_cast<u8>(0x20 + u8Addr));
+    Bytes answer = gather(true, 1);
+    if (answer.size() > 1) {
+        master.Data({0x7F});
+    }
+    return answer;
+}
+
+TEST_F(DevsimLineTest, MasterSlaveRectifierAnswersTheScanAndThePollsAndKeepsWhatItIsSent)
+{
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("msp-rect@CC02:3,class=2,sfid=6,ver=1.05,sn=ABC,volt=54,curr=20", &error)) << error;
+    ASSERT_TRUE(sim.Add("msp-rect@ttyS2:4,class=none,silent=1", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    Master master("/dev/ttyS2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Bytes a = Ask(master, 3, 0xC845, {0xFF, 0xFF});
+    EXPECT_EQ((Bytes{0x03, 0x00, 0x06, 0xC8, 0x45, 0xFF, 0xFF, 0x00, 0x02, 0x13}), a);
+    a = Ask(master, 3, 0xC802, {0xFF, 0xFF});
+    ASSERT_EQ(3u + 49u + 1u, a.size());
+    EXPECT_EQ(0x31, a[2]) << "L = 49";
+    EXPECT_EQ(1, a[5 + 3]);
+    EXPECT_EQ(5, a[5 + 4]);
+    EXPECT_EQ(6, a[5 + 45]) << "type code";
+    a = Ask(master, 3, 0xC841, {0xFF, 0xFF});
+    ASSERT_EQ(3u + 46u + 1u, a.size());
+    EXPECT_EQ("24-06-15", std::string(a.begin() + 5 + 8, a.begin() + 5 + 16));
+    EXPECT_EQ("ABC00000000000000000", std::string(a.begin() + 5 + 21, a.begin() + 5 + 41));
+    EXPECT_EQ(0, a[5 + 43]) << "AC input present";
+    a = Ask(master, 3, 0xC824, {0xFF, 0xFF});
+    EXPECT_EQ((Bytes{0x03, 0x00, 0x09, 0xC8, 0x24, 0xFF, 0xFF, 0x00, 0x15, 0x18, 0x07, 0xD0}),
+              Bytes(a.begin(), a.end() - 1)) << "54 V, 20 A";
+    a = Ask(master, 3, 0xC829, {0xFF, 0xFF, 0x01, 0x00});
+    EXPECT_EQ((Bytes{0xFF, 0xFF, 0xAA, 0x00}), Bytes(a.begin() + 5, a.end() - 1)) << "off";
+    EXPECT_EQ("0", sim.Get("ttyS2:3", "on"));
+    a = Ask(master, 3, 0xC824, {0xFF, 0xFF});
+    EXPECT_EQ(0x00, a[10]);
+    EXPECT_EQ(0x00, a[11]) << "no current while off";
+    a = Ask(master, 3, 0xC842, {0xFF, 0xFF, 0x14, 0xE6, 0x17, 0xD4});
+    EXPECT_EQ("FFFF14E617D4", sim.Get("ttyS2:3", "0xC842"));
+    EXPECT_EQ("1", sim.Get("ttyS2:3", "n0xC842"));
+    EXPECT_EQ("2", sim.Get("ttyS2:3", "polls"));
+    /* no class answer; one poll answered, then silence */
+    EXPECT_EQ((Bytes{0x73}), Ask(master, 4, 0xC845, {0xFF, 0xFF}));
+    EXPECT_EQ(12u, Ask(master, 4, 0xC823, {0xFF, 0xFF}).size());
+    EXPECT_EQ((Bytes{0x73}), Ask(master, 4, 0xC823, {0xFF, 0xFF}));
+    EXPECT_TRUE(sim.WaitTrace("CC02 U 03 C842 FFFF14E617D4", 0, 1000));
+    EXPECT_TRUE(sim.WaitTrace("CC02 D 03 C845 FFFF0002", 0, 1000));
 }
 
 class DevsimProgramTest : public zevtest::BoardTest {
