@@ -87,7 +87,8 @@ TEST_F(ControlsUnit, SeededLabelsGiveTheBatteryTypeAndTheManufacturingDate)
     ASSERT_TRUE(WaitOutput({"v", "8001,1,1119"}, "[Result] : 1369008000")) << Console({"v", "8001,1,1119"});
     /* the detection runs every 3000 runs: 300 board seconds, which a loaded host stretches */
     ASSERT_TRUE(m_unit.WaitFor("BTS 0x1->0x3", 300000)) << m_unit.RunLog();
-    EXPECT_NE(std::string::npos, Console({"v", "8001,1,2022"}).find("[Result] : 3"));
+    /* the line is logged when the detection decides; the type is stored through the set path after it */
+    EXPECT_TRUE(WaitOutput({"v", "8001,1,2022"}, "[Result] : 3")) << Console({"v", "8001,1,2022"});
     /* the group takes the new type at one of its next runs */
     EXPECT_TRUE(WaitOutput({"v", "8004,4,21b7"}, "[Result] : 56.29")) << Console({"v", "8004,4,21b7"});
 }
