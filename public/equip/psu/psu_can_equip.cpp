@@ -375,28 +375,9 @@ u16 CEquipCanPsu::GetInfoItem(u16 u16ItemId, void *pItemArg)
     if (pItemArg == nullptr) {
         return 1;
     }
-    u8 *pu8 = static_cast<u8 *>(pItemArg);
-    const u16 u16Id = GetEquipId();
-    IVRA_PutU16LE(u16Id, &pu8);
-    *pu8++ = 0xB0;
-    *pu8++ = 0xB0;
-    *pu8++ = 0x00;
-    *pu8++ = 0;
-    IVRA_PutU16LE(PSU_CAN_PROTOCOL, &pu8);
-    char acVer[32] = {};
-    (void)GetSigValue(PSU_SIG_SW_VER, acVer);
-    acVer[5] = '\0';
-    const u8 u8VerLen = static_cast<u8>(strnlen(acVer, 5));
-    IVRA_PutU16LE(m_usPortModule, &pu8);
-    IVRA_PutU16LE(10, &pu8);
-    *pu8++ = static_cast<u8>(m_iAddr);
-    *pu8++ = u8VerLen;
-    IVRA_PutU16LE(PSU_CAN_PROTOCOL, &pu8);
-    memcpy(pu8, acVer, sizeof(acVer));
-    pu8 += sizeof(acVer);
-    IVRA_PutU16LE(PSU_SET_UPDATE_FAULT, &pu8);
-    IVRA_PutU16LE(0, &pu8);
-    IVRA_PutU32LE(m_uiRatedInfo, &pu8);
-    LOG_CP(IVRA_LOG_ERR, "cInf %#x %#x %#x %#x %s", u16Id, m_usPortModule, m_uiRatedInfo, m_iAddr, acVer);
+    char acVer[32];
+    Psu_FillInfoItem(this, {m_usPortModule, 10, static_cast<u8>(m_iAddr), true, PSU_CAN_PROTOCOL, m_uiRatedInfo}, pItemArg,
+                     acVer);
+    LOG_CP(IVRA_LOG_ERR, "cInf %#x %#x %#x %#x %s", GetEquipId(), m_usPortModule, m_uiRatedInfo, m_iAddr, acVer);
     return 0;
 }

@@ -291,3 +291,32 @@ u16 Psu_GetAlarmInfo(CIvraEquipmentBase *pPsu, u16 u16AlarmId, void *pRecord)
     IVRA_PutU16LE(0, &pu8);
     return 0;
 }
+
+void Psu_FillInfoItem(CIvraEquipmentBase *pPsu, const PsuInfoFields &stFields, void *pItem, char (&acVer)[32])
+{
+    u8 *pu8 = static_cast<u8 *>(pItem);
+    IVRA_PutU16LE(pPsu->GetEquipId(), &pu8);
+    *pu8++ = 0xB0;
+    *pu8++ = 0xB0;
+    *pu8++ = 0x00;
+    *pu8++ = 0;
+    if (stFields.bHeadProtocol) {
+        IVRA_PutU16LE(stFields.u16Protocol, &pu8);
+    } else {
+        pu8 += 2;
+    }
+    memset(acVer, 0, sizeof(acVer));
+    (void)pPsu->GetSigValue(PSU_SIG_SW_VER, acVer);
+    acVer[5] = '\0';
+    const u8 u8VerLen = static_cast<u8>(strnlen(acVer, 5));
+    IVRA_PutU16LE(stFields.u16PortModule, &pu8);
+    IVRA_PutU16LE(stFields.u16LinkType, &pu8);
+    *pu8++ = stFields.u8Addr;
+    *pu8++ = u8VerLen;
+    IVRA_PutU16LE(stFields.u16Protocol, &pu8);
+    memcpy(pu8, acVer, sizeof(acVer));
+    pu8 += sizeof(acVer);
+    IVRA_PutU16LE(PSU_SET_UPDATE_FAULT, &pu8);
+    IVRA_PutU16LE(0, &pu8);
+    IVRA_PutU32LE(stFields.u32Last, &pu8);
+}

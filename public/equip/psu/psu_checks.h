@@ -31,6 +31,18 @@ u16 Psu_ReportUpdateFault(CIvraEquipmentBase *pGroup, CIvraEquipmentBase *pPsu);
 u16 Psu_CheckOnOffRequest(u16 u16SigId, CIvraEquipmentBase *pPsu, CIvraEquipmentBase *pGroup);
 /* {u32 0; u16 value; u16 0}, little-endian. */
 u16 Psu_GetAlarmInfo(CIvraEquipmentBase *pPsu, u16 u16AlarmId, void *pRecord);
+/* What differs between the links in a rectifier's information item. */
+struct PsuInfoFields {
+    u16 u16PortModule;
+    u16 u16LinkType;
+    u8 u8Addr;
+    bool bHeadProtocol;   /* write u16Protocol into the head too, else leave that field as it is */
+    u16 u16Protocol;
+    u32 u32Last;          /* the rated information (CAN) or the type code (master/slave) */
+};
+/* Fills the item head and the 48-byte item; the version text (at most 5
+ * characters) is left in acVer for the caller's log line. */
+void Psu_FillInfoItem(CIvraEquipmentBase *pPsu, const PsuInfoFields &stFields, void *pItem, char (&acVer)[32]);
 /* Seconds of the platform's millisecond count (low word). */
 u32 Psu_NowSeconds();
 

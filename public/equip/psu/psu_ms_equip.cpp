@@ -485,28 +485,8 @@ u16 CEquipMsPsu::GetInfoItem(u16 u16ItemId, void *pItemArg)
     if (pItemArg == nullptr) {
         return 1;
     }
-    u8 *pu8 = static_cast<u8 *>(pItemArg);
-    const u16 u16Id = GetEquipId();
-    IVRA_PutU16LE(u16Id, &pu8);
-    *pu8++ = 0xB0;
-    *pu8++ = 0xB0;
-    *pu8++ = 0x00;
-    *pu8++ = 0;
-    pu8 += 2;   /* the head's protocol field is left as it is */
-    char acVer[32] = {};
-    (void)GetSigValue(PSU_SIG_SW_VER, acVer);
-    acVer[5] = '\0';
-    const u8 u8VerLen = static_cast<u8>(strnlen(acVer, 5));
-    IVRA_PutU16LE(m_usPortModule, &pu8);
-    IVRA_PutU16LE(PSU_LINK_MS, &pu8);
-    *pu8++ = static_cast<u8>(m_uiAddr);
-    *pu8++ = u8VerLen;
-    IVRA_PutU16LE(0, &pu8);
-    memcpy(pu8, acVer, sizeof(acVer));
-    pu8 += sizeof(acVer);
-    IVRA_PutU16LE(PSU_SET_UPDATE_FAULT, &pu8);
-    IVRA_PutU16LE(0, &pu8);
-    IVRA_PutU32LE(m_uiSfid, &pu8);
-    LOG_MP(IVRA_LOG_ERR, "mInf %#x %#x %#x %#x %s", u16Id, m_usPortModule, m_uiSfid, m_uiAddr, acVer);
+    char acVer[32];
+    Psu_FillInfoItem(this, {m_usPortModule, PSU_LINK_MS, static_cast<u8>(m_uiAddr), false, 0, m_uiSfid}, pItemArg, acVer);
+    LOG_MP(IVRA_LOG_ERR, "mInf %#x %#x %#x %#x %s", GetEquipId(), m_usPortModule, m_uiSfid, m_uiAddr, acVer);
     return 0;
 }
