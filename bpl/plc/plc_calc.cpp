@@ -124,6 +124,9 @@ void CPlcCalc::Write(u16 u16Row, u8 u8State)
 
 void CPlcCalc::SendApply(u16 u16DevId) const
 {
+    if (!m_bApplyAllowed) {
+        return;
+    }
     u8 au8[12] = {0};
     u8 *pu8 = au8;
     IVRA_PutU16LE(kRelayKind, &pu8);

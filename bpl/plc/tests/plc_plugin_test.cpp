@@ -203,6 +203,9 @@ protected:
         ASSERT_EQ(0u, m_pMsg->Init(0, &stParams, &stNames));
     }
 
+    /* The 0x107 answer of module 1 listing the system equipment alone. */
+    void ListSystemEquipment() { Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, U16s({1, 1, kSys, 1, 1})); }
+
     void Deliver(u16 u16Src, u16 u16Type, const Bytes &payload, u16 u16Seq = 5)
     {
         MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(payload.size()));
@@ -637,7 +640,11 @@ TEST_F(PlcPluginTest, RelaysAreHeldDrivenAndReleased)
     zevtest::PutU32(level, 0);
     Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, level);
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({1}))));
-    Tick();   /* the switch goes on: the output checks apply for the relay */
+    Tick();   /* the switch goes on */
+    Tick();
+    EXPECT_EQ(0u, Mode(0xBF02)) << "nothing is applied for before the system equipment exists";
+    ListSystemEquipment();
+    Tick();   /* the tick applies for the wanted relay */
     EXPECT_EQ(4u, Mode(0xBF02)) << "applied for and held";
     const std::string list = List();
     EXPECT_NE(0u, zevtest::U16At(list, 4) & 0x0002u) << "the first command owns the relay and is valid";
@@ -686,6 +693,7 @@ TEST_F(PlcPluginTest, ModifyingTheRelayReleasesTheOldOneAndAppliesForTheNew)
     Tick();   /* the switch is seen off */
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_ADD, Edit(0, RelayOn(0xBF02)))));
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({1, 0}))));
+    ListSystemEquipment();
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({1}))));
     Tick();
     Tick();
@@ -745,8 +753,9 @@ class PlcCycleTest : public PlcPluginTest {
 protected:
     void Equipment()
     {
-        /* 0x107 answer: the sensor type with equipment 40 and 41 */
-        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, U16s({2, 1, kSensorType, 2, 40, 41}));
+        /* 0x107 answer: the sensor type with equipment 40 and 41, the system equipment */
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE,
+                U16s({3, 2, kSensorType, 2, 40, 41, kSys, 1, 1}));
         EXPECT_EQ(Str(U16s({0, 0})), Sent(IVRA_MSG_EQ_GET_EQUIP_INFO).at(0));
         /* the info answer gives slots 7 and 8 */
         Bytes info = U16s({0, 0, 1, kSensorType, 2});
