@@ -549,13 +549,13 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         zevtest::PutU16(b, u8Sum);
         return b;
     };
-    auto record = [](u32 u32Reg, bool bBad) {
+    auto record = [](u32 u32Reg, bool bBad, u16 u16Logic) {
         Bytes b = U16s({4, 0});
         zevtest::PutU32(b, 1);
         Add(b, U16s({4, 0}));
         zevtest::PutU32(b, 1);
         zevtest::PutU32(b, u32Reg);
-        Add(b, U16s({1, 0, 1, 0}));
+        Add(b, U16s({1, u16Logic, 1, 0}));
         zevtest::PutU32(b, 0);
         u8 u8Sum = 0;
         for (u8 v : b) {
@@ -564,10 +564,11 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         zevtest::PutU32(b, static_cast<u8>(bBad ? u8Sum + 1 : u8Sum));
         return b;
     };
-    auto records = [&](u16 u16N, int iBad = -1) {
+    /* iUnknown: a record with a sound checksum and logic type 9, which no operator has */
+    auto records = [&](u16 u16N, int iBad = -1, int iUnknown = -1) {
         Bytes b;
         for (u16 i = 0; i < u16N; ++i) {
-            Add(b, record(i % 60, i == iBad));
+            Add(b, record(i % 60, i == iBad, (i == iUnknown) ? 9 : 0));
         }
         return b;
     };
@@ -592,6 +593,7 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
     const std::string converted = file(head(0x800F, 3, 1), records(3), 2168);
     const std::string badHead = file(U16s({0x800F, 2, 1, 0x33}), records(2), 2168);
     const std::string badRecord = file(head(0x800F, 3, 0), records(3, 1), 2168);
+    const std::string unknownCode = file(head(0x800F, 3, 0), records(3, -1, 0), 2168);
     const std::string count70 = file(head(0x800F, 70, 0), records(60), 2168);
     const std::string sixty = file(head(0x800F, 60, 1), records(60), 2808);
     const Case cases[] = {
@@ -599,6 +601,7 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         {"older version", Str(older), converted, 3, 3},
         {"bad head", badHead, badHead, 0, 0},
         {"bad record", badRecord, badRecord, 2, 2},
+        {"unknown logic type", unknownCode, unknownCode, 2, 2},
         {"count 70", count70, count70, 60, 0},
         {"sixty", sixty, sixty, 60, 0},
     };
@@ -621,6 +624,7 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         }
     }
     EXPECT_NE(std::string::npos, RunLog().find("Check Sum error, record index = 1"));
+    EXPECT_NE(std::string::npos, RunLog().find("Unknown code, record index = 0"));
     EXPECT_NE(std::string::npos, RunLog().find("Default Cfg file read err !"));
 }
 
