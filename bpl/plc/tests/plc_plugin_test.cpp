@@ -868,6 +868,11 @@ TEST_F(PlcCycleTest, CustomAlarmWordsAreReportedNineteenTimesThenOnChange)
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({1, 0}))));
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({1}))));
     (void)Sent(0);
+    for (int i = 0; i < 3; ++i) {
+        Tick();
+    }
+    EXPECT_TRUE(Sent(IVRA_MSG_EQ_SET_SIG).empty()) << "nothing is reported before the system equipment is listed";
+    ListSystemEquipment();
     Bytes words = U16s({1, 2, 0x2440, 4});
     zevtest::PutU32(words, 1u << 17);
     Add(words, U16s({0x2441, 4}));
@@ -882,9 +887,7 @@ TEST_F(PlcCycleTest, CustomAlarmWordsAreReportedNineteenTimesThenOnChange)
             }
         }
     }
-    /* the first of the 19 went out at the tick that saw the switch off; the
-     * tick that sees it go on reports nothing */
-    EXPECT_EQ(18u, u32Reports);
+    EXPECT_EQ(19u, u32Reports);
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({1, 1}))));
     Tick();
     const std::vector<std::string> sets = Sent(IVRA_MSG_EQ_SET_SIG);
