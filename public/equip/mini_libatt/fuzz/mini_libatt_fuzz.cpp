@@ -8,9 +8,11 @@
  * (0xC210, 0xC211). What the unit sends is drained.
  */
 #include <stddef.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "fuzz_alarm_callbacks.h"
+#include "alarm_manager.h"
 #include "fuzz_board.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_equip_mgr.h"
@@ -68,6 +70,11 @@ Rig *SetUp()
     if (IVRA_MsgModuleReg(kPort, u32Task, 0x40000000u, 1024) != 0) {
         return nullptr;
     }
+    /* the modules register their alarm restraint when they are made */
+    CAlarmManager *pAlarm = CAlarmManager::GetInstance();
+    if (GetTypeEquipAlarm() == nullptr || pAlarm == nullptr || pAlarm->Init(100, 100, 100, 100, 1) != 0) {
+        return nullptr;
+    }
     CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetInstance();
     if (pDefs != nullptr) {
         (void)pDefs->SetAlarmCallbacks(&fuzzsupport::kQuietAlarmCallbacks);
@@ -99,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
     static Rig *s_pRig = SetUp();
     if (s_pRig == nullptr) {
-        return 0;
+        abort();   /* a rig without its module would fuzz nothing */
     }
     size_t uAt = 0;
     for (u32 n = 0; n < 8 && uAt + 2 <= uSize; ++n) {
