@@ -57,6 +57,18 @@
  *   0xC829 switches it (data byte 2: 0 on) and is answered with 0x55 on or
  *   0xAA off; 0xC842 and 0xC844 are kept and answered with result 0.
  *   A stopped rectifier gives current and power 0.
+ *   msp-minili@ttySn:A     a mini lithium battery module at master/slave address A
+ *                          (23..30), command words 0xC2xx:
+ *     volt [52.0] curr [0] module voltage (V) and current (A, negative discharging)
+ *     soc [80] state [0]   charge in per cent and the module's state byte
+ *     tmax [25] tmin [20]  highest and lowest temperature (degrees)
+ *     ver [1.00]           software version major.minor (0xC202 data 0, 1)
+ *     alarms [34 zeros]    the 17 alarm bytes of 0xC211 as hex digits: 0-2 faults,
+ *                          then minor and protection bytes in turn
+ *     announce [0]         1: an announcement 0xC201 before the first answer
+ *     silent [none]        answers the first N measurement polls, then nothing
+ *   It answers 0xC202, 0xC210 and 0xC211 with FF FF, result 0 and the values;
+ *   Get: "polls" (0xC210 frames), "frames", "n0x<command>".
  *   can-node@canN:A        a bus member taking part in the address allocation
  *                          with address A (moves within 1..8 when it yields):
  *     token [0x4E000000 + A] its identity token
