@@ -54,7 +54,7 @@ u16 Inq_SendRequest(u16 u16Key, u16 u16Register, u8 u8Slave, u8 u8Function, u16 
 }
 
 CInquisitorEquip::CInquisitorEquip(const EquipInfo *pstInfo, u32 u32MemHandle)
-    : CIvraEquipmentBase(pstInfo, u32MemHandle), m_u32MemHandle(u32MemHandle)
+    : CIvraEquipmentBase(pstInfo, u32MemHandle)
 {
 }
 

@@ -133,7 +133,6 @@ private:
 
     u32 m_u32Strings = 0;
     u32 m_u32RunCounter = 0;
-    u32 m_u32MemHandle;
     EquipInfo m_stInfo = {};
     u8 m_u8Cells = 24;
     u8 m_u8Code = 2;
