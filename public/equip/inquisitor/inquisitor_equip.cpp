@@ -222,8 +222,7 @@ u16 CInquisitorEquip::Run()
     }
     CheckClearing();
     if ((m_u32RunCounter % INQ_CHECK_EVERY) == 0) {
-        CopyStrings();
-        CheckImbalance();
+        CheckStrings();
     }
     ++m_u32RunCounter;
     return 0;
@@ -243,6 +242,12 @@ void CInquisitorEquip::CheckClearing()
         }
     }
     (void)EquipSetU32(this, INQ_SIG_CLEARING, 0);
+}
+
+void CInquisitorEquip::CheckStrings()
+{
+    CopyStrings();
+    CheckImbalance();
 }
 
 void CInquisitorEquip::CopyStrings()

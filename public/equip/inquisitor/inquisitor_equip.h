@@ -108,6 +108,8 @@ public:
     u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
     u16 Run() override;
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
+    /* The work of every fiftieth run: the copies of strings 2 to 4, then the imbalance check. */
+    void CheckStrings();
 
     u8 GetAddress() const { return m_stInfo.au8Name[0]; }
     u16 GetPollCountdown() const { return m_u16PollCountdown; }
