@@ -106,6 +106,19 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
         }
         return 0;
     }
+    if (u16EquipId != kUnitEquipId && HasEquip(u16EquipId)) {
+        /* no upload protocol of the south devices yet: only a placed upload is done */
+        for (const PlantedUpload &stUp : m_astUploads) {
+            if (stUp.u16EquipId == u16EquipId && stUp.u16FileType == u16FileType) {
+                m_u16SouthUpload = u16EquipId;
+                memcpy(m_au8Upload, stUp.au8Data, stUp.u16Length);
+                m_u16UploadLen = stUp.u16Length;
+                return 0;
+            }
+        }
+        m_bFailed = true;
+        return 1;
+    }
     if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId)) {
         m_bFailed = true;
         return 1;
@@ -189,6 +202,27 @@ void CSysMaintainManager::PlantLabelForTest(u16 u16EquipId, const u8 *pu8Text, u
     if (m_u16PlantedLen > 0) {
         memcpy(m_au8Planted, pu8Text, m_u16PlantedLen);
     }
+}
+
+void CSysMaintainManager::PlantUploadForTest(u16 u16EquipId, u16 u16FileType, const u8 *pu8Data, u16 u16Length)
+{
+    PlantedUpload *pstFree = nullptr;
+    for (PlantedUpload &stUp : m_astUploads) {
+        if (stUp.u16EquipId == u16EquipId && stUp.u16FileType == u16FileType) {
+            stUp.u16EquipId = 0;
+        }
+        if (stUp.u16EquipId == 0 && pstFree == nullptr) {
+            pstFree = &stUp;
+        }
+    }
+    if (pstFree == nullptr || pu8Data == nullptr || u16Length == 0 || u16Length > SYS_MAINTAIN_MAX_FILE_LEN ||
+        u16FileType == 0) {
+        return;
+    }
+    pstFree->u16EquipId = u16EquipId;
+    pstFree->u16FileType = u16FileType;
+    pstFree->u16Length = u16Length;
+    memcpy(pstFree->au8Data, pu8Data, u16Length);
 }
 
 CSysMaintainManager *SysMaintain_GetManager(void)

@@ -11,7 +11,11 @@
  * built yet: for another maintained equipment an upload of the label (file 0)
  * starts, yet never delivers a length or data, and storing it fails, unless
  * a test planted a label for that equipment: then the upload delivers it (a
- * caller may take fewer bytes than it has) and storing it stores it. Everything runs in "EQMTASK".
+ * caller may take fewer bytes than it has) and storing it stores it. An
+ * upload of another file type of a south device (the TCUC's labels 0xB8 to
+ * 0xBA) has no protocol yet and is refused, unless a test placed a finished
+ * upload for that equipment and file type: then it is done at once with
+ * that file. Everything runs in "EQMTASK".
  */
 #ifndef IVRA_SYS_MAINTAIN_MGR_H
 #define IVRA_SYS_MAINTAIN_MGR_H
@@ -22,6 +26,7 @@
 #define SYS_MAINTAIN_MAX_FILE_LEN  4096u
 #define SYS_MAINTAIN_ITEM_ELABEL   171u
 #define SYS_MAINTAIN_LABEL_HEAD    16u
+#define SYS_MAINTAIN_PLANTED_UPLOADS 3u
 
 class CSysMaintainManager {
 public:
@@ -41,6 +46,8 @@ public:
     u16 SaveElabel(u16 u16EquipId, u16 u16FileType);
     /* Tests: the label the next upload of that equipment delivers (empty: none). */
     void PlantLabelForTest(u16 u16EquipId, const u8 *pu8Text, u16 u16Length);
+    /* Tests: a finished upload of that equipment and file type (not 0); empty removes it. */
+    void PlantUploadForTest(u16 u16EquipId, u16 u16FileType, const u8 *pu8Data, u16 u16Length);
 
 private:
     u16 ReadBoardElabel(const u8 *pu8ItemData);
@@ -55,6 +62,13 @@ private:
     u16 m_u16PlantedId = 0;
     u16 m_u16PlantedLen = 0;
     u8 m_au8Planted[SYS_MAINTAIN_MAX_FILE_LEN] = {};
+    struct PlantedUpload {
+        u16 u16EquipId;             /* 0: free */
+        u16 u16FileType;
+        u16 u16Length;
+        u8 au8Data[SYS_MAINTAIN_MAX_FILE_LEN];
+    };
+    PlantedUpload m_astUploads[SYS_MAINTAIN_PLANTED_UPLOADS] = {};
 };
 
 /* The singleton, created on first use; null when it cannot be had. */
