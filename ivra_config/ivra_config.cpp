@@ -55,6 +55,7 @@
 #include "ivra_sys_type_diff.h"
 #include "ivra_sys_type_tables.h"
 #include "ivra_tc_plugin.h"
+#include "ivra_tc_rows.h"
 #include "ivra_time_mgr.h"
 #include "ivra_time_zones.h"
 #include "ivra_usr_mgr.h"
@@ -193,7 +194,6 @@ const u8 kYdnTables[1] = {0};
 const u8 kYdnEquipList[1] = {0};
 const u8 kMsRecords[3] = {0, 0, 0};
 const u8 kSnmpRecord[1] = {0};
-const u8 kTcRecord[1] = {0};
 const u8 kFonts[2] = {0, 0};
 const u8 kLanguageTable[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 const u8 kCommonTexts[1] = {0};
@@ -734,7 +734,7 @@ u16 IVRA_NtpPluginInit(void)
 u16 IVRA_TcPluginInit(void)
 {
     CTempCtlPlugin *pTc = IvraGetTempCtlPluginInstance();
-    return (pTc != nullptr) ? pTc->Init(kTcRecord) : 1;
+    return (pTc != nullptr) ? pTc->Init(&g_stTcPluginInitPara) : 1;
 }
 
 u16 IVRA_PlcInit(void)
