@@ -14,7 +14,7 @@
 #include "batt_equip_factory.h"
 #include "dc_ammeter_factory.h"
 #include "diesel_sp_factory.h"
-#include "diff_equip_factory.h"
+#include "diff_factory.h"
 #include "efuse_factory.h"
 #include "inquisitor_factory.h"
 #include "ivra_alarm_mgr_base.h"
