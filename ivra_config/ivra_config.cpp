@@ -30,6 +30,7 @@
 #include "em_object_creator.h"
 #include "em_plugin.h"
 #include "em_scheduler_manage.h"
+#include "ivra_dormant_rows.h"
 #include "ivra_em_rows.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_fault_files.h"
@@ -187,56 +188,6 @@ const CmdExecuteCfg kCmdExecuteCfg = {16, 4096};
 const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
 const WebProductMsgTypes kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
-/* The dormancy's signals: kind 7 the group object, kind 8 a rectifier object.
- *   kind, local index, equipment type, signal */
-constexpr EmSigSubscribeRow kDormantRows[] = {
-    {7,  0, 0x8051, 0x200C},
-    {7,  1, 0x8051, 0x200D},
-    {7,  2, 0x8051, 0x100D},
-    {7,  3, 0x8051, 0x200E},
-    {7,  6, 0x8051, 0x100E},
-    {7,  5, 0x8051, 0x100F},
-    {7,  4, 0x8051, 0x1010},
-    {7,  7, 0x8051, 0x1011},
-    {7, 37, 0x8051, 0x200F},
-    {7, 16, 0x8001, 0x2101},
-    {7, 21, 0x8001, 0x1111},
-    {7,  9, 0x8001, 0x1122},
-    {7, 10, 0x8001, 0x1123},
-    {7, 11, 0x8001, 0x1124},
-    {7,  8, 0x8001, 0x1120},
-    {7, 12, 0x8001, 0x1125},
-    {7, 28, 0x8001, 0x1451},
-    {7, 13, 0x8001, 0x2021},
-    {7, 36, 0x8001, 0x1330},
-    {7, 15, 0x8003, 0x2003},
-    {7, 19, 0x8003, 0x200B},
-    {7, 20, 0x8003, 0x200C},
-    {7, 23, 0x8003, 0x200F},
-    {7, 18, 0x8003, 0x2010},
-    {7, 22, 0x8003, 0x200D},
-    {7, 24, 0x8003, 0x2012},
-    {7, 25, 0x8003, 0x2013},
-    {7, 14, 0x8003, 0x1026},
-    {7, 17, 0x8003, 0x2011},
-    {7, 26, 0x8003, 0x2016},
-    {7, 27, 0x8003, 0x2001},
-    {7, 29, 0x8003, 0x2031},
-    {7, 30, 0x8003, 0x2032},
-    {7, 31, 0x8003, 0x2033},
-    {8,  6, 0x8002, 0x1018},
-    {8,  3, 0x8002, 0x1051},
-    {8,  7, 0x8002, 0x1010},
-    {8,  0, 0x8002, 0x1009},
-    {8,  1, 0x8002, 0x2003},
-    {8,  8, 0x8002, 0x1028},
-    {8,  4, 0x8002, 0x1030},
-    {8,  5, 0x8002, 0x1031},
-    {8,  2, 0x8002, 0x2007},
-    {8,  9, 0x8002, 0x1017},
-};
-constexpr u16 kDormantRowCount = sizeof(kDormantRows) / sizeof(kDormantRows[0]);
-static_assert(kDormantRowCount == 44, "the dormancy subscribes 44 signals");
 const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
 const NModbusPortCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
 const u8 kYdnTables[1] = {0};
@@ -699,7 +650,7 @@ u16 IVRA_WebInit(void)
     return 0;
 }
 
-u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, kDormantRowCount, kDormantRows); }
+u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, IVRA_DORMANT_ROW_COUNT, g_astDormantRows); }
 
 u16 IVRA_EnergyManagePluginInit(void)
 {
