@@ -72,6 +72,20 @@ void DormantSite::SetUp()
     Pump();
 }
 
+void DormantSite::Restart()
+{
+    PsuDormant_Destroy();
+    PsuDormant_ResetShared();
+    Pump();
+    m_equips.clear();
+    m_subscribed.clear();
+    m_subscriptionPayloads.clear();
+    m_sets.clear();
+    m_bConfirm = true;
+    ASSERT_EQ(0, PsuDormant_InitObjects(4, kTypes, IVRA_DORMANT_ROW_COUNT, g_astDormantRows));
+    Pump();
+}
+
 void DormantSite::TearDown()
 {
     PsuDormant_Destroy();

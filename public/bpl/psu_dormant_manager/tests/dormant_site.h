@@ -64,6 +64,8 @@ protected:
      * balance, no battery needed, k 0.1, best efficiency 80, minimum 1, the load */
     void AcceptanceSettings(float fLoad);
 
+    /* a fresh plug-in and an empty module 1 */
+    void Restart();
     /* messages both ways until nothing is left */
     void Pump();
     /* one timer tick of the plug-in, after the rectifiers' confirmations due */
