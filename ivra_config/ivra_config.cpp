@@ -14,7 +14,7 @@
 #include "batt_equip_factory.h"
 #include "dc_ammeter_factory.h"
 #include "diesel_sp_factory.h"
-#include "diff_equip_factory.h"
+#include "diff_factory.h"
 #include "efuse_factory.h"
 #include "inquisitor_factory.h"
 #include "ivra_alarm_mgr_base.h"
@@ -30,6 +30,7 @@
 #include "em_object_creator.h"
 #include "em_plugin.h"
 #include "em_scheduler_manage.h"
+#include "ivra_dormant_rows.h"
 #include "ivra_em_rows.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_fault_files.h"
@@ -649,7 +650,7 @@ u16 IVRA_WebInit(void)
     return 0;
 }
 
-u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, 0, nullptr); }
+u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, IVRA_DORMANT_ROW_COUNT, g_astDormantRows); }
 
 u16 IVRA_EnergyManagePluginInit(void)
 {
