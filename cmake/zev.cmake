@@ -1,8 +1,9 @@
 # Build conventions shared by every component of the tree.
 #
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
-#   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case,
-#                                                and one for the whole binary in one process
+#   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case
+#                                                (label "case") and one for the whole binary
+#                                                in one process; ./zev test runs the whole ones
 #   zev_test_support(<name> SOURCES ... [DEPS ...])  test sources shared by several test
 #                                                binaries, compiled once and linked by each
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
@@ -24,9 +25,11 @@ endif()
 
 # Test sources are compiled without optimisation in the sanitizer build: the
 # assertion macros make them the largest units of the tree, and at -O0 they
-# build about three times faster; the code under test keeps its -O1.
+# build about three times faster; the code under test keeps its -O1. They
+# keep AddressSanitizer but not the undefined-behaviour checks, which made
+# their compile about 1.6 times longer; the code under test keeps both.
 if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(ZEV_TEST_OPT -O0)
+  set(ZEV_TEST_OPT -O0 -fno-sanitize=undefined)
 else()
   set(ZEV_TEST_OPT)
 endif()
@@ -82,7 +85,9 @@ function(zev_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # One test per case, to run or debug a case alone (ctest -R); the suite
+  # leaves them out (ctest -LE case): every case runs in the whole run below.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS case)
   # The binary once more as a whole, every case in one process: a case that
   # leaves a singleton, a task or a board file behind fails the cases after it.
   if(NOT ARG_NOT_WHOLE)

@@ -124,6 +124,9 @@ void CPlcCalc::Write(u16 u16Row, u8 u8State)
 
 void CPlcCalc::SendApply(u16 u16DevId) const
 {
+    if (!m_bSystemPresent) {
+        return;
+    }
     u8 au8[12] = {0};
     u8 *pu8 = au8;
     IVRA_PutU16LE(kRelayKind, &pu8);
@@ -429,6 +432,9 @@ void CPlcCalc::AdvanceAlarms()
 
 void CPlcCalc::ReportAlarms()
 {
+    if (!m_bSystemPresent) {
+        return;
+    }
     /* the first 19 reports go out whatever they hold, later ones on a change */
     if (m_u16Reports < 20) {
         ++m_u16Reports;

@@ -55,6 +55,13 @@ public:
      * a registry or memory. */
     u16 Init(CIvraCfgModule *pCfg, const PlcRelayRecord *pstParams);
     void SetRelayWriter(RelayWriter pfnWriter) { m_pfnWriter = pfnWriter; }
+    /* Relays are applied for and the custom alarm words reported only once
+     * the system equipment exists: its alarm relations hold the alarm relays
+     * in shared mode when it is created, and a relay the logic held before
+     * would keep it from being created; reports to it before are refused.
+     * Until then a command keeps its relay as wanted (owner set) and the
+     * tick applies for it once the system equipment is there. */
+    void SetSystemPresent(bool bPresent) { m_bSystemPresent = bPresent; }
 
     /* The row of a relay device id; -1 (logged) when it is not in the table. */
     s32 RowOf(u32 u32DevId) const;
@@ -136,6 +143,7 @@ private:
     u32 m_u32LastCurrent = 0;
     u16 m_u16Reports = 0;
     RelayWriter m_pfnWriter = nullptr;
+    bool m_bSystemPresent = false;
 };
 
 #endif

@@ -109,6 +109,41 @@ void PlcPackRecord(const PlcCmd *pCmd, u8 *pu8Record)
     IVRA_PutU32LE(PlcSum8(pu8Record, 32), &pu8Cursor);
 }
 
+namespace {
+
+bool InputTypeKnown(u16 u16Type)
+{
+    return u16Type <= PLC_INPUT_TYPE_REGISTER || u16Type == PLC_INPUT_TYPE_NONE;
+}
+
+bool InputOk(const PlcInput &stIn)
+{
+    return InputTypeKnown(stIn.u16Type) &&
+           (stIn.u16Type != PLC_INPUT_TYPE_REGISTER || stIn.u32Param <= PLC_REGISTER_MAX);
+}
+
+bool OutputOk(u16 u16Type, u32 u32Index)
+{
+    switch (u16Type) {
+    case PLC_OUTPUT_TYPE_DO:
+        return true;  /* the relay itself is checked against the relay table */
+    case PLC_OUTPUT_TYPE_REGISTER:
+        return u32Index <= PLC_REGISTER_MAX;
+    case PLC_OUTPUT_TYPE_CUSTOM_ALARM:
+        return u32Index < PLC_NAME_COUNT;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool PlcCodesKnown(const PlcCmd &stCmd)
+{
+    return InputOk(stCmd.stIn1) && InputOk(stCmd.stIn2) && stCmd.u16LogicType <= PLC_LOGIC_TYPE_DELAY &&
+           OutputOk(stCmd.u16OutType, stCmd.u32OutIndex);
+}
+
 u16 PlcUnpackRecord(const u8 *pu8Record, PlcCmd *pCmd)
 {
     const u8 *pu8Cursor = pu8Record;
@@ -361,6 +396,10 @@ u16 CPlcCfg::LoadFile(const char *pszPath, PlcLoaded *pOut) const
         PlcCmd stCmd{};
         if (PlcUnpackRecord(au8Record, &stCmd) != 0) {
             PLC_ERR("Check Sum error, record index = %d", i);
+            continue;
+        }
+        if (!PlcCodesKnown(stCmd)) {
+            PLC_ERR("Unknown code, record index = %d", i);
             continue;
         }
         PlcCmd *pCmd = new (std::nothrow) PlcCmd(stCmd);

@@ -21,6 +21,7 @@
 #define PLC_RECORDS_LEN      (PLC_CMD_MAX * PLC_RECORD_LEN)                 /* 2160 */
 #define PLC_NAMES_OFFSET     (PLC_FILE_HEAD_LEN + PLC_RECORDS_LEN)          /* 2168 */
 #define PLC_NAME_COUNT       20u
+#define PLC_REGISTER_MAX 59u
 #define PLC_NAME_LEN         32u
 #define PLC_NAMES_LEN        (PLC_NAME_COUNT * PLC_NAME_LEN)                /* 640 */
 #define PLC_FILE_LEN         (PLC_NAMES_OFFSET + PLC_NAMES_LEN)             /* 2808 */
@@ -80,6 +81,10 @@ void PlcPackHead(u16 u16Version, u16 u16Count, u16 u16FuncEnable, u8 *pu8Head);
 void PlcPackRecord(const PlcCmd *pCmd, u8 *pu8Record);
 /* 0 and the command's stored fields when the record's checksum holds, else 1. */
 u16 PlcUnpackRecord(const u8 *pu8Record, PlcCmd *pCmd);
+/* True when every code of the command is one the logic knows (input types,
+ * logic type, output type, register and custom alarm numbers): a command with
+ * another would fail every evaluation cycle. */
+bool PlcCodesKnown(const PlcCmd &stCmd);
 
 /* The identifier marks. */
 class CPlcIdTable {

@@ -175,6 +175,16 @@ bool CPlcEval::HasType(u16 u16TypeId) const
     return false;
 }
 
+bool CPlcEval::HasEquip(u16 u16TypeId, u16 u16EquipId) const
+{
+    for (u16 i = 0; i < m_u16Equips; ++i) {
+        if (m_astEquips[i].u16TypeId == u16TypeId && m_astEquips[i].u16EquipId == u16EquipId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CPlcEval::AddEquip(u16 u16TypeId, u16 u16EquipId)
 {
     if (m_u16Equips >= PLC_EQUIPS_MAX) {

@@ -65,6 +65,8 @@ public:
     /* The equipment id of (type, index); 0 and the id, or 1. */
     u16 Lookup(u16 u16TypeId, u16 u16Index, u16 *pu16EquipId) const;
     bool HasList() const { return m_bList; }
+    /* True when the equipment list holds that instance. */
+    bool HasEquip(u16 u16TypeId, u16 u16EquipId) const;
     void Clear();
 
 private:

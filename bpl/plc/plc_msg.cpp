@@ -60,6 +60,7 @@ u16 CPlcMsg::Init(u32 u32MemHandle, const PlcRelayRecord *pstParams, const PlcAl
     }
     m_stParams.pau16Pairs = m_aau16Pairs;
     m_eval.Clear();
+    m_calc.SetSystemPresent(false);
     m_ids.Clear();
 
     if (pstNames->pau8Names == nullptr || pstNames->u16Count != PLC_NAME_COUNT || pstNames->u16NameLen != PLC_NAME_LEN) {
@@ -161,6 +162,7 @@ void CPlcMsg::OnSystemMsg(const MsgHead *pstMsg)
     switch (pstMsg->u16MsgType) {
     case IVRA_MSG_EQ_REG_EQUIP_CHANGE:
         m_eval.OnEquipList(pstMsg);
+        m_calc.SetSystemPresent(m_eval.HasEquip(m_stParams.u16EquipTypeId, m_stParams.u16EquipId));
         break;
     case IVRA_MSG_EQ_EQUIP_CHANGE: {
         /* words reported before the system equipment existed were lost */
@@ -173,6 +175,7 @@ void CPlcMsg::OnSystemMsg(const MsgHead *pstMsg)
             m_calc.RearmAlarmReports();
         }
         m_eval.OnEquipChange(pstMsg);
+        m_calc.SetSystemPresent(m_eval.HasEquip(m_stParams.u16EquipTypeId, m_stParams.u16EquipId));
         break;
     }
     case IVRA_MSG_EQ_GET_SIG_VALUES:

@@ -13,31 +13,6 @@
 
 namespace {
 
-bool InputTypeKnown(u16 u16Type)
-{
-    return u16Type <= PLC_INPUT_TYPE_REGISTER || u16Type == PLC_INPUT_TYPE_NONE;
-}
-
-bool InputOk(const PlcInput &stIn)
-{
-    return InputTypeKnown(stIn.u16Type) &&
-           (stIn.u16Type != PLC_INPUT_TYPE_REGISTER || stIn.u32Param <= PLC_REGISTER_MAX);
-}
-
-bool OutputOk(u16 u16Type, u32 u32Index)
-{
-    switch (u16Type) {
-    case PLC_OUTPUT_TYPE_DO:
-        return true;  /* the relay itself is checked against the relay table */
-    case PLC_OUTPUT_TYPE_REGISTER:
-        return u32Index <= PLC_REGISTER_MAX;
-    case PLC_OUTPUT_TYPE_CUSTOM_ALARM:
-        return u32Index < PLC_NAME_COUNT;
-    default:
-        return false;
-    }
-}
-
 void ReadInput(const u8 **ppu8Cursor, PlcInput *pstIn)
 {
     *pstIn = PlcInput{};
@@ -62,8 +37,7 @@ u16 PlcParseBody(const u8 *pu8Body, u32 u32Len, PlcCmd *pCmd)
     IVRA_GetU32LE(&pu8Cursor, &stNew.u32Hyst);
     IVRA_GetU16LE(&pu8Cursor, &stNew.u16OutType);
     IVRA_GetU32LE(&pu8Cursor, &stNew.u32OutIndex);
-    if (!InputOk(stNew.stIn1) || !InputOk(stNew.stIn2) || stNew.u16LogicType > PLC_LOGIC_TYPE_DELAY ||
-        !OutputOk(stNew.u16OutType, stNew.u32OutIndex)) {
+    if (!PlcCodesKnown(stNew)) {
         return 1;
     }
     *pCmd = stNew;

@@ -13,7 +13,6 @@
 #include "qta_types.h"
 
 #define PLC_BODY_LEN     30u
-#define PLC_REGISTER_MAX 59u
 #define PLC_PATH_BUF     256u
 
 /* A custom alarm name taken from after a body: at most 32 bytes, up to the

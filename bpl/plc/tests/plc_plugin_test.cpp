@@ -203,6 +203,9 @@ protected:
         ASSERT_EQ(0u, m_pMsg->Init(0, &stParams, &stNames));
     }
 
+    /* The 0x107 answer of module 1 listing the system equipment alone. */
+    void ListSystemEquipment() { Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, U16s({1, 1, kSys, 1, 1})); }
+
     void Deliver(u16 u16Src, u16 u16Type, const Bytes &payload, u16 u16Seq = 5)
     {
         MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(payload.size()));
@@ -546,13 +549,13 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         zevtest::PutU16(b, u8Sum);
         return b;
     };
-    auto record = [](u32 u32Reg, bool bBad) {
+    auto record = [](u32 u32Reg, bool bBad, u16 u16Logic) {
         Bytes b = U16s({4, 0});
         zevtest::PutU32(b, 1);
         Add(b, U16s({4, 0}));
         zevtest::PutU32(b, 1);
         zevtest::PutU32(b, u32Reg);
-        Add(b, U16s({1, 0, 1, 0}));
+        Add(b, U16s({1, u16Logic, 1, 0}));
         zevtest::PutU32(b, 0);
         u8 u8Sum = 0;
         for (u8 v : b) {
@@ -561,10 +564,11 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         zevtest::PutU32(b, static_cast<u8>(bBad ? u8Sum + 1 : u8Sum));
         return b;
     };
-    auto records = [&](u16 u16N, int iBad = -1) {
+    /* iUnknown: a record with a sound checksum and logic type 9, which no operator has */
+    auto records = [&](u16 u16N, int iBad = -1, int iUnknown = -1) {
         Bytes b;
         for (u16 i = 0; i < u16N; ++i) {
-            Add(b, record(i % 60, i == iBad));
+            Add(b, record(i % 60, i == iBad, (i == iUnknown) ? 9 : 0));
         }
         return b;
     };
@@ -589,6 +593,7 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
     const std::string converted = file(head(0x800F, 3, 1), records(3), 2168);
     const std::string badHead = file(U16s({0x800F, 2, 1, 0x33}), records(2), 2168);
     const std::string badRecord = file(head(0x800F, 3, 0), records(3, 1), 2168);
+    const std::string unknownCode = file(head(0x800F, 3, 0), records(3, -1, 0), 2168);
     const std::string count70 = file(head(0x800F, 70, 0), records(60), 2168);
     const std::string sixty = file(head(0x800F, 60, 1), records(60), 2808);
     const Case cases[] = {
@@ -596,6 +601,7 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         {"older version", Str(older), converted, 3, 3},
         {"bad head", badHead, badHead, 0, 0},
         {"bad record", badRecord, badRecord, 2, 2},
+        {"unknown logic type", unknownCode, unknownCode, 2, 2},
         {"count 70", count70, count70, 60, 0},
         {"sixty", sixty, sixty, 60, 0},
     };
@@ -618,6 +624,7 @@ TEST_F(PlcPluginTest, FileTableAtRestart)
         }
     }
     EXPECT_NE(std::string::npos, RunLog().find("Check Sum error, record index = 1"));
+    EXPECT_NE(std::string::npos, RunLog().find("Unknown code, record index = 0"));
     EXPECT_NE(std::string::npos, RunLog().find("Default Cfg file read err !"));
 }
 
@@ -637,7 +644,11 @@ TEST_F(PlcPluginTest, RelaysAreHeldDrivenAndReleased)
     zevtest::PutU32(level, 0);
     Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, level);
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({1}))));
-    Tick();   /* the switch goes on: the output checks apply for the relay */
+    Tick();   /* the switch goes on */
+    Tick();
+    EXPECT_EQ(0u, Mode(0xBF02)) << "nothing is applied for before the system equipment exists";
+    ListSystemEquipment();
+    Tick();   /* the tick applies for the wanted relay */
     EXPECT_EQ(4u, Mode(0xBF02)) << "applied for and held";
     const std::string list = List();
     EXPECT_NE(0u, zevtest::U16At(list, 4) & 0x0002u) << "the first command owns the relay and is valid";
@@ -686,6 +697,7 @@ TEST_F(PlcPluginTest, ModifyingTheRelayReleasesTheOldOneAndAppliesForTheNew)
     Tick();   /* the switch is seen off */
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_ADD, Edit(0, RelayOn(0xBF02)))));
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({1, 0}))));
+    ListSystemEquipment();
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({1}))));
     Tick();
     Tick();
@@ -745,8 +757,9 @@ class PlcCycleTest : public PlcPluginTest {
 protected:
     void Equipment()
     {
-        /* 0x107 answer: the sensor type with equipment 40 and 41 */
-        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, U16s({2, 1, kSensorType, 2, 40, 41}));
+        /* 0x107 answer: the sensor type with equipment 40 and 41, the system equipment */
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE,
+                U16s({3, 2, kSensorType, 2, 40, 41, kSys, 1, 1}));
         EXPECT_EQ(Str(U16s({0, 0})), Sent(IVRA_MSG_EQ_GET_EQUIP_INFO).at(0));
         /* the info answer gives slots 7 and 8 */
         Bytes info = U16s({0, 0, 1, kSensorType, 2});
@@ -855,6 +868,11 @@ TEST_F(PlcCycleTest, CustomAlarmWordsAreReportedNineteenTimesThenOnChange)
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({1, 0}))));
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_FUNC_ENABLE, U16s({1}))));
     (void)Sent(0);
+    for (int i = 0; i < 3; ++i) {
+        Tick();
+    }
+    EXPECT_TRUE(Sent(IVRA_MSG_EQ_SET_SIG).empty()) << "nothing is reported before the system equipment is listed";
+    ListSystemEquipment();
     Bytes words = U16s({1, 2, 0x2440, 4});
     zevtest::PutU32(words, 1u << 17);
     Add(words, U16s({0x2441, 4}));
@@ -869,9 +887,7 @@ TEST_F(PlcCycleTest, CustomAlarmWordsAreReportedNineteenTimesThenOnChange)
             }
         }
     }
-    /* the first of the 19 went out at the tick that saw the switch off; the
-     * tick that sees it go on reports nothing */
-    EXPECT_EQ(18u, u32Reports);
+    EXPECT_EQ(19u, u32Reports);
     ASSERT_EQ("00 00", Hex(Request(IVRA_MSG_PLC_GET_ONE, U16s({1, 1}))));
     Tick();
     const std::vector<std::string> sets = Sent(IVRA_MSG_EQ_SET_SIG);

@@ -70,21 +70,27 @@ Bytes Record(u16 u16In1Type, u32 u32In1, u16 u16In2Type, u32 u32In2, u32 u32Out,
     return b;
 }
 
+/* A stored file with the function on and the given records. */
+std::string StoredLogic(const std::vector<Bytes> &records)
+{
+    Bytes file;
+    zevtest::PutU16(file, 0x800F);
+    zevtest::PutU16(file, static_cast<u16>(records.size()));
+    zevtest::PutU16(file, 1);
+    zevtest::PutU16(file, Sum(file));
+    for (const Bytes &record : records) {
+        file.insert(file.end(), record.begin(), record.end());
+    }
+    file.resize(2168, 0);
+    return std::string(file.begin(), file.end());
+}
+
 TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
 {
     UnitRun unit(100);
     /* function on; INT 1 AND INT 1 -> relay 0xBF1C; INT 1 OR INT 0 -> custom alarm 3 */
-    Bytes file;
-    zevtest::PutU16(file, 0x800F);
-    zevtest::PutU16(file, 2);
-    zevtest::PutU16(file, 1);
-    zevtest::PutU16(file, Sum(file));
-    const Bytes relay = Record(4, 1, 4, 1, 0xBF1C, 0, 0);
-    const Bytes alarm = Record(4, 1, 4, 0, 3, 2, 1);
-    file.insert(file.end(), relay.begin(), relay.end());
-    file.insert(file.end(), alarm.begin(), alarm.end());
-    file.resize(2168, 0);
-    unit.WriteFile("/home/sys_cfg/plc_cfg.ivra", std::string(file.begin(), file.end()));
+    unit.WriteFile("/home/sys_cfg/plc_cfg.ivra",
+                   StoredLogic({Record(4, 1, 4, 1, 0xBF1C, 0, 0), Record(4, 1, 4, 0, 3, 2, 1)}));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     EXPECT_NE(std::string::npos, Console(unit, {"t"}).find("PLC_PLUGIN"));
@@ -106,6 +112,22 @@ TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
     ASSERT_EQ(2168u, fresh.size());
     EXPECT_EQ(0u, zevtest::U16At(fresh, 2)) << "no commands";
     EXPECT_EQ(1u, zevtest::U16At(fresh, 4)) << "the function switch kept";
+    int iStatus = 0;
+    EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
+}
+
+/* The logic applies for its relays once the system equipment exists: a
+ * stored command on the first alarm relay must not keep the system
+ * equipment (whose alarm relations hold that relay) from being created; the
+ * command then waits for the relay as it does when added at run time. */
+TEST(PlcUnitTest, AStoredCommandOnAnAlarmRelayLeavesTheSystemEquipmentInPlace)
+{
+    UnitRun unit(100);
+    unit.WriteFile("/home/sys_cfg/plc_cfg.ivra", StoredLogic({Record(4, 1, 4, 1, 0xBF00, 0, 0)}));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2305"}, "[Result] : 0\n")) << Console(unit, {"v", "8001,1,2305"});
+    EXPECT_EQ(std::string::npos, unit.RunLog().find("EQ_SYS: Init AlmCfg err")) << unit.RunLog();
     int iStatus = 0;
     EXPECT_FALSE(unit.WaitForExit(&iStatus, 100)) << "the unit still runs";
 }

@@ -94,9 +94,11 @@ void BM_ModbusMasterRoundTrip(benchmark::State &state)
         state.SkipWithError("the Modbus port could not start");
         return;
     }
-    std::string self = __FILE__;
-    zevtest::Child slave({"/usr/bin/python3", self.substr(0, self.rfind('/')) + "/modbus_slave_peer.py",
-                          g_strRoot + "/sim/tty/ttyS5"});
+    /* the tests' pymodbus slave: unit 1, holding registers 0..9 holding 10..19 */
+    const std::string self = __FILE__;
+    const std::string script = self.substr(0, self.rfind("/port_manager/")) + "/platform/testing/modbus_slave.py";
+    zevtest::Child slave({"/usr/bin/python3", script, g_strRoot + "/sim/tty/ttyS5",
+                          "{\"1\": {\"0\": [10, 11, 12, 13, 14, 15, 16, 17, 18, 19]}}"});
     if (slave.Line() != "ready") {
         state.SkipWithError("no pymodbus slave");
         return;

@@ -18,6 +18,7 @@
 #include "board_fixture.h"
 #include "child_process.h"
 #include "drv_uart.h"
+#include "modbus_slave.h"
 #include "ivra_port.h"
 #include "msg_manager.h"
 #include "port_modbus_rtu.h"
@@ -30,12 +31,6 @@ using Bytes = std::vector<u8>;
 constexpr u16 kUser = 31;       /* the requesting or registered module */
 constexpr u16 kMaster = 19;     /* CC05, own address 0 */
 constexpr u16 kSlave = 45;      /* CC01, own address 33 */
-
-std::string Here()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/'));
-}
 
 void IdleTask(u32, u32, u32, u32)
 {
@@ -237,8 +232,13 @@ Bytes Request(u16 u16Timeout, const Bytes &frame)
 
 TEST_F(ModbusPortTest, MasterRoleAgainstAPymodbusSlave)
 {
-    zevtest::Child slave({"/usr/bin/python3", Here() + "/modbus_slave_peer.py", zevtest::HostPath("/sim/tty/ttyS5")});
-    ASSERT_EQ("ready", slave.Line());
+    /* unit 1, holding registers 0..9 holding 10..19 */
+    zevtest::ModbusSlave::RegMap regs;
+    for (u16 i = 0; i < 10; i++) {
+        regs[1][i] = static_cast<u16>(10 + i);
+    }
+    zevtest::ModbusSlave slave;
+    ASSERT_TRUE(slave.Start(zevtest::HostPath("/sim/tty/ttyS5"), regs));
     /* the slave opens its line a little after it says ready */
     Msg a;
     for (int i = 0; i < 20; i++) {
@@ -252,6 +252,7 @@ TEST_F(ModbusPortTest, MasterRoleAgainstAPymodbusSlave)
     ASSERT_EQ(IVRA_MSG_PORT_MB_QUERY, a.u16Type);
     ASSERT_EQ(17u, a.payload.size()) << "payload length n + 10 for the 7 bytes received";
     EXPECT_EQ((Bytes{0x11, 0x22, 0x33, 0x44, 0, 7, 1, 3, 4, 0, 10, 0, 11}), Bytes(a.payload.begin(), a.payload.begin() + 13));
+    EXPECT_TRUE(slave.WaitFrame(zevtest::ModbusSlave::Hex("01 03 00 00 00 02 C4 0B"))) << "the frame on the line, with its CRC";
 
     /* an exception answer: registers beyond the slave's block */
     Post(kMaster, IVRA_MSG_PORT_MB_QUERY, Request(5, Query(1, 3, 50, 2)));
@@ -278,6 +279,8 @@ TEST_F(ModbusPortTest, MasterRoleAgainstAPymodbusSlave)
     ASSERT_GE(a.payload.size(), 12u);
     EXPECT_EQ(0, a.payload[4]);
     EXPECT_EQ((Bytes{1, 3, 2, 777 >> 8, 777 & 0xFF}), Bytes(a.payload.begin() + 6, a.payload.begin() + 11));
+    EXPECT_TRUE(slave.WaitWrite(1, 4, 777));
+    EXPECT_TRUE(slave.WaitFrame(zevtest::ModbusSlave::WithCrc({0, 6, 0, 4, 777 >> 8, 777 & 0xFF})));
     slave.Stop();
 }
 

@@ -140,3 +140,95 @@ const u8 *EquipTool_MsParseFrameHead(const u8 *pu8Payload, u16 u16PayloadLen, Ms
            au8Shown[5], au8Shown[6], au8Shown[7]);
     return pu8;
 }
+
+namespace {
+
+/* Payload bytes 0-12: key, time-out and tag LE, then the frame without its CRC. */
+u8 *PutMbHead(const MbRequest &stReq, u8 *pu8)
+{
+    IVRA_PutU16LE(stReq.u16Key, &pu8);
+    IVRA_PutU16LE(stReq.u16Timeout, &pu8);
+    IVRA_PutU16LE(stReq.u16Tag, &pu8);
+    *pu8++ = stReq.u8FrameLen;
+    *pu8++ = stReq.u8Slave;
+    *pu8++ = stReq.u8Function;
+    IVRA_PutU16BE(stReq.u16Register, &pu8);
+    IVRA_PutU16BE(stReq.u16Count, &pu8);
+    return pu8;
+}
+
+u16 PostMb(MsgHead *pstMsg, u16 u16PortModule)
+{
+    pstMsg->u16DstModule = u16PortModule;
+    const u16 u16Ret = IVRA_MsgPost(u16PortModule, pstMsg, 1);
+    if (u16Ret != 0) {
+        IVRA_MsgFree(pstMsg);
+    }
+    return u16Ret;
+}
+
+}  // namespace
+
+u16 EquipTool_MbSendReq(const MbRequest *pstReq, u16 u16PortModule, u16 u16Sequence, u16 u16MsgType)
+{
+    if (pstReq == nullptr) {
+        return 1;
+    }
+    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16MsgType, u16Sequence, MB_TOOL_REQ_LEN);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    (void)PutMbHead(*pstReq, IVRA_MsgPayload(pstMsg));
+    return PostMb(pstMsg, u16PortModule);
+}
+
+u16 EquipTool_MbSendReqFields(MbRequest stReq, u16 u16PortModule, u16 u16Sequence, u16 u16MsgType)
+{
+    return EquipTool_MbSendReq(&stReq, u16PortModule, u16Sequence, u16MsgType);
+}
+
+u16 EquipTool_MbSendWriteMulti(MbRequest stReq, u16 u16PortModule, u16 u16Sequence, u16 u16MsgType,
+                               const u16 *pu16Values)
+{
+    const u32 u32Len = MB_TOOL_REQ_LEN + 1u + 2u * stReq.u16Count;
+    if (u32Len > 0xFFFFu || (stReq.u16Count != 0 && pu16Values == nullptr)) {
+        return 1;
+    }
+    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16MsgType, u16Sequence, static_cast<u16>(u32Len));
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *pu8 = PutMbHead(stReq, IVRA_MsgPayload(pstMsg));
+    *pu8++ = static_cast<u8>(2u * stReq.u16Count);
+    for (u16 i = 0; i < stReq.u16Count; ++i) {
+        IVRA_PutU16BE(pu16Values[i], &pu8);
+    }
+    return PostMb(pstMsg, u16PortModule);
+}
+
+u16 EquipTool_MbGetReplyHead(const u8 **ppu8Cursor, u16 u16PayloadLen, MbReplyHead *pstHead)
+{
+    memset(pstHead, 0, sizeof(*pstHead));
+    if (ppu8Cursor == nullptr || *ppu8Cursor == nullptr || u16PayloadLen < MB_TOOL_REPLY_HEAD) {
+        return 1;
+    }
+    const u8 *pu8 = *ppu8Cursor;
+    IVRA_GetU16LE(&pu8, &pstHead->u16Key);
+    IVRA_GetU16LE(&pu8, &pstHead->u16Tag);
+    pstHead->u8Result = *pu8++;
+    pstHead->u8Length = *pu8++;
+    pstHead->u8Slave = *pu8++;
+    pstHead->u8Function = *pu8++;
+    *ppu8Cursor = pu8;
+    return 0;
+}
+
+u16 EquipTool_MbReplyDataLen(const MbReplyHead *pstHead, u16 u16PayloadLen)
+{
+    if (pstHead == nullptr || u16PayloadLen < MB_TOOL_REPLY_HEAD || pstHead->u8Length < 2) {
+        return 0;
+    }
+    const u16 u16InFrame = static_cast<u16>(pstHead->u8Length - 2);
+    const u16 u16InPayload = static_cast<u16>(u16PayloadLen - MB_TOOL_REPLY_HEAD);
+    return (u16InFrame < u16InPayload) ? u16InFrame : u16InPayload;
+}

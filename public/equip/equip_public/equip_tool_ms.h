@@ -1,8 +1,11 @@
 /*
- * The master/slave helpers of the south device models: command-word
- * registrations (0x601), dropped addresses (0x602), frames and address
- * searches (0x603) to a master/slave port task, all from module 1, and the
- * head of a frame the port delivers. No state; callers run in "EQMTASK".
+ * The serial-line helpers of the south device models. Master/slave:
+ * command-word registrations (0x601), dropped addresses (0x602), frames and
+ * address searches (0x603) to a master/slave port task, and the head of a
+ * frame the port delivers. Modbus: 13-byte requests and write-multiple
+ * requests to a Modbus port task (0x608 while discovering, 0x609 from
+ * running equipment) and the head of the port's answer. Every message goes
+ * out from module 1. No state; callers run in "EQMTASK".
  */
 #ifndef EQUIP_TOOL_MS_H
 #define EQUIP_TOOL_MS_H
@@ -40,5 +43,48 @@ u16 EquipTool_MsSearchAddr(u8 u8Address, u8 u8PortModule);
 /* The head of a delivered frame and its first data byte; null when the payload
  * is shorter than the head. At most the data present is logged. */
 const u8 *EquipTool_MsParseFrameHead(const u8 *pu8Payload, u16 u16PayloadLen, MsRecvFrameHead *pstHead);
+
+/* A Modbus request as the models build it; the port's answer echoes key and tag. */
+typedef struct {
+    u16 u16Register;    /* first register */
+    u16 u16Count;       /* registers; for function 6 the value to write */
+    u16 u16Key;         /* equipment type while discovering, equipment id otherwise */
+    u16 u16Timeout;     /* 100 ms units, 0 the port's default */
+    u16 u16Tag;
+    u8 u8FrameLen;      /* frame length from the slave address on: 6 for read and single write */
+    u8 u8Slave;
+    u8 u8Function;      /* 3, 6 or 16 */
+} MbRequest;
+
+/* The head of a Modbus port's answer: key and tag as echoed, the port's result
+ * (0 answered, 2 queue full, 3 no answer, 4 checksum, 6 function, 7 exception),
+ * the answer frame's length and its first two bytes. */
+typedef struct {
+    u16 u16Key;
+    u16 u16Tag;
+    u8 u8Result;
+    u8 u8Length;
+    u8 u8Slave;
+    u8 u8Function;
+} MbReplyHead;
+
+#define MB_TOOL_REQ_LEN     13u
+#define MB_TOOL_REPLY_HEAD  8u
+#define MB_RESULT_OK        0u
+#define MB_RESULT_TIMEOUT   3u
+
+/* Every sender: 0 posted, 1 without memory, else the post error. */
+u16 EquipTool_MbSendReq(const MbRequest *pstReq, u16 u16PortModule, u16 u16Sequence, u16 u16MsgType);
+u16 EquipTool_MbSendReqFields(MbRequest stReq, u16 u16PortModule, u16 u16Sequence, u16 u16MsgType);
+/* Register, count, byte count (2 x count) and the count values, each big-endian;
+ * the request's frame length and function go out as the caller set them. */
+u16 EquipTool_MbSendWriteMulti(MbRequest stReq, u16 u16PortModule, u16 u16Sequence, u16 u16MsgType,
+                               const u16 *pu16Values);
+/* Reads the 8-byte head of an answer of u16PayloadLen bytes at *ppu8Cursor and
+ * leaves the cursor at the third byte of the answer frame. 0, or 1 (head zeroed,
+ * cursor unmoved) when the payload is shorter than the head. */
+u16 EquipTool_MbGetReplyHead(const u8 **ppu8Cursor, u16 u16PayloadLen, MbReplyHead *pstHead);
+/* Bytes of the answer frame after slave address and function that the payload holds. */
+u16 EquipTool_MbReplyDataLen(const MbReplyHead *pstHead, u16 u16PayloadLen);
 
 #endif

@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""A Modbus RTU slave (pymodbus) for the tests of the unit's Modbus devices.
+
+Usage: modbus_slave.py LINE MAP
+
+LINE is the host path of the peer end of a board serial line (9600 8N1).
+MAP is JSON: {"<unit id>": {"<first register>": value or [values ...]}}.
+Each unit answers its holding registers (functions 3, 6 and 16); a request
+that touches a register missing from its map gets an exception answer; a
+unit that is not in the map, or muted, does not answer.
+
+Printed, one line each (flushed): "ready" once the line is open;
+"frame <hex bytes>" for every request frame received (with its CRC);
+"write <unit> <register> <value>" for every register a request wrote;
+"ok <command>" after each command.
+
+Commands on stdin, one a line: "set <unit> <register> <value>" changes a
+register (adding it when missing); "mute <unit>" and "unmute <unit>" stop
+and resume a unit's answers. Runs until killed.
+"""
+import json
+import sys
+import threading
+
+from pymodbus.datastore import ModbusServerContext, ModbusSlaveContext, ModbusSparseDataBlock
+from pymodbus.framer.rtu_framer import ModbusRtuFramer
+from pymodbus.server import StartSerialServer
+
+_out_lock = threading.Lock()
+
+
+def say(text):
+    with _out_lock:
+        sys.stdout.write(text + "\n")
+        sys.stdout.flush()
+
+
+class RecordingFramer(ModbusRtuFramer):
+    """The RTU framer that prints every complete frame before it is decoded.
+    The server makes one when its line is open: the first says "ready"."""
+
+    opened = False
+
+    def __init__(self, decoder, client=None):
+        super().__init__(decoder, client)
+        if not RecordingFramer.opened:
+            RecordingFramer.opened = True
+            say("ready")
+
+    def _process(self, callback, error=False):
+        frame = self._buffer[: self._header["len"]]
+        say("frame " + " ".join(f"{b:02X}" for b in frame))
+        super()._process(callback, error)
+
+
+class RecordingSlave(ModbusSlaveContext):
+    """A unit's registers that prints what a request writes."""
+
+    def __init__(self, unit, block):
+        super().__init__(hr=block, zero_mode=True)
+        self.unit = unit
+
+    def setValues(self, fc_as_hex, address, values):  # noqa: N802 (pymodbus name)
+        super().setValues(fc_as_hex, address, values)
+        for i, value in enumerate(values):
+            say(f"write {self.unit} {address + i} {value}")
+
+
+def build(regmap):
+    slaves = {}
+    for unit_text, regs in regmap.items():
+        values = {}
+        for first_text, value in regs.items():
+            first = int(first_text, 0)
+            if isinstance(value, list):
+                for i, v in enumerate(value):
+                    values[first + i] = int(v)
+            else:
+                values[first] = int(value)
+        unit = int(unit_text, 0)
+        slaves[unit] = RecordingSlave(unit, ModbusSparseDataBlock(values))
+    return slaves
+
+
+def commands(context, slaves):
+    for line in sys.stdin:
+        words = line.split()
+        if not words:
+            continue
+        try:
+            unit = int(words[1], 0)
+            if words[0] == "set":
+                slaves[unit].store["h"].setValues(int(words[2], 0), [int(words[3], 0)])
+            elif words[0] == "mute":
+                if unit in context:
+                    del context[unit]
+            elif words[0] == "unmute":
+                context[unit] = slaves[unit]
+            else:
+                raise ValueError(words[0])
+            say("ok " + line.strip())
+        except (IndexError, KeyError, ValueError) as exc:
+            say(f"error {line.strip()} {exc}")
+
+
+def main():
+    slaves = build(json.loads(sys.argv[2]))
+    context = ModbusServerContext(slaves=dict(slaves), single=False)
+    threading.Thread(target=commands, args=(context, slaves), daemon=True).start()
+    StartSerialServer(context=context, framer=RecordingFramer, port=sys.argv[1], baudrate=9600, bytesize=8,
+                      parity="N", stopbits=1, broadcast_enable=True, ignore_missing_slaves=True)
+
+
+if __name__ == "__main__":
+    main()
