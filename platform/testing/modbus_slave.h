@@ -37,8 +37,9 @@ public:
     ModbusSlave(const ModbusSlave &) = delete;
     ModbusSlave &operator=(const ModbusSlave &) = delete;
 
-    /* Starts the slave on strLine (a host path, e.g. HostPath("/sim/tty/ttyS5"));
-     * true once its line is open. Records of an earlier run are kept. */
+    /* Starts the slave on strLine (a host path, e.g. HostPath("/sim/tty/ttyS5"),
+     * waited for while the board has not made it yet); true once its line is
+     * open. Records of an earlier run are kept. */
     bool Start(const std::string &strLine, const RegMap &regs);
     /* Ends the slave; the line goes silent. */
     void Stop();

@@ -274,6 +274,35 @@ TEST_F(AcFactoryTest, RemovesOneFlaggedInstancePerCall)
     EXPECT_EQ(0, m_pFactory->FoundAt(1));
 }
 
+TEST_F(AcFactoryTest, RemovalClosesTheInstancesEightyFourPerformanceItems)
+{
+    m_bDeleteRegistered = false;
+    ASSERT_EQ(0, Answer(Probe(), 0, {1, 3, 2, 0, 1}));
+    CIvraEquipmentBase *pEquip = nullptr;
+    ASSERT_EQ(0, m_pManager->GetEquipByTypeIndex(AC_AMMETER_TYPE, 1, &pEquip));
+    const u16 u16Id = pEquip->GetEquipId();
+    /* every item of every row holds a value */
+    for (const AmmeterPerfRow &row : g_astAcPerfRows) {
+        const PerfReport stKey = {u16Id, row.u16PerfId, row.u32PeriodMask};
+        const float fValue = 1.5f;
+        ASSERT_EQ(0, m_pPerf->ReportValue(&stKey, row.u8Kind, &fValue, row.u8Class));
+    }
+    auto items = [&] {
+        size_t n = 0;
+        for (const AmmeterPerfRow &row : g_astAcPerfRows) {
+            for (u8 u8Period = 0; u8Period < 32; ++u8Period) {
+                n += (m_pPerf->FindEntry(u16Id, row.u16PerfId, u8Period) != nullptr) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    ASSERT_EQ(84u, items()) << "16 rows of 4 periods, 4 rows of 5";
+    ASSERT_EQ(0, EquipSetU32(pEquip, AC_SIG_REMOVE, 1));
+    (void)m_pFactory->CreateEquip();
+    EXPECT_EQ(0, m_pManager->GetTypeEquipNum(AC_AMMETER_TYPE));
+    EXPECT_EQ(0u, items());
+}
+
 /* ---- the equipment ---- */
 
 TEST_F(AcAmmeterTest, PacingPauseThenABlockEvery26RunsInOrder)

@@ -181,6 +181,48 @@ TEST_F(DcAmmeterTest, FactoryTakesTheFirstMatchingRecord)
     EXPECT_EQ(u16Records, u16After) << "no record added";
 }
 
+TEST_F(DcAmmeterTest, RemovalClosesTheInstancesFiftyTwoPerformanceItems)
+{
+    m_bDeleteRegistered = false;
+    CModbusAmmeterFactory factory(DcAmmeter_FactoryCfg(), &kPort);
+    for (int i = 0; i < 100; ++i) {
+        (void)factory.CreateEquip();
+    }
+    const std::vector<MbSeen> probes = m_port.Take();
+    ASSERT_EQ(1u, probes.size());
+    ASSERT_EQ(0, modeltest::ModbusPortStub::Reply([&](const MsgHead *m) { return factory.OnDeviceMsg(m); }, probes[0], 0,
+                                                  {kAddr, 3, 2, 0, 0}));
+    CIvraEquipmentBase *pEquip = nullptr;
+    ASSERT_EQ(0, m_pManager->GetEquipByTypeIndex(DC_AMMETER_TYPE, 1, &pEquip));
+    const u16 u16Id = pEquip->GetEquipId();
+    for (const AmmeterPerfRow &row : g_astDcPerfRows) {
+        const PerfReport stKey = {u16Id, row.u16PerfId, row.u32PeriodMask};
+        const float fValue = 2.5f;
+        ASSERT_EQ(0, m_pPerf->ReportValue(&stKey, row.u8Kind, &fValue, row.u8Class));
+    }
+    auto items = [&] {
+        size_t n = 0;
+        for (const AmmeterPerfRow &row : g_astDcPerfRows) {
+            for (u8 u8Period = 0; u8Period < 32; ++u8Period) {
+                n += (m_pPerf->FindEntry(u16Id, row.u16PerfId, u8Period) != nullptr) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    ASSERT_EQ(52u, items()) << "8 rows of 4 periods, 4 rows of 5";
+    /* the delete setting: the removal flag 11 runs later, then the factory removes it */
+    const u32 u32Zero = 0;
+    ASSERT_EQ(0, pEquip->SetSig(u16Id, DC_SIG_DELETE, &u32Zero));
+    for (int i = 0; i < 11; ++i) {
+        (void)pEquip->Run();
+    }
+    EXPECT_EQ(1u, U32(pEquip, DC_SIG_REMOVE));
+    (void)factory.CreateEquip();
+    EXPECT_EQ(0, m_pManager->GetTypeEquipNum(DC_AMMETER_TYPE));
+    EXPECT_EQ(0u, items());
+    EXPECT_EQ(0, factory.FoundAt(0)) << "probed again";
+}
+
 /* ---- the equipment ---- */
 
 TEST_F(DcAmmeterTest, ChannelsAreSignedHundredths)
