@@ -97,6 +97,23 @@
  *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
  *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
  *   such frame's data in hex), "0x<item>" the last control value of an item.
+ *   can-ssu@canN:A         an SSU solar module at CAN address A on protocol 0x25,
+ *                          raw identifier layout:
+ *     hw [A - 1]           hardware address h:l (identity 6; slot 4h + l + 1)
+ *     sn [ZEVSSU + A as 6 digits]  serial characters 0-11 (identities 3, 4)
+ *     word [2024-11, number A]  identity word of identity 2 (bits 22-27 year - 2000,
+ *                          18-21 month, 0-17 number); rated [100] its u16 (half amperes)
+ *     volt [53.5] curr [10] pv [80] status [0]  output voltage and current, PV
+ *                          voltage (V) and status word
+ *     silent [none]        answers the first N queries, then none
+ *     rediscover [0]       asks for a rediscovery (protocol 0x1C, control 0x10)
+ *                          when it joins the bus
+ *   It answers an identity query (control 0x50, to 0 or its address) with
+ *   identities 6, 1, 2, 3, 4, 5, a read (0x40) with 0x175, 0x181, 0x178,
+ *   0x173 and 0x183, and a set (0x80) to its address with the same value id;
+ *   sets to 0 or its address are kept (0x132 1 switches it off: current 0,
+ *   status bit 9). Get: "reads", "on", "0x<id>" the last value set, "n<id>"
+ *   how often it was set.
  *   can-load@canN:A        the external load-current device at address A on
  *                          protocol 0x10, raw identifier layout:
  *     value [12.5]         the value it reports (a float)

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "devsim_liboard.h"
+#include "devsim_ssu.h"
 
 namespace devsim {
 
@@ -96,6 +97,18 @@ const KindDef kKinds[] = {
         {"cells",  [](int) { return std::string("3.25"); }},
         {"silent", [](int) { return std::string(""); }},
     }, true},
+    {"can-ssu",  true,  false, true, {
+        {"hw",     [](int a) { return Fmt("0x%04X", static_cast<unsigned>(a - 1) & 0xFFu); }},
+        {"sn",     [](int a) { return Fmt("ZEVSSU%06u", static_cast<unsigned>(a)); }},
+        {"word",   [](int a) { return Fmt("0x%08X", (24u << 22) | (11u << 18) | static_cast<unsigned>(a)); }},
+        {"rated",  [](int) { return Text("100"); }},
+        {"volt",   [](int) { return Text("53.5"); }},
+        {"curr",   [](int) { return Text("10"); }},
+        {"pv",     [](int) { return Text("80"); }},
+        {"status", [](int) { return Text("0"); }},
+        {"silent", [](int) { return Text(""); }},
+        {"rediscover", [](int) { return Text("0"); }},
+    }},
     {"can-load", true,  false, true, {
         {"value",  [](int) { return Text("12.5"); }},
         {"silent", [](int) { return Text(""); }},
@@ -1171,6 +1184,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "can-liboard") {
         return MakeCanLiBoard(desc);
+    }
+    if (desc.kind == "can-ssu") {
+        return MakeCanSsu(desc);
     }
     if (desc.kind == "can-load") {
         return std::unique_ptr<Device>(new CanLoad(desc));

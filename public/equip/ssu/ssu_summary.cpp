@@ -239,7 +239,10 @@ void CSsuSummary::CountModules()
     }
     (void)EquipSetU32(this, 0x1007, u32Count);
     if (u32Count > EquipGetU32(this, SSU_SUM_SET_EXPECTED, 0)) {
-        (void)EquipSetU32(this, SSU_SUM_SET_EXPECTED, u32Count);
+        /* as a request, so that the count reaches the instance file */
+        if (StartSetSigRequest(GetEquipId(), SSU_SUM_SET_EXPECTED, 4, &u32Count) != 0) {
+            (void)EquipSetU32(this, SSU_SUM_SET_EXPECTED, u32Count);
+        }
         const u32 u32On = 0;
         (void)StartSetSigRequest(GetEquipId(), 0x2001, 4, &u32On);
     }

@@ -1,7 +1,6 @@
 #include "tcu_factory.h"
 
 #include <new>
-#include <vector>
 
 #include "equip_sig_access.h"
 #include "ivra_alarm_mgr_base.h"
@@ -17,17 +16,28 @@ namespace {
 
 constexpr u16 kProbeEvery = 20;
 
-/* The units in instance order. */
-std::vector<CTcuMSImp *> Units(CIvraEquipManager *pManager)
+/* The units in instance order: one per MS address of the port at most. */
+constexpr u16 kMaxListed = 32;
+struct UnitList {
+    CTcuMSImp *ap[kMaxListed];
+    u16 u16Num;
+    CTcuMSImp **begin() { return ap; }
+    CTcuMSImp **end() { return ap + u16Num; }
+    size_t size() const { return u16Num; }
+    bool empty() const { return u16Num == 0; }
+    CTcuMSImp *operator[](size_t i) const { return ap[i]; }
+};
+
+UnitList Units(CIvraEquipManager *pManager)
 {
-    std::vector<CTcuMSImp *> out;
+    UnitList out = {{}, 0};
     const u16 u16Num = pManager->GetTypeEquipNum(IVRA_EQUIP_TYPE_TCU);
-    for (u16 i = 1; i <= u16Num; ++i) {
+    for (u16 i = 1; i <= u16Num && out.u16Num < kMaxListed; ++i) {
         CIvraEquipmentBase *pEquip = nullptr;
         if (pManager->GetEquipByTypeIndex(IVRA_EQUIP_TYPE_TCU, i, &pEquip) == 0) {
             CTcuMSImp *pUnit = dynamic_cast<CTcuMSImp *>(pEquip);
             if (pUnit != nullptr) {
-                out.push_back(pUnit);
+                out.ap[out.u16Num++] = pUnit;
             }
         }
     }
@@ -120,7 +130,7 @@ u16 CTcuEquipFactory::CreateEquip()
     if (m_u16Calls != 1 || pManager == nullptr) {
         return 0;
     }
-    const std::vector<CTcuMSImp *> units = Units(pManager);
+    UnitList units = Units(pManager);
     if (units.size() >= TCU_MAX_UNITS) {
         return 0;
     }
@@ -201,7 +211,7 @@ u16 CTcuEquipFactory::OnDeviceMsg(const MsgHead *pstMsg)
 
 u16 CTcuEquipFactory::SlotForNew(CIvraEquipManager *pManager, u8 u8Addr)
 {
-    const std::vector<CTcuMSImp *> units = Units(pManager);
+    UnitList units = Units(pManager);
     if (units.empty()) {
         return 0;
     }
@@ -223,7 +233,7 @@ u16 CTcuEquipFactory::SlotForNew(CIvraEquipManager *pManager, u8 u8Addr)
 
 void CTcuEquipFactory::SlotsAfterRemoval(CIvraEquipManager *pManager, u8 u8Addr)
 {
-    const std::vector<CTcuMSImp *> units = Units(pManager);
+    UnitList units = Units(pManager);
     if (units.size() == 1) {
         SetSlot(units[0], 0);
         return;
@@ -276,10 +286,10 @@ u16 CTcuEquipFactory::CreateUnit(CIvraEquipManager *pManager, const TcuCreateInf
         }
     }
     if (bSearched) {
-        const std::vector<CTcuMSImp *> before = Units(pManager);
-        std::vector<u16> slots;
-        for (CTcuMSImp *pUnit : before) {
-            slots.push_back(SlotOf(pUnit));
+        const UnitList before = Units(pManager);
+        u16 au16Slots[kMaxListed] = {};
+        for (size_t i = 0; i < before.size(); ++i) {
+            au16Slots[i] = SlotOf(before[i]);
         }
         const u16 u16Slot = SlotForNew(pManager, stCreate.u8Addr);
         EquipInfo stInfo = {};
@@ -311,7 +321,7 @@ u16 CTcuEquipFactory::CreateUnit(CIvraEquipManager *pManager, const TcuCreateInf
         /* a unit that was not created leaves the others' numbers as they were */
         if (u16Ret != 0) {
             for (size_t i = 0; i < before.size(); ++i) {
-                SetSlot(before[i], slots[i]);
+                SetSlot(before[i], au16Slots[i]);
             }
         }
     }

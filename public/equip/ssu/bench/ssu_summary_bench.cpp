@@ -1,7 +1,8 @@
 /*
- * CPU time of the SSU summary's once-a-second step over the largest port:
- * 125 modules of one CAN port with values set (one in ten in communication
- * failure), the summary's aggregation of the 9 rows and the available rated
+ * CPU time of the SSU summary's once-a-second step over the largest port
+ * the equipment manager can hold: as many modules as it has room for beside
+ * the summary (79 of its 80 instances; a port's slots would allow 125), with
+ * values set (one in ten in communication failure), the summary's aggregation of the 9 rows and the available rated
  * current, and its module count. Printed as aggregation steps per second and
  * the share of one core the step takes when it runs once a second (the
  * period measured).
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr u16 kModules = 125;
+constexpr u16 kModules = EQM_MAX_EQUIPS - 1;
 constexpr double kPeriodS = 1.0;
 const SsuPortCfg kPort = {IVRA_MODULE_PORT_CAN, SSU_MAX_SLOT, 1, 1};
 const SsuSysSigRef kSys = {0x8001, 1, 0x2101};
@@ -89,7 +90,7 @@ void BM_SsuSummaryAggregation(benchmark::State &state)
 {
     static Site s_site;
     if (!s_site.bOk) {
-        state.SkipWithError("no site: 125 modules and their summary could not be built");
+        state.SkipWithError("no site: the modules and their summary could not be built");
         return;
     }
     u64 u64Steps = 0;
@@ -104,6 +105,7 @@ void BM_SsuSummaryAggregation(benchmark::State &state)
     state.counters["steps_per_s"] = (dPerStep > 0.0) ? 1.0 / dPerStep : 0.0;
     state.counters["period_ms"] = kPeriodS * 1e3;
     state.counters["core_percent"] = dPerStep / kPeriodS * 100.0;
+    state.counters["modules"] = kModules;
 }
 BENCHMARK(BM_SsuSummaryAggregation)->Unit(benchmark::kMicrosecond);
 
