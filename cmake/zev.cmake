@@ -25,9 +25,11 @@ endif()
 
 # Test sources are compiled without optimisation in the sanitizer build: the
 # assertion macros make them the largest units of the tree, and at -O0 they
-# build about three times faster; the code under test keeps its -O1.
+# build about three times faster; the code under test keeps its -O1. They
+# keep AddressSanitizer but not the undefined-behaviour checks, which made
+# their compile about 1.6 times longer; the code under test keeps both.
 if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(ZEV_TEST_OPT -O0)
+  set(ZEV_TEST_OPT -O0 -fno-sanitize=undefined)
 else()
   set(ZEV_TEST_OPT)
 endif()
