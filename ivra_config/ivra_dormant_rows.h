@@ -4,12 +4,10 @@
 
 #include "bpl_sig_engine.h"
 
-#define IVRA_DORMANT_ROW_COUNT 44u
-
 /* kind 7 the group object, kind 8 a rectifier object; the order is the order
  * of the signal ids in the subscription requests.
  *   kind, local index, equipment type, signal */
-inline constexpr EmSigSubscribeRow g_astDormantRows[IVRA_DORMANT_ROW_COUNT] = {
+inline constexpr EmSigSubscribeRow g_astDormantRows[] = {
     {7,  0, 0x8051, 0x200C},
     {7,  1, 0x8051, 0x200D},
     {7,  2, 0x8051, 0x100D},
@@ -55,5 +53,6 @@ inline constexpr EmSigSubscribeRow g_astDormantRows[IVRA_DORMANT_ROW_COUNT] = {
     {8,  2, 0x8002, 0x2007},
     {8,  9, 0x8002, 0x1017},
 };
+#define IVRA_DORMANT_ROW_COUNT static_cast<u16>(sizeof(g_astDormantRows) / sizeof(g_astDormantRows[0]))
 
 #endif

@@ -150,6 +150,25 @@ TEST_F(DormantGroupTest, ATwentyMinuteTestRunAtMultipleThreeEndsItselfAndWritesZ
     EXPECT_EQ(PSUDOR_DAY_S * 1000u / 2000u, PsuDormant_DayCycles()) << "back to real days";
 }
 
+TEST_F(DormantGroupTest, ARotationAfterTheCirculationPeriodWakesTheDormantForItsHold)
+{
+    StandardSite({50, 50, 50, 50}, {1000, 4000, 3000, 2000});
+    AcceptanceSettings(20.0f);
+    Set(3, 0x200F, 1);            /* one day */
+    Set(3, 0x2032, 120);
+    Set(3, 0x2031, 3);            /* a day of 30 cycles; the hold of 3600 / 1440 = 2 cycles */
+    Cycle();
+    ASSERT_NE(0u, CyclesUntil(40, [this] { return Group()->HoldMode() == GRP_MODE_ROTATION; }));
+    EXPECT_EQ(1u, Group()->RotationCounter()) << "restarted, and counted at the end of the cycle";
+    const u32 u32Left = CyclesUntil(10, [this] { return Group()->HoldMode() == GRP_MODE_NORMAL; });
+    EXPECT_GE(u32Left, 1u);
+    EXPECT_LE(u32Left, 3u);
+    /* a rotation with a rectifier asleep wakes it */
+    ASSERT_NE(0u, CyclesUntil(40, [this] { return SleepingCount() >= 1; }));
+    ASSERT_NE(0u, CyclesUntil(40, [this] { return Group()->HoldMode() == GRP_MODE_ROTATION; }));
+    EXPECT_EQ(0u, SleepingCount());
+}
+
 TEST_F(DormantGroupTest, BatteryCheckThresholdsAndSettling)
 {
     StandardSite({50, 50}, {});
