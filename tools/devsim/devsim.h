@@ -57,6 +57,18 @@
  *   0xC829 switches it (data byte 2: 0 on) and is answered with 0x55 on or
  *   0xAA off; 0xC842 and 0xC844 are kept and answered with result 0.
  *   A stopped rectifier gives current and power 0.
+ *   msp-efuse@ttySn:A      an e-fuse board with ten loads at master/slave address
+ *                          A, command words 0xCBxx:
+ *     volt [53.5] curr [2] input voltage (V), current of each load that is on (A)
+ *     sn [ZEVEF + A as 6 digits]  the bar code of its label
+ *     silent [none]        answers the first N frames, then nothing at all
+ *   It answers the search 0xCB28, the configuration 0xCB30 (1 input, 10 loads),
+ *   0xCB31 (states: bit 0 off, mode 2), 0xCB36 (currents), 0xCB37 (voltage),
+ *   0xCB38 (no faults), acknowledges 0xCB5C, 0xCB5A and 0xCB42 by echoing their
+ *   first data byte, answers 0xCB43 with its signal id, switches loads on
+ *   0xCB41 (bit 0 of the action: off; target 0xAA all) and answers done, and
+ *   sends a one-block label. Get: "order" (the acknowledged command words in
+ *   order), "load<n>" ("on"/"off"), "0x<cmd>" the last data, "n<cmd>" counts.
  *   can-node@canN:A        a bus member taking part in the address allocation
  *                          with address A (moves within 1..8 when it yields):
  *     token [0x4E000000 + A] its identity token

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "devsim_liboard.h"
+#include "devsim_efuse.h"
 #include "devsim_ssu.h"
 
 namespace devsim {
@@ -68,6 +69,12 @@ const KindDef kKinds[] = {
         {"curr",   [](int) { return std::string("10"); }},
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
+    }},
+    {"msp-efuse", false, true,  true, {
+        {"volt",   [](int) { return Text("53.5"); }},
+        {"curr",   [](int) { return Text("2"); }},
+        {"sn",     [](int a) { return Fmt("ZEVEF%06u", static_cast<unsigned>(a)); }},
+        {"silent", [](int) { return Text(""); }},
     }},
     {"can-node", true,  false, true, {
         {"token",  [](int a) { return Fmt("0x%08X", 0x4E000000u + static_cast<unsigned>(a)); }},
@@ -1143,6 +1150,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "msp-rect") {
         return MakeMspRect(desc);
+    }
+    if (desc.kind == "msp-efuse") {
+        return MakeMspEfuse(desc);
     }
     if (desc.kind == "can-node") {
         return std::unique_ptr<Device>(new CanNode(desc));
