@@ -57,6 +57,16 @@
  *   0xC829 switches it (data byte 2: 0 on) and is answered with 0x55 on or
  *   0xAA off; 0xC842 and 0xC844 are kept and answered with result 0.
  *   A stopped rectifier gives current and power 0.
+ *   msp-tcu@ttySn:A        a temperature-control unit at master/slave address A,
+ *                          command words 0xCCxx:
+ *     type [0xF7]          its type byte (0xCC4E data 3: 0xF7 return air, 0xC6 exhaust)
+ *     temp [25] fan [2000] its temperature (degC, 0xCC20) and fan speeds (0xCC2D)
+ *     ver [2.07]           software version (0xCC02 data 3, 4)
+ *     silent [none]        answers the first N frames, then nothing at all
+ *   It answers the probe 0xCC02 and every command of the unit's poll list
+ *   (0xCC4E, 0xCC25, 0xCC62, 0xCC20, 0xCC2D, 0xCC26), the thresholds 0xCC28
+ *   and the reset 0xCC03 with result 0, and a one-block label. Get: "0x<cmd>"
+ *   the last data, "n<cmd>" how often it came.
  *   msp-efuse@ttySn:A      an e-fuse board with ten loads at master/slave address
  *                          A, command words 0xCBxx:
  *     volt [53.5] curr [2] input voltage (V), current of each load that is on (A)

@@ -16,6 +16,7 @@
 #include "devsim_liboard.h"
 #include "devsim_efuse.h"
 #include "devsim_ssu.h"
+#include "devsim_tcu.h"
 
 namespace devsim {
 
@@ -69,6 +70,13 @@ const KindDef kKinds[] = {
         {"curr",   [](int) { return std::string("10"); }},
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
+    }},
+    {"msp-tcu",  false, true,  true, {
+        {"type",   [](int) { return Text("0xF7"); }},
+        {"temp",   [](int) { return Text("25"); }},
+        {"fan",    [](int) { return Text("2000"); }},
+        {"ver",    [](int) { return Text("2.07"); }},
+        {"silent", [](int) { return Text(""); }},
     }},
     {"msp-efuse", false, true,  true, {
         {"volt",   [](int) { return Text("53.5"); }},
@@ -1150,6 +1158,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "msp-rect") {
         return MakeMspRect(desc);
+    }
+    if (desc.kind == "msp-tcu") {
+        return MakeMspTcu(desc);
     }
     if (desc.kind == "msp-efuse") {
         return MakeMspEfuse(desc);
