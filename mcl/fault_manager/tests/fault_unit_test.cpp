@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,20 +58,20 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
     }
     /* the error statistics are written every minute too: a slot of five counters for each master/slave
      * port (accepted, refused for a full queue, finished, delivered, lost in posting). On a board without
-     * equipment the factories' searches use two lines: the rectifier scan port 14's, the TCU and e-fuse
-     * probes port 18's; their requests are all taken, finished and answered (one may be under way when
-     * the file is written), none refused or lost; port 10 carries nothing */
+     * equipment only the factories' scans use lines: the rectifier factory's port 14 and the TCU and
+     * e-fuse factories' port 18; their requests are all taken, finished and answered (one may be under
+     * way when the file is written), none refused or lost */
     const std::string stats = m_unit.ReadFile(FAULT_ERR_STAT_FILE);
     std::multiset<std::string> lines;
-    std::map<unsigned, std::vector<unsigned>> scans;
+    std::vector<unsigned> scans[2];
     for (size_t uAt = 0, uEnd = 0; (uEnd = stats.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1) {
         const std::string line = stats.substr(uAt, uEnd + 1 - uAt);
-        unsigned uModule = 0;
         unsigned au[5] = {};
-        if (sscanf(line.c_str(), "ModleId=%u Num=5 %u %u %u %u %u", &uModule, &au[0], &au[1], &au[2], &au[3], &au[4]) ==
-                6 &&
+        unsigned uModule = 0;
+        if (sscanf(line.c_str(), "ModleId=%u Num=5 %u %u %u %u %u", &uModule, &au[0], &au[1], &au[2], &au[3],
+                   &au[4]) == 6 &&
             (uModule == 14 || uModule == 18)) {
-            scans[uModule].assign(au, au + 5);
+            scans[uModule == 18 ? 1 : 0].assign(au, au + 5);
             lines.insert("ModleId=" + std::to_string(uModule) + " Num=5 ...\n");
         } else {
             lines.insert(line);
@@ -82,9 +81,7 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
                                           "ModleId=18 Num=5 ...\n"}),
               lines)
         << stats;
-    for (unsigned uModule : {14u, 18u}) {
-        SCOPED_TRACE(uModule);
-        const std::vector<unsigned> &scan = scans[uModule];
+    for (const std::vector<unsigned> &scan : scans) {
         ASSERT_EQ(5u, scan.size()) << stats;
         EXPECT_GT(scan[0], 0u) << stats;
         EXPECT_EQ(0u, scan[1]) << stats;
