@@ -1,5 +1,6 @@
 /* The air conditioners in process: the factory's probes, creation and removal; the unit's writes and
  * polls against a scripted register map, decoding, loss and recovery, the label and its query. */
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -532,6 +533,48 @@ TEST_F(AirConTest, SettingsGoOutScaledAndARefusedWriteIsSentTwiceThenFails)
     const std::vector<std::string> answers = SetAnswers();
     ASSERT_EQ(1u, answers.size());
     EXPECT_EQ("07 20 00 00", answers[0].substr(answers[0].size() - 11)) << "0x2007 failed";
+}
+
+TEST_F(AirConTest, ARowFailingFourTimesIsLeftAndUnansweredPollsAreGivenUpAfterElevenSteps)
+{
+    FullMap();
+    m_regs.erase(0x1006);   /* row 1 answers an exception */
+    CAirConditioner *p = Create(21);
+    ASSERT_NE(nullptr, p);
+    Runs(p, 5 * 8);
+    std::vector<u16> rows;
+    for (const Request &r : SentOf(3)) {
+        rows.push_back(r.u16Register);
+    }
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ((std::vector<u16>{0x1000, 0x1006, 0x1006, 0x1006, 0x1006, 0x1008}),
+              std::vector<u16>(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), 6)))
+        << "four failed reads of the row, then the next row";
+    /* a silent device: each poll waits eleven steps, then the next goes out at once */
+    m_sent.clear();
+    m_bSilent = true;
+    Runs(p, 60);
+    const std::vector<Request> polls = SentOf(3);
+    ASSERT_GE(polls.size(), 3u);
+    for (size_t i = 1; i < polls.size(); ++i) {
+        EXPECT_EQ(16u, polls[i].u32Run - polls[i - 1].u32Run) << "four counting calls, then eleven waiting, then the poll";
+    }
+}
+
+TEST_F(AirConTest, AfterTwelveHundredRunsTheTwoTemperaturesAreWrittenAgain)
+{
+    FullMap();
+    CAirConditioner *p = Create(23);
+    ASSERT_NE(nullptr, p);
+    Runs(p, 1200);
+    std::vector<Request> writes = SentOf(6);
+    ASSERT_EQ(2u, writes.size()) << "the two at the start";
+    m_sent.clear();
+    Runs(p, 30);
+    writes = SentOf(6);
+    ASSERT_EQ(2u, writes.size());
+    EXPECT_EQ("17 06 00 0A 01 18", writes[0].Frame());
+    EXPECT_EQ("17 06 00 0E 01 F4", writes[1].Frame()) << "50.0 at address 23";
 }
 
 TEST_F(AirConTest, AConfirmedAddressChangeMovesLaterRequestsToTheNewAddress)

@@ -3,7 +3,7 @@
  * pinned on COM5 (CC05, ttyS5) and python3-pymodbus as the two units at
  * slaves 21 and 22 (22 refuses register 14), seen through the slave's frames and written registers,
  * the unit's label file, its equipment list and the debug console. Time
- * scale 2: the port's 300 ms time-outs stay well above the slave's answer.
+ * scale 1: the port's 300 ms time-outs stay well above the slave's answer on a loaded host.
  */
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace {
 
 using zevtest::ModbusSlave;
 
-constexpr unsigned kScale = 2;
+constexpr unsigned kScale = 1;
 const char kInfoList[] = "/home/sys_cfg/eqmg_equip_info.ivra";
 
 /* An entry of the port settings file: device, selected type, mode (1 by hand). */

@@ -2,7 +2,8 @@
  * The battery cell detectors end to end: sitectl on a fresh board with
  * Modbus pinned on COM5 (CC05, ttyS5) and python3-pymodbus as detectors at
  * slaves 112 and 113, seen through the slave's frames and written
- * registers, the unit's equipment list and the debug console. Time scale 2.
+ * registers, the unit's equipment list and the debug console. Time scale 1:
+ * the port's 300 ms time-outs stay well above the slave's answer on a loaded host.
  */
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ std::map<std::uint16_t, std::uint16_t> DetectorRegs(std::uint16_t u16FirstCell)
 
 class InquisitorUnit : public ::testing::Test {
 protected:
-    InquisitorUnit() : m_unit(2) {}
+    InquisitorUnit() : m_unit(1) {}
     void TearDown() override
     {
         m_slave.Stop();

@@ -187,8 +187,9 @@ TEST_F(MiniLiDevsim, ModulesAreFoundPolledAndWatched)
     EXPECT_GE(UnitFramesOf("C201", 29), 1u);
     /* 29 falls silent after 20 polls: declared failed on the eleventh silent second, polled on */
     ASSERT_TRUE(WaitFor([&] { return m_unit.RunLog().find("CommFail 29") != std::string::npos; }, 90000));
+    /* 20 answered, then 11 unanswered (the trace may lag the run log by a frame) */
+    ASSERT_TRUE(WaitFor([&] { return UnitFramesOf("C210", 29) >= 31; }, 30000));
     const size_t uAt = UnitFramesOf("C210", 29);
-    EXPECT_GE(uAt, 31u) << "20 answered, then 11 unanswered";
     ASSERT_TRUE(WaitFor([&] { return UnitFramesOf("C210", 29) >= uAt + 3; }, 30000));
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("CommFail 27"));
 }
