@@ -61,11 +61,7 @@ namespace {
 /* A console command of the debugging tool against the running unit. */
 std::string Console(const zevtest::UnitRun &unit, const std::vector<std::string> &words)
 {
-    std::vector<std::string> args = {"debugging", "ivra"};
-    args.insert(args.end(), words.begin(), words.end());
-    std::string output;
-    (void)unit.RunProgram(args, &output, 30000);
-    return output;
+    return unit.Answer(words);
 }
 
 /* Asks a console read until its output holds the text. */
