@@ -359,9 +359,17 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
                         60000));
     /* none more of the old limit: each start of communication before the change sent exactly nine */
     const std::string trace = Slurp(Trace());
-    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"));
-    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail5\n")), Count(trace, " CC02 U 05 C844 FFFFFFFF17A2"));
-    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail2\n")), Count(trace, " CC02 U 02 C844 FFFFFFFF0E2E")) << "30 A x 121";
+    std::string ratedLines;   /* shown with a failure: every rated-limit frame with its board time */
+    std::istringstream traceIn(trace);
+    for (std::string line; std::getline(traceIn, line);) {
+        ratedLines += (line.find(" C844 ") != std::string::npos) ? line + "\n" : "";
+    }
+    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"))
+        << ratedLines;
+    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail5\n")), Count(trace, " CC02 U 05 C844 FFFFFFFF17A2"))
+        << ratedLines;
+    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail2\n")), Count(trace, " CC02 U 02 C844 FFFFFFFF0E2E"))
+        << "30 A x 121\n" << ratedLines;
 }
 
 }  // namespace
