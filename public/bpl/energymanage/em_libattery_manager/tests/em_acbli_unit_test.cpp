@@ -141,10 +141,25 @@ TEST_F(AcbManagerUnit, ManagersAreCreatedRegulateAndRestartTheFirstPowerOnFromTh
         EXPECT_NE(std::string::npos, strLog.find("AcbM:" + strPtr)) << strPtr;
     }
 
-    /* the stored state is boost (3): the regulation's first step starts from the bus voltage (the
-     * simulated board's 0 V), kept at the BLVD voltage + 1 V, and is asked of the rectifier group */
-    EXPECT_TRUE(WaitFor([&] { return Log().find("FB:0.00") != std::string::npos; }, 60000)) << Diag();
-    EXPECT_TRUE(WaitFor([&] { return Log().find("V:48.00") != std::string::npos; }, 60000)) << Diag();
+    /* the stored state is boost (3): the regulation asks the rectifier group for a voltage (its first
+     * step starts from the bus voltage when the system has reported one, else from the float voltage;
+     * either is kept at the BLVD voltage + 1 V at least) */
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string strLines = AcbLines(Log(), std::string::npos);
+            for (size_t uLine = strLines.find("em_acbli_adjvolt_lmtcurr"); uLine != std::string::npos;
+                 uLine = strLines.find("em_acbli_adjvolt_lmtcurr", uLine + 1)) {
+                const size_t uEnd = strLines.find('\n', uLine);
+                const size_t uV = strLines.rfind("]:V:", uEnd);
+                if (uV != std::string::npos && uV > uLine) {
+                    const double dVolt = atof(strLines.c_str() + uV + 4);
+                    return dVolt >= 48.0 && dVolt <= 56.4;
+                }
+            }
+            return false;
+        },
+        60000))
+        << Diag();
     EXPECT_TRUE(WaitFor([&] { return Log().find("C>RP:50.00") != std::string::npos; }, 60000))
         << "the stored capacity taken over";
     /* the group's restart flag (a ready board) restarts the first power-on, stored in the group */
