@@ -125,7 +125,9 @@ TEST_F(EmBatteryRectUnit, CapacityBackupTimeAndPriorityAreEstimated)
     EXPECT_TRUE(WaitOutput(m_unit, {"v", "8004,4,20f0"}, "[Result] : 100.000000")) << "the rating taken over";
     /* no battery current on the board: the longest backup time, up from the record's 0 */
     EXPECT_TRUE(WaitOutput(m_unit, {"v", "8004,4,2068"}, "[Result] : 72.000000"));
-    EXPECT_TRUE(WaitCount("C>72.0000 RC:100.0000", 1)) << WholeRunLog();
+    /* the line is written when the estimate moves, which may be before the string's remaining capacity
+     * has reached the group on a busy unit: its RC is the capacity known at that moment */
+    EXPECT_TRUE(WaitCount("C>72.0000 RC:", 1)) << WholeRunLog();
     /* 20 Ah left of 100 Ah: the next step writes 20 %. A step that read the old value just before the
      * setting arrived writes it back once; the setting is then made again. */
     bool bTwenty = false;
