@@ -359,10 +359,11 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
                         60000));
     /* none more of the old limit: each start of communication before the change sent exactly nine */
     const std::string trace = Slurp(Trace());
-    std::string ratedLines;   /* shown with a failure: every rated-limit frame with its board time */
+    std::string ratedLines;   /* shown with a failure: every rated-limit and bad frame with its board time */
     std::istringstream traceIn(trace);
     for (std::string line; std::getline(traceIn, line);) {
-        ratedLines += (line.find(" C844 ") != std::string::npos) ? line + "\n" : "";
+        const bool bShown = line.find(" C844 ") != std::string::npos || line.find(" bad ") != std::string::npos;
+        ratedLines += bShown ? line + "\n" : "";
     }
     EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"))
         << ratedLines;
