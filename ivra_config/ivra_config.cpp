@@ -14,7 +14,7 @@
 #include "batt_equip_factory.h"
 #include "dc_ammeter_factory.h"
 #include "diesel_sp_factory.h"
-#include "diff_equip_factory.h"
+#include "diff_factory.h"
 #include "efuse_factory.h"
 #include "inquisitor_factory.h"
 #include "ivra_alarm_mgr_base.h"
@@ -30,6 +30,7 @@
 #include "em_object_creator.h"
 #include "em_plugin.h"
 #include "em_scheduler_manage.h"
+#include "ivra_dormant_rows.h"
 #include "ivra_em_rows.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_fault_files.h"
@@ -55,6 +56,7 @@
 #include "ivra_sys_type_diff.h"
 #include "ivra_sys_type_tables.h"
 #include "ivra_tc_plugin.h"
+#include "ivra_tc_rows.h"
 #include "ivra_time_mgr.h"
 #include "ivra_time_zones.h"
 #include "ivra_usr_mgr.h"
@@ -142,8 +144,8 @@ const EquipPortCfg kDcAmmeterPort = {IVRA_MODULE_PORT_MODBUS5, 20, 20};
 const InquisitorCfg kInquisitor = {IVRA_MODULE_PORT_MODBUS5, 112, 0};
 const u16 kAirConModule = IVRA_MODULE_PORT_MODBUS5;
 const EquipPortCfg kTcuPort = {IVRA_MODULE_PORT_MSP5, 0, 31};
-const SsuPortItem kSsuItem = {IVRA_MODULE_PORT_CAN, 8, 1, 1};
-const SsuSysSigCfg kSsuSys = {0x8001, 1, 0x2101};
+const SsuPortCfg kSsuItem = {IVRA_MODULE_PORT_CAN, 8, 1, 1};
+const SsuSysSigRef kSsuSys = {0x8001, 1, 0x2101};
 const AcbPortCfg kAcbPort = {IVRA_MODULE_PORT_CAN, 16};
 const AcbSysSigCfg kAcbSys = {0x8001, 0x2101, 0x2022, 0};
 const MiniLiBattPortCfg kMiniLiBattPort = {23, 30, IVRA_MODULE_PORT_MSP5};
@@ -193,7 +195,6 @@ const u8 kYdnTables[1] = {0};
 const u8 kYdnEquipList[1] = {0};
 const u8 kMsRecords[3] = {0, 0, 0};
 const u8 kSnmpRecord[1] = {0};
-const u8 kTcRecord[1] = {0};
 const u8 kFonts[2] = {0, 0};
 const u8 kLanguageTable[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 const u8 kCommonTexts[1] = {0};
@@ -649,7 +650,7 @@ u16 IVRA_WebInit(void)
     return 0;
 }
 
-u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, 0, nullptr); }
+u16 IVRA_PsuDormantManagerInit(void) { return PsuDormant_PluginInit(4, kDormantTypes, IVRA_DORMANT_ROW_COUNT, g_astDormantRows); }
 
 u16 IVRA_EnergyManagePluginInit(void)
 {
@@ -734,7 +735,7 @@ u16 IVRA_NtpPluginInit(void)
 u16 IVRA_TcPluginInit(void)
 {
     CTempCtlPlugin *pTc = IvraGetTempCtlPluginInstance();
-    return (pTc != nullptr) ? pTc->Init(kTcRecord) : 1;
+    return (pTc != nullptr) ? pTc->Init(&g_stTcPluginInitPara) : 1;
 }
 
 u16 IVRA_PlcInit(void)

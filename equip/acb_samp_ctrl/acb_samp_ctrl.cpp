@@ -42,14 +42,14 @@ const u32 kDefaultCoef[ACB_SAMP_COEF_NUM] = {0x3FAB4396, 0x3FAB4396, 0x3FE00000,
                                              0x3F800000, 0x3F800000, 0x3F800000, 0x402A1CAC, 0x40FED6A1, 0x41D3680A,
                                              0x4296095F, 0x451B3666};
 
-struct StartRow {
-    u16 u16Type;
-    u16 u16Sig;
-    u16 u16Target;
-    u16 u16DataType;
-};
-const StartRow kStartRows[] = {
-    {0x8004, 0x2032, 0x2041, 8}, {0x8004, 0x2033, 0x2040, 8}, {0x8004, 0x2100, 0x2042, 5}, {0x8004, 0x20DC, 0x2043, 5}};
+/* The start settings come from the lead-acid group's defaults of the system type. */
+constexpr u16 kStartType = 0x8004;
+constexpr u16 kStartShuntMv = 0x2032;
+constexpr u16 kStartShuntA = 0x2033;
+constexpr u16 kStartCurInputs = 0x2100;
+constexpr u16 kStartVoltPerCur = 0x20DC;
+constexpr u32 kBattVoltWord = 31;
+constexpr float kBattVoltPresent = 6.0f;
 
 /* The second filter stage and the counters shared by every instance. */
 struct Statics {
@@ -98,8 +98,18 @@ void SetTemp(CIvraEquipmentBase *pGroup, u16 u16Sig, float fValue)
 
 }  // namespace
 
-CAcbSampCtrl::CAcbSampCtrl(CIvraEquipmentBase *pGroup)
-    : m_pGroup(pGroup), m_afCommVolt{}, m_afInputVolt{}, m_astCurrent{}, m_sRelayHold(0), m_sRelayState(0),
+/* clang-format off */
+const AcbSampProfile g_stAcbSampProfile = {
+    0x2040, 0x2041, 0x2042, 0x2043, 0x2050, 0x1038, 0x1037,
+    0x1039, 0x103A, 0,
+    0x1040, 0x1041, 0x1184, 0x1181, false,
+    0, 0, 0, 0, 0,
+    "0 disivor!",
+};
+/* clang-format on */
+
+CAcbSampCtrl::CAcbSampCtrl(CIvraEquipmentBase *pGroup, const AcbSampProfile *pstProfile)
+    : m_pGroup(pGroup), m_pstProfile(pstProfile), m_afCommVolt{}, m_afInputVolt{}, m_astCurrent{}, m_sRelayHold(0), m_sRelayState(0),
       m_usPresenceTick(0), m_afCoef{}, m_aulReserved{}, m_aulAdcBlock{}, m_astCurrHist{}, m_ucTotalCnt(0),
       m_ucTotalIdx(0), m_afTotalHist{}, m_usRelayDebounce(0), m_ucPresenceStarted(0), m_usRelayTick(0)
 {
@@ -152,15 +162,19 @@ void CAcbSampCtrl::ImportStartSettings()
         LOG_ACB(IVRA_LOG_ERR, "!");
         return;
     }
-    for (const StartRow &row : kStartRows) {
+    const u16 au16Rows[4][2] = {{kStartShuntMv, m_pstProfile->u16ShuntMv},
+                                {kStartShuntA, m_pstProfile->u16ShuntA},
+                                {kStartCurInputs, m_pstProfile->u16CurInputs},
+                                {kStartVoltPerCur, m_pstProfile->u16VoltPerCur}};
+    for (const auto &row : au16Rows) {
         const void *pValue = nullptr;
-        if (pDefaults->GetDefaultSetValue(row.u16Type, row.u16Sig, &pValue) != 0 || pValue == nullptr) {
+        if (pDefaults->GetDefaultSetValue(kStartType, row[0], &pValue) != 0 || pValue == nullptr) {
             continue;
         }
         u32 u32Word = 0;
         memcpy(&u32Word, pValue, 4);
-        (void)EquipSetU32(m_pGroup, row.u16Target, u32Word);
-        LOG_ACB(IVRA_LOG_ERR, "%#x %#x", static_cast<unsigned>(row.u16Target), static_cast<unsigned>(u32Word));
+        (void)EquipSetU32(m_pGroup, row[1], u32Word);
+        LOG_ACB(IVRA_LOG_ERR, "%#x %#x", static_cast<unsigned>(row[1]), static_cast<unsigned>(u32Word));
     }
 }
 
@@ -169,16 +183,7 @@ void CAcbSampCtrl::Step()
     InputsInUse();
     if (++g_stS.u16SampleTick >= kEvery) {
         g_stS.u16SampleTick = 0;
-        SampleCommVolt();
-        for (u32 k = 0; k < ACB_SAMP_CUR_NUM; ++k) {
-            const u16 u16Ret = SampleCurrent(k);
-            if (u16Ret != 0) {
-                IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_DBG, "##### Return ERR [%d]", static_cast<int>(u16Ret));
-            }
-        }
-        SampleInputVolt();
-        SampleBattCurrent();
-        SampleTemperatures();
+        Sample();
     }
     if (++m_usPresenceTick >= kEvery) {
         m_usPresenceTick = 0;
@@ -191,15 +196,29 @@ void CAcbSampCtrl::Step()
     RelayHold();
 }
 
+void CAcbSampCtrl::Sample()
+{
+    SampleCommVolt();
+    for (u32 k = 0; k < ACB_SAMP_CUR_NUM; ++k) {
+        const u16 u16Ret = SampleCurrent(k);
+        if (u16Ret != 0) {
+            IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_DBG, "##### Return ERR [%d]", static_cast<int>(u16Ret));
+        }
+    }
+    SampleInputVolt();
+    SampleBattCurrent();
+    SampleTemperatures();
+}
+
 void CAcbSampCtrl::InputsInUse()
 {
-    u32 u32N = EquipGetU32(m_pGroup, 0x2042) * EquipGetU32(m_pGroup, 0x2043);
+    u32 u32N = EquipGetU32(m_pGroup, m_pstProfile->u16CurInputs) * EquipGetU32(m_pGroup, m_pstProfile->u16VoltPerCur);
     if (u32N > ACB_SAMP_VOLT_NUM) {
         u32N = ACB_SAMP_VOLT_NUM;
     }
-    (void)EquipSetU32(m_pGroup, 0x1038, u32N);
+    (void)EquipSetU32(m_pGroup, m_pstProfile->u16InUse, u32N);
     for (u32 i = u32N; i < ACB_SAMP_VOLT_NUM; ++i) {
-        (void)EquipSetU32(m_pGroup, static_cast<u16>(0x2050 + i), 0);
+        (void)EquipSetU32(m_pGroup, static_cast<u16>(m_pstProfile->u16VoltEnable + i), 0);
     }
 }
 
@@ -212,13 +231,25 @@ void CAcbSampCtrl::SampleCommVolt()
     const u32 u32Gnd = au32Block[51];
     const u32 u32Ref = au32Block[52];
     const float fD = m_afCoef[10] * static_cast<float>(u32Ref) - static_cast<float>(u32Gnd);
+    if (m_pstProfile->u16BattVolt != 0) {
+        if (std::fabs(fD) <= kEps) {
+            LOG_ACB(IVRA_LOG_ERR, "ACB Volt Sample Disivor is Zero! ");
+        } else {
+            const float fV = m_afCoef[15] * 21.408163f *
+                             static_cast<float>(SignedDiff(au32Block[kBattVoltWord], u32Gnd)) / fD / 1000.0f;
+            (void)EquipSetU32(m_pGroup, m_pstProfile->u16BattVolt, (fV > kBattVoltPresent) ? 1u : 0u);
+        }
+    }
     if (std::fabs(fD) <= kEps) {
-        LOG_ACB(IVRA_LOG_ERR, "0 disivor!");
+        LOG_ACB(IVRA_LOG_ERR, "%s", m_pstProfile->pszCommDivisorLog);
         return;
     }
     for (u32 i = 0; i < 2; ++i) {
         const float fV = m_afCoef[15] * 41.0f * static_cast<float>(SignedDiff(au32Block[49 + i], u32Gnd)) / fD / 1000.0f;
         m_afCommVolt[i] = fV;
+        if (m_pstProfile->u16CommVolt != 0) {
+            (void)EquipSetFloat(m_pGroup, static_cast<u16>(m_pstProfile->u16CommVolt + i), fV);
+        }
         const u8 u8High = (std::fabs(fV) > kCommLimit) ? 1 : 0;
         if (u8High != g_stS.au8CommHigh[i]) {
             g_stS.au8CommHigh[i] = u8High;
@@ -249,8 +280,8 @@ u16 CAcbSampCtrl::SampleCurrent(u32 u32Input)
         return 1;
     }
     const float fU = m_afCoef[u32Chan + 10] * static_cast<float>(SignedDiff(u32Raw, u32Gnd)) / fD;
-    const float fShuntMv = EquipGetFloat(m_pGroup, 0x2041);
-    const float fShuntA = EquipGetFloat(m_pGroup, 0x2040);
+    const float fShuntMv = EquipGetFloat(m_pGroup, m_pstProfile->u16ShuntMv);
+    const float fShuntA = EquipGetFloat(m_pGroup, m_pstProfile->u16ShuntA);
     if (std::fabs(fShuntMv) <= kEps) {
         LOG_ACB(IVRA_LOG_ERR, "Shunt Coef !");
         return 1;
@@ -272,8 +303,19 @@ u16 CAcbSampCtrl::SampleCurrent(u32 u32Input)
     const float fAvg = CalcAvgExceptMaxMin(stHist.afHistory, stHist.u8Count);
 
     /* second stage: a step follows at once, small drifts every 30 s */
+    const u16 u16Base = m_pstProfile->u16InputBase;
     float fF = m_astCurrent[u32Input].fFiltered;
-    if (std::fabs(fAvg - fF) > kStepLimit) {
+    bool bPrevValid = true;
+    if (u16Base != 0) {
+        const u32 u32Prev = EquipGetU32(m_pGroup, static_cast<u16>(u16Base + u32Input), kInvalid);
+        bPrevValid = u32Prev != kInvalid;
+        memcpy(&fF, &u32Prev, 4);
+        if (!bPrevValid) {
+            fF = 0.0f;
+        }
+    }
+    const float fRef = fF;
+    if (!bPrevValid || std::fabs(fAvg - fF) > kStepLimit) {
         fF = fAvg;
         g_stS.au8HoldStep[u32Input] = 0;
     } else {
@@ -284,13 +326,31 @@ u16 CAcbSampCtrl::SampleCurrent(u32 u32Input)
             fF = CalcAvgExceptMaxMin(stHold.afHistory, stHold.u8Count);
         }
     }
-    fF = DeadBand(fF, fF, fShuntA);
-    if (u32Input < EquipGetU32(m_pGroup, 0x2042)) {
-        m_astCurrent[u32Input] = AcbCurrentRec{fI, fAvg, fF};
-    } else {
-        m_astCurrent[u32Input] = AcbCurrentRec{0.0f, 0.0f, 0.0f};
+    fF = DeadBand(fF, (u16Base != 0) ? fRef : fF, fShuntA);
+    const bool bInUse = CurrentInUse(u32Input);
+    m_astCurrent[u32Input] = bInUse ? AcbCurrentRec{fI, fAvg, fF} : AcbCurrentRec{0.0f, 0.0f, 0.0f};
+    if (u16Base != 0) {
+        const u16 au16Sigs[3] = {static_cast<u16>(u16Base + 15 + u32Input), static_cast<u16>(u16Base + 6 + u32Input),
+                                 static_cast<u16>(u16Base + u32Input)};
+        const float afValues[3] = {fI, fAvg, fF};
+        for (u32 i = 0; i < 3; ++i) {
+            (void)(bInUse ? EquipSetFloat(m_pGroup, au16Sigs[i], afValues[i]) : m_pGroup->SetSigInvalid(au16Sigs[i]));
+        }
     }
     return 0;
+}
+
+bool CAcbSampCtrl::CurrentInUse(u32 u32Input)
+{
+    const u32 u32Inputs = EquipGetU32(m_pGroup, m_pstProfile->u16CurInputs);
+    if (m_pstProfile->u16Input1Use == 0) {
+        return u32Input < u32Inputs;
+    }
+    /* one input: the first when its use flag is set; more: each input below the count */
+    if (u32Inputs == 1) {
+        return u32Input == 0 && EquipGetU32(m_pGroup, m_pstProfile->u16Input1Use) != 0;
+    }
+    return u32Inputs >= 2 && u32Input < u32Inputs;
 }
 
 void CAcbSampCtrl::SampleInputVolt()
@@ -314,23 +374,37 @@ void CAcbSampCtrl::SampleInputVolt()
         return;
     }
     for (u32 i = 0; i < ACB_SAMP_VOLT_NUM; ++i) {
-        if (i < u32N && EquipGetU32(m_pGroup, static_cast<u16>(0x2050 + i)) != 0) {
+        if (i < u32N && EquipGetU32(m_pGroup, static_cast<u16>(m_pstProfile->u16VoltEnable + i)) != 0) {
             m_afInputVolt[i] = static_cast<float>(static_cast<double>(m_afCoef[15]) * 21.408163265306122 *
                                                   SignedDiff(au32Values[i], u32Gnd) / dD / 1000.0);
         } else {
             m_afInputVolt[i] = 0.0f;
+        }
+        if (m_pstProfile->u16InputVolt != 0) {
+            (void)EquipSetFloat(m_pGroup, static_cast<u16>(m_pstProfile->u16InputVolt + i), m_afInputVolt[i]);
         }
     }
 }
 
 void CAcbSampCtrl::SampleBattCurrent()
 {
-    const u32 u32Inputs = EquipGetU32(m_pGroup, 0x2042);
+    const u32 u32Inputs = EquipGetU32(m_pGroup, m_pstProfile->u16CurInputs);
+    const u16 u16Base = m_pstProfile->u16InputBase;
     float fS = 0.0f;
+    float fR = 0.0f;
+    u32 u32Counted = 0;
     for (u32 k = 0; k < ACB_SAMP_CUR_NUM && k < u32Inputs; ++k) {
+        if (u16Base != 0 && EquipGetU32(m_pGroup, static_cast<u16>(u16Base + k), kInvalid) == kInvalid) {
+            continue;   /* an input not in use */
+        }
         fS += m_astCurrent[k].fAverage;
+        fR += m_astCurrent[k].fRaw;
+        ++u32Counted;
     }
-    const float fP = EquipGetFloat(m_pGroup, 0x1039);
+    if (u16Base != 0 && u32Counted == 0) {
+        return;   /* no input measured: the battery current keeps its last value */
+    }
+    const float fP = EquipGetFloat(m_pGroup, m_pstProfile->u16BattCurr);
     float fOut = fS;
     if (std::fabs(fS - fP) <= kTotalLimit) {
         m_afTotalHist[m_ucTotalIdx] = fS;
@@ -338,14 +412,18 @@ void CAcbSampCtrl::SampleBattCurrent()
         if (m_ucTotalCnt < kTotalRing) {
             ++m_ucTotalCnt;
         }
-        fOut = DeadBand(CalcAvgExceptMaxMin(m_afTotalHist, m_ucTotalCnt), fP, EquipGetFloat(m_pGroup, 0x2040));
+        fOut = DeadBand(CalcAvgExceptMaxMin(m_afTotalHist, m_ucTotalCnt), fP,
+                        EquipGetFloat(m_pGroup, m_pstProfile->u16ShuntA));
     } else {
         m_ucTotalCnt = 0;
         m_ucTotalIdx = 0;
     }
-    u16 u16Ret = EquipSetFloat(m_pGroup, 0x1039, fOut);
+    u16 u16Ret = EquipSetFloat(m_pGroup, m_pstProfile->u16BattCurr, fOut);
     if (u16Ret == 0) {
-        u16Ret = EquipSetFloat(m_pGroup, 0x103A, fS);
+        u16Ret = EquipSetFloat(m_pGroup, m_pstProfile->u16BattCurrSum, fS);
+    }
+    if (u16Ret == 0 && m_pstProfile->u16BattCurrRaw != 0) {
+        u16Ret = EquipSetFloat(m_pGroup, m_pstProfile->u16BattCurrRaw, fR);
     }
     if (u16Ret != 0) {
         IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_DBG, "##### Return ERR [%d]", static_cast<int>(u16Ret));
@@ -359,31 +437,40 @@ void CAcbSampCtrl::SampleTemperatures()
     if (pMgr != nullptr) {
         (void)pMgr->GetEquipByTypeIndex(kSysType, 1, &pSys);
     }
+    CIvraEquipmentBase *pSource = m_pstProfile->bTempOwn ? m_pGroup : pSys;
     float fHigh = -9999.0f;
     float fLow = 9999.0f;
     float fT = 0.0f;
-    if (ValidTemp(pSys, 0x1184, &fT) && EquipGetU32(pSys, 0x2061) == 1) {
+    if (ValidTemp(pSource, m_pstProfile->u16Temp1, &fT) && EquipGetU32(pSys, 0x2061) == 1) {
         IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_INF, "T1 %f", static_cast<double>(fT));
         fHigh = fT;
         fLow = fT;
     }
-    if (ValidTemp(pSys, 0x1181, &fT) && EquipGetU32(pSys, 0x2060) == 1) {
+    if (ValidTemp(pSource, m_pstProfile->u16Temp2, &fT) && EquipGetU32(pSys, 0x2060) == 1) {
         IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_INF, "T2 %f", static_cast<double>(fT));
         fHigh = (fT > fHigh) ? fT : fHigh;
         fLow = (fT < fLow) ? fT : fLow;
     }
-    SetTemp(m_pGroup, 0x1040, fHigh);
-    SetTemp(m_pGroup, 0x1041, fLow);
+    SetTemp(m_pGroup, m_pstProfile->u16TempHigh, fHigh);
+    SetTemp(m_pGroup, m_pstProfile->u16TempLow, fLow);
+}
+
+bool CAcbSampCtrl::PresenceDue()
+{
+    if (m_ucPresenceStarted == 0 && g_stS.u8PresenceStart < kPresenceStart) {
+        ++g_stS.u8PresenceStart;
+        return false;
+    }
+    return true;
 }
 
 void CAcbSampCtrl::PresenceBits()
 {
-    if (m_ucPresenceStarted == 0 && g_stS.u8PresenceStart < kPresenceStart) {
-        ++g_stS.u8PresenceStart;
+    if (!PresenceDue()) {
         return;
     }
     const u32 u32Mode = EquipGetU32(m_pGroup, 0x2036);
-    u32 u32Bits = EquipGetU32(m_pGroup, 0x1037);
+    u32 u32Bits = EquipGetU32(m_pGroup, m_pstProfile->u16Presence);
     for (u32 i = 0; i < ACB_SAMP_VOLT_NUM; ++i) {
         const float fV = std::fabs(m_afInputVolt[i]);
         if (fV < 0.3f) {
@@ -392,17 +479,22 @@ void CAcbSampCtrl::PresenceBits()
             u32Bits |= 1u << i;
         }
     }
-    (void)EquipSetU32(m_pGroup, 0x1037, u32Bits);
+    (void)EquipSetU32(m_pGroup, m_pstProfile->u16Presence, u32Bits);
 }
 
 void CAcbSampCtrl::RelayControl()
 {
+    const u32 u32Mode = EquipGetU32(m_pGroup, 0x2036, kConnected);
+    const u32 u32State = EquipGetU32(m_pGroup, 0x2011);
+    RelayPulse(u32Mode != kConnected && u32State == 1);
+}
+
+void CAcbSampCtrl::RelayPulse(bool bDisconnect)
+{
     if (g_u32EtModeActive != 0) {
         return;
     }
-    const u32 u32Mode = EquipGetU32(m_pGroup, 0x2036, kConnected);
-    const u32 u32State = EquipGetU32(m_pGroup, 0x2011);
-    if (u32Mode != kConnected && u32State == 1) {
+    if (bDisconnect) {
         if (++m_usRelayDebounce < kRelayDebounce) {
             return;
         }

@@ -6,8 +6,11 @@
  * equipment, and the connect (relay 8) and disconnect (relay 9) outputs.
  *
  * Owned by the lithium battery group (type 0x8018): the group runs Start
- * once in its Init and Step every 100 ms. Equipment-manager task only; the
- * second filter stage and a few counters are process-wide (one group).
+ * once in its Init and Step every 100 ms. The mini lithium-battery group
+ * (0x9014) runs the same algorithms on its own signals through a profile of
+ * signal ids and calls the once-a-second parts on its own schedule.
+ * Equipment-manager task only; the second filter stage and a few counters
+ * are process-wide (one battery group exists at a time).
  */
 #ifndef ACB_SAMP_CTRL_H
 #define ACB_SAMP_CTRL_H
@@ -38,15 +41,56 @@ struct AcbCurrHist {
     float afHistory[5];
 };
 
+/* The group signals the sampler reads and writes; 0 where a group has none. */
+struct AcbSampProfile {
+    u16 u16ShuntA;        /* shunt rated current, A */
+    u16 u16ShuntMv;       /* shunt rated voltage, mV */
+    u16 u16CurInputs;     /* number of current inputs */
+    u16 u16VoltPerCur;    /* voltage inputs per current input */
+    u16 u16VoltEnable;    /* first of the twelve voltage-input enables */
+    u16 u16InUse;         /* voltage inputs in use */
+    u16 u16Presence;      /* presence bits */
+    u16 u16BattCurr;      /* filtered battery current */
+    u16 u16BattCurrSum;   /* sum of the averages */
+    u16 u16BattCurrRaw;   /* sum of the raw currents */
+    u16 u16TempHigh;
+    u16 u16TempLow;
+    u16 u16Temp1;         /* temperature 1 and 2: the system's, or the group's own (bTempOwn) */
+    u16 u16Temp2;
+    bool bTempOwn;
+    u16 u16CommVolt;      /* the two common-mode voltages */
+    u16 u16BattVolt;      /* battery voltage present (ADC word 31) */
+    u16 u16InputVolt;     /* first of the twelve voltage-input values */
+    /* first of the six filtered currents; the averages follow at +6 and the
+     * raw currents at +15. With these the previous filtered value is the
+     * signal, and the results are stored as signals (invalid when unused). */
+    u16 u16InputBase;
+    u16 u16Input1Use;     /* with one current input: input 1 in use */
+    const char *pszCommDivisorLog;
+};
+extern const AcbSampProfile g_stAcbSampProfile;
+
 class CAcbSampCtrl {
 public:
-    explicit CAcbSampCtrl(CIvraEquipmentBase *pGroup);
+    explicit CAcbSampCtrl(CIvraEquipmentBase *pGroup, const AcbSampProfile *pstProfile = &g_stAcbSampProfile);
     virtual ~CAcbSampCtrl() = default;
 
     /* Loads the calibration, then the start settings of the system type. */
     void Start();
     /* One 100 ms step. */
     void Step();
+
+    /* The parts of a step, for a group that keeps its own schedule. */
+    void InputsInUse();
+    /* Once a second: common-mode voltages, currents, voltage inputs, battery current, temperatures. */
+    void Sample();
+    /* The presence start delay: false during the first 60 checks unless started at once. */
+    bool PresenceDue();
+    void StartPresenceNow() { m_ucPresenceStarted = 1; }
+    /* Once a second: a disconnect request (debounced 3 s) or the connect pulse. */
+    void RelayPulse(bool bDisconnect);
+    void RelayHold();
+    s16 RelayState() const { return m_sRelayState; }
 
     const float *Coefficients() const { return m_afCoef; }
     const AcbCurrentRec &Current(u32 u32Input) const { return m_astCurrent[u32Input]; }
@@ -61,17 +105,17 @@ public:
 private:
     void LoadCoefficients();
     void ImportStartSettings();
-    void InputsInUse();
     void SampleCommVolt();
     u16 SampleCurrent(u32 u32Input);
+    bool CurrentInUse(u32 u32Input);
     void SampleInputVolt();
     void SampleBattCurrent();
     void SampleTemperatures();
     void PresenceBits();
     void RelayControl();
-    void RelayHold();
 
     CIvraEquipmentBase *m_pGroup;
+    const AcbSampProfile *m_pstProfile;
     float m_afCommVolt[2];
     float m_afInputVolt[ACB_SAMP_VOLT_NUM];
     AcbCurrentRec m_astCurrent[ACB_SAMP_CUR_NUM];

@@ -163,8 +163,9 @@ TEST_F(ProductWrappersTest, EquipManagerInitRegistersTheRelaysAndTheFactoriesInO
     ASSERT_EQ(0, IVRA_EquipManagerInit());
     EXPECT_EQ(IVRA_RELAY_ROWS, GetIoResource()->GetResourceCount(1));
     CIvraEquipManager *pManager = GetEquipManager();
-    /* the rectifiers twice: on CAN, then on the master/slave port; the lithium battery boards last */
-    const u16 au16FirstTypes[] = {0x8001, 0x8002, 0x8002, 0x8004, 0x8051, 0x800B, 0x800E, 0x8022, 0x8023, 0x8019};
+    /* the rectifiers twice: on CAN, then on the master/slave port; the lithium battery boards and the mini lithium battery last */
+    const u16 au16FirstTypes[] = {0x8001, 0x8002, 0x8002, 0x8004, 0x8051, 0x800A, 0x8010, 0x8014, 0x8009,
+                                  0x800B, 0x800E, 0x8033, 0x800F, 0x8022, 0x8023, 0x8012, 0x8019, 0x9014};
     ASSERT_EQ(sizeof(au16FirstTypes) / sizeof(au16FirstTypes[0]), pManager->GetFactoryNum());
     for (u16 i = 0; i < pManager->GetFactoryNum(); ++i) {
         u16 au16Types[8] = {0};

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <unistd.h>
+
 #include "child_process.h"
 #include "eventually.h"
 
@@ -46,6 +48,10 @@ ModbusSlave::~ModbusSlave()
 bool ModbusSlave::Start(const std::string &strLine, const RegMap &regs)
 {
     Stop();
+    /* the peer end appears when the board opens its line */
+    if (!Eventually([&] { return access(strLine.c_str(), F_OK) == 0; }, 60000, 10)) {
+        return false;
+    }
     m_pChild = std::make_unique<Child>(
         std::vector<std::string>{"/usr/bin/python3", Here() + "/modbus_slave.py", strLine, MapJson(regs)});
     if (m_pChild->Line(30000) != "ready") {

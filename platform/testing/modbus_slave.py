@@ -19,6 +19,7 @@ register (adding it when missing); "mute <unit>" and "unmute <unit>" stop
 and resume a unit's answers. Runs until killed.
 """
 import json
+import logging
 import sys
 import threading
 
@@ -104,6 +105,8 @@ def commands(context, slaves):
 
 
 def main():
+    # a muted unit is the test's intent, not an error worth a line
+    logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
     slaves = build(json.loads(sys.argv[2]))
     context = ModbusServerContext(slaves=dict(slaves), single=False)
     threading.Thread(target=commands, args=(context, slaves), daemon=True).start()

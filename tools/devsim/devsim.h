@@ -57,6 +57,40 @@
  *   0xC829 switches it (data byte 2: 0 on) and is answered with 0x55 on or
  *   0xAA off; 0xC842 and 0xC844 are kept and answered with result 0.
  *   A stopped rectifier gives current and power 0.
+ *   msp-minili@ttySn:A     a mini lithium battery module at master/slave address A
+ *                          (23..30), command words 0xC2xx:
+ *     volt [52.0] curr [0] module voltage (V) and current (A, negative discharging)
+ *     soc [80] state [0]   charge in per cent and the module's state byte
+ *     tmax [25] tmin [20]  highest and lowest temperature (degrees)
+ *     ver [1.00]           software version major.minor (0xC202 data 0, 1)
+ *     alarms [34 zeros]    the 17 alarm bytes of 0xC211 as hex digits: 0-2 faults,
+ *                          then minor and protection bytes in turn
+ *     announce [0]         1: an announcement 0xC201 before the first answer
+ *     silent [none]        answers the first N measurement polls, then nothing
+ *   It answers 0xC202, 0xC210 and 0xC211 with FF FF, result 0 and the values;
+ *   Get: "polls" (0xC210 frames), "frames", "n0x<command>".
+ *   msp-tcu@ttySn:A        a temperature-control unit at master/slave address A,
+ *                          command words 0xCCxx:
+ *     type [0xF7]          its type byte (0xCC4E data 3: 0xF7 return air, 0xC6 exhaust)
+ *     temp [25] fan [2000] its temperature (degC, 0xCC20) and fan speeds (0xCC2D)
+ *     ver [2.07]           software version (0xCC02 data 3, 4)
+ *     silent [none]        answers the first N frames, then nothing at all
+ *   It answers the probe 0xCC02 and every command of the unit's poll list
+ *   (0xCC4E, 0xCC25, 0xCC62, 0xCC20, 0xCC2D, 0xCC26), the thresholds 0xCC28
+ *   and the reset 0xCC03 with result 0, and a one-block label. Get: "0x<cmd>"
+ *   the last data, "n<cmd>" how often it came.
+ *   msp-efuse@ttySn:A      an e-fuse board with ten loads at master/slave address
+ *                          A, command words 0xCBxx:
+ *     volt [53.5] curr [2] input voltage (V), current of each load that is on (A)
+ *     sn [ZEVEF + A as 6 digits]  the bar code of its label
+ *     silent [none]        answers the first N frames, then nothing at all
+ *   It answers the search 0xCB28, the configuration 0xCB30 (1 input, 10 loads),
+ *   0xCB31 (states: bit 0 off, mode 2), 0xCB36 (currents), 0xCB37 (voltage),
+ *   0xCB38 (no faults), acknowledges 0xCB5C, 0xCB5A and 0xCB42 by echoing their
+ *   first data byte, answers 0xCB43 with its signal id, switches loads on
+ *   0xCB41 (bit 0 of the action: off; target 0xAA all) and answers done, and
+ *   sends a one-block label. Get: "order" (the acknowledged command words in
+ *   order), "load<n>" ("on"/"off"), "0x<cmd>" the last data, "n<cmd>" counts.
  *   can-node@canN:A        a bus member taking part in the address allocation
  *                          with address A (moves within 1..8 when it yields):
  *     token [0x4E000000 + A] its identity token
@@ -85,6 +119,23 @@
  *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
  *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
  *   such frame's data in hex), "0x<item>" the last control value of an item.
+ *   can-ssu@canN:A         an SSU solar module at CAN address A on protocol 0x25,
+ *                          raw identifier layout:
+ *     hw [A - 1]           hardware address h:l (identity 6; slot 4h + l + 1)
+ *     sn [ZEVSSU + A as 6 digits]  serial characters 0-11 (identities 3, 4)
+ *     word [2024-11, number A]  identity word of identity 2 (bits 22-27 year - 2000,
+ *                          18-21 month, 0-17 number); rated [100] its u16 (half amperes)
+ *     volt [53.5] curr [10] pv [80] status [0]  output voltage and current, PV
+ *                          voltage (V) and status word
+ *     silent [none]        answers the first N queries, then none
+ *     rediscover [0]       asks for a rediscovery (protocol 0x1C, control 0x10)
+ *                          when it joins the bus
+ *   It answers an identity query (control 0x50, to 0 or its address) with
+ *   identities 6, 1, 2, 3, 4, 5, a read (0x40) with 0x175, 0x181, 0x178,
+ *   0x173 and 0x183, and a set (0x80) to its address with the same value id;
+ *   sets to 0 or its address are kept (0x132 1 switches it off: current 0,
+ *   status bit 9). Get: "reads", "on", "0x<id>" the last value set, "n<id>"
+ *   how often it was set.
  *   can-load@canN:A        the external load-current device at address A on
  *                          protocol 0x10, raw identifier layout:
  *     value [12.5]         the value it reports (a float)

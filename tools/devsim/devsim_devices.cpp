@@ -14,6 +14,9 @@
 #include <map>
 
 #include "devsim_liboard.h"
+#include "devsim_efuse.h"
+#include "devsim_ssu.h"
+#include "devsim_tcu.h"
 
 namespace devsim {
 
@@ -68,6 +71,31 @@ const KindDef kKinds[] = {
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
     }},
+    {"msp-minili", false, true, true, {
+        {"volt",     [](int) { return Text("52.0"); }},
+        {"curr",     [](int) { return Text("0"); }},
+        {"soc",      [](int) { return Text("80"); }},
+        {"state",    [](int) { return Text("0"); }},
+        {"tmax",     [](int) { return Text("25"); }},
+        {"tmin",     [](int) { return Text("20"); }},
+        {"ver",      [](int) { return Text("1.00"); }},
+        {"alarms",   [](int) { return Text("0000000000000000000000000000000000"); }},
+        {"announce", [](int) { return Text("0"); }},
+        {"silent",   [](int) { return Text(""); }},
+    }},
+    {"msp-tcu",  false, true,  true, {
+        {"type",   [](int) { return Text("0xF7"); }},
+        {"temp",   [](int) { return Text("25"); }},
+        {"fan",    [](int) { return Text("2000"); }},
+        {"ver",    [](int) { return Text("2.07"); }},
+        {"silent", [](int) { return Text(""); }},
+    }},
+    {"msp-efuse", false, true,  true, {
+        {"volt",   [](int) { return Text("53.5"); }},
+        {"curr",   [](int) { return Text("2"); }},
+        {"sn",     [](int a) { return Fmt("ZEVEF%06u", static_cast<unsigned>(a)); }},
+        {"silent", [](int) { return Text(""); }},
+    }},
     {"can-node", true,  false, true, {
         {"token",  [](int a) { return Fmt("0x%08X", 0x4E000000u + static_cast<unsigned>(a)); }},
         {"fixed",  [](int) { return std::string("0"); }},
@@ -84,6 +112,18 @@ const KindDef kKinds[] = {
         {"cells",  [](int) { return std::string("3.25"); }},
         {"silent", [](int) { return std::string(""); }},
     }, true},
+    {"can-ssu",  true,  false, true, {
+        {"hw",     [](int a) { return Fmt("0x%04X", static_cast<unsigned>(a - 1) & 0xFFu); }},
+        {"sn",     [](int a) { return Fmt("ZEVSSU%06u", static_cast<unsigned>(a)); }},
+        {"word",   [](int a) { return Fmt("0x%08X", (24u << 22) | (11u << 18) | static_cast<unsigned>(a)); }},
+        {"rated",  [](int) { return Text("100"); }},
+        {"volt",   [](int) { return Text("53.5"); }},
+        {"curr",   [](int) { return Text("10"); }},
+        {"pv",     [](int) { return Text("80"); }},
+        {"status", [](int) { return Text("0"); }},
+        {"silent", [](int) { return Text(""); }},
+        {"rediscover", [](int) { return Text("0"); }},
+    }},
     {"can-load", true,  false, true, {
         {"value",  [](int) { return Text("12.5"); }},
         {"silent", [](int) { return Text(""); }},
@@ -172,11 +212,21 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         if (key == "sn" || (key == "silent" && value.empty()) || (key == "class" && value == "none")) {
             return true;
         }
+        if (key == "alarms") {   /* 17 bytes as 34 hex digits */
+            const bool bHex = value.size() == 34 && value.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (!bHex && pError != nullptr) {
+                *pError = "bad value of alarms (34 hex digits): " + value;
+            }
+            return bHex;
+        }
         u32 u32Value = 0;
         double dValue = 0;
         bool bReal = key == "volt" || key == "curr" || key == "cells" || key == "value" || key == "ac" ||
-                     (key == "ver" && desc.kind == "msp-rect");
-        bool bGood = bReal ? ParseReal(value, &dValue) : ParseU32(value, &u32Value);
+                     (key == "ver" && (desc.kind == "msp-rect" || desc.kind == "msp-minili"));
+        /* a module's current and temperatures may be negative */
+        const bool bSigned = desc.kind == "msp-minili" && (key == "curr" || key == "tmax" || key == "tmin");
+        bool bGood = bSigned ? ParseSignedReal(value, &dValue)
+                             : (bReal ? ParseReal(value, &dValue) : ParseU32(value, &u32Value));
         /* a byte of a frame's head */
         if (bGood && !bReal && (key == "ver" || key == "cid1" || key == "cid2") && u32Value > 0xFF) {
             bGood = false;
@@ -1027,6 +1077,16 @@ bool ParseU32(const std::string &text, u32 *pValue)
     return true;
 }
 
+bool ParseSignedReal(const std::string &text, double *pValue)
+{
+    const bool bMinus = !text.empty() && text[0] == '-';
+    if (!ParseReal(bMinus ? text.substr(1) : text, pValue)) {
+        return false;
+    }
+    *pValue = bMinus ? -*pValue : *pValue;
+    return true;
+}
+
 bool ParseReal(const std::string &text, double *pValue)
 {
     if (text.empty() || text[0] == ' ') {
@@ -1131,11 +1191,23 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     if (desc.kind == "msp-rect") {
         return MakeMspRect(desc);
     }
+    if (desc.kind == "msp-minili") {
+        return MakeMspMiniLi(desc);
+    }
+    if (desc.kind == "msp-tcu") {
+        return MakeMspTcu(desc);
+    }
+    if (desc.kind == "msp-efuse") {
+        return MakeMspEfuse(desc);
+    }
     if (desc.kind == "can-node") {
         return std::unique_ptr<Device>(new CanNode(desc));
     }
     if (desc.kind == "can-liboard") {
         return MakeCanLiBoard(desc);
+    }
+    if (desc.kind == "can-ssu") {
+        return MakeCanSsu(desc);
     }
     if (desc.kind == "can-load") {
         return std::unique_ptr<Device>(new CanLoad(desc));

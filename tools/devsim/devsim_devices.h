@@ -55,6 +55,8 @@ protected:
 
 /* The master/slave rectifier (devsim_msp_rect.cpp). */
 std::unique_ptr<Device> MakeMspRect(const DeviceDesc &desc);
+/* The mini lithium battery module (devsim_msp_minili.cpp). */
+std::unique_ptr<Device> MakeMspMiniLi(const DeviceDesc &desc);
 
 /* The device of a parsed desc, or null with a reason. */
 std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError);
@@ -62,6 +64,8 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError);
 /* Key values: numbers in C notation (0x.. hex), decimals. */
 bool ParseU32(const std::string &text, u32 *pValue);
 bool ParseReal(const std::string &text, double *pValue);
+/* The same with a leading minus allowed. */
+bool ParseSignedReal(const std::string &text, double *pValue);
 
 }  // namespace devsim
 

@@ -63,9 +63,9 @@ protected:
         return state;
     }
     /* Waits until the timer holds the duty on both channels. */
-    bool WaitDuties(long lDuty)
+    bool WaitDuties(long lDuty, int iRounds = 1200)
     {
-        for (int i = 0; i < 1200; ++i) {
+        for (int i = 0; i < iRounds; ++i) {
             std::map<std::string, long> state = Pwm();
             if (state["duty0"] == lDuty && state["duty1"] == lDuty) {
                 return true;
@@ -85,20 +85,33 @@ protected:
         return output;
     }
 
+    /* Sets both ratios until both channels hold the duty: the temperature control may have set them
+     * once more in the step that was under way when it was switched off. */
+    bool SetRatios(const std::string &ratio, long lDuty)
+    {
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_NE(std::string::npos, Set("800c,22c,2003,0," + ratio).find("Set Sig Val OK!"));
+            EXPECT_NE(std::string::npos, Set("800c,22c,2004,0," + ratio).find("Set Sig Val OK!"));
+            if (WaitDuties(lDuty, 200)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     zevtest::UnitRun m_unit{100};
 };
 
 TEST_F(TcUnit, TheFanGroupWritesItsDutiesAndMeasuresTheCaptures)
 {
     Start();
-    /* open loop: the both-ratios setting goes to both channels unchanged, 50 % of 250 */
+    /* this test drives the fan group itself: the temperature control is switched off */
+    EXPECT_NE(std::string::npos, Set("8001,1,2047,0,0").find("Set Sig Val OK!"));
     /* open loop: each group's ratio goes to its channel unchanged, 50 % of 250 (the console sets a signal
      * directly: equipment id 0x22c) */
     EXPECT_NE(std::string::npos, Set("800c,22c,2005,0,1").find("Set Sig Val OK!"));
-    ASSERT_TRUE(WaitDuties(125)) << m_unit.ReadFile("/sim/dev/pwm");
-    EXPECT_NE(std::string::npos, Set("800c,22c,2003,0,80").find("Set Sig Val OK!"));
-    EXPECT_NE(std::string::npos, Set("800c,22c,2004,0,80").find("Set Sig Val OK!"));
-    ASSERT_TRUE(WaitDuties(200)) << m_unit.ReadFile("/sim/dev/pwm");
+    ASSERT_TRUE(SetRatios("50", 125)) << m_unit.ReadFile("/sim/dev/pwm");
+    ASSERT_TRUE(SetRatios("80", 200)) << m_unit.ReadFile("/sim/dev/pwm");
     /* the tachometers: 30 r/min per count (the duties no longer change, so the unit leaves the file alone) */
     std::map<std::string, long> state = Pwm();
     state["cap0"] = 100;

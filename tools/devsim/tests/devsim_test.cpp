@@ -269,6 +269,12 @@ TEST(DevsimDesc, Table)
         {"msp-rect@ttyS2", false, nullptr, nullptr, nullptr},
         {"msp-rect@ttyS2:3,class=some", false, nullptr, nullptr, nullptr},
         {"msp-rect@ttyS2:3,ver=x", false, nullptr, nullptr, nullptr},
+        {"msp-minili@0xCC05:27", true, "ttyS5:27", "volt", "52.0"},
+        {"msp-minili@CC05:23,tmin=-5,ver=2.05,announce=1,silent=10", true, "ttyS5:23", "tmin", "-5"},
+        {"msp-minili@CC05:24,alarms=0000010000000000000000000000000002", true, "ttyS5:24", "announce", "0"},
+        {"msp-minili@CC05:24,alarms=01", false, nullptr, nullptr, nullptr},
+        {"msp-minili@CC05:24,soc=x", false, nullptr, nullptr, nullptr},
+        {"msp-minili@can0:24", false, nullptr, nullptr, nullptr},
         {"can-load@can0:25", true, "can0:25", "value", "12.5"},
         {"can-load@can0:25,value=3.25,silent=2", true, "can0:25", "silent", "2"},
         {"msp-master@CC01:3", true, "ttyS1:3", "period", "100"},
@@ -807,6 +813,37 @@ TEST_F(DevsimLineTest, MasterSlaveRectifierAnswersTheScanAndThePollsAndKeepsWhat
     EXPECT_EQ((Bytes{0x73}), Ask(master, 4, 0xC823, {0xFF, 0xFF}));
     EXPECT_TRUE(sim.WaitTrace("CC02 U 03 C842 FFFF14E617D4", 0, 1000));
     EXPECT_TRUE(sim.WaitTrace("CC02 D 03 C845 FFFF0002", 0, 1000));
+}
+
+TEST_F(DevsimLineTest, MiniLithiumModuleAnswersItsVersionMeasurementsAndAlarms)
+{
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("msp-minili@CC05:27,volt=51.5,curr=-10,soc=64,state=2,tmax=31,tmin=-3,ver=2.05,"
+                        "alarms=0100000200000000000000000000000003",
+                        &error))
+        << error;
+    ASSERT_TRUE(sim.Add("msp-minili@ttyS5:28,silent=1", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    Master master("/dev/ttyS5");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Bytes a = Ask(master, 27, 0xC202, {0xFF, 0xFF});
+    EXPECT_EQ((Bytes{27, 0x00, 0x07, 0xC2, 0x02, 0xFF, 0xFF, 0x00, 2, 5}), Bytes(a.begin(), a.end() - 1));
+    a = Ask(master, 27, 0xC210, {0xFF, 0xFF});
+    /* 51.5 = 0x424E0000, -10 = 0xC1200000, -3 and 31 as s16 */
+    EXPECT_EQ((Bytes{27, 0x00, 0x13, 0xC2, 0x10, 0xFF, 0xFF, 0x00, 2, 0x42, 0x4E, 0x00, 0x00, 0xC1, 0x20, 0x00, 0x00,
+                     64, 0xFF, 0xFD, 0x00, 31}),
+              Bytes(a.begin(), a.end() - 1));
+    a = Ask(master, 27, 0xC211, {0xFF, 0xFF});
+    ASSERT_EQ(5u + 3u + 17u + 1u, a.size());
+    EXPECT_EQ(1, a[8]);
+    EXPECT_EQ(2, a[11]);
+    EXPECT_EQ(3, a[24]);
+    EXPECT_EQ("1", sim.Get("ttyS5:27", "polls"));
+    /* one measurement answered, then silence */
+    EXPECT_EQ(23u, Ask(master, 28, 0xC210, {0xFF, 0xFF}).size());
+    EXPECT_EQ((Bytes{0x73}), Ask(master, 28, 0xC210, {0xFF, 0xFF}));
+    EXPECT_TRUE(sim.WaitTrace("CC05 U 1B C210 FFFF", 0, 1000));
 }
 
 class DevsimProgramTest : public zevtest::BoardTest {

@@ -165,7 +165,7 @@ static u16 EmEnter(EmObjectCreator *pstCreator, u16 u16Kind, CEMDeviceInterface 
     if (u16Kind == EM_KIND_ACB_MODULE) {
         CEMAcbLiBattGroupManage *pGroup = EmAcbGroup(pstCreator);
         CEMAcbLiBattManage *pModule = dynamic_cast<CEMAcbLiBattManage *>(pManager);
-        return (pGroup != nullptr && pModule != nullptr) ? pGroup->RegisterModule(pModule) : 1;
+        return (pGroup != nullptr && pModule != nullptr) ? pGroup->RegAcbLiBatt(pModule) : 1;
     }
     if ((u16Kind == EM_KIND_MAINS || u16Kind == EM_KIND_DIESEL || EmIsBattery(u16Kind)) && pSupply != nullptr) {
         (void)EmCreator_AddSupply(pOwner, pSupply);
@@ -288,7 +288,7 @@ u16 EmCreator_DestroyManager(EmObjectCreator *pstCreator, const EmEquipKey *pstK
         CEMAcbLiBattManage *pModule = dynamic_cast<CEMAcbLiBattManage *>(pManager);
         CEMAcbLiBattGroupManage *pGroup = EmAcbGroup(pstCreator);
         if (pModule != nullptr && pGroup != nullptr) {
-            (void)pGroup->UnregisterModule(pModule);
+            (void)pGroup->UnRegAcbLi(pModule);
         }
     } else if (u16Kind != EM_KIND_RESERVED5) {
         EM_OC_LOG(IVRA_LOG_ERR, "! 0x%x", u16Kind);

@@ -336,7 +336,27 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
     ASSERT_TRUE(Set("8003,3,2003,1,120"));
     ASSERT_TRUE(WaitFor([&] { return !groupData("01", uRatedMark).empty() && groupData("01", uRatedMark).back() == "FFFF14E61770"; },
                         60000));
-    /* nine per start of communication (a loaded host may have cost one a start more) */
+    /* nine per start of communication (a loaded host may have cost one a start more); a
+     * rectifier that lost a round under load sends its last ones later */
+    struct Rated {
+        const char *pszFrame;
+        const char *pszFail;
+    };
+    const Rated kRated[] = {{" CC02 U 01 C844 FFFFFFFF17A2", "CommFail1\n"},
+                            {" CC02 U 05 C844 FFFFFFFF17A2", "CommFail5\n"},
+                            {" CC02 U 02 C844 FFFFFFFF0E2E", "CommFail2\n"}};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string trace = Slurp(Trace());
+            const std::string log = m_unit.RunLog();
+            for (const Rated &r : kRated) {
+                if (Count(trace, r.pszFrame) < 9u * (1 + Count(log, r.pszFail))) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        60000));
     const std::string trace = Slurp(Trace());
     const std::string log = m_unit.RunLog();
     EXPECT_EQ(9u * (1 + Count(log, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"));

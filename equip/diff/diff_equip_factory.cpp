@@ -1,2 +1,0 @@
-/* The system-type difference equipment models are not part of the unit yet: the factory creates nothing. */
-#include "diff_equip_factory.h"
