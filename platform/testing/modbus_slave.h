@@ -38,8 +38,10 @@ public:
     ModbusSlave &operator=(const ModbusSlave &) = delete;
 
     /* Starts the slave on strLine (a host path, e.g. HostPath("/sim/tty/ttyS5"),
-     * waited for while the board has not made it yet); true once its line is
-     * open. Records of an earlier run are kept. */
+     * waited for while the board has not made it yet; a link left by an
+     * earlier run of the unit names a gone pseudo-terminal: remove it before
+     * the unit starts again); true once its line is open. Records of an
+     * earlier run are kept. */
     bool Start(const std::string &strLine, const RegMap &regs);
     /* Ends the slave; the line goes silent. */
     void Stop();

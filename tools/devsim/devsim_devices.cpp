@@ -14,7 +14,9 @@
 #include <map>
 
 #include "devsim_liboard.h"
+#include "devsim_efuse.h"
 #include "devsim_ssu.h"
+#include "devsim_tcu.h"
 
 namespace devsim {
 
@@ -80,6 +82,19 @@ const KindDef kKinds[] = {
         {"alarms",   [](int) { return Text("0000000000000000000000000000000000"); }},
         {"announce", [](int) { return Text("0"); }},
         {"silent",   [](int) { return Text(""); }},
+    }},
+    {"msp-tcu",  false, true,  true, {
+        {"type",   [](int) { return Text("0xF7"); }},
+        {"temp",   [](int) { return Text("25"); }},
+        {"fan",    [](int) { return Text("2000"); }},
+        {"ver",    [](int) { return Text("2.07"); }},
+        {"silent", [](int) { return Text(""); }},
+    }},
+    {"msp-efuse", false, true,  true, {
+        {"volt",   [](int) { return Text("53.5"); }},
+        {"curr",   [](int) { return Text("2"); }},
+        {"sn",     [](int a) { return Fmt("ZEVEF%06u", static_cast<unsigned>(a)); }},
+        {"silent", [](int) { return Text(""); }},
     }},
     {"can-node", true,  false, true, {
         {"token",  [](int a) { return Fmt("0x%08X", 0x4E000000u + static_cast<unsigned>(a)); }},
@@ -1178,6 +1193,12 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "msp-minili") {
         return MakeMspMiniLi(desc);
+    }
+    if (desc.kind == "msp-tcu") {
+        return MakeMspTcu(desc);
+    }
+    if (desc.kind == "msp-efuse") {
+        return MakeMspEfuse(desc);
     }
     if (desc.kind == "can-node") {
         return std::unique_ptr<Device>(new CanNode(desc));

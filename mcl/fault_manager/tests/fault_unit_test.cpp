@@ -58,32 +58,38 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
     }
     /* the error statistics are written every minute too: a slot of five counters for each master/slave
      * port (accepted, refused for a full queue, finished, delivered, lost in posting). On a board without
-     * equipment only the rectifier factory's scan uses a line, port 14's: its requests are all taken,
-     * finished and answered (one may be under way when the file is written), none refused or lost */
+     * equipment only the factories' scans use lines: the rectifier factory's port 14 and the TCU and
+     * e-fuse factories' port 18; their requests are all taken, finished and answered (one may be under
+     * way when the file is written), none refused or lost */
     const std::string stats = m_unit.ReadFile(FAULT_ERR_STAT_FILE);
     std::multiset<std::string> lines;
-    std::vector<unsigned> scan;
+    std::vector<unsigned> scans[2];
     for (size_t uAt = 0, uEnd = 0; (uEnd = stats.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1) {
         const std::string line = stats.substr(uAt, uEnd + 1 - uAt);
         unsigned au[5] = {};
-        if (sscanf(line.c_str(), "ModleId=14 Num=5 %u %u %u %u %u", &au[0], &au[1], &au[2], &au[3], &au[4]) == 5) {
-            scan.assign(au, au + 5);
-            lines.insert("ModleId=14 Num=5 ...\n");
+        unsigned uModule = 0;
+        if (sscanf(line.c_str(), "ModleId=%u Num=5 %u %u %u %u %u", &uModule, &au[0], &au[1], &au[2], &au[3],
+                   &au[4]) == 6 &&
+            (uModule == 14 || uModule == 18)) {
+            scans[uModule == 18 ? 1 : 0].assign(au, au + 5);
+            lines.insert("ModleId=" + std::to_string(uModule) + " Num=5 ...\n");
         } else {
             lines.insert(line);
         }
     }
     EXPECT_EQ((std::multiset<std::string>{"ModleId=10 Num=5 0 0 0 0 0 \n", "ModleId=14 Num=5 ...\n",
-                                          "ModleId=18 Num=5 0 0 0 0 0 \n"}),
+                                          "ModleId=18 Num=5 ...\n"}),
               lines)
         << stats;
-    ASSERT_EQ(5u, scan.size()) << stats;
-    EXPECT_GT(scan[0], 0u) << stats;
-    EXPECT_EQ(0u, scan[1]) << stats;
-    EXPECT_EQ(0u, scan[4]) << stats;
-    EXPECT_LE(scan[3], scan[2]) << stats;
-    EXPECT_LE(scan[2], scan[0]) << stats;
-    EXPECT_LE(scan[0] - scan[3], 2u) << stats;
+    for (const std::vector<unsigned> &scan : scans) {
+        ASSERT_EQ(5u, scan.size()) << stats;
+        EXPECT_GT(scan[0], 0u) << stats;
+        EXPECT_EQ(0u, scan[1]) << stats;
+        EXPECT_EQ(0u, scan[4]) << stats;
+        EXPECT_LE(scan[3], scan[2]) << stats;
+        EXPECT_LE(scan[2], scan[0]) << stats;
+        EXPECT_LE(scan[0] - scan[3], 2u) << stats;
+    }
     EXPECT_EQ('\n', stats.empty() ? '\0' : stats.back()) << "nothing after the last slot";
 }
 

@@ -9,6 +9,8 @@
 #include "tc_aircon_manager.h"
 #include "tc_fan_manager.h"
 #include "tc_heater_manager.h"
+#include "board_time.h"
+#include "ivra_public.h"
 
 namespace {
 
@@ -348,6 +350,83 @@ TEST_F(FanRuns, ADoorAlarmInTheBandStopsTheFansItFindsStopped)
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(std::vector<SetReq>{}, RunAt(43)) << i;
     }
+}
+
+/* The board's local time fixed at a day and hour (time zone UTC). */
+void AtHour(u32 u32Day, u32 u32Hour)
+{
+    IVRA_SetLocalTimeMode(0);
+    IVRA_SetFixedTimeSeconds(1798761600u + u32Day * 86400u + u32Hour * 3600u);   /* 2027-01-01 */
+}
+
+class FanExpel : public TcDevices {
+protected:
+    void TearDown() override
+    {
+        IVRA_SetLocalTimeMode(1);
+        TcDevices::TearDown();
+    }
+    /* A fan group made now, past its start-up run, expel enabled, the indoor air cool. */
+    void Make(CFanManager &fan)
+    {
+        Basic(TC_BP_IN_TEMP, F(20));
+        TcDevices::Make(fan, 0x800C, kFanId, TC_KIND_FAN);
+        Put(fan, TC_FAN_EXPEL_ENABLE, 1);
+        Put(fan, TC_FAN_MAX_SPEED0, 6000);
+        Put(fan, TC_FAN_COUNT, 1);
+        for (int i = 0; i < 16; ++i) {
+            fan.Run();
+        }
+        ASSERT_EQ(2u, fan.GetState());
+        (void)Sets();
+    }
+};
+
+TEST_F(FanExpel, HourZeroExpelsForThirtyRunsAtHalfSpeed)
+{
+    AtHour(0, 22);
+    CFanManager fan;
+    Make(fan);
+    fan.Run();
+    EXPECT_EQ(0, fan.ExpelState()) << "same date, not hour 0";
+    AtHour(1, 0);
+    fan.Run();
+    ASSERT_EQ(2, fan.ExpelState());
+    EXPECT_EQ(3000u, fan.Channel(0).u32Target) << "half speed at once, no start delay";
+    (void)Sets();
+    /* 30 counted runs after the one that began it */
+    for (int i = 1; i < 30; ++i) {
+        fan.Run();
+        EXPECT_EQ(2, fan.ExpelState()) << i;
+    }
+    fan.Run();
+    EXPECT_EQ(3, fan.ExpelState()) << "the 30th";
+    EXPECT_NE(std::string::npos, RunLog().find("Stop All Fan, Reason: Expel Hi Over"));
+    fan.Run();
+    EXPECT_EQ(3, fan.ExpelState()) << "once in that hour";
+    AtHour(1, 1);
+    fan.Run();
+    EXPECT_EQ(0, fan.ExpelState());
+}
+
+TEST_F(FanExpel, AMissedHourZeroExpelsAtTheNextHourDivisibleByThree)
+{
+    AtHour(0, 10);
+    CFanManager fan;
+    Make(fan);
+    AtHour(1, 1);
+    fan.Run();
+    EXPECT_EQ(1, fan.ExpelState()) << "a later date";
+    AtHour(1, 2);
+    fan.Run();
+    EXPECT_EQ(1, fan.ExpelState());
+    Basic(TC_BP_SMOKE, 1);
+    AtHour(1, 3);
+    fan.Run();
+    EXPECT_EQ(1, fan.ExpelState()) << "not during a smoke alarm";
+    Basic(TC_BP_SMOKE, 0);
+    fan.Run();
+    EXPECT_EQ(2, fan.ExpelState());
 }
 
 class AcRuns : public TcDevices {

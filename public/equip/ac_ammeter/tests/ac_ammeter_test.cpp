@@ -95,6 +95,13 @@ protected:
         }
         return false;
     }
+    /* The alarm expressions as the manager's tick evaluates them. */
+    static void Evaluate(CIvraEquipmentBase *p)
+    {
+        for (u32 i = 0; i <= EQM_DATA_TICKS_PER_SECOND; ++i) {
+            p->GetData()->Tick();
+        }
+    }
     void Marker(const std::string &text)
     {
         IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "%s", text.c_str());
@@ -444,8 +451,12 @@ TEST_F(AcAmmeterTest, SilenceFailsAt150RunsAndInvalidatesEvery150)
     }
     EXPECT_EQ(0u, U32(p, AMMETER_SIG_COMM) & 0xFFFF) << "run 149";
     EXPECT_FLOAT_EQ(3.0f, F(p, 0x1014));
+    Evaluate(p);
+    EXPECT_FALSE(EquipAlarmActive(p, AC_AMMETER_ALARM_COMM));
     (void)p->Run();
     EXPECT_EQ(1u, U32(p, AMMETER_SIG_COMM) & 0xFFFF) << "run 150";
+    Evaluate(p);
+    EXPECT_TRUE(EquipAlarmActive(p, AC_AMMETER_ALARM_COMM)) << "Ac Meter Communicate Fail";
     EXPECT_TRUE(Invalid(p, 0x1014));
     EXPECT_TRUE(Invalid(p, 0x1002));
     EXPECT_EQ(0xFFFFu, U32(p, AC_SIG_MODEL) & 0xFFFF);

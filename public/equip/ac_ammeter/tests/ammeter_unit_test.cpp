@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "bytes.h"
 #include "eventually.h"
 #include "modbus_slave.h"
@@ -81,6 +83,8 @@ protected:
     void StartUnit()
     {
         m_unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", PinModbusOnCc05());
+        /* the link of an earlier run names a pseudo-terminal that is gone: the slave waits for the new one */
+        (void)unlink(m_unit.HostPath("/sim/tty/ttyS5").c_str());
         ASSERT_TRUE(m_unit.Start());
         ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
         if (!m_slave.Running()) {
@@ -221,10 +225,8 @@ TEST_F(AmmeterUnit, FailureRecoveryDeleteAndTheOldIdAfterRestart)
      * delete setting's countdown is the in-process tests'), then found again under its id */
     m_slave.Clear();
     ASSERT_NE(std::string::npos, Console({"a", acSig + "2010,0,1"}).find("Set Sig Val OK!"));
-    EXPECT_TRUE(zevtest::Eventually([&] { return Console({"i", "800a"}).find("Equip Id List :\n") != std::string::npos; },
-                                    120000, 100))
-        << "removed";
-    EXPECT_TRUE(m_slave.WaitFrame(ModbusSlave::Hex("01 03 00 00 00 01 84 0A"), 60000)) << "probed again";
+    /* the factory probes an address only while it has no instance: the probe shows the removal */
+    EXPECT_TRUE(m_slave.WaitFrame(ModbusSlave::Hex("01 03 00 00 00 01 84 0A"), 120000)) << "removed and probed again";
     EXPECT_EQ(ac, WaitId("800a"));
     EXPECT_EQ(1u, Records(0x800A));
 

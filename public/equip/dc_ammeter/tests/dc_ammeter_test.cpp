@@ -428,6 +428,10 @@ TEST_F(DcAmmeterTest, SilenceFailsAt150AndTheLabelIsReadAgain)
         }
     }
     EXPECT_EQ(1u, U32(p, AMMETER_SIG_COMM) & 0xFFFF);
+    for (u32 i = 0; i <= EQM_DATA_TICKS_PER_SECOND; ++i) {
+        p->GetData()->Tick();
+    }
+    EXPECT_TRUE(EquipAlarmActive(p, DC_AMMETER_ALARM_COMM)) << "DC Ammeter Communicate Failure";
     EXPECT_TRUE(Invalid(p, 0x1002));
     EXPECT_TRUE(Invalid(p, 0x1056));
     EXPECT_EQ(0xFFFFu, U32(p, DC_SIG_LABEL_LEN) & 0xFFFF);
