@@ -1,9 +1,12 @@
 /*
  * devsim: scripted south devices beside a running unit.
- *   devsim --board DIR [--trace FILE] [--for SECONDS] DEVICE...
- * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h). The trace
- * goes to FILE, or to standard output without one. It runs until the time
- * is up, or until it is ended (TERM, INT).
+ *   devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...
+ *   devsim --board DIR --site FILE --lay-out
+ * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h); a site
+ * (devsim_site.h) adds its devices before them. The trace goes to FILE, or
+ * to standard output without one. It runs until the time is up, or until it
+ * is ended (TERM, INT). With --lay-out it writes the site's files on the
+ * board and ends.
  */
 #include <csignal>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include "devsim.h"
+#include "devsim_site.h"
 
 namespace {
 
@@ -24,7 +28,8 @@ void OnSignal(int) { g_iStop = 1; }
 
 int Usage()
 {
-    fprintf(stderr, "usage: devsim --board DIR [--trace FILE] [--for SECONDS] DEVICE...\n");
+    fprintf(stderr, "usage: devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...\n"
+                    "       devsim --board DIR --site FILE --lay-out\n");
     return 2;
 }
 
@@ -35,14 +40,20 @@ int main(int argc, char **argv)
     std::string board;
     std::string trace = "-";
     double dFor = -1;
+    std::string sitePath;
+    bool bLayOut = false;
     std::vector<std::string> devices;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--board" || arg == "--trace" || arg == "--for") && i + 1 >= argc) {
+        if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site") && i + 1 >= argc) {
             return Usage();
         }
         if (arg == "--board") {
             board = argv[++i];
+        } else if (arg == "--site") {
+            sitePath = argv[++i];
+        } else if (arg == "--lay-out") {
+            bLayOut = true;
         } else if (arg == "--trace") {
             trace = argv[++i];
         } else if (arg == "--for") {
@@ -57,11 +68,30 @@ int main(int argc, char **argv)
             devices.push_back(arg);
         }
     }
-    if (board.empty() || devices.empty()) {
+    if (board.empty() || (bLayOut && (sitePath.empty() || !devices.empty()))) {
         return Usage();
     }
     /* the board's paths, buses and lines are those of this root */
     setenv("ZEV_BOARD_ROOT", board.c_str(), 1);
+    if (!sitePath.empty()) {
+        devsim::Site site;
+        std::string error;
+        if (!devsim::LoadSite(sitePath, &site, &error)) {
+            fprintf(stderr, "devsim: %s\n", error.c_str());
+            return 2;
+        }
+        if (bLayOut) {
+            if (!devsim::LayOutSite(site, &error)) {
+                fprintf(stderr, "devsim: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        devices.insert(devices.begin(), site.devices.begin(), site.devices.end());
+    }
+    if (devices.empty()) {
+        return Usage();
+    }
 
     devsim::Simulator sim(trace);
     for (const std::string &d : devices) {
