@@ -3,7 +3,8 @@
  *   devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...
  *   devsim --board DIR --site FILE --lay-out
  * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h); a site
- * (devsim_site.h) adds its devices before them. The trace goes to FILE, or
+ * (devsim_site.h) adds its devices before them; devices of a site that share
+ * a place run in simulators of their own, traced to FILE.2, FILE.3, ... The trace goes to FILE, or
  * to standard output without one. It runs until the time is up, or until it
  * is ended (TERM, INT). With --lay-out it writes the site's files on the
  * board and ends.
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,7 @@ int main(int argc, char **argv)
     std::string sitePath;
     bool bLayOut = false;
     std::vector<std::string> devices;
+    std::vector<std::vector<std::string>> groups;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site") && i + 1 >= argc) {
@@ -87,24 +90,36 @@ int main(int argc, char **argv)
             }
             return 0;
         }
-        devices.insert(devices.begin(), site.devices.begin(), site.devices.end());
+        groups = devsim::SimulatorsOf(site);
     }
-    if (devices.empty()) {
+    if (groups.empty()) {
+        groups.emplace_back();
+    }
+    groups[0].insert(groups[0].end(), devices.begin(), devices.end());
+    if (groups[0].empty()) {
         return Usage();
     }
 
-    devsim::Simulator sim(trace);
-    for (const std::string &d : devices) {
-        std::string error;
-        if (!sim.Add(d, &error)) {
-            fprintf(stderr, "devsim: %s\n", error.c_str());
-            return 2;
+    /* devices sharing a place go to simulators of their own, each a member of
+     * the bus with its own trace (FILE.2, FILE.3, ...) */
+    std::vector<std::unique_ptr<devsim::Simulator>> sims;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const std::string path = (k == 0 || trace == "-") ? trace : trace + "." + std::to_string(k + 1);
+        sims.emplace_back(new devsim::Simulator(path));
+        for (const std::string &d : groups[k]) {
+            std::string error;
+            if (!sims.back()->Add(d, &error)) {
+                fprintf(stderr, "devsim: %s\n", error.c_str());
+                return 2;
+            }
         }
     }
-    std::string error;
-    if (!sim.Start(&error)) {
-        fprintf(stderr, "devsim: %s\n", error.c_str());
-        return 1;
+    for (auto &sim : sims) {
+        std::string error;
+        if (!sim->Start(&error)) {
+            fprintf(stderr, "devsim: %s\n", error.c_str());
+            return 1;
+        }
     }
     struct sigaction stAct {};
     stAct.sa_handler = OnSignal;
@@ -115,6 +130,8 @@ int main(int argc, char **argv)
         usleep(20000);
         dLeft -= 0.02;
     }
-    sim.Stop();
+    for (auto &sim : sims) {
+        sim->Stop();
+    }
     return 0;
 }

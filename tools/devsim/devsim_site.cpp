@@ -121,8 +121,8 @@ bool ParseLine(const std::vector<std::string> &words, Site *pSite, std::set<std:
         if (!ParseDevice(words[1], &desc, pWhy)) {
             return false;
         }
-        if (!pPlaces->insert(PlaceOf(desc)).second) {
-            *pWhy = "a second device at " + PlaceOf(desc);
+        if (!pPlaces->insert(desc.kind + "@" + PlaceOf(desc)).second) {
+            *pWhy = "a second " + desc.kind + " at " + PlaceOf(desc);
             return false;
         }
         pSite->devices.push_back(words[1]);
@@ -350,6 +350,30 @@ std::string ModbusMapOf(const Site &site, const std::string &line)
         }
     }
     return out + "}";
+}
+
+std::vector<std::vector<std::string>> SimulatorsOf(const Site &site)
+{
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::set<std::string>> places;
+    for (const std::string &d : site.devices) {
+        DeviceDesc desc;
+        if (!ParseDevice(d, &desc, nullptr)) {
+            continue;
+        }
+        const std::string place = PlaceOf(desc);
+        size_t k = 0;
+        while (k < places.size() && places[k].count(place) != 0) {
+            ++k;
+        }
+        if (k == places.size()) {
+            places.emplace_back();
+            out.emplace_back();
+        }
+        places[k].insert(place);
+        out[k].push_back(d);
+    }
+    return out;
 }
 
 bool LayOutSite(const Site &site, std::string *pError)

@@ -4,7 +4,10 @@
  *
  *   type default                 the system type ("default": the product's
  *                                default type, nothing written to the board)
- *   device KIND@PORT[:A][,k=v]...  a device of the simulator, as devsim takes it
+ *   device KIND@PORT[:A][,k=v]...  a device of the simulator, as devsim takes it;
+ *                                devices of different kinds may share a place
+ *                                (a rectifier and a battery board at CAN
+ *                                address 1 speak different protocols)
  *   port CC0n modbus|msp         the port manager's fixed choice for a line
  *   modbus ttySn:UNIT R=V[,R=V]...  holding registers of a Modbus slave unit on
  *                                the line (the pymodbus slave); R may be a
@@ -53,6 +56,10 @@ bool LoadSite(const std::string &path, Site *pSite, std::string *pError);
 
 /* The JSON map of the Modbus slave of a line ({"unit": {"register": value}}). */
 std::string ModbusMapOf(const Site &site, const std::string &line);
+
+/* The site's devices spread over as few simulators as hold them: one
+ * simulator takes one device per place, in the order of the site. */
+std::vector<std::vector<std::string>> SimulatorsOf(const Site &site);
 
 /* Writes the site's files on the current board (ZEV_BOARD_ROOT); false with a reason. */
 bool LayOutSite(const Site &site, std::string *pError);

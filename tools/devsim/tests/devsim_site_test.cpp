@@ -59,10 +59,15 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         EXPECT_EQ(1u, site.ports.at(0xCC05)) << r.pszName;
         EXPECT_EQ(62371u, site.adc.at(48)) << r.pszName;
         EXPECT_EQ(842, site.inputs.at("spear-adc5").at("0")) << r.pszName;
-        devsim::Simulator sim;
-        for (const std::string &d : site.devices) {
-            EXPECT_TRUE(sim.Add(d, &error)) << r.pszName << ": " << error;
+        size_t uDevices = 0;
+        for (const std::vector<std::string> &group : devsim::SimulatorsOf(site)) {
+            devsim::Simulator sim;
+            for (const std::string &d : group) {
+                EXPECT_TRUE(sim.Add(d, &error)) << r.pszName << ": " << error;
+                ++uDevices;
+            }
         }
+        EXPECT_EQ(site.devices.size(), uDevices) << r.pszName;
     }
 }
 
@@ -76,7 +81,8 @@ TEST(DevsimSite, AFaultyLineIsRefusedWithItsNumber)
         {"type other\n", "line 1: unknown system type other"},
         {"\n# nothing\nrectifier can0:1\n", "line 3: unknown item rectifier"},
         {"device can-rect@can9:1\n", "line 1: no port can9: can-rect@can9:1"},
-        {"device can-rect@can0:1\ndevice can-liboard@can0:1\n", "line 2: a second device at can0:1"},
+        {"device can-rect@can0:1\ndevice can-liboard@can0:1\ndevice can-rect@can0:1,curr=3\n",
+         "line 3: a second can-rect at can0:1"},
         {"device can-rect@can0:1 curr=3\n", "line 1: device takes 1 word(s)"},
         {"port CC06 modbus\n", "line 1: no line CC06"},
         {"port CC05 ydn\n", "line 1: port type modbus or msp, not ydn"},
@@ -175,6 +181,21 @@ TEST_F(DevsimSiteBoard, ASiteWithoutPortsOrInputsLeavesTheBoardsOwnFiles)
     EXPECT_EQ(std::string(224, '\x11'), zevtest::ReadBoardFile("/dev/adc"));
     EXPECT_FALSE(zevtest::BoardFileExists("/home/sys_cfg/port_mgr_info.ivra"));
     EXPECT_EQ("", zevtest::ReadBoardFile("/sim/site/settings"));
+}
+
+TEST(DevsimSite, DevicesSharingAPlaceGoToSimulatorsOfTheirOwn)
+{
+    Site site;
+    std::string error;
+    ASSERT_TRUE(devsim::ParseSite("device can-rect@can0:1\ndevice can-liboard@can0:1\ndevice can-rect@can0:2\n"
+                                  "device can-ssu@can0:1\ndevice can-liboard@can0:3\ndevice listen@ttyS2:1\n",
+                                  &site, &error))
+        << error;
+    const std::vector<std::vector<std::string>> expected = {
+        {"can-rect@can0:1", "can-rect@can0:2", "can-liboard@can0:3", "listen@ttyS2:1"},
+        {"can-liboard@can0:1"},
+        {"can-ssu@can0:1"}};
+    EXPECT_EQ(expected, devsim::SimulatorsOf(site));
 }
 
 TEST(DevsimSite, AMissingFileIsNamed)
