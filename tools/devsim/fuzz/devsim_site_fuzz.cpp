@@ -1,6 +1,7 @@
 /*
  * Fuzz target: the text of a site description. A site that is taken holds
- * only devices the simulator takes, Modbus units on lines pinned to Modbus,
+ * only devices the simulator takes, spread over simulators that take each
+ * of them, Modbus units on lines pinned to Modbus,
  * and a map of each line that names every register it holds.
  */
 #include <stddef.h>
@@ -26,6 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
         if (!devsim::ParseDevice(d, &desc, &error)) {
             __builtin_trap();
         }
+    }
+    /* every device in exactly one simulator, none of them with two at a place */
+    size_t uDevices = 0;
+    for (const std::vector<std::string> &group : devsim::SimulatorsOf(site)) {
+        devsim::Simulator sim;
+        for (const std::string &d : group) {
+            if (!sim.Add(d, &error)) {
+                __builtin_trap();
+            }
+            ++uDevices;
+        }
+    }
+    if (uDevices != site.devices.size()) {
+        __builtin_trap();
     }
     for (const auto &l : site.modbus) {
         if (site.ports.count(static_cast<uint16_t>(0xCC00 + (l.first[4] - '0'))) == 0) {
