@@ -1,5 +1,7 @@
 #include "unit_runner.h"
 
+#include "eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -129,6 +131,15 @@ void UnitRun::RemoveDebugQueue() const
     if (child > 0) {
         waitpid(child, nullptr, 0);
     }
+}
+
+std::string UnitRun::Answer(const std::vector<std::string> &words, int iLimitMs) const
+{
+    std::vector<std::string> args = {"debugging", "ivra"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::string output;
+    (void)zevtest::Eventually([&] { return RunProgram(args, &output, 30000) == 0; }, iLimitMs, 50);
+    return output;
 }
 
 int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs) const

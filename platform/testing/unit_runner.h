@@ -53,6 +53,10 @@ public:
      * unit's board root, in the program folder; its exit status (-1 when it
      * could not run or was ended at the limit) and what it printed. */
     int RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs = 20000) const;
+    /* The debugging console's answer to "debugging ivra <words>": asked again
+     * while the unit gives none (a busy unit may let the console's own wait
+     * run out), for at most iLimitMs of host time; the last output. */
+    std::string Answer(const std::vector<std::string> &words, int iLimitMs = 60000) const;
     /* Removes the unit's debug queue (the key of ftok of the root and 109),
      * when there is one; in the unit's own IPC namespace, which ends with
      * this run, so no queue of anybody else can be met. */

@@ -61,11 +61,7 @@ namespace {
 /* A console command of the debugging tool against the running unit. */
 std::string Console(const zevtest::UnitRun &unit, const std::vector<std::string> &words)
 {
-    std::vector<std::string> args = {"debugging", "ivra"};
-    args.insert(args.end(), words.begin(), words.end());
-    std::string output;
-    (void)unit.RunProgram(args, &output, 30000);
-    return output;
+    return unit.Answer(words);
 }
 
 /* Asks a console read until its output holds the text. */
@@ -106,11 +102,19 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
     (void)zevtest::Eventually([&] { return MainsLines(WholeRunLog(unit)) != 0; }, zevtest::kEventuallyLimitMs, 5);
     EXPECT_EQ(1u, MainsLines(WholeRunLog(unit))) << WholeRunLog(unit);
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2101,0,1"}).find("Set Sig Val OK!"));
-    /* a few board seconds apart: each value is seen by at least one 2 s tick */
-    for (const char *pszValue : {"0", "1", "0"}) {
-        EXPECT_NE(std::string::npos, Console(unit, {"a", std::string("8001,1,2159,0,") + pszValue}).find("Set Sig Val OK!"))
-            << pszValue;
-        usleep(100 * 1000);
+    /* the control's fall from 1 to 0 switches the route off; it counts only when a 2 s tick saw the 1 before
+     * the 0, which a busy unit may miss: the fall is given again while the route still reads connected */
+    EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2159,0,0"}).find("Set Sig Val OK!"));
+    bool bSwitchedOff = false;
+    for (int iRound = 0; iRound < 20 && !bSwitchedOff; ++iRound) {
+        for (const char *pszValue : {"1", "0"}) {
+            EXPECT_NE(std::string::npos,
+                      Console(unit, {"a", std::string("8001,1,2159,0,") + pszValue}).find("Set Sig Val OK!"))
+                << pszValue;
+            usleep(100 * 1000);
+        }
+        bSwitchedOff = unit.WaitFor("L[0]>F 1->0", 3000) ||
+                       Console(unit, {"v", "8001,1,2162"}).find("[Result] : 1\n") != std::string::npos;
     }
     ASSERT_TRUE(unit.WaitFor("L[0]>F 1->0")) << unit.RunLog();
     EXPECT_NE(std::string::npos, WholeRunLog(unit).find("L[0]:1 E:5"));

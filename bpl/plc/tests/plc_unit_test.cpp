@@ -23,11 +23,7 @@ using zevtest::UnitRun;
 
 std::string Console(const UnitRun &unit, const std::vector<std::string> &words)
 {
-    std::vector<std::string> args = {"debugging", "ivra"};
-    args.insert(args.end(), words.begin(), words.end());
-    std::string output;
-    (void)unit.RunProgram(args, &output, 30000);
-    return output;
+    return unit.Answer(words);
 }
 
 /* Polls a console read until its output holds the text. */

@@ -3,7 +3,11 @@
 
 Creates the queue (key ftok(<var folder>, 1)) with the given mode, sends each
 command line (mtype 1, a line feed added) and collects the reply fragments
-(mtype 2) until the replies stop once the command was taken. Prints per command one line:
+(mtype 2) until the replies stop once the command was taken. A command given as
+[text, count] waits for its count of fragments first (up to the take limit), so a
+unit that a busy host stalls within a reply does not move its rest to the next
+command; the quiet time after them still catches any extra fragment. Prints per
+command one line:
     <fragment count> <all ended by NUL: 1/0> <JSON text of the joined replies>
 The queue is removed at the end.
 """
@@ -17,13 +21,16 @@ import sysv_ipc
 def main():
     var_dir, mode, owner, quiet = sys.argv[1], int(sys.argv[2], 8), int(sys.argv[3]), float(sys.argv[4])
     take_limit = float(sys.argv[5])
-    commands = [json.loads(c) for c in sys.argv[6:]]
+    commands = []
+    for arg in sys.argv[6:]:
+        given = json.loads(arg)
+        commands.append((given[0], given[1]) if isinstance(given, list) else (given, 0))
     key = sysv_ipc.ftok(var_dir, 1, silence_warning=True)
     queue = sysv_ipc.MessageQueue(key, sysv_ipc.IPC_CREX, mode=mode)
     try:
         if owner >= 0:
             queue.uid = owner
-        for command in commands:
+        for command, expected in commands:
             queue.send(command.encode("latin-1"), type=1)
             fragments = []
             # the quiet time counts from when the unit has taken the command: a busy
@@ -35,6 +42,8 @@ def main():
                 try:
                     data, _ = queue.receive(block=False, type=2)
                     fragments.append(data)
+                    if not taken:
+                        give_up = time.monotonic() + take_limit
                     taken = True
                     last = time.monotonic()
                     continue
@@ -44,7 +53,11 @@ def main():
                     if queue.current_messages == 0:
                         taken = True
                         last = time.monotonic()
+                        give_up = last + take_limit
                     elif time.monotonic() > give_up:
+                        break
+                elif len(fragments) < expected:
+                    if time.monotonic() > give_up:
                         break
                 elif time.monotonic() - last >= quiet:
                     break

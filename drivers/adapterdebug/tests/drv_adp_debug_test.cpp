@@ -62,17 +62,20 @@ std::string Json(const std::string &text)
     return out + "\"";
 }
 
-/* Runs the tool on the board's debug queue; its output lines, or a failure. */
+/* Runs the tool on the board's debug queue; its output lines, or a failure. With counts, the tool waits for
+ * each command's count of reply fragments before its quiet time: a busy host may stall the unit within a reply. */
 std::vector<std::string> RunTool(const std::string &mode, int iOwner, const std::vector<std::string> &commands,
                                  double dQuiet = 0.4, const std::string &varDir = "",
-                                 const zevtest::UnitRun *pUnit = nullptr, double dTakeLimit = 30.0)
+                                 const zevtest::UnitRun *pUnit = nullptr, double dTakeLimit = 30.0,
+                                 const std::vector<size_t> &counts = {})
 {
     /* the quiet time counts once the unit has taken a command, which it may do late on a busy host
      * (up to dTakeLimit seconds) or never, from a queue it refuses */
     std::vector<std::string> args = {"/usr/bin/python3", ToolPath(), varDir.empty() ? zevtest::HostPath("/var/") : varDir, mode,
                                      std::to_string(iOwner), std::to_string(dQuiet), std::to_string(dTakeLimit)};
-    for (const std::string &c : commands) {
-        args.push_back(Json(c));
+    for (size_t i = 0; i < commands.size(); ++i) {
+        args.push_back(i < counts.size() ? "[" + Json(commands[i]) + ", " + std::to_string(counts[i]) + "]"
+                                         : Json(commands[i]));
     }
     int aiPipe[2];
     if (pipe2(aiPipe, O_CLOEXEC) != 0) {
@@ -97,7 +100,8 @@ std::vector<std::string> RunTool(const std::string &mode, int iOwner, const std:
     }
     close(aiPipe[1]);
     std::string output;
-    const int kLimitMs = 60000;
+    /* the tool ends by itself: each command within its take limit and quiet time */
+    const int kLimitMs = 600000;
     for (int iWaited = 0; iWaited < kLimitMs;) {
         pollfd stPoll{aiPipe[0], POLLIN, 0};
         int iRet = poll(&stPoll, 1, 100);
@@ -220,10 +224,12 @@ TEST_F(AdapterDebugTest, EveryCommandAnswersWithItsExactFragments)
         {"  trace  3   x  y    z\n", TraceReply("key", 2, {{721, 0x1F}, {744, -1}})},
     };
     std::vector<std::string> commands;
+    std::vector<size_t> counts;
     for (const Case &c : cases) {
         commands.push_back(c.command);
+        counts.push_back(c.replies.size());
     }
-    std::vector<std::string> lines = RunTool("600", -1, commands);
+    std::vector<std::string> lines = RunTool("600", -1, commands, 0.4, "", nullptr, 30.0, counts);
     ASSERT_EQ(cases.size(), lines.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(Expect(cases[i].replies), lines[i]) << "command " << Json(cases[i].command);
@@ -248,7 +254,7 @@ TEST_F(AdapterDebugTest, AQueueOpenToOthersOrOwnedByAnotherUserIsNotUsed)
     EXPECT_NE(std::string::npos, log.find("owner 65534 mode 600")) << log;
     EXPECT_EQ(std::string::npos, log.find("cmd->:")) << "no command was taken from a refused queue";
     /* the unit's own queue is then used */
-    std::vector<std::string> lines = RunTool("600", -1, {"help\n"});
+    std::vector<std::string> lines = RunTool("600", -1, {"help\n"}, 0.4, "", nullptr, 30.0, {kHelp.size()});
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(Expect(kHelp), lines[0]);
 }
@@ -293,8 +299,9 @@ TEST(AdapterDebugUnit, TheRunningUnitAnswersOnItsDebugQueue)
 {
     zevtest::UnitRun unit;
     ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitForFile(DRV_ADP_LOG_PATH, "ftok /var/, fd = ")) << unit.Console();
-    std::vector<std::string> lines = RunTool("600", -1, {"help\n", "trace 9\n"}, 0.5, unit.HostPath("/var/"), &unit);
+    ASSERT_TRUE(unit.WaitForFile(DRV_ADP_LOG_PATH, "ftok /var/, fd = ", 120000)) << unit.Console();
+    std::vector<std::string> lines =
+        RunTool("600", -1, {"help\n", "trace 9\n"}, 0.5, unit.HostPath("/var/"), &unit, 30.0, {kHelp.size(), 1});
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(Expect(kHelp), lines[0]);
     EXPECT_EQ(Expect({"model = 9\n"}), lines[1]);

@@ -28,11 +28,7 @@ protected:
     }
     std::string Console(const std::vector<std::string> &words)
     {
-        std::vector<std::string> args = {"debugging", "ivra"};
-        args.insert(args.end(), words.begin(), words.end());
-        std::string output;
-        (void)m_unit.RunProgram(args, &output, 30000);
-        return output;
+        return m_unit.Answer(words);
     }
     /* Asks a console command until its output holds (or, with bAbsent, lacks) the text. */
     bool WaitOutput(const std::vector<std::string> &words, const std::string &text, bool bAbsent = false)
@@ -146,8 +142,7 @@ std::string Le32(unsigned u32Value)
 /* The value after "[Result] : " of a console read, or -1000. */
 double ConsoleValue(zevtest::UnitRun &unit, const std::string &what)
 {
-    std::string output;
-    (void)unit.RunProgram({"debugging", "ivra", "v", what}, &output, 30000);
+    const std::string output = unit.Answer({"v", what});
     const size_t at = output.find("[Result] : ");
     return (at == std::string::npos) ? -1000.0 : std::atof(output.c_str() + at + 11);
 }
@@ -223,11 +218,7 @@ namespace {
 /* A console command of the debugging tool against a running unit. */
 std::string UnitConsole(zevtest::UnitRun &unit, const std::vector<std::string> &words)
 {
-    std::vector<std::string> args = {"debugging", "ivra"};
-    args.insert(args.end(), words.begin(), words.end());
-    std::string output;
-    (void)unit.RunProgram(args, &output, 30000);
-    return output;
+    return unit.Answer(words);
 }
 
 /* Asks the console until its output holds the text; the limit only ends a wait that never comes. */

@@ -27,11 +27,7 @@ class UnitAtScale : public ::testing::Test {
 protected:
     std::string Console(const std::vector<std::string> &words)
     {
-        std::vector<std::string> args = {"debugging", "ivra"};
-        args.insert(args.end(), words.begin(), words.end());
-        std::string output;
-        (void)m_unit.RunProgram(args, &output, 30000);
-        return output;
+        return m_unit.Answer(words);
     }
     bool WaitOutput(const std::vector<std::string> &words, const std::string &text)
     {

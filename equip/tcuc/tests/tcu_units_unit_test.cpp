@@ -167,8 +167,8 @@ protected:
 
 TEST_F(TcuUnits, TcuxProbesSkipsItsUnitWritesTheClockOnceAt2330AndComesBackUnderItsId)
 {
-    /* board-local time (UTC+8) 2024-05-06 23:28:00 */
-    m_unit.WriteFile("/dev/rtc0", std::to_string(1715009280LL - static_cast<long long>(time(nullptr))) + "\n");
+    /* board-local time (UTC+8) 2024-05-06 23:27:00: time for the start and the discovery before 23:30 */
+    m_unit.WriteFile("/dev/rtc0", std::to_string(1715009220LL - static_cast<long long>(time(nullptr))) + "\n");
     ModbusSlave::RegMap map;
     AddTcux(map, 31);
     ASSERT_NO_FATAL_FAILURE(StartUnit(map));

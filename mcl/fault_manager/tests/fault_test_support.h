@@ -37,8 +37,13 @@
 
 namespace faulttest {
 
-/* Every test runs on a virtual clock 100 times faster than the host's. */
-inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
+/* Every test runs on a virtual clock faster than the host's: 100 times,
+ * unless the binary sets another factor (the export tests wait on a
+ * command executor in host time, against time-outs of board seconds). */
+#ifndef FAULT_TEST_TIME_SCALE
+#define FAULT_TEST_TIME_SCALE "100"
+#endif
+inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", FAULT_TEST_TIME_SCALE, 1) == 0);
 
 /* The debug queues of these tests live in an IPC namespace of the test
  * process's own, made before any thread exists: a queue found by a board's

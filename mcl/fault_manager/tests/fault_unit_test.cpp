@@ -61,22 +61,32 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
      * equipment only the factories' scans use lines: the rectifier factory's port 14 and the TCU and
      * e-fuse factories' port 18; their requests are all taken, finished and answered (one may be under
      * way when the file is written), none refused or lost */
-    const std::string stats = m_unit.ReadFile(FAULT_ERR_STAT_FILE);
+    std::string stats;
     std::multiset<std::string> lines;
     std::vector<unsigned> scans[2];
-    for (size_t uAt = 0, uEnd = 0; (uEnd = stats.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1) {
-        const std::string line = stats.substr(uAt, uEnd + 1 - uAt);
-        unsigned au[5] = {};
-        unsigned uModule = 0;
-        if (sscanf(line.c_str(), "ModleId=%u Num=5 %u %u %u %u %u", &uModule, &au[0], &au[1], &au[2], &au[3],
-                   &au[4]) == 6 &&
-            (uModule == 14 || uModule == 18)) {
-            scans[uModule == 18 ? 1 : 0].assign(au, au + 5);
-            lines.insert("ModleId=" + std::to_string(uModule) + " Num=5 ...\n");
-        } else {
-            lines.insert(line);
+    auto readStats = [&] {
+        stats = m_unit.ReadFile(FAULT_ERR_STAT_FILE);
+        lines.clear();
+        scans[0].clear();
+        scans[1].clear();
+        for (size_t uAt = 0, uEnd = 0; (uEnd = stats.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1) {
+            const std::string line = stats.substr(uAt, uEnd + 1 - uAt);
+            unsigned au[5] = {};
+            unsigned uModule = 0;
+            if (sscanf(line.c_str(), "ModleId=%u Num=5 %u %u %u %u %u", &uModule, &au[0], &au[1], &au[2], &au[3],
+                       &au[4]) == 6 &&
+                (uModule == 14 || uModule == 18)) {
+                scans[uModule == 18 ? 1 : 0].assign(au, au + 5);
+                lines.insert("ModleId=" + std::to_string(uModule) + " Num=5 ...\n");
+            } else {
+                lines.insert(line);
+            }
         }
-    }
+        return scans[0].size() == 5 && scans[1].size() == 5 && scans[0][0] > 0 && scans[1][0] > 0;
+    };
+    /* a busy unit's factories may start their scans after the ring has wrapped: the file of a later minute
+     * shows them */
+    (void)zevtest::Eventually(readStats, zevtest::kEventuallyLimitMs, 50);
     EXPECT_EQ((std::multiset<std::string>{"ModleId=10 Num=5 0 0 0 0 0 \n", "ModleId=14 Num=5 ...\n",
                                           "ModleId=18 Num=5 ...\n"}),
               lines)

@@ -23,112 +23,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "child_process.h"
+#include "devsim_unit.h"
 #include "qta_types.h"
-#include "unit_runner.h"
 
 namespace {
 
-std::string Slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Sent = zevtest::SentFrame;
+using zevtest::Slurp;
 
-/* A frame the unit sent on the line: address, command word, data (hex). */
-struct Sent {
-    std::string addr;
-    std::string cmd;
-    std::string data;
-};
+std::vector<Sent> UnitFrames(const std::string &trace) { return zevtest::UnitFramesOn(trace, "CC05"); }
 
-std::vector<Sent> UnitFrames(const std::string &trace)
-{
-    std::vector<Sent> out;
-    std::istringstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string ms, where, dir, a, b, c;
-        ls >> ms >> where >> dir >> a >> b >> c;
-        if (where == "CC05" && dir == "U" && a != "bad") {
-            out.push_back({a, b, c});
-        }
-    }
-    return out;
-}
+bool WaitFor(const std::function<bool()> &pred, int iMs) { return zevtest::WaitUntil(pred, iMs); }
 
-bool WaitFor(const std::function<bool()> &pred, int iMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-/* An entry of the port manager's settings file: device, selected type, mode (1 by hand), 22 zero bytes. */
-std::string Entry(u16 u16Device, u16 u16Type, u16 u16Mode)
-{
-    std::string b = {static_cast<char>(u16Device), static_cast<char>(u16Device >> 8), static_cast<char>(u16Type),
-                     static_cast<char>(u16Type >> 8), static_cast<char>(u16Mode), static_cast<char>(u16Mode >> 8)};
-    b.resize(28, '\0');
-    return b;
-}
-
-class EfuseDevsimUnit : public ::testing::Test {
+class EfuseDevsimUnit : public zevtest::DevsimUnitTest {
 protected:
-    void TearDown() override
-    {
-        StopSim();
-        m_unit.Stop();
-    }
-    void StartSim(const std::vector<std::string> &devices)
-    {
-        const std::string tool = std::string(ZEV_BIN_DIR) + "/devsim";
-        setenv("ZEV_TIME_SCALE", "1", 1);
-        std::vector<std::string> args = {tool, "--board", m_unit.Root(), "--trace", Trace()};
-        args.insert(args.end(), devices.begin(), devices.end());
-        m_pid = zevtest::SpawnChild(tool, args);
-        ASSERT_GT(m_pid, 0);
-    }
-    void StopSim()
-    {
-        if (m_pid > 0) {
-            (void)kill(m_pid, SIGTERM);
-            (void)zevtest::WaitChild(m_pid, 10000);
-            m_pid = -1;
-        }
-    }
-    std::string Trace() const { return m_unit.HostPath("/sim/devsim.trace"); }
-    void StartUnit()
-    {
-        /* CC05 (the second configurable port) speaks master/slave, chosen by hand */
-        m_unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", std::string(28, '\0') + Entry(0xCC05, 2, 1) +
-                                                                  std::string(84, '\0'));
-        ASSERT_TRUE(m_unit.Start());
-        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
-    }
-    std::string Console(const std::vector<std::string> &words)
-    {
-        std::vector<std::string> args = {"debugging", "ivra"};
-        args.insert(args.end(), words.begin(), words.end());
-        std::string output;
-        (void)m_unit.RunProgram(args, &output, 30000);
-        return output;
-    }
-    bool WaitOutput(const std::vector<std::string> &words, const std::string &text, int iMs = 90000)
-    {
-        return WaitFor([&] { return Console(words).find(text) != std::string::npos; }, iMs);
-    }
-
-    zevtest::UnitRun m_unit{1};
-    pid_t m_pid = -1;
+    void StartUnit() { StartUnitWithMasterSlaveOnCc05(); }
 };
 
 size_t FirstOf(const std::vector<Sent> &frames, const std::string &cmd)

@@ -330,14 +330,9 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
     EXPECT_EQ("FFFF14E617D4", groupData("01", 0).back());
     EXPECT_EQ("FFFF14E617D4", groupData("05", 0).back());
     EXPECT_EQ("FFFF14E60CE4", groupData("02", 0).back());
-    /* after communication started, nine rated-limit frames each, 50 A x 121 */
-    ASSERT_TRUE(WaitFor([&] { return Count(Slurp(Trace()), " CC02 U 05 C844 FFFFFFFF17A2") >= 9; }, 60000));
-    const size_t uRatedMark = UnitFrames(Slurp(Trace()), "CC02").size();
-    ASSERT_TRUE(Set("8003,3,2003,1,120"));
-    ASSERT_TRUE(WaitFor([&] { return !groupData("01", uRatedMark).empty() && groupData("01", uRatedMark).back() == "FFFF14E61770"; },
-                        60000));
-    /* nine per start of communication (a loaded host may have cost one a start more); a
-     * rectifier that lost a round under load sends its last ones later */
+    /* after communication started, nine rated-limit frames each, 50 A x 121, one every 11 runs (a loaded host
+     * may have cost one a start more): all of them are out before the limit changes, since a rectifier that
+     * lost a round under load sends its last ones later, and those after the change carry the new limit */
     struct Rated {
         const char *pszFrame;
         const char *pszFail;
@@ -345,23 +340,36 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
     const Rated kRated[] = {{" CC02 U 01 C844 FFFFFFFF17A2", "CommFail1\n"},
                             {" CC02 U 05 C844 FFFFFFFF17A2", "CommFail5\n"},
                             {" CC02 U 02 C844 FFFFFFFF0E2E", "CommFail2\n"}};
+    std::string logBefore;
     EXPECT_TRUE(WaitFor(
         [&] {
+            logBefore = m_unit.RunLog();
             const std::string trace = Slurp(Trace());
-            const std::string log = m_unit.RunLog();
             for (const Rated &r : kRated) {
-                if (Count(trace, r.pszFrame) < 9u * (1 + Count(log, r.pszFail))) {
+                if (Count(trace, r.pszFrame) < 9u * (1 + Count(logBefore, r.pszFail))) {
                     return false;
                 }
             }
             return true;
         },
         60000));
+    const size_t uRatedMark = UnitFrames(Slurp(Trace()), "CC02").size();
+    ASSERT_TRUE(Set("8003,3,2003,1,120"));
+    ASSERT_TRUE(WaitFor([&] { return !groupData("01", uRatedMark).empty() && groupData("01", uRatedMark).back() == "FFFF14E61770"; },
+                        60000));
+    /* none more of the old limit: each start of communication before the change sent exactly nine */
     const std::string trace = Slurp(Trace());
-    const std::string log = m_unit.RunLog();
-    EXPECT_EQ(9u * (1 + Count(log, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"));
-    EXPECT_EQ(9u * (1 + Count(log, "CommFail5\n")), Count(trace, " CC02 U 05 C844 FFFFFFFF17A2"));
-    EXPECT_EQ(9u * (1 + Count(log, "CommFail2\n")), Count(trace, " CC02 U 02 C844 FFFFFFFF0E2E")) << "30 A x 121";
+    std::string ratedLines;   /* shown with a failure: every rated-limit frame with its board time */
+    std::istringstream traceIn(trace);
+    for (std::string line; std::getline(traceIn, line);) {
+        ratedLines += (line.find(" C844 ") != std::string::npos) ? line + "\n" : "";
+    }
+    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"))
+        << ratedLines;
+    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail5\n")), Count(trace, " CC02 U 05 C844 FFFFFFFF17A2"))
+        << ratedLines;
+    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail2\n")), Count(trace, " CC02 U 02 C844 FFFFFFFF0E2E"))
+        << "30 A x 121\n" << ratedLines;
 }
 
 }  // namespace

@@ -35,11 +35,7 @@ TEST(EmBatteryUnitTest, AFreshBoardStartsInFloatCharge)
 /* A console command of the debugging tool against the running unit. */
 std::string Console(const zevtest::UnitRun &unit, const std::vector<std::string> &words)
 {
-    std::vector<std::string> args = {"debugging", "ivra"};
-    args.insert(args.end(), words.begin(), words.end());
-    std::string output;
-    (void)unit.RunProgram(args, &output, 30000);
-    return output;
+    return unit.Answer(words);
 }
 
 /* A console setting, asked again when a loaded machine let the console's wait for the answer run out. */
@@ -154,7 +150,7 @@ TEST_F(EmBatteryRectUnit, CapacityBackupTimeAndPriorityAreEstimated)
     StartUnit();
     ASSERT_TRUE(WaitCount("C0>RC", uRestored + 1)) << WholeRunLog();
     EXPECT_TRUE(WaitOutput(m_unit, {"v", "8004,4,20dd"}, "[Result] : 20.000000"));
-    EXPECT_NE(std::string::npos, Console(m_unit, {"v", "8004,4,20e3"}).find("[Result] : 20.000000"));
+    EXPECT_TRUE(WaitOutput(m_unit, {"v", "8004,4,20e3"}, "[Result] : 20.000000")) << Console(m_unit, {"v", "8004,4,20e3"});
 }
 
 }  // namespace

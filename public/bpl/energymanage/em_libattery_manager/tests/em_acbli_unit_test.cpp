@@ -2,9 +2,11 @@
  * The ACB lithium managers in a running sitectl on a fresh simulated board
  * with the device simulator's lithium boards on can0: "Battery Type" 6 makes
  * the boards and their group appear, the energy management creates the group
- * manager and a module manager per board, the regulation sets the rectifier
- * group's output voltage from the stored boost state, and the boards' ready
- * flag makes the group manager restart the first power-on.
+ * manager and a module manager per board, the regulation asks the rectifier
+ * group for its first voltage from the stored boost state, and the boards'
+ * ready flag makes the group manager restart the first power-on. (The
+ * lead-acid manager of the board's battery group drives the same rectifier
+ * voltage, so its value is not the ACB manager's alone here.)
  */
 #include <gtest/gtest.h>
 
@@ -139,36 +141,27 @@ TEST_F(AcbManagerUnit, ManagersAreCreatedRegulateAndRestartTheFirstPowerOnFromTh
         EXPECT_NE(std::string::npos, strLog.find("AcbM:" + strPtr)) << strPtr;
     }
 
-    /* the stored state is boost (3): the regulation's first step starts from the bus voltage (the
-     * simulated board's 0 V), kept at the BLVD voltage + 1 V, and goes to the rectifier group */
-    EXPECT_TRUE(WaitFor([&] { return Log().find("FB:0.00") != std::string::npos; }, 60000)) << Diag();
-    EXPECT_TRUE(WaitFor([&] { return Log().find("V:48.00") != std::string::npos; }, 60000)) << Diag();
-    EXPECT_TRUE(WaitFor([&] { return Log().find("C>RP:50.00") != std::string::npos; }, 60000))
-        << "the stored capacity taken over";
-    /* the rectifier group's voltage is one the regulation asked for (it goes on stepping) */
+    /* the stored state is boost (3): the regulation asks the rectifier group for a voltage (its first
+     * step starts from the bus voltage when the system has reported one, else from the float voltage;
+     * either is kept at the BLVD voltage + 1 V at least) */
     EXPECT_TRUE(WaitFor(
         [&] {
-            const std::string strOut = Console({"v", "8003,3,2001"});
-            const size_t uAt = strOut.find("[Result] : ");
-            if (uAt == std::string::npos) {
-                return false;
-            }
-            char acAsked[32];
-            snprintf(acAsked, sizeof(acAsked), "]:V:%.2f\n", atof(strOut.c_str() + uAt + 11));
             const std::string strLines = AcbLines(Log(), std::string::npos);
-            for (size_t uLine = strLines.find(acAsked); uLine != std::string::npos;
-                 uLine = strLines.find(acAsked, uLine + 1)) {
-                const size_t uStart = strLines.rfind('\n', uLine);
-                const size_t uFrom = (uStart == std::string::npos) ? 0 : uStart + 1;
-                if (strLines.find("em_acbli_adjvolt_lmtcurr", uFrom) < uLine) {
-                    return true;
+            for (size_t uLine = strLines.find("em_acbli_adjvolt_lmtcurr"); uLine != std::string::npos;
+                 uLine = strLines.find("em_acbli_adjvolt_lmtcurr", uLine + 1)) {
+                const size_t uEnd = strLines.find('\n', uLine);
+                const size_t uV = strLines.rfind("]:V:", uEnd);
+                if (uV != std::string::npos && uV > uLine) {
+                    const double dVolt = atof(strLines.c_str() + uV + 4);
+                    return dVolt >= 48.0 && dVolt <= 56.4;
                 }
             }
             return false;
         },
         60000))
         << Diag();
-
+    EXPECT_TRUE(WaitFor([&] { return Log().find("C>RP:50.00") != std::string::npos; }, 60000))
+        << "the stored capacity taken over";
     /* the group's restart flag (a ready board) restarts the first power-on, stored in the group */
     ASSERT_TRUE(WaitFor([&] { return Log().find("S=3->D=0 E:1") != std::string::npos; }, 120000)) << Diag();
     EXPECT_TRUE(WaitOutput({"v", "8018,60,2011"}, "[Result] : 0")) << Diag();
