@@ -1,20 +1,26 @@
 /*
  * devsim: scripted south devices beside a running unit.
- *   devsim --board DIR [--trace FILE] [--for SECONDS] DEVICE...
- * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h). The trace
- * goes to FILE, or to standard output without one. It runs until the time
- * is up, or until it is ended (TERM, INT).
+ *   devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...
+ *   devsim --board DIR --site FILE --lay-out
+ * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h); a site
+ * (devsim_site.h) adds its devices before them; devices of a site that share
+ * a place run in simulators of their own, traced to FILE.2, FILE.3, ... The trace goes to FILE, or
+ * to standard output without one. It runs until the time is up, or until it
+ * is ended (TERM, INT). With --lay-out it writes the site's files on the
+ * board and ends.
  */
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "devsim.h"
+#include "devsim_site.h"
 
 namespace {
 
@@ -24,7 +30,8 @@ void OnSignal(int) { g_iStop = 1; }
 
 int Usage()
 {
-    fprintf(stderr, "usage: devsim --board DIR [--trace FILE] [--for SECONDS] DEVICE...\n");
+    fprintf(stderr, "usage: devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...\n"
+                    "       devsim --board DIR --site FILE --lay-out\n");
     return 2;
 }
 
@@ -35,14 +42,21 @@ int main(int argc, char **argv)
     std::string board;
     std::string trace = "-";
     double dFor = -1;
+    std::string sitePath;
+    bool bLayOut = false;
     std::vector<std::string> devices;
+    std::vector<std::vector<std::string>> groups;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--board" || arg == "--trace" || arg == "--for") && i + 1 >= argc) {
+        if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site") && i + 1 >= argc) {
             return Usage();
         }
         if (arg == "--board") {
             board = argv[++i];
+        } else if (arg == "--site") {
+            sitePath = argv[++i];
+        } else if (arg == "--lay-out") {
+            bLayOut = true;
         } else if (arg == "--trace") {
             trace = argv[++i];
         } else if (arg == "--for") {
@@ -57,24 +71,55 @@ int main(int argc, char **argv)
             devices.push_back(arg);
         }
     }
-    if (board.empty() || devices.empty()) {
+    if (board.empty() || (bLayOut && (sitePath.empty() || !devices.empty()))) {
         return Usage();
     }
     /* the board's paths, buses and lines are those of this root */
     setenv("ZEV_BOARD_ROOT", board.c_str(), 1);
-
-    devsim::Simulator sim(trace);
-    for (const std::string &d : devices) {
+    if (!sitePath.empty()) {
+        devsim::Site site;
         std::string error;
-        if (!sim.Add(d, &error)) {
+        if (!devsim::LoadSite(sitePath, &site, &error)) {
             fprintf(stderr, "devsim: %s\n", error.c_str());
             return 2;
         }
+        if (bLayOut) {
+            if (!devsim::LayOutSite(site, &error)) {
+                fprintf(stderr, "devsim: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        groups = devsim::SimulatorsOf(site);
     }
-    std::string error;
-    if (!sim.Start(&error)) {
-        fprintf(stderr, "devsim: %s\n", error.c_str());
-        return 1;
+    if (groups.empty()) {
+        groups.emplace_back();
+    }
+    groups[0].insert(groups[0].end(), devices.begin(), devices.end());
+    if (groups[0].empty()) {
+        return Usage();
+    }
+
+    /* devices sharing a place go to simulators of their own, each a member of
+     * the bus with its own trace (FILE.2, FILE.3, ...) */
+    std::vector<std::unique_ptr<devsim::Simulator>> sims;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const std::string path = (k == 0 || trace == "-") ? trace : trace + "." + std::to_string(k + 1);
+        sims.emplace_back(new devsim::Simulator(path));
+        for (const std::string &d : groups[k]) {
+            std::string error;
+            if (!sims.back()->Add(d, &error)) {
+                fprintf(stderr, "devsim: %s\n", error.c_str());
+                return 2;
+            }
+        }
+    }
+    for (auto &sim : sims) {
+        std::string error;
+        if (!sim->Start(&error)) {
+            fprintf(stderr, "devsim: %s\n", error.c_str());
+            return 1;
+        }
     }
     struct sigaction stAct {};
     stAct.sa_handler = OnSignal;
@@ -85,6 +130,8 @@ int main(int argc, char **argv)
         usleep(20000);
         dLeft -= 0.02;
     }
-    sim.Stop();
+    for (auto &sim : sims) {
+        sim->Stop();
+    }
     return 0;
 }

@@ -1,0 +1,69 @@
+/*
+ * A simulated site as data: the text files of tools/devsim/sites/. A line
+ * per item, "#" starts a comment, words are separated by blanks:
+ *
+ *   type default                 the system type ("default": the product's
+ *                                default type, nothing written to the board)
+ *   device KIND@PORT[:A][,k=v]...  a device of the simulator, as devsim takes it;
+ *                                devices of different kinds may share a place
+ *                                (a rectifier and a battery board at CAN
+ *                                address 1 speak different protocols)
+ *   port CC0n modbus|msp         the port manager's fixed choice for a line
+ *   modbus ttySn:UNIT R=V[,R=V]...  holding registers of a Modbus slave unit on
+ *                                the line (the pymodbus slave); R may be a
+ *                                range "A-B" filled with V
+ *   adc WORD VALUE               a 32-bit word (0..55) of the sampled block dev/adc
+ *   input NODE KEY VALUE         a line of the board device sim/dev/NODE (the
+ *                                converters spear-adc0..7, lmp90077, ads7828_0,
+ *                                the dry contacts di, the expanders pca0..7,
+ *                                the captures of pwm)
+ *   set TYPE,EQUIP,SIGNAL,KIND,VALUE  a setting given through the debug
+ *                                console once the unit runs (hex ids, kind 0
+ *                                an integer, 1 a float)
+ *
+ * Numbers are decimal or 0x hex. A site is laid out on a board before the
+ * unit starts: the port manager's settings, the ADC block and the device
+ * files, the Modbus map of each line (sim/site/modbus-<line>.json) and the
+ * settings (sim/site/settings, one a line).
+ */
+#ifndef DEVSIM_SITE_H
+#define DEVSIM_SITE_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace devsim {
+
+struct Site {
+    std::string systemType = "default";
+    std::vector<std::string> devices;
+    /* port manager entries: device id (0xCC0n) -> port type (1 Modbus, 2 master/slave) */
+    std::map<uint16_t, uint16_t> ports;
+    /* line ("ttyS5") -> unit id -> register -> value */
+    std::map<std::string, std::map<uint8_t, std::map<uint16_t, uint16_t>>> modbus;
+    std::map<unsigned, uint32_t> adc;
+    /* node -> key -> value, in the devices' "<key> <value>" form */
+    std::map<std::string, std::map<std::string, long long>> inputs;
+    std::vector<std::string> settings;
+};
+
+/* The site of the text; false with "line N: reason" for anything else. */
+bool ParseSite(const std::string &text, Site *pSite, std::string *pError);
+/* The same from a file (host path). */
+bool LoadSite(const std::string &path, Site *pSite, std::string *pError);
+
+/* The JSON map of the Modbus slave of a line ({"unit": {"register": value}}). */
+std::string ModbusMapOf(const Site &site, const std::string &line);
+
+/* The site's devices spread over as few simulators as hold them: one
+ * simulator takes one device per place, in the order of the site. */
+std::vector<std::vector<std::string>> SimulatorsOf(const Site &site);
+
+/* Writes the site's files on the current board (ZEV_BOARD_ROOT); false with a reason. */
+bool LayOutSite(const Site &site, std::string *pError);
+
+}  // namespace devsim
+
+#endif
