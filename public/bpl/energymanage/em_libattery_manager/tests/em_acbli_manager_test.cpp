@@ -562,7 +562,7 @@ protected:
 
 TEST_F(AcbEventTest, DischargeEndVoltageFromTheTable)
 {
-    /* the table's corners and the Part's worked example */
+    /* the table's corners and its worked example */
     EXPECT_FLOAT_EQ(54.4f, g_astAcbEndVolt[0].afVolt[0]);
     EXPECT_FLOAT_EQ(50.500084f, g_astAcbEndVolt[0].afVolt[19]);
     EXPECT_FLOAT_EQ(-0.6f, g_astAcbEndVolt[6].fRate);
