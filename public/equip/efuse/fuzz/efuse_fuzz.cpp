@@ -12,7 +12,7 @@
 
 #include "efuse_equipment.h"
 #include "efuse_factory.h"
-#include "fuzz_alarm_callbacks.h"
+#include "fuzz_equip_rig.h"
 #include "fuzz_board.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
@@ -58,21 +58,9 @@ void Drain()
 Rig *SetUp()
 {
     static Rig s_rig;
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0) {
+    CIvraEquipManager *pManager = fuzzsupport::StartEquipManager(IVRA_MODULE_PORT_MSP5, 1024);
+    if (pManager == nullptr) {
         return nullptr;
-    }
-    IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    CIvraEquipManager *pManager = GetEquipManager();
-    if (pManager == nullptr || pManager->Init() != 0) {
-        return nullptr;
-    }
-    const u32 u32Task = CMclManager::GetInstance()->GetTaskId();
-    if (IVRA_MsgModuleReg(IVRA_MODULE_PORT_MSP5, u32Task, 0x40000000u, 1024) != 0) {
-        return nullptr;
-    }
-    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetInstance();
-    if (pDefs != nullptr) {
-        (void)pDefs->SetAlarmCallbacks(&fuzzsupport::kQuietAlarmCallbacks);
     }
     u32 u32Handle = 0;
     (void)QTA_HandleInitialize("EfuseEquip fuzz", &u32Handle);

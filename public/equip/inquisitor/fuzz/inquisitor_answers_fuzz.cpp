@@ -12,7 +12,7 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "fuzz_alarm_callbacks.h"
+#include "fuzz_equip_rig.h"
 #include "fuzz_board.h"
 #include "inquisitor_equip.h"
 #include "inquisitor_factory.h"
@@ -46,21 +46,9 @@ void Drain()
 Rig *SetUp()
 {
     static Rig s_rig;
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0) {
+    CIvraEquipManager *pManager = fuzzsupport::StartEquipManager(kPort, 4096);
+    if (pManager == nullptr) {
         return nullptr;
-    }
-    IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    CIvraEquipManager *pManager = GetEquipManager();
-    if (pManager == nullptr || pManager->Init() != 0) {
-        return nullptr;
-    }
-    const u32 u32Task = CMclManager::GetInstance()->GetTaskId();
-    if (IVRA_MsgModuleReg(kPort, u32Task, 0x40000000u, 4096) != 0) {
-        return nullptr;
-    }
-    CTypeEquipAlarm *pDefs = CTypeEquipAlarm::GetInstance();
-    if (pDefs != nullptr) {
-        (void)pDefs->SetAlarmCallbacks(&fuzzsupport::kQuietAlarmCallbacks);
     }
     s_rig.pFactory = new CInquisitorFactory(&kCfg);
     if (pManager->RegisterFactory(s_rig.pFactory) != 0) {
