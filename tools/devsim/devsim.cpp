@@ -3,11 +3,6 @@
  * bus and line of the devices. A CAN bus is one member socket in the bus
  * folder; a serial line is the peer end sim/tty/<node> of the unit's
  * pseudo-terminal, opened again when the unit made a new one.
- *
- * The bus members are read by a thread of their own into an inbox that the
- * serving thread works off: a send waits while a peer's queue is full, and a
- * member that stopped reading while it sends would hold up every other
- * sender, a second simulator on the bus waiting on it in turn.
  */
 #include "devsim.h"
 
@@ -18,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -41,7 +35,6 @@ constexpr int kPollMs = 2;
 constexpr int kLineCheckMs = 100;
 constexpr u32 kMaxTransmissions = 3;
 constexpr size_t kTraceKeep = 200000;
-constexpr size_t kInboxMax = 100000;   /* frames heard and not yet served */
 
 double TimeScale()
 {
@@ -79,9 +72,6 @@ class Simulator::Impl {
 public:
     explicit Impl(const std::string &tracePath) : m_dScale(TimeScale()), m_start(Clock::now())
     {
-        if (pipe2(m_aiWake, O_NONBLOCK | O_CLOEXEC) != 0) {
-            m_aiWake[0] = m_aiWake[1] = -1;
-        }
         if (tracePath == "-") {
             m_pTrace = stdout;
         } else if (!tracePath.empty()) {
@@ -104,11 +94,6 @@ public:
         }
         if (m_pTrace != nullptr && m_pTrace != stdout) {
             fclose(m_pTrace);
-        }
-        for (int iFd : m_aiWake) {
-            if (iFd >= 0) {
-                close(iFd);
-            }
         }
     }
 
@@ -211,7 +196,6 @@ public:
             m_bStarted = true;
         }
         m_bStop = false;
-        m_rxThread = std::thread([this] { Receive(); });
         m_thread = std::thread([this] { Serve(); });
         return true;
     }
@@ -221,9 +205,6 @@ public:
         m_bStop = true;
         if (m_thread.joinable()) {
             m_thread.join();
-        }
-        if (m_rxThread.joinable()) {
-            m_rxThread.join();
         }
     }
 
@@ -345,12 +326,7 @@ private:
         std::string folder = "/sim/can/" + bus.name;
         BRD_MkdirAll(folder.c_str(), 0755);
         bus.iFd = BRD_CanJoin(nullptr, bus.u32Bus);
-        if (bus.iFd < 0) {
-            return false;
-        }
-        std::lock_guard<std::mutex> lock(m_rxMtx);
-        m_rxBuses.push_back({bus.name, bus.iFd});
-        return true;
+        return bus.iFd >= 0;
     }
 
     void Note(const std::string &line)
@@ -645,57 +621,15 @@ private:
         line.decoder = LineDecoder();
     }
 
-    /* The receiving thread: every frame of the buses into the inbox, at once. */
-    void Receive()
-    {
-        while (!m_bStop) {
-            std::vector<std::pair<std::string, int>> buses;
-            {
-                std::lock_guard<std::mutex> lock(m_rxMtx);
-                buses = m_rxBuses;
-            }
-            std::vector<pollfd> fds;
-            for (const auto &b : buses) {
-                fds.push_back({b.second, POLLIN, 0});
-            }
-            if (fds.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-                continue;
-            }
-            if (poll(fds.data(), fds.size(), kPollMs) <= 0) {
-                continue;
-            }
-            bool bHeard = false;
-            for (size_t k = 0; k < fds.size(); ++k) {
-                if ((fds[k].revents & POLLIN) == 0) {
-                    continue;
-                }
-                u8 au8Raw[64];
-                ssize_t got;
-                while ((got = recv(fds[k].fd, au8Raw, sizeof(au8Raw), MSG_DONTWAIT)) >= 0) {
-                    std::lock_guard<std::mutex> lock(m_rxMtx);
-                    if (m_inbox.size() < kInboxMax) {
-                        m_inbox.push_back({buses[k].first, Bytes(au8Raw, au8Raw + got)});
-                        bHeard = true;
-                    } else {
-                        ++m_u64InboxLost;
-                    }
-                }
-            }
-            if (bHeard && m_aiWake[1] >= 0) {
-                const u8 u8Wake = 1;
-                (void)write(m_aiWake[1], &u8Wake, 1);
-            }
-        }
-    }
-
     void Serve()
     {
         while (!m_bStop) {
             std::vector<pollfd> fds;
-            fds.push_back({m_aiWake[0], POLLIN, 0});
             {
                 std::lock_guard<std::mutex> lock(m_mtx);
+                for (Bus &b : m_buses) {
+                    fds.push_back({b.iFd, POLLIN, 0});
+                }
                 for (Line &l : m_lines) {
                     if (l.iFd < 0 || Clock::now() - l.lastCheck > std::chrono::milliseconds(kLineCheckMs)) {
                         CheckLine(l);
@@ -703,33 +637,26 @@ private:
                     fds.push_back({l.iFd, POLLIN, 0});
                 }
             }
-            const int iReady = poll(fds.data(), fds.size(), kPollMs);
-            if (m_aiWake[0] < 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-            }
-            u8 au8Drain[64];
-            while (m_aiWake[0] >= 0 && read(m_aiWake[0], au8Drain, sizeof(au8Drain)) > 0) {
-            }
-            std::deque<std::pair<std::string, Bytes>> heard;
-            u64 u64Lost = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_rxMtx);
-                heard.swap(m_inbox);
-                u64Lost = m_u64InboxLost;
-                m_u64InboxLost = 0;
-            }
-            if (u64Lost != 0) {
-                Note("inbox full: " + std::to_string(u64Lost) + " frames lost");
-            }
-            std::lock_guard<std::mutex> lock(m_mtx);
-            for (const auto &h : heard) {
-                Heard(BusOf(h.first), h.second.data(), h.second.size());
-            }
-            if (iReady <= 0) {
+            if (fds.empty() || poll(fds.data(), fds.size(), kPollMs) <= 0) {
+                if (fds.empty()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+                }
+                std::lock_guard<std::mutex> lock(m_mtx);
                 TickMasters();
                 continue;
             }
-            size_t k = 1;
+            std::lock_guard<std::mutex> lock(m_mtx);
+            size_t k = 0;
+            for (Bus &b : m_buses) {
+                if (k < fds.size() && fds[k].fd == b.iFd && b.iFd >= 0 && (fds[k].revents & POLLIN) != 0) {
+                    u8 au8Raw[64];
+                    ssize_t got;
+                    while ((got = recv(b.iFd, au8Raw, sizeof(au8Raw), MSG_DONTWAIT)) >= 0) {
+                        Heard(b, au8Raw, static_cast<size_t>(got));
+                    }
+                }
+                ++k;
+            }
             for (Line &l : m_lines) {
                 if (k < fds.size() && fds[k].fd == l.iFd && l.iFd >= 0 && fds[k].revents != 0) {
                     u8 au8Buf[256];
@@ -761,13 +688,6 @@ private:
     bool m_bStarted = false;
     std::atomic<bool> m_bStop{false};
     std::thread m_thread;
-    /* the receiving side: the buses' sockets, the inbox, the serving thread's wake-up pipe */
-    std::mutex m_rxMtx;
-    std::vector<std::pair<std::string, int>> m_rxBuses;
-    std::deque<std::pair<std::string, Bytes>> m_inbox;
-    u64 m_u64InboxLost = 0;
-    std::thread m_rxThread;
-    int m_aiWake[2] = {-1, -1};
     mutable std::mutex m_traceMtx;
     mutable std::condition_variable m_traceCv;
     std::vector<std::string> m_trace;

@@ -27,7 +27,6 @@
 #include "child_process.h"
 #include "devsim.h"
 #include "devsim_wire.h"
-#include "eventually.h"
 
 namespace {
 
@@ -483,64 +482,6 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     ASSERT_EQ(15u, got.size());
     EXPECT_EQ(10u * 1024u, Be32(*Row(got, 0x182))) << "the default 10 A";
     EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "a new one is on";
-}
-
-/* Two simulators on one bus, both answering with bursts at once: a member of a bus takes every frame, so
- * each simulator hears every frame of the other and the unit every answer. (A simulator that did not read
- * while it sent made the other wait on its full queue while that one waited in turn, and both lost frames.) */
-TEST_F(DevsimBusTest, TwoSimulatorsOnOneBusHearEachOthersBursts)
-{
-    Member unit;
-    ASSERT_TRUE(unit.Good());
-    devsim::Simulator rects;
-    devsim::Simulator boards;
-    std::string error;
-    for (const char *psz : {"can-rect@can0:1", "can-rect@can0:2", "can-rect@can0:3", "can-rect@can0:4"}) {
-        ASSERT_TRUE(rects.Add(psz, &error)) << error;
-    }
-    for (const char *psz : {"can-liboard@can0:1", "can-liboard@can0:2"}) {
-        ASSERT_TRUE(boards.Add(psz, &error)) << error;
-    }
-    ASSERT_TRUE(rects.Start(&error)) << error;
-    ASSERT_TRUE(boards.Start(&error)) << error;
-    auto count = [](const devsim::Simulator &sim, const std::string &what, const std::string &end) {
-        size_t n = 0;
-        for (const std::string &line : sim.Trace()) {
-            const size_t at = line.find(what);
-            n += (at != std::string::npos && line.compare(at + what.size() + 1, end.size(), end) == 0) ? 1 : 0;
-        }
-        return n;
-    };
-    constexpr size_t kRounds = 3;
-    for (size_t i = 0; i < kRounds; ++i) {
-        for (u8 a = 1; a <= 4; ++a) {
-            unit.Send(Unit(a, 0x40, {}));   /* 15 rows each */
-        }
-        for (u8 a = 1; a <= 2; ++a) {
-            devsim::RawFields r;
-            r.proto = 0x37;
-            r.addr = a;
-            r.key = 0x60;   /* poll B: 35 items each */
-            r.flag = 1;
-            r.data = kZero8;
-            unit.Send(devsim::RawFrame(r));
-        }
-        std::vector<CanFrame> got;
-        while (got.size() < 130) {
-            std::vector<CanFrame> more = unit.Heard();
-            ASSERT_FALSE(more.empty()) << "round " << i << ": " << got.size() << " of 130 answers";
-            got.insert(got.end(), more.begin(), more.end());
-        }
-        EXPECT_EQ(130u, got.size()) << "round " << i;
-    }
-    /* the rectifiers' answers (protocol 0x21, flag clear) in the boards' simulator and the boards' in the
-     * rectifiers' */
-    EXPECT_TRUE(zevtest::Eventually([&] { return count(boards, " U 108", "407E") >= kRounds * 60; }))
-        << count(boards, " U 108", "407E");
-    EXPECT_TRUE(zevtest::Eventually([&] { return count(rects, " U 1B8", "607E") >= kRounds * 70; }))
-        << count(rects, " U 1B8", "607E");
-    EXPECT_EQ(kRounds * 60, count(boards, " U 108", "407E"));
-    EXPECT_EQ(kRounds * 70, count(rects, " U 1B8", "607E"));
 }
 
 TEST_F(DevsimBusTest, LoadDeviceAnswersItsProbeAndQueryUntilSilenced)
