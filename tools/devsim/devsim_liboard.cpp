@@ -18,19 +18,21 @@ constexpr u8 kFnControl = 0x80;
 constexpr u8 kFnTime = 0x81;
 
 /* What a control (key 0x80) does to the board's own poll A answers: the item that takes the control's value
- * and an item that the value 1 clears. The switch command (0x102: 5 on, 4 off) becomes the run state, the
- * first power-on command (0x103) the ready flag, 0x104 its flag, and the end of the first power-on (0x105)
- * its acknowledgement; that end also takes the ready flag back. */
+ * and another item that the value 1 sets. The switch command (0x102: 5 on, 4 off) becomes the run state;
+ * the first power-on command (0x103) the ready flag, and the board opens its switch to be brought into
+ * service by the group again; 0x104 its flag; the end of the first power-on (0x105) its acknowledgement,
+ * and the board is no longer ready. */
 struct ControlEffect {
     u16 u16Control;
     u16 u16Item;
-    u16 u16ClearedByOne;   /* 0: none */
+    u16 u16OnOne;        /* 0: none */
+    u16 u16OnOneValue;
 };
 constexpr ControlEffect kControlEffects[] = {
-    {0x102, 0x102, 0},
-    {0x103, 0x103, 0},
-    {0x104, 0x104, 0},
-    {0x105, 0x105, 0x103},
+    {0x102, 0x102, 0, 0},
+    {0x103, 0x103, 0x102, 4},
+    {0x104, 0x104, 0, 0},
+    {0x105, 0x105, 0x103, 0},
 };
 
 /* How an item's value travels: a byte or u16 in data 2-3, a u32 or a float in 4-7. */
@@ -261,8 +263,8 @@ private:
                     continue;
                 }
                 m_live[e.u16Item] = r.data[3];
-                if (e.u16ClearedByOne != 0 && r.data[3] == 1) {
-                    m_live[e.u16ClearedByOne] = 0;
+                if (e.u16OnOne != 0 && r.data[3] == 1) {
+                    m_live[e.u16OnOne] = e.u16OnOneValue;
                 }
             }
             return;

@@ -214,8 +214,9 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
 }
 
 /* The board as the first power-on drives it: switched off and not ready at first, the switch command
- * becomes its run state, the first power-on command its ready flag, and the end of the first power-on is
- * acknowledged and takes the ready flag back; a key given while running holds until the next control. */
+ * becomes its run state, the first power-on command makes it ready and switches it off, and the end of the
+ * first power-on is acknowledged and takes the ready flag back; a key given while running holds until the
+ * next control. */
 TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgement)
 {
     Unit unit;
@@ -233,14 +234,16 @@ TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgem
     };
     const Step kSteps[] = {
         {6, 0,     0, 4, 0, 0},   /* as configured: off, not ready */
-        {6, 0x103, 1, 4, 1, 0},   /* first power-on command: ready */
+        {6, 0x103, 1, 4, 1, 0},   /* first power-on command: ready, off */
         {6, 0x102, 5, 5, 1, 0},   /* switched on */
         {0, 0x102, 4, 4, 1, 0},   /* off again by a broadcast */
         {6, 0x102, 5, 5, 1, 0},
         {6, 0x135, 1, 5, 1, 0},   /* other controls change no answer */
         {6, 0x105, 1, 5, 0, 1},   /* the end of the first power-on: acknowledged, no longer ready */
-        {6, 0x103, 1, 5, 1, 1},   /* a new first power-on */
-        {6, 0x105, 0, 5, 1, 0},   /* 0 ends nothing */
+        {6, 0x103, 1, 4, 1, 1},   /* a new first power-on: ready again, and off until switched on */
+        {6, 0x102, 5, 5, 1, 1},
+        {6, 0x103, 0, 5, 0, 1},   /* 0 is no first power-on: not ready, the switch stays */
+        {6, 0x105, 0, 5, 0, 0},   /* 0 ends nothing */
     };
     for (const Step &st : kSteps) {
         if (st.u16Control != 0) {

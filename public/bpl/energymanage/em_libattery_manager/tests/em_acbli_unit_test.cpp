@@ -49,8 +49,8 @@ size_t Count(const std::string &text, const std::string &what)
 }
 
 /* The sampled block: current inputs 1-6 at 0 A (the shunt against its reference and ground, channel 1),
- * the bus voltage input (48) against ground (51) and reference (52) at about 53.5 V, the SPD senses
- * healthy (53, 54). */
+ * the six battery-input voltages (24-29) at ground (no voltage across a closed fuse), the bus voltage
+ * input (48) against ground (51) and reference (52) at about 53.5 V, the SPD senses healthy (53, 54). */
 std::string AdcBlock()
 {
     u32 au32Words[56] = {};
@@ -59,6 +59,7 @@ std::string AdcBlock()
         au32Words[4 * i + 1] = 62000;
         au32Words[4 * i + 2] = 2000;
         au32Words[4 * i + 3] = 1;
+        au32Words[24 + i] = 2000;
     }
     au32Words[48] = 62371;
     au32Words[49] = au32Words[50] = au32Words[51] = 2000;
