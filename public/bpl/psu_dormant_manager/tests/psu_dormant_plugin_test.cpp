@@ -30,7 +30,11 @@ std::string Hex(const std::string &s)
     return out;
 }
 
-class DormantPluginTest : public DormantSite {};
+class DormantPluginTest : public DormantSite {
+public:
+    const std::vector<dormtest::SetRecord> &Sets() const { return m_sets; }
+    void Step() { Cycle(); }
+};
 
 TEST_F(DormantPluginTest, SubscriptionsGoAtOncePerTypeInOrder)
 {
@@ -202,6 +206,45 @@ TEST_F(DormantPluginTest, AcceptanceOneMoreSleepsAboutEveryTwentySecondsUntilThr
     /* and nothing sleeps while it stays off */
     Cycles(40);
     EXPECT_EQ(0u, SleepingCount());
+}
+
+/* The rectifiers told to sleep (0x2003 = 1) within the cycles, in order. */
+std::vector<u16> SleepsIn(DormantPluginTest *pSite, u32 u32Cycles)
+{
+    std::vector<u16> sleeps;
+    for (u32 i = 0; i < u32Cycles; ++i) {
+        const size_t n = pSite->Sets().size();
+        pSite->Step();
+        for (size_t k = n; k < pSite->Sets().size(); ++k) {
+            if (pSite->Sets()[k].u16SigId == 0x2003 && pSite->Sets()[k].u32Value == 1) {
+                sleeps.push_back(pSite->Sets()[k].u16EquipId);
+            }
+        }
+    }
+    return sleeps;
+}
+
+TEST_F(DormantPluginTest, ARectifierWhoseOnOffStatusIsUnknownHoldsNoDecisionOfTheGroup)
+{
+    /* run times: 102 longest, then 103, 104, 101 */
+    StandardSite({50, 50, 50, 50}, {1000, 4000, 3000, 2000});
+    AcceptanceSettings(20.0f);
+    Cycles(3);   /* the wakes of the settings confirmed */
+    /* 103 communicates but its on/off status is unknown when it is told to run */
+    m_bConfirm = false;
+    Set(103, 0x1009, 0xFFFFFFFFu);
+    Psu(103)->Wake(IVRA_LOG_WRN);
+    Pump();
+    m_bConfirm = true;
+    EXPECT_EQ(PSU_ST_UNAVAILABLE, Psu(103)->GetState());
+    /* the others go to sleep as the load allows; 103 counts neither as running nor as a candidate */
+    EXPECT_EQ((std::vector<u16>{102, 104}), SleepsIn(this, 60));
+    EXPECT_EQ(PSU_ST_UNAVAILABLE, Psu(103)->GetState());
+    EXPECT_EQ(1u, Get(3, 0x2016));
+    /* its status known again: it runs, and the load decides over it as well */
+    Set(103, 0x1009, 0);
+    EXPECT_EQ(PSU_ST_RUNNING, Psu(103)->GetState());
+    EXPECT_EQ((std::vector<u16>{103}), SleepsIn(this, 30));
 }
 
 }  // namespace
