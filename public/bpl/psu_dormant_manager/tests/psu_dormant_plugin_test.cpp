@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "dormant_site.h"
 #include "psu_dormant_manager.h"
@@ -162,6 +163,31 @@ TEST_F(DormantPluginTest, MessagesFromOtherModulesAreIgnored)
     EXPECT_EQ(0, PsuDormant_OnMsg(pstMsg));
     IVRA_MsgFree(pstMsg);
     EXPECT_EQ(nullptr, Group());
+}
+
+TEST_F(DormantPluginTest, TheFirstReportsTellEveryListedRectifierToRunAndNothingMore)
+{
+    /* The remembered settings start unknown, so the first values count as a
+     * change, which wakes all: after a restart the plug-in does not know which
+     * rectifier it had put to sleep. The four remembered together (AC type,
+     * hibernation mode, phase balance, hibernation without battery) arrive in
+     * separate reports, so the wake can come more than once (the hibernation
+     * mode 2 here after the first group value). */
+    StandardSite({50, 50, 50}, {});
+    std::map<u16, u32> runs;
+    for (const dormtest::SetRecord &r : m_sets) {
+        ASSERT_EQ(0x2003, r.u16SigId) << "nothing else is set";
+        EXPECT_EQ(0u, r.u32Value) << "run, never sleep";
+        ++runs[r.u16EquipId];
+    }
+    ASSERT_EQ(3u, runs.size());
+    for (const auto &kv : runs) {
+        EXPECT_EQ(2u, kv.second) << kv.first;
+    }
+    /* the first tick reports every value again, the group runs: no command */
+    const size_t n = m_sets.size();
+    Cycles(5);
+    EXPECT_EQ(n, m_sets.size());
 }
 
 TEST_F(DormantPluginTest, AcceptanceOneMoreSleepsAboutEveryTwentySecondsUntilThree)
