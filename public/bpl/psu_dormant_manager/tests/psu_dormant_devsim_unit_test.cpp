@@ -11,11 +11,18 @@
  * rectifier protocol, as the simulator's trace shows it with the board
  * time) one about every 20 s, the longest running first, until three sleep
  * and the last one carries the load; switching hibernation off wakes them.
+ *
+ * A unit starved of the processor for more than a few polls loses the
+ * communication of its rectifiers for a moment (the run log's "CommFail"),
+ * which restarts their running times and makes them unavailable, so the
+ * unit rightly decides otherwise. Such an attempt is not judged: the test
+ * wakes all and sets the running times apart again, up to three times.
  */
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -34,6 +41,9 @@ namespace {
 constexpr unsigned kScale = 10;
 /* the limit of a wait whose condition needs a few minutes of board time */
 constexpr int kLongWaitMs = 300000;
+/* how often a wait asks the console (each answer is a program run) */
+constexpr int kPollMs = 500;
+constexpr int kAttempts = 3;
 
 /* An on/off control of a rectifier as the simulator traced it. */
 struct OnOff {
@@ -105,7 +115,7 @@ protected:
                 FindRectifiers();
                 return m_ids.size() == 4;
             },
-            kLongWaitMs, 100))
+            kLongWaitMs, kPollMs))
             << m_unit.Answer({"i", "8002"});
     }
 
@@ -147,15 +157,15 @@ protected:
     bool Set(const std::string &what) const
     {
         return zevtest::Eventually(
-            [&] { return m_unit.Answer({"a", what}).find("Set Sig Val OK!") != std::string::npos; }, 60000, 100);
+            [&] { return m_unit.Answer({"a", what}).find("Set Sig Val OK!") != std::string::npos; }, 60000, kPollMs);
     }
 
     /* the system's load current (its filter follows a change within a few seconds) */
     bool SiteLoadIs20A() const
     {
         double dLoad = NAN;
-        const bool bOk =
-            zevtest::Eventually([&] { return std::fabs((dLoad = Value("8001,1,1111")) - 20.0) < 0.5; }, kLongWaitMs, 100);
+        const bool bOk = zevtest::Eventually(
+            [&] { return std::fabs((dLoad = Value("8001,1,1111")) - 20.0) < 0.5; }, kLongWaitMs, kPollMs);
         EXPECT_TRUE(bOk) << "the site load " << dLoad;
         return bOk;
     }
@@ -168,48 +178,99 @@ protected:
         return bOk;
     }
 
+    /* How often the unit lost the communication of a rectifier so far (the
+     * run log and the backup it is moved to when full). */
+    size_t CommFails() const
+    {
+        size_t n = 0;
+        for (const std::string &log : {m_unit.ReadFile("/mnt/sub_bin/sys_log/run_log_back.log"), m_unit.RunLog()}) {
+            for (size_t at = log.find("]:CommFail "); at != std::string::npos; at = log.find("]:CommFail ", at + 1)) {
+                ++n;
+            }
+        }
+        return n;
+    }
+
+    /* Running times apart: 1, 2 and 3 lose their communication, then come
+     * back one after another, each once the one before has run 40 s (more
+     * than one 20 s step of the count); the running times by address. Ends
+     * early when the unit loses a rectifier besides (uLostBefore: the count
+     * before); false when the times do not come apart. */
+    bool SetRunningTimesApart(size_t uLostBefore, double adRun[5])
+    {
+        for (int iAddr : {1, 2, 3}) {
+            if (!SetSim(iAddr, "silent", "0")) {
+                return false;
+            }
+        }
+        for (int iAddr : {1, 2, 3}) {
+            if (!zevtest::Eventually([&] { return Rect(iAddr, "1017") == 2 && Rect(iAddr, "1051") == 0; },
+                                     kLongWaitMs, kPollMs)) {
+                ADD_FAILURE() << "communication of rectifier " << iAddr << " lost, its running time restarted";
+                return false;
+            }
+        }
+        for (int iAddr : {1, 2, 3}) {
+            if (!SetSim(iAddr, "silent", "") ||
+                !zevtest::Eventually([&] { return Rect(iAddr, "1017") == 1; }, kLongWaitMs, kPollMs) ||
+                (iAddr != 3 && !zevtest::Eventually([&] { return Rect(iAddr, "1051") >= 40; }, kLongWaitMs, kPollMs))) {
+                ADD_FAILURE() << "rectifier " << iAddr << " back";
+                return false;
+            }
+        }
+        return zevtest::Eventually(
+            [&] {
+                for (int iAddr = 1; iAddr <= 4; ++iAddr) {
+                    adRun[iAddr] = Rect(iAddr, "1051");
+                }
+                return (adRun[4] > adRun[1] && adRun[1] > adRun[2] && adRun[2] > adRun[3]) ||
+                       CommFails() > uLostBefore + 3;
+            },
+            kLongWaitMs, kPollMs);
+    }
+
+    /* The off controls from trace line uFrom on. */
+    std::vector<OnOff> Offs(size_t uFrom) const
+    {
+        std::vector<OnOff> offs;
+        for (const OnOff &c : OnOffControls(m_pSim->Trace(), uFrom)) {
+            if (c.bOff) {
+                offs.push_back(c);
+            }
+        }
+        return offs;
+    }
+
+    /* Hibernation off, and every rectifier running again. */
+    void AllRunAgain()
+    {
+        ASSERT_TRUE(Set("8003,3,2012,0,0")) << "hibernation off";
+        for (int iAddr = 1; iAddr <= 4; ++iAddr) {
+            ASSERT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1009") == 0; }, kLongWaitMs, kPollMs))
+                << "rectifier " << iAddr << " runs";
+        }
+    }
+
     zevtest::UnitRun m_unit;
     std::unique_ptr<devsim::Simulator> m_pSim;
     std::map<int, std::string> m_ids;
 };
 
+/* What an attempt showed, from hibernation switched on. */
+struct Watched {
+    double adRun[5] = {};           /* 0x1051 by address before */
+    std::vector<OnOff> offs;        /* the first three off controls */
+    bool bActive = false;           /* 0x2016 read 1 */
+    size_t uOffsWhenActive = 0;     /* off controls traced when it first did */
+    size_t uOffsLater = 0;          /* off controls 20 cycles after the third */
+    double adOnOff[5] = {};         /* 0x1009 by address then */
+};
+
 TEST_F(DormancyDevsim, OneMoreSleepsAboutEveryTwentySecondsLongestRunningFirstUntilThreeThenAllWake)
 {
     ASSERT_NO_FATAL_FAILURE(StartSite());
-
-    /* running times apart: 1, 2 and 3 lose their communication, then come
-     * back one after another, each once the one before has run 60 s */
-    for (int iAddr : {1, 2, 3}) {
-        ASSERT_TRUE(SetSim(iAddr, "silent", "0"));
-    }
-    for (int iAddr : {1, 2, 3}) {
-        ASSERT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1017") == 2; }, kLongWaitMs, 100))
-            << "communication of rectifier " << iAddr << " lost";
-    }
-    for (int iAddr : {1, 2, 3}) {
-        ASSERT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1051") == 0; }, kLongWaitMs, 100))
-            << "running time of " << iAddr << " restarts";
-    }
-    for (int iAddr : {1, 2, 3}) {
-        ASSERT_TRUE(SetSim(iAddr, "silent", ""));
-        ASSERT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1017") == 1; }, kLongWaitMs, 100));
-        if (iAddr != 3) {
-            ASSERT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1051") >= 60; }, kLongWaitMs, 100));
-        }
-    }
-    double adRun[5] = {};
-    ASSERT_TRUE(zevtest::Eventually(
-        [&] {
-            for (int iAddr = 1; iAddr <= 4; ++iAddr) {
-                adRun[iAddr] = Rect(iAddr, "1051");
-            }
-            return adRun[4] > adRun[1] && adRun[1] > adRun[2] && adRun[2] > adRun[3];
-        },
-        kLongWaitMs, 100))
-        << adRun[4] << " " << adRun[1] << " " << adRun[2] << " " << adRun[3];
     for (int iAddr = 1; iAddr <= 4; ++iAddr) {
         EXPECT_EQ(50, Rect(iAddr, "1018")) << "capacity of " << iAddr;
-        EXPECT_EQ(0, Rect(iAddr, "1009")) << iAddr << " runs";
     }
     EXPECT_TRUE(SiteLoadIs20A());
 
@@ -222,76 +283,91 @@ TEST_F(DormancyDevsim, OneMoreSleepsAboutEveryTwentySecondsLongestRunningFirstUn
     ASSERT_TRUE(Set("8003,3,2013,1,0.1"));
     ASSERT_TRUE(Set("8003,3,200B,0,80"));
     ASSERT_TRUE(Set("8003,3,2010,0,1"));
-    EXPECT_EQ(0, Value("8003,3,2016")) << "no rectifier sleeps yet";
-    const size_t uFrom = m_pSim->TraceSize();
-    ASSERT_TRUE(Set("8003,3,2012,0,1")) << "hibernation on";
 
-    std::vector<OnOff> offs;
-    ASSERT_TRUE(zevtest::Eventually(
-        [&] {
-            offs.clear();
-            for (const OnOff &c : OnOffControls(m_pSim->Trace(), uFrom)) {
-                if (c.bOff) {
-                    offs.push_back(c);
+    Watched w;
+    bool bJudged = false;
+    for (int iAttempt = 1; iAttempt <= kAttempts && !bJudged; ++iAttempt) {
+        if (iAttempt > 1) {
+            ASSERT_NO_FATAL_FAILURE(AllRunAgain());
+        }
+        w = Watched();
+        const size_t uLostBefore = CommFails();
+        ASSERT_TRUE(SetRunningTimesApart(uLostBefore, w.adRun))
+            << w.adRun[4] << " " << w.adRun[1] << " " << w.adRun[2] << " " << w.adRun[3];
+        ASSERT_EQ(0, Value("8003,3,2016")) << "no rectifier sleeps yet";
+        const size_t uFrom = m_pSim->TraceSize();
+        ASSERT_TRUE(Set("8003,3,2012,0,1")) << "hibernation on";
+        /* three off, or the unit has lost a rectifier meanwhile */
+        (void)zevtest::Eventually(
+            [&] {
+                /* the indicator first: a rectifier it counts as dormant was told so before */
+                const bool bActiveNow = !w.bActive && Value("8003,3,2016") == 1;
+                w.offs = Offs(uFrom);
+                if (bActiveNow) {
+                    w.bActive = true;
+                    w.uOffsWhenActive = w.offs.size();
                 }
+                return w.offs.size() >= 3 || CommFails() != uLostBefore + 3;
+            },
+            kLongWaitMs, kPollMs);
+        if (w.offs.size() >= 3) {
+            /* twenty cycles of board time more */
+            const u64 u64Third = w.offs[2].u64BoardMs;
+            ASSERT_TRUE(zevtest::Eventually([&] { return TraceNowMs(m_pSim->Trace()) > u64Third + 40000; },
+                                            kLongWaitMs, kPollMs));
+            w.uOffsLater = Offs(uFrom).size();
+            w.offs.resize(3);
+            for (int iAddr = 1; iAddr <= 4; ++iAddr) {
+                w.adOnOff[iAddr] = Rect(iAddr, "1009");
             }
-            return offs.size() >= 3;
-        },
-        kLongWaitMs, 100))
-        << offs.size() << " switched off";
-    EXPECT_EQ(4, offs[0].u8Addr) << "the longest running first";
-    EXPECT_EQ(1, offs[1].u8Addr);
-    EXPECT_EQ(2, offs[2].u8Addr);
+        }
+        const size_t uLost = CommFails() - uLostBefore;
+        bJudged = (uLost == 3);
+        if (!bJudged) {
+            std::cout << "attempt " << iAttempt << ": the unit lost rectifiers " << uLost - 3
+                      << " times besides the three interruptions of the test; not judged\n";
+        }
+    }
+    ASSERT_TRUE(bJudged) << "every attempt saw the communication of a rectifier lost (the board starved)";
+
+    ASSERT_EQ(3u, w.offs.size()) << "switched off";
+    EXPECT_EQ(4, w.offs[0].u8Addr) << "the longest running first";
+    EXPECT_EQ(1, w.offs[1].u8Addr);
+    EXPECT_EQ(2, w.offs[2].u8Addr);
     for (size_t i = 1; i < 3; ++i) {
         /* ten confirmations 2 s apart after the last one was confirmed, less
          * the jitter of the unit's ticks and of the traced frames */
-        EXPECT_GE(offs[i].u64BoardMs - offs[i - 1].u64BoardMs, 16000u) << i;
+        EXPECT_GE(w.offs[i].u64BoardMs - w.offs[i - 1].u64BoardMs, 16000u) << i;
     }
-    EXPECT_TRUE(zevtest::Eventually([&] { return Value("8003,3,2016") == 1; }, kLongWaitMs, 100))
+    if (w.bActive) {
+        EXPECT_GE(w.uOffsWhenActive, 1u) << "dormancy shown active only once a rectifier sleeps";
+    }
+    EXPECT_EQ(3u, w.uOffsLater) << "no fourth";
+    EXPECT_EQ((std::vector<double>{1, 1, 0, 1}),
+              (std::vector<double>{w.adOnOff[1], w.adOnOff[2], w.adOnOff[3], w.adOnOff[4]}))
+        << "0x1009 of 1..4: three asleep, 3 runs";
+    EXPECT_TRUE(zevtest::Eventually([&] { return Value("8003,3,2016") == 1; }, kLongWaitMs, kPollMs))
         << "dormancy active";
-
-    /* three sleep and stay asleep; the load has moved to the one running */
-    const u64 u64Third = offs[2].u64BoardMs;
-    ASSERT_TRUE(zevtest::Eventually([&] { return TraceNowMs(m_pSim->Trace()) > u64Third + 40000; }, kLongWaitMs, 100));
-    for (int iAddr : {4, 1, 2}) {
-        EXPECT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1009") == 1; }, kLongWaitMs, 100))
-            << iAddr << " off";
-    }
-    size_t uOffs = 0;
-    for (const OnOff &c : OnOffControls(m_pSim->Trace(), uFrom)) {
-        uOffs += c.bOff ? 1 : 0;
-    }
-    EXPECT_EQ(3u, uOffs) << "no fourth";
-    EXPECT_EQ(0, Rect(3, "1009")) << "the last one runs";
+    /* the load has moved to the one running */
     EXPECT_EQ("20.000", m_pSim->Get("can0:3", "current"));
-    EXPECT_TRUE(zevtest::Eventually([&] { return std::fabs(Rect(3, "1008") - 20.0) < 0.5; }, kLongWaitMs, 100))
+    EXPECT_TRUE(zevtest::Eventually([&] { return std::fabs(Rect(3, "1008") - 20.0) < 0.5; }, kLongWaitMs, kPollMs))
         << Rect(3, "1008");
     EXPECT_TRUE(SiteLoadIs20A());
-    EXPECT_EQ(1, Value("8003,3,2016"));
 
     /* hibernation off: every rectifier is told to run, the indicator drops */
     const size_t uOffAt = m_pSim->TraceSize();
-    ASSERT_TRUE(Set("8003,3,2012,0,0")) << "hibernation off";
-    EXPECT_TRUE(zevtest::Eventually([&] { return Value("8003,3,2016") == 0; }, kLongWaitMs, 100));
+    ASSERT_NO_FATAL_FAILURE(AllRunAgain());
+    EXPECT_TRUE(zevtest::Eventually([&] { return Value("8003,3,2016") == 0; }, kLongWaitMs, kPollMs));
     for (int iAddr : {4, 1, 2}) {
-        EXPECT_TRUE(zevtest::Eventually(
-            [&] {
-                for (const OnOff &c : OnOffControls(m_pSim->Trace(), uOffAt)) {
-                    if (c.u8Addr == iAddr && !c.bOff) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            kLongWaitMs, 100))
-            << "rectifier " << iAddr << " told to run";
-        EXPECT_TRUE(zevtest::Eventually([&] { return Rect(iAddr, "1009") == 0; }, kLongWaitMs, 100))
-            << "rectifier " << iAddr << " runs";
+        bool bTold = false;
+        for (const OnOff &c : OnOffControls(m_pSim->Trace(), uOffAt)) {
+            bTold = bTold || (c.u8Addr == iAddr && !c.bOff);
+        }
+        EXPECT_TRUE(bTold) << "rectifier " << iAddr << " told to run";
     }
-    for (const OnOff &c : OnOffControls(m_pSim->Trace(), uOffAt)) {
-        EXPECT_FALSE(c.bOff) << "nothing switched off after hibernation off, rectifier " << int(c.u8Addr);
-    }
-    EXPECT_TRUE(zevtest::Eventually([&] { return m_pSim->Get("can0:3", "current") == "5.000"; }, kLongWaitMs, 100))
+    EXPECT_TRUE(Offs(uOffAt).empty()) << "nothing switched off after hibernation off";
+    EXPECT_TRUE(
+        zevtest::Eventually([&] { return m_pSim->Get("can0:3", "current") == "5.000"; }, kLongWaitMs, kPollMs))
         << "the load shared by all four again";
 }
 
