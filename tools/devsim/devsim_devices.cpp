@@ -210,7 +210,8 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         if (key != k.pszName) {
             continue;
         }
-        if (key == "sn" || ((key == "silent" || key == "load") && value.empty()) || (key == "class" && value == "none")) {
+        const bool bEmptyOk = (key == "silent" || key == "load") && value.empty();
+        if (key == "sn" || bEmptyOk || (key == "class" && value == "none")) {
             return true;
         }
         if (key == "alarms") {   /* 17 bytes as 34 hex digits */
@@ -222,8 +223,8 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         }
         u32 u32Value = 0;
         double dValue = 0;
-        bool bReal = key == "volt" || key == "curr" || key == "load" || key == "cells" || key == "value" || key == "ac" ||
-                     (key == "ver" && (desc.kind == "msp-rect" || desc.kind == "msp-minili"));
+        bool bReal = key == "volt" || key == "curr" || key == "load" || key == "cells" || key == "value" ||
+                     key == "ac" || (key == "ver" && (desc.kind == "msp-rect" || desc.kind == "msp-minili"));
         /* a module's current and temperatures may be negative */
         const bool bSigned = desc.kind == "msp-minili" && (key == "curr" || key == "tmax" || key == "tmin");
         bool bGood = bSigned ? ParseSignedReal(value, &dValue)
