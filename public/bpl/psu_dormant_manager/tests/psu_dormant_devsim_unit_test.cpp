@@ -20,8 +20,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -37,8 +39,10 @@
 
 namespace {
 
-/* the scale the CAN port keeps up with under the sanitizers */
-constexpr unsigned kScale = 10;
+/* A rectifier's communication counts as lost after four unanswered polls,
+ * 1.2 s of board time: 240 ms of host time at this scale, which a loaded
+ * machine seldom keeps the unit or the simulator waiting (at 10 it often did). */
+constexpr unsigned kScale = 5;
 /* the limit of a wait whose condition needs a few minutes of board time */
 constexpr int kLongWaitMs = 300000;
 /* how often a wait asks the console (each answer is a program run) */
@@ -52,37 +56,83 @@ struct OnOff {
     bool bOff;
 };
 
-/* The on/off controls the unit sent on can0 from trace line uFrom on. */
-std::vector<OnOff> OnOffControls(const std::vector<std::string> &trace, size_t uFrom)
+/* The on/off control of a trace line ("<ms> can0 U <id> 8 <data>") the unit sent; false for any other line. */
+bool OnOffOf(const std::string &line, OnOff *pOut)
 {
-    std::vector<OnOff> out;
-    for (size_t i = uFrom; i < trace.size(); ++i) {
-        std::istringstream in(trace[i]);
-        u64 u64Ms = 0;
-        std::string bus, dir, id, len, data;
-        if (!(in >> u64Ms >> bus >> dir >> id >> len >> data) || bus != "can0" || dir != "U" || data.size() != 16) {
-            continue;
-        }
-        devsim::CanFrame f;
-        f.id = static_cast<u32>(strtoul(id.c_str(), nullptr, 16));
-        f.len = 8;
-        for (size_t k = 0; k < 8; ++k) {
-            f.data[k] = static_cast<u8>(strtoul(data.substr(2 * k, 2).c_str(), nullptr, 16));
-        }
-        const devsim::RawFields r = devsim::RawParse(f);
-        if (r.proto == 0x21 && r.key == 0x80 && r.data.size() == 8 && (r.data[0] & 0x0F) == 0x01 &&
-            r.data[1] == 0x32) {
-            out.push_back({u64Ms, r.addr, r.data[3] == 1});
-        }
+    std::istringstream in(line);
+    u64 u64Ms = 0;
+    std::string bus, dir, id, len, data;
+    if (!(in >> u64Ms >> bus >> dir >> id >> len >> data) || bus != "can0" || dir != "U" || data.size() != 16) {
+        return false;
     }
-    return out;
+    devsim::CanFrame f;
+    f.id = static_cast<u32>(strtoul(id.c_str(), nullptr, 16));
+    f.len = 8;
+    for (size_t k = 0; k < 8; ++k) {
+        f.data[k] = static_cast<u8>(strtoul(data.substr(2 * k, 2).c_str(), nullptr, 16));
+    }
+    const devsim::RawFields r = devsim::RawParse(f);
+    if (r.proto != 0x21 || r.key != 0x80 || r.data.size() != 8 || (r.data[0] & 0x0F) != 0x01 || r.data[1] != 0x32) {
+        return false;
+    }
+    *pOut = {u64Ms, r.addr, r.data[3] == 1};
+    return true;
 }
 
-/* The board time of the last line of the trace (the simulator answers the unit's polls all the time). */
-u64 TraceNowMs(const std::vector<std::string> &trace)
-{
-    return trace.empty() ? 0 : strtoull(trace.back().c_str(), nullptr, 10);
-}
+/* The simulator's trace file as the test follows it: each look reads the
+ * lines written since the last one (the simulator's own copy of its trace
+ * is taken under the lock its serving thread notes every frame with). */
+class TraceFile {
+public:
+    explicit TraceFile(const std::string &path) : m_path(path) {}
+    /* The on/off controls so far, from the index uFrom on. */
+    std::vector<OnOff> Controls(size_t uFrom = 0)
+    {
+        Follow();
+        return std::vector<OnOff>(m_controls.begin() + static_cast<std::ptrdiff_t>(std::min(uFrom, m_controls.size())),
+                                  m_controls.end());
+    }
+    size_t ControlCount()
+    {
+        Follow();
+        return m_controls.size();
+    }
+    /* The board time of the last line (the simulator answers polls all the time). */
+    u64 NowMs()
+    {
+        Follow();
+        return m_u64LastMs;
+    }
+
+private:
+    void Follow()
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in || !in.seekg(m_pos)) {
+            return;
+        }
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        m_pos += static_cast<std::streamoff>(chunk.size());
+        m_partial += chunk;
+        size_t uStart = 0;
+        for (size_t uEnd = m_partial.find('\n'); uEnd != std::string::npos; uEnd = m_partial.find('\n', uStart)) {
+            const std::string line = m_partial.substr(uStart, uEnd - uStart);
+            uStart = uEnd + 1;
+            m_u64LastMs = strtoull(line.c_str(), nullptr, 10);
+            OnOff c{};
+            if (OnOffOf(line, &c)) {
+                m_controls.push_back(c);
+            }
+        }
+        m_partial.erase(0, uStart);
+    }
+
+    std::string m_path;
+    std::streamoff m_pos = 0;
+    std::string m_partial;
+    std::vector<OnOff> m_controls;
+    u64 m_u64LastMs = 0;
+};
 
 class DormancyDevsim : public ::testing::Test {
 protected:
@@ -102,7 +152,8 @@ protected:
     {
         setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
         ASSERT_EQ(0u, BRD_SetRoot(m_unit.Root().c_str()));
-        m_pSim.reset(new devsim::Simulator());
+        m_pSim.reset(new devsim::Simulator(m_unit.HostPath("/sim/devsim.trace")));
+        m_pTrace.reset(new TraceFile(m_unit.HostPath("/sim/devsim.trace")));
         std::string error;
         for (int iAddr = 1; iAddr <= 4; ++iAddr) {
             ASSERT_TRUE(m_pSim->Add("can-rect@can0:" + std::to_string(iAddr) + ",load=20", &error)) << error;
@@ -229,11 +280,11 @@ protected:
             kLongWaitMs, kPollMs);
     }
 
-    /* The off controls from trace line uFrom on. */
+    /* The off controls from the control uFrom on. */
     std::vector<OnOff> Offs(size_t uFrom) const
     {
         std::vector<OnOff> offs;
-        for (const OnOff &c : OnOffControls(m_pSim->Trace(), uFrom)) {
+        for (const OnOff &c : m_pTrace->Controls(uFrom)) {
             if (c.bOff) {
                 offs.push_back(c);
             }
@@ -253,6 +304,7 @@ protected:
 
     zevtest::UnitRun m_unit;
     std::unique_ptr<devsim::Simulator> m_pSim;
+    std::unique_ptr<TraceFile> m_pTrace;
     std::map<int, std::string> m_ids;
 };
 
@@ -295,7 +347,7 @@ TEST_F(DormancyDevsim, OneMoreSleepsAboutEveryTwentySecondsLongestRunningFirstUn
         ASSERT_TRUE(SetRunningTimesApart(uLostBefore, w.adRun))
             << w.adRun[4] << " " << w.adRun[1] << " " << w.adRun[2] << " " << w.adRun[3];
         ASSERT_EQ(0, Value("8003,3,2016")) << "no rectifier sleeps yet";
-        const size_t uFrom = m_pSim->TraceSize();
+        const size_t uFrom = m_pTrace->ControlCount();
         ASSERT_TRUE(Set("8003,3,2012,0,1")) << "hibernation on";
         /* three off, or the unit has lost a rectifier meanwhile */
         (void)zevtest::Eventually(
@@ -313,7 +365,7 @@ TEST_F(DormancyDevsim, OneMoreSleepsAboutEveryTwentySecondsLongestRunningFirstUn
         if (w.offs.size() >= 3) {
             /* twenty cycles of board time more */
             const u64 u64Third = w.offs[2].u64BoardMs;
-            ASSERT_TRUE(zevtest::Eventually([&] { return TraceNowMs(m_pSim->Trace()) > u64Third + 40000; },
+            ASSERT_TRUE(zevtest::Eventually([&] { return m_pTrace->NowMs() > u64Third + 40000; },
                                             kLongWaitMs, kPollMs));
             w.uOffsLater = Offs(uFrom).size();
             w.offs.resize(3);
@@ -355,12 +407,12 @@ TEST_F(DormancyDevsim, OneMoreSleepsAboutEveryTwentySecondsLongestRunningFirstUn
     EXPECT_TRUE(SiteLoadIs20A());
 
     /* hibernation off: every rectifier is told to run, the indicator drops */
-    const size_t uOffAt = m_pSim->TraceSize();
+    const size_t uOffAt = m_pTrace->ControlCount();
     ASSERT_NO_FATAL_FAILURE(AllRunAgain());
     EXPECT_TRUE(zevtest::Eventually([&] { return Value("8003,3,2016") == 0; }, kLongWaitMs, kPollMs));
     for (int iAddr : {4, 1, 2}) {
         bool bTold = false;
-        for (const OnOff &c : OnOffControls(m_pSim->Trace(), uOffAt)) {
+        for (const OnOff &c : m_pTrace->Controls(uOffAt)) {
             bTold = bTold || (c.u8Addr == iAddr && !c.bOff);
         }
         EXPECT_TRUE(bTold) << "rectifier " << iAddr << " told to run";
