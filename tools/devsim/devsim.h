@@ -121,7 +121,13 @@
  *   It answers an address query (key 0x50) with items 1-8, poll A (key 0x40)
  *   with items 0x102-0x10F and poll B (key 0x60) with 0x150-0x172, and keeps
  *   the controls (key 0x80, to its address or 0) and the clock and date
- *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
+ *   frames (key 0x81) it is sent. Controls 0x102-0x105 set the poll A item of
+ *   the same number (0x102 the run state: 5 switches on, 4 off; 0x103 the
+ *   ready flag, set by the first power-on command, which also switches the
+ *   board off until the group switches it on again), and 0x105 = 1 (the end
+ *   of the first power-on, acknowledged in 0x105) clears the ready flag
+ *   0x103; a key of such an item given while running holds again until the
+ *   next control. The action "restart" sends a restart frame
  *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
  *   such frame's data in hex), "0x<item>" the last control value of an item.
  *   can-ssu@canN:A         an SSU solar module at CAN address A on protocol 0x25,
