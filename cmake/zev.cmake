@@ -82,6 +82,13 @@ function(zev_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zev_testing GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM zev_test_pch)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
+  # The sources of one test binary compile as one unit: each test source
+  # repeats the same inline code of GoogleTest and the standard library, which
+  # a unit of its own generated again (about 0.5 s a source before its tests).
+  list(LENGTH ARG_SOURCES n_sources)
+  if(n_sources GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()

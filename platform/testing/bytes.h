@@ -37,6 +37,12 @@ inline u32 U32At(const Bytes &b, size_t at)
     return static_cast<u32>(b.at(at)) | (static_cast<u32>(b.at(at + 1)) << 8) |
            (static_cast<u32>(b.at(at + 2)) << 16) | (static_cast<u32>(b.at(at + 3)) << 24);
 }
+/* The same fields as characters, for payloads and board images kept in a std::string. */
+inline std::string Le32Str(u32 v)
+{
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
 inline u16 U16At(const std::string &s, size_t at) { return U16At(Bytes(s.begin(), s.end()), at); }
 inline u32 U32At(const std::string &s, size_t at) { return U32At(Bytes(s.begin(), s.end()), at); }
 

@@ -31,6 +31,17 @@ constexpr u16 kClient = 21;    /* the web bridge's module stands for a requester
 constexpr u16 kNms = 28;
 constexpr u32 kClientEvent = 0x40000000u;
 
+/* the ring files and the backup, by their board names */
+constexpr char kMinute[] = "/mnt/log/perfmg_1_minute.ivra";
+constexpr char kFive[] = "/mnt/log/perfmg_minute.ivra";
+constexpr char kHour[] = "/mnt/log/perfmg_hour.ivra";
+constexpr char kDay[] = "/mnt/log/perfmg_day.ivra";
+constexpr char kWeek[] = "/mnt/log/perfmg_week.ivra";
+constexpr char kMonth[] = "/mnt/log/perfmg_month.ivra";
+constexpr char kYear[] = "/mnt/log/perfmg_year.ivra";
+constexpr char kUncertain[] = "/mnt/log/perfmg_uncertain.ivra";
+constexpr char kBackup[] = "/mnt/log/perfmg_backup.ivra";
+
 inline std::string Le(u32 v, int n)
 {
     std::string s;
