@@ -99,7 +99,8 @@ function(zev_test name)
   # leaves a singleton, a task or a board file behind fails the cases after it.
   if(NOT ARG_NOT_WHOLE)
     add_test(NAME ${name}.whole COMMAND ${name})
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600)
+    # the longest first: a long run started last would hold the suite's end alone
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600 COST ${ARG_TIMEOUT})
   endif()
 endfunction()
 
