@@ -103,8 +103,13 @@ std::string plat::BoardPathOfFd(int iFd)
         return "";
     }
     szHost[len] = '\0';
-    char szBoard[BRD_PATH_MAX];
-    return (BRD_UnmapPath(szHost, szBoard, sizeof(szBoard)) == 0) ? std::string(szBoard) : std::string();
+    /* the kernel names the open file by its real place already: only the root is taken off */
+    const char *pszRoot = BRD_Root();
+    const size_t rootLen = (pszRoot != nullptr) ? strlen(pszRoot) : 0;
+    if (rootLen == 0 || strncmp(szHost, pszRoot, rootLen) != 0 || szHost[rootLen] != '/') {
+        return "";
+    }
+    return std::string(szHost + rootLen);
 }
 
 namespace {
