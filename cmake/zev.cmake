@@ -11,11 +11,13 @@
 #                                                in fuzz/corpus/<name>/ are replayed by the suite
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-missing-field-initializers -Wno-unused-parameter)
+  # the same set as GCC's: clang's -Wall also flags unused private fields and constants, which GCC leaves
+  set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-missing-field-initializers -Wno-unused-parameter
+      -Wno-unused-private-field -Wno-unused-const-variable)
 else()
   set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-format-truncation -Wshadow=local -Wno-missing-field-initializers)
 endif()
-if(ZEV_SANITIZE)
+if(ZEV_SANITIZE AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # GCC's flow analysis gives false "maybe uninitialized" reports under the sanitizers.
   list(APPEND ZEV_WARNINGS -Wno-maybe-uninitialized)
 endif()
