@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@
 #include "child_process.h"
 #include "devsim.h"
 #include "devsim_wire.h"
+#include "eventually.h"
 
 namespace {
 
@@ -484,6 +486,60 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "a new one is on";
 }
 
+/* The current each rectifier reports to a query (A), in the order of the addresses. */
+std::vector<double> Currents(Member *pUnit, const std::vector<u8> &addrs)
+{
+    std::vector<double> out;
+    for (u8 u8Addr : addrs) {
+        pUnit->Send(Unit(u8Addr, 0x40, kZero8));
+        const std::vector<CanFrame> got = pUnit->Heard();
+        const CanFrame *pRow = Row(got, 0x182);
+        out.push_back(pRow == nullptr ? -1.0 : Be32(*pRow) / 1024.0);
+    }
+    return out;
+}
+
+TEST_F(DevsimBusTest, RectifiersWithALoadShareItAmongThoseRunning)
+{
+    Member unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator sim;
+    std::string error;
+    /* 60 A over three 50 A rectifiers; the fourth has no load and gives its own 10 A */
+    for (const char *psz : {"can-rect@can0:1,load=60", "can-rect@can0:2,load=60", "can-rect@can0:3,load=60",
+                            "can-rect@can0:4"}) {
+        ASSERT_TRUE(sim.Add(psz, &error)) << error;
+    }
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const Bytes kOff = {0x01, 0x32, 0x00, 0x01, 0, 0, 0, 0};
+    const Bytes kOn = {0x01, 0x32, 0x00, 0x00, 0, 0, 0, 0};
+    EXPECT_EQ((std::vector<double>{20, 20, 20, 10}), Currents(&unit, {1, 2, 3, 4}));
+    EXPECT_EQ("20.000", sim.Get("can0:1", "current"));
+
+    /* one off: its part moves to the two still running */
+    unit.Send(Unit(3, 0x80, kOff));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{30, 30, 0, 10}), Currents(&unit, {1, 2, 3, 4}));
+    /* the rectifier without a load is no carrier of it */
+    unit.Send(Unit(4, 0x80, kOff));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{30, 30, 0, 0}), Currents(&unit, {1, 2, 3, 4}));
+    /* one left: no more than its rated 50 A */
+    unit.Send(Unit(2, 0x80, kOff));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{50, 0, 0, 0}), Currents(&unit, {1, 2, 3, 4}));
+    /* a rectifier that no longer answers still carries its part */
+    ASSERT_TRUE(sim.Set("can0:1", "silent", "0", &error)) << error;
+    unit.Send(Unit(3, 0x80, kOn));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{0, 30}), Currents(&unit, {2, 3}));
+    EXPECT_EQ("30.000", sim.Get("can0:1", "current"));
+    /* the load itself changes */
+    ASSERT_TRUE(sim.Set("can0:3", "load", "40", &error)) << error;
+    EXPECT_EQ((std::vector<double>{40}), Currents(&unit, {3})) << "the only carrier of a load of 40 A";
+    EXPECT_FALSE(sim.Set("can0:3", "load", "x", &error));
+}
+
 TEST_F(DevsimBusTest, LoadDeviceAnswersItsProbeAndQueryUntilSilenced)
 {
     Member unit;
@@ -628,6 +684,68 @@ TEST_F(DevsimBusTest, MembersAnswerCollectionRequestsAndResolveConflicts)
     u8 au8Bad[16] = {0};
     sim.FeedCan("can0", au8Bad, 5);
     EXPECT_TRUE(sim.WaitTrace("can0 U bad 0000000000", 0, 1000));
+}
+
+/* The collection answers (flag 1) heard by a simulator from sources u8From..u8To. */
+size_t AnswersHeard(const devsim::Simulator &sim, unsigned uFrom, unsigned uTo)
+{
+    size_t uCount = 0;
+    for (const std::string &line : sim.Trace()) {
+        std::istringstream in(line);
+        std::string ms, bus, dir, id;
+        in >> ms >> bus >> dir >> id;
+        if (dir != "U" || id.size() != 8) {
+            continue;
+        }
+        const unsigned long ulId = std::stoul(id, nullptr, 16);
+        const unsigned uSrc = (ulId >> 9) & 0x7Fu;
+        if ((ulId >> 16) == 0x1FFFu && (ulId & 0x100u) != 0 && uSrc >= uFrom && uSrc <= uTo) {
+            ++uCount;
+        }
+    }
+    return uCount;
+}
+
+/* Two simulators on one bus answer a collection request at once, more
+ * frames each than a member's queue holds: each must go on reading while its
+ * own frames wait for the other, or both wait and the frames are lost. */
+TEST_F(DevsimBusTest, TwoSimulatorsOnOneBusHearEachOthersBursts)
+{
+    constexpr unsigned kEach = 40;
+    Member unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator a;
+    devsim::Simulator b;
+    std::string error;
+    for (unsigned i = 1; i <= kEach; ++i) {
+        ASSERT_TRUE(a.Add("can-rect@can0:" + std::to_string(i), &error)) << error;
+        ASSERT_TRUE(b.Add("can-rect@can0:" + std::to_string(kEach + i), &error)) << error;
+    }
+    ASSERT_TRUE(a.Start(&error)) << error;
+    ASSERT_TRUE(b.Start(&error)) << error;
+    std::atomic<bool> bDone{false};
+    std::atomic<size_t> uHeard{0};
+    std::thread reader([&] {
+        while (!bDone) {
+            uHeard += unit.Heard(100, 100).size();
+        }
+    });
+    devsim::Claim request;
+    request.src = 100;
+    request.prev = 100;
+    request.addr = 100;
+    request.mode = 1;
+    unit.Send(devsim::ClaimFrame(request));
+    const bool bAll = zevtest::Eventually([&] {
+        return uHeard >= 2 * kEach && AnswersHeard(a, kEach + 1, 2 * kEach) == kEach &&
+               AnswersHeard(b, 1, kEach) == kEach;
+    });
+    bDone = true;
+    reader.join();
+    EXPECT_TRUE(bAll);
+    EXPECT_EQ(2 * kEach, uHeard.load()) << "the unit hears every answer";
+    EXPECT_EQ(kEach, AnswersHeard(a, kEach + 1, 2 * kEach)) << "the first hears every answer of the second";
+    EXPECT_EQ(kEach, AnswersHeard(b, 1, kEach)) << "the second hears every answer of the first";
 }
 
 /* A master on a board line played by the test: address bytes with mark parity. */
