@@ -219,7 +219,7 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
  * next control. */
 TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgement)
 {
-    Unit unit;
+    LiUnit unit;
     ASSERT_TRUE(unit.Good());
     devsim::Simulator sim;
     std::string error;
@@ -250,7 +250,7 @@ TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgem
             unit.Send(st.u8Addr, 0x80, {static_cast<u8>(st.u16Control >> 8), static_cast<u8>(st.u16Control), 0,
                                         st.u8Value, 0, 0, 0, 0});
         }
-        unit.Send(6, 0x40, kZero8);
+        unit.Send(6, 0x40, kZeros);
         const std::vector<CanFrame> got = unit.Heard(14);
         ASSERT_EQ(14u, got.size()) << std::hex << st.u16Control;
         EXPECT_EQ(st.u16Run, Word(*Find(got, 0x102))) << std::hex << st.u16Control << " " << int(st.u8Value);
@@ -260,12 +260,12 @@ TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgem
 
     /* a key given while running holds until the next control of its item */
     ASSERT_TRUE(sim.Set("can0:6", "0x102", "2", &error)) << error;
-    unit.Send(6, 0x40, kZero8);
+    unit.Send(6, 0x40, kZeros);
     std::vector<CanFrame> got = unit.Heard(14);
     ASSERT_EQ(14u, got.size());
     EXPECT_EQ(2, Word(*Find(got, 0x102)));
     unit.Send(6, 0x80, {0x01, 0x02, 0, 5, 0, 0, 0, 0});
-    unit.Send(6, 0x40, kZero8);
+    unit.Send(6, 0x40, kZeros);
     got = unit.Heard(14);
     ASSERT_EQ(14u, got.size());
     EXPECT_EQ(5, Word(*Find(got, 0x102)));
