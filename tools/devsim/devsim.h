@@ -25,7 +25,8 @@
  *                          sent as given; cut or padded with '0' to 12
  *     rated [0x00640000]   rated-information word (identity value 1; 50 A)
  *     volt [53.5] curr [10] output voltage (V) and current (A)
- *     status [0]           status word (reply row 0x183)
+ *     ac [230]             AC input voltage (V, reply row 0x178)
+ *     status [0]           status word (reply row 0x183; 0x20000000 AC failure)
  *     silent [none]        answers the first N queries, then no query, probe or
  *                          control (setting the key again starts the count anew)
  *     reply3 [0]           query replies carry reply code 3

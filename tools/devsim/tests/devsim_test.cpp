@@ -405,7 +405,20 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     EXPECT_EQ(54784u, Be32(*Row(got, 0x175))) << "53.5 V";
     EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "on";
     EXPECT_EQ(0u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(230u * 1024u, Be32(*Row(got, 0x178))) << "230 V AC";
     EXPECT_EQ(0, got[0].data[0] >> 4) << "reply code 0";
+
+    /* a mains failure set while it runs: no AC, the status word's AC failure bit, no input current */
+    ASSERT_TRUE(sim.Set("can0:3", "ac", "0", &error)) << error;
+    ASSERT_TRUE(sim.Set("can0:3", "status", "0x20000000", &error)) << error;
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    EXPECT_EQ(0u, Be32(*Row(got, 0x178)));
+    EXPECT_EQ(0x20000000u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(0u, Be32(*Row(got, 0x172)));
+    ASSERT_TRUE(sim.Set("can0:3", "ac", "230", &error)) << error;
+    ASSERT_TRUE(sim.Set("can0:3", "status", "0", &error)) << error;
 
     /* off to its address: answered with the same frame, then no current and the off bit */
     unit.Send(Unit(3, 0x80, {0x01, 0x32, 0x00, 0x01, 0, 0, 0, 0}));
