@@ -250,6 +250,9 @@ public:
     bool Start(std::string *pError = nullptr);
     void Stop();
 
+    /* A line of the trace that is no frame ("<ms> TEXT"), e.g. an event of the site. */
+    void Note(const std::string &text);
+
     /* Sends a frame on a bus as a device would (traced D). */
     bool SendCan(const std::string &bus, const CanFrame &frame);
 

@@ -2,7 +2,8 @@
  * Fuzz target: the text of a site description. A site that is taken holds
  * only devices the simulator takes, spread over simulators that take each
  * of them, Modbus units on lines pinned to Modbus,
- * and a map of each line that names every register it holds.
+ * a map of each line that names every register it holds, and events that
+ * each leave every device one the simulator takes.
  */
 #include <stddef.h>
 
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     devsim::Site site;
     std::string error;
     if (!devsim::ParseSite(text, &site, &error)) {
-        if (error.compare(0, 5, "line ") != 0 && error.find("Modbus units") == std::string::npos) {
+        if (error.compare(0, 5, "line ") != 0 && error.find("Modbus units") == std::string::npos &&
+            error.compare(0, 6, "event ") != 0 && error != "no event mains-fail") {
             __builtin_trap();
         }
         return 0;
@@ -56,6 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     for (const auto &w : site.adc) {
         if (w.first > 55) {
             __builtin_trap();
+        }
+    }
+    if (site.systemType.empty() || site.systemType.size() > 27) {
+        __builtin_trap();
+    }
+    for (const auto &ev : site.events) {
+        devsim::Site after = site;
+        if (!devsim::ApplyEvent(ev.first, &after, &error) || after.devices.size() != site.devices.size()) {
+            __builtin_trap();
+        }
+        for (const std::string &d : after.devices) {
+            devsim::DeviceDesc desc;
+            if (!devsim::ParseDevice(d, &desc, &error)) {
+                __builtin_trap();
+            }
         }
     }
     return 0;
