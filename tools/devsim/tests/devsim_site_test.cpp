@@ -43,8 +43,12 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         size_t uRects;
         size_t uBoards;
         const char *pszSetting;
-    } rows[] = {{"default", 4, 0, "8004,4,2100,0,2"}, {"lithium", 4, 4, "8001,1,2022,0,6"},
-                {"full", 40, 16, "8001,1,2022,0,6"}};
+        std::vector<std::string> events;
+    } rows[] = {
+        {"default", 4, 0, "8004,4,2100,0,2",
+         {"batt-cool", "batt-hot", "mains-fail", "mains-return", "rect2-back", "rect2-silent"}},
+        {"lithium", 4, 4, "8001,1,2022,0,6", {"board1-alarm", "board1-normal", "mains-fail", "mains-return"}},
+        {"full", 40, 16, "8001,1,2022,0,6", {}}};
     for (const auto &r : rows) {
         Site site;
         std::string error;
@@ -53,6 +57,12 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         EXPECT_EQ(r.uRects, CountKind(site, "can-rect")) << r.pszName;
         EXPECT_EQ(r.uBoards, CountKind(site, "can-liboard")) << r.pszName;
         EXPECT_TRUE(HasSetting(site, r.pszSetting)) << r.pszName;
+        std::vector<std::string> events;
+        for (const auto &ev : site.events) {
+            events.push_back(ev.first);
+        }
+        EXPECT_EQ(r.events, events) << r.pszName;
+        EXPECT_FALSE(site.bMainsFailed) << r.pszName;
         /* the AC ammeter (1) and the DC ammeter (20) on COM5, which is pinned to Modbus */
         ASSERT_EQ(1u, site.modbus.count("ttyS5")) << r.pszName;
         EXPECT_EQ(1u, site.modbus["ttyS5"].count(1)) << r.pszName;
