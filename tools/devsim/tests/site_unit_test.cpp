@@ -10,7 +10,8 @@
  * rectifier that stops answering and answers again, a battery temperature
  * rise, a restart of the unit, and at the end the board's files and the run
  * log. The lithium site, shorter: the boards, the group's state, one alarm
- * raised and cleared. And a site of another system type.
+ * raised and cleared. And a site of another system type whose mains has
+ * failed before the unit starts.
  *
  * Board time runs kScale times faster than host time; every wait is on a
  * condition, its host-time limit only ends a test whose condition never comes.
@@ -638,17 +639,31 @@ TEST_F(SiteUnit, TheLithiumSitesBoardsTheirGroupAndABoardAlarm)
     StopAndCheckTheBoard();
 }
 
-/* A site of another system type: the unit takes it at its first start (its EEPROM names none). */
-TEST_F(SiteUnit, ASiteOfAnotherSystemTypeStartsTheUnitInThatType)
+/* A site of another system type whose mains has failed before the unit starts: the unit takes the
+ * type at its first start (its EEPROM names none) and raises the AC failure from its first readings. */
+TEST_F(SiteUnit, ASiteOfAnotherSystemTypeWithTheMainsFailedAtTheStart)
 {
     const std::string path = m_unit.HostPath("/sim/site-type");
-    m_unit.WriteFile("/sim/site-type", "type Reserved type 07\n");
+    m_unit.WriteFile("/sim/site-type",
+                     "type Reserved type 07\n"
+                     "mains failed\n"
+                     "device can-rect@can0:1\n"
+                     "device can-rect@can0:2\n"
+                     "event mains-fail set can-rect ac=0,status=0x20000000,curr=0\n"
+                     "event mains-return set can-rect ac=230,status=0,curr=10\n");
     LayOut(path);
     ASSERT_FALSE(HasFatalFailure());
     StartUnit();
     ASSERT_FALSE(HasFatalFailure());
+    StartDevices();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(m_unit.WaitFor("EQ_SYS: SYS Type = Reserved type 07", kLimitMs)) << m_unit.RunLog();
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("EQ_SYS: SYS Type = ZEV31T Generic"));
+    ASSERT_TRUE(WaitIds("8002", 2));
+    EXPECT_TRUE(WaitAlarm(1, 0x060E, true)) << AlarmList();
+    EXPECT_TRUE(WaitNear("8003,3,1021", 1, 0.1)) << "the rectifiers' mains-failure flag";
+    ASSERT_TRUE(Event("mains-return"));
+    EXPECT_TRUE(WaitAlarm(1, 0x060E, false)) << AlarmList();
 }
 
 }  // namespace
