@@ -64,7 +64,13 @@ void SiteControl::Begin() { m_llTaken = AppliedCount(); }
 void SiteControl::Poll()
 {
     struct stat st {};
-    if (BRD_Stat(kControl, &st) != 0 || st.st_size <= m_llTaken) {
+    if (BRD_Stat(kControl, &st) != 0) {
+        return;
+    }
+    if (st.st_size < m_llTaken) {
+        m_llTaken = 0;   /* the site was laid out anew: its control file starts empty */
+    }
+    if (st.st_size == m_llTaken) {
         return;
     }
     const int iFd = BRD_Open(kControl, O_RDONLY | O_CLOEXEC, 0);

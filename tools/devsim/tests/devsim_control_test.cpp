@@ -137,6 +137,12 @@ TEST_F(DevsimControl, AnEventChangesTheDevicesItNamesTheSampledBlockAndTheInputs
     EXPECT_TRUE(m_sims[0]->WaitTrace(" event fire unknown", 0, 60000));
     EXPECT_TRUE(m_sims[0]->WaitTrace(" event mains-return", 0, 60000));
     EXPECT_EQ("230", m_sims[0]->Get("can0:1", "ac"));
+
+    /* the site laid out anew beneath the running simulators: its empty control file is read from its start */
+    ASSERT_TRUE(devsim::LayOutSite(m_site, &error)) << error;
+    ASSERT_EQ(0, devsim::SendEvent("mains-fail", 60000, &error)) << error;
+    EXPECT_EQ("0", m_sims[0]->Get("can0:1", "ac"));
+    EXPECT_EQ("mains-fail\n", zevtest::ReadBoardFile("/sim/site/control"));
 }
 
 TEST_F(DevsimControl, AnEventNoSiteTakesIsReportedAndTheNextSiteOfTheBoardGoesOnWithIt)
