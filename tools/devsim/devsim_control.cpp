@@ -1,5 +1,6 @@
 #include "devsim_control.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 constexpr const char *kControl = "/sim/site/control";
 constexpr const char *kApplied = "/sim/site/applied";
 constexpr const char *kEvents = "/sim/site/events";
-constexpr size_t kLineMax = 64;   /* an event name is 32 characters at most */
+constexpr size_t kReadMax = 4096;
 
 /* A small board file whole ("" when it is not there); false for a read error. */
 bool ReadBoard(const char *pszPath, std::string *pText)
@@ -53,6 +54,24 @@ long long AppliedCount()
 
 }  // namespace
 
+std::vector<std::string> ControlLines(const std::string &text, size_t *puUsed)
+{
+    std::vector<std::string> lines;
+    size_t uFrom = 0;
+    size_t uEnd = 0;
+    while ((uEnd = text.find('\n', uFrom)) != std::string::npos) {
+        /* a line too long for a name is kept short: it names no event all the same */
+        lines.push_back(text.substr(uFrom, std::min(uEnd - uFrom, kControlLineMax)));
+        uFrom = uEnd + 1;
+    }
+    if (uFrom == 0 && text.size() > kControlLineMax) {
+        lines.push_back(text.substr(0, kControlLineMax));   /* no end of line in sight: no name, passed over */
+        uFrom = text.size();
+    }
+    *puUsed = uFrom;
+    return lines;
+}
+
 SiteControl::SiteControl(const Site &site, const std::vector<Simulator *> &sims,
                          const std::vector<std::vector<std::string>> &groups)
     : m_site(site), m_sims(sims), m_groups(groups)
@@ -77,7 +96,8 @@ void SiteControl::Poll()
     if (iFd < 0) {
         return;
     }
-    std::string added(static_cast<size_t>(st.st_size - m_llTaken), '\0');
+    /* a bounded piece at a time: the file is outside input */
+    std::string added(static_cast<size_t>(std::min<long long>(st.st_size - m_llTaken, kReadMax)), '\0');
     const ssize_t got = pread(iFd, &added[0], added.size(), m_llTaken);
     close(iFd);
     if (got <= 0) {
@@ -85,20 +105,13 @@ void SiteControl::Poll()
     }
     added.resize(static_cast<size_t>(got));
     size_t uFrom = 0;
-    size_t uEnd = 0;
-    while ((uEnd = added.find('\n', uFrom)) != std::string::npos) {
-        const std::string name = added.substr(uFrom, uEnd - uFrom);
+    for (const std::string &name : ControlLines(added, &uFrom)) {
         std::string why;
-        if (name.size() > kLineMax || m_site.events.count(name) == 0) {
-            Note("event " + name.substr(0, kLineMax) + " unknown");
+        if (m_site.events.count(name) == 0) {
+            Note("event " + name + " unknown");
         } else if (!Apply(name, &why)) {
             Note("event " + name + " refused: " + why);
         }
-        uFrom = uEnd + 1;
-    }
-    if (uFrom == 0 && added.size() > kLineMax) {
-        uFrom = added.size();   /* no end of line in sight: not a name, skipped */
-        Note("event unknown");
     }
     m_llTaken += static_cast<long long>(uFrom);
     const std::string count = std::to_string(m_llTaken) + "\n";

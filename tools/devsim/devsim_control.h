@@ -27,6 +27,14 @@
 
 namespace devsim {
 
+/* The longest line of the control file taken as it is (an event name has 32 characters at most). */
+constexpr size_t kControlLineMax = 64;
+
+/* The whole lines at the start of a piece of the control file, without their ends and cut to
+ * kControlLineMax; *puUsed is the bytes they take. A piece of more than kControlLineMax bytes
+ * without an end of line is used up as one line (no name). */
+std::vector<std::string> ControlLines(const std::string &text, size_t *puUsed);
+
 class SiteControl {
 public:
     /* The site's simulators, each with the devices it was given (SimulatorsOf). */

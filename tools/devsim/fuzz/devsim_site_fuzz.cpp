@@ -1,20 +1,46 @@
 /*
- * Fuzz target: the text of a site description. A site that is taken holds
+ * Fuzz target: the text of a site description, and after a NUL byte a piece
+ * of the control file of a running site. A site that is taken holds
  * only devices the simulator takes, spread over simulators that take each
  * of them, Modbus units on lines pinned to Modbus,
  * a map of each line that names every register it holds, and events that
- * each leave every device one the simulator takes.
+ * each leave every device one the simulator takes. The control piece gives
+ * whole lines no longer than a name may be, within the bytes used, and uses
+ * up a piece that holds no line end once it is longer than any name.
  */
 #include <stddef.h>
 
 #include <string>
 
 #include "devsim.h"
+#include "devsim_control.h"
 #include "devsim_site.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
 {
-    const std::string text(reinterpret_cast<const char *>(pu8Data), uSize);
+    const std::string input(reinterpret_cast<const char *>(pu8Data), uSize);
+    const size_t uNul = input.find('\0');
+    const std::string text = input.substr(0, uNul);
+    if (uNul != std::string::npos) {
+        const std::string control = input.substr(uNul + 1);
+        size_t uUsed = 0;
+        const std::vector<std::string> lines = devsim::ControlLines(control, &uUsed);
+        size_t uEnds = 0;
+        for (char c : control.substr(0, uUsed)) {
+            uEnds += (c == '\n') ? 1 : 0;
+        }
+        const bool bSkipped = uEnds == 0 && uUsed != 0;
+        if (uUsed > control.size() || (uUsed != 0 && !bSkipped && control[uUsed - 1] != '\n') ||
+            lines.size() != (bSkipped ? 1 : uEnds) || (bSkipped && control.size() <= devsim::kControlLineMax) ||
+            control.find('\n', uUsed) != std::string::npos) {
+            __builtin_trap();
+        }
+        for (const std::string &l : lines) {
+            if (l.size() > devsim::kControlLineMax || l.find('\n') != std::string::npos) {
+                __builtin_trap();
+            }
+        }
+    }
     devsim::Site site;
     std::string error;
     if (!devsim::ParseSite(text, &site, &error)) {

@@ -171,6 +171,29 @@ TEST_F(DevsimControl, AnEventNoSiteTakesIsReportedAndTheNextSiteOfTheBoardGoesOn
     EXPECT_NE(std::string::npos, m_sims[0]->Trace()[uAt].find(" event rect2-silent"));
 }
 
+TEST(DevsimControlLines, WholeLinesAreTakenAndALineWithoutEndWaitsUnlessItIsTooLongForAName)
+{
+    const std::string kLong(devsim::kControlLineMax + 1, 'a');
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+        size_t uUsed;
+    } rows[] = {
+        {"", {}, 0},
+        {"mains-fail", {}, 0},                                   /* its end still to come */
+        {"mains-fail\nrect2-", {"mains-fail"}, 11},
+        {"a\n\nb\n", {"a", "", "b"}, 5},
+        {kLong + "\nx\n", {kLong.substr(0, devsim::kControlLineMax), "x"}, kLong.size() + 3},
+        {kLong, {kLong.substr(0, devsim::kControlLineMax)}, kLong.size()},   /* no name: passed over */
+        {kLong.substr(1), {}, 0},
+    };
+    for (const auto &r : rows) {
+        size_t uUsed = 99;
+        EXPECT_EQ(r.lines, devsim::ControlLines(r.text, &uUsed)) << r.text;
+        EXPECT_EQ(r.uUsed, uUsed) << r.text;
+    }
+}
+
 TEST_F(DevsimControl, ABoardWithoutASiteTakesNoEvent)
 {
     ASSERT_EQ(0, remove(zevtest::HostPath("/sim/site/events").c_str()));
