@@ -25,6 +25,11 @@
  *                          sent as given; cut or padded with '0' to 12
  *     rated [0x00640000]   rated-information word (identity value 1; 50 A)
  *     volt [53.5] curr [10] output voltage (V) and current (A)
+ *     load [none]          a site load (A) in place of curr: the rectifiers of
+ *                          this simulator's bus with the same load that are on
+ *                          share it equally, each up to its rated current (also
+ *                          while it does not answer), so switching one off moves
+ *                          its part to the others
  *     ac [230]             AC input voltage (V, reply row 0x178)
  *     status [0]           status word (reply row 0x183; 0x20000000 AC failure)
  *     silent [none]        answers the first N queries, then no query, probe or
@@ -117,7 +122,13 @@
  *   It answers an address query (key 0x50) with items 1-8, poll A (key 0x40)
  *   with items 0x102-0x10F and poll B (key 0x60) with 0x150-0x172, and keeps
  *   the controls (key 0x80, to its address or 0) and the clock and date
- *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
+ *   frames (key 0x81) it is sent. Controls 0x102-0x105 set the poll A item of
+ *   the same number (0x102 the run state: 5 switches on, 4 off; 0x103 the
+ *   ready flag, set by the first power-on command, which also switches the
+ *   board off until the group switches it on again), and 0x105 = 1 (the end
+ *   of the first power-on, acknowledged in 0x105) clears the ready flag
+ *   0x103; a key of such an item given while running holds again until the
+ *   next control. The action "restart" sends a restart frame
  *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
  *   such frame's data in hex), "0x<item>" the last control value of an item.
  *   can-ssu@canN:A         an SSU solar module at CAN address A on protocol 0x25,
@@ -173,7 +184,8 @@
  * sends that command in place of its next poll. Get reads keys back and the
  * state a device keeps: msp-rect "on", "polls", "frames", "0x<command>" (the
  * hex data of the last frame of that command it was sent) and "n0x<command>"
- * (how many); can-rect "on" (1/0), "blink", "polls", and
+ * (how many); can-rect "on" (1/0), "blink", "polls", "current" (A, as it
+ * reports it), and
  * "0x<value id>" for the last control (byte) or setting (the u32 of data
  * bytes 4-7; a float is that / 1024) received; can-node "address", "token";
  * can-load "polls", "probes"; msp-master "connected" (1 once its connect

@@ -213,4 +213,63 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
     EXPECT_TRUE(unit.Quiet());
 }
 
+/* The board as the first power-on drives it: switched off and not ready at first, the switch command
+ * becomes its run state, the first power-on command makes it ready and switches it off, and the end of the
+ * first power-on is acknowledged and takes the ready flag back; a key given while running holds until the
+ * next control. */
+TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgement)
+{
+    Unit unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("can-liboard@can0:6,0x102=4", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+
+    struct Step {
+        u8 u8Addr;           /* the control's address: the board's or 0 */
+        u16 u16Control;      /* 0: no control, only a poll */
+        u8 u8Value;
+        u16 u16Run, u16Ready, u16Ack;   /* poll A items 0x102, 0x103, 0x105 after it */
+    };
+    const Step kSteps[] = {
+        {6, 0,     0, 4, 0, 0},   /* as configured: off, not ready */
+        {6, 0x103, 1, 4, 1, 0},   /* first power-on command: ready, off */
+        {6, 0x102, 5, 5, 1, 0},   /* switched on */
+        {0, 0x102, 4, 4, 1, 0},   /* off again by a broadcast */
+        {6, 0x102, 5, 5, 1, 0},
+        {6, 0x135, 1, 5, 1, 0},   /* other controls change no answer */
+        {6, 0x105, 1, 5, 0, 1},   /* the end of the first power-on: acknowledged, no longer ready */
+        {6, 0x103, 1, 4, 1, 1},   /* a new first power-on: ready again, and off until switched on */
+        {6, 0x102, 5, 5, 1, 1},
+        {6, 0x103, 0, 5, 0, 1},   /* 0 is no first power-on: not ready, the switch stays */
+        {6, 0x105, 0, 5, 0, 0},   /* 0 ends nothing */
+    };
+    for (const Step &st : kSteps) {
+        if (st.u16Control != 0) {
+            unit.Send(st.u8Addr, 0x80, {static_cast<u8>(st.u16Control >> 8), static_cast<u8>(st.u16Control), 0,
+                                        st.u8Value, 0, 0, 0, 0});
+        }
+        unit.Send(6, 0x40, kZero8);
+        const std::vector<CanFrame> got = unit.Heard(14);
+        ASSERT_EQ(14u, got.size()) << std::hex << st.u16Control;
+        EXPECT_EQ(st.u16Run, Word(*Find(got, 0x102))) << std::hex << st.u16Control << " " << int(st.u8Value);
+        EXPECT_EQ(st.u16Ready, Word(*Find(got, 0x103))) << std::hex << st.u16Control << " " << int(st.u8Value);
+        EXPECT_EQ(st.u16Ack, Word(*Find(got, 0x105))) << std::hex << st.u16Control << " " << int(st.u8Value);
+    }
+
+    /* a key given while running holds until the next control of its item */
+    ASSERT_TRUE(sim.Set("can0:6", "0x102", "2", &error)) << error;
+    unit.Send(6, 0x40, kZero8);
+    std::vector<CanFrame> got = unit.Heard(14);
+    ASSERT_EQ(14u, got.size());
+    EXPECT_EQ(2, Word(*Find(got, 0x102)));
+    unit.Send(6, 0x80, {0x01, 0x02, 0, 5, 0, 0, 0, 0});
+    unit.Send(6, 0x40, kZero8);
+    got = unit.Heard(14);
+    ASSERT_EQ(14u, got.size());
+    EXPECT_EQ(5, Word(*Find(got, 0x102)));
+    EXPECT_EQ("5", sim.Get("can0:6", "0x102")) << "the last control of the item";
+}
+
 }  // namespace
