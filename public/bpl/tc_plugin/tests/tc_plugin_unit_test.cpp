@@ -98,6 +98,16 @@ protected:
         ASSERT_EQ(0, fclose(pFile));
         ASSERT_EQ(0, rename(temp.c_str(), m_unit.HostPath(boardPath).c_str()));
     }
+    /* An output pin of the relay expander (its board file, "outN value" lines) as asked. */
+    bool WaitExpanderPin(const std::string &pin, long lValue)
+    {
+        return zevtest::Eventually(
+            [&] {
+                std::map<std::string, long> pins = Parse(m_unit.ReadFile("/sim/dev/pca7"));
+                return pins.count(pin) == 1 && pins[pin] == lValue;
+            },
+            120000, 5);
+    }
     std::map<std::string, long> Pwm() const
     {
         return Parse(m_unit.FileExists("/sim/dev/pwm") ? m_unit.ReadFile("/sim/dev/pwm") : "");
@@ -200,7 +210,7 @@ TEST_F(TcControlUnit, ATestIndoorTemperatureOf45RunsTheFansAt57PercentAndTheClos
      * than 57 % of 5500 (3135 rpm): it settles with them between 3080 and 3410 rpm, which with these fans
      * is 57 % to 62 % duty, 142 to 155 of 250 */
     EXPECT_TRUE(WaitDuties(142, 155)) << m_unit.ReadFile("/sim/dev/pwm");
-    EXPECT_EQ("[Result] : 0\n", Value("800c,22c,1003")) << "fan 1 runs as driven: no fault";
+    EXPECT_TRUE(WaitValue("800c,22c,1003", "0")) << "fan 1 runs as driven: no fault" << Value("800c,22c,1003");
 }
 
 TEST_F(TcControlUnit, AColdBatteryHeatsThroughTheHeaterRelayUntilAnOpenDoorStopsItAtOnce)
@@ -214,7 +224,11 @@ TEST_F(TcControlUnit, AColdBatteryHeatsThroughTheHeaterRelayUntilAnOpenDoorStops
     /* a warm battery: the heater goes off (the missing sensors of the fresh board had switched it on) and
      * lets the fans run */
     ASSERT_TRUE(WaitValue("800c,22c,2003", "57")) << Value("800c,22c,2003") << m_unit.RunLog();
-    ASSERT_EQ("[Result] : 0\n", Value("8001,1,1122")) << "no mains failure, which would end the on-time as well";
+    ASSERT_TRUE(WaitValue("8001,1,1122", "0")) << "no mains failure, which would end the on-time as well"
+                                               << Value("8001,1,1122");
+    ASSERT_TRUE(WaitValue("8020,22d,1005", "0")) << Value("8020,22d,1005");
+    ASSERT_TRUE(WaitExpanderPin("out3", 1)) << "the relay energised while the heater is off"
+                                            << m_unit.ReadFile("/sim/dev/pca7");
 
     /* a minimum on-time of 60000 s, then a cold battery: on after 15 runs at or below the start
      * temperature (0.0): the relay released, its state mirrored into the system's relay 1, and the fans
@@ -223,7 +237,7 @@ TEST_F(TcControlUnit, AColdBatteryHeatsThroughTheHeaterRelayUntilAnOpenDoorStops
     const size_t uBeforeCold = m_unit.RunLog().size();
     ASSERT_TRUE(Set("800b,22b,2003,1,-10.0"));
     ASSERT_TRUE(WaitValue("8020,22d,1005", "1")) << m_unit.RunLog().substr(uBeforeCold);
-    EXPECT_EQ(0, Parse(m_unit.ReadFile("/sim/dev/pca7")).at("out3")) << m_unit.ReadFile("/sim/dev/pca7");
+    EXPECT_TRUE(WaitExpanderPin("out3", 0)) << m_unit.ReadFile("/sim/dev/pca7");
     EXPECT_TRUE(WaitValue("8001,1,2391", "0")) << Value("8001,1,2391");
     EXPECT_TRUE(WaitValue("800c,22c,2003", "0")) << Value("800c,22c,2003");
     EXPECT_TRUE(WaitDuties(5, 5)) << m_unit.ReadFile("/sim/dev/pwm");
@@ -233,9 +247,9 @@ TEST_F(TcControlUnit, AColdBatteryHeatsThroughTheHeaterRelayUntilAnOpenDoorStops
     WriteDevice("/sim/dev/spear-adc6", "6 0\n");
     ASSERT_TRUE(WaitValue("8001,1,1159", "1")) << Value("8001,1,1106") << Value("8001,1,1159");
     ASSERT_TRUE(WaitValue("8020,22d,1005", "0")) << m_unit.RunLog().substr(uBeforeCold);
-    EXPECT_EQ(1, Parse(m_unit.ReadFile("/sim/dev/pca7")).at("out3")) << m_unit.ReadFile("/sim/dev/pca7");
+    EXPECT_TRUE(WaitExpanderPin("out3", 1)) << m_unit.ReadFile("/sim/dev/pca7");
     EXPECT_TRUE(WaitValue("8001,1,2391", "1")) << Value("8001,1,2391");
-    EXPECT_EQ("[Result] : 0\n", Value("8001,1,1160")) << "the smoke alarm is not what stopped it";
+    EXPECT_TRUE(WaitValue("8001,1,1160", "0")) << "the smoke alarm is not what stopped it" << Value("8001,1,1160");
     const long long llOn = HeaterOnSeconds(uBeforeCold);
     EXPECT_GE(llOn, 0) << m_unit.RunLog().substr(uBeforeCold);
     EXPECT_LT(llOn, 60000) << "the minimum on-time did not hold the heater on";
