@@ -30,7 +30,8 @@
  *                          share it equally, each up to its rated current (also
  *                          while it does not answer), so switching one off moves
  *                          its part to the others
- *     status [0]           status word (reply row 0x183)
+ *     ac [230]             AC input voltage (V, reply row 0x178)
+ *     status [0]           status word (reply row 0x183; 0x20000000 AC failure)
  *     silent [none]        answers the first N queries, then no query, probe or
  *                          control (setting the key again starts the count anew)
  *     reply3 [0]           query replies carry reply code 3
@@ -260,6 +261,9 @@ public:
     /* Joins the buses and lines of the devices and serves them on a thread of its own. */
     bool Start(std::string *pError = nullptr);
     void Stop();
+
+    /* A line of the trace that is no frame ("<ms> TEXT"), e.g. an event of the site. */
+    void Note(const std::string &text);
 
     /* Sends a frame on a bus as a device would (traced D). */
     bool SendCan(const std::string &bus, const CanFrame &frame);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -48,36 +47,10 @@ std::string Record(unsigned serial, unsigned equip, unsigned alarm, unsigned sta
            std::string(1, static_cast<char>(flags)) + std::string(1, '\0') + U16(0);
 }
 
-/* The active slots (20 bytes each after the 8-byte head) of equipment ids in the list. */
-size_t SlotsOf(const std::string &active, std::initializer_list<unsigned> equips)
+/* Waits (host time) until the board file has the content. */
+bool WaitForContent(const UnitRun &unit, const char *pszPath, const std::string &content, int iTimeoutMs = zevtest::kEventuallyLimitMs)
 {
-    size_t n = 0;
-    for (size_t at = 8; at + 20 <= active.size(); at += 20) {
-        const unsigned equip =
-            static_cast<unsigned char>(active[at + 4]) | static_cast<unsigned char>(active[at + 5]) << 8;
-        for (unsigned e : equips) {
-            n += (equip == e) ? 1 : 0;
-        }
-    }
-    return n;
-}
-
-/* The index of the first 24-byte record of a level file (after its 12-byte head) with that serial, or -1. */
-int RecordIndex(const std::string &level, unsigned serial)
-{
-    for (size_t at = 12; at + 24 <= level.size(); at += 24) {
-        if (GetU32(level, at) == serial) {
-            return static_cast<int>((at - 12) / 24);
-        }
-    }
-    return -1;
-}
-
-/* The record count in the head of a level file, 0 when there is none. */
-unsigned RecordCount(const UnitRun &unit, const char *pszPath)
-{
-    const std::string level = unit.FileExists(pszPath) ? unit.ReadFile(pszPath) : "";
-    return level.size() >= 12 ? GetU32(level, 4) : 0;
+    return zevtest::Eventually([&] { return unit.ReadFile(pszPath) == content; }, iTimeoutMs, 20);
 }
 
 TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
@@ -95,38 +68,35 @@ TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
     EXPECT_NE(std::string::npos, unit.RunLog().find("[SYSTEM_INIT]---IVRA_AlarmManagerInit: [0]."));
-    /* 60 s after the start nobody has re-reported them: both end, with history. The board's own equipment
-     * raises alarms of its own meanwhile (a bare board: water, smoke, missing sensors), which take slots and
-     * serials and may end into history as well: the two are looked for among them. */
-    ASSERT_TRUE(zevtest::Eventually([&] { return SlotsOf(unit.ReadFile(kActive), {0x7777, 0x7778}) == 0; }))
-        << unit.RunLog();
+    /* 60 s after the start nobody has re-reported them: both end, with history.
+     * The alarms this bare board raises itself (none of its inputs is laid out)
+     * take the slots after theirs, with serials after the restored 20. */
+    ASSERT_TRUE(zevtest::Eventually([&] {
+        const std::string active = unit.ReadFile(kActive);
+        return active.size() >= 48 && active.substr(8, 40) == std::string(40, '\0');
+    }, zevtest::kEventuallyLimitMs, 20)) << unit.RunLog();
+    const std::string active = unit.ReadFile(kActive);
+    EXPECT_EQ(U32(1), active.substr(0, 4));
+    EXPECT_GE(GetU32(active, 4), 20u) << "the serial counter goes on from the restored alarms";
+    ASSERT_EQ(0u, (active.size() - 8) % 20);
+    for (size_t at = 48; at < active.size(); at += 20) {
+        const unsigned u32Equip = GetU32(active, at + 4) & 0xFFFF;
+        EXPECT_GT(GetU32(active, at), 20u) << "slot at " << at;
+        EXPECT_NE(0x7777u, u32Equip) << "slot at " << at;
+        EXPECT_NE(0x7778u, u32Equip) << "slot at " << at;
+    }
     const std::string minor = unit.ReadFile(kMinor);
-    ASSERT_GE(minor.size(), 12u + 48u);
-    EXPECT_EQ(U32(1), minor.substr(0, 4));
-    EXPECT_EQ(minor.size(), 12u + 24u * GetU32(minor, 4));
-    EXPECT_EQ(minorBefore.substr(12), minor.substr(12, 24)) << "the record before stays";
-    const int iMinor = RecordIndex(minor, 5);
-    ASSERT_GE(iMinor, 1);
-    const unsigned u32End = GetU32(minor, 12 + 24 * static_cast<size_t>(iMinor) + 12);
+    ASSERT_EQ(12u + 48u, minor.size());
+    const unsigned u32End = GetU32(minor, 12 + 24 + 12);
     EXPECT_GT(u32End, 600u) << "the end time is the time of the check";
-    EXPECT_EQ(Record(5, 0x7777, 0x21, 500, u32End, 9, 0x0A), minor.substr(12 + 24 * static_cast<size_t>(iMinor), 24));
-    /* the full warning level wraps: its next records go to slots 0, 1, ..., the others stay */
+    EXPECT_EQ(U32(1) + U32(2) + U32(2) + minorBefore.substr(12) + Record(5, 0x7777, 0x21, 500, u32End, 9, 0x0A), minor);
     const std::string wrapped = unit.ReadFile(kWarning);
     ASSERT_EQ(300012u, wrapped.size());
-    EXPECT_EQ(U32(1) + U32(12500), wrapped.substr(0, 8));
-    const unsigned u32Next = GetU32(wrapped, 8);
-    ASSERT_GE(u32Next, 1u);
-    const int iWarning = RecordIndex(wrapped, 20);
-    ASSERT_GE(iWarning, 0);
-    ASSERT_LT(static_cast<unsigned>(iWarning), u32Next);
-    const size_t uAt = 12 + 24 * static_cast<size_t>(iWarning);
-    EXPECT_EQ(Record(20, 0x7778, 0x22, 600, GetU32(wrapped, uAt + 12), 8, 0x0B), wrapped.substr(uAt, 24));
-    EXPECT_EQ(warning.substr(12 + 24 * u32Next), wrapped.substr(12 + 24 * u32Next)) << "the other slots stay";
+    EXPECT_EQ(U32(1) + U32(12500) + U32(1), wrapped.substr(0, 12));
+    EXPECT_EQ(Record(20, 0x7778, 0x22, 600, GetU32(wrapped, 24), 8, 0x0B), wrapped.substr(12, 24));
+    EXPECT_EQ(warning.substr(36), wrapped.substr(36)) << "the other slots stay";
     /* the counter file is made at the first append from the level counts, then counted */
-    EXPECT_TRUE(zevtest::Eventually([&] {
-        return unit.ReadFile(kFull) == U32(1) + U32(RecordCount(unit, kCritical)) + U32(RecordCount(unit, kMajor)) +
-                                           U32(RecordCount(unit, kMinor)) + U32(RecordCount(unit, kWarning));
-    })) << unit.ReadFile(kFull);
+    EXPECT_TRUE(WaitForContent(unit, kFull, U32(1) + U32(0) + U32(0) + U32(2) + U32(12500))) << unit.ReadFile(kFull);
 }
 
 TEST(AlarmUnitTest, DamagedAndOversizedLevelFilesAreDeletedAtStart)
