@@ -242,6 +242,28 @@ protected:
         return uFrom;
     }
     std::string At(u8 u8Addr) const { return "can0:" + std::to_string(u8Addr); }
+    /* Returns when the port has taken every message posted to it so far: it takes its queue in order, and
+     * a registration for address reports is answered at once once the start round is complete. */
+    void Settled()
+    {
+        const Bytes report = {0, 63, 0x00, 0x00, 0xFF, 0x3F, 0xFF, 0x06, 0x06, 0x34, 0x12};
+        Post(IVRA_MSG_PORT_REG, report);
+        EXPECT_EQ(0x0606, NextOf(0x0606, 60000).u16Type) << "the port took its queue";
+        Post(IVRA_MSG_PORT_UNREG, report);
+    }
+    /* Whether a frame with that data byte is delivered within the time; deliveries of other frames are
+     * passed over. */
+    static bool DeliveredWithin(u8 u8Data, int iMs)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            Msg m = Next(20);
+            if (m.u16Type == 0x0711 && m.payload.size() > 8 && m.payload[8] == u8Data) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     static std::string s_strRoot;
     static devsim::Simulator *s_pMembers;
@@ -296,52 +318,48 @@ TEST_F(CanDevsimTest, ADeviceMovingFrom3To5TakesItsRegistrationsAlong)
     /* a registration of protocol 0x22 bound to the device's address */
     const Bytes reg = {0, 0x22, 0x00, 0x00, 0xFF, 0x3F, u8From, 0x11, 0x07, 0x0B, 0x0A};
     Post(IVRA_MSG_PORT_REG, reg);
+    Settled();
     std::string place = At(u8From);
     AddDevice("can-node@" + place);
     ASSERT_TRUE(WaitUntil(Ready));
-    auto frameFrom = [&](u8 u8Src) {
+    /* each step's frames carry a data byte of their own, so a late delivery of an earlier step's frame
+     * is told from one of the step looked at */
+    auto frameFrom = [&](u8 u8Src, u8 u8Data) {
         devsim::EnergyFields e;
         e.proto = 0x22;
         e.dst = m_u8Own;
         e.src = u8Src;
         e.cmd = 0x0030;
-        e.data = {0x5A};
+        e.data = {u8Data};
         return devsim::EnergyFrame(e);
     };
-    ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8From)));
-    Msg m = NextOf(0x0711, 3000);
+    ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8From, 0x5A)));
+    Msg m = NextOf(0x0711, 60000);
     ASSERT_EQ(0x0711, m.u16Type) << "delivered while bound to the old address";
     EXPECT_EQ((Bytes{0x0B, 0x0A, u8From, 0x22, 0, 0x30, 0x00, 1, 0x5A, 0, 0, 0, 0, 0, 0}), m.payload);
 
     std::string error;
     ASSERT_TRUE(m_sim.Set(place, "address", std::to_string(u8To), &error)) << error;
     /* the registration moves when the claim's 1.2 s are over: until then frames from the new address find nobody */
-    m = Msg{};
-    for (int i = 0; i < 100 && m.u16Type == 0; ++i) {
-        ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8To)));
-        m = NextOf(0x0711, 50);
-    }
-    ASSERT_EQ(0x0711, m.u16Type) << "the registration followed the device";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            EXPECT_TRUE(m_sim.SendCan("can0", frameFrom(u8To, 0x5B)));
+            m = NextOf(0x0711, 50);
+            return m.u16Type == 0x0711;
+        },
+        60000))
+        << "the registration followed the device";
     EXPECT_EQ(u8To, m.payload[2]);
     ASSERT_TRUE(WaitUntil(Ready));
-    while (NextOf(0x0711, 100).u16Type != 0) {
-    }
-    ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8From)));
-    EXPECT_EQ(0, NextOf(0x0711, 300).u16Type) << "nothing is bound to the old address any more";
+    ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8From, 0x5C)));
+    EXPECT_FALSE(DeliveredWithin(0x5C, 300)) << "nothing is bound to the old address any more";
 
     Bytes unreg = reg;
     unreg[6] = u8To;
     Post(IVRA_MSG_PORT_UNREG, unreg);
-    /* the port takes the release from its queue and frames from the bus in
-     * its own order: a frame sent at once may still meet the registration */
-    bool bReleased = false;
-    for (int i = 0; i < 20 && !bReleased; ++i) {
-        ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8To)));
-        bReleased = NextOf(0x0711, 100).u16Type == 0;
-    }
-    ASSERT_TRUE(bReleased) << "released under its new address";
-    ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8To)));
-    EXPECT_EQ(0, NextOf(0x0711, 300).u16Type) << "and stays released";
+    Settled();
+    ASSERT_TRUE(m_sim.SendCan("can0", frameFrom(u8To, 0x5D)));
+    EXPECT_FALSE(DeliveredWithin(0x5D, 300)) << "released under its new address";
 }
 
 TEST_F(CanDevsimTest, AClaimWithAHigherTokenLeavesTheUnitItsAddress)

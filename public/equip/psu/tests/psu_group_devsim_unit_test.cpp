@@ -55,6 +55,28 @@ size_t Count(const std::string &text, const std::string &what)
     return n;
 }
 
+/* How many times the simulator took this frame of the unit's (" CC02 U <address> <command> <data>") on the
+ * master/slave line, a second attempt of the master counted once: a master whose wait for the slave's
+ * acknowledgement ran out sends the frame again at once, so the slave takes it twice with nothing else on
+ * the line between; two frames the slave took are otherwise always apart by its answer to the poll the
+ * master makes after every frame. */
+size_t Taken(const std::string &trace, const std::string &frame)
+{
+    size_t n = 0;
+    std::string previous;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const size_t uAt = line.find(' ');
+        if (uAt == std::string::npos || line.compare(uAt, 6, " CC02 ") != 0) {
+            continue;
+        }
+        const std::string what = line.substr(uAt);   /* without the board time */
+        n += (what == frame && previous != frame) ? 1 : 0;
+        previous = what;
+    }
+    return n;
+}
+
 /* One traced frame the unit sent: CAN {id, data} or master/slave {address, command, data}. */
 struct Sent {
     std::string id;      /* CAN identifier, 8 hex digits; on the line the address, 2 digits */
@@ -332,21 +354,26 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
     EXPECT_EQ("FFFF14E60CE4", groupData("02", 0).back());
     /* after communication started, nine rated-limit frames each, 50 A x 121, one every 11 runs (a loaded host
      * may have cost one a start more): all of them are out before the limit changes, since a rectifier that
-     * lost a round under load sends its last ones later, and those after the change carry the new limit */
+     * lost a round under load sends its last ones later, and those after the change carry the new limit.
+     * A loaded host may also cost a frame the line: the master gives it up after its second attempt and
+     * returns it to the rectifier ("fail <address> c844 3"), which does not send it again; a frame given up
+     * may still have reached the simulator before the answer that went astray. */
     struct Rated {
         const char *pszFrame;
         const char *pszFail;
+        const char *pszGivenUp;
     };
-    const Rated kRated[] = {{" CC02 U 01 C844 FFFFFFFF17A2", "CommFail1\n"},
-                            {" CC02 U 05 C844 FFFFFFFF17A2", "CommFail5\n"},
-                            {" CC02 U 02 C844 FFFFFFFF0E2E", "CommFail2\n"}};
+    const Rated kRated[] = {{" CC02 U 01 C844 FFFFFFFF17A2", "CommFail1\n", ":fail 1 c844 3\n"},
+                            {" CC02 U 05 C844 FFFFFFFF17A2", "CommFail5\n", ":fail 5 c844 3\n"},
+                            {" CC02 U 02 C844 FFFFFFFF0E2E", "CommFail2\n", ":fail 2 c844 3\n"}};   /* 30 A x 121 */
+    auto series = [](const std::string &log, const Rated &r) { return 9u * (1 + Count(log, r.pszFail)); };
     std::string logBefore;
     EXPECT_TRUE(WaitFor(
         [&] {
             logBefore = m_unit.RunLog();
             const std::string trace = Slurp(Trace());
             for (const Rated &r : kRated) {
-                if (Count(trace, r.pszFrame) < 9u * (1 + Count(logBefore, r.pszFail))) {
+                if (Taken(trace, r.pszFrame) + Count(logBefore, r.pszGivenUp) < series(logBefore, r)) {
                     return false;
                 }
             }
@@ -357,20 +384,21 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
     ASSERT_TRUE(Set("8003,3,2003,1,120"));
     ASSERT_TRUE(WaitFor([&] { return !groupData("01", uRatedMark).empty() && groupData("01", uRatedMark).back() == "FFFF14E61770"; },
                         60000));
-    /* none more of the old limit: each start of communication before the change sent exactly nine */
+    /* none more of the old limit: each start of communication before the change sent nine, each of which
+     * reached the rectifier or was given up */
     const std::string trace = Slurp(Trace());
+    const std::string logAfter = m_unit.RunLog();
     std::string ratedLines;   /* shown with a failure: every rated-limit and bad frame with its board time */
     std::istringstream traceIn(trace);
     for (std::string line; std::getline(traceIn, line);) {
         const bool bShown = line.find(" C844 ") != std::string::npos || line.find(" bad ") != std::string::npos;
         ratedLines += bShown ? line + "\n" : "";
     }
-    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail1\n")), Count(trace, " CC02 U 01 C844 FFFFFFFF17A2"))
-        << ratedLines;
-    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail5\n")), Count(trace, " CC02 U 05 C844 FFFFFFFF17A2"))
-        << ratedLines;
-    EXPECT_EQ(9u * (1 + Count(logBefore, "CommFail2\n")), Count(trace, " CC02 U 02 C844 FFFFFFFF0E2E"))
-        << "30 A x 121\n" << ratedLines;
+    for (const Rated &r : kRated) {
+        const size_t uTaken = Taken(trace, r.pszFrame);
+        EXPECT_LE(uTaken, series(logAfter, r)) << r.pszFrame << "\n" << ratedLines;
+        EXPECT_GE(uTaken + Count(logAfter, r.pszGivenUp), series(logBefore, r)) << r.pszFrame << "\n" << ratedLines;
+    }
 }
 
 }  // namespace

@@ -128,6 +128,10 @@ TEST_F(EmBatteryRectUnit, CapacityBackupTimeAndPriorityAreEstimated)
     /* the line is written when the estimate moves, which may be before the string's remaining capacity
      * has reached the group on a busy unit: its RC is the capacity known at that moment */
     EXPECT_TRUE(WaitCount("C>72.0000 RC:", 1)) << WholeRunLog();
+    /* No automatic boost charge: a string at 20 % starts one, and with the hour multiple set below its
+     * maximum duration of 16 h runs out in 16 board seconds; its end counts as a full charge, which puts the
+     * string at 100 % before the restart on a host slow enough to let that much board time pass. */
+    ASSERT_TRUE(SetOk(m_unit, {"a", "8004,4,2057,0,0"}));
     /* 20 Ah left of 100 Ah: the next step writes 20 %. A step that read the old value just before the
      * setting arrived writes it back once; the setting is then made again. */
     bool bTwenty = false;
