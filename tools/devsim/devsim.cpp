@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -66,6 +67,70 @@ struct Line {
     Clock::time_point lastCheck{};
 };
 
+/* The simulator's frames go out from a thread of their own, as from a CAN
+ * controller's transmit queue. A send waits while a member's queue is full
+ * (board_can.cpp); the serving thread must go on reading meanwhile, or two
+ * simulators on one bus, each sending a burst to the other, wait on each
+ * other and the unit's frames wait behind them. */
+class CanSender {
+public:
+    ~CanSender() { Stop(); }
+
+    void Queue(int iFd, const CanFrame &f)
+    {
+        Item item{iFd, {}};
+        CanToWire(f, item.au8Raw);
+        std::lock_guard<std::mutex> lock(m_mtx);
+        m_queue.push_back(item);
+        if (!m_thread.joinable()) {
+            m_bStop = false;
+            m_thread = std::thread([this] { Run(); });
+        }
+        m_cv.notify_one();
+    }
+
+    /* Sends what is queued, then ends the thread (a later frame starts it again). */
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mtx);
+            m_bStop = true;
+            m_cv.notify_one();
+        }
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    struct Item {
+        int iFd;
+        u8 au8Raw[kCanWireSize];
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_mtx);
+        for (;;) {
+            m_cv.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                return;
+            }
+            Item item = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            (void)BRD_CanSend(item.iFd, item.au8Raw, sizeof(item.au8Raw));
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mtx;
+    std::condition_variable m_cv;
+    std::deque<Item> m_queue;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 class Simulator::Impl {
@@ -80,7 +145,7 @@ public:
     }
     ~Impl()
     {
-        Stop();
+        Stop();   /* the sender too: the buses close below */
         std::lock_guard<std::mutex> lock(m_mtx);
         for (Bus &b : m_buses) {
             if (b.iFd >= 0) {
@@ -206,6 +271,7 @@ public:
         if (m_thread.joinable()) {
             m_thread.join();
         }
+        m_sender.Stop();
     }
 
     bool SendCan(const std::string &name, const CanFrame &f)
@@ -356,18 +422,16 @@ private:
         return line;
     }
 
+    /* False when the bus is not joined (the frames are traced all the same). */
     bool SendAll(Bus &bus, const std::vector<CanFrame> &frames)
     {
-        bool bAll = true;
         for (const CanFrame &f : frames) {
             Note(CanLine(bus.name, 'D', f));
-            u8 au8Raw[kCanWireSize];
-            CanToWire(f, au8Raw);
-            if (bus.iFd >= 0 && BRD_CanSend(bus.iFd, au8Raw, sizeof(au8Raw)) != static_cast<ssize_t>(sizeof(au8Raw))) {
-                bAll = false;
+            if (bus.iFd >= 0) {
+                m_sender.Queue(bus.iFd, f);
             }
         }
-        return bAll;
+        return bus.iFd >= 0;
     }
 
     void Heard(Bus &bus, const u8 *pu8Raw, size_t len)
@@ -685,6 +749,7 @@ private:
     std::vector<std::unique_ptr<Device>> m_devices;
     std::vector<Bus> m_buses;
     std::vector<Line> m_lines;
+    CanSender m_sender;
     bool m_bStarted = false;
     std::atomic<bool> m_bStop{false};
     std::thread m_thread;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@
 #include "child_process.h"
 #include "devsim.h"
 #include "devsim_wire.h"
+#include "eventually.h"
 
 namespace {
 
@@ -628,6 +630,68 @@ TEST_F(DevsimBusTest, MembersAnswerCollectionRequestsAndResolveConflicts)
     u8 au8Bad[16] = {0};
     sim.FeedCan("can0", au8Bad, 5);
     EXPECT_TRUE(sim.WaitTrace("can0 U bad 0000000000", 0, 1000));
+}
+
+/* The collection answers (flag 1) heard by a simulator from sources u8From..u8To. */
+size_t AnswersHeard(const devsim::Simulator &sim, unsigned uFrom, unsigned uTo)
+{
+    size_t uCount = 0;
+    for (const std::string &line : sim.Trace()) {
+        std::istringstream in(line);
+        std::string ms, bus, dir, id;
+        in >> ms >> bus >> dir >> id;
+        if (dir != "U" || id.size() != 8) {
+            continue;
+        }
+        const unsigned long ulId = std::stoul(id, nullptr, 16);
+        const unsigned uSrc = (ulId >> 9) & 0x7Fu;
+        if ((ulId >> 16) == 0x1FFFu && (ulId & 0x100u) != 0 && uSrc >= uFrom && uSrc <= uTo) {
+            ++uCount;
+        }
+    }
+    return uCount;
+}
+
+/* Two simulators on one bus answer a collection request at once, more
+ * frames each than a member's queue holds: each must go on reading while its
+ * own frames wait for the other, or both wait and the frames are lost. */
+TEST_F(DevsimBusTest, TwoSimulatorsOnOneBusHearEachOthersBursts)
+{
+    constexpr unsigned kEach = 40;
+    Member unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator a;
+    devsim::Simulator b;
+    std::string error;
+    for (unsigned i = 1; i <= kEach; ++i) {
+        ASSERT_TRUE(a.Add("can-rect@can0:" + std::to_string(i), &error)) << error;
+        ASSERT_TRUE(b.Add("can-rect@can0:" + std::to_string(kEach + i), &error)) << error;
+    }
+    ASSERT_TRUE(a.Start(&error)) << error;
+    ASSERT_TRUE(b.Start(&error)) << error;
+    std::atomic<bool> bDone{false};
+    std::atomic<size_t> uHeard{0};
+    std::thread reader([&] {
+        while (!bDone) {
+            uHeard += unit.Heard(100, 100).size();
+        }
+    });
+    devsim::Claim request;
+    request.src = 100;
+    request.prev = 100;
+    request.addr = 100;
+    request.mode = 1;
+    unit.Send(devsim::ClaimFrame(request));
+    const bool bAll = zevtest::Eventually([&] {
+        return uHeard >= 2 * kEach && AnswersHeard(a, kEach + 1, 2 * kEach) == kEach &&
+               AnswersHeard(b, 1, kEach) == kEach;
+    });
+    bDone = true;
+    reader.join();
+    EXPECT_TRUE(bAll);
+    EXPECT_EQ(2 * kEach, uHeard.load()) << "the unit hears every answer";
+    EXPECT_EQ(kEach, AnswersHeard(a, kEach + 1, 2 * kEach)) << "the first hears every answer of the second";
+    EXPECT_EQ(kEach, AnswersHeard(b, 1, kEach)) << "the second hears every answer of the first";
 }
 
 /* A master on a board line played by the test: address bytes with mark parity. */
