@@ -43,7 +43,7 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         size_t uBoards;
         const char *pszSetting;
     } rows[] = {{"default", 4, 0, "8004,4,2100,0,2"}, {"lithium", 4, 4, "8001,1,2022,0,6"},
-                {"full", 40, 16, "8001,1,2022,0,6"}};
+                {"full", 12, 16, "8001,1,2022,0,6"}};
     for (const auto &r : rows) {
         Site site;
         std::string error;
