@@ -92,7 +92,11 @@ function(zev_test name)
   # leaves a singleton, a task or a board file behind fails the cases after it.
   if(NOT ARG_NOT_WHOLE)
     add_test(NAME ${name}.whole COMMAND ${name})
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600)
+    set(whole_timeout 600)
+    if(ARG_TIMEOUT GREATER whole_timeout)
+      set(whole_timeout ${ARG_TIMEOUT})
+    endif()
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
   endif()
 endfunction()
 
