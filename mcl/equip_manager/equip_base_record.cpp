@@ -10,6 +10,8 @@
  */
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "board.h"
 #include "equip_base.h"
 #include "equip_result.h"
@@ -145,6 +147,28 @@ u16 CEquipBaseData::EnsureRecordFile()
     return (BRD_WriteFileWhole(szName, au8Head, EQM_CFG_HEAD_LEN, 0666, true) >= 0) ? 0 : EQM_ERR_CFG_CREATE_WRITE;
 }
 
+FILE *CEquipBaseData::OpenRecordFile(u16 *pu16Ret)
+{
+    char szName[EQM_CFG_NAME_LEN];
+    CfgName(szName);
+    FILE *pFile = BRD_FOpen(szName, "r+");
+    struct stat stFile = {};
+    if (pFile != nullptr && fstat(fileno(pFile), &stFile) == 0 && stFile.st_size >= static_cast<off_t>(EQM_CFG_HEAD_LEN)) {
+        *pu16Ret = 0;
+        return pFile;
+    }
+    if (pFile != nullptr) {
+        fclose(pFile);
+    }
+    /* missing or shorter than its head: made anew */
+    *pu16Ret = EnsureRecordFile();
+    pFile = (*pu16Ret == 0) ? BRD_FOpen(szName, "r+") : nullptr;
+    if (*pu16Ret == 0 && pFile == nullptr) {
+        *pu16Ret = EQM_ERR_CFG_OPEN;
+    }
+    return pFile;
+}
+
 u16 CEquipBaseData::CheckOpenFile(FILE *pFile)
 {
     CfgHead stHead = {};
@@ -223,15 +247,10 @@ u16 CEquipBaseData::FindRecordExact(FILE *pFile, u16 u16SigId, u16 u16Length, u3
 
 u16 CEquipBaseData::StoreRecordValue(u16 u16SigId, u16 u16Length, const u8 *pu8Value)
 {
-    u16 u16Ret = EnsureRecordFile();
-    if (u16Ret != 0) {
-        return u16Ret;
-    }
-    char szName[EQM_CFG_NAME_LEN];
-    CfgName(szName);
-    FILE *pFile = BRD_FOpen(szName, "r+");
+    u16 u16Ret = 0;
+    FILE *pFile = OpenRecordFile(&u16Ret);
     if (pFile == nullptr) {
-        return EQM_ERR_CFG_OPEN;
+        return u16Ret;
     }
     u32 u32Offset = 0;
     bool bFound = false;
@@ -321,13 +340,8 @@ u16 CEquipBaseData::PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value)
     bool bStore = memcmp(pu8Value, pstNode->pu8Value, u16Len) != 0;
     if (!bStore) {
         /* unchanged in memory: still written when the file lacks it or holds another value */
-        u16 u16Ret = EnsureRecordFile();
-        char szName[EQM_CFG_NAME_LEN];
-        CfgName(szName);
-        FILE *pFile = (u16Ret == 0) ? BRD_FOpen(szName, "r+") : nullptr;
-        if (u16Ret == 0 && pFile == nullptr) {
-            u16Ret = EQM_ERR_CFG_OPEN;
-        }
+        u16 u16Ret = 0;
+        FILE *pFile = OpenRecordFile(&u16Ret);
         u32 u32Offset = 0;
         bool bFound = false;
         if (u16Ret == 0) {

@@ -9,6 +9,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -32,11 +33,12 @@ using zevtest::ModbusSlave;
 
 constexpr int kFindLimitMs = 20 * 60 * 1000;   /* the slowest discovery (cell detectors) takes minutes */
 constexpr int kHoldSeconds = 90;                /* beyond the CAN rectifiers' search of every minute */
+constexpr int kSettledSeconds = 330;            /* beyond the battery group's first battery-type detection (300 s) */
 
 /* Equipment types of the devices and their groups. */
 constexpr u16 kPsu = 0x8002, kPsuGroup = 0x8003, kAirCon = 0x8009, kAcMeter = 0x800A, kDcMeter = 0x8010,
               kSsuSummary = 0x8011, kSsu = 0x8012, kDetector = 0x8014, kAcbGroup = 0x8018, kAcb = 0x8019,
-              kTcux = 0x8022, kTcuc = 0x8023;
+              kTcux = 0x8022, kTcuc = 0x8023, kLeadAcidString = 0x8005;
 
 /* The Modbus addresses of COM5 and the type of the equipment that answers there. */
 struct ModbusRange {
@@ -62,6 +64,7 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
         }
     }
     want[kPsuGroup] = 1;
+    want[kLeadAcidString] = 0;   /* the battery type stays lithium: no lead-acid string appears */
     if (want.count(kAcb) != 0) {
         want[kAcbGroup] = 1;
     }
@@ -175,6 +178,7 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     }
     ASSERT_TRUE(m_slave.Start(m_unit.HostPath("/sim/tty/ttyS5"), regs));
     ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 120000)) << m_unit.RunLog();
+    const auto started = std::chrono::steady_clock::now();   /* board time: the unit runs at scale 1 */
     for (const std::string &setting : site.settings) {
         EXPECT_TRUE(zevtest::Eventually(
             [&] { return m_unit.Answer({"a", setting}).find("Set Sig Val OK!") != std::string::npos; }, 120000, 200))
@@ -200,8 +204,10 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     ASSERT_TRUE(bAll);
     const std::set<std::string> before = Removals();
 
-    /* held: after the factories' next searches the same instances, none removed meanwhile, the rectifiers talking */
+    /* held: after the factories' next searches and the group's battery-type detection the same instances,
+     * none removed meanwhile, the rectifiers talking */
     std::this_thread::sleep_for(std::chrono::seconds(kHoldSeconds));
+    std::this_thread::sleep_until(started + std::chrono::seconds(kSettledSeconds));
     EXPECT_EQ(found, Present(want));
     for (const std::string &line : Removals()) {
         EXPECT_EQ(1u, before.count(line)) << "removed while held: " << line;
