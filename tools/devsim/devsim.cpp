@@ -446,6 +446,22 @@ private:
         return bus.iFd >= 0;
     }
 
+    /* Tells the devices of the bus that share a load how many of them carry it. */
+    void ShareLoads(const Bus &bus)
+    {
+        std::map<std::string, u32> carriers;
+        for (auto &pDev : m_devices) {
+            if (pDev->Desc().port == bus.name && !pDev->SharedLoad().empty() && pDev->Carries()) {
+                ++carriers[pDev->SharedLoad()];
+            }
+        }
+        for (auto &pDev : m_devices) {
+            if (pDev->Desc().port == bus.name && !pDev->SharedLoad().empty()) {
+                pDev->SetCarriers(carriers[pDev->SharedLoad()]);
+            }
+        }
+    }
+
     void Heard(Bus &bus, const u8 *pu8Raw, size_t len)
     {
         CanFrame f;
@@ -454,6 +470,7 @@ private:
             return;
         }
         Note(CanLine(bus.name, 'U', f));
+        ShareLoads(bus);
         std::vector<CanFrame> out;
         for (auto &pDev : m_devices) {
             if (pDev->Desc().port == bus.name) {

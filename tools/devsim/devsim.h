@@ -25,6 +25,11 @@
  *                          sent as given; cut or padded with '0' to 12
  *     rated [0x00640000]   rated-information word (identity value 1; 50 A)
  *     volt [53.5] curr [10] output voltage (V) and current (A)
+ *     load [none]          a site load (A) in place of curr: the rectifiers of
+ *                          this simulator's bus with the same load that are on
+ *                          share it equally, each up to its rated current (also
+ *                          while it does not answer), so switching one off moves
+ *                          its part to the others
  *     status [0]           status word (reply row 0x183)
  *     silent [none]        answers the first N queries, then no query, probe or
  *                          control (setting the key again starts the count anew)
@@ -172,7 +177,8 @@
  * sends that command in place of its next poll. Get reads keys back and the
  * state a device keeps: msp-rect "on", "polls", "frames", "0x<command>" (the
  * hex data of the last frame of that command it was sent) and "n0x<command>"
- * (how many); can-rect "on" (1/0), "blink", "polls", and
+ * (how many); can-rect "on" (1/0), "blink", "polls", "current" (A, as it
+ * reports it), and
  * "0x<value id>" for the last control (byte) or setting (the u32 of data
  * bytes 4-7; a float is that / 1024) received; can-node "address", "token";
  * can-load "polls", "probes"; msp-master "connected" (1 once its connect

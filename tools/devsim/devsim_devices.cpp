@@ -57,6 +57,7 @@ const KindDef kKinds[] = {
         {"rated",  [](int) { return std::string("0x00640000"); }},
         {"volt",   [](int) { return std::string("53.5"); }},
         {"curr",   [](int) { return std::string("10"); }},
+        {"load",   [](int) { return std::string(""); }},
         {"status", [](int) { return std::string("0"); }},
         {"silent", [](int) { return std::string(""); }},
         {"reply3", [](int) { return std::string("0"); }},
@@ -209,7 +210,8 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         if (key != k.pszName) {
             continue;
         }
-        if (key == "sn" || (key == "silent" && value.empty()) || (key == "class" && value == "none")) {
+        const bool bEmptyOk = (key == "silent" || key == "load") && value.empty();
+        if (key == "sn" || bEmptyOk || (key == "class" && value == "none")) {
             return true;
         }
         if (key == "alarms") {   /* 17 bytes as 34 hex digits */
@@ -221,8 +223,8 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         }
         u32 u32Value = 0;
         double dValue = 0;
-        bool bReal = key == "volt" || key == "curr" || key == "cells" || key == "value" || key == "ac" ||
-                     (key == "ver" && (desc.kind == "msp-rect" || desc.kind == "msp-minili"));
+        bool bReal = key == "volt" || key == "curr" || key == "load" || key == "cells" || key == "value" ||
+                     key == "ac" || (key == "ver" && (desc.kind == "msp-rect" || desc.kind == "msp-minili"));
         /* a module's current and temperatures may be negative */
         const bool bSigned = desc.kind == "msp-minili" && (key == "curr" || key == "tmax" || key == "tmin");
         bool bGood = bSigned ? ParseSignedReal(value, &dValue)
@@ -364,10 +366,20 @@ public:
         return true;
     }
 
+    std::string SharedLoad() const override { return m_desc.keys.at("load"); }
+    /* a rectifier that has stopped answering still supplies */
+    bool Carries() const override { return m_bOn; }
+    void SetCarriers(u32 u32Count) override { m_u32Carriers = u32Count; }
+
     std::string Get(const std::string &key) const override
     {
         if (key == "on") {
             return m_bOn ? "1" : "0";
+        }
+        if (key == "current") {
+            char sz[32];
+            snprintf(sz, sizeof(sz), "%.3f", Current());
+            return sz;
         }
         if (key == "blink") {
             return std::to_string(m_u8Blink);
@@ -439,11 +451,26 @@ private:
         pOut->push_back(Frame(kKeyProbe, Value(0, 6, u16Hw, 0)));
     }
 
+    /* The output current: 0 when off; with a shared load its part of it,
+     * up to the rated current (the rest would come from the battery). */
+    double Current() const
+    {
+        if (!m_bOn) {
+            return 0.0;
+        }
+        if (SharedLoad().empty()) {
+            return Real(m_desc, "curr");
+        }
+        const double dRated = static_cast<double>((Key(m_desc, "rated") >> 16) & 0x3FFu) / 2.0;
+        const double dPart = (m_u32Carriers > 0) ? Real(m_desc, "load") / m_u32Carriers : 0.0;
+        return (dPart < dRated) ? dPart : dRated;
+    }
+
     void Rows(std::vector<CanFrame> *pOut) const
     {
         u8 u8Code = (Key(m_desc, "reply3") != 0) ? 3 : 0;
         double dVolt = Real(m_desc, "volt");
-        double dCurr = m_bOn ? Real(m_desc, "curr") : 0.0;
+        double dCurr = Current();
         double dPower = dVolt * dCurr;
         u32 u32Status = Key(m_desc, "status") | (m_bOn ? 0 : kStatusOff);
         const double kAcVolt = 230.0;
@@ -501,6 +528,7 @@ private:
     bool m_bOn = true;
     u8 m_u8Blink = 0;
     u32 m_u32Polls = 0;
+    u32 m_u32Carriers = 1;
     std::map<u16, u32> m_values;
 };
 

@@ -24,6 +24,12 @@ public:
     /* CAN side: joined the bus; a frame heard. Frames to send go to *pOut. */
     virtual void Join(std::vector<CanFrame> * /*pOut*/) {}
     virtual void OnCan(const CanFrame & /*f*/, std::vector<CanFrame> * /*pOut*/) {}
+    /* A load shared on the bus (can-rect "load"): the load's text ("" for
+     * none), whether the device carries its part now, and how many of the
+     * devices of its bus with the same load carry (told before each frame). */
+    virtual std::string SharedLoad() const { return ""; }
+    virtual bool Carries() const { return false; }
+    virtual void SetCarriers(u32 /*u32Count*/) {}
 
     /* Serial side: a good frame for its address (or the broadcast); the
      * frame to send at the next poll (kept until Sent); its acknowledgement. */

@@ -87,8 +87,12 @@ u32 CPsuDormantPsuObj::SettleState()
 
 u32 CPsuDormantPsuObj::GetState()
 {
+    /* An unknown on/off status counts as unavailable too: a command sent to
+     * such a rectifier could never be confirmed, and a rectifier that stays
+     * "switching" would hold every decision of the group, waking included. */
     if (Slot(PSU_SLOT_COMM) == 2 || Slot(PSU_SLOT_FAULT1) == 1 || Slot(PSU_SLOT_FAULT2) == 1 ||
-        Slot(PSU_SLOT_UNAVAIL) == 1 || (Slot(PSU_SLOT_UNAVAIL_P3) == 1 && Slot(PSU_SLOT_PHASE) == 3)) {
+        Slot(PSU_SLOT_UNAVAIL) == 1 || (Slot(PSU_SLOT_UNAVAIL_P3) == 1 && Slot(PSU_SLOT_PHASE) == 3) ||
+        Slot(PSU_SLOT_ONOFF) == kAllBits) {
         return PSU_ST_UNAVAILABLE;
     }
     return SettleState();

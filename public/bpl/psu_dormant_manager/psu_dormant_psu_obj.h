@@ -52,7 +52,8 @@ public:
     u16 OnSignal(u16 u16Index, const void *pValue) override;
 
     /* The state with the fault conditions: 4 for lost communication, a fault
-     * flag, or the unavailable flags; otherwise the settled state. */
+     * flag, the unavailable flags or an unknown on/off status; otherwise the
+     * settled state. */
     virtual u32 GetState();
     virtual void Wake(u8 u8LogLevel);
     virtual void Sleep();

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     const u8 *pu8 = pu8Data + 1;
     size_t uLen = uSize - 1;
     devsim::Simulator sim;
-    if (!sim.Add("can-rect@can0:3,silent=40") || !sim.Add("can-node@can0:4,token=0x10") ||
-        !sim.Add("can-liboard@can0:6,silent=40") || !sim.Add("can-load@can0:25,silent=30") ||
+    if (!sim.Add("can-rect@can0:3,silent=40,load=30") || !sim.Add("can-rect@can0:2,load=30") ||
+        !sim.Add("can-node@can0:4,token=0x10") || !sim.Add("can-liboard@can0:6,silent=40") || !sim.Add("can-load@can0:25,silent=30") ||
         !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7") || !sim.Add("msp-rect@ttyS2:9,silent=40") ||
         !sim.Add("msp-master@ttyS1:3") || !sim.Add("ydn-master@ttyS3:1")) {
         __builtin_trap();

@@ -486,6 +486,60 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "a new one is on";
 }
 
+/* The current each rectifier reports to a query (A), in the order of the addresses. */
+std::vector<double> Currents(Member *pUnit, const std::vector<u8> &addrs)
+{
+    std::vector<double> out;
+    for (u8 u8Addr : addrs) {
+        pUnit->Send(Unit(u8Addr, 0x40, kZero8));
+        const std::vector<CanFrame> got = pUnit->Heard();
+        const CanFrame *pRow = Row(got, 0x182);
+        out.push_back(pRow == nullptr ? -1.0 : Be32(*pRow) / 1024.0);
+    }
+    return out;
+}
+
+TEST_F(DevsimBusTest, RectifiersWithALoadShareItAmongThoseRunning)
+{
+    Member unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator sim;
+    std::string error;
+    /* 60 A over three 50 A rectifiers; the fourth has no load and gives its own 10 A */
+    for (const char *psz : {"can-rect@can0:1,load=60", "can-rect@can0:2,load=60", "can-rect@can0:3,load=60",
+                            "can-rect@can0:4"}) {
+        ASSERT_TRUE(sim.Add(psz, &error)) << error;
+    }
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    const Bytes kOff = {0x01, 0x32, 0x00, 0x01, 0, 0, 0, 0};
+    const Bytes kOn = {0x01, 0x32, 0x00, 0x00, 0, 0, 0, 0};
+    EXPECT_EQ((std::vector<double>{20, 20, 20, 10}), Currents(&unit, {1, 2, 3, 4}));
+    EXPECT_EQ("20.000", sim.Get("can0:1", "current"));
+
+    /* one off: its part moves to the two still running */
+    unit.Send(Unit(3, 0x80, kOff));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{30, 30, 0, 10}), Currents(&unit, {1, 2, 3, 4}));
+    /* the rectifier without a load is no carrier of it */
+    unit.Send(Unit(4, 0x80, kOff));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{30, 30, 0, 0}), Currents(&unit, {1, 2, 3, 4}));
+    /* one left: no more than its rated 50 A */
+    unit.Send(Unit(2, 0x80, kOff));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{50, 0, 0, 0}), Currents(&unit, {1, 2, 3, 4}));
+    /* a rectifier that no longer answers still carries its part */
+    ASSERT_TRUE(sim.Set("can0:1", "silent", "0", &error)) << error;
+    unit.Send(Unit(3, 0x80, kOn));
+    EXPECT_EQ(1u, unit.Heard().size());
+    EXPECT_EQ((std::vector<double>{0, 30}), Currents(&unit, {2, 3}));
+    EXPECT_EQ("30.000", sim.Get("can0:1", "current"));
+    /* the load itself changes */
+    ASSERT_TRUE(sim.Set("can0:3", "load", "40", &error)) << error;
+    EXPECT_EQ((std::vector<double>{40}), Currents(&unit, {3})) << "the only carrier of a load of 40 A";
+    EXPECT_FALSE(sim.Set("can0:3", "load", "x", &error));
+}
+
 TEST_F(DevsimBusTest, LoadDeviceAnswersItsProbeAndQueryUntilSilenced)
 {
     Member unit;

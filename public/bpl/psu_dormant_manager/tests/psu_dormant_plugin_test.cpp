@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "dormant_site.h"
 #include "psu_dormant_manager.h"
@@ -30,7 +31,11 @@ std::string Hex(const std::string &s)
     return out;
 }
 
-class DormantPluginTest : public DormantSite {};
+class DormantPluginTest : public DormantSite {
+public:
+    const std::vector<dormtest::SetRecord> &Sets() const { return m_sets; }
+    void Step() { Cycle(); }
+};
 
 TEST_F(DormantPluginTest, SubscriptionsGoAtOncePerTypeInOrder)
 {
@@ -160,6 +165,31 @@ TEST_F(DormantPluginTest, MessagesFromOtherModulesAreIgnored)
     EXPECT_EQ(nullptr, Group());
 }
 
+TEST_F(DormantPluginTest, TheFirstReportsTellEveryListedRectifierToRunAndNothingMore)
+{
+    /* The remembered settings start unknown, so the first values count as a
+     * change, which wakes all: after a restart the plug-in does not know which
+     * rectifier it had put to sleep. The four remembered together (AC type,
+     * hibernation mode, phase balance, hibernation without battery) arrive in
+     * separate reports, so the wake can come more than once (the hibernation
+     * mode 2 here after the first group value). */
+    StandardSite({50, 50, 50}, {});
+    std::map<u16, u32> runs;
+    for (const dormtest::SetRecord &r : m_sets) {
+        ASSERT_EQ(0x2003, r.u16SigId) << "nothing else is set";
+        EXPECT_EQ(0u, r.u32Value) << "run, never sleep";
+        ++runs[r.u16EquipId];
+    }
+    ASSERT_EQ(3u, runs.size());
+    for (const auto &kv : runs) {
+        EXPECT_EQ(2u, kv.second) << kv.first;
+    }
+    /* the first tick reports every value again, the group runs: no command */
+    const size_t n = m_sets.size();
+    Cycles(5);
+    EXPECT_EQ(n, m_sets.size());
+}
+
 TEST_F(DormantPluginTest, AcceptanceOneMoreSleepsAboutEveryTwentySecondsUntilThree)
 {
     /* run times: 102 longest, then 103, 104, 101 */
@@ -202,6 +232,45 @@ TEST_F(DormantPluginTest, AcceptanceOneMoreSleepsAboutEveryTwentySecondsUntilThr
     /* and nothing sleeps while it stays off */
     Cycles(40);
     EXPECT_EQ(0u, SleepingCount());
+}
+
+/* The rectifiers told to sleep (0x2003 = 1) within the cycles, in order. */
+std::vector<u16> SleepsIn(DormantPluginTest *pSite, u32 u32Cycles)
+{
+    std::vector<u16> sleeps;
+    for (u32 i = 0; i < u32Cycles; ++i) {
+        const size_t n = pSite->Sets().size();
+        pSite->Step();
+        for (size_t k = n; k < pSite->Sets().size(); ++k) {
+            if (pSite->Sets()[k].u16SigId == 0x2003 && pSite->Sets()[k].u32Value == 1) {
+                sleeps.push_back(pSite->Sets()[k].u16EquipId);
+            }
+        }
+    }
+    return sleeps;
+}
+
+TEST_F(DormantPluginTest, ARectifierWhoseOnOffStatusIsUnknownHoldsNoDecisionOfTheGroup)
+{
+    /* run times: 102 longest, then 103, 104, 101 */
+    StandardSite({50, 50, 50, 50}, {1000, 4000, 3000, 2000});
+    AcceptanceSettings(20.0f);
+    Cycles(3);   /* the wakes of the settings confirmed */
+    /* 103 communicates but its on/off status is unknown when it is told to run */
+    m_bConfirm = false;
+    Set(103, 0x1009, 0xFFFFFFFFu);
+    Psu(103)->Wake(IVRA_LOG_WRN);
+    Pump();
+    m_bConfirm = true;
+    EXPECT_EQ(PSU_ST_UNAVAILABLE, Psu(103)->GetState());
+    /* the others go to sleep as the load allows; 103 counts neither as running nor as a candidate */
+    EXPECT_EQ((std::vector<u16>{102, 104}), SleepsIn(this, 60));
+    EXPECT_EQ(PSU_ST_UNAVAILABLE, Psu(103)->GetState());
+    EXPECT_EQ(1u, Get(3, 0x2016));
+    /* its status known again: it runs, and the load decides over it as well */
+    Set(103, 0x1009, 0);
+    EXPECT_EQ(PSU_ST_RUNNING, Psu(103)->GetState());
+    EXPECT_EQ((std::vector<u16>{103}), SleepsIn(this, 30));
 }
 
 }  // namespace
