@@ -11,11 +11,13 @@
 #                                                in fuzz/corpus/<name>/ are replayed by the suite
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-missing-field-initializers -Wno-unused-parameter)
+  # the same set as GCC's: clang's -Wall also flags unused private fields and constants, which GCC leaves
+  set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-missing-field-initializers -Wno-unused-parameter
+      -Wno-unused-private-field -Wno-unused-const-variable)
 else()
   set(ZEV_WARNINGS -Wall -Wextra -Wformat=2 -Wno-format-nonliteral -Wno-format-truncation -Wshadow=local -Wno-missing-field-initializers)
 endif()
-if(ZEV_SANITIZE)
+if(ZEV_SANITIZE AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # GCC's flow analysis gives false "maybe uninitialized" reports under the sanitizers.
   list(APPEND ZEV_WARNINGS -Wno-maybe-uninitialized)
 endif()
@@ -82,6 +84,13 @@ function(zev_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zev_testing GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM zev_test_pch)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
+  # The sources of one test binary compile as one unit: each test source
+  # repeats the same inline code of GoogleTest and the standard library, which
+  # a unit of its own generated again (about 0.5 s a source before its tests).
+  list(LENGTH ARG_SOURCES n_sources)
+  if(n_sources GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -92,11 +101,12 @@ function(zev_test name)
   # leaves a singleton, a task or a board file behind fails the cases after it.
   if(NOT ARG_NOT_WHOLE)
     add_test(NAME ${name}.whole COMMAND ${name})
+    # the longest first: a long run started last would hold the suite's end alone
     set(whole_timeout 600)
     if(ARG_TIMEOUT GREATER whole_timeout)
       set(whole_timeout ${ARG_TIMEOUT})
     endif()
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT})
   endif()
 endfunction()
 

@@ -162,9 +162,9 @@ struct ProductTablesAtLoad {
 const ProductTablesAtLoad g_stAtLoad;
 
 /* Texts of the TCUC names, per language (Chinese second). */
-const char *const kDevCabinet[9] = {"Dev TCUC", "\xE8\xAE\xBE\xE5\xA4\x87\xE6\x9F\x9C" "TCUC", "Dev TCUC", "Dev TCUC",
+const char *const kDevCabinet[9] = {"Dev TCUC", ("\xE8\xAE\xBE\xE5\xA4\x87\xE6\x9F\x9C" "TCUC"), "Dev TCUC", "Dev TCUC",
                                     "Dev TCUC", "Dev TCUC", "Dev TCUC", "Dev TCUC", "Dev TCUC"};
-const char *const kBatCabinet[9] = {"Bat TCUC", "\xE7\x94\xB5\xE6\xB1\xA0\xE6\x9F\x9C" "TCUC", "Bat TCUC", "Bat TCUC",
+const char *const kBatCabinet[9] = {"Bat TCUC", ("\xE7\x94\xB5\xE6\xB1\xA0\xE6\x9F\x9C" "TCUC"), "Bat TCUC", "Bat TCUC",
                                     "Bat TCUC", "Bat TCUC", "Bat TCUC", "Bat TCUC", "Bat TCUC"};
 
 /* An integer signal of the system equipment, or the fallback when it has none. */

@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -93,8 +95,41 @@ int BRD_RtcSetTime(int iFd, u32 u32Seconds)
     return 0;
 }
 
+namespace {
+
+/* The board path last found for an open file, with what identifies the file:
+ * a device's node is never written, so its device, inode and change time
+ * stay while it is the same node. */
+struct FdName {
+    dev_t dev;
+    ino_t ino;
+    timespec ctim;
+    std::string root;
+    std::string path;
+};
+
+bool SameFile(const FdName &name, const struct stat &st, const char *pszRoot)
+{
+    return name.dev == st.st_dev && name.ino == st.st_ino && name.ctim.tv_sec == st.st_ctim.tv_sec &&
+           name.ctim.tv_nsec == st.st_ctim.tv_nsec && name.root == pszRoot;
+}
+
+}  // namespace
+
 std::string plat::BoardPathOfFd(int iFd)
 {
+    const char *pszRoot = BRD_Root();
+    struct stat st;
+    if (pszRoot == nullptr || fstat(iFd, &st) != 0) {
+        return "";
+    }
+    /* the drivers ask for every line of a device: a name found once is kept per
+     * thread while the descriptor still holds that same file under that root */
+    thread_local std::unordered_map<int, FdName> t_names;
+    auto it = t_names.find(iFd);
+    if (it != t_names.end() && SameFile(it->second, st, pszRoot)) {
+        return it->second.path;
+    }
     char szLink[64];
     snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", iFd);
     char szHost[BRD_PATH_MAX];
@@ -103,8 +138,14 @@ std::string plat::BoardPathOfFd(int iFd)
         return "";
     }
     szHost[len] = '\0';
-    char szBoard[BRD_PATH_MAX];
-    return (BRD_UnmapPath(szHost, szBoard, sizeof(szBoard)) == 0) ? std::string(szBoard) : std::string();
+    /* the kernel names the open file by its real place already: only the root is taken off */
+    const size_t rootLen = strlen(pszRoot);
+    if (strncmp(szHost, pszRoot, rootLen) != 0 || szHost[rootLen] != '/') {
+        return "";
+    }
+    std::string path(szHost + rootLen);
+    t_names[iFd] = FdName{st.st_dev, st.st_ino, st.st_ctim, pszRoot, path};
+    return path;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -190,11 +192,81 @@ u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size)
     return 0;
 }
 
+namespace {
+
+/* The root folder held open, for resolving paths beneath it. */
+struct RootFolder {
+    std::mutex mtx;
+    std::string root;
+    int iFd = -1;
+};
+
+/* 1 when the kernel resolves the path (or its nearest folder that exists)
+ * beneath the root without leaving it: one system call where realpath reads
+ * every folder's link. 0 when it cannot tell (a link the kernel does not
+ * follow beneath a folder, such as an absolute one; an older kernel): the
+ * caller then resolves the path itself. */
+int ResolvesBeneath(const char *pszRoot, const char *pszHostPath)
+{
+#ifdef SYS_openat2
+    const size_t rootLen = strlen(pszRoot);
+    if (strncmp(pszHostPath, pszRoot, rootLen) != 0 || (pszHostPath[rootLen] != '/' && pszHostPath[rootLen] != '\0')) {
+        return 0;
+    }
+    RootFolder &folder = plat::Immortal<RootFolder>();
+    std::lock_guard<std::mutex> lock(folder.mtx);
+    if (folder.iFd < 0 || folder.root != pszRoot) {
+        if (folder.iFd >= 0) {
+            close(folder.iFd);
+        }
+        folder.root = pszRoot;
+        folder.iFd = open(pszRoot, O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder.iFd < 0) {
+            return 0;
+        }
+    }
+    std::string rel(pszHostPath + rootLen);
+    for (;;) {
+        while (!rel.empty() && rel.front() == '/') {
+            rel.erase(0, 1);
+        }
+        if (rel.empty()) {
+            return 1;   /* the root itself */
+        }
+        open_how stHow{};
+        stHow.flags = O_PATH | O_CLOEXEC;
+        stHow.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const long lFd = syscall(SYS_openat2, folder.iFd, rel.c_str(), &stHow, sizeof(stHow));
+        if (lFd >= 0) {
+            close(static_cast<int>(lFd));
+            return 1;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return 0;
+        }
+        while (!rel.empty() && rel.back() == '/') {
+            rel.pop_back();
+        }
+        const size_t cut = rel.rfind('/');
+        rel.resize(cut == std::string::npos ? 0 : cut);
+    }
+#else
+    (void)pszRoot;
+    (void)pszHostPath;
+    return 0;
+#endif
+}
+
+}  // namespace
+
 bool BRD_HostPathOnBoard(const char *pszHostPath)
 {
     const char *pszRoot = BRD_Root();
     if (pszHostPath == nullptr || pszRoot == nullptr) {
         return false;
+    }
+    if (ResolvesBeneath(pszRoot, pszHostPath) == 1) {
+        return true;
     }
     /* the real place of the path, or of its nearest folder that exists */
     std::string path(pszHostPath);

@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -57,13 +59,53 @@ std::string StatePath(const char *pszNode) { return std::string("/sim/dev/") + p
 
 using State = std::map<std::string, s64>;
 
+/* A state file as last read, with what tells it is still the same: the unit
+ * reads its inputs line by line, many times a board second. */
+struct ReadState {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtim{};
+    State state;
+};
+
+bool SameStamp(const ReadState &read, const struct stat &st)
+{
+    return read.dev == st.st_dev && read.ino == st.st_ino && read.size == st.st_size &&
+           read.mtim.tv_sec == st.st_mtim.tv_sec && read.mtim.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+/* A file changed within this much of now may change again under the same
+ * stamp (a file system's clock may move in ticks of a few ms): it is read again. */
+bool StampSettled(const struct stat &st)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const s64 s64AgeNs =
+        (static_cast<s64>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000ll + (now.tv_nsec - st.st_mtim.tv_nsec);
+    return s64AgeNs > 50ll * 1000000ll;
+}
+
+/* Called with the store's lock held. */
 State Load(const char *pszNode)
 {
     State state;
+    char szHost[BRD_PATH_MAX];
+    struct stat st;
+    if (BRD_MapPath(StatePath(pszNode).c_str(), szHost, sizeof(szHost)) != 0 || stat(szHost, &st) != 0) {
+        return state;
+    }
+    std::map<std::string, ReadState> &known = plat::Immortal<std::map<std::string, ReadState>>();
+    auto it = known.find(szHost);
+    if (it != known.end() && SameStamp(it->second, st) && StampSettled(st)) {
+        return it->second.state;
+    }
     FILE *pFile = BRD_FOpen(StatePath(pszNode).c_str(), "r");
     if (pFile == nullptr) {
         return state;
     }
+    struct stat stRead;
+    const bool bStamped = fstat(fileno(pFile), &stRead) == 0;
     char szLine[128];
     while (fgets(szLine, sizeof(szLine), pFile) != nullptr) {
         char szKey[64];
@@ -73,6 +115,14 @@ State Load(const char *pszNode)
         }
     }
     fclose(pFile);
+    if (bStamped && StampSettled(stRead)) {
+        ReadState &read = known[szHost];
+        read.dev = stRead.st_dev;
+        read.ino = stRead.st_ino;
+        read.size = stRead.st_size;
+        read.mtim = stRead.st_mtim;
+        read.state = state;
+    }
     return state;
 }
 

@@ -422,8 +422,14 @@ u16 CSystemEquipment::OnAlarmReport(u16 u16Flag, const void *pAlarmRecord)
 void CSystemEquipment::UpdateStatusSummaries()
 {
     (void)EquipSetU32(this, 0x1187, EquipAlarmActive(this, 0xF000) ? 4u : 1u);
+    /* the mains-failure status that battery management, the diesel and the low-voltage
+     * disconnection, the heater and the statistics read: set while the AC failure or the long
+     * mains failure is active */
+    const bool bMainsFailed = AnyActive(this, {0x060E, 0x27E4});
+    (void)EquipSetU32(this, 0x1122, bMainsFailed ? 1u : 0u);
+    (void)EquipSetU32(this, 0x1127, bMainsFailed ? 1u : 0u);
     u32 u32Ac = 1;
-    if (AnyActive(this, {0x060E, 0x27E4})) {
+    if (bMainsFailed) {
         u32Ac = 2;
     } else if (AnyActive(this, {0x061F, 0x0620, 0x0621})) {
         u32Ac = 3;

@@ -134,10 +134,9 @@ public:
 
     /* ---- instance settings file ---- */
     u16 EnsureRecordFile();
-    /* The settings file open for update ("r+"), made first as EnsureRecordFile
-     * does when it is missing or shorter than its head; nullptr with the
-     * result in *pu16Ret. */
-    FILE *OpenRecordFile(u16 *pu16Ret);
+    /* The settings file open for reading and writing, made (or made anew when
+     * shorter than its head) first; on success *ppFile is the caller's to close. */
+    u16 OpenRecordFile(FILE **ppFile);
     u16 CheckRecordFile();
     u16 CheckFileAtPath(const char *pszPath);
     u16 StoreRecordValue(u16 u16SigId, u16 u16Length, const u8 *pu8Value);

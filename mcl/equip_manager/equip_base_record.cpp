@@ -10,8 +10,6 @@
  */
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "board.h"
 #include "equip_base.h"
 #include "equip_result.h"
@@ -128,15 +126,27 @@ void CEquipBaseData::CfgName(char *pszName) const
 
 u16 CEquipBaseData::EnsureRecordFile()
 {
+    FILE *pFile = nullptr;
+    const u16 u16Ret = OpenRecordFile(&pFile);
+    if (pFile != nullptr) {
+        fclose(pFile);
+    }
+    return u16Ret;
+}
+
+u16 CEquipBaseData::OpenRecordFile(FILE **ppFile)
+{
+    *ppFile = nullptr;
     char szName[EQM_CFG_NAME_LEN];
     CfgName(szName);
     FILE *pFile = BRD_FOpen(szName, "r+");
     if (pFile != nullptr) {
         long lSize = (fseek(pFile, 0, SEEK_END) == 0) ? ftell(pFile) : -1;
-        fclose(pFile);
         if (lSize >= static_cast<long>(EQM_CFG_HEAD_LEN)) {
+            *ppFile = pFile;
             return 0;
         }
+        fclose(pFile);
         IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "etx%x", m_stInfo.u16EquipTypeId);
         if (IVRA_RemoveFile(szName) != 0) {
             return EQM_ERR_CFG_SHORT_REMOVE;
@@ -144,29 +154,11 @@ u16 CEquipBaseData::EnsureRecordFile()
     }
     u8 au8Head[EQM_CFG_HEAD_LEN];
     PackHead({EQM_CFG_VERSION, m_stInfo.u16EquipId, m_stInfo.u16EquipTypeId, 0, 0}, au8Head);
-    return (BRD_WriteFileWhole(szName, au8Head, EQM_CFG_HEAD_LEN, 0666, true) >= 0) ? 0 : EQM_ERR_CFG_CREATE_WRITE;
-}
-
-FILE *CEquipBaseData::OpenRecordFile(u16 *pu16Ret)
-{
-    char szName[EQM_CFG_NAME_LEN];
-    CfgName(szName);
-    FILE *pFile = BRD_FOpen(szName, "r+");
-    struct stat stFile = {};
-    if (pFile != nullptr && fstat(fileno(pFile), &stFile) == 0 && stFile.st_size >= static_cast<off_t>(EQM_CFG_HEAD_LEN)) {
-        *pu16Ret = 0;
-        return pFile;
+    if (BRD_WriteFileWhole(szName, au8Head, EQM_CFG_HEAD_LEN, 0666, true) < 0) {
+        return EQM_ERR_CFG_CREATE_WRITE;
     }
-    if (pFile != nullptr) {
-        fclose(pFile);
-    }
-    /* missing or shorter than its head: made anew */
-    *pu16Ret = EnsureRecordFile();
-    pFile = (*pu16Ret == 0) ? BRD_FOpen(szName, "r+") : nullptr;
-    if (*pu16Ret == 0 && pFile == nullptr) {
-        *pu16Ret = EQM_ERR_CFG_OPEN;
-    }
-    return pFile;
+    *ppFile = BRD_FOpen(szName, "r+");
+    return (*ppFile != nullptr) ? 0 : EQM_ERR_CFG_OPEN;
 }
 
 u16 CEquipBaseData::CheckOpenFile(FILE *pFile)
@@ -247,9 +239,9 @@ u16 CEquipBaseData::FindRecordExact(FILE *pFile, u16 u16SigId, u16 u16Length, u3
 
 u16 CEquipBaseData::StoreRecordValue(u16 u16SigId, u16 u16Length, const u8 *pu8Value)
 {
-    u16 u16Ret = 0;
-    FILE *pFile = OpenRecordFile(&u16Ret);
-    if (pFile == nullptr) {
+    FILE *pFile = nullptr;
+    u16 u16Ret = OpenRecordFile(&pFile);
+    if (u16Ret != 0) {
         return u16Ret;
     }
     u32 u32Offset = 0;
@@ -340,8 +332,8 @@ u16 CEquipBaseData::PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value)
     bool bStore = memcmp(pu8Value, pstNode->pu8Value, u16Len) != 0;
     if (!bStore) {
         /* unchanged in memory: still written when the file lacks it or holds another value */
-        u16 u16Ret = 0;
-        FILE *pFile = OpenRecordFile(&u16Ret);
+        FILE *pFile = nullptr;
+        u16 u16Ret = OpenRecordFile(&pFile);
         u32 u32Offset = 0;
         bool bFound = false;
         if (u16Ret == 0) {

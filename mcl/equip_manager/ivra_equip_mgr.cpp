@@ -311,7 +311,9 @@ u16 CIvraEquipManager::SetTypeAlarmParam(u16 u16TypeId, u16 u16AlarmId, const u8
 
 u16 CIvraEquipManager::RegAlarmCallbacks(const void *pCallbacks)
 {
-    CTypeEquipAlarm *pAlarms = CTypeEquipAlarm::GetExisting();
+    /* the alarm manager starts before any equipment has built an alarm block, so the definitions are made
+     * here: callbacks handed to none would be lost, and no alarm of an expression would ever be reported */
+    CTypeEquipAlarm *pAlarms = CTypeEquipAlarm::GetInstance();
     return (pAlarms != nullptr) ? pAlarms->SetAlarmCallbacks(pCallbacks) : EQM_ERR_NO_ALARM_DEFS;
 }
 

@@ -136,7 +136,8 @@ public:
     void SetCfgTickCallback(EquipTickCallback pfnCallback) { m_stProcess.SetTickCallback(pfnCallback); }
     void SetCfgExportCallback(EquipMsgHandler pfnHandler) { m_stProcess.SetCfgExportHandler(pfnHandler); }
     void SetCfgImportCallback(EquipMsgHandler pfnHandler) { m_stProcess.SetCfgImportHandler(pfnHandler); }
-    /* The alarm manager's AlarmMgrCallbacks record, for the alarm definitions. */
+    /* The alarm manager's AlarmMgrCallbacks record, for the alarm definitions (made here when no
+     * equipment has made them yet). */
     u16 RegAlarmCallbacks(const void *pCallbacks);
     u16 CheckEquipCfgFile(u16 u16EquipId, const char *pszPath);
     CIvraDefaultValueIf *GetDefaultValueIf() const { return m_pDefaults; }

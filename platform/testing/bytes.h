@@ -37,6 +37,18 @@ inline u32 U32At(const Bytes &b, size_t at)
     return static_cast<u32>(b.at(at)) | (static_cast<u32>(b.at(at + 1)) << 8) |
            (static_cast<u32>(b.at(at + 2)) << 16) | (static_cast<u32>(b.at(at + 3)) << 24);
 }
+/* The same fields as characters, for payloads and board images kept in a std::string:
+ * the n low bytes of v, lowest first. */
+inline std::string LeStr(u32 v, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        s.push_back(static_cast<char>(v >> (8 * i)));
+    }
+    return s;
+}
+inline std::string Le32Str(u32 v) { return LeStr(v, 4); }
+
 inline u16 U16At(const std::string &s, size_t at) { return U16At(Bytes(s.begin(), s.end()), at); }
 inline u32 U32At(const std::string &s, size_t at) { return U32At(Bytes(s.begin(), s.end()), at); }
 

@@ -10,8 +10,18 @@
 #include <vector>
 
 #include "msg_manager.h"
+#include "qta.h"
 
 namespace zevtest {
+
+/* The body of a task that only owns a module for a test: the test itself
+ * reads the module's queue, the task never wakes for it. */
+inline void IdleTask(u32, u32, u32, u32)
+{
+    for (;;) {
+        (void)QTA_TaskDelay(100000);
+    }
+}
 
 /* A message as a test reads it. */
 struct Reply {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -324,6 +325,27 @@ TEST_F(PlantedLinkTest, NothingIsWrittenCreatedRenamedOrRemovedThroughALinkOffTh
     if (pRead != nullptr) {
         fclose(pRead);
     }
+}
+
+/* A relative link is judged by where it leads, as an absolute one: off the
+ * board it is refused, on the board it is followed. */
+TEST_F(PlantedLinkTest, RelativeLinksAreJudgedByWhereTheyLead)
+{
+    const std::string folder = zevtest::HostPath("/mnt");
+    Plant("/mnt/log", std::filesystem::relative(m_strOutside, folder).string());
+    Plant("/home/sys_cfg", "../mnt/kept");
+    ASSERT_EQ(0, mkdir(zevtest::HostPath("/mnt/kept").c_str(), 0755));
+    errno = 0;
+    EXPECT_EQ(nullptr, BRD_FOpen("/mnt/log/new.log", "w"));
+    EXPECT_EQ(EACCES, errno);
+    EXPECT_EQ(nullptr, BRD_FOpen("/mnt/log/victim", "r+"));
+    EXPECT_EQ(BRD_Unlink("/mnt/log/victim"), -1);
+    EXPECT_EQ("outside", Victim());
+    EXPECT_EQ(std::set<std::string>({".", "..", "victim"}), Outside());
+    FILE *pFile = BRD_FOpen("/home/sys_cfg/new.ivra", "w");
+    ASSERT_NE(nullptr, pFile) << "a relative link that stays on the board";
+    fclose(pFile);
+    EXPECT_EQ(0, access(zevtest::HostPath("/mnt/kept/new.ivra").c_str(), F_OK));
 }
 
 TEST_F(PlantedLinkTest, DeviceAndSettingsFilesThroughALinkOffTheBoardAreNotEvenRead)

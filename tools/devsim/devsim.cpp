@@ -354,6 +354,8 @@ public:
         }
     }
 
+    void NoteLine(const std::string &text) { Note(text); }
+
 private:
     static bool IsBus(const std::string &port) { return port.compare(0, 3, "can") == 0 && port.size() == 4; }
 
@@ -871,6 +873,7 @@ std::string Simulator::Get(const std::string &place, const std::string &key) con
 }
 bool Simulator::Start(std::string *pError) { return m_pImpl->Start(pError); }
 void Simulator::Stop() { m_pImpl->Stop(); }
+void Simulator::Note(const std::string &text) { m_pImpl->NoteLine(text); }
 bool Simulator::SendCan(const std::string &bus, const CanFrame &frame) { return m_pImpl->SendCan(bus, frame); }
 std::vector<std::string> Simulator::Trace() const { return m_pImpl->Trace(); }
 size_t Simulator::TraceSize() const { return m_pImpl->TraceSize(); }

@@ -30,7 +30,8 @@
  *                          share it equally, each up to its rated current (also
  *                          while it does not answer), so switching one off moves
  *                          its part to the others
- *     status [0]           status word (reply row 0x183)
+ *     ac [230]             AC input voltage (V, reply row 0x178)
+ *     status [0]           status word (reply row 0x183; 0x20000000 AC failure)
  *     silent [none]        answers the first N queries, then no query, probe or
  *                          control (setting the key again starts the count anew)
  *     reply3 [0]           query replies carry reply code 3
@@ -121,7 +122,13 @@
  *   It answers an address query (key 0x50) with items 1-8, poll A (key 0x40)
  *   with items 0x102-0x10F and poll B (key 0x60) with 0x150-0x172, and keeps
  *   the controls (key 0x80, to its address or 0) and the clock and date
- *   frames (key 0x81) it is sent. The action "restart" sends a restart frame
+ *   frames (key 0x81) it is sent. Controls 0x102-0x105 set the poll A item of
+ *   the same number (0x102 the run state: 5 switches on, 4 off; 0x103 the
+ *   ready flag, set by the first power-on command, which also switches the
+ *   board off until the group switches it on again), and 0x105 = 1 (the end
+ *   of the first power-on, acknowledged in 0x105) clears the ready flag
+ *   0x103; a key of such an item given while running holds again until the
+ *   next control. The action "restart" sends a restart frame
  *   (protocol 0x36, key 0x10). Get: "polls", "clock" and "date" (the last
  *   such frame's data in hex), "0x<item>" the last control value of an item.
  *   can-ssu@canN:A         an SSU solar module at CAN address A on protocol 0x25,
@@ -254,6 +261,9 @@ public:
     /* Joins the buses and lines of the devices and serves them on a thread of its own. */
     bool Start(std::string *pError = nullptr);
     void Stop();
+
+    /* A line of the trace that is no frame ("<ms> TEXT"), e.g. an event of the site. */
+    void Note(const std::string &text);
 
     /* Sends a frame on a bus as a device would (traced D). */
     bool SendCan(const std::string &bus, const CanFrame &frame);

@@ -59,6 +59,7 @@ const KindDef kKinds[] = {
         {"curr",   [](int) { return std::string("10"); }},
         {"load",   [](int) { return std::string(""); }},
         {"status", [](int) { return std::string("0"); }},
+        {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
         {"reply3", [](int) { return std::string("0"); }},
     }},
@@ -473,7 +474,7 @@ private:
         double dCurr = Current();
         double dPower = dVolt * dCurr;
         u32 u32Status = Key(m_desc, "status") | (m_bOn ? 0 : kStatusOff);
-        const double kAcVolt = 230.0;
+        const double dAcVolt = Real(m_desc, "ac");
         const double kEfficiency = 0.96;
         struct Row {
             u16 u16Id;
@@ -493,9 +494,9 @@ private:
             {0x17B, 0, Fixed10(400.0)},
             {0x180, 0, Fixed10(30.0)},                              /* temperature */
             {0x174, 0, Fixed10(kEfficiency)},                       /* efficiency */
-            {0x172, 0, Fixed10(dPower / kEfficiency / kAcVolt)},    /* input current */
+            {0x172, 0, Fixed10(dAcVolt > 0 ? dPower / kEfficiency / dAcVolt : 0.0)},  /* input current */
             {0x183, 0, u32Status},                                  /* status word */
-            {0x178, 0, Fixed10(kAcVolt)},                           /* AC voltage */
+            {0x178, 0, Fixed10(dAcVolt)},                           /* AC voltage */
         };
         for (const Row &row : kRows) {
             pOut->push_back(Frame(kKeyQuery, Value(u8Code, row.u16Id, row.u16Word, row.u32Value)));

@@ -17,6 +17,24 @@ constexpr u8 kFnPollB = 0x60;
 constexpr u8 kFnControl = 0x80;
 constexpr u8 kFnTime = 0x81;
 
+/* What a control (key 0x80) does to the board's own poll A answers: the item that takes the control's value
+ * and another item that the value 1 sets. The switch command (0x102: 5 on, 4 off) becomes the run state;
+ * the first power-on command (0x103) the ready flag, and the board opens its switch to be brought into
+ * service by the group again; 0x104 its flag; the end of the first power-on (0x105) its acknowledgement,
+ * and the board is no longer ready. */
+struct ControlEffect {
+    u16 u16Control;
+    u16 u16Item;
+    u16 u16OnOne;        /* 0: none */
+    u16 u16OnOneValue;
+};
+constexpr ControlEffect kControlEffects[] = {
+    {0x102, 0x102, 0, 0},
+    {0x103, 0x103, 0x102, 4},
+    {0x104, 0x104, 0, 0},
+    {0x105, 0x105, 0x103, 0},
+};
+
 /* How an item's value travels: a byte or u16 in data 2-3, a u32 or a float in 4-7. */
 enum Kind { K_WORD, K_LONG, K_FLOAT };
 
@@ -97,6 +115,10 @@ public:
         if (key == "silent") {
             m_u32Answered = 0;
         }
+        u32 u32Item = 0;
+        if (key.compare(0, 2, "0x") == 0 && ParseU32(key, &u32Item)) {
+            m_live.erase(static_cast<u16>(u32Item));   /* the key given now holds until the next control */
+        }
         return true;
     }
 
@@ -154,9 +176,13 @@ private:
         return RawFrame(r);
     }
 
-    /* The value of an item: its own key ("0x107=53.1") or the board's default. */
+    /* The value of an item: what a control made of it, its own key ("0x107=53.1") or the board's default. */
     Bytes ItemValue(u16 u16Item, u16 u16Default, u32 u32Default) const
     {
+        auto itLive = m_live.find(u16Item);
+        if (itLive != m_live.end()) {
+            return Value(u16Item, itLive->second, 0);
+        }
         char acKey[8];
         snprintf(acKey, sizeof(acKey), "0x%X", static_cast<unsigned>(u16Item));
         std::string key = acKey;
@@ -232,6 +258,15 @@ private:
         const u16 u16Item = static_cast<u16>(((r.data[0] & 0x0F) << 8) | r.data[1]);
         if (r.key == kFnControl) {
             m_controls[u16Item] = r.data[3];
+            for (const ControlEffect &e : kControlEffects) {
+                if (e.u16Control != u16Item) {
+                    continue;
+                }
+                m_live[e.u16Item] = r.data[3];
+                if (e.u16OnOne != 0 && r.data[3] == 1) {
+                    m_live[e.u16OnOne] = e.u16OnOneValue;
+                }
+            }
             return;
         }
         /* 01 00: the clock, 01 01: the date */
@@ -241,6 +276,7 @@ private:
     u32 m_u32Answered = 0;
     u32 m_u32Polls = 0;
     std::map<u16, u32> m_controls;
+    std::map<u16, u16> m_live;   /* poll A items as the controls left them */
     std::map<std::string, std::string> m_frames;
 };
 

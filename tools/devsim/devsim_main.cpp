@@ -2,12 +2,15 @@
  * devsim: scripted south devices beside a running unit.
  *   devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...
  *   devsim --board DIR --site FILE --lay-out
+ *   devsim [--board DIR] --event NAME
  * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h); a site
  * (devsim_site.h) adds its devices before them; devices of a site that share
  * a place run in simulators of their own, traced to FILE.2, FILE.3, ... The trace goes to FILE, or
  * to standard output without one. It runs until the time is up, or until it
  * is ended (TERM, INT). With --lay-out it writes the site's files on the
- * board and ends.
+ * board and ends. With --event it plays an event of the site running on the
+ * board (ZEV_BOARD_ROOT without --board) and ends once the site took it
+ * (devsim_control.h): status 0, 1 when no site took it, 2 for no such event.
  */
 #include <csignal>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include "devsim.h"
+#include "devsim_control.h"
 #include "devsim_site.h"
 
 namespace {
@@ -31,7 +35,8 @@ void OnSignal(int) { g_iStop = 1; }
 int Usage()
 {
     fprintf(stderr, "usage: devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...\n"
-                    "       devsim --board DIR --site FILE --lay-out\n");
+                    "       devsim --board DIR --site FILE --lay-out\n"
+                    "       devsim [--board DIR] --event NAME\n");
     return 2;
 }
 
@@ -44,17 +49,22 @@ int main(int argc, char **argv)
     double dFor = -1;
     std::string sitePath;
     bool bLayOut = false;
+    std::string event;
     std::vector<std::string> devices;
     std::vector<std::vector<std::string>> groups;
+    std::unique_ptr<devsim::Site> pSite;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site") && i + 1 >= argc) {
+        if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site" || arg == "--event") &&
+            i + 1 >= argc) {
             return Usage();
         }
         if (arg == "--board") {
             board = argv[++i];
         } else if (arg == "--site") {
             sitePath = argv[++i];
+        } else if (arg == "--event") {
+            event = argv[++i];
         } else if (arg == "--lay-out") {
             bLayOut = true;
         } else if (arg == "--trace") {
@@ -70,6 +80,22 @@ int main(int argc, char **argv)
         } else {
             devices.push_back(arg);
         }
+    }
+    if (!event.empty()) {
+        const char *pszRoot = getenv("ZEV_BOARD_ROOT");
+        if (board.empty() && pszRoot != nullptr) {
+            board = pszRoot;
+        }
+        if (board.empty() || bLayOut || !sitePath.empty() || !devices.empty() || dFor >= 0 || trace != "-") {
+            return Usage();
+        }
+        setenv("ZEV_BOARD_ROOT", board.c_str(), 1);
+        std::string error;
+        const int iRet = devsim::SendEvent(event, 10000, &error);
+        if (iRet != 0) {
+            fprintf(stderr, "devsim: %s\n", error.c_str());
+        }
+        return iRet;
     }
     if (board.empty() || (bLayOut && (sitePath.empty() || !devices.empty()))) {
         return Usage();
@@ -91,6 +117,7 @@ int main(int argc, char **argv)
             return 0;
         }
         groups = devsim::SimulatorsOf(site);
+        pSite.reset(new devsim::Site(site));
     }
     if (groups.empty()) {
         groups.emplace_back();
@@ -125,10 +152,23 @@ int main(int argc, char **argv)
     stAct.sa_handler = OnSignal;
     sigaction(SIGTERM, &stAct, nullptr);
     sigaction(SIGINT, &stAct, nullptr);
+    /* a site takes its events while it runs */
+    std::unique_ptr<devsim::SiteControl> pControl;
+    if (pSite) {
+        std::vector<devsim::Simulator *> members;
+        for (auto &sim : sims) {
+            members.push_back(sim.get());
+        }
+        pControl.reset(new devsim::SiteControl(*pSite, members, groups));
+        pControl->Begin();
+    }
     double dLeft = dFor;
     while (g_iStop == 0 && (dFor < 0 || dLeft > 0)) {
         usleep(20000);
         dLeft -= 0.02;
+        if (pControl) {
+            pControl->Poll();
+        }
     }
     for (auto &sim : sims) {
         sim->Stop();

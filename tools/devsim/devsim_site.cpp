@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -76,6 +77,131 @@ bool IsInputKey(const std::string &node, const std::string &key)
     return Number(key, 0, 0xFFFF, &llKey);
 }
 
+/* The input devices an event may change while the unit runs: those the unit only reads. */
+bool IsReadOnlyNode(const std::string &node)
+{
+    return node.compare(0, 9, "spear-adc") == 0 || node == "lmp90077" || node == "ads7828_0" || node == "di";
+}
+
+bool IsEventName(const std::string &name)
+{
+    return !name.empty() && name.size() <= 32 &&
+           name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos;
+}
+
+/* The product's own rule for a system type name: printable, 27 characters at most, none of the
+ * characters its configuration files and commands refuse. */
+bool IsTypeName(const std::string &name)
+{
+    if (name.empty() || name.size() > 27) {
+        return false;
+    }
+    for (char c : name) {
+        if (c < 0x20 || c > 0x7E || strchr("<>;:?*\"'&/\\|", c) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* "K=V[,K=V]..." of an event's device change; false for an empty key or item. */
+bool ParseKeys(const std::string &text, std::vector<std::pair<std::string, std::string>> *pKeys)
+{
+    for (const std::string &item : Split(text, ',')) {
+        const size_t uEq = item.find('=');
+        const std::string key = item.substr(0, uEq);
+        if (key.empty()) {
+            return false;
+        }
+        pKeys->emplace_back(key, uEq == std::string::npos ? "1" : item.substr(uEq + 1));
+    }
+    return !pKeys->empty();
+}
+
+/* The device with the change's keys, as devsim takes it. */
+std::string WithKeys(const std::string &device, const SiteChange &change)
+{
+    std::string out = device;
+    for (const auto &kv : change.keys) {
+        out += "," + kv.first + "=" + kv.second;
+    }
+    return out;
+}
+
+bool ParseEvent(const std::vector<std::string> &words, Site *pSite, std::string *pWhy)
+{
+    if (words.size() < 3 || !IsEventName(words[1])) {
+        *pWhy = "event takes a name (a-z, 0-9, -) and a change";
+        return false;
+    }
+    SiteChange change;
+    long long llA = 0;
+    const std::string &what = words[2];
+    if (what == "set" && words.size() == 5) {
+        change.eKind = SiteChange::kKeys;
+        change.target = words[3];
+        if (change.target.find(',') != std::string::npos) {
+            *pWhy = "an event's target is a kind or KIND@PORT[:A], not " + change.target;
+            return false;
+        }
+        if (!ParseKeys(words[4], &change.keys)) {
+            *pWhy = "an event's keys are K=V[,K=V]..., not " + words[4];
+            return false;
+        }
+    } else if (what == "adc" && words.size() == 5) {
+        change.eKind = SiteChange::kAdc;
+        if (!Number(words[3], 0, 55, &llA) || !Number(words[4], 0, 0xFFFFFFFFLL, &change.llValue)) {
+            *pWhy = "an event's adc takes a word 0..55 and an unsigned 32-bit value";
+            return false;
+        }
+        change.uWord = static_cast<unsigned>(llA);
+    } else if (what == "input" && words.size() == 6) {
+        change.eKind = SiteChange::kInput;
+        change.node = words[3];
+        change.key = words[4];
+        if (!IsReadOnlyNode(change.node) || !IsInputKey(change.node, change.key) ||
+            !Number(words[5], -2147483648LL, 0xFFFFFFFFLL, &change.llValue)) {
+            *pWhy = "an event's input takes a device the unit only reads, a key and a value";
+            return false;
+        }
+    } else {
+        *pWhy = "an event's change is set TARGET K=V,..., adc WORD VALUE or input NODE KEY VALUE";
+        return false;
+    }
+    pSite->events[words[1]].push_back(change);
+    return true;
+}
+
+/* Every device change of the events names a device of the site and keys its kind takes. */
+bool CheckEvents(const Site &site, std::string *pWhy)
+{
+    for (const auto &ev : site.events) {
+        for (const SiteChange &c : ev.second) {
+            if (c.eKind != SiteChange::kKeys) {
+                continue;
+            }
+            bool bAny = false;
+            for (const std::string &d : site.devices) {
+                if (!TargetHolds(c.target, d)) {
+                    continue;
+                }
+                bAny = true;
+                DeviceDesc desc;
+                std::string why;
+                if (!ParseDevice(WithKeys(d, c), &desc, &why)) {
+                    *pWhy = "event " + ev.first + ": " + why;
+                    return false;
+                }
+            }
+            if (!bAny) {
+                *pWhy = "event " + ev.first + ": no device " + c.target;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool SerialLine(const std::string &text, std::string *pLine)
 {
     if (text.size() == 5 && text.compare(0, 4, "ttyS") == 0 && text[4] >= '1' && text[4] <= '5') {
@@ -103,15 +229,30 @@ bool ParseLine(const std::vector<std::string> &words, Site *pSite, std::set<std:
     long long llA = 0;
     long long llB = 0;
     if (what == "type") {
+        std::string name;
+        for (size_t i = 1; i < words.size(); ++i) {
+            name += (i > 1 ? " " : "") + words[i];
+        }
+        if (!IsTypeName(name)) {
+            *pWhy = "a system type name is 1..27 printable characters without <>;:?*\"'&/\\|";
+            return false;
+        }
+        pSite->systemType = name;
+        return true;
+    }
+    if (what == "mains") {
         if (!need(2)) {
             return false;
         }
-        if (words[1] != "default") {
-            *pWhy = "unknown system type " + words[1];
+        if (words[1] != "present" && words[1] != "failed") {
+            *pWhy = "mains present or failed, not " + words[1];
             return false;
         }
-        pSite->systemType = words[1];
+        pSite->bMainsFailed = words[1] == "failed";
         return true;
+    }
+    if (what == "event") {
+        return ParseEvent(words, pSite, pWhy);
     }
     if (what == "device") {
         if (!need(2)) {
@@ -254,6 +395,22 @@ bool WriteBoard(const std::string &path, const std::string &data, std::string *p
     return true;
 }
 
+/* The system type's difference file naming the type and changing nothing: the head {0x60, version
+ * 0x40, record count (u16), the name in 28 bytes, the sum of the head's bytes (u32)}, little-endian. */
+std::string TypeFile(const std::string &name)
+{
+    std::string head = std::string("\x60\x40\0\0", 4) + name;
+    head.resize(32, '\0');
+    uint32_t u32Sum = 0;
+    for (char c : head) {
+        u32Sum += static_cast<uint8_t>(c);
+    }
+    for (unsigned b = 0; b < 4; ++b) {
+        head += static_cast<char>((u32Sum >> (8 * b)) & 0xFF);
+    }
+    return head;
+}
+
 }  // namespace
 
 bool ParseSite(const std::string &text, Site *pSite, std::string *pError)
@@ -264,6 +421,7 @@ bool ParseSite(const std::string &text, Site *pSite, std::string *pError)
     std::string line;
     unsigned uLine = 0;
     bool bType = false;
+    bool bMains = false;
     while (std::getline(in, line)) {
         ++uLine;
         const size_t uHash = line.find('#');
@@ -282,8 +440,11 @@ bool ParseSite(const std::string &text, Site *pSite, std::string *pError)
         std::string why;
         if (words[0] == "type" && bType) {
             why = "a second system type";
+        } else if (words[0] == "mains" && bMains) {
+            why = "a second mains state";
         } else if (ParseLine(words, &site, &places, &why)) {
             bType = bType || words[0] == "type";
+            bMains = bMains || words[0] == "mains";
             continue;
         }
         if (pError != nullptr) {
@@ -307,7 +468,52 @@ bool ParseSite(const std::string &text, Site *pSite, std::string *pError)
             return false;
         }
     }
+    std::string why;
+    if (!CheckEvents(site, &why) || (site.bMainsFailed && !ApplyEvent("mains-fail", &site, &why))) {
+        if (pError != nullptr) {
+            *pError = why;
+        }
+        return false;
+    }
     *pSite = site;
+    return true;
+}
+
+bool TargetHolds(const std::string &target, const std::string &device)
+{
+    DeviceDesc desc;
+    if (!ParseDevice(device, &desc, nullptr)) {
+        return false;
+    }
+    if (target.find('@') == std::string::npos) {
+        return desc.kind == target;
+    }
+    DeviceDesc named;
+    return ParseDevice(target, &named, nullptr) && named.kind == desc.kind && PlaceOf(named) == PlaceOf(desc);
+}
+
+bool ApplyEvent(const std::string &name, Site *pSite, std::string *pError)
+{
+    auto it = pSite->events.find(name);
+    if (it == pSite->events.end()) {
+        if (pError != nullptr) {
+            *pError = "no event " + name;
+        }
+        return false;
+    }
+    for (const SiteChange &c : it->second) {
+        if (c.eKind == SiteChange::kAdc) {
+            pSite->adc[c.uWord] = static_cast<uint32_t>(c.llValue);
+        } else if (c.eKind == SiteChange::kInput) {
+            pSite->inputs[c.node][c.key] = c.llValue;
+        } else {
+            for (std::string &d : pSite->devices) {
+                if (TargetHolds(c.target, d)) {
+                    d = WithKeys(d, c);
+                }
+            }
+        }
+    }
     return true;
 }
 
@@ -422,11 +628,24 @@ bool LayOutSite(const Site &site, std::string *pError)
             return false;
         }
     }
+    if (site.systemType != "default" && !WriteBoard("/home/sys_cfg/sys_type_file_backup", TypeFile(site.systemType), pWhy)) {
+        return false;
+    }
     std::string settings;
     for (const std::string &s : site.settings) {
         settings += s + "\n";
     }
-    return WriteBoard("/sim/site/settings", settings, pWhy);
+    std::string events;
+    for (const auto &ev : site.events) {
+        events += ev.first + "\n";
+    }
+    /* a new site takes its events from the start of an empty control file */
+    if (BRD_Unlink("/sim/site/applied") != 0 && errno != ENOENT) {
+        *pWhy = "cannot remove /sim/site/applied";
+        return false;
+    }
+    return WriteBoard("/sim/site/settings", settings, pWhy) && WriteBoard("/sim/site/events", events, pWhy) &&
+           WriteBoard("/sim/site/control", "", pWhy);
 }
 
 }  // namespace devsim

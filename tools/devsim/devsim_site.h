@@ -2,8 +2,14 @@
  * A simulated site as data: the text files of tools/devsim/sites/. A line
  * per item, "#" starts a comment, words are separated by blanks:
  *
- *   type default                 the system type ("default": the product's
- *                                default type, nothing written to the board)
+ *   type NAME                    the system type, the rest of the line (up to
+ *                                27 characters; "default": the product's
+ *                                default type, nothing written to the board;
+ *                                another name goes to the system type's backup
+ *                                file, which the unit takes at its start when
+ *                                its EEPROM names none)
+ *   mains present|failed         the mains at the start ("failed": the event
+ *                                "mains-fail" of the site holds from the start)
  *   device KIND@PORT[:A][,k=v]...  a device of the simulator, as devsim takes it;
  *                                devices of different kinds may share a place
  *                                (a rectifier and a battery board at CAN
@@ -20,11 +26,22 @@
  *   set TYPE,EQUIP,SIGNAL,KIND,VALUE  a setting given through the debug
  *                                console once the unit runs (hex ids, kind 0
  *                                an integer, 1 a float)
+ *   event NAME set TARGET K=V[,K=V]...  a change the event makes to the keys of
+ *                                the devices TARGET names: a kind ("can-rect",
+ *                                all of them) or one device ("can-rect@can0:2")
+ *   event NAME adc WORD VALUE    ... to a word of the sampled block
+ *   event NAME input NODE KEY VALUE  ... to a line of an input device the unit
+ *                                only reads (spear-adc0..7, lmp90077,
+ *                                ads7828_0, di)
+ *                                An event is the lines of its NAME (a-z, 0-9,
+ *                                "-"), played into the running site by
+ *                                `devsim --event NAME` (devsim_control.h).
  *
  * Numbers are decimal or 0x hex. A site is laid out on a board before the
  * unit starts: the port manager's settings, the ADC block and the device
- * files, the Modbus map of each line (sim/site/modbus-<line>.json) and the
- * settings (sim/site/settings, one a line).
+ * files, the Modbus map of each line (sim/site/modbus-<line>.json), the
+ * settings (sim/site/settings, one a line), the system type's file, and the
+ * site's text (sim/site/site) with an empty control file for its events.
  */
 #ifndef DEVSIM_SITE_H
 #define DEVSIM_SITE_H
@@ -36,8 +53,21 @@
 
 namespace devsim {
 
+/* One change an event makes. */
+struct SiteChange {
+    enum Kind { kKeys, kAdc, kInput };
+    Kind eKind = kKeys;
+    std::string target;                                       /* kKeys: "KIND" or "KIND@PORT[:A]" */
+    std::vector<std::pair<std::string, std::string>> keys;    /* kKeys */
+    unsigned uWord = 0;                                       /* kAdc */
+    std::string node;                                         /* kInput */
+    std::string key;                                          /* kInput */
+    long long llValue = 0;                                    /* kAdc, kInput */
+};
+
 struct Site {
     std::string systemType = "default";
+    bool bMainsFailed = false;
     std::vector<std::string> devices;
     /* port manager entries: device id (0xCC0n) -> port type (1 Modbus, 2 master/slave) */
     std::map<uint16_t, uint16_t> ports;
@@ -47,7 +77,16 @@ struct Site {
     /* node -> key -> value, in the devices' "<key> <value>" form */
     std::map<std::string, std::map<std::string, long long>> inputs;
     std::vector<std::string> settings;
+    /* event name -> its changes, in the order of the site */
+    std::map<std::string, std::vector<SiteChange>> events;
 };
+
+/* Whether the change's target names the device. */
+bool TargetHolds(const std::string &target, const std::string &device);
+
+/* The site as it stands after the event: the changes made to its devices'
+ * keys, its ADC words and its inputs (for a site that starts in that state). */
+bool ApplyEvent(const std::string &name, Site *pSite, std::string *pError);
 
 /* The site of the text; false with "line N: reason" for anything else. */
 bool ParseSite(const std::string &text, Site *pSite, std::string *pError);

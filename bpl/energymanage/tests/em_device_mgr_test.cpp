@@ -15,10 +15,10 @@
 #include "board_fixture.h"
 #include "em_ac_aircon_manager.h"
 #include "em_battery_manager.h"
-#include "em_libattery_manager.h"
-#include "em_lvd_manager.h"
 #include "em_diesel_sp_manager.h"
 #include "em_efuse_manager.h"
+#include "em_libattery_manager.h"
+#include "em_lvd_manager.h"
 #include "em_mains_manager.h"
 #include "em_object_creator.h"
 #include "em_public.h"
@@ -27,6 +27,7 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "messages.h"
 #include "msg_manager.h"
 #include "qta.h"
 #include "run_log.h"
@@ -80,13 +81,6 @@ CEMDeviceInterface *NewMains() { return new TestSupply(7); }
 CEMDeviceInterface *NewLoads() { return new TestLoad(81); }
 CEMDeviceInterface *NewEfuse() { return new TestLoad(141); }
 
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
-
 std::vector<u8> U16s(const std::vector<u16> &values)
 {
     std::vector<u8> out;
@@ -106,7 +100,7 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
-            ASSERT_EQ(0u, QTA_TaskCreate("EMIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
+            ASSERT_EQ(0u, QTA_TaskCreate("EMIDLE", &s_u32Idle, zevtest::IdleTask, 20, 0, 0, nullptr));
         }
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, s_u32Idle, 0x1, 256));
         EmCreator_SetFactory(EM_KIND_MAINS, NewMains);

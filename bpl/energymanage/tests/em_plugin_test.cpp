@@ -20,6 +20,7 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "messages.h"
 #include "msg_manager.h"
 #include "qta.h"
 #include "run_log.h"
@@ -27,13 +28,6 @@
 namespace {
 
 using zevtest::RunLog;
-
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
 
 struct Sent {
     u16 u16Type;
@@ -49,7 +43,7 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
-            ASSERT_EQ(0u, QTA_TaskCreate("EMPIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
+            ASSERT_EQ(0u, QTA_TaskCreate("EMPIDLE", &s_u32Idle, zevtest::IdleTask, 20, 0, 0, nullptr));
         }
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, s_u32Idle, 0x1, 256));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_ENERGY_MANAGE, s_u32Idle, 0x2, 256));

@@ -20,6 +20,7 @@
 #include "em_signal_manage.h"
 #include "ivra_em_rows.h"
 #include "ivra_modules.h"
+#include "messages.h"
 #include "model_fixture.h"
 #include "msg_manager.h"
 #include "qta.h"
@@ -31,13 +32,6 @@ using modeltest::ModelTest;
 
 constexpr u32 kInvalid = 0xFFFFFFFFu;
 
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
-
 class EmSiteTest : public ModelTest {
 protected:
     void SetUp() override
@@ -48,7 +42,7 @@ protected:
         ASSERT_NE(nullptr, m_pSystem);
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
-            ASSERT_EQ(0u, QTA_TaskCreate("EMSITE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
+            ASSERT_EQ(0u, QTA_TaskCreate("EMSITE", &s_u32Idle, zevtest::IdleTask, 20, 0, 0, nullptr));
         }
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_ENERGY_MANAGE, s_u32Idle, 0x1, 256));
         ASSERT_EQ(0u, m_signals.Init(IVRA_EM_TYPE_COUNT, g_au16EmTypes, IVRA_EM_ROW_COUNT, g_astEmSigRows,

@@ -15,30 +15,24 @@
 
 #include "ntp_peers.h"
 #include "time_settings_file.h"
+#include "bytes.h"
 #include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
 
 using timetest::SavedTime;
+using zevtest::LeStr;
 
 constexpr u16 kNtpPort = 11123;   /* the namespace is the test's own: no other server is there */
-
-std::string Le(u32 v, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        s.push_back(static_cast<char>(v >> (8 * i)));
-    }
-    return s;
-}
 
 /* The unit's settings file: NTP on, server 1 on loopback, every minute, Beijing. */
 std::string NtpSettingsFile(u16 u16Port, u32 u32Saved)
 {
     const char acFixed[] = "\x01\x00\x03\x01\x00\x01\x02\x00\x00\x00\x01\x44\x09\x01\x00\x01\x02\x00\x00\x00\x00\x00\x3C\x00";
-    return Le(3, 4) + Le(720, 4) + Le(0x7F000001, 4) + Le(0, 4) + Le(1, 4) + Le(u16Port, 2) + Le(1, 1) + Le(0, 1) +
-           Le(72, 2) + std::string(acFixed, 24) + Le(0, 1) + Le(1, 1) + Le(1, 2) + Le(14, 2) + Le(4, 2) + Le(u32Saved, 4);
+    return LeStr(3, 4) + LeStr(720, 4) + LeStr(0x7F000001, 4) + LeStr(0, 4) + LeStr(1, 4) + LeStr(u16Port, 2) +
+           LeStr(1, 1) + LeStr(0, 1) + LeStr(72, 2) + std::string(acFixed, 24) + LeStr(0, 1) + LeStr(1, 1) +
+           LeStr(1, 2) + LeStr(14, 2) + LeStr(4, 2) + LeStr(u32Saved, 4);
 }
 
 TEST(NtpUnitTest, UnitClockFollowsARealNtpServer)

@@ -10,24 +10,17 @@
 #include "ivra_log.h"
 #include "ivra_plc.h"
 #include "plc_cfg.h"
+#include "plc_test_support.h"
 #include "run_log.h"
 
 namespace {
 
+using plctest::g_iPublished;
+using plctest::CountPublish;
+using plctest::Str;
+using plctest::Add;
 using zevtest::Bytes;
 using zevtest::RunLog;
-
-int g_iPublished = 0;
-u16 CountPublish(void)
-{
-    ++g_iPublished;
-    return 0;
-}
-
-std::string Str(const Bytes &b)
-{
-    return std::string(b.begin(), b.end());
-}
 
 Bytes Head(u16 u16Version, u16 u16Count, u16 u16Func)
 {
@@ -71,11 +64,6 @@ Bytes Record(u16 u16In1Type, u16 u16In1Sig, u32 u32In1Par, u16 u16In2Type, u16 u
 Bytes Zeros(size_t n)
 {
     return Bytes(n, 0);
-}
-
-void Add(Bytes &to, const Bytes &more)
-{
-    to.insert(to.end(), more.begin(), more.end());
 }
 
 class PlcCfgTest : public zevtest::BoardTest {

@@ -22,11 +22,17 @@
 #include "ivra_plc.h"
 #include "messages.h"
 #include "plc_msg.h"
+#include "plc_test_support.h"
 #include "qta.h"
 #include "run_log.h"
 
 namespace {
 
+using plctest::g_iPublished;
+using plctest::CountPublish;
+using plctest::Str;
+using plctest::Add;
+using plctest::PathPayload;
 using zevtest::Bytes;
 using zevtest::Reply;
 using zevtest::RunLog;
@@ -56,12 +62,6 @@ const CfgSigGroup *const kSensorGroups[] = {&kSensorGroup};
 
 u16 g_aau16Pairs[13][2];
 u8 g_aau8Names[20][32];
-int g_iPublished = 0;
-u16 CountPublish(void)
-{
-    ++g_iPublished;
-    return 0;
-}
 
 struct Write {
     u16 u16DevId;
@@ -74,14 +74,6 @@ u16 RecordWrite(u16 u16DevId, u8 u8Level)
     return 0;
 }
 
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        (void)QTA_TaskDelay(1000);
-    }
-}
-
-std::string Str(const Bytes &b) { return std::string(b.begin(), b.end()); }
 Bytes B(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
 Bytes U16s(std::initializer_list<unsigned> values)
@@ -92,8 +84,6 @@ Bytes U16s(std::initializer_list<unsigned> values)
     }
     return b;
 }
-
-void Add(Bytes &to, const Bytes &more) { to.insert(to.end(), more.begin(), more.end()); }
 
 /* A command body as the requests carry it. */
 struct Body {
@@ -138,14 +128,6 @@ Bytes Edit(u16 u16Id, const Body &b, const std::string &name = "")
 /* INT 1 AND INT 1 onto a relay: always active. */
 Body RelayOn(u32 u32Relay) { return {4, 1, 0, 4, 1, 0, 0, 0, 0, 0, u32Relay}; }
 
-Bytes PathPayload(const std::string &path)
-{
-    Bytes b = {0};
-    zevtest::PutU16(b, static_cast<u16>(path.size()));
-    Add(b, B(path));
-    return b;
-}
-
 class PlcPluginTest : public zevtest::BoardTest {
 protected:
     static constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, 20, IVRA_MODULE_WEB,
@@ -158,7 +140,7 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Idle = 0;
         if (s_u32Idle == 0) {
-            ASSERT_EQ(0u, QTA_TaskCreate("PLCIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
+            ASSERT_EQ(0u, QTA_TaskCreate("PLCIDLE", &s_u32Idle, zevtest::IdleTask, 20, 0, 0, nullptr));
         }
         for (u16 u16Module : kModules) {
             ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, s_u32Idle, 0x40000000u, 256));

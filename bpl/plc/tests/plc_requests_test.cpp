@@ -12,9 +12,11 @@
 #include "ivra_plc.h"
 #include "plc_cfg.h"
 #include "plc_requests.h"
+#include "plc_test_support.h"
 
 namespace {
 
+using plctest::PathPayload;
 using zevtest::Bytes;
 
 Bytes Hex(const char *psz)
@@ -135,14 +137,6 @@ TEST(PlcRequests, RefusedBodiesLeaveTheCommandUnchanged)
     Bytes ok = Edit(3, 255, 0, 0, 6, 59, 0, 5, 2, 19);
     EXPECT_EQ(0u, PlcParseEdit(ok.data(), static_cast<u32>(ok.size()), &u16Id, &stCmd, &stName));
     EXPECT_EQ(3u, u16Id);
-}
-
-Bytes PathPayload(const std::string &path, int iLenDelta = 0)
-{
-    Bytes b = {0};
-    zevtest::PutU16(b, static_cast<u16>(static_cast<int>(path.size()) + iLenDelta));
-    b.insert(b.end(), path.begin(), path.end());
-    return b;
 }
 
 class PlcPathTest : public zevtest::BoardTest {

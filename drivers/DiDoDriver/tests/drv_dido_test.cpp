@@ -7,10 +7,12 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "board_fixture.h"
 #include "drv_adapter.h"
@@ -126,6 +128,28 @@ TEST_F(DiDoDriverTest, TheDefaultInputWordStopsAtTheFirstLineThatDoesNotAnswer)
     ASSERT_EQ(0, DRV_DiRead(au32Words, 2));
     EXPECT_EQ(0x249u, au32Words[0]) << "lines 0, 3, 6 and 9; lines 10 on do not answer";
     EXPECT_EQ(0x12345678u, au32Words[1]);
+}
+
+/* An input written on the board is what the next read gives: the same file
+ * rewritten in place with the same length, read at once and again once it
+ * has stood a while. */
+TEST_F(DiDoDriverTest, AnInputRewrittenInPlaceIsReadAsWritten)
+{
+    WriteBoardFile("/sim/dev/di", "0x0000 1\n");
+    ASSERT_EQ(0, DRV_DiInit());
+    auto line0 = [] {
+        u32 u32Word = 0xFFFFFFFF;
+        EXPECT_EQ(0, DRV_DiRead(&u32Word, 1));
+        return u32Word & 1u;
+    };
+    for (u32 u32Level : {1u, 0u, 0u, 1u}) {
+        WriteBoardFile("/sim/dev/di", "0x0000 " + std::to_string(u32Level) + "\n");
+        EXPECT_EQ(u32Level, line0()) << "at once";
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        for (int iRead = 0; iRead < 3; ++iRead) {
+            EXPECT_EQ(u32Level, line0()) << "after a while, read " << iRead;
+        }
+    }
 }
 
 TEST_F(DiDoDriverTest, WithoutDiTheReadIsRefused)

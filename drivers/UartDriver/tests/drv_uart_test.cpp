@@ -88,7 +88,6 @@ private:
 /* A platform task that waits on event bit 0x10 and counts its wake-ups. */
 constexpr u32 kWakeBit = 0x10;
 std::atomic<u32> g_u32Wakes{0};
-std::atomic<u32> g_u32WakerTask{0};
 
 void Waker(u32, u32, u32, u32)
 {
@@ -235,7 +234,7 @@ TEST_F(UartDriverTest, APeerThatStopsReadingNeverBlocksTheWriter)
         std::atomic<bool> bReturned{false};
     };
     auto writes = std::make_shared<Writes>();
-    std::thread writer([writes, u16Id] {
+    std::thread writer([writes] {
         std::vector<u8> block(1000, 0x5A);
         for (int i = 0; i < 200; ++i) {
             if (DRV_UartWrite(u16Id, block.data(), 1000) == 1000) {

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "batt_equip_factory.h"
+#include "batt_histogram.h"
+#include "batt_test_cfg.h"
 #include "model_fixture.h"
 #include "perf_ring_file.h"
-#include "batt_histogram.h"
 #include "system_equip_factory.h"
 
 namespace {
 
 using modeltest::ModelTest;
 
-const u32 kCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
-                                          0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+using batttest::kCfg;
 
 class BattTest : public ModelTest {
 protected:

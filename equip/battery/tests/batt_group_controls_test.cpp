@@ -12,6 +12,7 @@
 
 #include "batt_equip_factory.h"
 #include "batt_group_controls.h"
+#include "batt_test_cfg.h"
 #include "drv_adapter.h"
 #include "drv_eeprom.h"
 #include "ivra_msg_types.h"
@@ -23,8 +24,7 @@ namespace {
 
 using modeltest::ModelTest;
 
-const u32 kCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
-                                          0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+using batttest::kCfg;
 constexpr u16 kLcd = IVRA_MODULE_LUI;
 constexpr u16 kEm = IVRA_MODULE_ENERGY_MANAGE;
 

@@ -14,6 +14,7 @@
 
 #include "batt_equip_factory.h"
 #include "batt_group_sampler.h"
+#include "batt_test_cfg.h"
 #include "drv_adc.h"
 #include "ivra_flex_channel.h"
 #include "ivra_sys_type_diff.h"
@@ -26,8 +27,7 @@ namespace {
 using modeltest::ModelTest;
 using modeltest::StandInDevice;
 
-const u32 kCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
-                                          0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
+using batttest::kCfg;
 
 std::string Le32(u32 u32Value)
 {

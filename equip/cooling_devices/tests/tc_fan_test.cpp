@@ -18,12 +18,13 @@
 #include "model_fixture.h"
 #include "system_equip_factory.h"
 #include "tc_group_factory.h"
+#include "tc_test_cfg.h"
 
 namespace {
 
 using modeltest::ModelTest;
 
-const u32 kCfg[TC_FACTORY_CFG_WORDS] = {0x22B, 0x800B, 0x8001, 0x2033, 0x2034, 0x2035, 0x2036};
+using tctest::kCfg;
 
 std::map<std::string, long> PwmState()
 {

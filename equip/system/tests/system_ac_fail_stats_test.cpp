@@ -23,7 +23,7 @@ u32 g_u32StatsMs = 0;
 u32 StatsMs() { return g_u32StatsMs; }
 
 #define SAMPLE_U32(id) {id, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr}
-const EquipSigDesc kBattGroupSigs[] = {SAMPLE_U32(0x1055), SAMPLE_U32(0x2042),
+const EquipSigDesc kAcFailBattSigs[] = {SAMPLE_U32(0x1055), SAMPLE_U32(0x2042),
                                        {0x2005, SIG_KIND_SAMPLE, IVRA_TYPE_RAW, 42, nullptr}};
 
 using Days = std::vector<u8>;
@@ -47,7 +47,7 @@ protected:
     }
     eqmtest::CTestEquip *AddBattery(u32 u32Status, u32 u32OffReason)
     {
-        auto *pBatt = new eqmtest::CTestEquip(5, m_u32Handle, kBattGroupSigs, 3, 0x8004);
+        auto *pBatt = new eqmtest::CTestEquip(5, m_u32Handle, kAcFailBattSigs, 3, 0x8004);
         EXPECT_EQ(0, m_pManager->AddEquip(pBatt));
         SetU(pBatt, 0x1055, u32Status);
         SetU(pBatt, 0x2042, u32OffReason);

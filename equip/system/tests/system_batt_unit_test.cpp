@@ -63,8 +63,8 @@ TEST_F(SystemBattUnit, BlankBoardHasSystemGroupAndFirstString)
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,2111"}).find("[Result] : 58.000000"));
     /* the Init lines of a blank EEPROM, in order */
     const char *const kLines[] = {
-        "divi_coef 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 "
-        "21.408163 21.408163 21.408163 21.408163",
+        ("divi_coef 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 21.408163 "
+         "21.408163 21.408163 21.408163 21.408163"),
         "EQ_SYS: Hardware Version",   /* "= <letter>", or "Err" while the board's version inputs give none */
         "XML lenth invalid ! ,u32FileLen= 65535",
         "u32FileLen = 65533",

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bytes.h"
 #include "drv_adapter.h"
 #include "drv_adc.h"
 #include "drv_eeprom.h"
@@ -130,19 +131,13 @@ TEST_F(BoardInputsTest, BreakerSensesWithoutAChannelOfTheirKindAreAbsent)
     }
 }
 
-std::string Le32(u32 u32Value)
-{
-    return {static_cast<char>(u32Value), static_cast<char>(u32Value >> 8), static_cast<char>(u32Value >> 16),
-            static_cast<char>(u32Value >> 24)};
-}
-
 TEST_F(BoardInputsTest, LoadFuseMaskFollowsTheChannelsAboveSixVolts)
 {
     FlexLoadChannelCfg();   /* default codes: kind 2 at positions 6 and 8..17 */
     auto block = [](u32 u32Pos6) {
         std::string image;
         for (u32 w = 0; w < 56; ++w) {
-            image += Le32(w == 51 ? 2000u : w == 52 ? 62000u : w == 24 + 6 ? u32Pos6 : 2000u);
+            image += zevtest::Le32Str(w == 51 ? 2000u : w == 52 ? 62000u : w == 24 + 6 ? u32Pos6 : 2000u);
         }
         return image;
     };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "bytes.h"
 #include "drv_adapter.h"
 #include "drv_adc.h"
 #include "drv_eeprom.h"
@@ -132,12 +133,6 @@ TEST_F(BusVoltageTest, SpdHealthyAboveSixVolts)
     }
 }
 
-std::string Le32(u32 u32Value)
-{
-    return {static_cast<char>(u32Value), static_cast<char>(u32Value >> 8), static_cast<char>(u32Value >> 16),
-            static_cast<char>(u32Value >> 24)};
-}
-
 TEST_F(BusVoltageTest, SamplingCycleRunsTheBlockStepOnEveryTenthRun)
 {
     DRV_EepromResetForTest();
@@ -151,7 +146,7 @@ TEST_F(BusVoltageTest, SamplingCycleRunsTheBlockStepOnEveryTenthRun)
     au32Block[54] = 4000;
     std::string image;
     for (u32 w : au32Block) {
-        image += Le32(w);
+        image += zevtest::Le32Str(w);
     }
     zevtest::WriteBoardFile(DRV_ADC_BLOCK_PATH, image);
     ASSERT_EQ(0, DRV_AdcInit(ADC1_ID));

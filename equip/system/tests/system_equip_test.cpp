@@ -329,6 +329,37 @@ TEST_F(SystemEquipTest, StatusSummariesFollowTheAlarms)
     EXPECT_EQ(1u, U32(pSystem, 0x1187));
 }
 
+/* Mains failure as the rest of the unit reads it (battery management 0x1127, the low-voltage
+ * disconnection, the diesel, the heater and the statistics 0x1122): set while the AC failure or
+ * the long mains failure is active, cleared when neither is. */
+TEST_F(SystemEquipTest, TheMainsFailureStatusFollowsTheAcFailureAlarms)
+{
+    CSystemEquipment *pSystem = MakeRegistered();
+    pSystem->UpdateStatusSummaries();
+    EXPECT_EQ(0u, U32(pSystem, 0x1122));
+    EXPECT_EQ(0u, U32(pSystem, 0x1127));
+    struct Step {
+        u16 u16Alarm;
+        bool bRaise;
+        u32 u32Failed;
+    };
+    const Step kSteps[] = {
+        {0x0611, true, 0},    /* an AC overvoltage is no mains failure */
+        {0x060E, true, 1},    /* AC Failure */
+        {0x27E4, true, 1},    /* Long Mains Failure beside it */
+        {0x060E, false, 1},   /* the long failure alone still holds */
+        {0x27E4, false, 0},
+        {0x060E, true, 1},
+        {0x060E, false, 0},
+    };
+    for (const Step &s : kSteps) {
+        Raise(1, s.u16Alarm, s.bRaise);
+        EXPECT_EQ(0, pSystem->OnAlarmReport(0, nullptr));
+        EXPECT_EQ(s.u32Failed, U32(pSystem, 0x1122)) << std::hex << s.u16Alarm << " " << s.bRaise;
+        EXPECT_EQ(s.u32Failed, U32(pSystem, 0x1127)) << std::hex << s.u16Alarm << " " << s.bRaise;
+    }
+}
+
 TEST_F(SystemEquipTest, DcVoltageConditionsRaiseClearOrKeep)
 {
     CSystemEquipment *pSystem = MakeRegistered();

@@ -26,8 +26,8 @@ u32 FakeSecond() { return g_u32FakeSecond; }
 #define SAMPLE_U32(id) {id, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr}
 #define SAMPLE_F(id) {id, SIG_KIND_SAMPLE, IVRA_TYPE_FLOAT, 4, nullptr}
 
-const EquipSigDesc kRectGroupSigs[] = {SAMPLE_F(0x1046), SAMPLE_U32(0x1021)};
-const EquipSigDesc kBattGroupSigs[] = {SAMPLE_U32(0x10D1), SAMPLE_U32(0x1053), SAMPLE_F(0x10F7)};
+const EquipSigDesc kSecondRectSigs[] = {SAMPLE_F(0x1046), SAMPLE_U32(0x1021)};
+const EquipSigDesc kSecondBattSigs[] = {SAMPLE_U32(0x10D1), SAMPLE_U32(0x1053), SAMPLE_F(0x10F7)};
 const EquipSigDesc kGeneratorSigs[] = {SAMPLE_U32(0x1102)};
 
 class SystemSecondItemsTest : public ModelTest {
@@ -94,7 +94,7 @@ TEST_F(SystemSecondItemsTest, RunHoursCountWholeHoursOfThisStart)
 TEST_F(SystemSecondItemsTest, EnergyReachesTheTotalsOnSecond302AndThenEvery301)
 {
     /* 53.5 V x 100 A = 5.35 kW: 0.0014861 kWh a second; the rectifiers take 3.6 kW: 0.001 kWh */
-    auto *pRect = Add(3, 0x8003, kRectGroupSigs, 2);
+    auto *pRect = Add(3, 0x8003, kSecondRectSigs, 2);
     SetF(pRect, 0x1046, 3600.0f);
     SetF(m_pSystem, 0x1101, 53.5f);
     SetF(m_pSystem, 0x1102, 100.0f);
@@ -124,7 +124,7 @@ TEST_F(SystemSecondItemsTest, InvalidVoltageCurrentOrPowerCountAsZero)
         {"current invalid", false, true, 0.0},
         {"both invalid", true, true, 0.0},
     };
-    auto *pRect = Add(3, 0x8003, kRectGroupSigs, 2);
+    auto *pRect = Add(3, 0x8003, kSecondRectSigs, 2);
     ASSERT_EQ(0, pRect->SetSigInvalid(0x1046));
     for (const Case &c : kCases) {
         SetF(m_pSystem, 0x2208, 0.0f);
@@ -223,7 +223,7 @@ TEST_F(SystemSecondItemsTest, PowerSupplyStatusWithTheGeneratorStableAtItsSevent
 
 TEST_F(SystemSecondItemsTest, BatteryTestFlagHoldsForTwoMinutesAfterATest)
 {
-    auto *pBatt = Add(5, 0x8004, kBattGroupSigs, 3);
+    auto *pBatt = Add(5, 0x8004, kSecondBattSigs, 3);
     struct Step {
         u32 u32Reason;
         u32 u32Status;
@@ -254,7 +254,7 @@ TEST_F(SystemSecondItemsTest, BatteryTestFlagHoldsForTwoMinutesAfterATest)
 
 TEST_F(SystemSecondItemsTest, RectifierStateReachesTheCopyAfter570SecondsOfOneAndTenOfOther)
 {
-    auto *pRect = Add(3, 0x8003, kRectGroupSigs, 2);
+    auto *pRect = Add(3, 0x8003, kSecondRectSigs, 2);
     SetU(pRect, 0x1021, 0);
     SetU(m_pSystem, 0x1210, 1);
     Seconds(9);
@@ -281,7 +281,7 @@ TEST_F(SystemSecondItemsTest, PresenceFlagsFuelCellCurrentAndTheLlvdModeRule)
     EXPECT_EQ(0.0f, F(m_pSystem, 0x126C));
     Add(10, 0x800F, kGeneratorSigs, 1);
     Add(11, 0x8011, kGeneratorSigs, 1);
-    auto *pBatt = Add(5, 0x8004, kBattGroupSigs, 3);
+    auto *pBatt = Add(5, 0x8004, kSecondBattSigs, 3);
     SetF(pBatt, 0x10F7, 4.5f);
     Seconds(1);
     EXPECT_EQ(1u, U32(m_pSystem, 0x2250));

@@ -14,8 +14,6 @@
 namespace almtest {
 namespace {
 
-constexpr u16 kE = 0x1002;
-constexpr u8 kEnd = ALARM_REPORT_END;
 
 class AlarmFilterTest : public AlarmFixture {
 protected:

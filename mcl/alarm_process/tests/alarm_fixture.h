@@ -38,6 +38,8 @@ constexpr u16 kLcd = 20;
 constexpr u16 kWeb = 21;
 constexpr u16 kMsPlugin = 24;
 constexpr u16 kAte = 25;
+constexpr u16 kE = 0x1002;                  /* the equipment of the tests' alarms */
+constexpr u8 kEnd = ALARM_REPORT_END;
 constexpr u16 kSnmp = 27;
 constexpr u16 kBin = 28;
 /* The modules registered as message clients of the tests. */

@@ -16,8 +16,6 @@
 namespace almtest {
 namespace {
 
-constexpr u16 kE = 0x1002;
-constexpr u8 kEnd = ALARM_REPORT_END;
 
 std::string LevelHeader(u32 u32Count, u32 u32Next) { return U32(1) + U32(u32Count) + U32(u32Next); }
 

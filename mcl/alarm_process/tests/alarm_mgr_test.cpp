@@ -17,8 +17,6 @@
 namespace almtest {
 namespace {
 
-constexpr u16 kE = 0x1002;
-constexpr u8 kEnd = ALARM_REPORT_END;
 constexpr u8 kClearable = ALARM_REPORT_CLEARABLE;
 constexpr u32 kActiveEnd = 0xFFFFFFFFu;
 

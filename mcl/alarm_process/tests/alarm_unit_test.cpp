@@ -68,8 +68,23 @@ TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
     EXPECT_NE(std::string::npos, unit.RunLog().find("[SYSTEM_INIT]---IVRA_AlarmManagerInit: [0]."));
-    /* 60 s after the start nobody has re-reported them: both end, with history */
-    ASSERT_TRUE(WaitForContent(unit, kActive, U32(1) + U32(20) + std::string(40, '\0'))) << unit.RunLog();
+    /* 60 s after the start nobody has re-reported them: both end, with history.
+     * The alarms this bare board raises itself (none of its inputs is laid out)
+     * take the slots after theirs, with serials after the restored 20. */
+    ASSERT_TRUE(zevtest::Eventually([&] {
+        const std::string active = unit.ReadFile(kActive);
+        return active.size() >= 48 && active.substr(8, 40) == std::string(40, '\0');
+    }, zevtest::kEventuallyLimitMs, 20)) << unit.RunLog();
+    const std::string active = unit.ReadFile(kActive);
+    EXPECT_EQ(U32(1), active.substr(0, 4));
+    EXPECT_GE(GetU32(active, 4), 20u) << "the serial counter goes on from the restored alarms";
+    ASSERT_EQ(0u, (active.size() - 8) % 20);
+    for (size_t at = 48; at < active.size(); at += 20) {
+        const unsigned u32Equip = GetU32(active, at + 4) & 0xFFFF;
+        EXPECT_GT(GetU32(active, at), 20u) << "slot at " << at;
+        EXPECT_NE(0x7777u, u32Equip) << "slot at " << at;
+        EXPECT_NE(0x7778u, u32Equip) << "slot at " << at;
+    }
     const std::string minor = unit.ReadFile(kMinor);
     ASSERT_EQ(12u + 48u, minor.size());
     const unsigned u32End = GetU32(minor, 12 + 24 + 12);

@@ -947,6 +947,39 @@ TEST_F(AlarmTest, TheAlarmManagerActsWhenTheDelayHasRunOut)
     EXPECT_EQ(1u, au32Counts[2]);
 }
 
+/* The start-up's order: the alarm manager starts before any equipment has built an alarm block, so
+ * before anything has made the alarm definitions; its callbacks must still reach the blocks made later. */
+TEST_F(AlarmTest, AnAlarmManagerStartedBeforeAnyEquipmentHearsTheirAlarms)
+{
+    CTypeEquipAlarm::DropInstance();
+    m_pDefs = nullptr;
+    m_pAlarmMgr = CAlarmManager::GetInstance();
+    ASSERT_NE(nullptr, m_pAlarmMgr);
+    ASSERT_EQ(0, m_pAlarmMgr->Init(12500, 12500, 12500, 12500, 1));
+    m_pDefs = CTypeEquipAlarm::GetExisting();
+    ASSERT_NE(nullptr, m_pDefs) << "the alarm manager's start made the definitions for its callbacks";
+    AlarmMgrCallbacks stHeld = {};
+    ASSERT_EQ(0, m_pDefs->GetAlarmCallbacks(&stHeld));
+    EXPECT_EQ(CAlarmManager::GetEquipCallbacks()->pfnReportToFilter, stHeld.pfnReportToFilter);
+    EXPECT_EQ(CAlarmManager::GetEquipCallbacks()->pfnGetAlarmState, stHeld.pfnGetAlarmState);
+
+    CAlarmModel *pEquip = Add(kE1);
+    CEquipAlarmSig &block = pEquip->Block();
+    const EquipAlarmId stId = {kE1, kHigh, kHighSubId};
+    pEquip->SetLevel(60);
+    ASSERT_EQ(0, block.RefreshAlarms());
+    u32 u32Left = 0;
+    ASSERT_TRUE(m_pAlarmMgr->GetFilter()->GetPending(stId, nullptr, &u32Left)) << "the raise reached the filter";
+    EXPECT_EQ(500u, u32Left);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(0, m_pAlarmMgr->OnFilterTick());
+    }
+    EXPECT_EQ(1, m_pAlarmMgr->GetActiveList()->IsActive(stId));
+    u16 u16State = 0xEE;
+    EXPECT_EQ(0, block.GetAlarmSigValue(kHigh, &u16State)) << "the state query reaches the manager";
+    EXPECT_EQ(1, u16State);
+}
+
 TEST_F(AlarmTest, TheHistoryFullAlarmFollowsTheCountersOfTheLevels)
 {
     /* equipment 1 with the history-full alarm, major in its definition and enabled by default */

@@ -12,16 +12,6 @@ namespace {
 
 using namespace perftest;
 
-const char kMinute[] = "/mnt/log/perfmg_1_minute.ivra";
-const char kFive[] = "/mnt/log/perfmg_minute.ivra";
-const char kHour[] = "/mnt/log/perfmg_hour.ivra";
-const char kDay[] = "/mnt/log/perfmg_day.ivra";
-const char kWeek[] = "/mnt/log/perfmg_week.ivra";
-const char kMonth[] = "/mnt/log/perfmg_month.ivra";
-const char kYear[] = "/mnt/log/perfmg_year.ivra";
-const char kUncertain[] = "/mnt/log/perfmg_uncertain.ivra";
-const char kBackup[] = "/mnt/log/perfmg_backup.ivra";
-
 constexpr u32 kAll = (1u << 0) | (1u << 1) | (1u << 6) | (1u << 7) | (1u << 11) | (1u << 15) | (1u << 30);
 
 u32 F(float f)

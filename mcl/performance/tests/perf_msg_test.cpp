@@ -12,9 +12,6 @@ namespace {
 
 using namespace perftest;
 
-const char kHour[] = "/mnt/log/perfmg_hour.ivra";
-const char kBackup[] = "/mnt/log/perfmg_backup.ivra";
-
 std::string Query(u16 e, u16 p, u8 period, u32 from, u32 to, u32 pos, u16 max)
 {
     return U16(e) + U16(p) + U8(period) + U32(from) + U32(to) + U32(pos) + U16(max);

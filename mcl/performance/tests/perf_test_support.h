@@ -21,6 +21,7 @@
 #include "ivra_perf_mgr.h"
 #include "ivra_public.h"
 #include "mcl_manager.h"
+#include "bytes.h"
 #include "messages.h"
 #include "msg_manager.h"
 #include "run_log.h"
@@ -31,14 +32,18 @@ constexpr u16 kClient = 21;    /* the web bridge's module stands for a requester
 constexpr u16 kNms = 28;
 constexpr u32 kClientEvent = 0x40000000u;
 
-inline std::string Le(u32 v, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
-    return s;
-}
+/* the ring files and the backup, by their board names */
+constexpr char kMinute[] = "/mnt/log/perfmg_1_minute.ivra";
+constexpr char kFive[] = "/mnt/log/perfmg_minute.ivra";
+constexpr char kHour[] = "/mnt/log/perfmg_hour.ivra";
+constexpr char kDay[] = "/mnt/log/perfmg_day.ivra";
+constexpr char kWeek[] = "/mnt/log/perfmg_week.ivra";
+constexpr char kMonth[] = "/mnt/log/perfmg_month.ivra";
+constexpr char kYear[] = "/mnt/log/perfmg_year.ivra";
+constexpr char kUncertain[] = "/mnt/log/perfmg_uncertain.ivra";
+constexpr char kBackup[] = "/mnt/log/perfmg_backup.ivra";
+
+inline std::string Le(u32 v, int n) { return zevtest::LeStr(v, n); }
 inline std::string U8(u32 v) { return Le(v, 1); }
 inline std::string U16(u32 v) { return Le(v, 2); }
 inline std::string U32(u32 v) { return Le(v, 4); }

@@ -24,6 +24,7 @@
 #include "ivra_public.h"
 #include "ivra_usr_mgr.h"
 #include "mcl_manager.h"
+#include "bytes.h"
 #include "messages.h"
 #include "msg_manager.h"
 #include "run_log.h"
@@ -42,14 +43,7 @@ const char kOldLogFile[] = "/mnt/log/usrmg_user_log.ivra";
 const char kBankRecords[] = "/mnt/app_bin0/user_init_cfg.ivra";
 const char kBankSalts[] = "/mnt/app_bin0/user_init_salt.ivra";
 
-inline std::string Le(u32 v, int n)
-{
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
-    return s;
-}
+inline std::string Le(u32 v, int n) { return zevtest::LeStr(v, n); }
 inline std::string U8(u32 v) { return Le(v, 1); }
 inline std::string U16(u32 v) { return Le(v, 2); }
 inline std::string U32(u32 v) { return Le(v, 4); }

@@ -19,6 +19,7 @@
 #include "drv_uart.h"
 #include "ivra_msg_types.h"
 #include "ivra_port.h"
+#include "messages.h"
 #include "msg_manager.h"
 #include "port_binadapter.h"
 #include "port_modbus_rtu.h"
@@ -33,13 +34,6 @@ constexpr u16 kPlugin = 28;
 constexpr u16 kYdn = 15;
 constexpr u16 kBay = 47;
 const char *const kMaster = "ttyS1:1";
-
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
 
 std::string Upper(const Bytes &b)
 {
@@ -90,7 +84,7 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, IVRA_PortParaInit());
         u32 u32Task = 0;
-        ASSERT_EQ(0u, QTA_TaskCreate("BAYPLUG", &u32Task, IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("BAYPLUG", &u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(kPlugin, u32Task, 0x1, 64));
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortYdnInit(kTable, 2, &u8Cursor));

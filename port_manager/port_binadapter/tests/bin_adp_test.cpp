@@ -10,6 +10,7 @@
 
 #include "bin_adp.h"
 #include "ivra_msg_types.h"
+#include "messages.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -20,20 +21,13 @@ using Bytes = std::vector<u8>;
 constexpr u16 kPlugin = 33;
 constexpr u16 kAdapter = 16;
 
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
-
 class BinAdpTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         u32 u32Task = 0;
-        ASSERT_EQ(0u, QTA_TaskCreate("PLUGIN", &u32Task, IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("PLUGIN", &u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(kPlugin, u32Task, 0x1, 64));
         ASSERT_EQ(0u, QTA_HandleInitialize("BAT", &s_u32Handle));
     }

@@ -11,6 +11,7 @@
 
 #include "ivra_msg_types.h"
 #include "ivra_port.h"
+#include "messages.h"
 #include "msg_manager.h"
 #include "port_binadapter.h"
 #include "qta.h"
@@ -19,18 +20,11 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
-constexpr u16 kPlugin = 34;
+constexpr u16 kPluginModule = 34;
 constexpr u16 kMspCarrier = 40;
 constexpr u16 kYdnCarrier = 41;
 constexpr u16 kBam = 16;
 constexpr u16 kBay = 47;
-
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
 
 const BinAdpMspPara kBamPara = {0xC9EF, kMspCarrier};
 const BinAdpYdnPara kBayPara = {kYdnCarrier};
@@ -51,8 +45,8 @@ protected:
     {
         IVRA_MsgManagerInit();
         u32 u32Task = 0;
-        ASSERT_EQ(0u, QTA_TaskCreate("ADPPEERS", &u32Task, IdleTask, 20, 0, 0, nullptr));
-        for (u16 u16M : {kPlugin, kMspCarrier, kYdnCarrier}) {
+        ASSERT_EQ(0u, QTA_TaskCreate("ADPPEERS", &u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
+        for (u16 u16M : {kPluginModule, kMspCarrier, kYdnCarrier}) {
             ASSERT_EQ(0u, IVRA_MsgModuleReg(u16M, u32Task, 0x1, 64));
         }
         u8 u8Cursor = 30;
@@ -95,13 +89,13 @@ protected:
 
 TEST_F(AdapterTaskTest, BamRegistersCutsAndJoins)
 {
-    Post(kPlugin, kBam, IVRA_MSG_PORT_REG, {0});
+    Post(kPluginModule, kBam, IVRA_MSG_PORT_REG, {0});
     Msg reg = Next(kMspCarrier);
     EXPECT_EQ(IVRA_MSG_PORT_REG, reg.u16Type);
     EXPECT_EQ(kBam, reg.u16Src);
     EXPECT_EQ((Bytes{255, 0xEF, 0xC9, 0xEF, 0xC9, 0x05, 0x06, 0, 0}), reg.payload);
 
-    Post(kPlugin, kBam, IVRA_MSG_PORT_SEND, PluginFrame(300));
+    Post(kPluginModule, kBam, IVRA_MSG_PORT_SEND, PluginFrame(300));
     const u16 kLens[] = {118, 114, 74};
     const u8 kNumbers[] = {0, 1, 0x82};
     Bytes joined;
@@ -117,7 +111,7 @@ TEST_F(AdapterTaskTest, BamRegistersCutsAndJoins)
     ASSERT_EQ(306u, joined.size());
     EXPECT_EQ((Bytes{1, 0x01, 0x2C, 0}), Bytes(joined.begin(), joined.begin() + 4)) << "head rebuilt";
     EXPECT_EQ(0, Next(kMspCarrier, 100).u16Type);
-    Post(kPlugin, kBam, IVRA_MSG_PORT_SEND, PluginFrame(10));
+    Post(kPluginModule, kBam, IVRA_MSG_PORT_SEND, PluginFrame(10));
     Msg second = Next(kMspCarrier);
     ASSERT_EQ(28u, second.payload.size());
     EXPECT_EQ(0x80, second.payload[10]);
@@ -125,18 +119,18 @@ TEST_F(AdapterTaskTest, BamRegistersCutsAndJoins)
 
     /* from the MSP port: key, type, address, L, command, 2 bytes, fragment */
     Post(kMspCarrier, kBam, IVRA_MSG_PORT_RECV, {0, 0, 0, 3, 0, 10, 0xC9, 0xEF, 0xFF, 0xFF, 0xFF, 0x80, 9, 0xAB, 0xCD});
-    Msg in = Next(kPlugin);
+    Msg in = Next(kPluginModule);
     EXPECT_EQ(IVRA_MSG_PORT_RECV, in.u16Type);
     EXPECT_EQ((Bytes{1, 0xAB, 0xCD}), in.payload);
     /* a failed send (type 3) and a frame too short for the fragment head are ignored */
     Post(kMspCarrier, kBam, IVRA_MSG_PORT_RECV, {0, 0, 3, 3, 0, 10, 0xC9, 0xEF, 0xFF, 0xFF, 0xFF, 0x80, 9, 0xAB});
     Post(kMspCarrier, kBam, IVRA_MSG_PORT_RECV, {0, 0, 0, 3, 0, 6, 0xC9, 0xEF, 0xFF, 0xFF, 0xFF, 0x80});
-    EXPECT_EQ(0, Next(kPlugin, 300).u16Type);
+    EXPECT_EQ(0, Next(kPluginModule, 300).u16Type);
 }
 
 TEST_F(AdapterTaskTest, BayAnswersPollsOnePieceAtATime)
 {
-    Post(kPlugin, kBay, IVRA_MSG_PORT_REG, {0});
+    Post(kPluginModule, kBay, IVRA_MSG_PORT_REG, {0});
     Msg reg = Next(kYdnCarrier);
     EXPECT_EQ((Bytes{255, 0xED, 0xEF, 0xEF, 0xEF, 0x05, 0x06, 0, 0}), reg.payload);
     const Bytes kPoll20 = {0, 0, 0, 0x20, 0xEF, 0xEE, 0, 0};
@@ -144,7 +138,7 @@ TEST_F(AdapterTaskTest, BayAnswersPollsOnePieceAtATime)
     Post(kYdnCarrier, kBay, IVRA_MSG_PORT_RECV, kPoll20);
     EXPECT_EQ((Bytes{1, 0x20, 0xEF, 0xED, 0, 0}), Next(kYdnCarrier).payload) << "empty ring";
 
-    Post(kPlugin, kBay, IVRA_MSG_PORT_SEND, PluginFrame(10));
+    Post(kPluginModule, kBay, IVRA_MSG_PORT_SEND, PluginFrame(10));
     Post(kYdnCarrier, kBay, IVRA_MSG_PORT_RECV, kPoll21);
     Msg a = Next(kYdnCarrier);
     ASSERT_EQ(6u + 38u, a.payload.size());
@@ -154,7 +148,7 @@ TEST_F(AdapterTaskTest, BayAnswersPollsOnePieceAtATime)
 
     /* 20 frames: the ring keeps 19 */
     for (int i = 0; i < 20; i++) {
-        Post(kPlugin, kBay, IVRA_MSG_PORT_SEND, PluginFrame(4));
+        Post(kPluginModule, kBay, IVRA_MSG_PORT_SEND, PluginFrame(4));
     }
     int iPieces = 0;
     for (int i = 0; i < 21; i++) {
@@ -169,7 +163,7 @@ TEST_F(AdapterTaskTest, BayAnswersPollsOnePieceAtATime)
 
     /* a data command carries one fragment for the plug-in */
     Post(kYdnCarrier, kBay, IVRA_MSG_PORT_RECV, {0, 0, 0, 0x20, 0xEF, 0xED, 0, 10, 0xFF, 0x80, 4, 0x11, 0x22});
-    EXPECT_EQ((Bytes{1, 0x11, 0x22}), Next(kPlugin).payload);
+    EXPECT_EQ((Bytes{1, 0x11, 0x22}), Next(kPluginModule).payload);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "board_fixture.h"
 #include "devsim_line.h"
 #include "drv_uart.h"
+#include "messages.h"
 #include "msg_manager.h"
 #include "port_bluetooth.h"
 #include "qta.h"
@@ -27,14 +28,7 @@ using Bytes = std::vector<u8>;
 
 constexpr u16 kApp = 34;
 constexpr u16 kPort = 40;
-const Bytes kOwn = {0x00, 0x1A, 0x7D, 0xDA, 0x71, 0x13};
-
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
+const Bytes kOwnAddr = {0x00, 0x1A, 0x7D, 0xDA, 0x71, 0x13};
 
 std::string Hex(const Bytes &b)
 {
@@ -56,12 +50,12 @@ Bytes Message(size_t n, u8 u8Seed)
     return m;
 }
 
-void Collect(void *pCtx, const u8 *pu8, u16 u16Len) { static_cast<std::vector<Bytes> *>(pCtx)->emplace_back(pu8, pu8 + u16Len); }
+void CollectFrame(void *pCtx, const u8 *pu8, u16 u16Len) { static_cast<std::vector<Bytes> *>(pCtx)->emplace_back(pu8, pu8 + u16Len); }
 
 std::vector<Bytes> Frames(const Bytes &peer, const Bytes &to, const Bytes &m)
 {
     std::vector<Bytes> frames;
-    BtSendMessage(peer.data(), to.data(), m.data(), static_cast<u16>(m.size()), Collect, &frames);
+    BtSendMessage(peer.data(), to.data(), m.data(), static_cast<u16>(m.size()), CollectFrame, &frames);
     return frames;
 }
 
@@ -86,7 +80,7 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, IVRA_PortParaInit());
         u32 u32Peer = 0;
-        ASSERT_EQ(0u, QTA_TaskCreate("BTAPP", &u32Peer, IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("BTAPP", &u32Peer, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(kApp, u32Peer, 0x1, 64));
         u8 u8Cursor = 27;
         ASSERT_EQ(0u, IVRA_PortBtInit(kTable, 2, &u8Cursor));
@@ -110,7 +104,7 @@ protected:
         Post(IVRA_MSG_PORT_BT_610, {1, 4, 'A', 'T', '+', 'B'}, 9);
         ASSERT_EQ(Hex({'A', 'T', '+', 'B'}), Ask("r 4 10"));
         Bytes answer{'A', 'T', '+', 'B'};
-        answer.insert(answer.end(), kOwn.begin(), kOwn.end());
+        answer.insert(answer.end(), kOwnAddr.begin(), kOwnAddr.end());
         answer.insert(answer.end(), {'O', 'K', '#'});
         ASSERT_EQ("ok", Ask("w " + Hex(answer)));
         Msg m = Next();
@@ -153,7 +147,7 @@ protected:
     /* The peer's message on the line; the message the port hands on. */
     static Msg FromPeer(const Bytes &peer, const Bytes &m, int iMs = 3000)
     {
-        for (const Bytes &f : Frames(peer, kOwn, m)) {
+        for (const Bytes &f : Frames(peer, kOwnAddr, m)) {
             EXPECT_EQ("ok", Ask("w " + Hex(f)));
         }
         return Next(iMs);
@@ -218,7 +212,7 @@ TEST_F(BtPortTest, PeerMessageDeliveredAndAnsweredInSegments)
     Post(IVRA_MSG_PORT_RECV, req, in.u16Seq);
     std::string got = Ask("r 256 3");
     Bytes want;
-    for (const Bytes &f : Frames(kOwn, peer, answer)) {
+    for (const Bytes &f : Frames(kOwnAddr, peer, answer)) {
         want.insert(want.end(), f.begin(), f.end());
     }
     EXPECT_EQ(Hex(want), got);
@@ -251,7 +245,7 @@ TEST_F(BtPortTest, PeersAdmittedAndBlockedForTheirTime)
     /* admitted with the value 5: the decision goes to the peer as well */
     Post(IVRA_MSG_PORT_BT_611, {0, 5, 0}, in.u16Seq);
     Bytes want;
-    for (const Bytes &f : Frames(kOwn, peer, {0, 5, 0})) {
+    for (const Bytes &f : Frames(kOwnAddr, peer, {0, 5, 0})) {
         want.insert(want.end(), f.begin(), f.end());
     }
     EXPECT_EQ(Hex(want), Ask("r " + std::to_string(want.size()) + " 2"));
@@ -274,7 +268,7 @@ TEST_F(BtPortTest, ReceptionStoppingHalfWayIsCleared)
 {
     const Bytes peer{0xA4, 0x50, 0x46, 0x00, 0x00, 0x04};
     /* the first segment of a long message, then nothing */
-    std::vector<Bytes> frames = Frames(peer, kOwn, Message(150, 5));
+    std::vector<Bytes> frames = Frames(peer, kOwnAddr, Message(150, 5));
     ASSERT_EQ("ok", Ask("w " + Hex(frames[0])));
     /* half a frame, then nothing */
     ASSERT_EQ("ok", Ask("w " + Hex(Bytes(frames[0].begin(), frames[0].begin() + 30))));

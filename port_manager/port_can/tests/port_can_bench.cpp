@@ -12,11 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "bench_board.h"
 #include "board.h"
 #include "can_frames.h"
 #include "drv_can.h"
@@ -36,7 +36,6 @@ const PortTableItem kTable[] = {
     {IVRA_PORT_LINK_CAN, IVRA_PORT_PROTO_CAN_ENERGY, CAN0_ID, IVRA_MODULE_PORT_CAN, 0, &kLink, &kPara},
 };
 
-std::string g_strRoot;
 double g_dStartSeconds = 0;
 std::atomic<u32> g_u32Delivered{0};
 
@@ -59,14 +58,8 @@ bool StartPort()
     if (s_bStarted) {
         return true;
     }
-    char szTemplate[] = "/tmp/zev-bench-can-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    atexit([] {
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
-    if (BRD_Init() != 0 || IVRA_MsgManagerInit() != 0) {
+    static zevbench::BenchBoard s_board;   /* removed at the end of the run */
+    if (!s_board.Ok() || IVRA_MsgManagerInit() != 0) {
         return false;
     }
     u32 u32Task = 0;

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include <ftw.h>
 
+#include "bench_board.h"
 #include "board.h"
 #include "child_process.h"
 #include "drv_uart.h"
@@ -46,15 +46,11 @@ bool Prepare()
     if (!g_strRoot.empty()) {
         return true;
     }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
-    atexit([]() {
-        BRD_StopProcessesOf(BRD_Root(), getpid());
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
+    static zevbench::BenchBoard s_board;   /* removed at the end of the run */
+    if (!s_board.Ok()) {
+        return false;
+    }
+    g_strRoot = s_board.Root();
     u32 u32Peer = 0;
     u8 u8Cursor = 27;
     return IVRA_MsgManagerInit() == 0 && IVRA_PortParaInit() == 0 &&

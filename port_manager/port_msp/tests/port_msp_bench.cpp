@@ -12,10 +12,10 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "bench_board.h"
 #include "board.h"
 #include "drv_uart.h"
 #include "ivra_msg_types.h"
@@ -80,15 +80,11 @@ bool Prepare()
     if (!g_strRoot.empty()) {
         return g_iPeer >= 0;
     }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
-    atexit([]() {
-        BRD_StopProcessesOf(g_strRoot.c_str(), getpid());
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    });
+    static zevbench::BenchBoard s_board;   /* removed at the end of the run */
+    if (!s_board.Ok()) {
+        return false;
+    }
+    g_strRoot = s_board.Root();
     if (IVRA_MsgManagerInit() != 0 || IVRA_PortParaInit() != 0) {
         return false;
     }

@@ -10,7 +10,6 @@
  */
 #include <benchmark/benchmark.h>
 
-#include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
 
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_board.h"
 #include "board.h"
 #include "child_process.h"
 #include "ivra_port.h"
@@ -40,7 +40,6 @@ constexpr unsigned kTlsPort = 31400;
 constexpr double kTickMs = 300;
 constexpr u32 kBody = 64;   /* a frame of 72 bytes */
 
-std::string g_strRoot;
 tcpbintest::TestCerts g_certs;
 zevtest::Child *g_pPeer = nullptr;
 zevtest::Child *g_pServer = nullptr;
@@ -106,10 +105,6 @@ void CleanUp()
     delete g_pServer;
     delete g_pPeer;
     g_certs.Remove();
-    if (!g_strRoot.empty()) {
-        nftw(g_strRoot.c_str(), [](const char *p, const struct stat *, int, struct FTW *) { return remove(p); }, 16,
-             FTW_DEPTH | FTW_PHYS);
-    }
 }
 
 bool Up()
@@ -118,10 +113,12 @@ bool Up()
     if (!zevtest::EnterOwnNetwork(&g_strWhy)) {
         return false;
     }
-    char szTemplate[] = "/tmp/zev-bench-XXXXXX";
-    g_strRoot = mkdtemp(szTemplate);
-    BRD_SetRoot(g_strRoot.c_str());
-    BRD_Init();
+    /* the board goes after CleanUp, which the exit runs first */
+    static zevbench::BenchBoard s_board;
+    if (!s_board.Ok()) {
+        g_strWhy = "no board";
+        return false;
+    }
     atexit(CleanUp);
     if (!g_certs.Make()) {
         g_strWhy = "no test certificates";

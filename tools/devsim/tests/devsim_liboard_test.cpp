@@ -24,10 +24,10 @@ using devsim::Bytes;
 using devsim::CanFrame;
 
 /* A member of can0 played by the test. */
-class Unit {
+class LiUnit {
 public:
-    Unit() : m_iFd(BRD_CanJoin(nullptr, 0)) {}
-    ~Unit() { BRD_CanClose(m_iFd); }
+    LiUnit() : m_iFd(BRD_CanJoin(nullptr, 0)) {}
+    ~LiUnit() { BRD_CanClose(m_iFd); }
     bool Good() const { return m_iFd >= 0; }
     void Send(u8 u8Addr, u8 u8Key, const Bytes &data, u8 u8Proto = 0x37, u8 u8Flag = 1)
     {
@@ -86,7 +86,7 @@ const CanFrame *Find(const std::vector<CanFrame> &frames, u16 u16Item)
     return nullptr;
 }
 
-const Bytes kZero8(8, 0);
+const Bytes kZeros(8, 0);
 
 class DevsimLiBoardTest : public zevtest::BoardTest {};
 
@@ -125,7 +125,7 @@ TEST(DevsimLiBoardDesc, KeysAndDefaults)
 
 TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
 {
-    Unit unit;
+    LiUnit unit;
     ASSERT_TRUE(unit.Good());
     devsim::Simulator sim;
     std::string error;
@@ -135,7 +135,7 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
     ASSERT_TRUE(sim.Start(&error)) << error;
 
     /* an address query: items 1-8 under key 0x50 at address 4 */
-    unit.Send(4, 0x50, kZero8);
+    unit.Send(4, 0x50, kZeros);
     std::vector<CanFrame> got = unit.Heard(8);
     ASSERT_EQ(8u, got.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -154,7 +154,7 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
     EXPECT_TRUE(sim.WaitTrace("can0 U 1B8450FE 8 0000000000000000", 0, 5000));
 
     /* poll A: items 0x102-0x10F */
-    unit.Send(4, 0x40, kZero8);
+    unit.Send(4, 0x40, kZeros);
     got = unit.Heard(14);
     ASSERT_EQ(14u, got.size());
     EXPECT_EQ(0x1B84407Eu, got[0].id);
@@ -164,7 +164,7 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
     EXPECT_EQ(77, Word(*Find(got, 0x109)));
     EXPECT_EQ(0x800u, Long(*Find(got, 0x10F)));
     /* poll B: cells, temperatures, state of health */
-    unit.Send(4, 0x60, kZero8);
+    unit.Send(4, 0x60, kZeros);
     got = unit.Heard(35);
     ASSERT_EQ(35u, got.size());
     EXPECT_FLOAT_EQ(3.3f, Float(*Find(got, 0x160)));
@@ -175,15 +175,15 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
 
     /* a key changed while running */
     ASSERT_TRUE(sim.Set("can0:4", "0x107", "48.5", &error)) << error;
-    unit.Send(4, 0x40, kZero8);
+    unit.Send(4, 0x40, kZeros);
     got = unit.Heard(14);
     ASSERT_EQ(14u, got.size());
     EXPECT_FLOAT_EQ(48.5f, Float(*Find(got, 0x107)));
 
     /* not for it: another address, another protocol, another device's answer */
-    unit.Send(5, 0x40, kZero8);
-    unit.Send(4, 0x40, kZero8, 0x21);
-    unit.Send(4, 0x40, kZero8, 0x37, 0);
+    unit.Send(5, 0x40, kZeros);
+    unit.Send(4, 0x40, kZeros, 0x21);
+    unit.Send(4, 0x40, kZeros, 0x37, 0);
     EXPECT_TRUE(unit.Quiet());
 
     /* the clock, the date and controls (to its address or to 0) are kept, not answered */
@@ -206,11 +206,70 @@ TEST_F(DevsimLiBoardTest, AnswersQueriesAndPollsAndKeepsWhatItIsSent)
 
     /* silent=1: one more answered, then nothing */
     ASSERT_TRUE(sim.Set("can0:4", "silent", "1", &error)) << error;
-    unit.Send(4, 0x50, kZero8);
+    unit.Send(4, 0x50, kZeros);
     EXPECT_EQ(8u, unit.Heard(8).size());
-    unit.Send(4, 0x40, kZero8);
-    unit.Send(4, 0x50, kZero8);
+    unit.Send(4, 0x40, kZeros);
+    unit.Send(4, 0x50, kZeros);
     EXPECT_TRUE(unit.Quiet());
+}
+
+/* The board as the first power-on drives it: switched off and not ready at first, the switch command
+ * becomes its run state, the first power-on command makes it ready and switches it off, and the end of the
+ * first power-on is acknowledged and takes the ready flag back; a key given while running holds until the
+ * next control. */
+TEST_F(DevsimLiBoardTest, ControlsDriveTheRunStateTheReadyFlagAndTheAcknowledgement)
+{
+    LiUnit unit;
+    ASSERT_TRUE(unit.Good());
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("can-liboard@can0:6,0x102=4", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+
+    struct Step {
+        u8 u8Addr;           /* the control's address: the board's or 0 */
+        u16 u16Control;      /* 0: no control, only a poll */
+        u8 u8Value;
+        u16 u16Run, u16Ready, u16Ack;   /* poll A items 0x102, 0x103, 0x105 after it */
+    };
+    const Step kSteps[] = {
+        {6, 0,     0, 4, 0, 0},   /* as configured: off, not ready */
+        {6, 0x103, 1, 4, 1, 0},   /* first power-on command: ready, off */
+        {6, 0x102, 5, 5, 1, 0},   /* switched on */
+        {0, 0x102, 4, 4, 1, 0},   /* off again by a broadcast */
+        {6, 0x102, 5, 5, 1, 0},
+        {6, 0x135, 1, 5, 1, 0},   /* other controls change no answer */
+        {6, 0x105, 1, 5, 0, 1},   /* the end of the first power-on: acknowledged, no longer ready */
+        {6, 0x103, 1, 4, 1, 1},   /* a new first power-on: ready again, and off until switched on */
+        {6, 0x102, 5, 5, 1, 1},
+        {6, 0x103, 0, 5, 0, 1},   /* 0 is no first power-on: not ready, the switch stays */
+        {6, 0x105, 0, 5, 0, 0},   /* 0 ends nothing */
+    };
+    for (const Step &st : kSteps) {
+        if (st.u16Control != 0) {
+            unit.Send(st.u8Addr, 0x80, {static_cast<u8>(st.u16Control >> 8), static_cast<u8>(st.u16Control), 0,
+                                        st.u8Value, 0, 0, 0, 0});
+        }
+        unit.Send(6, 0x40, kZeros);
+        const std::vector<CanFrame> got = unit.Heard(14);
+        ASSERT_EQ(14u, got.size()) << std::hex << st.u16Control;
+        EXPECT_EQ(st.u16Run, Word(*Find(got, 0x102))) << std::hex << st.u16Control << " " << int(st.u8Value);
+        EXPECT_EQ(st.u16Ready, Word(*Find(got, 0x103))) << std::hex << st.u16Control << " " << int(st.u8Value);
+        EXPECT_EQ(st.u16Ack, Word(*Find(got, 0x105))) << std::hex << st.u16Control << " " << int(st.u8Value);
+    }
+
+    /* a key given while running holds until the next control of its item */
+    ASSERT_TRUE(sim.Set("can0:6", "0x102", "2", &error)) << error;
+    unit.Send(6, 0x40, kZeros);
+    std::vector<CanFrame> got = unit.Heard(14);
+    ASSERT_EQ(14u, got.size());
+    EXPECT_EQ(2, Word(*Find(got, 0x102)));
+    unit.Send(6, 0x80, {0x01, 0x02, 0, 5, 0, 0, 0, 0});
+    unit.Send(6, 0x40, kZeros);
+    got = unit.Heard(14);
+    ASSERT_EQ(14u, got.size());
+    EXPECT_EQ(5, Word(*Find(got, 0x102)));
+    EXPECT_EQ("5", sim.Get("can0:6", "0x102")) << "the last control of the item";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "board.h"
 #include "board_fixture.h"
 #include "devsim.h"
 #include "devsim_site.h"
@@ -42,8 +43,12 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         size_t uRects;
         size_t uBoards;
         const char *pszSetting;
-    } rows[] = {{"default", 4, 0, "8004,4,2100,0,2"}, {"lithium", 4, 4, "8001,1,2022,0,6"},
-                {"full", 12, 16, "8001,1,2022,0,6"}};
+        std::vector<std::string> events;
+    } rows[] = {
+        {"default", 4, 0, "8004,4,2100,0,2",
+         {"batt-cool", "batt-hot", "mains-fail", "mains-return", "rect2-back", "rect2-silent"}},
+        {"lithium", 4, 4, "8001,1,2022,0,6", {"board1-alarm", "board1-normal", "mains-fail", "mains-return"}},
+        {"full", 12, 16, "8001,1,2022,0,6", {}}};
     for (const auto &r : rows) {
         Site site;
         std::string error;
@@ -52,6 +57,12 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         EXPECT_EQ(r.uRects, CountKind(site, "can-rect")) << r.pszName;
         EXPECT_EQ(r.uBoards, CountKind(site, "can-liboard")) << r.pszName;
         EXPECT_TRUE(HasSetting(site, r.pszSetting)) << r.pszName;
+        std::vector<std::string> events;
+        for (const auto &ev : site.events) {
+            events.push_back(ev.first);
+        }
+        EXPECT_EQ(r.events, events) << r.pszName;
+        EXPECT_FALSE(site.bMainsFailed) << r.pszName;
         /* the AC ammeter (1) and the DC ammeter (20) on COM5, which is pinned to Modbus */
         ASSERT_EQ(1u, site.modbus.count("ttyS5")) << r.pszName;
         EXPECT_EQ(1u, site.modbus["ttyS5"].count(1)) << r.pszName;
@@ -78,7 +89,31 @@ TEST(DevsimSite, AFaultyLineIsRefusedWithItsNumber)
         const char *pszError;
     } rows[] = {
         {"type default\ntype default\n", "line 2: a second system type"},
-        {"type other\n", "line 1: unknown system type other"},
+        {"type\n", "line 1: a system type name is 1..27 printable characters without <>;:?*\"'&/\\|"},
+        {"type a/b\n", "line 1: a system type name is 1..27 printable characters without <>;:?*\"'&/\\|"},
+        {"type 0123456789012345678901234567\n",
+         "line 1: a system type name is 1..27 printable characters without <>;:?*\"'&/\\|"},
+        {"mains maybe\n", "line 1: mains present or failed, not maybe"},
+        {"mains present\nmains failed\n", "line 2: a second mains state"},
+        {"device can-rect@can0:1\nmains failed\n", "no event mains-fail"},
+        {"event Mains-fail adc 0 1\n", "line 1: event takes a name (a-z, 0-9, -) and a change"},
+        {"event x\n", "line 1: event takes a name (a-z, 0-9, -) and a change"},
+        {"event x blink can-rect\n",
+         "line 1: an event's change is set TARGET K=V,..., adc WORD VALUE or input NODE KEY VALUE"},
+        {"event x set can-rect\n",
+         "line 1: an event's change is set TARGET K=V,..., adc WORD VALUE or input NODE KEY VALUE"},
+        {"event x set can-rect@can0:1,curr=1 ac=0\n",
+         "line 1: an event's target is a kind or KIND@PORT[:A], not can-rect@can0:1,curr=1"},
+        {"event x set can-rect ac=0,,curr=1\n", "line 1: an event's keys are K=V[,K=V]..., not ac=0,,curr=1"},
+        {"event x set can-rect ac=0\n", "event x: no device can-rect"},
+        {"device can-rect@can0:1\nevent x set can-rect@can0:2 ac=0\n", "event x: no device can-rect@can0:2"},
+        {"device can-rect@can0:1\nevent x set can-rect ac=low\n",
+         "event x: bad value of ac: low: can-rect@can0:1,ac=low"},
+        {"event x adc 56 1\n", "line 1: an event's adc takes a word 0..55 and an unsigned 32-bit value"},
+        {"event x input pca0 out1 1\n",
+         "line 1: an event's input takes a device the unit only reads, a key and a value"},
+        {"event x input di 0x0001 on\n",
+         "line 1: an event's input takes a device the unit only reads, a key and a value"},
         {"\n# nothing\nrectifier can0:1\n", "line 3: unknown item rectifier"},
         {"device can-rect@can9:1\n", "line 1: no port can9: can-rect@can9:1"},
         {"device can-rect@can0:1\ndevice can-liboard@can0:1\ndevice can-rect@can0:1,curr=3\n",
@@ -171,6 +206,29 @@ TEST_F(DevsimSiteBoard, ASiteIsLaidOutAsTheBoardsFiles)
     EXPECT_EQ("8004,4,2100,0,2\n8001,1,2022,0,6\n", zevtest::ReadBoardFile("/sim/site/settings"));
 }
 
+TEST_F(DevsimSiteBoard, AnotherSystemTypeIsLaidOutAsTheTypesBackupFile)
+{
+    Site site;
+    std::string error;
+    ASSERT_TRUE(devsim::ParseSite("type  Reserved   type 07 \nevent a adc 1 1\nevent b-2 adc 1 2\n", &site, &error))
+        << error;
+    ASSERT_EQ(0, BRD_MkdirAll("/sim/site", 0755));
+    zevtest::WriteBoardFile("/sim/site/applied", "12\n");
+    zevtest::WriteBoardFile("/sim/site/control", "x\n");
+    ASSERT_TRUE(devsim::LayOutSite(site, &error)) << error;
+    /* the difference file of the type with no record: begin 0x60, version 0x40, count 0, the name
+     * in 28 bytes, then the sum of those 32 bytes, little-endian */
+    std::string head = std::string("\x60\x40\x00\x00", 4) + "Reserved type 07";
+    head.resize(32, '\0');
+    const unsigned uSum = 0x60 + 0x40 + 'R' + 'e' + 's' + 'e' + 'r' + 'v' + 'e' + 'd' + ' ' + 't' + 'y' + 'p' + 'e' +
+                          ' ' + '0' + '7';
+    head += std::string{static_cast<char>(uSum & 0xFF), static_cast<char>(uSum >> 8), '\0', '\0'};
+    EXPECT_EQ(head, zevtest::ReadBoardFile("/home/sys_cfg/sys_type_file_backup"));
+    EXPECT_EQ("a\nb-2\n", zevtest::ReadBoardFile("/sim/site/events"));
+    EXPECT_EQ("", zevtest::ReadBoardFile("/sim/site/control")) << "a new site's control file is empty";
+    EXPECT_FALSE(zevtest::BoardFileExists("/sim/site/applied"));
+}
+
 TEST_F(DevsimSiteBoard, ASiteWithoutPortsOrInputsLeavesTheBoardsOwnFiles)
 {
     zevtest::WriteBoardFile("/dev/adc", std::string(224, '\x11'));
@@ -180,7 +238,75 @@ TEST_F(DevsimSiteBoard, ASiteWithoutPortsOrInputsLeavesTheBoardsOwnFiles)
     ASSERT_TRUE(devsim::LayOutSite(site, &error)) << error;
     EXPECT_EQ(std::string(224, '\x11'), zevtest::ReadBoardFile("/dev/adc"));
     EXPECT_FALSE(zevtest::BoardFileExists("/home/sys_cfg/port_mgr_info.ivra"));
+    EXPECT_FALSE(zevtest::BoardFileExists("/home/sys_cfg/sys_type_file_backup")) << "the default type";
     EXPECT_EQ("", zevtest::ReadBoardFile("/sim/site/settings"));
+}
+
+const char kEventSite[] =
+    "type Reserved type 00\n"
+    "mains failed\n"
+    "device can-rect@can0:1,curr=10\n"
+    "device can-rect@can0:2,curr=10\n"
+    "device can-liboard@can0:1\n"
+    "adc 0 2000\n"
+    "input di 0x0000 1\n"
+    "event mains-fail set can-rect ac=0,status=0x20000000,curr=0\n"
+    "event mains-fail adc 0 3783\n"
+    "event mains-fail input spear-adc4 2 1500\n"
+    "event mains-return set can-rect ac=230,status=0,curr=10\n"
+    "event mains-return adc 0 2000\n"
+    "event rect2-silent set can-rect@can0:2 silent=0\n"
+    "event rect2-back set can-rect@can0:2 silent=\n"
+    "event water input di 0x0000 0\n";
+
+TEST(DevsimSite, AFailedMainsStartsTheSiteInTheStateOfItsEvent)
+{
+    Site site;
+    std::string error;
+    ASSERT_TRUE(devsim::ParseSite(kEventSite, &site, &error)) << error;
+    EXPECT_EQ("Reserved type 00", site.systemType);
+    EXPECT_TRUE(site.bMainsFailed);
+    const std::vector<std::string> devices = {"can-rect@can0:1,curr=10,ac=0,status=0x20000000,curr=0",
+                                              "can-rect@can0:2,curr=10,ac=0,status=0x20000000,curr=0",
+                                              "can-liboard@can0:1"};
+    EXPECT_EQ(devices, site.devices);
+    EXPECT_EQ(3783u, site.adc.at(0));
+    EXPECT_EQ(1500, site.inputs.at("spear-adc4").at("2"));
+    EXPECT_EQ(1, site.inputs.at("di").at("0x0000"));
+    devsim::Simulator sim;
+    ASSERT_TRUE(sim.Add(site.devices[0], &error)) << error;
+    EXPECT_EQ("0", sim.Get("can0:1", "curr")) << "the event's value is the last word";
+    EXPECT_EQ(5u, site.events.size());
+    ASSERT_EQ(2u, site.events.at("mains-return").size());
+
+    /* an event applied to the site as data; no such event leaves it as it was */
+    ASSERT_TRUE(devsim::ApplyEvent("water", &site, &error)) << error;
+    EXPECT_EQ(0, site.inputs.at("di").at("0x0000"));
+    EXPECT_FALSE(devsim::ApplyEvent("fire", &site, &error));
+    EXPECT_EQ("no event fire", error);
+    EXPECT_EQ(devices, site.devices);
+}
+
+TEST(DevsimSite, AnEventsTargetNamesAKindOrOneDevice)
+{
+    const struct {
+        const char *pszTarget;
+        const char *pszDevice;
+        bool bHolds;
+    } rows[] = {
+        {"can-rect", "can-rect@can0:2,curr=10", true},
+        {"can-rect", "can-liboard@can0:2", false},
+        {"can-rect@can0:2", "can-rect@can0:2,curr=10", true},
+        {"can-rect@can0:2", "can-rect@can0:3", false},
+        {"can-rect@can0:2", "can-liboard@can0:2", false},
+        {"can-rect@can1:2", "can-rect@can0:2", false},
+        {"msp-rect@CC03:4", "msp-rect@ttyS3:4", true},
+        {"can-rect@can0", "can-rect@can0:2", false},
+        {"can", "can-rect@can0:2", false},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(r.bHolds, devsim::TargetHolds(r.pszTarget, r.pszDevice)) << r.pszTarget << " " << r.pszDevice;
+    }
 }
 
 TEST(DevsimSite, DevicesSharingAPlaceGoToSimulatorsOfTheirOwn)

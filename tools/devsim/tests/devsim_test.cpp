@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -407,7 +409,20 @@ TEST_F(DevsimBusTest, RectifierAnswersProbesQueriesAndObeysControls)
     EXPECT_EQ(54784u, Be32(*Row(got, 0x175))) << "53.5 V";
     EXPECT_EQ(0, Row(got, 0x132)->data[3]) << "on";
     EXPECT_EQ(0u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(230u * 1024u, Be32(*Row(got, 0x178))) << "230 V AC";
     EXPECT_EQ(0, got[0].data[0] >> 4) << "reply code 0";
+
+    /* a mains failure set while it runs: no AC, the status word's AC failure bit, no input current */
+    ASSERT_TRUE(sim.Set("can0:3", "ac", "0", &error)) << error;
+    ASSERT_TRUE(sim.Set("can0:3", "status", "0x20000000", &error)) << error;
+    unit.Send(Unit(3, 0x40, kZero8));
+    got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    EXPECT_EQ(0u, Be32(*Row(got, 0x178)));
+    EXPECT_EQ(0x20000000u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(0u, Be32(*Row(got, 0x172)));
+    ASSERT_TRUE(sim.Set("can0:3", "ac", "230", &error)) << error;
+    ASSERT_TRUE(sim.Set("can0:3", "status", "0", &error)) << error;
 
     /* off to its address: answered with the same frame, then no current and the off bit */
     unit.Send(Unit(3, 0x80, {0x01, 0x32, 0x00, 0x01, 0, 0, 0, 0}));
@@ -1076,9 +1091,50 @@ TEST_F(DevsimProgramTest, ServesTheBoardForItsTimeAndWritesTheTrace)
     EXPECT_NE(std::string::npos, lines[1].find(" can0 D 1083507E 8 0001000000640000"));
 }
 
+TEST_F(DevsimProgramTest, PlaysAnEventIntoTheSiteRunningOnTheBoard)
+{
+    const std::string site = zevtest::HostPath("/site");
+    {
+        std::ofstream out(site);
+        out << "device can-rect@can0:3\nevent mains-fail set can-rect ac=0,status=0x20000000\n";
+    }
+    pid_t pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_strRoot, "--site", site, "--lay-out"});
+    ASSERT_GT(pid, 0);
+    int iStatus = zevtest::WaitChild(pid, 10000);
+    ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    const std::string trace = zevtest::HostPath("/sim/devsim.trace");
+    pid_t site_pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_strRoot, "--site", site, "--trace", trace});
+    ASSERT_GT(site_pid, 0);
+
+    /* the sender is told once the site took it; an event the site lacks is refused */
+    pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_strRoot, "--event", "mains-fail"});
+    iStatus = zevtest::WaitChild(pid, 60000);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_strRoot, "--event", "fire"});
+    iStatus = zevtest::WaitChild(pid, 60000);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 2) << iStatus;
+
+    /* the rectifier answers with its AC failure */
+    Member unit;
+    unit.Send(Unit(3, 0x40, kZero8));
+    std::vector<CanFrame> got = unit.Heard();
+    ASSERT_EQ(15u, got.size());
+    EXPECT_EQ(0x20000000u, Be32(*Row(got, 0x183)));
+    EXPECT_EQ(0u, Be32(*Row(got, 0x178)));
+    kill(site_pid, SIGTERM);
+    iStatus = zevtest::WaitChild(site_pid, 10000);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\n)[0-9]+ event mains-fail\n"))) << text;
+}
+
 TEST_F(DevsimProgramTest, RefusesBadArguments)
 {
     const std::vector<std::vector<std::string>> kCases = {
+        {"--board", m_strRoot, "--event"},
+        {"--board", m_strRoot, "--event", "mains-fail", "listen@can0"},
+        {"--board", m_strRoot, "--event", "mains-fail", "--for", "3"},
         {"--board", m_strRoot},                                   /* no device */
         {"can-rect@can0:3"},                                      /* no board */
         {"--board", m_strRoot, "can-rect@can0:3,volt=x"},

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ivra_sys_maintain_mgr.h"
+#include "messages.h"
 #include "qta.h"
 
 namespace psutest {
@@ -11,21 +12,12 @@ const PsuSysSigCfg kSys = {0x8001, 0x2021, 0x2101, 0x1102, 0x1101, 4, PSU_GROUP_
 const PsuPortCfg kPort = {IVRA_MODULE_PORT_CAN, 0xFF, 0xFF, 10, 12, 0xFFFF, 0xFFFF,
                           nullptr, nullptr, nullptr, nullptr, nullptr};
 
-namespace {
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
-}  // namespace
-
 void PsuBusTest::SetUp()
 {
     ModelTest::SetUp();
     static u32 s_u32Idle = 0;
     if (s_u32Idle == 0) {
-        ASSERT_EQ(0u, QTA_TaskCreate("PSUIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("PSUIDLE", &s_u32Idle, zevtest::IdleTask, 20, 0, 0, nullptr));
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_CAN, s_u32Idle, 0x1, 4096));
     g_u32PsuElabelBusy = 0;

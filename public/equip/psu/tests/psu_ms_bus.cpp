@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ivra_sys_maintain_mgr.h"
+#include "messages.h"
 #include "psu_bus.h"
 #include "qta.h"
 
@@ -12,13 +13,6 @@ const PsuPortCfg kMsPort = {IVRA_MODULE_PORT_MSP2, 0xFF, 0xFF, 2, 12, 0xFFFF, 0x
                             nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(100000);
-    }
-}
-
 void Put16(std::vector<u8> *p, u16 u16) { p->insert(p->end(), {static_cast<u8>(u16 >> 8), static_cast<u8>(u16)}); }
 void Put32(std::vector<u8> *p, u32 u32)
 {
@@ -32,7 +26,7 @@ void PsuMsBusTest::SetUp()
     ModelTest::SetUp();
     static u32 s_u32Idle = 0;
     if (s_u32Idle == 0) {
-        ASSERT_EQ(0u, QTA_TaskCreate("PSUMSIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("PSUMSIDLE", &s_u32Idle, zevtest::IdleTask, 20, 0, 0, nullptr));
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_MSP2, s_u32Idle, 0x1, 4096));
     g_u32PsuElabelBusy = 0;

@@ -281,7 +281,7 @@ TEST_F(BattProtectTest, ADischargeWithoutAWorkingRectifierDisconnectsAndClearsTh
     EXPECT_EQ(0u, Ev().m_u8FaultOffCount) << "only BLVD disconnections of class 2 or 3 count";
 }
 
-struct QuietCase {
+struct ProtectQuietCase {
     const char *pszName;
     u16 u16Local;
     u32 u32Value;
@@ -294,7 +294,7 @@ u32 Bits(float fValue)
     return u32Value;
 }
 
-class BattProtectQuiet : public BattProtectTest, public ::testing::WithParamInterface<QuietCase> {};
+class BattProtectQuiet : public BattProtectTest, public ::testing::WithParamInterface<ProtectQuietCase> {};
 
 TEST_P(BattProtectQuiet, NeverDisconnects)
 {
@@ -305,13 +305,13 @@ TEST_P(BattProtectQuiet, NeverDisconnects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BattProtectQuiet,
-                         ::testing::Values(QuietCase{"Blocked", BC_PROTECT_BLOCK, 1},
-                                           QuietCase{"BlvdEnabled", BC_BLVD_EN, 1},
-                                           QuietCase{"AboveTheBand", BC_BUS_VOLT, Bits(47.1f)},
-                                           QuietCase{"NoBusAtAll", BC_BUS_VOLT, Bits(34.0f)},
-                                           QuietCase{"NoProtectionVoltage", BC_PROTECT_VOLT, 0xFFFFFFFFu},
-                                           QuietCase{"NotInFloat", BC_MGR_STATE, BMS_BOOST}),
-                         [](const ::testing::TestParamInfo<QuietCase> &stInfo) { return stInfo.param.pszName; });
+                         ::testing::Values(ProtectQuietCase{"Blocked", BC_PROTECT_BLOCK, 1},
+                                           ProtectQuietCase{"BlvdEnabled", BC_BLVD_EN, 1},
+                                           ProtectQuietCase{"AboveTheBand", BC_BUS_VOLT, Bits(47.1f)},
+                                           ProtectQuietCase{"NoBusAtAll", BC_BUS_VOLT, Bits(34.0f)},
+                                           ProtectQuietCase{"NoProtectionVoltage", BC_PROTECT_VOLT, 0xFFFFFFFFu},
+                                           ProtectQuietCase{"NotInFloat", BC_MGR_STATE, BMS_BOOST}),
+                         [](const ::testing::TestParamInfo<ProtectQuietCase> &stInfo) { return stInfo.param.pszName; });
 
 /* A battery above "Very HT Alarm Thres." for more than 30 s sets B4; in protection mode 2 the battery is
  * disconnected once that has lasted longer than "BLVD Delay Time". */
