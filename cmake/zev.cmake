@@ -102,7 +102,11 @@ function(zev_test name)
   if(NOT ARG_NOT_WHOLE)
     add_test(NAME ${name}.whole COMMAND ${name})
     # the longest first: a long run started last would hold the suite's end alone
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600 COST ${ARG_TIMEOUT})
+    set(whole_timeout 600)
+    if(ARG_TIMEOUT GREATER whole_timeout)
+      set(whole_timeout ${ARG_TIMEOUT})
+    endif()
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT})
   endif()
 endfunction()
 

@@ -96,7 +96,8 @@ u16 CSysMaintainManager::ReadBoardElabel(const u8 *pu8ItemData)
 
 u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
 {
-    LOG_SM("! %#x", u16FileType);
+    /* every label sampler asks about once a second: a trace, not an error */
+    IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_INF, "! %#x", u16FileType);
     ClearUpload();
     if (u16EquipId != kUnitEquipId && HasEquip(u16EquipId) && u16FileType == 0) {
         m_u16SouthUpload = u16EquipId;

@@ -6,6 +6,7 @@
  */
 #include "devsim.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -34,6 +35,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPollMs = 2;
 constexpr int kLineCheckMs = 100;
+/* The unit's serial lines run at 9600 bit/s; a character is a start bit,
+ * eight data bits, the stick-parity (ninth) bit of the master/slave
+ * protocol or none on a YDN line, and a stop bit. What the simulator writes
+ * goes on the wire after what the unit sent was carried, a UART FIFO's
+ * worth of characters at a time. */
+constexpr double kLineBaud = 9600.0;
+constexpr double kMspCharBits = 11.0;
+constexpr double kYdnCharBits = 10.0;
+constexpr size_t kLineChunk = 8;
 constexpr u32 kMaxTransmissions = 3;
 constexpr size_t kTraceKeep = 200000;
 
@@ -65,6 +75,8 @@ struct Line {
     std::map<u8, u32> transmissions;   /* per address: sends of the current head */
     std::map<u8, bool> repeat;         /* per address: the next send repeats after a NAK */
     Clock::time_point lastCheck{};
+    Clock::time_point wireFree{};      /* the end of what is on the wire */
+    std::deque<std::pair<Clock::time_point, Bytes>> pending;   /* chunks and when they have arrived */
 };
 
 /* The simulator's frames go out from a thread of their own, as from a CAN
@@ -472,8 +484,47 @@ private:
 
     void Write(Line &line, const Bytes &plain)
     {
-        if (!plain.empty()) {
-            WriteRaw(line, MspEscape(plain));
+        for (size_t uAt = 0; uAt < plain.size(); uAt += kLineChunk) {
+            const size_t uEnd = std::min(plain.size(), uAt + kLineChunk);
+            Queue(line, MspEscape(Bytes(plain.begin() + static_cast<long>(uAt), plain.begin() + static_cast<long>(uEnd))),
+                  uEnd - uAt);
+        }
+    }
+
+    /* Host time of one character on the line: the line's speed is board time. */
+    Clock::duration CharTime(const Line &line) const
+    {
+        bool bYdn = false;
+        for (const auto &pDev : m_devices) {
+            bYdn = bYdn || (pDev->Desc().port == line.node && pDev->Desc().kind == "ydn-master");
+        }
+        const double dSeconds = (bYdn ? kYdnCharBits : kMspCharBits) / kLineBaud / m_dScale;
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dSeconds));
+    }
+
+    /* Characters of the unit heard now: they are on the wire until they have all arrived. */
+    void Carried(Line &line, size_t uChars)
+    {
+        line.wireFree = std::max(Clock::now(), line.wireFree) + CharTime(line) * static_cast<long>(uChars);
+    }
+
+    /* Wire bytes (the ninth bit already in its form) of uChars characters, sent once the wire carried them. */
+    void Queue(Line &line, const Bytes &wire, size_t uChars)
+    {
+        if (line.iFd < 0 || wire.empty()) {
+            return;
+        }
+        Carried(line, uChars);
+        line.pending.emplace_back(line.wireFree, wire);
+    }
+
+    /* Writes the chunks that have arrived by now; the time until the next one (or none). */
+    void Deliver(Line &line)
+    {
+        const Clock::time_point now = Clock::now();
+        while (!line.pending.empty() && line.pending.front().first <= now) {
+            WriteRaw(line, line.pending.front().second);
+            line.pending.pop_front();
         }
     }
 
@@ -622,7 +673,7 @@ private:
         for (const std::string &text : io.trace) {
             Note(line.uart + " " + text);
         }
-        WriteRaw(line, io.out);
+        Queue(line, io.out, io.out.size());
     }
 
     /* The masters of the line, in the order they were added. */
@@ -657,6 +708,7 @@ private:
     {
         const std::vector<Device *> masters = MastersOf(line);
         if (!masters.empty()) {
+            Carried(line, len);
             /* a line with a master of the simulator has no slaves of it */
             for (Device *pMaster : masters) {
                 Device::MasterIo io;
@@ -667,6 +719,7 @@ private:
         }
         std::vector<LineChar> chars;
         line.decoder.Feed(pu8Data, len, &chars);
+        Carried(line, chars.size());
         for (const LineChar &c : chars) {
             if (c.ninth) {
                 AddressByte(line, c.value);
@@ -702,14 +755,32 @@ private:
         line.target = (line.iFd >= 0) ? target : "";
         line.eState = Line::kIdle;
         line.decoder = LineDecoder();
+        line.pending.clear();
+        line.wireFree = Clock::time_point{};
+    }
+
+    /* How long the serving loop may wait: until the next chunk of a line is due, at most kPollMs. */
+    timespec WaitLimit() const
+    {
+        Clock::duration limit = std::chrono::milliseconds(kPollMs);
+        const Clock::time_point now = Clock::now();
+        for (const Line &l : m_lines) {
+            if (!l.pending.empty()) {
+                limit = std::min(limit, std::max(Clock::duration::zero(), l.pending.front().first - now));
+            }
+        }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(limit).count();
+        return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     }
 
     void Serve()
     {
         while (!m_bStop) {
             std::vector<pollfd> fds;
+            timespec stWait{};
             {
                 std::lock_guard<std::mutex> lock(m_mtx);
+                stWait = WaitLimit();
                 for (Bus &b : m_buses) {
                     fds.push_back({b.iFd, POLLIN, 0});
                 }
@@ -720,12 +791,13 @@ private:
                     fds.push_back({l.iFd, POLLIN, 0});
                 }
             }
-            if (fds.empty() || poll(fds.data(), fds.size(), kPollMs) <= 0) {
+            if (fds.empty() || ppoll(fds.data(), fds.size(), &stWait, nullptr) <= 0) {
                 if (fds.empty()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
                 }
                 std::lock_guard<std::mutex> lock(m_mtx);
                 TickMasters();
+                DeliverAll();
                 continue;
             }
             std::lock_guard<std::mutex> lock(m_mtx);
@@ -752,12 +824,21 @@ private:
                         close(l.iFd);
                         l.iFd = -1;
                         l.target.clear();
+                        l.pending.clear();
                     }
                 }
                 ++k;
             }
             /* after the reads, so that an answer that came is not taken for a time-out */
             TickMasters();
+            DeliverAll();
+        }
+    }
+
+    void DeliverAll()
+    {
+        for (Line &l : m_lines) {
+            Deliver(l);
         }
     }
 

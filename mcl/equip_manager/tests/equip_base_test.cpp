@@ -232,6 +232,43 @@ TEST_F(EquipManagerTest, SettingsFileByteForByteThroughSetRestartAndReload)
     EXPECT_EQ(4u, Slot(1).m_entries.size());
 }
 
+TEST_F(EquipManagerTest, AnUnchangedSettingIsWrittenWhereTheFileNoLongerHoldsIt)
+{
+    /* the instance runs with 30 saved; the file is then changed beneath it and 30 is set again */
+    struct Case {
+        const char *pszWhat;
+        bool bRemove;
+        std::string content;   /* the file before the set, when not removed */
+        std::string after;
+    };
+    const std::string kThirty = Head(1, 8) + Record(kSetU32, Raw<u32>(30));
+    const Case astCases[] = {
+        {"removed: made anew with the value", true, "", kThirty},
+        {"shorter than its head: made anew with the value", false, std::string("\x01\x00\x00", 3), kThirty},
+        {"only its head: the value added", false, Head(0, 0), kThirty},
+        {"another value: rewritten in place", false, Head(1, 8) + Record(kSetU32, Raw<u32>(31)), kThirty},
+        {"holding it: left as it is", false, kThirty, kThirty},
+        {"holding another setting: the value added after it",
+         false, Head(1, 8) + Record(kSetS32, Raw<s32>(-5)),
+         Head(2, 16) + Record(kSetS32, Raw<s32>(-5)) + Record(kSetU32, Raw<u32>(30))},
+        {"a record cut short: not written", false, Head(1, 8) + Raw<u16>(kSetU32) + Raw<u16>(4) + Raw<u16>(30),
+         Head(1, 8) + Raw<u16>(kSetU32) + Raw<u16>(4) + Raw<u16>(30)},
+    };
+    for (const Case &c : astCases) {
+        WriteBoardFile(kFile, kThirty);
+        CTestEquip equip(0x1002, TestHandle());
+        ASSERT_EQ(30u, Get<u32>(equip, kSetU32));
+        if (c.bRemove) {
+            ASSERT_EQ(0, BRD_Unlink(kFile));
+        } else {
+            WriteBoardFile(kFile, c.content);
+        }
+        const u32 u32Thirty = 30;
+        EXPECT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty)) << c.pszWhat;
+        EXPECT_EQ(c.after, ReadBoardFile(kFile)) << c.pszWhat;
+    }
+}
+
 TEST_F(EquipManagerTest, DamagedSettingsFilesLeaveDefaultsAndTheFile)
 {
     struct Case {

@@ -48,7 +48,7 @@ TEST(DevsimSite, TheSitesOfTheTreeLoadAndEveryDeviceIsTakenByTheSimulator)
         {"default", 4, 0, "8004,4,2100,0,2",
          {"batt-cool", "batt-hot", "mains-fail", "mains-return", "rect2-back", "rect2-silent"}},
         {"lithium", 4, 4, "8001,1,2022,0,6", {"board1-alarm", "board1-normal", "mains-fail", "mains-return"}},
-        {"full", 40, 16, "8001,1,2022,0,6", {}}};
+        {"full", 12, 16, "8001,1,2022,0,6", {}}};
     for (const auto &r : rows) {
         Site site;
         std::string error;

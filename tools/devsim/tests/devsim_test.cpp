@@ -948,6 +948,64 @@ TEST_F(DevsimLineTest, MasterSlaveRectifierAnswersTheScanAndThePollsAndKeepsWhat
     EXPECT_TRUE(sim.WaitTrace("CC02 D 03 C845 FFFF0002", 0, 1000));
 }
 
+/* A line runs at 9600 bit/s with 11 bits a character (start, eight data, the
+ * ninth, stop): an answer has not arrived before the wire carried the poll
+ * and the answer. Lower bounds only; a busy host only adds to them. */
+TEST_F(DevsimLineTest, AnswersArriveNoSoonerThanTheWireCarriesThem)
+{
+    ASSERT_EQ(nullptr, getenv("ZEV_TIME_SCALE")) << "the line's speed is board time";
+    devsim::Simulator sim;
+    std::string error;
+    ASSERT_TRUE(sim.Add("msp-rect@ttyS2:3", &error)) << error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    Master master("/dev/ttyS2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double dCharMs = 11.0 / 9600.0 * 1000.0;
+    /* the characters of a poll's answer as they come; how long after the poll the last one came */
+    auto poll = [&](size_t uChars, double *pdMs) {
+        Bytes got;
+        const auto tpPoll = std::chrono::steady_clock::now();
+        auto tpLast = tpPoll;
+        master.Address(0x20 + 3);
+        while (got.size() < uChars && std::chrono::steady_clock::now() - tpPoll < std::chrono::seconds(10)) {
+            const Bytes more = master.Read(1, 0);
+            if (!more.empty()) {
+                tpLast = std::chrono::steady_clock::now();
+                got.insert(got.end(), more.begin(), more.end());
+            }
+        }
+        *pdMs = Ms(tpLast - tpPoll).count();
+        return got;
+    };
+    double dMs = 0;
+    /* nothing queued: the poll and its 's' */
+    EXPECT_EQ((Bytes{0x73}), poll(1, &dMs));
+    EXPECT_GE(dMs, 2 * dCharMs);
+    struct Case {
+        u16 u16Cmd;
+        size_t uAnswer;   /* characters of the answer frame */
+    };
+    const Case kCases[] = {{0xC845, 10}, {0xC802, 53}};
+    for (const Case &c : kCases) {
+        /* the frame asked for (echo and acknowledgement collected), then the poll for its answer */
+        master.Address(0xC0 + 3);
+        ASSERT_EQ((Bytes{3}), master.Read(5000, 0));
+        u8 u8Sum = 0;
+        Bytes frame = {0x00, 0x04, static_cast<u8>(c.u16Cmd >> 8), static_cast<u8>(c.u16Cmd), 0xFF, 0xFF};
+        for (u8 b : frame) {
+            u8Sum = static_cast<u8>(u8Sum + b);
+        }
+        frame.push_back(u8Sum);
+        master.Data(frame);
+        ASSERT_EQ((Bytes{0x7F}), master.Read(5000, 0));
+        const Bytes answer = poll(c.uAnswer, &dMs);
+        ASSERT_EQ(c.uAnswer, answer.size()) << std::hex << c.u16Cmd;
+        EXPECT_GE(dMs, (1 + c.uAnswer) * dCharMs) << std::hex << c.u16Cmd;
+        master.Data({0x7F});
+    }
+}
+
 TEST_F(DevsimLineTest, MiniLithiumModuleAnswersItsVersionMeasurementsAndAlarms)
 {
     devsim::Simulator sim;
