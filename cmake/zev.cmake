@@ -131,8 +131,9 @@ function(zev_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  # bench_board.h: a board root of the run's own
+  # bench_board.h: a board root of the run's own; source_tree.h: peer scripts of the tree
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing)
+  target_compile_definitions(${name} PRIVATE ZEV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_BENCH_BIN_DIR})
 endfunction()
 

@@ -6,16 +6,11 @@
 
 #include "child_process.h"
 #include "eventually.h"
+#include "source_tree.h"
 
 namespace zevtest {
 
 namespace {
-
-std::string Here()
-{
-    std::string strSelf = __FILE__;
-    return strSelf.substr(0, strSelf.rfind('/'));
-}
 
 std::string MapJson(const ModbusSlave::RegMap &regs)
 {
@@ -53,7 +48,7 @@ bool ModbusSlave::Start(const std::string &strLine, const RegMap &regs)
         return false;
     }
     m_pChild = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/python3", Here() + "/modbus_slave.py", strLine, MapJson(regs)});
+        std::vector<std::string>{"/usr/bin/python3", SourceFile("platform/testing/modbus_slave.py"), strLine, MapJson(regs)});
     if (m_pChild->Line(30000) != "ready") {
         m_pChild.reset();
         return false;

@@ -35,18 +35,13 @@
 #include "drv_lumport.h"
 #include "drv_uart.h"
 #include "qta.h"
+#include "source_tree.h"
 
 namespace {
 
 inline const bool g_bTimeScaleSet = (setenv("ZEV_TIME_SCALE", "100", 1) == 0);
 
 using zevtest::ReadBoardFile;
-
-std::string Here()
-{
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/'));
-}
 
 std::string Hex(const std::vector<u8> &bytes)
 {
@@ -65,7 +60,8 @@ using zevtest::Child;
 class Peer {
 public:
     explicit Peer(const std::string &node)
-        : m_child({"/usr/bin/python3", Here() + "/serial_peer.py", zevtest::HostPath("/sim/tty/" + node)})
+        : m_child({"/usr/bin/python3", zevtest::SourceFile("drivers/UartDriver/tests/serial_peer.py"),
+                   zevtest::HostPath("/sim/tty/" + node)})
     {
         m_bReady = (m_child.Line() == "ready");
     }

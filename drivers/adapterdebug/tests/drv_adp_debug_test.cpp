@@ -25,6 +25,7 @@
 #include "unit_runner.h"
 #include "drv_adapter.h"
 #include "drv_adp_debug.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ using zevtest::ReadBoardFile;
 
 std::string ToolPath()
 {
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/adp_debug_tool.py";
+    return zevtest::SourceFile("drivers/adapterdebug/tests/adp_debug_tool.py");
 }
 
 std::string Json(const std::string &text)

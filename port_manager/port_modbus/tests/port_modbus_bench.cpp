@@ -22,6 +22,7 @@
 #include "ivra_port.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -91,8 +92,7 @@ void BM_ModbusMasterRoundTrip(benchmark::State &state)
         return;
     }
     /* the tests' pymodbus slave: unit 1, holding registers 0..9 holding 10..19 */
-    const std::string self = __FILE__;
-    const std::string script = self.substr(0, self.rfind("/port_manager/")) + "/platform/testing/modbus_slave.py";
+    const std::string script = zevtest::SourceFile("platform/testing/modbus_slave.py");
     zevtest::Child slave({"/usr/bin/python3", script, g_strRoot + "/sim/tty/ttyS5",
                           "{\"1\": {\"0\": [10, 11, 12, 13, 14, 15, 16, 17, 18, 19]}}"});
     if (slave.Line() != "ready") {

@@ -28,6 +28,7 @@
 #include "port_modbus_rtu.h"
 #include "qta.h"
 #include "tcp_bin_test_certs.h"
+#include "source_tree.h"
 
 namespace {
 
@@ -128,9 +129,8 @@ bool Up()
     u32 u32Task = 0;
     QTA_TaskCreate("BENCHNMS", &u32Task, IdleTask, 20, 0, 0, nullptr);
     IVRA_MsgModuleReg(kPlugin, u32Task, 0x1, 1024);
-    std::string self = __FILE__;
-    g_pPeer = new zevtest::Child({"/usr/bin/python3", self.substr(0, self.rfind('/')) + "/tcp_bin_peer.py", "31220",
-                                  "31300"});
+    g_pPeer = new zevtest::Child(
+        {"/usr/bin/python3", zevtest::SourceFile("port_manager/port_tcp_bin/tests/tcp_bin_peer.py"), "31220", "31300"});
     g_pServer = tcpbintest::StartServer(g_certs, "srv", kTlsPort, false);
     if (g_pPeer->Line() != "ready") {
         g_strWhy = "no registration service";

@@ -11,6 +11,7 @@
 #include "net_namespace.h"
 #include "port_modbus_rtu.h"
 #include "qta.h"
+#include "source_tree.h"
 
 namespace tcpbintest {
 
@@ -39,8 +40,7 @@ void PutBe(Bytes &b, u32 u32V, int iBytes)
 
 std::string PeerScript()
 {
-    std::string self = __FILE__;
-    return self.substr(0, self.rfind('/')) + "/tcp_bin_peer.py";
+    return zevtest::SourceFile("port_manager/port_tcp_bin/tests/tcp_bin_peer.py");
 }
 
 const PortTableItem kTable[] = {
