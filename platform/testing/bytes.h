@@ -49,6 +49,15 @@ inline std::string LeStr(u32 v, int n)
 }
 inline std::string Le32Str(u32 v) { return LeStr(v, 4); }
 
+/* Short names of those fields for tests that spell whole records with them:
+ * `using namespace zevtest::lefields;` in the test's own namespace. */
+namespace lefields {
+inline std::string Le(u32 v, int n) { return LeStr(v, n); }
+inline std::string U8(u32 v) { return LeStr(v, 1); }
+inline std::string U16(u32 v) { return LeStr(v, 2); }
+inline std::string U32(u32 v) { return LeStr(v, 4); }
+}  // namespace lefields
+
 inline u16 U16At(const std::string &s, size_t at) { return U16At(Bytes(s.begin(), s.end()), at); }
 inline u32 U32At(const std::string &s, size_t at) { return U32At(Bytes(s.begin(), s.end()), at); }
 

@@ -43,10 +43,7 @@ constexpr char kYear[] = "/mnt/log/perfmg_year.ivra";
 constexpr char kUncertain[] = "/mnt/log/perfmg_uncertain.ivra";
 constexpr char kBackup[] = "/mnt/log/perfmg_backup.ivra";
 
-inline std::string Le(u32 v, int n) { return zevtest::LeStr(v, n); }
-inline std::string U8(u32 v) { return Le(v, 1); }
-inline std::string U16(u32 v) { return Le(v, 2); }
-inline std::string U32(u32 v) { return Le(v, 4); }
+using namespace zevtest::lefields;
 
 /* A ring file: head {2; u24 count; u24 next; 0} and the records. */
 struct Rec {

@@ -43,10 +43,7 @@ const char kOldLogFile[] = "/mnt/log/usrmg_user_log.ivra";
 const char kBankRecords[] = "/mnt/app_bin0/user_init_cfg.ivra";
 const char kBankSalts[] = "/mnt/app_bin0/user_init_salt.ivra";
 
-inline std::string Le(u32 v, int n) { return zevtest::LeStr(v, n); }
-inline std::string U8(u32 v) { return Le(v, 1); }
-inline std::string U16(u32 v) { return Le(v, 2); }
-inline std::string U32(u32 v) { return Le(v, 4); }
+using namespace zevtest::lefields;
 inline std::string Field(const std::string &s, size_t n)
 {
     std::string out = s.substr(0, n);
