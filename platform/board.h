@@ -67,6 +67,23 @@ int BRD_Mkdir(const char *pszPath, mode_t mode);
 int BRD_MkdirAll(const char *pszPath, mode_t mode);
 int BRD_Rmdir(const char *pszPath);
 int BRD_Stat(const char *pszPath, struct stat *pstStat);
+/* What tells a file is as it was when a reader last read it (its identity,
+ * size and last change), for readers of a small file many times a second.
+ * A stamp is taken only of a file left alone for 50 ms: a file system's
+ * clock moves in ticks of a few ms, so a change right after a read could
+ * leave the status as it was. */
+struct BrdFileStamp {
+    bool bTaken;
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    struct timespec mtim;
+};
+/* Takes the stamp of a file's status (from fstat of the file read); false,
+ * and no stamp, while the file changed within the last 50 ms. */
+bool BRD_StampTake(const struct stat *pstStat, BrdFileStamp *pstStamp);
+/* True when a stamp was taken and the status is still the stamp's. */
+bool BRD_StampHolds(const BrdFileStamp *pstStamp, const struct stat *pstStat);
 int BRD_Lstat(const char *pszPath, struct stat *pstStat);
 int BRD_Access(const char *pszPath, int iMode);
 int BRD_Chdir(const char *pszPath);

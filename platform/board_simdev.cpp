@@ -62,29 +62,9 @@ using State = std::map<std::string, s64>;
 /* A state file as last read, with what tells it is still the same: the unit
  * reads its inputs line by line, many times a board second. */
 struct ReadState {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtim{};
+    BrdFileStamp stamp{};
     State state;
 };
-
-bool SameStamp(const ReadState &read, const struct stat &st)
-{
-    return read.dev == st.st_dev && read.ino == st.st_ino && read.size == st.st_size &&
-           read.mtim.tv_sec == st.st_mtim.tv_sec && read.mtim.tv_nsec == st.st_mtim.tv_nsec;
-}
-
-/* A file changed within this much of now may change again under the same
- * stamp (a file system's clock may move in ticks of a few ms): it is read again. */
-bool StampSettled(const struct stat &st)
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const s64 s64AgeNs =
-        (static_cast<s64>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000ll + (now.tv_nsec - st.st_mtim.tv_nsec);
-    return s64AgeNs > 50ll * 1000000ll;
-}
 
 /* Called with the store's lock held. */
 State Load(const char *pszNode)
@@ -97,7 +77,7 @@ State Load(const char *pszNode)
     }
     std::map<std::string, ReadState> &known = plat::Immortal<std::map<std::string, ReadState>>();
     auto it = known.find(szHost);
-    if (it != known.end() && SameStamp(it->second, st) && StampSettled(st)) {
+    if (it != known.end() && BRD_StampHolds(&it->second.stamp, &st)) {
         return it->second.state;
     }
     FILE *pFile = BRD_FOpen(StatePath(pszNode).c_str(), "r");
@@ -115,13 +95,9 @@ State Load(const char *pszNode)
         }
     }
     fclose(pFile);
-    if (bStamped && StampSettled(stRead)) {
-        ReadState &read = known[szHost];
-        read.dev = stRead.st_dev;
-        read.ino = stRead.st_ino;
-        read.size = stRead.st_size;
-        read.mtim = stRead.st_mtim;
-        read.state = state;
+    BrdFileStamp stamp{};
+    if (bStamped && BRD_StampTake(&stRead, &stamp)) {
+        known[szHost] = ReadState{stamp, state};
     }
     return state;
 }

@@ -178,7 +178,10 @@ CEquipBaseData::CEquipBaseData(CIvraEquipmentBase *pOwner, const EquipInfo *pstI
       m_stAlarm(pOwner),
       m_u16InitParam(0),
       m_pRelTable(nullptr),
-      m_u16TickCount(0)
+      m_u16TickCount(0),
+      m_stFileStamp{},
+      m_pu8FileImage(nullptr),
+      m_u32FileImageLen(0)
 {
     if (pstInfo != nullptr) {
         m_stInfo = *pstInfo;
@@ -199,6 +202,7 @@ CEquipBaseData::~CEquipBaseData()
     FreeSignals();
     m_stSampleList.Clear();
     m_stAlarm.Release();
+    DropFileImage();
 }
 
 void CEquipBaseData::FreeSignals()

@@ -24,6 +24,7 @@
 
 #include <stdio.h>
 
+#include "board.h"
 #include "equip_alarm.h"
 #include "equip_types.h"
 #include "msg_manager.h"
@@ -154,6 +155,11 @@ private:
     void SampleExpressions();
     u16 CheckOpenFile(FILE *pFile);
     u16 FindRecordExact(FILE *pFile, u16 u16SigId, u16 u16Length, u32 *pu32Offset, bool *pbFound);
+    /* Whether the settings file (or the image of it) lacks the value: *pbLacks. */
+    u16 FileLacksValue(FILE *pFile, const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks);
+    u16 SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks);
+    void KeepFileImage(FILE *pFile);
+    void DropFileImage();
     void CfgName(char *pszName) const;
 
     CIvraEquipmentBase *m_pOwner;
@@ -168,6 +174,12 @@ private:
     const void *m_pRelTable;
     CUnidirectionalList m_stSampleList;
     u16 m_u16TickCount;
+    /* The settings file as last read in a check, kept while its stamp holds:
+     * models set many unchanged settings every run, and each must be checked
+     * against the file. */
+    BrdFileStamp m_stFileStamp;
+    u8 *m_pu8FileImage;
+    u32 m_u32FileImageLen;
 };
 
 class CIvraEquipmentBase {

@@ -321,6 +321,89 @@ u16 CEquipBaseData::DeleteRecordFile(u16 u16TypeId, u16 u16EquipId)
     return (IVRA_RemoveFile(szName) == 0) ? 0 : EQM_ERR_RESET_FILE;
 }
 
+u16 CEquipBaseData::FileLacksValue(FILE *pFile, const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks)
+{
+    u32 u32Offset = 0;
+    bool bFound = false;
+    u16 u16Ret = FindRecordExact(pFile, pstDesc->u16SigId, pstDesc->u16Length, &u32Offset, &bFound);
+    *pbLacks = !bFound;
+    for (u32 i = 0; u16Ret == 0 && bFound && i < pstDesc->u16Length && !*pbLacks; ++i) {
+        const int iByte = fgetc(pFile);
+        if (iByte == EOF) {
+            u16Ret = EQM_ERR_CFG_VALUE_SHORT;
+        } else {
+            *pbLacks = static_cast<u8>(iByte) != pu8Value[i];
+        }
+    }
+    return u16Ret;
+}
+
+u16 CEquipBaseData::SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks)
+{
+    char szName[EQM_CFG_NAME_LEN];
+    CfgName(szName);
+    struct stat st;
+    if (m_pu8FileImage != nullptr && BRD_Stat(szName, &st) == 0 && BRD_StampHolds(&m_stFileStamp, &st)) {
+        FILE *pImage = fmemopen(m_pu8FileImage, m_u32FileImageLen, "r");
+        if (pImage != nullptr) {
+            const u16 u16Ret = FileLacksValue(pImage, pstDesc, pu8Value, pbLacks);
+            fclose(pImage);
+            if (u16Ret == 0) {
+                return 0;
+            }
+        }
+    }
+    DropFileImage();
+    FILE *pFile = nullptr;
+    u16 u16Ret = OpenRecordFile(&pFile);
+    if (u16Ret == 0) {
+        u16Ret = FileLacksValue(pFile, pstDesc, pu8Value, pbLacks);
+        if (u16Ret == 0 && !*pbLacks) {
+            KeepFileImage(pFile);
+        }
+    }
+    if (pFile != nullptr) {
+        fclose(pFile);
+    }
+    return u16Ret;
+}
+
+/* The whole file as it is now, while nothing changes it during the read;
+ * nothing kept of a file changed moments ago (see BRD_StampTake). */
+void CEquipBaseData::KeepFileImage(FILE *pFile)
+{
+    struct stat stBefore;
+    if (fstat(fileno(pFile), &stBefore) != 0 || stBefore.st_size <= 0 ||
+        stBefore.st_size > static_cast<off_t>(EQM_CFG_HEAD_LEN + 0xFFFFu) || !BRD_StampTake(&stBefore, &m_stFileStamp)) {
+        return;
+    }
+    const u32 u32Len = static_cast<u32>(stBefore.st_size);
+    u8 *pu8Image = static_cast<u8 *>(QTA_MemAlloc_F(m_u32MemHandle, 0, u32Len, __FILE__, __LINE__));
+    if (pu8Image == nullptr) {
+        m_stFileStamp = BrdFileStamp{};
+        return;
+    }
+    struct stat stAfter;
+    if (fseek(pFile, 0, SEEK_SET) != 0 || fread(pu8Image, 1, u32Len, pFile) != u32Len ||
+        fstat(fileno(pFile), &stAfter) != 0 || !BRD_StampHolds(&m_stFileStamp, &stAfter)) {
+        QTA_MemFree_F(m_u32MemHandle, pu8Image, __FILE__, __LINE__);
+        m_stFileStamp = BrdFileStamp{};
+        return;
+    }
+    m_pu8FileImage = pu8Image;
+    m_u32FileImageLen = u32Len;
+}
+
+void CEquipBaseData::DropFileImage()
+{
+    if (m_pu8FileImage != nullptr) {
+        QTA_MemFree_F(m_u32MemHandle, m_pu8FileImage, __FILE__, __LINE__);
+    }
+    m_pu8FileImage = nullptr;
+    m_u32FileImageLen = 0;
+    m_stFileStamp = BrdFileStamp{};
+}
+
 u16 CEquipBaseData::PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value)
 {
     const EquipSigDesc *pstDesc = pstNode->pDesc;
@@ -332,28 +415,7 @@ u16 CEquipBaseData::PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value)
     bool bStore = memcmp(pu8Value, pstNode->pu8Value, u16Len) != 0;
     if (!bStore) {
         /* unchanged in memory: still written when the file lacks it or holds another value */
-        FILE *pFile = nullptr;
-        u16 u16Ret = OpenRecordFile(&pFile);
-        u32 u32Offset = 0;
-        bool bFound = false;
-        if (u16Ret == 0) {
-            u16Ret = FindRecordExact(pFile, pstDesc->u16SigId, u16Len, &u32Offset, &bFound);
-        }
-        if (u16Ret == 0 && bFound) {
-            for (u32 i = 0; i < u16Len && !bStore; ++i) {
-                int iByte = fgetc(pFile);
-                if (iByte == EOF) {
-                    u16Ret = EQM_ERR_CFG_VALUE_SHORT;
-                    break;
-                }
-                bStore = static_cast<u8>(iByte) != pu8Value[i];
-            }
-        } else if (u16Ret == 0) {
-            bStore = true;
-        }
-        if (pFile != nullptr) {
-            fclose(pFile);
-        }
+        const u16 u16Ret = SettingsFileLacks(pstDesc, pu8Value, &bStore);
         if (u16Ret != 0) {
             IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_INF, "check sig err=%#x", u16Ret);
             return 0;

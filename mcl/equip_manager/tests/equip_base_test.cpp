@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "board.h"
 #include "equip_test_fixture.h"
@@ -254,18 +258,39 @@ TEST_F(EquipManagerTest, AnUnchangedSettingIsWrittenWhereTheFileNoLongerHoldsIt)
         {"a record cut short: not written", false, Head(1, 8) + Raw<u16>(kSetU32) + Raw<u16>(4) + Raw<u16>(30),
          Head(1, 8) + Raw<u16>(kSetU32) + Raw<u16>(4) + Raw<u16>(30)},
     };
-    for (const Case &c : astCases) {
-        WriteBoardFile(kFile, kThirty);
-        CTestEquip equip(0x1002, TestHandle());
-        ASSERT_EQ(30u, Get<u32>(equip, kSetU32));
-        if (c.bRemove) {
-            ASSERT_EQ(0, BRD_Unlink(kFile));
-        } else {
-            WriteBoardFile(kFile, c.content);
+    /* Each case twice: once the unit has checked 30 against a file left alone
+     * for a while (what it read may be kept while the file stays as it was),
+     * and against a file written moments before, which is then changed under
+     * the same time stamp, as on a file system whose clock moves in ticks. */
+    const u32 u32Thirty = 30;
+    for (const bool bSettled : {true, false}) {
+        for (const Case &c : astCases) {
+            const std::string what = std::string(c.pszWhat) + (bSettled ? ", file settled" : ", file fresh");
+            WriteBoardFile(kFile, kThirty);
+            CTestEquip equip(0x1002, TestHandle());
+            ASSERT_EQ(30u, Get<u32>(equip, kSetU32));
+            if (bSettled) {
+                const timespec astAgo[2] = {{time(nullptr) - 5, 0}, {time(nullptr) - 5, 0}};
+                ASSERT_EQ(0, utimensat(AT_FDCWD, zevtest::HostPath(kFile).c_str(), astAgo, 0));
+            }
+            ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty)) << what;
+            ASSERT_EQ(kThirty, ReadBoardFile(kFile)) << what;
+            struct stat stChecked;
+            ASSERT_EQ(0, stat(zevtest::HostPath(kFile).c_str(), &stChecked));
+            if (c.bRemove) {
+                ASSERT_EQ(0, BRD_Unlink(kFile));
+            } else {
+                WriteBoardFile(kFile, c.content);
+                if (!bSettled) {
+                    const timespec astSame[2] = {stChecked.st_atim, stChecked.st_mtim};
+                    ASSERT_EQ(0, utimensat(AT_FDCWD, zevtest::HostPath(kFile).c_str(), astSame, 0));
+                }
+            }
+            EXPECT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty)) << what;
+            EXPECT_EQ(c.after, ReadBoardFile(kFile)) << what;
+            EXPECT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty)) << what;
+            EXPECT_EQ(c.after, ReadBoardFile(kFile)) << what << ", set once more";
         }
-        const u32 u32Thirty = 30;
-        EXPECT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty)) << c.pszWhat;
-        EXPECT_EQ(c.after, ReadBoardFile(kFile)) << c.pszWhat;
     }
 }
 

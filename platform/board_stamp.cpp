@@ -1,0 +1,43 @@
+/*
+ * File stamps: the status that tells a reader a small file it reads many
+ * times a second is still as it read it.
+ */
+#include <ctime>
+
+#include "board.h"
+
+namespace {
+
+constexpr long long kSettleNs = 50ll * 1000000ll;
+
+bool Settled(const struct stat &st)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long llAgeNs = (static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000ll +
+                              (now.tv_nsec - st.st_mtim.tv_nsec);
+    return llAgeNs > kSettleNs;
+}
+
+}  // namespace
+
+bool BRD_StampTake(const struct stat *pstStat, BrdFileStamp *pstStamp)
+{
+    *pstStamp = BrdFileStamp{};
+    if (!Settled(*pstStat)) {
+        return false;
+    }
+    pstStamp->bTaken = true;
+    pstStamp->dev = pstStat->st_dev;
+    pstStamp->ino = pstStat->st_ino;
+    pstStamp->size = pstStat->st_size;
+    pstStamp->mtim = pstStat->st_mtim;
+    return true;
+}
+
+bool BRD_StampHolds(const BrdFileStamp *pstStamp, const struct stat *pstStat)
+{
+    return pstStamp->bTaken && pstStamp->dev == pstStat->st_dev && pstStamp->ino == pstStat->st_ino &&
+           pstStamp->size == pstStat->st_size && pstStamp->mtim.tv_sec == pstStat->st_mtim.tv_sec &&
+           pstStamp->mtim.tv_nsec == pstStat->st_mtim.tv_nsec;
+}
