@@ -5,10 +5,14 @@
  * instance settings of one equipment, the alarm definitions of a type (both
  * formats, the older one converted into the newer), the alarm enables or
  * the alarm relations; the rest is the file. Each is loaded as the start
- * loads it (tail repair, check, renewal) and then read and changed once.
+ * loads it (tail repair, check, renewal) and then read and changed once;
+ * a setting is also checked against the file once it has settled.
  */
+#include <fcntl.h>
 #include <stddef.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include "board.h"
 #include "equip_alarm.h"
@@ -106,12 +110,31 @@ void LoadInfoList()
     (void)list.Delete(1);
 }
 
-void LoadSettings()
+/* The file's stamp moved 5 s into the past (a different one each time), as a
+ * file left alone: its check may then be answered from the file as read. */
+void AgeBoardFile(const char *pszName)
+{
+    char szHost[BRD_PATH_MAX];
+    if (BRD_MapPath(pszName, szHost, sizeof(szHost)) != 0) {
+        return;
+    }
+    timespec stNow{};
+    clock_gettime(CLOCK_REALTIME, &stNow);
+    stNow.tv_sec -= 5;
+    const timespec astTimes[2] = {stNow, stNow};
+    (void)utimensat(AT_FDCWD, szHost, astTimes, 0);
+}
+
+void LoadSettings(const char *pszName)
 {
     static eqmtest::CTestEquip *s_pEquip = new eqmtest::CTestEquip(0x1001, eqmtest::TestHandle());
     if (s_pEquip->GetData() != nullptr) {
         (void)s_pEquip->GetData()->ResumeFromRecord(0);
         const u32 u32Value = 42;
+        (void)s_pEquip->SetSigValue(eqmtest::kSetU32, &u32Value);
+        /* checked against the settled file, then against the file as read */
+        AgeBoardFile(pszName);
+        (void)s_pEquip->SetSigValue(eqmtest::kSetU32, &u32Value);
         (void)s_pEquip->SetSigValue(eqmtest::kSetU32, &u32Value);
     }
 }
@@ -137,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         case 1:
             (void)EquipCfgFileName(eqmtest::kType, 0x1001, szName);
             (void)zevfuzz::PutBoardFile(szName, pu8File, uFile);
-            LoadSettings();
+            LoadSettings(szName);
             break;
         case 2:
             (void)snprintf(szName, sizeof(szName), "%s%04x%s", EQM_ALARM_V2_PREFIX, kAlmType, EQM_EQUIP_FILE_SUFFIX);
