@@ -24,6 +24,8 @@
 
 #include <stdio.h>
 
+#include <mutex>
+
 #include "board.h"
 #include "equip_alarm.h"
 #include "equip_types.h"
@@ -158,6 +160,7 @@ private:
     /* Whether the settings file (or the image of it) lacks the value: *pbLacks. */
     u16 FileLacksValue(FILE *pFile, const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks);
     u16 SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks);
+    /* Both with m_mtxFileImage held (or from the destructor). */
     void KeepFileImage(FILE *pFile);
     void DropFileImage();
     void CfgName(char *pszName) const;
@@ -176,7 +179,8 @@ private:
     u16 m_u16TickCount;
     /* The settings file as last read in a check, kept while its stamp holds:
      * models set many unchanged settings every run, and each must be checked
-     * against the file. */
+     * against the file. The console's set checks from another task. */
+    std::mutex m_mtxFileImage;
     BrdFileStamp m_stFileStamp;
     u8 *m_pu8FileImage;
     u32 m_u32FileImageLen;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <ctime>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -292,6 +294,47 @@ TEST_F(EquipManagerTest, AnUnchangedSettingIsWrittenWhereTheFileNoLongerHoldsIt)
             EXPECT_EQ(c.after, ReadBoardFile(kFile)) << what << ", set once more";
         }
     }
+}
+
+/* The debugging console sets a signal from its own task while the models set
+ * theirs: two tasks check one instance's settings against a file that keeps
+ * being rewritten and settled beneath them. */
+TEST_F(EquipManagerTest, TwoTasksCheckingOneInstanceAgainstAChangingFileStaySound)
+{
+    const std::string kThirty = Head(1, 8) + Record(kSetU32, Raw<u32>(30));
+    WriteBoardFile(kFile, kThirty);
+    CTestEquip equip(0x1002, TestHandle());
+    ASSERT_EQ(30u, Get<u32>(equip, kSetU32));
+    const std::string host = zevtest::HostPath(kFile);
+    std::atomic<bool> bStop{false};
+    std::thread rewriter([&]() {
+        while (!bStop.load()) {
+            std::string content = kThirty;
+            FILE *pFile = fopen(host.c_str(), "r+");
+            if (pFile != nullptr) {
+                fwrite(content.data(), 1, content.size(), pFile);
+                fclose(pFile);
+            }
+            timespec stAgo{};
+            clock_gettime(CLOCK_REALTIME, &stAgo);
+            stAgo.tv_sec -= 5;
+            const timespec astTimes[2] = {stAgo, stAgo};
+            (void)utimensat(AT_FDCWD, host.c_str(), astTimes, 0);
+        }
+    });
+    const u32 u32Thirty = 30;
+    auto checker = [&]() {
+        for (int i = 0; i < 3000; ++i) {
+            EXPECT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty));
+        }
+    };
+    std::thread first(checker);
+    std::thread second(checker);
+    first.join();
+    second.join();
+    bStop.store(true);
+    rewriter.join();
+    EXPECT_EQ(kThirty, ReadBoardFile(kFile));
 }
 
 TEST_F(EquipManagerTest, DamagedSettingsFilesLeaveDefaultsAndTheFile)
