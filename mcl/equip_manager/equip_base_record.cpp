@@ -374,23 +374,23 @@ u16 CEquipBaseData::SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8
 void CEquipBaseData::KeepFileImage(FILE *pFile)
 {
     struct stat stBefore;
+    BrdFileStamp stStamp;
     if (fstat(fileno(pFile), &stBefore) != 0 || stBefore.st_size <= 0 ||
-        stBefore.st_size > static_cast<off_t>(EQM_CFG_HEAD_LEN + 0xFFFFu) || !BRD_StampTake(&stBefore, &m_stFileStamp)) {
+        stBefore.st_size > static_cast<off_t>(EQM_CFG_HEAD_LEN + 0xFFFFu) || !BRD_StampTake(&stBefore, &stStamp)) {
         return;
     }
     const u32 u32Len = static_cast<u32>(stBefore.st_size);
     u8 *pu8Image = static_cast<u8 *>(QTA_MemAlloc_F(m_u32MemHandle, 0, u32Len, __FILE__, __LINE__));
     if (pu8Image == nullptr) {
-        m_stFileStamp = BrdFileStamp{};
         return;
     }
     struct stat stAfter;
     if (fseek(pFile, 0, SEEK_SET) != 0 || fread(pu8Image, 1, u32Len, pFile) != u32Len ||
-        fstat(fileno(pFile), &stAfter) != 0 || !BRD_StampHolds(&m_stFileStamp, &stAfter)) {
+        fstat(fileno(pFile), &stAfter) != 0 || !BRD_StampHolds(&stStamp, &stAfter)) {
         QTA_MemFree_F(m_u32MemHandle, pu8Image, __FILE__, __LINE__);
-        m_stFileStamp = BrdFileStamp{};
         return;
     }
+    m_stFileStamp = stStamp;
     m_pu8FileImage = pu8Image;
     m_u32FileImageLen = u32Len;
 }

@@ -354,7 +354,22 @@ public:
         }
     }
 
-    void NoteLine(const std::string &text) { Note(text); }
+    /* A line of the trace, at board time since the start. */
+    void Note(const std::string &line)
+    {
+        u64 u64Ms = static_cast<u64>(
+            std::chrono::duration<double, std::milli>(Clock::now() - m_start).count() * m_dScale);
+        std::string full = std::to_string(u64Ms) + " " + line;
+        std::lock_guard<std::mutex> lock(m_traceMtx);
+        if (m_pTrace != nullptr) {
+            fprintf(m_pTrace, "%s\n", full.c_str());
+            fflush(m_pTrace);
+        }
+        if (m_trace.size() < kTraceKeep) {
+            m_trace.push_back(full);
+        }
+        m_traceCv.notify_all();
+    }
 
 private:
     static bool IsBus(const std::string &port) { return port.compare(0, 3, "can") == 0 && port.size() == 4; }
@@ -407,22 +422,6 @@ private:
         BRD_MkdirAll(folder.c_str(), 0755);
         bus.iFd = BRD_CanJoin(nullptr, bus.u32Bus);
         return bus.iFd >= 0;
-    }
-
-    void Note(const std::string &line)
-    {
-        u64 u64Ms = static_cast<u64>(
-            std::chrono::duration<double, std::milli>(Clock::now() - m_start).count() * m_dScale);
-        std::string full = std::to_string(u64Ms) + " " + line;
-        std::lock_guard<std::mutex> lock(m_traceMtx);
-        if (m_pTrace != nullptr) {
-            fprintf(m_pTrace, "%s\n", full.c_str());
-            fflush(m_pTrace);
-        }
-        if (m_trace.size() < kTraceKeep) {
-            m_trace.push_back(full);
-        }
-        m_traceCv.notify_all();
     }
 
     static std::string CanLine(const std::string &bus, char cDir, const CanFrame &f)
@@ -518,7 +517,7 @@ private:
         line.pending.emplace_back(line.wireFree, wire);
     }
 
-    /* Writes the chunks that have arrived by now; the time until the next one (or none). */
+    /* Writes the chunks that have arrived by now. */
     void Deliver(Line &line)
     {
         const Clock::time_point now = Clock::now();
@@ -873,7 +872,7 @@ std::string Simulator::Get(const std::string &place, const std::string &key) con
 }
 bool Simulator::Start(std::string *pError) { return m_pImpl->Start(pError); }
 void Simulator::Stop() { m_pImpl->Stop(); }
-void Simulator::Note(const std::string &text) { m_pImpl->NoteLine(text); }
+void Simulator::Note(const std::string &text) { m_pImpl->Note(text); }
 bool Simulator::SendCan(const std::string &bus, const CanFrame &frame) { return m_pImpl->SendCan(bus, frame); }
 std::vector<std::string> Simulator::Trace() const { return m_pImpl->Trace(); }
 size_t Simulator::TraceSize() const { return m_pImpl->TraceSize(); }

@@ -131,12 +131,9 @@ bool SiteControl::Apply(const std::string &name, std::string *pError)
             bOk = ApplyKeys(c, pError);
         } else if (c.eKind == SiteChange::kAdc) {
             /* the word in place: the unit's converter driver keeps the block open */
-            u8 au8Word[4];
-            for (unsigned b = 0; b < 4; ++b) {
-                au8Word[b] = static_cast<u8>((static_cast<unsigned long long>(c.llValue) >> (8 * b)) & 0xFF);
-            }
+            const std::string word = AdcWordBytes(static_cast<uint32_t>(c.llValue));
             const int iFd = BRD_Open("/dev/adc", O_WRONLY | O_CLOEXEC, 0);
-            bOk = iFd >= 0 && pwrite(iFd, au8Word, sizeof(au8Word), static_cast<off_t>(c.uWord) * 4) == 4;
+            bOk = iFd >= 0 && pwrite(iFd, word.data(), word.size(), static_cast<off_t>(c.uWord) * 4) == 4;
             if (iFd >= 0) {
                 close(iFd);
             }
@@ -147,19 +144,16 @@ bool SiteControl::Apply(const std::string &name, std::string *pError)
             /* the node's lines with the one changed, the file taking its name at once */
             const std::string path = "/sim/dev/" + c.node;
             std::string text;
-            std::map<std::string, std::string> lines;
+            std::map<std::string, long long> lines;
             bOk = ReadBoard(path.c_str(), &text);
             std::istringstream in(text);
             std::string key;
             std::string value;
             while (bOk && in >> key >> value) {
-                lines[key] = value;
+                lines[key] = strtoll(value.c_str(), nullptr, 0);   /* as the board's devices read it */
             }
-            lines[c.key] = std::to_string(c.llValue);
-            text.clear();
-            for (const auto &kv : lines) {
-                text += kv.first + " " + kv.second + "\n";
-            }
+            lines[c.key] = c.llValue;
+            text = InputFileText(lines);
             bOk = bOk && BRD_WriteFileWhole(path.c_str(), text.data(), text.size(), 0644, false) == 0;
             if (!bOk) {
                 *pError = "cannot write " + path;

@@ -479,6 +479,24 @@ bool ParseSite(const std::string &text, Site *pSite, std::string *pError)
     return true;
 }
 
+std::string AdcWordBytes(uint32_t u32Value)
+{
+    std::string bytes;
+    for (unsigned b = 0; b < 4; ++b) {
+        bytes += static_cast<char>((u32Value >> (8 * b)) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string InputFileText(const std::map<std::string, long long> &lines)
+{
+    std::string text;
+    for (const auto &kv : lines) {
+        text += kv.first + " " + std::to_string(kv.second) + "\n";
+    }
+    return text;
+}
+
 bool TargetHolds(const std::string &target, const std::string &device)
 {
     DeviceDesc desc;
@@ -606,20 +624,14 @@ bool LayOutSite(const Site &site, std::string *pError)
     if (!site.adc.empty()) {
         std::string block(224, '\0');
         for (const auto &w : site.adc) {
-            for (unsigned b = 0; b < 4; ++b) {
-                block[w.first * 4 + b] = static_cast<char>((w.second >> (8 * b)) & 0xFF);
-            }
+            block.replace(w.first * 4, 4, AdcWordBytes(w.second));
         }
         if (!WriteBoard("/dev/adc", block, pWhy)) {
             return false;
         }
     }
     for (const auto &node : site.inputs) {
-        std::string text;
-        for (const auto &kv : node.second) {
-            text += kv.first + " " + std::to_string(kv.second) + "\n";
-        }
-        if (!WriteBoard("/sim/dev/" + node.first, text, pWhy)) {
+        if (!WriteBoard("/sim/dev/" + node.first, InputFileText(node.second), pWhy)) {
             return false;
         }
     }

@@ -41,7 +41,7 @@
  * unit starts: the port manager's settings, the ADC block and the device
  * files, the Modbus map of each line (sim/site/modbus-<line>.json), the
  * settings (sim/site/settings, one a line), the system type's file, and the
- * site's text (sim/site/site) with an empty control file for its events.
+ * names of its events (sim/site/events) with an empty control file.
  */
 #ifndef DEVSIM_SITE_H
 #define DEVSIM_SITE_H
@@ -80,6 +80,11 @@ struct Site {
     /* event name -> its changes, in the order of the site */
     std::map<std::string, std::vector<SiteChange>> events;
 };
+
+/* A word of the sampled block dev/adc as it lies there: 4 bytes, lowest first. */
+std::string AdcWordBytes(uint32_t u32Value);
+/* An input device's file sim/dev/<node>: a "<key> <value>" line per key. */
+std::string InputFileText(const std::map<std::string, long long> &lines);
 
 /* Whether the change's target names the device. */
 bool TargetHolds(const std::string &target, const std::string &device);

@@ -7,12 +7,14 @@
  */
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "board_fixture.h"
 #include "drv_adapter.h"
@@ -132,7 +134,7 @@ TEST_F(DiDoDriverTest, TheDefaultInputWordStopsAtTheFirstLineThatDoesNotAnswer)
 
 /* An input written on the board is what the next read gives: the same file
  * rewritten in place with the same length, read at once and again once it
- * has stood a while. */
+ * has stood a while (its time stamp set seconds into the past). */
 TEST_F(DiDoDriverTest, AnInputRewrittenInPlaceIsReadAsWritten)
 {
     WriteBoardFile("/sim/dev/di", "0x0000 1\n");
@@ -145,7 +147,11 @@ TEST_F(DiDoDriverTest, AnInputRewrittenInPlaceIsReadAsWritten)
     for (u32 u32Level : {1u, 0u, 0u, 1u}) {
         WriteBoardFile("/sim/dev/di", "0x0000 " + std::to_string(u32Level) + "\n");
         EXPECT_EQ(u32Level, line0()) << "at once";
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        timespec stAgo{};
+        clock_gettime(CLOCK_REALTIME, &stAgo);
+        stAgo.tv_sec -= 5;
+        const timespec astTimes[2] = {stAgo, stAgo};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, zevtest::HostPath("/sim/dev/di").c_str(), astTimes, 0));
         for (int iRead = 0; iRead < 3; ++iRead) {
             EXPECT_EQ(u32Level, line0()) << "after a while, read " << iRead;
         }

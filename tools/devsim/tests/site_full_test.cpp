@@ -12,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +21,7 @@
 
 #include "child_process.h"
 #include "devsim.h"
+#include "devsim_unit.h"
 #include "devsim_site.h"
 #include "eventually.h"
 #include "modbus_slave.h"
@@ -81,13 +81,7 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
     return want;
 }
 
-std::string Slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using zevtest::Slurp;
 
 class SiteFull : public ::testing::Test {
 protected:

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "child_process.h"
 #include "devsim_site.h"
 #include "devsim_unit.h"
@@ -161,18 +162,8 @@ std::vector<std::string> Unexplained(const std::string &log)
     return out;
 }
 
-u32 U32At(const std::string &bytes, size_t at)
-{
-    u32 v = 0;
-    for (unsigned b = 0; b < 4; ++b) {
-        v |= static_cast<u32>(static_cast<u8>(bytes[at + b])) << (8 * b);
-    }
-    return v;
-}
-u16 U16At(const std::string &bytes, size_t at)
-{
-    return static_cast<u16>(static_cast<u8>(bytes[at]) | (static_cast<u8>(bytes[at + 1]) << 8));
-}
+using zevtest::U16At;
+using zevtest::U32At;
 
 /* An alarm of the active-alarm file "/mnt/log/alarmg_active.ivra": {u32 1, u32 last serial}, then
  * 20-byte slots {u32 serial, u16 equipment, u16 alarm, u32 time, u32 value, u8 state, u8, u16 sub id};
