@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -19,17 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.h"
 #include "devsim.h"
-#include "devsim_unit.h"
 #include "devsim_site.h"
 #include "eventually.h"
-#include "modbus_slave.h"
+#include "site_fixture.h"
 #include "unit_runner.h"
 
 namespace {
-
-using zevtest::ModbusSlave;
 
 constexpr int kFindLimitMs = 20 * 60 * 1000;   /* the slowest discovery (cell detectors) takes minutes */
 constexpr int kHoldSeconds = 90;                /* beyond the CAN rectifiers' search of every minute */
@@ -81,44 +76,19 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
     return want;
 }
 
-using zevtest::Slurp;
 
-class SiteFull : public ::testing::Test {
+class SiteFull : public sitetest::SiteTest {
 protected:
-    void TearDown() override
-    {
-        if (m_pidSim > 0) {
-            (void)kill(m_pidSim, SIGTERM);
-            (void)zevtest::WaitChild(m_pidSim, 10000);
-        }
-        m_slave.Stop();
-        m_unit.Stop();
-    }
-
-    /* The equipment ids of a type, by the debugging console's list. */
-    std::set<u16> IdsOf(u16 u16Type)
-    {
-        char szType[8];
-        snprintf(szType, sizeof(szType), "%x", u16Type);
-        const std::string out = m_unit.Answer({"i", szType});
-        std::set<u16> ids;
-        const size_t at = out.find("Equip Id List :");
-        if (at == std::string::npos) {
-            return ids;
-        }
-        std::istringstream in(out.substr(at + 15, out.find('\n', at) - at - 15));
-        std::string word;
-        while (in >> word) {
-            ids.insert(static_cast<u16>(std::stoul(word, nullptr, 16)));
-        }
-        return ids;
-    }
+    SiteFull() : SiteTest(1, 120000) {}
 
     std::map<u16, std::set<u16>> Present(const std::map<u16, size_t> &want)
     {
         std::map<u16, std::set<u16>> got;
         for (const auto &w : want) {
-            got[w.first] = IdsOf(w.first);
+            char szType[8];
+            snprintf(szType, sizeof(szType), "%x", w.first);
+            const std::vector<u16> ids = Ids(szType);
+            got[w.first] = std::set<u16>(ids.begin(), ids.end());
         }
         return got;
     }
@@ -127,57 +97,33 @@ protected:
     std::set<std::string> Removals() const
     {
         std::set<std::string> out;
-        for (const char *pszFile : {"/mnt/sub_bin/sys_log/run_log_back.log", "/mnt/sub_bin/sys_log/run_log.log"}) {
-            std::istringstream in(Slurp(m_unit.HostPath(pszFile)));
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.find("]:Del") != std::string::npos) {
-                    out.insert(line);
-                }
+        std::istringstream in(WholeRunLog());
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.find("]:Del") != std::string::npos) {
+                out.insert(line);
             }
         }
         return out;
     }
-
-    zevtest::UnitRun m_unit{1};
-    ModbusSlave m_slave;
-    pid_t m_pidSim = -1;
 };
 
 TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
 {
-    const std::string file = std::string(ZEV_SITES_DIR) + "/full";
-    devsim::Site site;
-    std::string error;
-    ASSERT_TRUE(devsim::LoadSite(file, &site, &error)) << error;
-    const std::map<u16, size_t> want = ExpectedOf(site);
+    LayOut(sitetest::SitePath("full"));
+    ASSERT_FALSE(HasFatalFailure());
+    const std::map<u16, size_t> want = ExpectedOf(m_site);
     size_t uTotal = 0;
     for (const auto &w : want) {
         uTotal += w.second;
     }
     ASSERT_GE(uTotal, 70u) << "about 80 instances with the unit's own";
-
-    std::string output;
-    ASSERT_EQ(0, m_unit.RunProgram({"devsim", "--board", m_unit.Root(), "--site", file, "--lay-out"}, &output))
-        << output;
-    ASSERT_TRUE(m_unit.Start());
-    const std::string tool = std::string(ZEV_BIN_DIR) + "/devsim";
-    m_pidSim = zevtest::SpawnChild(tool, {tool, "--board", m_unit.Root(), "--site", file, "--trace",
-                                          m_unit.HostPath("/sim/devsim.trace")},
-                                   {"ZEV_TIME_SCALE=1"});
-    ASSERT_GT(m_pidSim, 0);
-    ModbusSlave::RegMap regs;
-    for (const auto &unit : site.modbus.at("ttyS5")) {
-        regs[unit.first] = std::map<std::uint16_t, std::uint16_t>(unit.second.begin(), unit.second.end());
-    }
-    ASSERT_TRUE(m_slave.Start(m_unit.HostPath("/sim/tty/ttyS5"), regs));
-    ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 120000)) << m_unit.RunLog();
+    StartUnit();
+    ASSERT_FALSE(HasFatalFailure());
     const auto started = std::chrono::steady_clock::now();   /* board time: the unit runs at scale 1 */
-    for (const std::string &setting : site.settings) {
-        EXPECT_TRUE(zevtest::Eventually(
-            [&] { return m_unit.Answer({"a", setting}).find("Set Sig Val OK!") != std::string::npos; }, 120000, 200))
-            << setting;
-    }
+    StartDevices();
+    ASSERT_FALSE(HasFatalFailure());
+    GiveSettings();
 
     /* every device found: each type holds its number of instances */
     std::map<u16, std::set<u16>> found;

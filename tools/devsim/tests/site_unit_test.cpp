@@ -20,13 +20,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -35,11 +31,10 @@
 #include <vector>
 
 #include "bytes.h"
-#include "child_process.h"
 #include "devsim_site.h"
 #include "devsim_unit.h"
 #include "eventually.h"
-#include "modbus_slave.h"
+#include "site_fixture.h"
 #include "unit_runner.h"
 
 namespace {
@@ -50,8 +45,8 @@ namespace {
 constexpr unsigned kScale = 20;
 constexpr int kLimitMs = 180000;
 
-std::string SitePath(const std::string &name) { return std::string(ZEV_SITES_DIR) + "/" + name; }
-std::string Tool() { return std::string(ZEV_BIN_DIR) + "/devsim"; }
+using sitetest::SitePath;
+using sitetest::Tool;
 
 /* Run-log lines a whole site explains: the unit logs these at its error level as a matter of course,
  * or the scenario makes them. Each is a regular expression over the line after the level, the
@@ -174,72 +169,10 @@ struct Alarm {
     u8 u8State;
 };
 
-class SiteUnit : public ::testing::Test {
+class SiteUnit : public sitetest::SiteTest {
 protected:
-    void TearDown() override
-    {
-        m_slave.Stop();
-        if (m_sim > 0) {
-            (void)kill(m_sim, SIGTERM);
-            (void)zevtest::WaitChild(m_sim, 10000);
-            m_sim = -1;
-        }
-        m_unit.Stop();
-    }
+    SiteUnit() : SiteTest(kScale, kLimitMs) {}
 
-    /* The site's files on the fresh board, as devsim writes them. */
-    void LayOut(const std::string &path)
-    {
-        std::string error;
-        ASSERT_TRUE(devsim::LoadSite(path, &m_site, &error)) << error;
-        const pid_t pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_unit.Root(), "--site", path, "--lay-out"});
-        ASSERT_GT(pid, 0);
-        const int iStatus = zevtest::WaitChild(pid, 60000);
-        ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
-        m_path = path;
-    }
-    void StartUnit()
-    {
-        ASSERT_TRUE(m_unit.Start());
-        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", kLimitMs)) << m_unit.Console();
-    }
-    /* devsim with the site's devices (it goes on across restarts of the unit) and the Modbus slave. */
-    void StartDevices()
-    {
-        if (m_sim <= 0) {
-            setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
-            m_sim = zevtest::SpawnChild(Tool(), {Tool(), "--board", m_unit.Root(), "--site", m_path, "--trace", Trace()});
-            ASSERT_GT(m_sim, 0);
-        }
-        auto it = m_site.modbus.find("ttyS5");
-        if (it != m_site.modbus.end()) {
-            ASSERT_TRUE(m_slave.Start(m_unit.HostPath("/sim/tty/ttyS5"), it->second));
-        }
-    }
-    void GiveSettings()
-    {
-        for (const std::string &s : m_site.settings) {
-            EXPECT_TRUE(zevtest::Eventually(
-                [&] { return m_unit.Answer({"a", s}).find("Set Sig Val OK!") != std::string::npos; }, kLimitMs, 200))
-                << s;
-        }
-    }
-    void StartSite(const std::string &name)
-    {
-        LayOut(SitePath(name));
-        if (HasFatalFailure()) {
-            return;
-        }
-        StartUnit();
-        if (HasFatalFailure()) {
-            return;
-        }
-        StartDevices();
-        if (HasFatalFailure()) {
-            return;
-        }
-        GiveSettings();
-    }
     /* The unit stopped and started again on its board; the Modbus slave follows its new line. */
     void RestartUnit()
     {
@@ -296,22 +229,6 @@ protected:
         for (std::sregex_iterator it(text.begin(), text.end(), kRow), end; it != end; ++it) {
             out[static_cast<u16>(std::stoul((*it)[1], nullptr, 16))] =
                 std::to_string(std::stoul((*it)[2], nullptr, 16)) + " " + (*it)[3].str();
-        }
-        return out;
-    }
-    /* The ids the console lists for a type ("i"). */
-    std::vector<u16> Ids(const std::string &type) const
-    {
-        std::vector<u16> out;
-        const std::string text = m_unit.Answer({"i", type});
-        const size_t at = text.find("Equip Id List :");
-        if (at == std::string::npos) {
-            return out;
-        }
-        std::istringstream in(text.substr(at + 15));
-        std::string word;
-        while (in >> word && word.compare(0, 2, "0x") == 0) {
-            out.push_back(static_cast<u16>(std::stoul(word, nullptr, 16)));
         }
         return out;
     }
@@ -382,10 +299,6 @@ protected:
         return false;
     }
 
-    std::string WholeRunLog() const
-    {
-        return m_unit.ReadFile("/mnt/sub_bin/sys_log/run_log_back.log") + m_unit.RunLog();
-    }
     /* Waits for the text in the run log after the part that was there before (its size in *puFrom,
      * moved on past the text found). */
     bool WaitLog(const std::string &text, size_t *puFrom) const
@@ -402,8 +315,6 @@ protected:
         }
         return bFound;
     }
-    std::string Trace() const { return m_unit.HostPath("/sim/devsim.trace"); }
-
     /* What a clean run leaves on its board: no write refused for leaving it, no temporary file of a
      * whole-file write, the alarm files whole, the sampled block the size the board has. */
     void ExpectBoardFilesWhole() const
@@ -464,11 +375,6 @@ protected:
         EXPECT_TRUE(unexplained.empty()) << unexplained.size() << " unexplained run-log lines:\n" << lines;
     }
 
-    zevtest::UnitRun m_unit{kScale};
-    zevtest::ModbusSlave m_slave;
-    devsim::Site m_site;
-    std::string m_path;
-    pid_t m_sim = -1;
 };
 
 std::string Sig(const char *pszType, u16 u16Equip, const char *pszSig)
