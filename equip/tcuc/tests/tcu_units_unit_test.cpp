@@ -181,16 +181,23 @@ TEST_F(TcuUnits, TcuxProbesSkipsItsUnitWritesTheClockOnceAt2330AndComesBackUnder
     const std::string id = WaitId("8022");
     ASSERT_NE("", id) << m_unit.RunLog();
 
-    /* 23:30: one write of 0x0400..0x0405, confirmed, and no other in that minute */
+    /* 23:30: a write of 0x0400..0x0405, confirmed, and none after the confirmation in that minute.
+     * Until an answer comes the write is repeated at each check (every 100 runs, 10 board seconds):
+     * on a slow host a repeat may already be on its way when the first answer arrives. */
     const ModbusSlave::Frame kClock = ModbusSlave::Hex("1F 10 04 00 00 06 0C 07 E8 00 05 00 06 00 17 00 1E");
+    const ModbusSlave::Frame kClockWrite = ModbusSlave::Hex("1F 10 04 00");
     ASSERT_TRUE(zevtest::Eventually([&] { return !FramesStarting(kClock).empty(); }, 180000, 100)) << m_unit.RunLog();
-    EXPECT_TRUE(m_unit.WaitFor("Sync Time ok!", 60000));
+    ASSERT_TRUE(m_unit.WaitFor("Sync Time ok!", 60000));
     EXPECT_TRUE(m_slave.WaitWrite(31, 0x0400, 2024, 10000));
     EXPECT_TRUE(m_slave.WaitWrite(31, 0x0402, 6, 10000));
+    /* a write sent before the answer came has gone out once the line carried a few reads more */
+    ASSERT_TRUE(m_slave.WaitFrames(31, 3, m_slave.Count(31, 3) + 5, 60000));
+    const std::size_t uWrites = FramesStarting(kClockWrite).size();
+    EXPECT_GE(uWrites, 1u);
     /* past 23:31 (some 60 s of board time, about 85 reads) */
     const std::size_t uReads = m_slave.Count(31, 3);
     ASSERT_TRUE(m_slave.WaitFrames(31, 3, uReads + 100, 240000));
-    EXPECT_EQ(1u, FramesStarting(ModbusSlave::Hex("1F 10 04 00")).size()) << "once";
+    EXPECT_EQ(uWrites, FramesStarting(kClockWrite).size()) << "no write after the confirmation";
 
     /* with 31 present only 32 is probed (the unit's own read of 0x0003 has the probe's bytes,
      * but only in the passes at all levels, long over by now) */
