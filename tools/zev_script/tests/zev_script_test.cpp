@@ -1,0 +1,237 @@
+/*
+ * The ./zev script's runs end only what they started: the unit's process
+ * group (sitectl and what it started), the site's devices and slaves by
+ * their ids. A bystander that names the board folder on its command line
+ * (a "tail -f" of the trace) outlives them.
+ */
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "board_fixture.h"
+#include "child_process.h"
+#include "eventually.h"
+#include "source_tree.h"
+#include "temp_dir.h"
+
+extern char **environ;
+
+namespace {
+
+using zevtest::Eventually;
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/* Alive and not a zombie. */
+bool Alive(pid_t pid)
+{
+    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+/* The live processes other than `except` whose command line names the folder. */
+std::vector<pid_t> NamingFolder(const std::string &folder, pid_t except)
+{
+    std::vector<pid_t> found;
+    DIR *pDir = opendir("/proc");
+    if (pDir == nullptr) {
+        return found;
+    }
+    while (dirent *pEnt = readdir(pDir)) {
+        char *pEnd = nullptr;
+        const long lPid = strtol(pEnt->d_name, &pEnd, 10);
+        if (pEnd == pEnt->d_name || *pEnd != '\0' || lPid == except || lPid == getpid()) {
+            continue;
+        }
+        std::string cmd = Slurp("/proc/" + std::string(pEnt->d_name) + "/cmdline");
+        for (char &c : cmd) {
+            c = (c == '\0') ? ' ' : c;
+        }
+        if (cmd.find(folder + "/") != std::string::npos && Alive(static_cast<pid_t>(lPid))) {
+            found.push_back(static_cast<pid_t>(lPid));
+        }
+    }
+    closedir(pDir);
+    return found;
+}
+
+std::string Describe(const std::vector<pid_t> &pids)
+{
+    std::string out;
+    for (pid_t pid : pids) {
+        std::string cmd = Slurp("/proc/" + std::to_string(pid) + "/cmdline");
+        for (char &c : cmd) {
+            c = (c == '\0') ? ' ' : c;
+        }
+        out += std::to_string(pid) + ": " + cmd + "\n";
+    }
+    return out;
+}
+
+/* This process's environment with the given variables set over it. */
+std::vector<std::string> EnvWith(const std::vector<std::string> &vars)
+{
+    std::vector<std::string> env;
+    for (char **pp = environ; *pp != nullptr; ++pp) {
+        const std::string entry(*pp);
+        bool bOver = false;
+        for (const std::string &var : vars) {
+            bOver = bOver || entry.compare(0, var.find('=') + 1, var, 0, var.find('=') + 1) == 0;
+        }
+        if (!bOver) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), vars.begin(), vars.end());
+    return env;
+}
+
+/* A "tail -f" of a file of the folder: a process of somebody else that names it. */
+pid_t StartBystander(const std::string &file)
+{
+    std::ofstream(file) << "watched\n";
+    return zevtest::SpawnChild("/usr/bin/tail", {"tail", "-f", file});
+}
+
+void EndBystander(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        zevtest::WaitChild(pid, 5000);
+    }
+}
+
+const std::string kZev = zevtest::SourceFile("zev");
+
+void WriteExecutable(const std::string &path, const std::string &text)
+{
+    std::ofstream(path) << text;
+    chmod(path.c_str(), 0755);
+}
+
+}  // namespace
+
+/* The unit's run ends the unit's own group, what it started included, and
+ * nothing else. The unit here is a stand-in program that starts a child of
+ * its own (as sitectl starts its web server) and waits. */
+TEST(ZevScriptTest, TheUnitsRunEndsTheUnitAndWhatItStartedButNotABystander)
+{
+    zevtest::TempDir board("zevunit");
+    ASSERT_FALSE(board.Path().empty());
+    ASSERT_EQ(0, system(("mkdir -p '" + board.Path() + "/mnt/app_bin0' '" + board.Path() + "/sim'").c_str()));
+    const std::string started = board.Path() + "/sim/started.pid";
+    WriteExecutable(board.Path() + "/mnt/app_bin0/sitectl",
+                    "#!/bin/sh\n"
+                    "sleep 1000 &\n"
+                    "echo $! > \"$ZEV_BOARD_ROOT/sim/started.pid\"\n"
+                    "exec sleep 1000\n");
+    const pid_t bystander = StartBystander(board.Path() + "/sim/devsim.trace");
+    ASSERT_GT(bystander, 0);
+
+    const pid_t run = zevtest::SpawnChild(
+        "/bin/bash", {"bash", kZev, "_unit", board.Path(), "3"}, EnvWith({"ZEV_BOARD_ROOT=" + board.Path()}));
+    ASSERT_GT(run, 0);
+    ASSERT_TRUE(Eventually([&]() { return !Slurp(started).empty(); }, 20000)) << "the unit stand-in did not start";
+    const pid_t child = static_cast<pid_t>(atoi(Slurp(started).c_str()));
+    ASSERT_GT(child, 0);
+    const int iStatus = zevtest::WaitChild(run, 60000);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "the run did not end";
+    EXPECT_EQ(0, WEXITSTATUS(iStatus)) << "a time limit ends the run with 0";
+
+    EXPECT_TRUE(Eventually([&]() { return !Alive(child); }, 10000)) << "what the unit started outlived it";
+    if (Alive(child)) {
+        kill(child, SIGKILL);   /* the test's own leftover, by its id */
+    }
+    EXPECT_TRUE(Alive(bystander)) << "the run ended a process it did not start";
+    EXPECT_TRUE(NamingFolder(board.Path(), bystander).empty()) << Describe(NamingFolder(board.Path(), bystander));
+    EndBystander(bystander);
+}
+
+/* A whole site run (unit, devices, Modbus slaves, settings) under a time limit. */
+TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
+{
+    zevtest::TempDir board("zevsite");
+    ASSERT_FALSE(board.Path().empty());
+    ASSERT_EQ(0, system(("mkdir -p '" + board.Path() + "/sim'").c_str()));
+    const pid_t bystander = StartBystander(board.Path() + "/sim/watched.log");
+    ASSERT_GT(bystander, 0);
+
+    const std::vector<std::string> env =
+        EnvWith({"ZEV_BOARD_ROOT=" + board.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR, "ZEV_TIME_SCALE=5"});
+    const std::string bank = board.Path() + "/mnt/app_bin0";
+    const std::string bin = ZEV_BIN_DIR;
+    ASSERT_EQ(0, system(("mkdir -p '" + bank + "' && install -m 0755 '" + bin + "/sitectl' '" + bank +
+                         "/' && install -m 0644 '" + bin + "/user_init_cfg.ivra' '" + bin + "/user_init_salt.ivra' '" +
+                         bank + "/'").c_str()));
+    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_site_run", board.Path(), "8", "default"}, env);
+    ASSERT_GT(run, 0);
+    /* the site is running: the unit logs and the devices trace their frames */
+    EXPECT_TRUE(Eventually([&]() {
+        return !Slurp(board.Path() + "/sim/devsim.trace").empty() &&
+               !Slurp(board.Path() + "/mnt/sub_bin/sys_log/run_log.log").empty();
+    }, 60000)) << "the site did not run";
+    const int iStatus = zevtest::WaitChild(run, 120000);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "the site run did not end";
+    EXPECT_EQ(0, WEXITSTATUS(iStatus));
+
+    EXPECT_TRUE(Eventually([&]() { return NamingFolder(board.Path(), bystander).empty(); }, 15000))
+        << "left running:\n" << Describe(NamingFolder(board.Path(), bystander));
+    EXPECT_TRUE(Alive(bystander)) << "the site run ended a process it did not start";
+    EndBystander(bystander);
+}
+
+/* The bench's idle unit on a board of its own (short spans): the bystander
+ * starts once the bench's board is there. */
+TEST(ZevScriptTest, ABenchEndsItsUnitButNotABystander)
+{
+    zevtest::TempDir tmp("zevbench");
+    ASSERT_FALSE(tmp.Path().empty());
+    const std::vector<std::string> env = EnvWith({"TMPDIR=" + tmp.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR,
+                                                  "ZEV_BENCH_SETTLE=1", "ZEV_BENCH_SPAN=2"});
+    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_idle"}, env);
+    ASSERT_GT(run, 0);
+    std::string benchBoard;
+    ASSERT_TRUE(Eventually([&]() {
+        DIR *pDir = opendir(tmp.Path().c_str());
+        if (pDir == nullptr) {
+            return false;
+        }
+        while (dirent *pEnt = readdir(pDir)) {
+            const std::string name = pEnt->d_name;
+            struct stat st{};
+            if (name != "." && name != ".." && stat((tmp.Path() + "/" + name + "/sim").c_str(), &st) == 0) {
+                benchBoard = tmp.Path() + "/" + name;
+            }
+        }
+        closedir(pDir);
+        return !benchBoard.empty();
+    }, 60000)) << "the bench made no board";
+    const pid_t bystander = StartBystander(benchBoard + "/sim/watched.log");
+    ASSERT_GT(bystander, 0);
+    const int iStatus = zevtest::WaitChild(run, 180000);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << "the bench did not end";
+    EXPECT_EQ(0, WEXITSTATUS(iStatus)) << "the idle unit's bench failed";
+
+    EXPECT_TRUE(Alive(bystander)) << "the bench ended a process it did not start";
+    EXPECT_TRUE(Eventually([&]() { return NamingFolder(benchBoard, bystander).empty(); }, 15000))
+        << "left running:\n" << Describe(NamingFolder(benchBoard, bystander));
+    EndBystander(bystander);
+}
