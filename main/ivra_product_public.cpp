@@ -56,7 +56,7 @@ float CalcAvgExceptMaxMin(const float *pfSamples, u32 u32Count)
     float fSum = 0.0f;
     float fMax = pfSamples[0];
     float fMin = pfSamples[0];
-    for (u8 i = 0; i < u32Count; ++i) {
+    for (u32 i = 0; i < u32Count; ++i) {
         fSum += pfSamples[i];
         if (pfSamples[i] > fMax) {
             fMax = pfSamples[i];

@@ -73,7 +73,7 @@ typedef struct {
 u16 CheckByteSum(const u8 *pu8Bytes, u32 u32Expected, u16 u16Length);
 u8 ByteSum8(const u8 *pu8Bytes, u32 u32Length);
 char ToUpperChar(char *pcChar);
-/* The mean without one largest and one smallest sample (plain mean for 1 or 2 samples). */
+/* The mean without one largest and one smallest sample (plain mean for 1 or 2 samples, 0 for none). */
 float CalcAvgExceptMaxMin(const float *pfSamples, u32 u32Count);
 const ProductAlarmRow *FindAlarmRow(const ProductAlarmRow *pstRows, u16 u16Count, u16 u16AlarmId);
 /* State 1 raised, 0 ended. */

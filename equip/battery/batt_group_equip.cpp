@@ -102,7 +102,7 @@ u16 CBattGroupEquipment::Init()
     if (u16Ret != 0) {
         return u16Ret;
     }
-    /* the performance context and periods belong to the group's records */
+    InitPerfContext();
     u32 u32StoredSum = 0;
     u8 u8Stored = 0;
     (void)LoadAdCoefficientsChecked(m_afAdCoef, &u32StoredSum, &u8Stored);

@@ -100,6 +100,8 @@ public:
 
 private:
     void StatusRecord();
+    /* The performance table and equipment id of the reports; the two episode maxima start at 0. */
+    void InitPerfContext();
     void InitRecordPeriods();
     /* The performance settings: true when the signal is one of them. */
     bool RecordSetSig(u16 u16SigId, const void *pValue);

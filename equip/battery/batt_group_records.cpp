@@ -84,9 +84,6 @@ const ProductPerfEntry *BattGroupPerfEntries() { return kGroupPerfEntries; }
 
 void CBattGroupEquipment::PerformanceStep()
 {
-    if (m_stPerf.pstEntries == nullptr) {
-        m_stPerf = ProductPerfTable{kGroupPerfEntries, BATT_GROUP_PERF_COUNT, GetEquipId()};
-    }
     StatusRecord();
     const u32 u32Now = GetSecondNow();
     if (g_stRec.bHaveSecond && u32Now == g_stRec.u32LastSecond) {
@@ -299,6 +296,14 @@ void CBattGroupEquipment::Episodes(u32 u32S, bool bPresent)
         (void)BattHistogramAdd(this, 1 + BattHistogramBin(static_cast<float>(g_stRec.u32EqualizeMin) / 60.0f), 1);
         g_stRec.u32EqualizeMin = 0;
     }
+}
+
+void CBattGroupEquipment::InitPerfContext()
+{
+    m_stPerf = ProductPerfTable{kGroupPerfEntries, BATT_GROUP_PERF_COUNT, GetEquipId()};
+    /* the longest charge and discharge of the day start from no episode */
+    ReportFloat(0x300B, 0.0f);
+    ReportFloat(0x300C, 0.0f);
 }
 
 void CBattGroupEquipment::InitRecordPeriods()

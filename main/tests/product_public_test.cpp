@@ -72,10 +72,33 @@ TEST(ProductHelpers, AverageDropsOneLargestAndOneSmallestSample)
 {
     const AvgCase aCases[] = {
         {{5, 1, 9, 3}, 4.0f}, {{2, 4}, 3.0f}, {{7}, 7.0f}, {{3, 3, 3}, 3.0f}, {{9, 9, 1, 1, 5}, 5.0f},
+        {{5, 1, 9}, 5.0f},   /* three: only the middle one is left */
+        {{1, 9, 5}, 5.0f},
     };
     for (const AvgCase &c : aCases) {
         EXPECT_FLOAT_EQ(c.fExpected, CalcAvgExceptMaxMin(c.samples.data(), static_cast<u32>(c.samples.size())));
     }
+    /* no sample: none is read */
+    const float fOne = 42.0f;
+    EXPECT_FLOAT_EQ(0.0f, CalcAvgExceptMaxMin(&fOne, 0));
+}
+
+TEST(ProductHelpers, AverageTakesEverySampleOfALongRun)
+{
+    /* 0, 1, ..., n-1: the mean of 1 .. n-2 is (n-1)/2; the largest is the last sample */
+    for (u32 u32Count : {255u, 256u, 300u, 1000u}) {
+        std::vector<float> samples(u32Count);
+        for (u32 i = 0; i < u32Count; ++i) {
+            samples[i] = static_cast<float>(i);
+        }
+        EXPECT_FLOAT_EQ(static_cast<float>(u32Count - 1) / 2.0f, CalcAvgExceptMaxMin(samples.data(), u32Count))
+            << u32Count;
+    }
+    /* 300 equal samples with one spike and one dip past the 256th */
+    std::vector<float> flat(300, 2.0f);
+    flat[270] = 100.0f;
+    flat[299] = -7.0f;
+    EXPECT_FLOAT_EQ(2.0f, CalcAvgExceptMaxMin(flat.data(), 300));
 }
 
 TEST(ProductHelpers, SumsTakeTheBytesUnsigned)

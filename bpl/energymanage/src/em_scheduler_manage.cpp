@@ -135,6 +135,11 @@ u16 CEMDeviceManager::AddRectGroup(u16 u16Id)
         EM_DM_LOG(IVRA_LOG_ERR, "P-ACB");
         Attach(m_pAcbGroup, EM_KIND_ACB_GROUP, EM_T_RECT_GROUP, u16Id);
     }
+    if (m_pMiniLi != nullptr) {
+        /* the mini lithium battery was announced first: its rectifier rows are bound now */
+        EM_DM_LOG(IVRA_LOG_INF, "psu-MiniLi");
+        Attach(m_pMiniLi, EM_KIND_MINI_LI, EM_T_RECT_GROUP, u16Id);
+    }
     for (auto &stSlot : m_astEfuse) {
         Attach(stSlot.pManager, EM_KIND_EFUSE, EM_T_RECT_GROUP, u16Id);
     }

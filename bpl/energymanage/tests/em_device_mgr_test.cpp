@@ -272,6 +272,36 @@ TEST_F(EmDeviceMgrTest, ASecondInstanceOfASingleManagerTypeIsRefused)
     EXPECT_EQ(4, m_sched.LoadCount());
 }
 
+/* The mini lithium battery reads six rows of the rectifier group, twelve of the
+ * system and 21 of its own equipment: the first two are bound at its creation
+ * when those equipment are known, else as soon as each appears. */
+TEST_F(EmDeviceMgrTest, TheMiniLithiumBatteryIsBoundToTheRectifierGroupAndSystemKnownBeforeIt)
+{
+    List({3, 3, 0x8003, 1, kR, 0x8001, 1, kS, 0x9014, 1, 40});
+    ASSERT_NE(nullptr, m_devices.m_pMiniLi);
+    EXPECT_EQ(6, BoundTo(kR, m_devices.m_pMiniLi));
+    EXPECT_EQ(12, BoundTo(kS, m_devices.m_pMiniLi));
+    EXPECT_EQ(21, BoundTo(40, m_devices.m_pMiniLi));
+    const std::string strLog = RunLog();
+    EXPECT_NE(std::string::npos, strLog.find("P-L"));
+    EXPECT_NE(std::string::npos, strLog.find("S-L"));
+}
+
+TEST_F(EmDeviceMgrTest, TheMiniLithiumBatteryIsBoundToTheRectifierGroupAndSystemAnnouncedAfterIt)
+{
+    ASSERT_EQ(0, m_devices.OnEquipAdded(0x9014, 40));
+    ASSERT_NE(nullptr, m_devices.m_pMiniLi);
+    EXPECT_EQ(21, BoundTo(40, m_devices.m_pMiniLi));
+    (void)m_devices.OnEquipAdded(0x8003, kR);   /* 1: there is no rectifier-group manager */
+    EXPECT_EQ(6, BoundTo(kR, m_devices.m_pMiniLi));
+    EXPECT_NE(std::string::npos, RunLog().find("psu-MiniLi"));
+    EXPECT_EQ(0, BoundTo(kS, m_devices.m_pMiniLi));
+    (void)m_devices.OnEquipAdded(0x8001, kS);
+    EXPECT_EQ(12, BoundTo(kS, m_devices.m_pMiniLi));
+    EXPECT_NE(std::string::npos, RunLog().find("sys-MiniLi"));
+    EXPECT_EQ(std::string::npos, RunLog().find("P-L")) << "nothing was known at its creation";
+}
+
 TEST_F(EmDeviceMgrTest, RemovingTheBatteryGroupEmptiesItsSlot)
 {
     ASSERT_EQ(0, m_devices.OnEquipAdded(0x8004, kB));

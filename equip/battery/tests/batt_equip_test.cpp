@@ -624,6 +624,20 @@ TEST_F(BattRecordsTest, TableHas32UniqueItemsWithTheirMasks)
     EXPECT_EQ(0xA0000000u, masks[0x301C]);
 }
 
+TEST_F(BattRecordsTest, InitReportsZeroForTheLongestChargeAndDischarge)
+{
+    /* the group is made: no Run yet */
+    for (u16 u16PerfId : {0x300B, 0x300C}) {
+        for (u8 u8Period : {7, 11, 15, 30}) {   /* day, week, month, year */
+            float f = -1.0f;
+            EXPECT_TRUE(PerfValue(m_pGroup->GetEquipId(), u16PerfId, u8Period, &f)) << std::hex << u16PerfId;
+            EXPECT_EQ(0.0f, f) << std::hex << u16PerfId << " period " << std::dec << int(u8Period);
+        }
+    }
+    EXPECT_FALSE(Has(0x300E, 7)) << "only these two";
+    EXPECT_FALSE(Has(0x3002, 1));
+}
+
 TEST_F(BattRecordsTest, NothingDuringTheFirst199Runs)
 {
     SetF(m_pGroup, 0x1060, 21.5f);

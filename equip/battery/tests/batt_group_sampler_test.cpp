@@ -35,12 +35,23 @@ std::string Le32(u32 u32Value)
             static_cast<char>(u32Value >> 24)};
 }
 
+/* A sample count rounded to the nearest whole count, as the block's 32-bit word holds it. A
+ * count below 0 (a voltage below the ground word) is stored in two's complement: the count is
+ * made a signed integer first and then converted to unsigned, which is modulo 2^32; the sampler
+ * takes the difference to the ground word as signed again. A double below 0 converted to u32
+ * directly would be undefined. */
+u32 SampleWord(double dCount)
+{
+    const long long llCount = static_cast<long long>(std::floor(dCount + 0.5));
+    return static_cast<u32>(llCount);
+}
+
 /* The shunt-record sample for a current across 25 mV / 300 A at range code 1 against
  * REF 62000 and GND 2000: I = 2.658 mV x (s - 2000) / 60000 x 12. */
-u32 ShuntSample(double dAmps) { return static_cast<u32>(2000.0 + dAmps * 60000.0 / (2.658 * 12.0) + 0.5); }
+u32 ShuntSample(double dAmps) { return SampleWord(2000.0 + dAmps * 60000.0 / (2.658 * 12.0)); }
 
 /* A channel sample for a voltage through divider 21.408163 (reference 2483.4 mV). */
-u32 ChannelSample(double dVolts) { return static_cast<u32>(2000.0 + dVolts * 60000.0 * 1000.0 / (2483.4 * 21.408163) + 0.5); }
+u32 ChannelSample(double dVolts) { return SampleWord(2000.0 + dVolts * 60000.0 * 1000.0 / (2483.4 * 21.408163)); }
 
 class SamplerTest : public ModelTest {
 protected:
@@ -341,6 +352,7 @@ TEST_F(SamplerTest, FuseVoltagesDriveTheSixtyThreeVoltCheckAndTheBreakSummary)
     Block();
     Second();
     EXPECT_EQ(1u, U32(m_pGroup, 0x20C0)) << "a fuse voltage above 63 V in magnitude";
+    EXPECT_NEAR(-64.0, F(m_pGroup, 0x100A), 0.05) << "the word below the ground word reads as negative";
     const struct {
         u32 u32Break1;
         u32 u32Break2;

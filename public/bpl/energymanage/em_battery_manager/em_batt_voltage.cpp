@@ -40,6 +40,12 @@ bool CEMBattGroupManager::BlockingStatus() const
 
 void CEMBattGroupManager::SendVoltage(float fVolts)
 {
+    if (isnan(fVolts)) {
+        /* The value came from an invalid setting ("FC Voltage", "EC Voltage", the saved
+         * command: the invalid marker reads as NaN). Clamping it would command the highest
+         * voltage; the rectifiers keep the command they have instead. */
+        return;
+    }
     if (!EmBatt_Is(m_pu32Cells, BC_CTRL_MODE, 1)) {
         if (fVolts > BV_LOW && fVolts < BV_HIGH && !EmBatt_Near(fVolts, BV_LOW)) {
             /* passes */

@@ -126,6 +126,78 @@ TEST_F(BattControlTest, SendVoltageClampsInAutomaticModeOnly)
     EXPECT_TRUE(Sent().empty());
 }
 
+/* An invalid "FC Voltage" or, in boost, "EC Voltage" is a missing input: the
+ * voltage command stays as it was, in either control mode, and is never
+ * clamped to 59 V. The valid rows show the same step does command. */
+TEST_F(BattControlTest, AnInvalidChargeVoltageLeavesTheCommandAsItWas)
+{
+    RectGroupPresent();
+    const u32 kNone = 0xFFFFFFFFu;
+    float fInvalid = 0.0f;
+    memcpy(&fInvalid, &kNone, 4);
+    for (u32 u32Mode : {0u, 1u}) {
+        Put(BC_CTRL_MODE, u32Mode);
+        m_pBatt->SendVoltage(fInvalid);
+        EXPECT_TRUE(RectFloats(0x2001).empty()) << "mode " << u32Mode;
+    }
+
+    Put(BC_CTRL_MODE, 0);
+    PutF(BC_RECT_LIMIT, 50.0f);   /* limited: the plain 0.3 V ramp */
+    PutF(BC_BUS_VOLT, 53.0f);
+    m_pBatt->m_bFirstOutput = false;
+    struct Case {
+        const char *pszWhat;
+        u32 u32State;
+        bool bFloatValid;
+        bool bBoostValid;
+        bool bCompensated;   /* a battery temperature and a coefficient: compensation in force */
+        std::vector<float> volts;
+    };
+    const Case kCases[] = {
+        {"float, FC invalid", BMS_FLOAT, false, true, false, {}},
+        {"float, FC invalid, compensated", BMS_FLOAT, false, true, true, {}},
+        {"boost, EC invalid", BMS_BOOST, true, false, false, {}},
+        {"state 2, FC invalid", 2, false, true, false, {}},
+        {"float, FC 53.5", BMS_FLOAT, true, false, false, {53.3f}},
+        {"float, FC 53.5, compensated at 25 degrees", BMS_FLOAT, true, false, true, {53.3f}},
+        {"boost, EC 56.4", BMS_BOOST, false, true, false, {53.3f}},
+    };
+    for (const Case &c : kCases) {
+        Put(BC_MGR_STATE, c.u32State);
+        c.bFloatValid ? PutF(BC_FC_VOLT, 53.5f) : Clear(BC_FC_VOLT);
+        c.bBoostValid ? PutF(BC_EC_VOLT, 56.4f) : Clear(BC_EC_VOLT);
+        if (c.bCompensated) {
+            PutF(BC_TEMP_FIRST, 25.0f);
+            PutF(BC_TC_COEF, 80.0f);
+            PutF(BC_NOM_TEMP, 25.0f);
+            Put(BC_CONN_STRINGS, 1);
+            Put(BC_RECT_COUNT, 4);
+        } else {
+            Clear(BC_TEMP_FIRST);
+            Clear(BC_TC_COEF);
+        }
+        m_pBatt->FloatVoltageTarget();
+        (void)Sent();
+        PutF(BC_RECT_VOLT, 53.0f);   /* the command as the group reports it */
+        m_pBatt->OutputStep();
+        EXPECT_EQ(c.volts, RectFloats(0x2001)) << c.pszWhat;
+    }
+
+    /* the manual cycle's repeat of an invalid "Manual Control Volt." sends the limit only */
+    Put(BC_CTRL_MODE, 1);
+    Put(BC_MGR_STATE, BMS_FLOAT);
+    Clear(BC_RECT_VOLT);
+    m_pBatt->m_ucStringNum = 1;
+    m_pBatt->m_u32LastMgrState = BMS_FLOAT;
+    m_pBatt->m_u8ManualOut = 28;
+    (void)Sent();
+    m_pBatt->ManualOutput();
+    const std::vector<SetRequest> sets = Sent();
+    EXPECT_TRUE(SetsOf(sets, kRectGroupId, 0x2001).empty());
+    ASSERT_EQ(1u, SetsOf(sets, kRectGroupId, 0x2003).size());
+    EXPECT_FLOAT_EQ(50.0f, SetsOf(sets, kRectGroupId, 0x2003)[0].Float());
+}
+
 TEST_F(BattControlTest, TargetVoltageByState)
 {
     PutF(BC_FC_VOLT, 53.5f);

@@ -152,6 +152,42 @@ TEST_F(BattManagerTest, TheFirstOutputCommandsTheBusVoltagePlusATenth)
     EXPECT_NEAR(52.1f, CellF(BC_RECT_VOLT), 1e-4) << "the group reported the command back";
 }
 
+/* An invalid "FC Voltage" in float charge, then an invalid "EC Voltage" in a
+ * boost charge of a running unit: the command keeps its value. */
+TEST_F(BattManagerTest, AnInvalidChargeVoltageKeepsTheRunningCommand)
+{
+    FeedLocal(BC_MGR_STATE, 0);
+    FeedHealthySite();
+    FeedLocal(BC_TM_MIN, 60);   /* the 30-minute durations last 30 s */
+    FeedLocal(BC_AUTO_EC_EN, 1);
+    FeedLocal(BC_BC_TIMEOUT_ALM, 0);
+    Ticks(3);
+    ASSERT_EQ(BFSM_FLOAT, m_pBatt->Fsm()->State());
+    auto ExpectKept = [this](const char *pszWhat) {
+        const float fCommand = CellF(BC_RECT_VOLT);
+        (void)TakeSets();
+        Ticks(10);
+        for (const SetRequest &r : SetsOf(TakeSets(), kRectGroupId, 0x2001)) {
+            EXPECT_FLOAT_EQ(fCommand, r.Float()) << pszWhat;
+        }
+        EXPECT_FLOAT_EQ(fCommand, CellF(BC_RECT_VOLT)) << pszWhat;
+    };
+    FeedLocal(BC_FC_VOLT, 0xFFFFFFFFu);
+    ExpectKept("float, \"FC Voltage\" invalid");
+    FeedLocalF(BC_FC_VOLT, 53.5f);
+    /* 10 A charges a 100 Ah string: above 0.05 C, a boost charge after 30 s */
+    FeedLocalF(BC_STRING_CUR1, 10.0f);
+    int iTicks = 0;
+    while (m_pBatt->Fsm()->State() == BFSM_FLOAT && iTicks < 40) {
+        Tick();
+        ++iTicks;
+    }
+    ASSERT_EQ(BFSM_BOOST, m_pBatt->Fsm()->State());
+    FeedLocal(BC_EC_VOLT, 0xFFFFFFFFu);
+    ExpectKept("boost, \"EC Voltage\" invalid");
+    EXPECT_EQ(BFSM_BOOST, m_pBatt->Fsm()->State());
+}
+
 /* ---- the state machine ---- */
 
 class BattFsmTest : public BattFixture {
