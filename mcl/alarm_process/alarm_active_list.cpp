@@ -185,9 +185,11 @@ u16 CAlarmActiveList::Init(const u32 *pu32Capacities, u8 u8SerialMode, u32 u32Ch
     m_u16Sequence = 0;
     m_u32LastSerial = 0;
     std::memset(m_au16Subscribers, 0, sizeof(m_au16Subscribers));
+    /* an active-alarm file that cannot be read is logged and the start goes
+     * on with the alarms read from it so far */
     u16Ret = Load();
     if (u16Ret != 0) {
-        return u16Ret;
+        ACT_LOG(IVRA_LOG_ERR, "!%s %#x", ALARM_ACTIVE_FILE, u16Ret);
     }
     if (u32CheckDelayS != 0) {
         if (QTA_ReltmrCbkStart(&m_u32CheckTimer, AlarmMemHandle(), u32CheckDelayS * 1000u, 0, u32TaskId,
@@ -203,7 +205,8 @@ u16 CAlarmActiveList::Load()
 {
     FILE *pFile = BRD_FOpen(ALARM_ACTIVE_FILE, "rb+");
     if (pFile == nullptr) {
-        return 0;
+        struct stat st = {};
+        return (BRD_Stat(ALARM_ACTIVE_FILE, &st) == 0) ? IVRA_ALM_ERR_READ : 0;   /* there, but it does not open */
     }
     const long lSize = SizeOf(pFile);
     u16 u16Ret = 0;

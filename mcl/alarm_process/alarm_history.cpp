@@ -37,6 +37,20 @@ bool FileExists(const char *pszPath)
     return BRD_Stat(pszPath, &st) == 0;
 }
 
+/* A level file opened for reading; null when missing, and when something
+ * other than a file stands in its place (it holds no history: the level is
+ * read as empty, and its appends fail). */
+FILE *OpenLevelFile(const char *pszPath)
+{
+    FILE *pFile = BRD_FOpen(pszPath, "rb");
+    struct stat st = {};
+    if (pFile != nullptr && (fstat(fileno(pFile), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(pFile);
+        pFile = nullptr;
+    }
+    return pFile;
+}
+
 long FileSize(const char *pszPath)
 {
     struct stat st = {};
@@ -98,7 +112,7 @@ public:
         *pbBad = false;
         m_u32Level = u32Level;
         m_u32Capacity = u32Capacity;
-        m_pFile = BRD_FOpen(AlarmHistoryFile(u32Level), "rb");
+        m_pFile = OpenLevelFile(AlarmHistoryFile(u32Level));
         if (m_pFile == nullptr) {
             return false;
         }
@@ -460,9 +474,13 @@ s32 AlarmHistoryFullValue(const u32 *pu32Counters, const u32 *pu32Capacities, fl
 u16 CHistoryAlarmMgrFile::CheckLevelFile(u32 u32Level)
 {
     const char *pszPath = AlarmHistoryFile(u32Level);
-    FILE *pFile = BRD_FOpen(pszPath, "rb");
-    if (pFile == nullptr) {
+    struct stat st = {};
+    if (BRD_Stat(pszPath, &st) != 0) {
         return 0;
+    }
+    FILE *pFile = OpenLevelFile(pszPath);
+    if (pFile == nullptr) {
+        return IVRA_ALM_ERR_READ;   /* there, but no file that opens */
     }
     u8 au8[ALARM_HISTORY_HEADER_LEN];
     const size_t uGot = ReadAt(pFile, 0, au8, sizeof(au8));
@@ -498,18 +516,20 @@ u16 CHistoryAlarmMgrFile::Init(const u32 *pu32Capacities, u8 u8SerialMode, float
     std::memcpy(m_au32Capacity, pu32Capacities, sizeof(m_au32Capacity));
     m_u8SerialMode = u8SerialMode;
     m_u32OwnSerial = 0;
-    /* every level file is checked: a damaged one does not stop the check of the next */
-    u16 u16First = 0;
+    /* every file is checked: a damaged one does not stop the check of the
+     * next, and one that cannot be opened, read or removed is logged and left
+     * out (its history is not kept) rather than ending the start */
     for (u32 u32Level = 0; u32Level < ALARM_LEVELS; ++u32Level) {
         const u16 u16Ret = CheckLevelFile(u32Level);
-        if (u16Ret != 0 && u16First == 0) {
-            u16First = u16Ret;
+        if (u16Ret != 0) {
+            HIST_LOG(IVRA_LOG_ERR, "!%s %#x", AlarmHistoryFile(u32Level), u16Ret);
         }
     }
-    if (u16First != 0) {
-        return u16First;
+    const u16 u16Ret = CheckFullRecord();
+    if (u16Ret != 0) {
+        HIST_LOG(IVRA_LOG_ERR, "!%s %#x", ALARM_FULL_RECORD_FILE, u16Ret);
     }
-    return CheckFullRecord();
+    return 0;
 }
 
 u16 CHistoryAlarmMgrFile::GetCounts(u32 *pu32Out)
@@ -518,7 +538,7 @@ u16 CHistoryAlarmMgrFile::GetCounts(u32 *pu32Out)
         pu32Out[u32Level] = 0;
     }
     for (u32 u32Level = 0; u32Level < ALARM_LEVELS; ++u32Level) {
-        FILE *pFile = BRD_FOpen(AlarmHistoryFile(u32Level), "rb");
+        FILE *pFile = OpenLevelFile(AlarmHistoryFile(u32Level));
         if (pFile == nullptr) {
             continue;
         }

@@ -54,7 +54,9 @@ public:
     CHistoryAlarmMgrFile() = default;
 
     /* Checks every level file (a damaged header or an oversized file is
-     * deleted) and the full record; serial mode 1 only. */
+     * deleted) and the full record; a file that cannot be opened, read or
+     * deleted is logged and left out, so only the arguments can fail it.
+     * Serial mode 1 only. */
     u16 Init(const u32 *pu32Capacities, u8 u8SerialMode, float fRatio) override;
     u16 GetCounts(u32 *pu32Out) override;
     u16 CountInRange(u16 u16EquipId, u32 u32From, u32 u32To, u32 *pu32Out) override;

@@ -110,6 +110,39 @@ u16 RenewDamagedFixedFile(CEquipRecordFile *pFile)
     return u16Ret;
 }
 
+/* The name beside a live file under which its replacement is built: "." + name + ".conv". */
+u16 BesideTempPath(const char *pszLive, char *pszTemp)
+{
+    const char *pszSlash = strrchr(pszLive, '/');
+    const int iDir = (pszSlash != nullptr) ? static_cast<int>(pszSlash - pszLive + 1) : 0;
+    const int iLen = snprintf(pszTemp, EQUIP_RECORD_PATH_MAX, "%.*s.%s.conv", iDir, pszLive, pszLive + iDir);
+    return (iLen > 0 && iLen < static_cast<int>(EQUIP_RECORD_PATH_MAX)) ? 0 : EQM_ERR_REC_NAME_LONG;
+}
+
+/* Puts a file built whole under its temporary name (u16Built the result of
+ * building it) in place at once: synced, renamed over the live name, its
+ * folder synced. A cut before the rename leaves the live name as it was; on
+ * any failure the temporary file goes. 0, or the failure's code. */
+u16 PutBuiltFileInPlace(u16 u16Built, const char *pszTemp, const char *pszLive)
+{
+    u16 u16Ret = u16Built;
+    const int iFd = (u16Ret == 0) ? BRD_Open(pszTemp, O_RDONLY | O_CLOEXEC, 0) : -1;
+    if (u16Ret == 0 && (iFd < 0 || fsync(iFd) != 0)) {
+        u16Ret = EQM_ERR_COPY;
+    }
+    if (iFd >= 0) {
+        close(iFd);
+    }
+    if (u16Ret == 0 && BRD_Rename(pszTemp, pszLive) != 0) {
+        u16Ret = EQM_ERR_COPY;
+    }
+    if (u16Ret != 0) {
+        (void)BRD_Unlink(pszTemp);
+        return u16Ret;
+    }
+    return EquipSyncFolderOf(pszLive);
+}
+
 CIvraAlarmDefaultIf *AlarmDefaults()
 {
     CIvraEquipManager *pManager = GetEquipManager();
@@ -176,14 +209,19 @@ u16 CEquipAlarmTranferRecordInterface::OperateRecord(u32, EquipRecordView *pstVi
     }
     u8 au8Data[EQUIP_ALARM_PARAM_LEN] = {0};
     memcpy(au8Data, pstView->pu8Data, EQUIP_ALARM_OLD_PARAM_LEN);
-    return m_pTarget->SetFixed(pstView->pu8Key, au8Data);
+    const u16 u16Ret = m_pTarget->SetFixed(pstView->pu8Key, au8Data);
+    m_u16FirstFailure = (m_u16FirstFailure != 0) ? m_u16FirstFailure : u16Ret;
+    return u16Ret;
 }
 
 u16 CEquipAlarmAttributeRecordInterface::OperateRecord(u32 u32Arg, EquipRecordView *pstView)
 {
-    return (m_pOwner != nullptr && m_pTarget != nullptr)
-               ? m_pOwner->AddRelationFromRelay(m_pTarget, static_cast<u16>(u32Arg), pstView)
-               : 0;
+    if (m_pOwner == nullptr || m_pTarget == nullptr) {
+        return 0;
+    }
+    const u16 u16Ret = m_pOwner->AddRelationFromRelay(m_pTarget, static_cast<u16>(u32Arg), pstView);
+    m_u16FirstFailure = (m_u16FirstFailure != 0) ? m_u16FirstFailure : u16Ret;
+    return u16Ret;
 }
 
 /* ---- singleton ---- */
@@ -342,15 +380,13 @@ u16 CTypeEquipAlarm::OpenTypeAlarmFile(CEquipRecordFile *pFile, u16 u16TypeId)
     if (FileThere(pFile)) {
         return RenewDamagedFixedFile(pFile);
     }
-    u16Ret = pFile->Prepare();
-    if (u16Ret != 0 || !FileThere(&stOld)) {
-        return u16Ret;
+    if (!FileThere(&stOld)) {
+        return pFile->Prepare();
     }
     /* the older file is converted once and stays as it is */
-    m_stTransferCallback.SetTarget(pFile);
-    u16Ret = stOld.ConvertKeys(&m_stTransferCallback, 0);
-    m_stTransferCallback.SetTarget(nullptr);
-    return u16Ret;
+    char szPath[EQUIP_RECORD_NAME_LEN] = {0};
+    u16Ret = pFile->GetFileName(szPath);
+    return (u16Ret == 0) ? ConvertIntoNewFile(&stOld, u16TypeId, szPath) : u16Ret;
 }
 
 void CTypeEquipAlarm::ApplySystemTypeAttrs(u16 u16TypeId, const EquipAlarmDesc *pstRows, u16 u16Count)
@@ -791,35 +827,35 @@ u16 CTypeEquipAlarm::ConvertOldAlarmFile(u16 u16TypeId, const char *pszOldPath, 
         (void)stNew.Prepare();
         return 0;
     }
+    (void)ConvertIntoNewFile(&stOld, u16TypeId, pszNewPath);
+    return 0;
+}
+
+u16 CTypeEquipAlarm::ConvertIntoNewFile(CEquipRecordFile *pOld, u16 u16TypeId, const char *pszNewPath)
+{
     /* the newer file is made under a temporary name and takes its name only
      * when complete: a conversion cut short runs again from the older file */
     char szTemp[EQUIP_RECORD_PATH_MAX] = {0};
-    const char *pszSlash = strrchr(pszNewPath, '/');
-    const int iDir = (pszSlash != nullptr) ? static_cast<int>(pszSlash - pszNewPath + 1) : 0;
-    const int iLen = snprintf(szTemp, sizeof(szTemp), "%.*s.%s.conv", iDir, pszNewPath, pszNewPath + iDir);
-    if (iLen <= 0 || iLen >= static_cast<int>(sizeof(szTemp))) {
-        return EQM_ERR_REC_NAME_LONG;
+    u16 u16Ret = BesideTempPath(pszNewPath, szTemp);
+    if (u16Ret != 0) {
+        ALM_LOG("convert %x %x", u16TypeId, u16Ret);
+        return u16Ret;
     }
     CEquipRecordFile stTemp;
     (void)InitRecordFile(&stTemp, EQUIP_RECORD_ALARM_V2, u16TypeId, szTemp);
     (void)BRD_Unlink(szTemp);
-    u16 u16Ret = stTemp.Prepare();
+    u16Ret = stTemp.Prepare();
     if (u16Ret == 0) {
         m_stTransferCallback.SetTarget(&stTemp);
-        u16Ret = stOld.ConvertKeys(&m_stTransferCallback, 0);
+        u16Ret = pOld->ConvertKeys(&m_stTransferCallback, 0);
+        u16Ret = (u16Ret != 0) ? u16Ret : m_stTransferCallback.FirstFailure();
         m_stTransferCallback.SetTarget(nullptr);
     }
-    const int iFd = (u16Ret == 0) ? BRD_Open(szTemp, O_RDONLY | O_CLOEXEC, 0) : -1;
-    bool bDone = iFd >= 0 && fsync(iFd) == 0;
-    if (iFd >= 0) {
-        close(iFd);
-    }
-    bDone = bDone && BRD_Rename(szTemp, pszNewPath) == 0 && EquipSyncFolderOf(pszNewPath) == 0;
-    if (!bDone) {
+    u16Ret = PutBuiltFileInPlace(u16Ret, szTemp, pszNewPath);
+    if (u16Ret != 0) {
         ALM_LOG("convert %x %x", u16TypeId, u16Ret);
-        (void)BRD_Unlink(szTemp);
     }
-    return 0;
+    return u16Ret;
 }
 
 /* ---- messages 0x0141, 0x0143, 0x0145, 0x0146 ---- */
@@ -1236,24 +1272,42 @@ u16 CTypeEquipAlarm::PrepareRelationFile()
         }
         return u16Ret;
     }
-    /* a missing relation file is built from the relays that the types' alarm files hold */
+    /* a missing relation file is built from the relays that the types' alarm
+     * files hold, beside its name, and renamed into place whole: a build cut
+     * short leaves no relation file, so the next start builds it again */
+    char szLive[EQUIP_RECORD_NAME_LEN] = {0};
+    char szTemp[EQUIP_RECORD_PATH_MAX] = {0};
+    u16 u16Ret = m_stRelationFile.GetFileName(szLive);
+    u16Ret = (u16Ret == 0) ? BesideTempPath(szLive, szTemp) : u16Ret;
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    CEquipRecordFile stBuilt;
+    (void)InitRecordFile(&stBuilt, EQUIP_RECORD_ALARM_RELATION, 1, szTemp);
+    (void)BRD_Unlink(szTemp);
+    u16Ret = stBuilt.Prepare();
     CIvraEquipManager *pManager = GetEquipManager();
     const u16 u16Types = (pManager != nullptr) ? pManager->GetEquipTypeNum(0) : 0;
     u16 *pu16Types = (u16Types != 0) ? static_cast<u16 *>(EQM_ALLOC(u16Types * sizeof(u16))) : nullptr;
-    if (pu16Types != nullptr && pManager->GetEquipTypeList(0, pu16Types) == 0) {
-        for (u16 i = 0; i < u16Types; ++i) {
+    if (u16Ret == 0 && pu16Types != nullptr && pManager->GetEquipTypeList(0, pu16Types) == 0) {
+        for (u16 i = 0; i < u16Types && u16Ret == 0; ++i) {
             CEquipRecordFile stAlarmFile;
             (void)OpenTypeAlarmFile(&stAlarmFile, pu16Types[i]);
             if (!FileThere(&stAlarmFile)) {
                 continue;
             }
-            m_stAttrCallback.SetTarget(&m_stRelationFile);
-            (void)stAlarmFile.ConvertKeys(&m_stAttrCallback, pu16Types[i]);
+            m_stAttrCallback.SetTarget(&stBuilt);
+            u16Ret = stAlarmFile.ConvertKeys(&m_stAttrCallback, pu16Types[i]);
+            u16Ret = (u16Ret != 0) ? u16Ret : m_stAttrCallback.FirstFailure();
             m_stAttrCallback.SetTarget(nullptr);
         }
     }
     if (pu16Types != nullptr) {
         EQM_FREE(pu16Types);
     }
-    return m_stRelationFile.Prepare();
+    u16Ret = PutBuiltFileInPlace(u16Ret, szTemp, szLive);
+    if (u16Ret != 0) {
+        ALM_LOG("!%s %x", szLive, u16Ret);
+    }
+    return u16Ret;
 }

@@ -202,24 +202,38 @@ private:
 class CEquipAlarmTranferRecordInterface : public CEquipRecordOperateInterface {
 public:
     explicit CEquipAlarmTranferRecordInterface(CTypeEquipAlarm *pOwner) : m_pOwner(pOwner) {}
-    void SetTarget(CEquipRecordFile *pTarget) { m_pTarget = pTarget; }
+    void SetTarget(CEquipRecordFile *pTarget)
+    {
+        m_pTarget = pTarget;
+        m_u16FirstFailure = 0;
+    }
     u16 OperateRecord(u32 u32Arg, EquipRecordView *pstView) override;
+    /* The first failed write into the target since SetTarget (the file walk does not look at it). */
+    u16 FirstFailure() const { return m_u16FirstFailure; }
 
 private:
     CTypeEquipAlarm *m_pOwner;
     CEquipRecordFile *m_pTarget = nullptr;
+    u16 m_u16FirstFailure = 0;
 };
 
 /* The relay of an alarm-file record into a relation record of the type (argument: the type id). */
 class CEquipAlarmAttributeRecordInterface : public CEquipRecordOperateInterface {
 public:
     explicit CEquipAlarmAttributeRecordInterface(CTypeEquipAlarm *pOwner) : m_pOwner(pOwner) {}
-    void SetTarget(CEquipRecordFile *pTarget) { m_pTarget = pTarget; }
+    void SetTarget(CEquipRecordFile *pTarget)
+    {
+        m_pTarget = pTarget;
+        m_u16FirstFailure = 0;
+    }
     u16 OperateRecord(u32 u32Arg, EquipRecordView *pstView) override;
+    /* The first failed write into the target since SetTarget (the file walk does not look at it). */
+    u16 FirstFailure() const { return m_u16FirstFailure; }
 
 private:
     CTypeEquipAlarm *m_pOwner;
     CEquipRecordFile *m_pTarget = nullptr;
+    u16 m_u16FirstFailure = 0;
 };
 
 /* Records of the enable file into one alarm block (argument: the mode). */
@@ -327,6 +341,8 @@ private:
     u16 AddBlock(TypeRecord *pstType, const EquipAlarmDesc *pstRows, u16 u16Count);
     void ApplySystemTypeAttrs(u16 u16TypeId, const EquipAlarmDesc *pstRows, u16 u16Count);
     u16 LoadStoredParams(TypeRecord *pstType);
+    /* The newer alarm file of a type built from an older one beside its path and renamed into place whole. */
+    u16 ConvertIntoNewFile(CEquipRecordFile *pOld, u16 u16TypeId, const char *pszNewPath);
     u16 CheckRelationContents();
     u16 CheckSystemTypeRelations(const u8 *pu8Covered, u16 u16Records);
     void *Alloc(u32 u32Size);

@@ -7,6 +7,12 @@
  * is flushed after every line, so a crash or reboot loses at most the line
  * being written. The log never fails its callers: its own troubles are
  * printed on the console.
+ *
+ * The memory service's own failures are written without the lock and
+ * without allocating (IVRA_LogPrintRaw): a block refused inside the log
+ * (the rotation runs a command) would otherwise wait for ever on the lock
+ * its own task holds. Those lines go with write(2) to the console and to a
+ * second descriptor of the run log that always refers to an open file.
  */
 #include "ivra_log.h"
 
@@ -17,7 +23,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "ivra_private_info.h"
@@ -42,6 +50,8 @@ u32 g_u32CurrentSize = 0;
 u32 g_u32Limit = IVRA_RUN_LOG_DEFAULT_LIMIT;
 char g_szMessage[kMessageLen];
 char g_szLine[kLineLen];
+std::atomic<int> g_iRawFd{-1};       /* the run log for lines written without the lock */
+std::atomic<u32> g_u32RawBytes{0};   /* their bytes, counted into the size by the next locked line */
 
 const char *LevelName(u8 u8Level)
 {
@@ -73,6 +83,67 @@ bool Lock()
 }
 
 void Unlock() { QTA_SemaV(g_u32LockId.load()); }
+
+/* Points the lock-free descriptor at the run log just opened. It is a
+ * descriptor of its own, replaced in one step, so it never refers to a
+ * closed or reused number; its appends land at the end, where the locked
+ * lines seek anyway. */
+void ShareRunLog()
+{
+    if (g_pFile == nullptr) {
+        return;
+    }
+    const int iFd = fileno(g_pFile);
+    int iRaw = g_iRawFd.load();
+    if (iRaw < 0) {
+        iRaw = fcntl(iFd, F_DUPFD_CLOEXEC, 0);
+        if (iRaw < 0) {
+            return;
+        }
+        g_iRawFd.store(iRaw);
+    } else if (dup3(iFd, iRaw, O_CLOEXEC) < 0) {
+        return;
+    }
+    const int iFlags = fcntl(iRaw, F_GETFL);
+    if (iFlags >= 0) {
+        (void)fcntl(iRaw, F_SETFL, iFlags | O_APPEND);
+    }
+}
+
+/* One line in the layout shared by the console and the file, cut to the buffer
+ * with its line end kept; its length, or -1. */
+int FormatLine(char *pszLine, const char *pszMessage, u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line)
+{
+    SysTime t{};
+    IVRA_GetLocalTime(&t);
+    int iLen = snprintf(pszLine, kLineLen, "%04d-%02d-%02d %02d:%02d:%02d %-3s M%02d %-25s[%d]:%s\n", t.u16Year,
+                        t.u8Month, t.u8Day, t.u8Hour, t.u8Minute, t.u8Second, LevelName(u8Level), u16Module, pszFile,
+                        static_cast<int>(u32Line), pszMessage);
+    if (iLen < 0) {
+        return -1;
+    }
+    if (static_cast<u32>(iLen) >= kLineLen) {
+        iLen = kLineLen - 1;
+        pszLine[iLen - 1] = '\n';   /* a cut line still ends its line */
+    }
+    return iLen;
+}
+
+bool WriteAllRaw(int iFd, const char *pszText, size_t uLen)
+{
+    while (uLen > 0) {
+        const ssize_t iDone = write(iFd, pszText, uLen);
+        if (iDone < 0 && errno == EINTR) {
+            continue;
+        }
+        if (iDone <= 0) {
+            return false;
+        }
+        pszText += iDone;
+        uLen -= static_cast<size_t>(iDone);
+    }
+    return true;
+}
 
 /* Runs a command and reports a failure on the console only: it serves the
  * rotation, which must not log into the log it is rotating. */
@@ -108,32 +179,25 @@ bool Rotate()
         printf("Open file fail! %d\n", errno);
         return false;
     }
+    ShareRunLog();
     return true;
 }
 
 /* Inside the lock: one formatted message to the console and the run log. */
 void WriteLine(u8 u8Ctrl, u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line)
 {
-    SysTime t{};
-    IVRA_GetLocalTime(&t);
+    int iLen = FormatLine(g_szLine, g_szMessage, u16Module, u8Level, pszFile, u32Line);
+    if (iLen < 0) {
+        return;
+    }
     if ((u8Ctrl & 0x10u) != 0) {
-        printf("%04d-%02d-%02d %02d:%02d:%02d %-3s M%02d %-25s[%d]:%s\n", t.u16Year, t.u8Month, t.u8Day, t.u8Hour,
-               t.u8Minute, t.u8Second, LevelName(u8Level), u16Module, pszFile, static_cast<int>(u32Line), g_szMessage);
+        fwrite(g_szLine, 1, static_cast<size_t>(iLen), stdout);
         fflush(stdout);
     }
     if ((u8Ctrl & 0x20u) == 0 || g_pFile == nullptr) {
         return;
     }
-    int iLen = snprintf(g_szLine, sizeof(g_szLine), "%04d-%02d-%02d %02d:%02d:%02d %-3s M%02d %-25s[%d]:%s\n",
-                        t.u16Year, t.u8Month, t.u8Day, t.u8Hour, t.u8Minute, t.u8Second, LevelName(u8Level),
-                        u16Module, pszFile, static_cast<int>(u32Line), g_szMessage);
-    if (iLen < 0) {
-        return;
-    }
-    if (static_cast<u32>(iLen) >= kLineLen) {
-        iLen = kLineLen - 1;
-        g_szLine[iLen - 1] = '\n';   /* a cut line still ends its line */
-    }
+    g_u32CurrentSize += g_u32RawBytes.exchange(0);
     g_u32CurrentSize += static_cast<u32>(iLen);
     if (g_u32CurrentSize > g_u32Limit - kRotateMargin) {
         if (!Rotate()) {
@@ -211,9 +275,14 @@ u16 IVRA_PrintInit(u32 u32Limit)
         printf("g_pFile open err:%x\n", 0);
         return 1;
     }
+    ShareRunLog();
+    /* the clock is set up here, so the lock-free lines never do it (it reads the board) */
+    SysTime stNow{};
+    (void)IVRA_GetLocalTime(&stNow);
     fseek(g_pFile, 0, SEEK_END);
     long lSize = ftell(g_pFile);
     g_u32CurrentSize = (lSize > 0) ? static_cast<u32>(lSize) : 0;
+    g_u32RawBytes.store(0);
     IVRA_LoadPrivateInfo();
     return 0;
 }
@@ -256,6 +325,39 @@ void IVRA_LogPrint(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, 
         BRD_NoteRebootReason(g_szMessage);
     }
     Unlock();
+}
+
+void IVRA_LogPrintRaw(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const char *pszFormat, ...)
+{
+    /* a failure met while such a line is written is not written again */
+    static thread_local bool s_bWriting = false;
+    if (pszFormat == nullptr || u16Module > IVRA_LOG_MODULE_MAX || s_bWriting) {
+        return;
+    }
+    const u8 u8Ctrl = LogModuleLevel[u16Module];
+    if (u8Level != IVRA_LOG_ERR && u8Level < (u8Ctrl & 0x0Fu)) {
+        return;
+    }
+    s_bWriting = true;
+    char szMessage[kMessageLen];
+    char szLine[kLineLen];
+    va_list args;
+    va_start(args, pszFormat);
+    vsnprintf(szMessage, sizeof(szMessage), pszFormat, args);
+    va_end(args);
+    const int iLen = FormatLine(szLine, szMessage, u16Module, u8Level, FileName(pszFile), u32Line);
+    if (iLen > 0 && (u8Ctrl & 0x10u) != 0) {
+        (void)WriteAllRaw(STDOUT_FILENO, szLine, static_cast<size_t>(iLen));
+    }
+    const int iFd = g_iRawFd.load();
+    if (iLen > 0 && (u8Ctrl & 0x20u) != 0 && iFd >= 0 && g_u32Suspended.load() == 0 &&
+        WriteAllRaw(iFd, szLine, static_cast<size_t>(iLen))) {
+        g_u32RawBytes.fetch_add(static_cast<u32>(iLen));
+    }
+    if (u8Level == IVRA_LOG_ERR) {
+        BRD_NoteRebootReason(szMessage);
+    }
+    s_bWriting = false;
 }
 
 void IVRA_TraceRecvMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line)
@@ -316,6 +418,7 @@ void IVRA_LogResume(void)
     if (Lock()) {
         if (g_pFile == nullptr) {
             g_pFile = BRD_FOpen(IVRA_RUN_LOG_PATH, "r+");
+            ShareRunLog();
         }
         Unlock();
     }

@@ -34,6 +34,11 @@ u16 IVRA_PrintInit(u32 u32Limit);
 u16 IVRA_LogControl(u16 u16Module, u8 u8Threshold, u8 u8Outputs);
 void IVRA_LogPrint(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const char *pszFormat, ...)
     __attribute__((format(printf, 5, 6)));
+/* The same line without the log's lock and without allocating, written at
+ * once to the console and the run log (not while suspended): for the memory
+ * service's failures, which may come from inside the log itself. */
+void IVRA_LogPrintRaw(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const char *pszFormat, ...)
+    __attribute__((format(printf, 5, 6)));
 void IVRA_TraceRecvMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line);
 void IVRA_TraceSendMsg(const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line);
 /* For a message loop that answers its sender: false for a request from the

@@ -178,7 +178,8 @@ u16 IVRA_CreatePublicHandle(void)
  * nothrow forms return null on a full partition and their callers check; the
  * throwing forms have callers (the standard library among them) that use the
  * block unchecked, and without exceptions a failure there ends the unit as a
- * fatal error, which the crash box records. */
+ * fatal error, which the crash box records. A failure is logged without the
+ * log's lock and without allocating: it may come from inside the log. */
 namespace {
 
 void *PublicAlloc(std::size_t size) noexcept
@@ -187,7 +188,7 @@ void *PublicAlloc(std::size_t size) noexcept
                   ? QTA_MemAlloc_F(IVRA_GetPublicHandle(), 0, static_cast<u32>(size), __FILE__, __LINE__)
                   : nullptr;
     if (p == nullptr) {
-        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "%d", static_cast<int>(size));
+        IVRA_LogPrintRaw(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, __FILE__, __LINE__, "%d", static_cast<int>(size));
     }
     return p;
 }
@@ -196,7 +197,8 @@ void *PublicAllocOrDie(std::size_t size) noexcept
 {
     void *p = PublicAlloc(size);
     if (p == nullptr) {
-        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "new %lu: out of memory", static_cast<unsigned long>(size));
+        IVRA_LogPrintRaw(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, __FILE__, __LINE__, "new %lu: out of memory",
+                         static_cast<unsigned long>(size));
         abort();
     }
     return p;

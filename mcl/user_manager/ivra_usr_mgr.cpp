@@ -280,9 +280,11 @@ u16 CUsrManager::Init(u8 u8MaxUsers, u8 u8MaxWebSessions, u16 u16LogCapacity, co
     if (u16Ret != 0) {
         return u16Ret;
     }
+    /* the accounts are needed; the user log is not: one that cannot be
+     * opened or made is logged and left out (its appends then fail) */
     u16Ret = m_userLog.Init(u16LogCapacity);
     if (u16Ret != 0) {
-        return u16Ret;
+        USR_LOG(IVRA_LOG_ERR, "!%s %#x", IVRA_USER_LOG_PATH, u16Ret);
     }
     if (m_pstSessions == nullptr) {
         const u32 u32Size = sizeof(UserSession) * (m_u8MaxWebSessions + 2u);

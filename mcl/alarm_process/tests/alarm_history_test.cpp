@@ -12,9 +12,12 @@
 #include "alarm_records.h"
 #include "board.h"
 #include "msg_manager.h"
+#include "run_log.h"
 
 namespace almtest {
 namespace {
+
+using zevtest::RunLog;
 
 
 std::string LevelHeader(u32 u32Count, u32 u32Next) { return U32(1) + U32(u32Count) + U32(u32Next); }
@@ -264,6 +267,49 @@ TEST_F(AlarmHistoryTest, AFailedAppendKeepsTheAlarmUntilItsEndIsRecorded)
     EXPECT_FALSE(Active(kE, 0xA1));
     EXPECT_EQ(LevelHeader(1, 1) + HistorySlot(1, kE, 0xA1, 100, 300, 4, 0x09), ReadFile(kLevelFiles[1]));
     EXPECT_EQ((std::vector<u32>{0, 0, 0, 0}), Counts());
+}
+
+/* A file of the manager that cannot be opened (a folder that holds a file
+ * stands in its place) is logged and left out: the manager starts, and the
+ * other files, the history queries and the active alarms work. */
+TEST_F(AlarmHistoryTest, AFileThatCannotBeOpenedIsLoggedAndLeftOut)
+{
+    struct Case {
+        const char *pszPath;
+        u8 u8Level;       /* of the alarm that then runs, a level whose file is sound */
+        u16 u16Reports;   /* what its reports give */
+    };
+    const Case astCases[] = {
+        {kLevelFiles[0], 1, 0}, {kLevelFiles[1], 0, 0}, {kLevelFiles[2], 3, 0},
+        {kLevelFiles[3], 2, 0}, {kFullFile, 1, 0},
+        /* without the mirror of the active alarms each change fails its write,
+         * as a write of it fails at any time; the list and the history go on */
+        {kActiveFile, 2, IVRA_ALM_ERR_CREATE},
+    };
+    for (const Case &c : astCases) {
+        for (const char *pszPath : {kActiveFile, kLevelFiles[0], kLevelFiles[1], kLevelFiles[2], kLevelFiles[3],
+                                    kFullFile}) {
+            zevtest::RemoveTree(zevtest::HostPath(pszPath));
+        }
+        ASSERT_EQ(0, BRD_MkdirAll(c.pszPath, 0755));
+        WriteFile((std::string(c.pszPath) + "/kept").c_str(), "x");
+        const size_t uLogBefore = RunLog().size();
+        ASSERT_EQ(0, Start()) << c.pszPath;
+        EXPECT_NE(std::string::npos, RunLog().find(std::string("]:!") + c.pszPath + " 0x", uLogBefore)) << c.pszPath;
+        EXPECT_EQ(c.u16Reports, Report(kE, 0xA1, c.u8Level, 3, 0, 100)) << c.pszPath;
+        EXPECT_TRUE(Active(kE, 0xA1)) << c.pszPath;
+        EXPECT_EQ(c.u16Reports, Report(kE, 0xA1, static_cast<u8>(c.u8Level | kEnd), 4, 0, 300)) << c.pszPath;
+        EXPECT_FALSE(Active(kE, 0xA1)) << c.pszPath;
+        const std::string ended = HistorySlot(1, kE, 0xA1, 100, 300, 4, static_cast<u8>(0x08 | c.u8Level));
+        EXPECT_EQ(LevelHeader(1, 1) + ended, ReadFile(kLevelFiles[c.u8Level])) << c.pszPath;
+        std::vector<u32> counts{0, 0, 0, 0};
+        counts[c.u8Level] = 1;
+        EXPECT_EQ(counts, Counts(1)) << c.pszPath;
+        EXPECT_EQ(Page(0, 1, 0, WireRecord(1, kE, 0xA1, 100, 300, 4, static_cast<u16>(0x1000 | (c.u8Level << 14)))),
+                  Query(0, 0xFFFFFFFFu, 10, 0))
+            << c.pszPath;
+        EXPECT_TRUE(zevtest::BoardFileExists(std::string(c.pszPath) + "/kept")) << "left as it is";
+    }
 }
 
 TEST_F(AlarmHistoryTest, AChangedEquipmentIdIsRewrittenInEveryLevel)

@@ -1,7 +1,8 @@
 /*
  * The alarm manager in a running sitectl on a simulated board: the start
  * check of the history files, and the check after the start that ends the
- * restored alarms no equipment re-reported, written byte for byte.
+ * restored alarms no equipment re-reported, written byte for byte; and a
+ * history or log file that cannot be opened, which the unit starts without.
  */
 #include <gtest/gtest.h>
 
@@ -115,6 +116,44 @@ TEST(AlarmUnitTest, DamagedAndOversizedLevelFilesAreDeletedAtStart)
     EXPECT_EQ(minor, unit.ReadFile(kMinor));
     EXPECT_FALSE(unit.FileExists(kWarning)) << "every file is checked";
     EXPECT_EQ(U32(1) + U32(0) + U32(0) + U32(1) + U32(0), unit.ReadFile(kFull));
+}
+
+/* A history or log file that cannot be opened (a folder that holds a file
+ * stands in its place) is logged and left out: the unit starts and goes on
+ * supervising, its alarms reaching the active list. */
+TEST(AlarmUnitTest, AHistoryOrLogFileThatCannotBeOpenedIsLeftOutAndTheUnitStarts)
+{
+    const char *const kUserLog = "/mnt/log/usrmg_user_c02_log.ivra";
+    struct Case {
+        const char *pszFolder;
+        const char *pszLogged;   /* the file named in the failure's log line */
+    };
+    const Case astCases[] = {
+        {kCritical, kCritical}, {kMajor, kMajor}, {kMinor, kMinor}, {kWarning, kWarning},
+        {kFull, kFull},         {kActive, kActive}, {kUserLog, kUserLog},
+        {"/mnt/log/usrmg_user_log.ivra", kUserLog},   /* the older user log, taken over at the start */
+    };
+    for (const Case &c : astCases) {
+        UnitRun unit;
+        unit.WriteFile(std::string(c.pszFolder) + "/kept", "x");
+        ASSERT_TRUE(unit.Start()) << c.pszFolder;
+        ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << c.pszFolder << "\n" << unit.RunLog();
+        const std::string log = unit.RunLog();
+        EXPECT_NE(std::string::npos, log.find(std::string("]:!") + c.pszLogged + " 0x")) << c.pszFolder << "\n" << log;
+        /* the alarms the bare board raises itself reach the active list: in its
+         * file, or, without that file, as the failed writes of its mirror */
+        if (c.pszFolder == kActive) {
+            EXPECT_TRUE(zevtest::Eventually([&] { return unit.RunLog().find("]:0x2002\n") != std::string::npos; },
+                                            zevtest::kEventuallyLimitMs, 20))
+                << unit.RunLog();
+        } else {
+            EXPECT_TRUE(zevtest::Eventually([&] { return unit.ReadFile(kActive).size() >= 28; },
+                                            zevtest::kEventuallyLimitMs, 20))
+                << c.pszFolder << "\n" << unit.RunLog();
+        }
+        EXPECT_TRUE(unit.FileExists(std::string(c.pszFolder) + "/kept")) << c.pszFolder;
+        unit.Stop();
+    }
 }
 
 }  // namespace

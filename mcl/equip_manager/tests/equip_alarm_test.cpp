@@ -1460,5 +1460,60 @@ TEST_F(AlarmTest, APowerCutInTheConversionOfAnOlderFileLeavesNoHalfMadeNewerOne)
     EXPECT_GT(u32Absent, 2u) << "the records are written one by one before the rename";
 }
 
+TEST_F(AlarmTest, APowerCutInTheStartsConversionLeavesTheOlderFileOrTheWholeNewerOne)
+{
+    /* three alarms, each with its own relay output and level */
+    const std::string old =
+        U32(1) + U16s({kAlmType, 3, kHigh, 0xBF00, 12, 13, 1, kVeryHigh, 0xBF01, 4, 5, 2, kOwn, 0xBF02, 3, 3, 3});
+    const std::string converted = AlarmFile(3) + Param(kHigh, 0xBF00, 12, 13, 1, 0, 0) +
+                                  Param(kVeryHigh, 0xBF01, 4, 5, 2, 0, 0) + Param(kOwn, 0xBF02, 3, 3, 3, 0, 0);
+    struct Expected {
+        u16 u16Alarm;
+        u16 u16Relay;
+        u16 u16RelayNumber;
+        u16 u16Level;
+    };
+    const Expected astExpected[] = {
+        {kHigh, 0xBF00, 1, 1},
+        {kVeryHigh, 0xBF01, 2, 2},
+        {kOwn, 0xBF02, 3, 3},
+    };
+    auto PowerOff = [&] {
+        StopEquipment();
+        CTypeEquipAlarm::DropInstance();
+    };
+    auto Prepare = [&] {
+        PowerOff();
+        for (const char *pszPath : {kAlarmFile, kEnableFile, kRelationFile}) {
+            (void)BRD_Unlink(pszPath);
+        }
+        zevtest::WriteBoardFile(kOldFile, old);
+    };
+    auto Start = [&] {
+        StartDefinitions();
+        (void)Add(kE1);
+    };
+    u32 u32Absent = 0;
+    const u32 u32Points = zevtest::ForEachKillPoint(Prepare, Start, [&](u32 u32Point) {
+        if (!zevtest::BoardFileExists(kAlarmFile)) {
+            ++u32Absent;
+        }
+        Start();
+        EXPECT_EQ(converted, zevtest::ReadBoardFile(kAlarmFile)) << "kill point " << u32Point;
+        EXPECT_EQ(old, zevtest::ReadBoardFile(kOldFile)) << "kill point " << u32Point;
+        for (const Expected &e : astExpected) {
+            EXPECT_EQ(e.u16Relay, ParamOf(e.u16Alarm).u16Relay) << "kill point " << u32Point;
+            EXPECT_EQ(e.u16Level, ParamOf(e.u16Alarm).u16Level) << "kill point " << u32Point;
+            EXPECT_EQ(Relay(e.u16RelayNumber), RelationsOf(kE1, e.u16Alarm)) << "kill point " << u32Point;
+        }
+        PowerOff();
+    });
+    if (u32Points == 0) {
+        GTEST_SKIP() << "no process tracing here";
+    }
+    EXPECT_GT(u32Absent, 0u) << "some kill points fall before the newer file takes its name";
+    EXPECT_LT(u32Absent, u32Points) << "and some after";
+}
+
 }  // namespace
 }  // namespace eqmtest

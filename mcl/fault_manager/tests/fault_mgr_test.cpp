@@ -6,6 +6,9 @@
 #include <csignal>
 #include <cstring>
 
+#include <climits>
+
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include "fault_box.h"
@@ -422,6 +425,35 @@ TEST_F(CrashBoxTest, FatalSignalsLeaveTheBackTraceAndEndTheProcess)
         EXPECT_EXIT(raise(iSigno), ::testing::KilledBySignal(iSigno), "") << strsignal(iSigno);
         ExpectCrashFiles();
     }
+}
+
+/* A partition that refuses every block while the log rotates (its command
+ * asks for blocks under the log's lock): the unit ends and the crash box
+ * holds its back-trace, the run log the failure. */
+TEST_F(CrashBoxTest, ABlockRefusedInsideTheLogEndsTheUnitWithTheBackTrace)
+{
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
+    BRD_Unlink(FAULT_EXCEPT_SYS_FILE);
+    BRD_Unlink(FAULT_EXCEPT_USER_FILE);
+    zevtest::WriteBoardFile(IVRA_RUN_LOG_PATH, std::string(960, 'x'));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (!zevtest::OpenRunLog(4, 1000)) {
+            _exit(2);
+        }
+        SIM_MemFailNext(IVRA_GetPublicHandle(), UINT_MAX);
+        IVRA_LogPrint(1, IVRA_LOG_ERR, "t.cpp", 1, "the line that fills the run log");
+        _exit(3);
+    }
+    const int iStatus = zevtest::WaitChild(pid, 20000);
+    ASSERT_NE(-1, iStatus) << "the unit did not end (killed after 20 s)";
+    EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGABRT) << iStatus;
+    ExpectCrashFiles();
+    EXPECT_NE(std::string::npos, RunLog().find(": out of memory\n")) << RunLog();
 }
 
 TEST_F(CrashBoxTest, SecondCrashReplacesBothFiles)

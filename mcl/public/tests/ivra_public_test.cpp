@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <regex>
 #include <string>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
+#include "child_process.h"
 #include "drv_adapter.h"
 #include "drv_dido.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
+#include "run_log.h"
 #include "sim_control.h"
 
 namespace {
@@ -288,6 +295,79 @@ TEST(MemoryRoutingTest, FullPartitionNothrowGivesNullThrowingEndsTheUnit)
             _exit(0);
         },
         ::testing::KilledBySignal(SIGABRT), "");
+}
+
+/* A partition that refuses every block, in a child with the run log open:
+ * the failure is recorded and the child ends (by abort for a throwing new),
+ * even where the failing block was asked for inside the log, which holds its
+ * lock then. */
+TEST(MemoryRoutingTest, ARefusedBlockIsRecordedAndNeverWaitsOnTheLog)
+{
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
+    constexpr int kExitNull = 7;   /* the child saw the null block it expected */
+    struct Case {
+        const char *pszName;
+        u32 u32LogLimit;
+        size_t uPrefill;             /* bytes already in the run log at the start */
+        std::function<void()> work;  /* runs with every block refused */
+        bool bAborts;                /* else it ends with kExitNull */
+        const char *pszRecord;       /* the message of the recorded line, as a pattern */
+    };
+    const Case astCases[] = {
+        {"a throwing new", 0x300000, 0,
+         [] {
+             char *pc = new char[48];
+             fprintf(stderr, "survived %p\n", static_cast<void *>(pc));
+         },
+         true, "new 48: out of memory"},
+        /* the log's line fills the run log; the rotation's command asks for
+         * blocks while the log holds its lock */
+        {"a block refused inside the log", 1000, 960,
+         [] { IVRA_LogPrint(1, IVRA_LOG_ERR, "t.cpp", 1, "the line that fills the run log"); }, true,
+         "new \\d+: out of memory"},
+        /* a report that holds the log's lock while it prints, as the leak report does */
+        {"a nothrow new while the task holds the log's lock", 0x300000, 0,
+         [] {
+             (void)IVRA_LogLockTake();
+             char *pc = new (std::nothrow) char[40];
+             IVRA_LogLockGive();
+             if (pc == nullptr) {
+                 _exit(kExitNull);
+             }
+         },
+         false, "40"},
+    };
+    for (const Case &c : astCases) {
+        const std::string root = zevtest::MakeBoardRoot();
+        zevtest::WriteBoardFile(IVRA_RUN_LOG_PATH, std::string(c.uPrefill, 'x'));
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (!zevtest::OpenRunLog(1, c.u32LogLimit)) {
+                _exit(2);
+            }
+            SIM_MemFailNext(IVRA_GetPublicHandle(), UINT_MAX);
+            c.work();
+            _exit(3);
+        }
+        const int iStatus = zevtest::WaitChild(pid, 20000);
+        ASSERT_NE(-1, iStatus) << c.pszName << ": the child did not end (killed after 20 s)";
+        if (c.bAborts) {
+            EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGABRT) << c.pszName << " " << iStatus;
+        } else {
+            EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == kExitNull) << c.pszName << " " << iStatus;
+        }
+        std::string log = zevtest::RunLog();
+        if (zevtest::BoardFileExists(IVRA_RUN_LOG_BACKUP_PATH)) {
+            log = zevtest::ReadBoardFile(IVRA_RUN_LOG_BACKUP_PATH) + log;
+        }
+        const std::regex record(std::string("\\d{2}:\\d{2}:\\d{2} ERR M00 ivra_public\\.cpp +\\[\\d+\\]:") + c.pszRecord + "\n");
+        EXPECT_TRUE(std::regex_search(log, record)) << c.pszName << "\n" << log;
+        zevtest::RemoveTree(root);
+    }
 }
 
 }  // namespace

@@ -112,6 +112,46 @@ TEST_F(UsrLogTest, ShortOperationLogIsZeroFilled)
               file.substr(8, 108));
 }
 
+/* A user log that cannot be opened or made (a folder that holds a file
+ * stands in its place, or in that of the older log) is logged and left out:
+ * the manager starts, logins work, appends answer 1. The accounts file
+ * keeps its rule: without it the manager does not start. */
+TEST_F(UsrLogTest, AUserLogThatCannotBeOpenedIsLoggedAndLeftOut)
+{
+    struct Case {
+        const char *pszFolder;
+        bool bStarts;
+    };
+    const Case astCases[] = {
+        {kLogFile, true},
+        {kOldLogFile, true},
+        {kRecordFile, false},
+    };
+    for (const Case &c : astCases) {
+        for (const char *pszPath : {kLogFile, kOldLogFile, kRecordFile, kSaltFile}) {
+            zevtest::RemoveTree(zevtest::HostPath(pszPath));
+        }
+        ASSERT_EQ(0, BRD_MkdirAll(c.pszFolder, 0755));
+        zevtest::WriteBoardFile(std::string(c.pszFolder) + "/kept", "x");
+        const size_t uLogBefore = zevtest::RunLog().size();
+        const u16 u16Ret = Start();
+        if (!c.bStarts) {
+            EXPECT_NE(0, u16Ret) << c.pszFolder;
+            continue;
+        }
+        ASSERT_EQ(0, u16Ret) << c.pszFolder;
+        EXPECT_NE(std::string::npos,
+                  zevtest::RunLog().find(std::string("]:!") + kLogFile + " 0x", uLogBefore))
+            << c.pszFolder << "\n" << zevtest::RunLog().substr(uLogBefore);
+        EXPECT_EQ(U16(0) + U8(3), Login(kLcd, "admin", "640275")) << c.pszFolder;
+        EXPECT_EQ(U16(1), Ask(kLcd, IVRA_MSG_USR_OPER_LOG, Field("op", 20) + U32(777) + U8(1) + Field("t", 80)))
+            << c.pszFolder;
+        EXPECT_EQ(U16(0), Ask(kLcd, IVRA_MSG_USR_REBOOT_LOG, "")) << c.pszFolder;
+        EXPECT_EQ(U16(0) + U16(0), Ask(kWeb, IVRA_MSG_USR_GET_LOG, U16(0) + U16(5))) << c.pszFolder;
+        EXPECT_TRUE(zevtest::BoardFileExists(std::string(c.pszFolder) + "/kept")) << "left as it is";
+    }
+}
+
 TEST_F(UsrLogTest, MinuteTickClosesTheLogEveryThirdMinute)
 {
     ASSERT_EQ(0, Start());
