@@ -72,6 +72,7 @@ struct MbPort {
     MsgHead *apstQueue[kQueueMax];
     MbReg *pstRegs;
     MbTrans stTrans;
+    MbTrans stSaved;   /* the exchange in progress, set aside while an overflowing request is answered */
     std::atomic<u16> u16Silence;
     std::atomic<u16> u16Turn;
     std::atomic<u16> u16Resp;
@@ -229,14 +230,13 @@ MsgHead *PopHead(MbPort &stPort)
 
 void Overflow(MbPort &stPort, MsgHead *pstMsg)
 {
-    static MbTrans s_stSaved;   /* only the port's own task overflows, one at a time */
-    s_stSaved = stPort.stTrans;
+    stPort.stSaved = stPort.stTrans;
     if (ParseRequest(stPort, pstMsg)) {
         PostAnswer(stPort, PORT_MB_ST_QUEUE_FULL, false);
     }
-    IVRA_LOG(stPort.u16Module, IVRA_LOG_WRN, "%d %d %#x %#x %#x", stPort.u8State, s_stSaved.u8Overflow,
+    IVRA_LOG(stPort.u16Module, IVRA_LOG_WRN, "%d %d %#x %#x %#x", stPort.u8State, stPort.stSaved.u8Overflow,
              stPort.stTrans.u8Address, stPort.stTrans.u8Function, stPort.stTrans.u16Key);
-    stPort.stTrans = s_stSaved;
+    stPort.stTrans = stPort.stSaved;
     IVRA_MsgFree(pstMsg);
     stPort.stTrans.u8Overflow++;
     if (stPort.stTrans.u8Overflow >= kOverflowAbandon) {
