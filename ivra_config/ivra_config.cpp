@@ -289,7 +289,7 @@ u16 IVRA_PortInit(void)
     u16 u16Ret = IVRA_PortParaInit();
     if (u16Ret != 0) {
         LOG_SYS("Port Para Init Error: 0x%X", u16Ret);
-        return u16Ret;
+        return 0;   /* the unit starts without its ports rather than not at all */
     }
     for (const PortFamily &family : kPortFamilies) {
         u16Ret = family.pfnInit(g_astPortTable, IVRA_PORT_TABLE_ROWS, &u8Priority);
