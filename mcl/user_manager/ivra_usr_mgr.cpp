@@ -774,7 +774,11 @@ u16 CUsrManager::HandleAdd(const MsgHead *pstMsg, bool bHashed)
     if (!image || !salts || !oldSalts) {
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
-    if (m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file err");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     if (image->stHead.u8Count >= m_u8MaxUsers) {
@@ -811,6 +815,7 @@ u16 CUsrManager::HandleAdd(const MsgHead *pstMsg, bool bHashed)
     image->astRecords[u8Index] = stRecord;
     image->stHead.u8Count = static_cast<u8>(u8Index + 1);
     if (m_store.SaveBoth(*image, *salts, *oldSalts) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "write psw salt err");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     AddLock(stName.sz, stRecord.u8Kind);
@@ -831,7 +836,11 @@ u16 CUsrManager::HandleDelete(const MsgHead *pstMsg)
     std::unique_ptr<RecordImage> image(new (std::nothrow) RecordImage);
     std::unique_ptr<SaltImage> salts(new (std::nothrow) SaltImage);
     std::unique_ptr<SaltImage> oldSalts(new (std::nothrow) SaltImage);
-    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file err");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     const int iIndex = m_store.FindUser(*image, stName.sz, u8Kind);
@@ -873,7 +882,11 @@ u16 CUsrManager::HandleModify(const MsgHead *pstMsg, bool bHashed)
     std::unique_ptr<RecordImage> image(new (std::nothrow) RecordImage);
     std::unique_ptr<SaltImage> salts(new (std::nothrow) SaltImage);
     std::unique_ptr<SaltImage> oldSalts(new (std::nothrow) SaltImage);
-    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file fail");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     const int iIndex = m_store.FindUser(*image, stName.sz, u8Kind);
@@ -881,6 +894,7 @@ u16 CUsrManager::HandleModify(const MsgHead *pstMsg, bool bHashed)
         return AnswerResult(pstMsg, USR_RES_NO_ACCOUNT);
     }
     if (static_cast<u32>(iIndex) >= salts->u32Count) {
+        USR_LOG(IVRA_LOG_ERR, "read salt err %#x", USR_ERR_READ);   /* no salt record at the account's index */
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     UserRecord &stRecord = image->astRecords[iIndex];
@@ -917,6 +931,9 @@ u16 CUsrManager::HandleModify(const MsgHead *pstMsg, bool bHashed)
         stRecord.u8Level = u8Level;
     }
     u16Ret = bNewSalt ? m_store.SaveBoth(*image, *salts, *oldSalts) : m_store.SaveRecords(*image);
+    if (u16Ret != 0 && bNewSalt) {
+        USR_LOG(IVRA_LOG_ERR, "write psw salt err");
+    }
     return AnswerResult(pstMsg, (u16Ret == 0) ? 0 : USR_RES_FAIL);
 }
 
@@ -934,7 +951,11 @@ u16 CUsrManager::HandleSetPswLevel(const MsgHead *pstMsg, u8 u8Form, u32 u32Offs
     std::unique_ptr<RecordImage> image(new (std::nothrow) RecordImage);
     std::unique_ptr<SaltImage> salts(new (std::nothrow) SaltImage);
     std::unique_ptr<SaltImage> oldSalts(new (std::nothrow) SaltImage);
-    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file fail");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     const int iIndex = m_store.FindUser(*image, stName.sz, u8Kind);
@@ -955,6 +976,7 @@ u16 CUsrManager::HandleSetPswLevel(const MsgHead *pstMsg, u8 u8Form, u32 u32Offs
     bool bNewSalt = false;
     if (!bEmpty) {
         if (static_cast<u32>(iIndex) >= salts->u32Count) {
+            USR_LOG(IVRA_LOG_ERR, "read salt err %#x", USR_ERR_READ);   /* no salt record at the account's index */
             return AnswerResult(pstMsg, USR_RES_FAIL);
         }
         *oldSalts = *salts;
@@ -976,6 +998,9 @@ u16 CUsrManager::HandleSetPswLevel(const MsgHead *pstMsg, u8 u8Form, u32 u32Offs
         stRecord.u8Level = u8Level;
     }
     const u16 u16Ret = bNewSalt ? m_store.SaveBoth(*image, *salts, *oldSalts) : m_store.SaveRecords(*image);
+    if (u16Ret != 0 && bNewSalt) {
+        USR_LOG(IVRA_LOG_ERR, "write psw salt err");
+    }
     return AnswerResult(pstMsg, (u16Ret == 0) ? 0 : USR_RES_FAIL);
 }
 
