@@ -7,6 +7,7 @@
  * every port: line silence and turnaround, and the response time-out.
  */
 #include <atomic>
+#include <new>
 #include <string.h>
 
 #include "drv_uart.h"
@@ -735,7 +736,7 @@ u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
     if (u8Count == 0) {
         return 0;
     }
-    MbPort *pstPorts = new MbPort[u8Count];
+    MbPort *pstPorts = new (std::nothrow) MbPort[u8Count];
     if (pstPorts == nullptr) {
         return IVRA_ERR_PORT_NOMEM;
     }
