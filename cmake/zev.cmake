@@ -35,6 +35,14 @@ if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
 else()
   set(ZEV_TEST_OPT)
 endif()
+# Test sources optimised without sanitizers: GCC 12 reports accesses out of
+# bounds and reads of uninitialised bytes inside the standard library's
+# vector insertion and initializer lists, on paths that cannot be taken (the
+# tests' small byte vectors). The code under test keeps both warnings; the
+# sanitizer build checks the tests' own bounds at run time.
+if(NOT ZEV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+  list(APPEND ZEV_TEST_OPT -Wno-array-bounds -Wno-stringop-overread -Wno-maybe-uninitialized)
+endif()
 
 # Production code follows the system's conventions: result codes and no
 # exceptions; a failing throwing operator new ends the unit as a fatal error,
@@ -44,6 +52,10 @@ set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
 function(zev_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  # The log and shared helpers (mcl/public) and the managers they report to
+  # use each other: a link may have to pass that group of archives three
+  # times (two were too few for an optimised build).
+  set_target_properties(${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_PUBLIC_INCLUDE})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_PRODUCT_FLAGS})
   if(ARG_DEPS)

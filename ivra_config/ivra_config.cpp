@@ -165,17 +165,17 @@ const FactoryRow kFactories[] = {
      },
      "PsuFactory reg error.", true},
     {[]() { return RegisterNew(new (std::nothrow) CBattEquipFactory(kBattCfg)); }, "Batt EquipFactory register error.", true},
-    {[]() { return RegisterNew(new CDiffEquipFactory); }, "Diff EquipFactory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CDiffEquipFactory); }, "Diff EquipFactory register error.", true},
     {[]() { return AcAmmeter_RegFactory(1, &kAcAmmeterPort); }, "Ac Mmeter reg err = x%x", true},
     {[]() { return DcAmmeter_RegFactory(1, &kDcAmmeterPort); }, "Dc Mmeter reg err = x%x", true},
     {[]() { return Inquisitor_RegFactory(&kInquisitor); }, "Inquisitor reg err = x%x", true},
     {[]() { return AirCon_RegFactory(1, &kAirConModule); }, "Aircon Factory reg Err with code %x", true},
-    {[]() { return RegisterNew(new CTcGroupFactory(kTcCfg)); }, "Tc Equip Factory register error.", true},
-    {[]() { return RegisterNew(new CDieselSpFactory); }, "DieselSp Factory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CTcGroupFactory(kTcCfg)); }, "Tc Equip Factory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CDieselSpFactory); }, "DieselSp Factory register error.", true},
     {[]() { return Efuse_RegFactory((13u << 16) | 12u, IVRA_MODULE_PORT_MSP5); }, "Efuse Factory reg err0x%x", false},
     {[]() { return Tcu_RegFactory(1, &kTcuPort); }, "tcu Factory reg Err with code %x", true},
-    {[]() { return RegisterNew(new CTcuxFactory(IVRA_MODULE_PORT_MODBUS5)); }, "TcuxFactory register error.", true},
-    {[]() { return RegisterNew(new CTcucFactory(IVRA_MODULE_PORT_MODBUS5)); }, "TcucFactory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CTcuxFactory(IVRA_MODULE_PORT_MODBUS5)); }, "TcuxFactory register error.", true},
+    {[]() { return RegisterNew(new (std::nothrow) CTcucFactory(IVRA_MODULE_PORT_MODBUS5)); }, "TcucFactory register error.", true},
     {[]() { return Ssu_RegFactory(1, &kSsuItem, &kSsuSys); }, "SsuFactory reg error.", false},
     {[]() { return Acb_RegFactory(1, &kAcbPort, &kAcbSys); }, "AcbFactory reg error.", true},
     {[]() { return MiniLiBatt_RegFactory(1, &kMiniLiBattPort, &kMiniLiBattSys); }, "MiniLiBatt reg err = x%x", true},
@@ -289,7 +289,7 @@ u16 IVRA_PortInit(void)
     u16 u16Ret = IVRA_PortParaInit();
     if (u16Ret != 0) {
         LOG_SYS("Port Para Init Error: 0x%X", u16Ret);
-        return u16Ret;
+        return 0;   /* the unit starts without its ports rather than not at all */
     }
     for (const PortFamily &family : kPortFamilies) {
         u16Ret = family.pfnInit(g_astPortTable, IVRA_PORT_TABLE_ROWS, &u8Priority);
@@ -321,7 +321,7 @@ u16 IVRA_SysDiffInit(void)
         return 1;
     }
     /* the interface holds nothing: one serves every call */
-    static CSysDiffInterface *s_pInterface = new CSysDiffInterface;
+    static CSysDiffInterface *s_pInterface = new (std::nothrow) CSysDiffInterface;
     if (s_pInterface == nullptr) {
         return 1;
     }
@@ -478,6 +478,13 @@ CCfgRelayRegistry g_stRelayRegistry;
 
 }  // namespace
 
+u32 IVRA_FactoryRowCount(void) { return sizeof(kFactories) / sizeof(kFactories[0]); }
+
+u16 IVRA_RegisterFactoryRow(u32 u32Row)
+{
+    return (u32Row < IVRA_FactoryRowCount()) ? kFactories[u32Row].pfnRegister() : 1;
+}
+
 u16 IVRA_EquipManagerInit(void)
 {
     CIvraEquipManager *pManager = GetEquipManager();
@@ -502,13 +509,13 @@ u16 IVRA_EquipManagerInit(void)
     PluginRegEquipSigInit();
     CmdExecute_Init(&kCmdExecuteCfg);
     PluginRegEquipShieldInit();
-    for (const FactoryRow &row : kFactories) {
-        u16Ret = row.pfnRegister();
+    for (u32 i = 0; i < IVRA_FactoryRowCount(); ++i) {
+        u16Ret = IVRA_RegisterFactoryRow(i);
         if (u16Ret == 0) {
             continue;
         }
-        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_INF, row.pszError, u16Ret);
-        if (row.bStop) {
+        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_INF, kFactories[i].pszError, u16Ret);
+        if (kFactories[i].bStop) {
             return u16Ret;
         }
     }
@@ -696,7 +703,7 @@ u16 IVRA_YdnPlugInInit(void)
     if (pYdn == nullptr) {
         return 1;
     }
-    CYdnPluginInterface *pInterface = new CYdnPluginInterface;
+    CYdnPluginInterface *pInterface = new (std::nothrow) CYdnPluginInterface;
     if (pInterface == nullptr) {
         return 1;
     }

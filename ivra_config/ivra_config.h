@@ -54,6 +54,12 @@ typedef struct {
 } SysTypeEnumItem;
 const SysTypeEnumItem *IVRA_GetSysTypeItem(void);
 
+/* The equipment factories that IVRA_EquipManagerInit registers, in order:
+ * their number, and the registration of one (0, or its failure; 1 with
+ * "No memory space!" when its factory object cannot be had). */
+u32 IVRA_FactoryRowCount(void);
+u16 IVRA_RegisterFactoryRow(u32 u32Row);
+
 /* Pieces of the wrappers that stand on their own. */
 void IVRA_IoResourceDoInit(void);
 u16 IVRA_LuiFilterLocalEquipMsg(void);

@@ -84,7 +84,8 @@ const TcRelayDeviceDesc kDesc = {
     AC_SRC, 0xBF1B, 0x2236, 0x2239, kSigControl, kSigControlState, kSigFaultInput, 0x1009, 0x2036, 0x26e5, false, false,
     "Get AC_SYSTEM_EQUIP_TYPE failed %>_<%", "Get AC_DO_INDEX_ID failed %>_<%", "m_u32ACDoCfgNum failed %>_<%",
     "ACFreeDoRes failed %>_<%", "ACApplyDoRes failed %>_<%", "PortPutSigValue SAMP_TC_AIRCOND_CTRL_STATE Failed %>_<%",
-    "GetAlarmSigValue ALM_TC_AC_FAULT failed %>_<%",
+    "GetAlarmSigValue ALM_TC_AC_FAULT failed %>_<%", "Get SET_TC_AIRCOND_CTRL Failed %>_<%",
+    "GetIoResource for ACCond failed  %>_<%",
 };
 
 }  // namespace

@@ -65,6 +65,7 @@ const TcRelayDeviceDesc kDesc = {
     "Get HEATER_SYSTEM_EQUIP_TYPE failed %>_<%", "Get HEATER_DO_INDEX_ID failed %>_<%",
     "m_u32HeaterDoCfgNum failed %>_<%", "HeaterFreeDoRes failed %>_<%", "HeaterApplyDoRes failed %>_<%",
     "PortPutSigValue SAMP_TC_HEATER_CTRL_STATE Failed %>_<%", "GetAlarmSigValue ALM_TC_HEATER_FAULT failed %>_<%",
+    "Get SET_TC_HEATER_CTRL Failed %>_<%", "ApplyResource failed %>_<%",
 };
 
 }  // namespace

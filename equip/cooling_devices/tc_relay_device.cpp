@@ -45,17 +45,20 @@ u16 CTcRelayDevice::ProcEquipMsg(const MsgHead *pstMsg)
     return 0;
 }
 
-CIvraEquipmentBase *CTcRelayDevice::FindSystem(const char *pszNoInstance)
+CIvraEquipmentBase *CTcRelayDevice::FindSystem(u16 u16Type, const char *pszNoInstance)
 {
     CIvraEquipManager *pManager = GetEquipManager();
     if (pManager == nullptr) {
-        LOG_RD(IVRA_LOG_ERR, "!");
+        if (pszNoInstance != nullptr) {
+            LOG_RD(IVRA_LOG_ERR, "!");
+        }
         return nullptr;
     }
     CIvraEquipmentBase *pSystem = nullptr;
-    const u16 u16Type = (m_u16SysType != 0) ? m_u16SysType : kSysType;
-    if (pManager->GetEquipByTypeIndex(u16Type, 1, &pSystem) != 0 || pSystem == nullptr) {
-        LOG_RD(IVRA_LOG_ERR, "%s", pszNoInstance);
+    if (pManager->GetEquipByTypeIndex((u16Type != 0) ? u16Type : kSysType, 1, &pSystem) != 0 || pSystem == nullptr) {
+        if (pszNoInstance != nullptr) {
+            LOG_RD(IVRA_LOG_ERR, "%s", pszNoInstance);
+        }
         return nullptr;
     }
     return pSystem;
@@ -74,7 +77,7 @@ u16 CTcRelayDevice::ReadRelayConfig()
         LOG_RD(IVRA_LOG_ERR, "%s", m_pstDesc->pszDoIndexFail);
         return 1;
     }
-    CIvraEquipmentBase *pSystem = FindSystem("GetEquipInstanceByType failed %>_<%");
+    CIvraEquipmentBase *pSystem = FindSystem(m_u16SysType, "GetEquipInstanceByType failed %>_<%");
     if (pSystem == nullptr) {
         return 1;
     }
@@ -121,7 +124,7 @@ u16 CTcRelayDevice::TakeRelay()
         }
         const IoResourceRequest stRequest = {kResClass, kResKind, m_pstDesc->u16Relay, 0};
         if (pIo == nullptr || pIo->ApplyResource(stRequest, IoResourceOwner{GetEquipId(), m_pstDesc->u16SigControl}) != 0) {
-            LOG_RD(IVRA_LOG_ERR, "ApplyResource failed %%>_<%%");
+            LOG_RD(IVRA_LOG_ERR, "%s", pIo == nullptr ? m_pstDesc->pszApplyNoIo : "ApplyResource failed %>_<%");
             m_u32DoCfgNum = 0;
             LOG_RD(IVRA_LOG_ERR, "%s", m_pstDesc->pszApplyFail);
             return 1;
@@ -149,7 +152,7 @@ u16 CTcRelayDevice::DriveOutput()
         return 0;
     }
     if (GetSigValue(m_pstDesc->u16SigControl, &m_u32Control) != 0) {
-        LOG_RD(IVRA_LOG_ERR, "Get control failed %%>_<%%");
+        LOG_RD(IVRA_LOG_ERR, "%s", m_pstDesc->pszControlFail);
         return 1;
     }
     if (SetSigValue(m_pstDesc->u16SigControlState, &m_u32Control) != 0) {
@@ -164,7 +167,8 @@ u16 CTcRelayDevice::DriveOutput()
         u32Level = 1u - u32Level;
     }
     (void)DRV_DoWrite(m_u16InUse, static_cast<u8>(u32Level));
-    CIvraEquipmentBase *pSystem = FindSystem("!!");
+    /* a system that cannot be found is a failed write of its relay state, logged as that */
+    CIvraEquipmentBase *pSystem = FindSystem(m_u16SysType, nullptr);
     if (pSystem == nullptr || pSystem->SetSigValue(static_cast<u16>(kSysRelayState + m_u32DoCfgNum), &u32Level) != 0) {
         LOG_RD(IVRA_LOG_ERR, "PortPutSigValue SYS_SET_ALM1_CONTROL_STATE + %d failed %%>_<%%",
                static_cast<int>(m_u32DoCfgNum) - 1);
@@ -174,7 +178,8 @@ u16 CTcRelayDevice::DriveOutput()
 
 void CTcRelayDevice::EvaluateFaultInput()
 {
-    CIvraEquipmentBase *pSystem = FindSystem("!!");
+    /* the fault inputs are the system equipment's, whatever type the relay setting names */
+    CIvraEquipmentBase *pSystem = FindSystem(kSysType, "!!");
     if (pSystem == nullptr) {
         return;
     }

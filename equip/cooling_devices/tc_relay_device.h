@@ -30,6 +30,8 @@ struct TcRelayDeviceDesc {
     const char *pszApplyFail;
     const char *pszCtrlStateFail;
     const char *pszAlarmFail;
+    const char *pszControlFail;  /* the switch cannot be read */
+    const char *pszApplyNoIo;    /* no IO-resource manager to apply to */
 };
 
 class CTcRelayDevice : public CIvraEquipmentBase {
@@ -58,7 +60,9 @@ protected:
     void FirstRun();
     /* Finishes the set request of the switch: refused without a relay number. */
     void FinishControl(const void *pValue);
-    CIvraEquipmentBase *FindSystem(const char *pszNoInstance);
+    /* The first equipment of a type (0: the system equipment's type); its absence
+     * logged "!" (no manager) or pszNoInstance, unless that is null. */
+    CIvraEquipmentBase *FindSystem(u16 u16Type, const char *pszNoInstance);
 
     const TcRelayDeviceDesc *m_pstDesc;
     u32 m_u32RunCount;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board_fixture.h"
 #include "ivra_cfg.h"
@@ -10,11 +11,15 @@
 #include "ivra_equip_mgr.h"
 #include "ivra_flex_channel.h"
 #include "ivra_log.h"
+#include "ivra_modules.h"
+#include "ivra_msg_types.h"
+#include "ivra_port.h"
 #include "mcl_manager.h"
 #include "qta.h"
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
+#include "msg_result.h"
 #include "run_log.h"
 
 namespace {
@@ -140,6 +145,32 @@ TEST_F(ProductWrappersTest, PortInitLogsEveryFamilyInOrder)
         size_t next = log.find(pszLine, at);
         ASSERT_NE(std::string::npos, next) << pszLine;
         at = next;
+    }
+}
+
+/* A port mutex that cannot be made ends the port step with 0 and starts no
+ * port: the start-up goes on without ports rather than stopping. */
+TEST_F(ProductWrappersTest, PortParameterFailureEndsThePortStepWithZeroAndStartsNoPort)
+{
+    IVRA_PortParaFailNextForTest(1);
+    EXPECT_EQ(0, IVRA_PortInit());
+    IVRA_PortParaFailNextForTest(0);
+    std::string log = RunLog();
+    EXPECT_NE(std::string::npos, log.find("Port Para Init Error: 0xB07")) << log;
+    for (const char *pszLine : {"PortCanInitOK", "PortModbusInitOK", "PortYdnInitOK", "PortMspInitOK", "PortBinAdpInitOK",
+                                "PortYdnAdpInitOK", "PortTcpBinInitOK", "PortMgrInitOK"}) {
+        EXPECT_EQ(std::string::npos, log.find(pszLine)) << pszLine << "\n" << log;
+    }
+    /* no port module has a queue: nothing was started */
+    std::vector<u16> modules{IVRA_MODULE_PORT_MANAGER};
+    for (const PortTableItem &stRow : g_astPortTable) {
+        modules.push_back(stRow.u16PortModule);
+    }
+    for (u16 u16Module : modules) {
+        MsgHead *pstMsg = IVRA_MsgAlloc(0, IVRA_MSG_PORT_ENABLE, 0, 6);
+        ASSERT_NE(nullptr, pstMsg);
+        EXPECT_EQ(IVRA_MSG_ERR_QUEUE_WRITE, IVRA_MsgPost(u16Module, pstMsg, 1)) << u16Module;
+        IVRA_MsgFree(pstMsg);
     }
 }
 

@@ -129,7 +129,7 @@ u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
     if (pManager == nullptr || pManager->GetEquipInfoItemNum(u16EquipId, &u16Num) != 0 || u16Num == 0) {
         LOG_SM("!");
         m_bFailed = true;
-        return 0;
+        return 1;   /* no label read: the sampler tries it again */
     }
     /* the unit's label of that file type: the e-label item whose sub-kind it is */
     for (u16 u16Item = 1; u16Item <= u16Num; ++u16Item) {

@@ -776,7 +776,11 @@ u16 CUsrManager::HandleAdd(const MsgHead *pstMsg, bool bHashed)
     if (!image || !salts || !oldSalts) {
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
-    if (m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file err");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     if (image->stHead.u8Count >= m_u8MaxUsers) {
@@ -813,6 +817,7 @@ u16 CUsrManager::HandleAdd(const MsgHead *pstMsg, bool bHashed)
     image->astRecords[u8Index] = stRecord;
     image->stHead.u8Count = static_cast<u8>(u8Index + 1);
     if (m_store.SaveBoth(*image, *salts, *oldSalts) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "write psw salt err");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     AddLock(stName.sz, stRecord.u8Kind);
@@ -833,7 +838,11 @@ u16 CUsrManager::HandleDelete(const MsgHead *pstMsg)
     std::unique_ptr<RecordImage> image(new (std::nothrow) RecordImage);
     std::unique_ptr<SaltImage> salts(new (std::nothrow) SaltImage);
     std::unique_ptr<SaltImage> oldSalts(new (std::nothrow) SaltImage);
-    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file err");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     const int iIndex = m_store.FindUser(*image, stName.sz, u8Kind);
@@ -875,7 +884,11 @@ u16 CUsrManager::HandleModify(const MsgHead *pstMsg, bool bHashed)
     std::unique_ptr<RecordImage> image(new (std::nothrow) RecordImage);
     std::unique_ptr<SaltImage> salts(new (std::nothrow) SaltImage);
     std::unique_ptr<SaltImage> oldSalts(new (std::nothrow) SaltImage);
-    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file fail");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     const int iIndex = m_store.FindUser(*image, stName.sz, u8Kind);
@@ -883,6 +896,7 @@ u16 CUsrManager::HandleModify(const MsgHead *pstMsg, bool bHashed)
         return AnswerResult(pstMsg, USR_RES_NO_ACCOUNT);
     }
     if (static_cast<u32>(iIndex) >= salts->u32Count) {
+        USR_LOG(IVRA_LOG_ERR, "read salt err %#x", USR_ERR_READ);   /* no salt record at the account's index */
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     UserRecord &stRecord = image->astRecords[iIndex];
@@ -919,6 +933,9 @@ u16 CUsrManager::HandleModify(const MsgHead *pstMsg, bool bHashed)
         stRecord.u8Level = u8Level;
     }
     u16Ret = bNewSalt ? m_store.SaveBoth(*image, *salts, *oldSalts) : m_store.SaveRecords(*image);
+    if (u16Ret != 0 && bNewSalt) {
+        USR_LOG(IVRA_LOG_ERR, "write psw salt err");
+    }
     return AnswerResult(pstMsg, (u16Ret == 0) ? 0 : USR_RES_FAIL);
 }
 
@@ -936,7 +953,11 @@ u16 CUsrManager::HandleSetPswLevel(const MsgHead *pstMsg, u8 u8Form, u32 u32Offs
     std::unique_ptr<RecordImage> image(new (std::nothrow) RecordImage);
     std::unique_ptr<SaltImage> salts(new (std::nothrow) SaltImage);
     std::unique_ptr<SaltImage> oldSalts(new (std::nothrow) SaltImage);
-    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0 || m_store.LoadSalts(salts.get()) != 0) {
+    if (!image || !salts || !oldSalts || m_store.LoadRecords(image.get()) != 0) {
+        return AnswerResult(pstMsg, USR_RES_FAIL);
+    }
+    if (m_store.LoadSalts(salts.get()) != 0) {
+        USR_LOG(IVRA_LOG_ERR, "open file fail");
         return AnswerResult(pstMsg, USR_RES_FAIL);
     }
     const int iIndex = m_store.FindUser(*image, stName.sz, u8Kind);
@@ -957,6 +978,7 @@ u16 CUsrManager::HandleSetPswLevel(const MsgHead *pstMsg, u8 u8Form, u32 u32Offs
     bool bNewSalt = false;
     if (!bEmpty) {
         if (static_cast<u32>(iIndex) >= salts->u32Count) {
+            USR_LOG(IVRA_LOG_ERR, "read salt err %#x", USR_ERR_READ);   /* no salt record at the account's index */
             return AnswerResult(pstMsg, USR_RES_FAIL);
         }
         *oldSalts = *salts;
@@ -978,6 +1000,9 @@ u16 CUsrManager::HandleSetPswLevel(const MsgHead *pstMsg, u8 u8Form, u32 u32Offs
         stRecord.u8Level = u8Level;
     }
     const u16 u16Ret = bNewSalt ? m_store.SaveBoth(*image, *salts, *oldSalts) : m_store.SaveRecords(*image);
+    if (u16Ret != 0 && bNewSalt) {
+        USR_LOG(IVRA_LOG_ERR, "write psw salt err");
+    }
     return AnswerResult(pstMsg, (u16Ret == 0) ? 0 : USR_RES_FAIL);
 }
 

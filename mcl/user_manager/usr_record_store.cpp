@@ -475,6 +475,14 @@ u16 CUserRecordStore::CreateFromDefaults(const UserRecordHead &stHead)
     if (!image || !salts) {
         return USR_ERR_ARG;
     }
+    /* the salt file starts anew: its head only, in place of whatever was there */
+    salts->u32Count = 0;
+    u16 u16Start = SaveSalts(*salts);
+    if (u16Start != 0) {
+        USR_LOG(IVRA_LOG_ERR, "init psw salt err %#x", u16Start);
+        return u16Start;
+    }
+    USR_LOG(IVRA_LOG_INF, "psw salt init");
     if (m_pstDefaults != nullptr) {
         image->stHead = stHead;
         salts->u32Count = 0;

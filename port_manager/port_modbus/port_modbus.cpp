@@ -7,6 +7,7 @@
  * every port: line silence and turnaround, and the response time-out.
  */
 #include <atomic>
+#include <new>
 #include <string.h>
 
 #include "drv_uart.h"
@@ -72,6 +73,7 @@ struct MbPort {
     MsgHead *apstQueue[kQueueMax];
     MbReg *pstRegs;
     MbTrans stTrans;
+    MbTrans stSaved;   /* the exchange in progress, set aside while an overflowing request is answered */
     std::atomic<u16> u16Silence;
     std::atomic<u16> u16Turn;
     std::atomic<u16> u16Resp;
@@ -229,14 +231,13 @@ MsgHead *PopHead(MbPort &stPort)
 
 void Overflow(MbPort &stPort, MsgHead *pstMsg)
 {
-    static MbTrans s_stSaved;   /* only the port's own task overflows, one at a time */
-    s_stSaved = stPort.stTrans;
+    stPort.stSaved = stPort.stTrans;
     if (ParseRequest(stPort, pstMsg)) {
         PostAnswer(stPort, PORT_MB_ST_QUEUE_FULL, false);
     }
-    IVRA_LOG(stPort.u16Module, IVRA_LOG_WRN, "%d %d %#x %#x %#x", stPort.u8State, s_stSaved.u8Overflow,
+    IVRA_LOG(stPort.u16Module, IVRA_LOG_WRN, "%d %d %#x %#x %#x", stPort.u8State, stPort.stSaved.u8Overflow,
              stPort.stTrans.u8Address, stPort.stTrans.u8Function, stPort.stTrans.u16Key);
-    stPort.stTrans = s_stSaved;
+    stPort.stTrans = stPort.stSaved;
     IVRA_MsgFree(pstMsg);
     stPort.stTrans.u8Overflow++;
     if (stPort.stTrans.u8Overflow >= kOverflowAbandon) {
@@ -735,7 +736,7 @@ u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
     if (u8Count == 0) {
         return 0;
     }
-    MbPort *pstPorts = new MbPort[u8Count];
+    MbPort *pstPorts = new (std::nothrow) MbPort[u8Count];
     if (pstPorts == nullptr) {
         return IVRA_ERR_PORT_NOMEM;
     }

@@ -15,6 +15,7 @@ u32 s_u32EventBitNext = 0;
 
 QTA_MUTEX s_stPortMutex;
 bool s_bPortMutexReady = false;
+u32 s_u32ParaRefusals = 0;   /* starts of the mutex a test has refused */
 
 }  // namespace
 
@@ -78,6 +79,10 @@ u16 IVRA_PortEventBitAlloc(u32 *pu32Mask)
 
 u16 IVRA_PortParaInit(void)
 {
+    if (s_u32ParaRefusals != 0) {
+        s_u32ParaRefusals--;
+        return static_cast<u16>(QTA_ERR_SYSTEM);
+    }
     if (s_bPortMutexReady) {
         return 0;
     }
@@ -87,6 +92,8 @@ u16 IVRA_PortParaInit(void)
     }
     return static_cast<u16>(u32Ret);
 }
+
+void IVRA_PortParaFailNextForTest(u32 u32Count) { s_u32ParaRefusals = u32Count; }
 
 u32 IVRA_PortMutexLock(void)
 {

@@ -83,6 +83,8 @@ u16 IVRA_PortEventBitAlloc(u32 *pu32Mask);
 #define IVRA_PORT_MGR_INFO_PATH "/home/sys_cfg/port_mgr_info.ivra"
 /* The port mutex, created by IVRA_PortParaInit; also held while the port files are removed. */
 u32 IVRA_PortMutexLock(void);
+/* Tests: the next u32Count calls of IVRA_PortParaInit fail as a refused mutex would (0 ends it). */
+void IVRA_PortParaFailNextForTest(u32 u32Count);
 u32 IVRA_PortMutexUnlock(void);
 u16 IVRA_PortPrivateWrite(u16 u16Key, u16 u16Length, const u8 *pu8Data);
 /* 0 when a record of the key holds at least u16Length bytes (read into the buffer), else 1. */

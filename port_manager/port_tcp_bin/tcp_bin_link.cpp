@@ -223,7 +223,7 @@ u16 SslNewCtxSession(TcpBinLink *pstLink)
         LINK_LOG(pstLink, IVRA_LOG_ERR, "pstSslCtx NULL");
         return 1;
     }
-    pstLink->pstCtx = TcpBinTlsNewCtx(&pstLink->stTls);
+    pstLink->pstCtx = TcpBinTlsNewCtx(&pstLink->stTls, pstLink->u16Module);
     if (pstLink->pstCtx == nullptr) {
         LINK_LOG(pstLink, IVRA_LOG_ERR, "SslNewCtxSession call fail!\n");
         return 1;

@@ -3,10 +3,13 @@
  */
 #include "tcp_bin_tls.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+
+#include "ivra_log.h"
 
 namespace {
 
@@ -27,35 +30,87 @@ int PassPhrase(char *pcBuf, int iSize, int, void *pUser)
     return static_cast<int>(uLen);
 }
 
+/* A failed set-up step: its own text, then the library's reason of the
+ * failure (the first error it queued: the cause, not its consequences);
+ * with bToConsole the library's whole error queue also goes to standard error. */
+void LogFailure(u16 u16LogModule, const char *pszText, bool bToConsole = false)
+{
+    unsigned long ulErr = ERR_peek_error();
+    const char *pszReason = nullptr;
+    if (ERR_SYSTEM_ERROR(ulErr)) {
+        pszReason = strerror(ERR_GET_REASON(ulErr));   /* a file the library could not open or read */
+    } else if (ulErr != 0) {
+        pszReason = ERR_reason_error_string(ulErr);
+    }
+    if (bToConsole) {
+        ERR_print_errors_fp(stderr);
+    }
+    IVRA_LOG(u16LogModule, IVRA_LOG_ERR, "%s", pszText);
+    IVRA_LOG(u16LogModule, IVRA_LOG_ERR, "err %s", pszReason != nullptr ? pszReason : "unknown");
+    ERR_clear_error();
+}
+
+void LogFailure(u16 u16LogModule, const char *pszText, int iRet)
+{
+    char szText[96];
+    snprintf(szText, sizeof(szText), "%s i32Ret = %d", pszText, iRet);
+    LogFailure(u16LogModule, szText);
+}
+
+/* Cipher suites, the client's certificate and key, and the trusted CA, in
+ * that order; false at the first step that fails, logged. */
+bool BuildCtx(SSL_CTX *pstCtx, const TcpBinTlsCfg *pstCfg, u16 u16LogModule)
+{
+    if (SSL_CTX_set_cipher_list(pstCtx, kCipherList) != 1) {
+        LogFailure(u16LogModule, "set cipher suite fail");
+        return false;
+    }
+    int iRet = SSL_CTX_use_certificate_chain_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CERT));
+    if (iRet != 1) {
+        LogFailure(u16LogModule, "SSL_CTX_use_certificate_file call fail!", iRet);
+        return false;
+    }
+    SSL_CTX_set_default_passwd_cb(pstCtx, PassPhrase);
+    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, const_cast<char *>(TcpBinTlsString(pstCfg, TCP_BIN_TLS_PASS)));
+    iRet = SSL_CTX_use_PrivateKey_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_KEY), SSL_FILETYPE_PEM);
+    /* the pass phrase is needed only while the key is loaded */
+    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, nullptr);
+    if (iRet != 1) {
+        LogFailure(u16LogModule, "SSL_CTX_use_PrivateKey_file call fail!", iRet);
+        return false;
+    }
+    iRet = SSL_CTX_check_private_key(pstCtx);
+    if (iRet != 1) {
+        LogFailure(u16LogModule, "SSL_CTX_check_private_key call fail!", iRet);
+        return false;
+    }
+    if (SSL_CTX_load_verify_locations(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA), nullptr) != 1) {
+        LogFailure(u16LogModule, "load_verify_locations", true);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-SSL_CTX *TcpBinTlsNewCtx(const TcpBinTlsCfg *pstCfg)
+SSL_CTX *TcpBinTlsNewCtx(const TcpBinTlsCfg *pstCfg, u16 u16LogModule)
 {
     if (pstCfg == nullptr || pstCfg->pcBuf == nullptr) {
         return nullptr;
     }
     SSL_CTX *pstCtx = SSL_CTX_new(TLS_client_method());
     if (pstCtx == nullptr) {
+        LogFailure(u16LogModule, "SSL_CTX_new fail!");
         return nullptr;
     }
     SSL_CTX_set_min_proto_version(pstCtx, TLS1_2_VERSION);
     SSL_CTX_set_options(pstCtx, static_cast<uint64_t>(pstCfg->u32Options & TCP_BIN_TLS_OPT_MASK));
-    SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-    SSL_CTX_set_verify_depth(pstCtx, 5);
-    SSL_CTX_set_default_passwd_cb(pstCtx, PassPhrase);
-    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, const_cast<char *>(TcpBinTlsString(pstCfg, TCP_BIN_TLS_PASS)));
-    bool bOk = SSL_CTX_set_cipher_list(pstCtx, kCipherList) == 1 &&
-               SSL_CTX_load_verify_locations(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA), nullptr) == 1 &&
-               SSL_CTX_use_certificate_chain_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CERT)) == 1 &&
-               SSL_CTX_use_PrivateKey_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_KEY), SSL_FILETYPE_PEM) == 1 &&
-               SSL_CTX_check_private_key(pstCtx) == 1;
-    /* the pass phrase is needed only while the key is loaded */
-    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, nullptr);
-    if (!bOk) {
-        ERR_clear_error();
+    if (!BuildCtx(pstCtx, pstCfg, u16LogModule)) {
         SSL_CTX_free(pstCtx);
         return nullptr;
     }
+    SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SSL_CTX_set_verify_depth(pstCtx, 5);
     return pstCtx;
 }
 

@@ -14,8 +14,9 @@
 #include "qta_types.h"
 #include "tcp_bin_records.h"
 
-/* The client context, or null when the material cannot be loaded. */
-SSL_CTX *TcpBinTlsNewCtx(const TcpBinTlsCfg *pstCfg);
+/* The client context, or null when the material cannot be loaded: the step
+ * that failed is logged under u16LogModule with the library's reason. */
+SSL_CTX *TcpBinTlsNewCtx(const TcpBinTlsCfg *pstCfg, u16 u16LogModule);
 
 /* A client session on the connected socket iFd towards u32Ip (IPv4, first
  * octet most significant), or null. */

@@ -55,7 +55,11 @@ public:
         if (Silenced()) {
             return;
         }
-        Bytes d = {0xFF, 0xFF, 0x00};
+        /* room for the longest answer first: GCC 12 at -O3 takes the growth of a
+         * 3-byte vector for a copy out of its bounds */
+        Bytes d;
+        d.reserve(64);
+        d.assign({0xFF, 0xFF, 0x00});
         switch (f.cmd) {
         case kCmdClass: {
             const std::string cls = m_desc.keys.at("class");

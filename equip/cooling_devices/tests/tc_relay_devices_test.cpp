@@ -5,9 +5,12 @@
  */
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "drv_adapter.h"
 #include "drv_dido.h"
@@ -16,6 +19,7 @@
 #include "ivra_product_public.h"
 #include "model_fixture.h"
 #include "perf_ring_file.h"
+#include "qta.h"
 #include "system_equip_factory.h"
 #include "tc_group_factory.h"
 #include "tc_test_cfg.h"
@@ -110,9 +114,51 @@ protected:
         }
     }
 
+    /* The lines a step logged from the device's source file, {level, text},
+     * each checked to be logged under the equipment manager's module. */
+    std::vector<std::pair<std::string, std::string>> Logged(const std::function<void()> &step, const std::string &source)
+    {
+        const size_t uMark = RunLog().size();
+        step();
+        const std::string log = RunLog().substr(uMark);
+        std::vector<std::pair<std::string, std::string>> lines;
+        for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = log.substr(at, end - at);
+            const size_t uText = line.find("]:");
+            if (uText == std::string::npos || line.size() < 24) {
+                ADD_FAILURE() << "not a log line: " << line;
+                continue;
+            }
+            const std::string head = line.substr(0, uText);
+            if (head.find(" " + source + " ") == std::string::npos) {
+                continue;   /* the equipment manager's own lines */
+            }
+            EXPECT_NE(std::string::npos, head.find(" M01 " + source + " ")) << line;
+            lines.emplace_back(head.substr(20, 3), line.substr(uText + 2));
+        }
+        return lines;
+    }
+
     CSystemEquipFactory m_sysFactory;
     CTcGroupFactory *m_pFactory = nullptr;
     CSystemEquipment *m_pSystem = nullptr;
+};
+
+using Lines = std::vector<std::pair<std::string, std::string>>;
+const std::string kHeaterSrc = "Heater_equipment";
+const std::string kAcSrc = "AirConditioner_equipment";
+
+/* A device whose signal and alarm blocks were never built, with a relay
+ * number and its relay taken as a running one has: every read of its own fails. */
+template <typename T>
+class Unbuilt : public T {
+public:
+    Unbuilt(const EquipInfo *pstInfo, u32 u32Handle, u32 u32Relay, u16 u16Device) : T(pstInfo, u32Handle)
+    {
+        this->m_u32DoCfgNum = u32Relay;
+        this->m_u16InUse = u16Device;
+        this->m_bFirstRunDone = true;
+    }
 };
 
 TEST_F(TcRelayTest, DevicesFollowTheSummaryAtTheNextCallEachWhileItsSwitchIsOn)
@@ -386,6 +432,103 @@ TEST_F(TcRelayTest, OneHourSwitchedOnWithoutFaultAddsOneHour)
     g_u32Seconds += 59;
     pAc->CountWorkingTime();
     EXPECT_NEAR(11.0f, F(pAc, 0x20a1), 1e-3f);
+}
+
+/* Each evaluation step that cannot read what it needs logs its own text and
+ * the evaluation goes on with the next step. */
+TEST_F(TcRelayTest, EachFailedStepOfADeviceWithoutSignalsLogsItsOwnText)
+{
+    u32 u32Handle = 0;
+    ASSERT_EQ(0u, QTA_HandleInitialize("relay probe", &u32Handle));
+    const EquipInfo stHeaterInfo = {TC_HEATER_ID, TC_HEATER_TYPE, 0, {}};
+    const EquipInfo stAcInfo = {TC_AIRCOND_ID, TC_AIRCOND_TYPE, 0, {}};
+    Unbuilt<CHeaterImp> heater(&stHeaterInfo, u32Handle, 3, 0xBF1A);
+    Unbuilt<CACcondImp> ac(&stAcInfo, u32Handle, 4, 0xBF1B);
+    const u32 u32On = 1;
+    struct Case {
+        const char *pszName;
+        const std::string &source;
+        std::function<void()> step;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"heater evaluation", kHeaterSrc, [&] { heater.Evaluate(); },
+         {{"ERR", "Get SET_TC_HEATER_CTRL Failed %>_<%"}, {"ERR", "GetAlarmSigValue ALM_TC_HEATER_FAULT failed %>_<%"}}},
+        {"heater switched by hand", kHeaterSrc, [&] { (void)heater.SetSig(TC_SUMMARY_ID, 0x2119, &u32On); },
+         {{"ERR", "Get HEATER_SYSTEM_EQUIP_TYPE failed %>_<%"},
+          {"ERR", "Get HEATER_DO_INDEX_ID failed %>_<%"},
+          {"ERR", "Someone control the Heater Manually to 1,m_u32HeaterDoCfgNum = 3"}}},
+        {"air conditioner evaluation", kAcSrc, [&] { ac.Evaluate(); },
+         {{"ERR", "Get SET_TC_AIRCOND_CTRL Failed %>_<%"},
+          {"ERR", "Get SAMP_TC_AIRCOND_CTRL_STATE failed %>_<%"},
+          {"ERR", "Get astACTriggerPerCfg[0].u16PerEnableSigId failed %>_<%"},
+          {"ERR", "GetAlarmSigValue ALM_TC_AC_FAULT failed %>_<%"}}},
+        {"air conditioner minute", kAcSrc,
+         [&] {
+             g_u32Seconds += 60;
+             ac.CountWorkingTime();
+         },
+         {{"ERR", "GetSigValue SAMP_TC_AIRCOND_CTRL_STATE failed %>_<%"}}},
+        {"air conditioner switched by hand", kAcSrc, [&] { (void)ac.SetSig(TC_SUMMARY_ID, 0x2228, &u32On); },
+         {{"ERR", "Get AC_SYSTEM_EQUIP_TYPE failed %>_<%"},
+          {"ERR", "Get AC_DO_INDEX_ID failed %>_<%"},
+          {"WRN", "Someone control the ACCond Manually to 1,m_u32ACDoCfgNum = 4"}}},
+        {"air conditioner record enable", kAcSrc, [&] { EXPECT_EQ(1, ac.SetSig(TC_SUMMARY_ID, 0x20a0, &u32On)); },
+         {{"ERR", "PortPutSigValue AC_WORK_STATE_ENABLE failed %>_<%"}, {"ERR", "ACPerfTriggerEnableModify Failed %>_<%"}}},
+        {"air conditioner defaults", kAcSrc, [&] { EXPECT_NE(0, ac.ResumeDefault()); },
+         {{"ERR", "ResumeDefaultValue failed i = 0"}}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.lines, Logged(c.step, c.source)) << c.pszName;
+    }
+}
+
+/* A relay that cannot be had is logged, its number forgotten and the switch refused. */
+TEST_F(TcRelayTest, RelayThatCannotBeHadIsLoggedAndTheSwitchRefused)
+{
+    MakeDevices(3, 4);
+    IoResourceManagerResetForTest();   /* no relay registered any more */
+    CHeaterImp *pHeater = m_pFactory->GetHeater();
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    EXPECT_EQ((Lines{{"ERR", "ApplyResource failed %>_<%"}, {"ERR", "HeaterApplyDoRes failed %>_<%"}}),
+              Logged([&] { (void)pHeater->Run(); }, kHeaterSrc));
+    EXPECT_EQ(0u, pHeater->GetRelayNum());
+    EXPECT_EQ((Lines{{"ERR", "ApplyResource failed %>_<%"}, {"ERR", "ACApplyDoRes failed %>_<%"}}),
+              Logged([&] { (void)pAc->Run(); }, kAcSrc));
+    EXPECT_EQ(0u, pAc->GetRelayNum());
+    EXPECT_EQ(0u, RequestSet(pHeater, 0x2119, 1));
+    EXPECT_EQ(0u, RequestSet(pAc, 0x2228, 1));
+    EXPECT_EQ(-1, HeaterRelay());
+    EXPECT_EQ(-1, AirCondRelay());
+}
+
+/* No relay number: the heater says so, the air conditioner does not. A relay
+ * setting naming an equipment that does not exist: its relay-state write
+ * fails, while the fault inputs are still looked for in the system equipment. */
+TEST_F(TcRelayTest, NoRelayNumberAndNoSystemOfTheNamedType)
+{
+    MakeDevices(0, 0);
+    CHeaterImp *pHeater = m_pFactory->GetHeater();
+    CACcondImp *pAc = m_pFactory->GetAirCond();
+    (void)pHeater->Run();
+    (void)pAc->Run();
+    const u32 u32On = 1;
+    EXPECT_EQ((Lines{{"ERR", "CfgHeaterDoNumber= 0"},
+                     {"ERR", "Someone control the Heater Manually to 1,m_u32HeaterDoCfgNum = 0"}}),
+              Logged([&] { (void)pHeater->SetSig(TC_SUMMARY_ID, 0x2119, &u32On); }, kHeaterSrc));
+    EXPECT_EQ((Lines{{"WRN", "Someone control the ACCond Manually to 1,m_u32ACDoCfgNum = 0"}}),
+              Logged([&] { (void)pAc->SetSig(TC_SUMMARY_ID, 0x2228, &u32On); }, kAcSrc));
+
+    SetU(m_pSystem, 0x2033, 3);
+    SetU(m_pSystem, 0x2034, 2);    /* a fault input, so the system equipment is looked for */
+    ASSERT_EQ(1u, RequestSet(pHeater, 0x2119, 1));
+    SetU(pHeater, 0x2120, 0x8099);
+    EXPECT_EQ((Lines{{"ERR", "GetEquipInstanceByType failed %>_<%"},
+                     {"ERR", "Someone control the Heater Manually to 1,m_u32HeaterDoCfgNum = 3"}}),
+              Logged([&] { (void)pHeater->SetSig(TC_SUMMARY_ID, 0x2119, &u32On); }, kHeaterSrc));
+    EXPECT_EQ((Lines{{"ERR", "PortPutSigValue SYS_SET_ALM1_CONTROL_STATE + 2 failed %>_<%"}}),
+              Logged([&] { pHeater->Evaluate(); }, kHeaterSrc));
+    EXPECT_EQ(0, HeaterRelay()) << "the relay is driven all the same";
 }
 
 }  // namespace

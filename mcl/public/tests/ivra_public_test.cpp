@@ -257,7 +257,8 @@ TEST(MemoryRoutingTest, NewAndDeleteAreCountedOnThePublicHandle)
     EXPECT_STREQ("public_handle", szName);
     QtaHandleStat stBefore{};
     QTA_HandleStatGet(u32Handle, &stBefore);
-    int *piValues = new int[100];
+    /* held where the optimiser must keep it: an unused new and delete pair may be left out */
+    int *volatile piValues = new int[100];
     QtaHandleStat stDuring{};
     QTA_HandleStatGet(u32Handle, &stDuring);
     EXPECT_EQ(stBefore.u32LiveBlocks + 1, stDuring.u32LiveBlocks);

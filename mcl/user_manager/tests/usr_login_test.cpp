@@ -3,6 +3,9 @@
  * table of malformed and foreign-sender requests refused with every file
  * unchanged.
  */
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "usr_test_support.h"
 
 namespace {
@@ -215,6 +218,55 @@ TEST_F(UsrLoginTest, PasswordFormsAndTheUserList)
     EXPECT_EQ(U16(0) + Field("admin", 20), Ask(kLcd, IVRA_MSG_USR_SET_SESSION_HOLD, Field("admin", 20) + U8(1)));
     EXPECT_EQ(U16(7) + U8(0), Login(kLcd, "admin", "640275"));
     EXPECT_EQ(U16(1) + Field("nobody", 20), Ask(kLcd, IVRA_MSG_USR_SET_SESSION_HOLD, Field("nobody", 20) + U8(1)));
+}
+
+/* An account operation that finds the salt file missing, short of the
+ * account's salt or unwritable fails with the salt step's own text. */
+TEST_F(UsrLoginTest, SaltFileFailuresOfTheAccountOperationsAreLogged)
+{
+    enum Damage { kMissing, kShort, kUnwritable };
+    struct Case {
+        const char *name;
+        Damage damage;
+        u16 src;
+        u16 type;
+        std::string payload;
+        const char *text;
+    };
+    const std::string modifyAdmin = Field("admin", 20) + Field("640275", 6) + Field("111111", 6) + U8(3) + U8(2);
+    const std::string setFerrox = Field("ferrox", 20) + Field("x", 6) + U8(0) + U8(3);
+    const Case cases[] = {
+        {"add, no salt file", kMissing, kWeb, IVRA_MSG_USR_ADD, Field("new", 20) + Field("p", 6) + U8(1) + U8(2),
+         "open file err"},
+        {"delete, no salt file", kMissing, kWeb, IVRA_MSG_USR_DELETE, Field("admin", 20) + U8(2), "open file err"},
+        {"modify, no salt file", kMissing, kWeb, IVRA_MSG_USR_MODIFY, modifyAdmin, "open file fail"},
+        {"set password, no salt file", kMissing, kNms, IVRA_MSG_USR_SET_PSW_LEVEL, setFerrox, "open file fail"},
+        {"set password, no salt of the account", kShort, kNms, IVRA_MSG_USR_SET_PSW_LEVEL, setFerrox,
+         "read salt err 0x2603"},
+        {"add, salts not written", kUnwritable, kWeb, IVRA_MSG_USR_ADD, Field("new", 20) + Field("p", 6) + U8(1) + U8(2),
+         "write psw salt err"},
+        {"modify, salts not written", kUnwritable, kWeb, IVRA_MSG_USR_MODIFY, modifyAdmin, "write psw salt err"},
+    };
+    const std::string blocker = zevtest::HostPath(std::string(kSaltFile) + ".new.tmp");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zevtest::WriteBoardFile(kRecordFile, RecordFile(2, 1, m_factory));
+        zevtest::WriteBoardFile(kSaltFile, SaltFile(m_factory));
+        if (c.damage == kMissing) {
+            ASSERT_EQ(0, BRD_Unlink(kSaltFile));
+        } else if (c.damage == kShort) {
+            zevtest::WriteBoardFile(kSaltFile, SaltFile({m_factory[0], m_factory[1]}));
+        } else {
+            ASSERT_EQ(0, mkdir(blocker.c_str(), 0700));
+        }
+        const std::string text = std::string("]:") + c.text + "\n";
+        const size_t uBefore = zevtest::CountInLog(text);
+        EXPECT_EQ(U16(USR_RES_FAIL), Ask(c.src, c.type, c.payload));
+        if (c.damage == kUnwritable) {
+            EXPECT_EQ(0, rmdir(blocker.c_str()));
+        }
+        EXPECT_EQ(uBefore + 1, zevtest::CountInLog(text)) << zevtest::RunLog();
+    }
 }
 
 TEST_F(UsrLoginTest, MalformedAndForeignRequestsChangeNothing)

@@ -2,6 +2,9 @@
  * The user record store: first start from the factory files, files of
  * older firmware converted, the salting byte-exact against openssl.
  */
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "usr_test_support.h"
 
 namespace {
@@ -22,6 +25,29 @@ TEST_F(UsrStoreTest, FirstStartCopiesTheFactoryFiles)
     EXPECT_EQ(3, m_pMgr->Store().RecordCount());
     EXPECT_EQ(3, m_pMgr->LockEntryCount());
     EXPECT_EQ(U32(2) + U16(0) + U16(0), Board(kLogFile));
+}
+
+/* The salt file starts anew (its head only) before the accounts are made
+ * from the factory files; a salt file that cannot be started ends the start. */
+TEST_F(UsrStoreTest, SaltFileStartIsLoggedAndItsFailureEndsTheStart)
+{
+    ASSERT_EQ(0u, IVRA_LogControl(IVRA_MODULE_USER, IVRA_LOG_DBG, IVRA_LOG_TO_FILE));
+    zevtest::WriteBoardFile(kSaltFile, SaltFile({Acct("stale", "1", 1, 2, 's')}));
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(1u, zevtest::CountInLog("]:psw salt init\n")) << zevtest::RunLog();
+    EXPECT_EQ(SaltFile(m_factory), Board(kSaltFile)) << "the stale salt file is gone";
+    ASSERT_EQ(0, Start());
+    EXPECT_EQ(1u, zevtest::CountInLog("]:psw salt init\n")) << "files in place: no new start";
+
+    /* a rebuild whose salt file cannot be written */
+    zevtest::WriteBoardFile(kRecordFile, RecordFile(0, 1, m_factory));
+    const std::string blocker = zevtest::HostPath(std::string(kSaltFile) + ".tmp");
+    ASSERT_EQ(0, mkdir(blocker.c_str(), 0700));
+    EXPECT_EQ(USR_ERR_CREATE, Start());
+    EXPECT_EQ(0, rmdir(blocker.c_str()));
+    EXPECT_EQ(1u, zevtest::CountInLog("]:init psw salt err 0x2602\n")) << zevtest::RunLog();
+    EXPECT_EQ(1u, zevtest::CountInLog("]:psw salt init\n"));
+    EXPECT_EQ(SaltFile(m_factory), Board(kSaltFile)) << "the salt file as it was";
 }
 
 TEST_F(UsrStoreTest, FirstStartFailsWithoutTheFactoryFiles)

@@ -23,6 +23,7 @@
 #include "msg_manager.h"
 #include "port_modbus_rtu.h"
 #include "qta.h"
+#include "run_log.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_strRoot = zevtest::MakeBoardRoot();
+        ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_WRN));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, IVRA_PortParaInit());
         u32 u32Peer = 0;
@@ -222,10 +224,10 @@ Bytes Query(u8 u8Adr, u8 u8Fn, u16 u16Start, u16 u16Count)
 }
 
 /* PortMbRequest {key, timeout, tag, n, frame} */
-Bytes Request(u16 u16Timeout, const Bytes &frame)
+Bytes Request(u16 u16Timeout, const Bytes &frame, u16 u16Key = 0x2211)
 {
-    Bytes b{0x11, 0x22, static_cast<u8>(u16Timeout), static_cast<u8>(u16Timeout >> 8), 0x33, 0x44,
-            static_cast<u8>(frame.size())};
+    Bytes b{static_cast<u8>(u16Key), static_cast<u8>(u16Key >> 8), static_cast<u8>(u16Timeout),
+            static_cast<u8>(u16Timeout >> 8), 0x33, 0x44, static_cast<u8>(frame.size())};
     b.insert(b.end(), frame.begin(), frame.end());
     return b;
 }
@@ -300,6 +302,89 @@ TEST_F(ModbusPortTest, DisabledPortFreesRequestsUnanswered)
     EXPECT_EQ((Bytes{0x05, 0xCC, 0, 0}), Next().payload);
     Post(kMaster, IVRA_MSG_PORT_GET_INFO, {9, 0});
     EXPECT_EQ((Bytes{9, 0, 1, 0, 1, 0, 0, 0}), Next().payload) << "enabled, code 1, address 0";
+}
+
+/* A post into a port queue that the port's task is still draining. */
+bool PostUntilTaken(u16 u16Dst, const Bytes &payload)
+{
+    MsgHead *pstMsg = IVRA_MsgAlloc(kUser, IVRA_MSG_PORT_MB_QUERY, 5, static_cast<u16>(payload.size()));
+    if (pstMsg == nullptr) {
+        return false;
+    }
+    std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
+    if (zevtest::Eventually([&] { return IVRA_MsgPost(u16Dst, pstMsg, 1) == 0; })) {
+        return true;
+    }
+    IVRA_MsgFree(pstMsg);
+    return false;
+}
+
+u16 Key(const Msg &m) { return m.payload.size() >= 2 ? static_cast<u16>(m.payload[0] | m.payload[1] << 8) : 0; }
+
+/* Both master ports overflow at once: each keeps the exchange it had in
+ * progress. The log lock holds both tasks at their overflow line, after
+ * each has set its exchange aside and before it takes it back. */
+TEST_F(ModbusPortTest, TwoPortsOverflowingAtOnceKeepTheirOwnExchange)
+{
+    struct Port {
+        u16 u16Module;
+        u8 u8Slave;           /* an address nobody answers: the exchange stays in progress */
+        u16 u16Key;           /* key of the exchange in progress */
+        const char *pszSent;  /* its frame on the line, as logged */
+    };
+    const Port kPorts[] = {{kMaster, 9, 0x1901, ":8B 09 03 00 00"}, {kSlave, 10, 0x4501, ":8B 0a 03 00 00"}};
+    const u8 u8Before = LogModuleLevel[kMaster];
+    for (const Port &p : kPorts) {
+        ASSERT_EQ(0u, IVRA_LogControl(p.u16Module, IVRA_LOG_DBG, IVRA_LOG_TO_FILE));
+        Post(p.u16Module, IVRA_MSG_PORT_MB_QUERY, Request(30, Query(p.u8Slave, 3, 0, 1), p.u16Key));
+    }
+    for (const Port &p : kPorts) {
+        ASSERT_TRUE(zevtest::WaitForLog(p.pszSent));
+    }
+    std::map<u16, u16> overflowKey;   /* port module -> key of the status 2 answer */
+    ASSERT_EQ(0u, IVRA_LogLockTake());
+    {
+        struct Give {
+            ~Give() { IVRA_LogLockGive(); }
+        } give;
+        for (const Port &p : kPorts) {
+            for (u16 i = 0; i < 32; i++) {
+                ASSERT_TRUE(PostUntilTaken(p.u16Module, Request(30, Query(p.u8Slave, 3, 0, 1), static_cast<u16>(0x7000 + i))));
+            }
+        }
+        for (const Port &p : kPorts) {
+            ASSERT_TRUE(PostUntilTaken(p.u16Module, Request(30, Query(p.u8Slave, 3, 0, 1), 0x7FFF)));
+        }
+        for (int i = 0; i < 2; i++) {
+            Msg a = Next(zevtest::kEventuallyLimitMs);
+            ASSERT_EQ(IVRA_MSG_PORT_MB_QUERY, a.u16Type);
+            ASSERT_GE(a.payload.size(), 6u);
+            EXPECT_EQ(PORT_MB_ST_QUEUE_FULL, a.payload[4]);
+            EXPECT_EQ(0, a.payload[5]) << "n = 0";
+            overflowKey[a.u16Src] = Key(a);
+        }
+    }
+    EXPECT_EQ((std::map<u16, u16>{{kMaster, 0x7FFF}, {kSlave, 0x7FFF}}), overflowKey) << "each port answered its overflow";
+    /* the exchanges in progress time out: each answered by its own port with its own key */
+    std::map<u16, u16> timeoutKey;
+    for (int i = 0; i < 2; i++) {
+        Msg a = Next(zevtest::kEventuallyLimitMs);
+        ASSERT_EQ(IVRA_MSG_PORT_MB_QUERY, a.u16Type);
+        ASSERT_GE(a.payload.size(), 6u);
+        EXPECT_EQ(PORT_MB_ST_TIMEOUT, a.payload[4]);
+        timeoutKey[a.u16Src] = Key(a);
+    }
+    EXPECT_EQ((std::map<u16, u16>{{kMaster, 0x1901}, {kSlave, 0x4501}}), timeoutKey);
+    /* the queued requests are dropped with the port's disabling */
+    for (const Port &p : kPorts) {
+        Post(p.u16Module, IVRA_MSG_PORT_ENABLE, {1, 0, 0, 0});
+        Post(p.u16Module, IVRA_MSG_PORT_ENABLE, {1, 0, 1, 0});
+        ASSERT_EQ(0u, IVRA_LogControl(p.u16Module, u8Before & 0x0F, IVRA_LOG_TO_FILE));
+    }
+    for (int i = 0; i < 4; i++) {
+        Msg a = Next();
+        EXPECT_EQ(IVRA_MSG_PORT_ENABLE, a.u16Type);
+    }
 }
 
 }  // namespace

@@ -21,8 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "board_fixture.h"
 #include "board_net.h"
 #include "child_process.h"
+#include "ivra_log.h"
+#include "run_log.h"
 #include "tcp_bin_records.h"
 #include "tcp_bin_test_certs.h"
 #include "tcp_bin_tls.h"
@@ -35,8 +38,19 @@ class TcpBinTls : public ::testing::Test {
 protected:
     static tcpbintest::TestCerts s_certs;
 
-    static void SetUpTestSuite() { ASSERT_TRUE(s_certs.Make()); }
-    static void TearDownTestSuite() { s_certs.Remove(); }
+    static constexpr u16 kLogModule = 11;   /* the link's module */
+
+    static void SetUpTestSuite()
+    {
+        s_strRoot = zevtest::MakeBoardRoot();
+        ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
+        ASSERT_TRUE(s_certs.Make());
+    }
+    static void TearDownTestSuite()
+    {
+        s_certs.Remove();
+        zevtest::RemoveTree(s_strRoot);
+    }
 
     void TearDown() override
     {
@@ -50,13 +64,16 @@ protected:
     /* the material as the certificate manager hands it over */
     SSL_CTX *Ctx(const std::string &ca, const std::string &pass, u32 u32Options = 0)
     {
-        std::vector<u8> b = tcpbintest::ClientTlsCfg(s_certs, 0, u32Options, ca, pass);
+        return Ctx(tcpbintest::ClientTlsCfg(s_certs, 0, u32Options, ca, pass));
+    }
+    SSL_CTX *Ctx(const std::vector<u8> &b)
+    {
         m_buf.assign(b.size(), 0);
         TcpBinTlsCfg cfg{};
         cfg.pcBuf = m_buf.data();
         cfg.u32BufLen = static_cast<u32>(m_buf.size());
         EXPECT_EQ(TcpBinParseTlsCfg(b.data(), static_cast<u32>(b.size()), &cfg), 0u);
-        m_pstCtx = TcpBinTlsNewCtx(&cfg);
+        m_pstCtx = TcpBinTlsNewCtx(&cfg, kLogModule);
         TcpBinTlsCfgWipe(&cfg);
         return m_pstCtx;
     }
@@ -119,9 +136,11 @@ protected:
     std::unique_ptr<zevtest::Child> m_pServer;
     u16 m_u16Port = 0;
     std::vector<char> m_buf;
+    static std::string s_strRoot;
 };
 
 tcpbintest::TestCerts TcpBinTls::s_certs;
+std::string TcpBinTls::s_strRoot;
 
 TEST_F(TcpBinTls, HandshakeWithTheServerOfTheConfiguredCaAndAddress)
 {
@@ -164,6 +183,60 @@ TEST_F(TcpBinTls, MaterialRefused)
 {
     EXPECT_EQ(Ctx("ca", "wrong"), nullptr);      /* the key does not open */
     EXPECT_EQ(Ctx("nofile", kTlsKeyPass), nullptr);    /* no CA file */
+}
+
+/* Material that does not load: the step that failed logs its own text, then
+ * the library's reason; the steps after it do not run. */
+TEST_F(TcpBinTls, EachRefusedStepLogsItsTextAndTheLibrarysReason)
+{
+    struct Case {
+        const char *pszName;
+        std::string ca, cert, key, pass;
+        const char *pszText;     /* the step's failure line */
+        const char *pszReason;   /* the library's reason, as the next line */
+    };
+    const std::string kMissing = s_certs.Path("nothing", "pem");
+    const Case kCases[] = {
+        {"no certificate file", s_certs.Path("ca", "pem"), kMissing, s_certs.Path("cli", "key"), kTlsKeyPass,
+         "SSL_CTX_use_certificate_file call fail! i32Ret = 0", "err No such file or directory"},
+        {"a key that does not open", s_certs.Path("ca", "pem"), s_certs.Path("cli", "pem"), s_certs.Path("cli", "key"),
+         "wrong", "SSL_CTX_use_PrivateKey_file call fail! i32Ret = 0", "err bad decrypt"},
+        {"the key of another certificate", s_certs.Path("ca", "pem"), s_certs.Path("cli", "pem"),
+         s_certs.Path("srv", "key"), "", "SSL_CTX_use_PrivateKey_file call fail! i32Ret = 0", "err key values mismatch"},
+        {"no CA file", kMissing, s_certs.Path("cli", "pem"), s_certs.Path("cli", "key"), kTlsKeyPass,
+         "load_verify_locations", "err No such file or directory"},
+    };
+    const char *const kSteps[] = {"set cipher suite fail", "SSL_CTX_use_certificate_file", "SSL_CTX_use_PrivateKey_file",
+                                  "SSL_CTX_check_private_key", "load_verify_locations"};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        const size_t uFrom = zevtest::RunLog().size();
+        EXPECT_EQ(nullptr, Ctx(tcpbintest::TlsCfgPayload(0, 0, {c.ca, c.cert, c.key, c.pass})));
+        const std::string log = zevtest::RunLog().substr(uFrom);
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+            lines.push_back(log.substr(at, end - at));
+        }
+        auto Ends = [](const std::string &line, const std::string &text) {
+            return line.size() >= text.size() + 1 && line.compare(line.size() - text.size() - 1, std::string::npos,
+                                                                  ":" + text) == 0;
+        };
+        size_t i = 0;
+        while (i < lines.size() && !Ends(lines[i], c.pszText)) {
+            i++;
+        }
+        ASSERT_LT(i + 1, lines.size()) << log;
+        EXPECT_TRUE(Ends(lines[i + 1], c.pszReason)) << log;
+        for (size_t k : {i, i + 1}) {
+            EXPECT_NE(std::string::npos, lines[k].find(" ERR M11 ")) << "error level, the link's module: " << lines[k];
+        }
+        size_t uSteps = 0;
+        for (const char *pszStep : kSteps) {
+            uSteps += log.find(pszStep) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(1u, uSteps) << "only the failed step is logged\n" << log;
+        EXPECT_EQ(std::string::npos, log.find(kTlsKeyPass)) << "the pass phrase is never logged";
+    }
 }
 
 TEST_F(TcpBinTls, OptionBitsApplied)
