@@ -130,6 +130,11 @@ bool ModbusSlave::Mute(std::uint8_t u8Unit, bool bMute)
     return Command((bMute ? "mute " : "unmute ") + std::to_string(u8Unit));
 }
 
+bool ModbusSlave::Spoil(std::uint8_t u8Unit, const std::string &strFault)
+{
+    return Command("spoil " + std::to_string(u8Unit) + " " + strFault);
+}
+
 std::vector<ModbusSlave::Frame> ModbusSlave::Frames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -16,16 +16,21 @@ Printed, one line each (flushed): "ready" once the line is open;
 
 Commands on stdin, one a line: "set <unit> <register> <value>" changes a
 register (adding it when missing); "mute <unit>" and "unmute <unit>" stop
-and resume a unit's answers. Runs until killed.
+and resume a unit's answers; "spoil <unit> crc" sends its answers with a
+wrong CRC, "spoil <unit> function" with the function code plus one (and
+the CRC of what is sent), "spoil <unit> none" sends them right again.
+Runs until killed.
 """
 import json
 import logging
+import struct
 import sys
 import threading
 
 from pymodbus.datastore import ModbusServerContext, ModbusSlaveContext, ModbusSparseDataBlock
 from pymodbus.framer.rtu_framer import ModbusRtuFramer
 from pymodbus.server import StartSerialServer
+from pymodbus.utilities import computeCRC
 
 _out_lock = threading.Lock()
 
@@ -41,6 +46,7 @@ class RecordingFramer(ModbusRtuFramer):
     The server makes one when its line is open: the first says "ready"."""
 
     opened = False
+    spoiled = {}  # unit id -> "crc" or "function"
 
     def __init__(self, decoder, client=None):
         super().__init__(decoder, client)
@@ -52,6 +58,16 @@ class RecordingFramer(ModbusRtuFramer):
         frame = self._buffer[: self._header["len"]]
         say("frame " + " ".join(f"{b:02X}" for b in frame))
         super()._process(callback, error)
+
+    def buildPacket(self, message):  # noqa: N802 (pymodbus name)
+        packet = super().buildPacket(message)
+        fault = RecordingFramer.spoiled.get(message.unit_id)
+        if fault == "crc":
+            packet = packet[:-1] + bytes([packet[-1] ^ 0xFF])
+        elif fault == "function":
+            body = packet[:1] + bytes([(packet[1] + 1) & 0xFF]) + packet[2:-2]
+            packet = body + struct.pack(">H", computeCRC(body))
+        return packet
 
 
 class RecordingSlave(ModbusSlaveContext):
@@ -97,6 +113,11 @@ def commands(context, slaves):
                     del context[unit]
             elif words[0] == "unmute":
                 context[unit] = slaves[unit]
+            elif words[0] == "spoil" and words[2] in ("crc", "function", "none"):
+                if words[2] == "none":
+                    RecordingFramer.spoiled.pop(unit, None)
+                else:
+                    RecordingFramer.spoiled[unit] = words[2]
             else:
                 raise ValueError(words[0])
             say("ok " + line.strip())

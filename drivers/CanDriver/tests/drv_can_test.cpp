@@ -267,11 +267,12 @@ TEST_F(CanDriverTest, AFullRingKeepsWhatItHoldsAndCountsTheRest)
     for (i32 n; (n = DRV_CanRead(CAN0_ID, astIn, 100)) > 0;) {
         got.insert(got.end(), astIn, astIn + n);
     }
-    ASSERT_EQ(DRV_CAN_RING - 1, got.size()) << "one entry tells a full ring from an empty one";
+    /* a ring of 250 entries per bus; one entry tells a full ring from an empty one */
+    ASSERT_EQ(249u, got.size());
     for (u32 i = 0; i < got.size(); ++i) {
         ASSERT_EQ(i, got[i].id) << "the oldest frames, in order";
     }
-    EXPECT_EQ(260u - (DRV_CAN_RING - 1), DRV_CanDropped(CAN0_ID));
+    EXPECT_EQ(11u, DRV_CanDropped(CAN0_ID));
 
     /* room again: the next frame is taken */
     ASSERT_TRUE(dev.Send(0x80000999u, {}));

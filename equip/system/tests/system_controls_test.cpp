@@ -679,6 +679,33 @@ TEST_F(SystemControlsTest, BoardLabelsBecomeSignalsOnceWithTheMonitoringBoardsDa
     EXPECT_EQ(1369008000u, U32(m_pSystem, 0x1119));
 }
 
+/* A refused upload start is tried again in the next three runs, four runs in all, then given up. */
+TEST_F(SystemControlsTest, ARefusedLabelIsTriedInFourRunsAndThenNeverAgain)
+{
+    const std::string monitoring = "BarCode=21021234567AB\nManufactured=2013-05-20\n";
+    const std::string cabinet = "BoardType=CAB\n";
+    /* no label areas yet: three refused runs */
+    for (int i = 0; i < 3; ++i) {
+        m_pSystem->ReadElabels();
+    }
+    EXPECT_EQ(0, m_pSystem->GetElabelState(0).u8Started);
+    EXPECT_EQ(0, m_pSystem->GetElabelState(0).u8LengthKnown);
+    /* the monitoring board's area appears before the fourth run: read in it */
+    SeedLabel(0xCB00, 0x0800, monitoring);
+    m_pSystem->ReadElabels();
+    std::vector<char> label(2048);
+    ASSERT_EQ(0, m_pSystem->GetSigValue(0x1163, label.data()));
+    EXPECT_EQ(monitoring, std::string(label.data()));
+    EXPECT_EQ(1369008000u, U32(m_pSystem, 0x1119));
+    /* the cabinet's start was refused in all four runs: given up, its area is never read */
+    EXPECT_EQ(1, m_pSystem->GetElabelState(4).u8Started);
+    EXPECT_EQ(1, m_pSystem->GetElabelState(4).u8LengthKnown);
+    SeedLabel(0xCB03, 0x0000, cabinet);
+    m_pSystem->ReadElabels();
+    ASSERT_EQ(0, m_pSystem->GetSigValue(0x126D, label.data()));
+    EXPECT_EQ(std::string(), std::string(label.data()));
+}
+
 TEST_F(SystemControlsTest, AnXmlLabelIsStoredFromItsContentWithinItsBuffer)
 {
     std::string xml(67, 'h');

@@ -360,6 +360,49 @@ TEST_F(SystemEquipTest, TheMainsFailureStatusFollowsTheAcFailureAlarms)
     }
 }
 
+/* The abnormal-check bits of 0x241A raise their alarms through the alarm definitions: bits 0 and 1
+ * "Abn Sys. Volt. Check" (0x27F1), bits 2 and 3 "Abn Sys. Cur. Check" (0x27F2), each 30 tenths
+ * after the bit appears and 30 tenths after it goes. */
+TEST_F(SystemEquipTest, TheAbnormalCheckBitsRaiseTheirAlarmsAfterThreeSeconds)
+{
+    CSystemEquipment *pSystem = MakeRegistered();
+    struct Case {
+        u32 u32Bits;
+        bool bVolt;
+        bool bCurr;
+    };
+    const Case kCases[] = {
+        {0x1, true, false}, {0x2, true, false}, {0x4, false, true}, {0x8, false, true}, {0x9, true, true},
+        {0x10, false, false},
+    };
+    CEquipAlarmSig &alarms = pSystem->GetData()->GetAlarmBlock();
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(testing::Message() << "0x241A = " << c.u32Bits);
+        ASSERT_EQ(0, pSystem->SetSigValue(0x241A, &c.u32Bits));
+        ASSERT_EQ(0, alarms.RefreshAlarms());
+        for (int i = 0; i < 29; ++i) {
+            (void)m_pAlarm->OnFilterTick();
+        }
+        EXPECT_FALSE(Active(1, 0x27F1));
+        EXPECT_FALSE(Active(1, 0x27F2));
+        (void)m_pAlarm->OnFilterTick();
+        EXPECT_EQ(c.bVolt, Active(1, 0x27F1));
+        EXPECT_EQ(c.bCurr, Active(1, 0x27F2));
+        /* the bits gone: cleared after the clear delay */
+        const u32 u32None = 0;
+        ASSERT_EQ(0, pSystem->SetSigValue(0x241A, &u32None));
+        ASSERT_EQ(0, alarms.RefreshAlarms());
+        for (int i = 0; i < 29; ++i) {
+            (void)m_pAlarm->OnFilterTick();
+        }
+        EXPECT_EQ(c.bVolt, Active(1, 0x27F1));
+        EXPECT_EQ(c.bCurr, Active(1, 0x27F2));
+        (void)m_pAlarm->OnFilterTick();
+        EXPECT_FALSE(Active(1, 0x27F1));
+        EXPECT_FALSE(Active(1, 0x27F2));
+    }
+}
+
 TEST_F(SystemEquipTest, DcVoltageConditionsRaiseClearOrKeep)
 {
     CSystemEquipment *pSystem = MakeRegistered();

@@ -473,6 +473,31 @@ TEST_F(EfuseTest, QueueResendsTheHeadTenTimesAndTakesOnlyItsOwnEcho)
     EXPECT_NE(u16Head, m_pBoard->Queue().Head());
 }
 
+/* An unacknowledged frame goes out ten times, one send step (500 ms) apart; the step after its
+ * tenth send drops it and sends the frame behind it. */
+TEST_F(EfuseTest, AnUnacknowledgedFrameGoesOutTenTimesThenTheNextOneFollows)
+{
+    MakeBoard();
+    const float fFirst = 16.0f;
+    const float fSecond = 18.0f;
+    ASSERT_EQ(0, m_pBoard->SetSig(EFUSE_FIRST_ID, 0x203A, &fFirst));    /* load 0 */
+    ASSERT_EQ(0, m_pBoard->SetSig(EFUSE_FIRST_ID, 0x203B, &fSecond));   /* load 1 */
+    Tick(70, false);   /* 7 s: the link is not lost yet (11 s) */
+    std::vector<Sent> first;
+    std::vector<Sent> second;
+    for (const Sent &s : SentOf(EFUSE_CMD_OVERCURRENT)) {
+        ASSERT_EQ(7u, s.data.size());
+        (s.data[1] == 0 ? first : second).push_back(s);
+    }
+    ASSERT_EQ(10u, first.size());
+    for (size_t i = 1; i < first.size(); ++i) {
+        EXPECT_EQ(5u, first[i].u32Tick - first[i - 1].u32Tick) << i;
+    }
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.back().u32Tick + 5, second.front().u32Tick) << "the next frame at the step after the tenth send";
+    EXPECT_EQ(first.front().data[0] + 1, second.front().data[0]) << "each frame carries its own entry";
+}
+
 TEST(EfuseQueue, RingOfTwentyUsableEntries)
 {
     u32 u32Handle = 0;

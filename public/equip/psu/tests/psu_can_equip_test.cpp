@@ -306,6 +306,41 @@ TEST_F(PsuCanEquipTest, GroupFiltersAJumpAndTakesZeroAtOnce)
     EXPECT_EQ(0u, U32(m_pGroup, 0x1026));
 }
 
+/* The group's jump filter on "Total Output Current" (0x1001): from a settled value r, a new sum
+ * within 2 A of it (r at most 10 A) or within 0.2 x r (r above 10 A) joins the six accepted values
+ * at once; a larger step is held back. */
+TEST_F(PsuCanEquipTest, GroupJumpFilterTakesSmallStepsAndHoldsLargerOnes)
+{
+    CEquipCanPsu *p = Add(0x1100, 3);
+    auto feed = [&](float fAmps) {
+        ASSERT_EQ(0, PostToPsu(p, Row(0x183, 0)));
+        ASSERT_EQ(0, PostToPsu(p, Row(0x178, 230 * 1024)));
+        ASSERT_EQ(0, PostToPsu(p, Row(0x182, static_cast<u32>(fAmps * 1024.0f))));
+    };
+    struct Case {
+        float fSettled;
+        float fNew;
+        bool bTaken;
+    };
+    const Case kCases[] = {
+        {20.0f, 23.5f, true}, {20.0f, 24.5f, false}, {20.0f, 16.5f, true}, {20.0f, 15.5f, false},
+        {8.0f, 9.5f, true},   {8.0f, 10.5f, false},  {8.0f, 6.5f, true},   {8.0f, 5.5f, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.fSettled << " A -> " << c.fNew << " A");
+        for (u32 s = 0; s < 14; ++s) {
+            feed(c.fSettled);
+            Seconds(1);
+        }
+        ASSERT_FLOAT_EQ(c.fSettled, F(m_pGroup, 0x1001));
+        feed(c.fNew);
+        Seconds(1);
+        /* taken: the mean of five settled values and the new one */
+        const float fExpected = c.bTaken ? (5.0f * c.fSettled + c.fNew) / 6.0f : c.fSettled;
+        EXPECT_NEAR(fExpected, F(m_pGroup, 0x1001), 1e-4);
+    }
+}
+
 TEST_F(PsuCanEquipTest, GroupPausesSummariesWhenTheCommunicatingCountChangesAfterAMinute)
 {
     std::vector<CEquipCanPsu *> psus;

@@ -171,6 +171,60 @@ TEST_F(BattOffTest, ADueBlvdWithoutASupplyFaultIsRefused)
     EXPECT_EQ(uRefusals, CountInLog(kFatal)) << "an allowed disconnection logs no refusal";
 }
 
+/* The safety check of a due BLVD in automatic control: a disconnection by branch 0, 1 or 2 is let
+ * through only beside a supply fault (A0, A3, P3, P4, P6, P7, P9 or P10 set, or a rectifier
+ * reported off); any other status bit is no such fault. */
+TEST_F(BattOffTest, OnlyASupplyFaultLetsTheSafetyCheckThrough)
+{
+    struct Case {
+        const char *pszName;
+        u16 u16Source;
+        u32 u32Value;
+        bool bWordA;   /* the bit is of status word A, else of P */
+        u32 u32Bit;
+        bool bAllows;
+    };
+    const Case kCases[] = {
+        {"A0", BC_MAINS_FAIL, 1, true, 0, true},      {"A1", BC_A1_SRC, 1, true, 1, false},
+        {"A2", BC_A2_SRC, 1, true, 2, false},         {"A3", BC_A3_SRC, 1, true, 3, true},
+        {"P0", BC_P019_SRC, 0, false, 0, false},      {"P3", BC_P019_SRC, 4, false, 3, true},
+        {"P4", BC_P019_SRC, 3, false, 4, true},       {"P5", BC_PE0_SRC, 0, false, 5, false},
+        {"P6", BC_PE0_SRC, 2, false, 6, true},        {"P7", BC_PE0_SRC, 1, false, 7, true},
+        {"P8", BC_P700_SRC, 0, false, 8, false},      {"P9", BC_P700_SRC, 2, false, 9, true},
+        {"P10", BC_P700_SRC, 1, false, 10, true},     {"P11", BC_P800_SRC, 1, false, 11, false},
+    };
+    auto passes = [&] {
+        for (int i = 0; i < 4; ++i) {
+            Ev().UpdateAuto(53.5f);
+        }
+    };
+    auto bit = [&](const Case &c) { return ((c.bWordA ? Ev().StatusA() : Ev().StatusP()) >> c.u32Bit) & 1u; };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        size_t uLogged = CountInLog(kFatal);
+        for (s8 s8Branch = 0; s8Branch <= 2; ++s8Branch) {
+            EXPECT_FALSE(Ev().DangerousActionSafeCheck(s8Branch)) << "no fault, branch " << int(s8Branch);
+        }
+        EXPECT_EQ(uLogged + 3, CountInLog(kFatal)) << "each refusal is logged";
+        Put(c.u16Source, c.u32Value);
+        passes();
+        ASSERT_EQ(1u, bit(c)) << "the bit follows its source";
+        uLogged = CountInLog(kFatal);
+        for (s8 s8Branch = 0; s8Branch <= 2; ++s8Branch) {
+            EXPECT_EQ(c.bAllows, Ev().DangerousActionSafeCheck(s8Branch)) << "branch " << int(s8Branch);
+        }
+        EXPECT_EQ(uLogged + (c.bAllows ? 0u : 3u), CountInLog(kFatal));
+        /* the source back to no fault for the next case */
+        if (c.u16Source == BC_MAINS_FAIL) {
+            Put(c.u16Source, 0);
+        } else {
+            Clear(c.u16Source);
+        }
+        passes();
+        ASSERT_EQ(0u, bit(c));
+    }
+}
+
 TEST_F(BattOffTest, FiveFaultDisconnectionsInARowBlockTheSixth)
 {
     Put(BC_RECT_WORK_COUNT, 0);

@@ -525,6 +525,29 @@ TEST_F(EmMiniLiTest, ProtectionTimerKeepsCountingAcrossAGuardFailure)
     EXPECT_EQ(4, SecondsUntilState(MLI_ST_OFF, 100));
 }
 
+TEST_F(EmMiniLiTest, ReconnectTimerKeepsCountingAcrossAGuardFailure)
+{
+    Defaults();
+    Set(MLI_BLVD_ENABLE, 0);
+    Set(MLI_AC_FAIL, 1);
+    SetF(MLI_BUS_VOLT, 35.0f);
+    ASSERT_EQ(30, SecondsUntilState(MLI_ST_OFF, 100));
+    ASSERT_EQ(5u, Cell(MLI_BLVD_CAUSE)) << "the protection: not forced back";
+    Set(MLI_AC_FAIL, 0);       /* mains back: the 60 s reconnect timer starts at 0 */
+    for (int t = 0; t < 40; t += 2) {
+        (void)Tick();
+    }
+    Set(MLI_CTRL_MODE, 1);     /* guard fails for 6 s; BLVD control stays 0 */
+    for (int t = 40; t < 46; t += 2) {
+        (void)Tick();
+    }
+    EXPECT_EQ(MLI_ST_OFF, m_pMgr->Fsm()->State());
+    Set(MLI_CTRL_MODE, 0);
+    /* from 46 s: due at 60 s of the first start, not 60 s after the guard returned */
+    EXPECT_EQ(14, SecondsUntilState(MLI_ST_CONNECTED, 100));
+    EXPECT_NE(std::string::npos, RunLog().find("S:4->1 E:9"));
+}
+
 TEST_F(EmMiniLiTest, ManualOffAndOnAndTheReturnToAutomaticReconnects)
 {
     Defaults();

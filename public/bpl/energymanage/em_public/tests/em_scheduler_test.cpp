@@ -186,6 +186,58 @@ TEST_F(EmSchedulerTest, AStartThatNeverHappensIsGivenUpAfter600Seconds)
     EXPECT_EQ(0u, EmScheduler_Timer());
 }
 
+/* A supply started or left running for the plan fails during the phase: the phase is given up in
+ * that call (timer 0, idle, nothing switched) and the next trial plans without it. */
+TEST_F(EmSchedulerTest, ANeededSupplyThatFailsEndsThePhaseAtOnce)
+{
+    struct Case {
+        const char *pszWhat;
+        u32 u32MainsState;    /* mains 400, 2000 W */
+        u32 u32DieselState;   /* diesel 300, 2000 W */
+        float fLoad;
+        u32 u32Phase;         /* the phase the first call starts */
+        int iDieselOn;        /* diesel switch-ons of the first call */
+        int iDieselOff;       /* diesel switch-offs of the first call */
+    };
+    const Case kCases[] = {
+        /* 3000 W needs both: both are started, the mains fails while the diesel has not started */
+        {"starting", EM_SUPPLY_STOPPED, EM_SUPPLY_STOPPED, 3000.0f, EM_SCHED_STARTING, 1, 0},
+        /* 500 W needs the mains only: the diesel is stopped, the mains fails while it still runs */
+        {"stopping", EM_SUPPLY_RUNNING, EM_SUPPLY_RUNNING, 500.0f, EM_SCHED_STOPPING, 0, 1},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        EmScheduler_SetTimer(0);
+        CEMScheduler sched;
+        sched.Reset();
+        Supply mains(400, EM_POWER_GENERAL, 2000.0f, c.u32MainsState);
+        Supply diesel(300, EM_POWER_GENERAL, 2000.0f, c.u32DieselState);
+        Load load(500, EM_POWER_GENERAL, c.fLoad);
+        ASSERT_EQ(0, sched.AddSupply(&mains));
+        ASSERT_EQ(0, sched.AddSupply(&diesel));
+        ASSERT_EQ(0, sched.AddLoad(&load));
+        sched.Run();
+        ASSERT_EQ(c.u32Phase, sched.State());
+        ASSERT_EQ(c.iDieselOn, diesel.m_iOn);
+        ASSERT_EQ(c.iDieselOff, diesel.m_iOff);
+
+        mains.m_u32State = EM_SUPPLY_FAILED;
+        const int iMainsOn = mains.m_iOn;
+        sched.Run();
+        EXPECT_EQ(EM_SCHED_IDLE, sched.State()) << "a needed supply failed";
+        EXPECT_EQ(0u, EmScheduler_Timer());
+        EXPECT_EQ(c.iDieselOn, diesel.m_iOn) << "the phase is not carried on";
+        EXPECT_EQ(c.iDieselOff, diesel.m_iOff) << "the phase is not carried on";
+
+        /* the next trial leaves the failed mains out: the diesel alone carries the load */
+        diesel.m_u32State = EM_SUPPLY_STOPPED;
+        sched.Run();
+        EXPECT_EQ(c.iDieselOn + 1, diesel.m_iOn);
+        EXPECT_EQ(EM_SCHED_STARTING, sched.State());
+        EXPECT_EQ(iMainsOn, mains.m_iOn) << "the failed mains is not asked";
+    }
+}
+
 TEST_F(EmSchedulerTest, LoadsAreServedInPriorityOrder)
 {
     Supply mains(400, EM_POWER_GENERAL, 1000.0f, EM_SUPPLY_RUNNING);
