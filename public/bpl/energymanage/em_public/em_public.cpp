@@ -32,6 +32,25 @@ static void *EmAlloc(u32 u32Size, u32 u32Line)
     return QTA_MemAlloc_F(u32Handle, 0, u32Size, EM_PUB_SRC, u32Line);
 }
 
+u32 *EmPublic_AllocCells(u16 u16Count, const char *pszFile, u32 u32Line)
+{
+    const u32 u32Size = static_cast<u32>(u16Count) * 4u;
+    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, u32Size, pszFile, u32Line);
+    if (pMem != nullptr) {
+        memset(pMem, 0xFF, u32Size);
+    }
+    return static_cast<u32 *>(pMem);
+}
+
+void EmPublic_FreeCells(u32 *pu32Cells, const char *pszFile, u32 u32Line)
+{
+    if (pu32Cells != nullptr) {
+        (void)QTA_MemFree_F(EmPublic_MemHandle(), pu32Cells, pszFile, u32Line);
+    }
+}
+
+u32 EmPublic_TimeMultiple(u32 u32Raw) { return (u32Raw == IVRA_INVALID_U32 || u32Raw == 0) ? 1u : u32Raw; }
+
 void EmPublic_FreeArray(void *pArray)
 {
     if (pArray != nullptr) {
