@@ -33,15 +33,7 @@ u32 CEMBattSides::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
     if (pstCfg != nullptr) {
         m_stCfg = *pstCfg;
     }
-    u16 u16Count = CellsAtInit();
-    u32 *pu32Cells = EmPublic_AllocCells(u16Count, EM_BATT_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
-        return 1;
-    }
-    EmPublic_FreeCells(m_pu32Cells, EM_BATT_SRC, __LINE__);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = u16Count;
-    return 0;
+    return EmPublic_RenewCells(this, CellsAtInit(), EM_BATT_SRC, __LINE__);
 }
 
 u32 CEMBattSides::OnSignal(u16 u16Index, const void *pValue) { return EmBatt_StoreCell(this, u16Index, pValue); }

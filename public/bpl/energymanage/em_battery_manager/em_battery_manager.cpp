@@ -51,14 +51,10 @@ u32 CEMBattGroupManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pst
     EM_BGM_LOG(IVRA_LOG_ERR, "F>I:%p %p", static_cast<void *>(pSignals), static_cast<const void *>(pstCfg));
     m_pSignalManager = pSignals;
     m_stDevPara = *pstCfg;
-    u32 *pu32Cells = EmPublic_AllocCells(EM_BATT_GROUP_CELLS, EM_BGM_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, EM_BATT_GROUP_CELLS, EM_BGM_SRC, __LINE__) != 0) {
         EM_BGM_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmPublic_FreeCells(m_pu32Cells, EM_BGM_SRC, __LINE__);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_BATT_GROUP_CELLS;
     m_fChargeVolt = 53.5f;
     m_clEvent.Init(m_pu32Cells, pSignals, this);
     delete m_pFsm;

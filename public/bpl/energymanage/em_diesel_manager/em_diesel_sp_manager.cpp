@@ -116,16 +116,12 @@ u32 CEMDieselSpManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstC
     if (pSignals == nullptr || pstCfg == nullptr) {
         return 1;
     }
-    u32 *pu32Cells = EmPublic_AllocCells(EM_DIESEL_CELLS, EM_DG_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, EM_DIESEL_CELLS, EM_DG_SRC, __LINE__) != 0) {
         EM_DG_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmPublic_FreeCells(m_pu32Cells, EM_DG_SRC, __LINE__);
     m_pSignals = pSignals;
     m_stCfg = *pstCfg;
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_DIESEL_CELLS;
     m_u8StartReq = 0;
     m_u8StopReq = 0;
     m_u16StartConfirm = 0;

@@ -67,14 +67,10 @@ u32 CEMAcbLiBattGroupManage::Init(CEMSignalManager *pSignals, const EmDeviceCfg 
     }
     m_pSigMgr = pSignals;
     m_stDevAttr = *pstCfg;
-    u32 *pu32Cells = EmPublic_AllocCells(EM_ACB_GROUP_CELLS, EM_ACBG_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, EM_ACB_GROUP_CELLS, EM_ACBG_SRC, __LINE__) != 0) {
         EM_ACBG_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmPublic_FreeCells(m_pu32Cells, EM_ACBG_SRC, __LINE__);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_ACB_GROUP_CELLS;
     void **ppModules = nullptr;
     if (EmPublic_AllocPtrArray(EM_ACB_MODULE_ROOM, &ppModules) != 0) {
         return 1;

@@ -24,14 +24,10 @@ u32 CEMAcbLiBattManage::Init(CEMSignalManager *pSignals, const EmDeviceCfg *)
         return 1;
     }
     m_pSigMgr = pSignals;
-    u32 *pu32Cells = EmPublic_AllocCells(EM_ACB_MODULE_CELLS, EM_ACBM_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, EM_ACB_MODULE_CELLS, EM_ACBM_SRC, __LINE__) != 0) {
         EM_ACBM_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmPublic_FreeCells(m_pu32Cells, EM_ACBM_SRC, __LINE__);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_ACB_MODULE_CELLS;
     return 0;
 }
 

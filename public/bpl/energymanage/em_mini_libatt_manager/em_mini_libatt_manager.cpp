@@ -52,14 +52,10 @@ u32 CEMMiniLiBattManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *ps
     if (pstCfg != nullptr) {
         m_stDevPara = *pstCfg;
     }
-    u32 *pu32Cells = EmPublic_AllocCells(MLI_CELLS, MLI_MGR_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, MLI_CELLS, MLI_MGR_SRC, __LINE__) != 0) {
         MLI_MGR_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmPublic_FreeCells(m_pu32Cells, MLI_MGR_SRC, __LINE__);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = MLI_CELLS;
     m_u32LoadState = 2;
     delete m_pFsm;
     m_pFsm = new (std::nothrow) CEMMiniLiBattFsmEvent(this, m_pu32Cells, m_pSignalManager);

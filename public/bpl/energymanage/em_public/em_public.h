@@ -12,6 +12,8 @@
 #include "qta.h"
 #include "qta_types.h"
 
+class CEMDeviceInterface;
+
 /* Growth step of the device arrays. */
 #define EM_ARRAY_STEP 10u
 
@@ -32,6 +34,10 @@ u32 EmPublic_MemHandle(void);
 u32 *EmPublic_AllocCells(u16 u16Count, const char *pszFile, u32 u32Line);
 /* Releases a block of EmPublic_AllocCells; null is ignored. */
 void EmPublic_FreeCells(u32 *pu32Cells, const char *pszFile, u32 u32Line);
+/* Gives the device a fresh block of u16Count invalid cells (its count set)
+ * in place of its old block, which is released: 0; 1 when refused, the old
+ * block kept. */
+u16 EmPublic_RenewCells(CEMDeviceInterface *pDevice, u16 u16Count, const char *pszFile, u32 u32Line);
 
 /* A time multiple of the site's settings (the time-scale divisor of its
  * time settings): zero would divide by zero and counts as 1, as an invalid
