@@ -74,7 +74,7 @@
  *     announce [0]         1: an announcement 0xC201 before the first answer
  *     silent [none]        answers the first N measurement polls, then nothing
  *   It answers 0xC202, 0xC210 and 0xC211 with FF FF, result 0 and the values;
- *   Get: "polls" (0xC210 frames), "frames", "n0x<command>".
+ *   Get: "polls" (0xC210 frames), "frames", "0x<command>" (the last data), "n0x<command>".
  *   msp-tcu@ttySn:A        a temperature-control unit at master/slave address A,
  *                          command words 0xCCxx:
  *     type [0xF7]          its type byte (0xCC4E data 3: 0xF7 return air, 0xC6 exhaust)
@@ -83,8 +83,8 @@
  *     silent [none]        answers the first N frames, then nothing at all
  *   It answers the probe 0xCC02 and every command of the unit's poll list
  *   (0xCC4E, 0xCC25, 0xCC62, 0xCC20, 0xCC2D, 0xCC26), the thresholds 0xCC28
- *   and the reset 0xCC03 with result 0, and a one-block label. Get: "0x<cmd>"
- *   the last data, "n<cmd>" how often it came.
+ *   and the reset 0xCC03 with result 0, and a one-block label. Get: "frames",
+ *   "0x<cmd>" the last data, "n<cmd>" how often it came.
  *   msp-efuse@ttySn:A      an e-fuse board with ten loads at master/slave address
  *                          A, command words 0xCBxx:
  *     volt [53.5] curr [2] input voltage (V), current of each load that is on (A)
@@ -96,7 +96,8 @@
  *   first data byte, answers 0xCB43 with its signal id, switches loads on
  *   0xCB41 (bit 0 of the action: off; target 0xAA all) and answers done, and
  *   sends a one-block label. Get: "order" (the acknowledged command words in
- *   order), "load<n>" ("on"/"off"), "0x<cmd>" the last data, "n<cmd>" counts.
+ *   order), "load<n>" ("on"/"off"), "frames", "0x<cmd>" the last data, "n<cmd>"
+ *   counts.
  *   can-node@canN:A        a bus member taking part in the address allocation
  *                          with address A (moves within 1..8 when it yields):
  *     token [0x4E000000 + A] its identity token

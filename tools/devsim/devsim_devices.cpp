@@ -15,6 +15,7 @@
 
 #include "devsim_liboard.h"
 #include "devsim_efuse.h"
+#include "devsim_msp_slave.h"
 #include "devsim_ssu.h"
 #include "devsim_tcu.h"
 
@@ -180,20 +181,6 @@ bool PortName(const std::string &text, std::string *pPort)
 
 bool IsCan(const std::string &port) { return port.compare(0, 3, "can") == 0; }
 
-u32 Key(const DeviceDesc &s, const char *pszKey)
-{
-    u32 u32Value = 0;
-    auto it = s.keys.find(pszKey);
-    return (it != s.keys.end() && ParseU32(it->second, &u32Value)) ? u32Value : 0;
-}
-
-double Real(const DeviceDesc &s, const char *pszKey)
-{
-    double dValue = 0;
-    auto it = s.keys.find(pszKey);
-    return (it != s.keys.end() && ParseReal(it->second, &dValue)) ? dValue : 0;
-}
-
 /* Value x 1024 as the unsigned fixed point of the rectifier protocol. */
 u32 Fixed10(double dValue)
 {
@@ -257,35 +244,16 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
 }
 
 /* ---- listen ---- */
-class Listen : public Device {
+class Listen : public MspQueue {
 public:
-    using Device::Device;
+    using MspQueue::MspQueue;
     void OnMsp(const MspFrame &f) override
     {
-        if (f.addr == kMspBroadcast || m_answers.size() >= 31) {
+        if (f.addr == kMspBroadcast || Full()) {
             return;
         }
-        MspFrame answer = f;
-        answer.addr = static_cast<u8>(m_desc.address);
-        m_answers.push_back(answer);
+        Queue(f.cmd, f.data);
     }
-    bool MspHead(MspFrame *pOut) const override
-    {
-        if (m_answers.empty()) {
-            return false;
-        }
-        *pOut = m_answers.front();
-        return true;
-    }
-    void MspDone() override
-    {
-        if (!m_answers.empty()) {
-            m_answers.pop_front();
-        }
-    }
-
-private:
-    std::deque<MspFrame> m_answers;
 };
 
 /* ---- can-rect ---- */
@@ -1207,6 +1175,27 @@ bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError
 std::string PlaceOf(const DeviceDesc &desc)
 {
     return (desc.address < 0) ? desc.port : desc.port + ":" + std::to_string(desc.address);
+}
+
+u32 Key(const DeviceDesc &desc, const char *pszKey)
+{
+    u32 u32Value = 0;
+    auto it = desc.keys.find(pszKey);
+    return (it != desc.keys.end() && ParseU32(it->second, &u32Value)) ? u32Value : 0;
+}
+
+double Real(const DeviceDesc &desc, const char *pszKey)
+{
+    double dValue = 0;
+    auto it = desc.keys.find(pszKey);
+    return (it != desc.keys.end() && ParseReal(it->second, &dValue)) ? dValue : 0;
+}
+
+double SignedReal(const DeviceDesc &desc, const char *pszKey)
+{
+    double dValue = 0;
+    auto it = desc.keys.find(pszKey);
+    return (it != desc.keys.end() && ParseSignedReal(it->second, &dValue)) ? dValue : 0;
 }
 
 std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)

@@ -72,6 +72,11 @@ bool ParseU32(const std::string &text, u32 *pValue);
 bool ParseReal(const std::string &text, double *pValue);
 /* The same with a leading minus allowed. */
 bool ParseSignedReal(const std::string &text, double *pValue);
+/* A device's key as a number or a decimal (signed or not); 0 when it is
+ * unset or does not read as one. */
+u32 Key(const DeviceDesc &desc, const char *pszKey);
+double Real(const DeviceDesc &desc, const char *pszKey);
+double SignedReal(const DeviceDesc &desc, const char *pszKey);
 
 }  // namespace devsim
 

@@ -9,11 +9,9 @@
  * FF FF, a result byte 0 and the values.
  */
 #include <cmath>
-#include <cstring>
-#include <deque>
-#include <map>
+#include <string>
 
-#include "devsim_devices.h"
+#include "devsim_msp_slave.h"
 
 namespace devsim {
 
@@ -24,95 +22,25 @@ constexpr u16 kCmdVersion = 0xC202;
 constexpr u16 kCmdAnalog = 0xC210;
 constexpr u16 kCmdAlarm = 0xC211;
 constexpr size_t kAlarmBytes = 17;
-constexpr size_t kMaxQueued = 31;
 
-void Put16(Bytes *p, u32 u32) { p->insert(p->end(), {static_cast<u8>(u32 >> 8), static_cast<u8>(u32)}); }
-void PutFloat(Bytes *p, double d)
-{
-    const float f = static_cast<float>(d);
-    u32 u32 = 0;
-    memcpy(&u32, &f, 4);
-    Put16(p, u32 >> 16);
-    Put16(p, u32 & 0xFFFFu);
-}
-
-class MspMiniLi : public Device {
+/* "silent" counts the measurement polls it hears. */
+class MspMiniLi : public MspSlave {
 public:
-    explicit MspMiniLi(const DeviceDesc &desc) : Device(desc)
+    explicit MspMiniLi(const DeviceDesc &desc) : MspSlave(desc)
     {
-        if (Key("announce") == 1) {
-            Queue(kCmdAnnounce, {0xFF, 0xFF, 0x00});
-        }
-    }
-
-    void OnMsp(const MspFrame &f) override
-    {
-        if (f.addr != Addr() || m_answers.size() >= kMaxQueued) {
-            return;
-        }
-        ++m_u32Frames;
-        ++m_counts[f.cmd];
-        if (f.cmd == kCmdAnalog) {
-            ++m_u32Polls;
-        }
-        if (Silenced()) {
-            return;
-        }
-        Bytes d = {0xFF, 0xFF, 0x00};
-        switch (f.cmd) {
-        case kCmdVersion: {
-            const long lVer = std::lround(Real("ver") * 100.0);
-            d.push_back(static_cast<u8>(lVer / 100));
-            d.push_back(static_cast<u8>(lVer % 100));
-            break;
-        }
-        case kCmdAnalog:
-            d.push_back(static_cast<u8>(Key("state")));
-            PutFloat(&d, Real("volt"));
-            PutFloat(&d, Real("curr"));
-            d.push_back(static_cast<u8>(Key("soc")));
-            Put16(&d, static_cast<u16>(static_cast<s16>(std::lround(Real("tmin")))));
-            Put16(&d, static_cast<u16>(static_cast<s16>(std::lround(Real("tmax")))));
-            break;
-        case kCmdAlarm: {
-            const Bytes alarms = AlarmBytes();
-            d.insert(d.end(), alarms.begin(), alarms.end());
-            break;
-        }
-        case kCmdAnnounce:
-            return;   /* the unit's acknowledgement */
-        default:
-            return;
-        }
-        Queue(f.cmd, d);
-    }
-
-    bool MspHead(MspFrame *pOut) const override
-    {
-        if (m_answers.empty()) {
-            return false;
-        }
-        *pOut = m_answers.front();
-        return true;
-    }
-
-    void MspDone() override
-    {
-        if (!m_answers.empty()) {
-            m_answers.pop_front();
+        if (Key(m_desc, "announce") == 1) {
+            Queue(kCmdAnnounce, MspAnswerHead());
         }
     }
 
     bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
              std::string *pError) override
     {
-        if (!Device::Set(key, value, pOut, pError)) {
+        if (!MspSlave::Set(key, value, pOut, pError)) {
             return false;
         }
-        if (key == "silent") {
-            m_u32Polls = 0;
-        } else if (key == "announce" && Key("announce") == 1) {
-            Queue(kCmdAnnounce, {0xFF, 0xFF, 0x00});
+        if (key == "announce" && Key(m_desc, "announce") == 1) {
+            Queue(kCmdAnnounce, MspAnswerHead());
         }
         return true;
     }
@@ -120,33 +48,53 @@ public:
     std::string Get(const std::string &key) const override
     {
         if (key == "polls") {
-            return std::to_string(m_u32Polls);
+            return std::to_string(SilentCount());
         }
-        if (key == "frames") {
-            return std::to_string(m_u32Frames);
-        }
-        u32 u32Cmd = 0;
-        if (key.compare(0, 1, "n") == 0 && ParseU32(key.substr(1), &u32Cmd)) {
-            auto it = m_counts.find(static_cast<u16>(u32Cmd));
-            return std::to_string((it == m_counts.end()) ? 0u : it->second);
-        }
-        return Device::Get(key);
+        return MspSlave::Get(key);
     }
 
 private:
-    u8 Addr() const { return static_cast<u8>(m_desc.address); }
-    u32 Key(const char *pszKey) const
+    /* quiet once more polls came than "silent" allows */
+    bool Quiet(const MspFrame &f) override
     {
-        u32 u32 = 0;
-        auto it = m_desc.keys.find(pszKey);
-        return (it != m_desc.keys.end() && ParseU32(it->second, &u32)) ? u32 : 0;
+        if (f.cmd == kCmdAnalog) {
+            CountForSilent();
+        }
+        u32 u32After = 0;
+        return SilentAfter(&u32After) && SilentCount() > u32After;
     }
-    double Real(const char *pszKey) const
+
+    bool Answer(const MspFrame &f, Bytes *pd) override
     {
-        double d = 0;
-        auto it = m_desc.keys.find(pszKey);
-        return (it != m_desc.keys.end() && ParseSignedReal(it->second, &d)) ? d : 0;
+        Bytes &d = *pd;
+        switch (f.cmd) {
+        case kCmdVersion: {
+            const long lVer = std::lround(SignedReal(m_desc, "ver") * 100.0);
+            d.push_back(static_cast<u8>(lVer / 100));
+            d.push_back(static_cast<u8>(lVer % 100));
+            break;
+        }
+        case kCmdAnalog:
+            d.push_back(static_cast<u8>(Key(m_desc, "state")));
+            PutBeFloat(&d, SignedReal(m_desc, "volt"));
+            PutBeFloat(&d, SignedReal(m_desc, "curr"));
+            d.push_back(static_cast<u8>(Key(m_desc, "soc")));
+            PutBe16(&d, static_cast<u16>(static_cast<s16>(std::lround(SignedReal(m_desc, "tmin")))));
+            PutBe16(&d, static_cast<u16>(static_cast<s16>(std::lround(SignedReal(m_desc, "tmax")))));
+            break;
+        case kCmdAlarm: {
+            const Bytes alarms = AlarmBytes();
+            d.insert(d.end(), alarms.begin(), alarms.end());
+            break;
+        }
+        case kCmdAnnounce:
+            return false;   /* the unit's acknowledgement */
+        default:
+            return false;
+        }
+        return true;
     }
+
     /* "alarms" as 34 hex digits; missing digits read 0 */
     Bytes AlarmBytes() const
     {
@@ -161,26 +109,6 @@ private:
         }
         return out;
     }
-    bool Silenced() const
-    {
-        auto it = m_desc.keys.find("silent");
-        u32 u32After = 0;
-        return it != m_desc.keys.end() && !it->second.empty() && ParseU32(it->second, &u32After) &&
-               m_u32Polls > u32After;
-    }
-    void Queue(u16 u16Cmd, const Bytes &data)
-    {
-        MspFrame answer;
-        answer.addr = Addr();
-        answer.cmd = u16Cmd;
-        answer.data = data;
-        m_answers.push_back(answer);
-    }
-
-    u32 m_u32Polls = 0;
-    u32 m_u32Frames = 0;
-    std::deque<MspFrame> m_answers;
-    std::map<u16, u32> m_counts;
 };
 
 }  // namespace

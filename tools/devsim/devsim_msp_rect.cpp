@@ -7,12 +7,9 @@
  * rated current limit 0xC844 it is sent. Replies carry the two bytes FF FF,
  * a result byte 0 and the values, big-endian.
  */
-#include <cmath>
-#include <cstdio>
-#include <deque>
-#include <map>
+#include <string>
 
-#include "devsim_devices.h"
+#include "devsim_msp_slave.h"
 
 namespace devsim {
 
@@ -30,43 +27,35 @@ constexpr u16 kCmdAnalog = 0xC846;
 constexpr u8 kStateOn = 0x55;
 constexpr u8 kStateOff = 0xAA;
 
-void Put16(Bytes *p, u32 u32) { p->insert(p->end(), {static_cast<u8>(u32 >> 8), static_cast<u8>(u32)}); }
-void Put32(Bytes *p, u32 u32)
-{
-    Put16(p, u32 >> 16);
-    Put16(p, u32 & 0xFFFFu);
-}
-
-/* Value x 100 as an integer, rounded. */
-u32 Hundred(double d) { return static_cast<u32>(static_cast<long long>(std::floor(d * 100.0 + 0.5))); }
-
-class MspRect : public Device {
+/* "silent" counts the polls it answers. */
+class MspRect : public MspSlave {
 public:
-    using Device::Device;
+    using MspSlave::MspSlave;
 
-    void OnMsp(const MspFrame &f) override
+    std::string Get(const std::string &key) const override
     {
-        if (f.addr != Addr() || m_answers.size() >= 31) {
-            return;
+        if (key == "on") {
+            return m_bOn ? "1" : "0";
         }
-        ++m_u32Frames;
-        m_last[f.cmd] = f.data;
-        ++m_counts[f.cmd];
-        if (Silenced()) {
-            return;
+        if (key == "polls") {
+            return std::to_string(SilentCount());
         }
-        /* room for the longest answer first: GCC 12 at -O3 takes the growth of a
-         * 3-byte vector for a copy out of its bounds */
-        Bytes d;
-        d.reserve(64);
-        d.assign({0xFF, 0xFF, 0x00});
+        return MspSlave::Get(key);
+    }
+
+private:
+    bool Quiet(const MspFrame &) override { return Silenced(); }
+
+    bool Answer(const MspFrame &f, Bytes *pd) override
+    {
+        Bytes &d = *pd;
         switch (f.cmd) {
         case kCmdClass: {
             const std::string cls = m_desc.keys.at("class");
             if (cls == "none") {
-                return;
+                return false;
             }
-            d.push_back(static_cast<u8>(Key("class")));
+            d.push_back(static_cast<u8>(Key(m_desc, "class")));
             break;
         }
         case kCmdBarcode: {
@@ -85,37 +74,37 @@ public:
         }
         case kCmdInfo: {
             d.resize(47, 0);
-            const u32 u32Ver = Hundred(Real("ver"));
+            const u32 u32Ver = Hundredths(Real(m_desc, "ver"));
             d[3] = static_cast<u8>(u32Ver / 100);   /* major */
             d[4] = static_cast<u8>(u32Ver % 100);   /* minor */
             d[5] = 1;                               /* hardware A */
             d[7] = 24;
             d[8] = 6;
             d[9] = 16;
-            d[45] = static_cast<u8>(Key("sfid"));
+            d[45] = static_cast<u8>(Key(m_desc, "sfid"));
             d[46] = 6;
             break;
         }
         case kCmdStatus:
-            ++m_u32Polls;
+            CountForSilent();
             d.insert(d.end(), {0, 0, 0});
             break;
         case kCmdOutput:
-            ++m_u32Polls;
-            Put16(&d, Hundred(Real("volt")));
-            Put16(&d, m_bOn ? Hundred(Real("curr")) : 0u);
+            CountForSilent();
+            PutBe16(&d, Hundredths(Real(m_desc, "volt")));
+            PutBe16(&d, m_bOn ? Hundredths(Real(m_desc, "curr")) : 0u);
             break;
         case kCmdAnalog: {
-            ++m_u32Polls;
-            const double dOut = m_bOn ? Real("volt") * Real("curr") : 0.0;
-            const double dAc = Real("ac");
-            Put16(&d, Hundred(dAc));
-            Put16(&d, (dAc > 0) ? Hundred(dOut / 0.96 / dAc) : 0u);
-            Put16(&d, 5000);
-            Put32(&d, Hundred(dOut / 0.96));
-            Put32(&d, Hundred(dOut));
-            Put16(&d, 9600);
-            Put16(&d, 3000);
+            CountForSilent();
+            const double dOut = m_bOn ? Real(m_desc, "volt") * Real(m_desc, "curr") : 0.0;
+            const double dAc = Real(m_desc, "ac");
+            PutBe16(&d, Hundredths(dAc));
+            PutBe16(&d, (dAc > 0) ? Hundredths(dOut / 0.96 / dAc) : 0u);
+            PutBe16(&d, 5000);
+            PutBe32(&d, Hundredths(dOut / 0.96));
+            PutBe32(&d, Hundredths(dOut));
+            PutBe16(&d, 9600);
+            PutBe16(&d, 3000);
             break;
         }
         case kCmdOnOff:
@@ -129,94 +118,12 @@ public:
         case kCmdRated:
             break;
         default:
-            return;
-        }
-        MspFrame answer;
-        answer.addr = Addr();
-        answer.cmd = f.cmd;
-        answer.data = d;
-        m_answers.push_back(answer);
-    }
-
-    bool MspHead(MspFrame *pOut) const override
-    {
-        if (m_answers.empty()) {
             return false;
         }
-        *pOut = m_answers.front();
         return true;
-    }
-
-    void MspDone() override
-    {
-        if (!m_answers.empty()) {
-            m_answers.pop_front();
-        }
-    }
-
-    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
-             std::string *pError) override
-    {
-        if (!Device::Set(key, value, pOut, pError)) {
-            return false;
-        }
-        if (key == "silent") {
-            m_u32Polls = 0;
-        }
-        return true;
-    }
-
-    std::string Get(const std::string &key) const override
-    {
-        if (key == "on") {
-            return m_bOn ? "1" : "0";
-        }
-        if (key == "polls") {
-            return std::to_string(m_u32Polls);
-        }
-        if (key == "frames") {
-            return std::to_string(m_u32Frames);
-        }
-        u32 u32Cmd = 0;
-        if (key.compare(0, 2, "0x") == 0 && ParseU32(key, &u32Cmd)) {
-            auto it = m_last.find(static_cast<u16>(u32Cmd));
-            return (it == m_last.end()) ? "" : Hex(it->second);
-        }
-        if (key.compare(0, 1, "n") == 0 && ParseU32(key.substr(1), &u32Cmd)) {
-            auto it = m_counts.find(static_cast<u16>(u32Cmd));
-            return std::to_string((it == m_counts.end()) ? 0u : it->second);
-        }
-        return Device::Get(key);
-    }
-
-private:
-    u8 Addr() const { return static_cast<u8>(m_desc.address); }
-    u32 Key(const char *pszKey) const
-    {
-        u32 u32 = 0;
-        auto it = m_desc.keys.find(pszKey);
-        return (it != m_desc.keys.end() && ParseU32(it->second, &u32)) ? u32 : 0;
-    }
-    double Real(const char *pszKey) const
-    {
-        double d = 0;
-        auto it = m_desc.keys.find(pszKey);
-        return (it != m_desc.keys.end() && ParseReal(it->second, &d)) ? d : 0;
-    }
-    bool Silenced() const
-    {
-        auto it = m_desc.keys.find("silent");
-        u32 u32After = 0;
-        return it != m_desc.keys.end() && !it->second.empty() && ParseU32(it->second, &u32After) &&
-               m_u32Polls >= u32After;
     }
 
     bool m_bOn = true;
-    u32 m_u32Polls = 0;
-    u32 m_u32Frames = 0;
-    std::deque<MspFrame> m_answers;
-    std::map<u16, Bytes> m_last;
-    std::map<u16, u32> m_counts;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "em_public.h"
 #include "em_signal_manage.h"
 
 u16 EmBatt_GetU32(const u32 *pu32Cells, u16 u16Index, u32 *pu32Out)
@@ -46,12 +47,10 @@ void EmBatt_PutF32(u32 *pu32Cells, u16 u16Index, float fValue)
 
 u32 EmBatt_TimeMultiple(const u32 *pu32Cells, u16 u16Index)
 {
-    u32 u32Multiple = 1;
-    /* a zero multiple would divide by zero: it counts as 1, as an invalid one does */
-    if (EmBatt_GetU32(pu32Cells, u16Index, &u32Multiple) != 0 || u32Multiple == 0) {
-        u32Multiple = 1;
-    }
-    return u32Multiple;
+    /* a cell that cannot be read counts as an invalid multiple */
+    u32 u32Multiple = EM_BATT_INVALID;
+    (void)EmBatt_GetU32(pu32Cells, u16Index, &u32Multiple);
+    return EmPublic_TimeMultiple(u32Multiple);
 }
 
 u32 EmBatt_TimeSetting(const u32 *pu32Cells, u16 u16Index, u32 u32Unit, u32 u32Default)

@@ -211,7 +211,7 @@ u16 EmBatt_GetF32(const u32 *pu32Cells, u16 u16Index, float *pfOut);
 bool EmBatt_Is(const u32 *pu32Cells, u16 u16Index, u32 u32Value);
 void EmBatt_PutU32(u32 *pu32Cells, u16 u16Index, u32 u32Value);
 void EmBatt_PutF32(u32 *pu32Cells, u16 u16Index, float fValue);
-/* Divisor of a time multiple cell: an invalid or zero multiple counts as 1. */
+/* Divisor of a time multiple cell (EmPublic_TimeMultiple): an unreadable, invalid or zero multiple counts as 1. */
 u32 EmBatt_TimeMultiple(const u32 *pu32Cells, u16 u16Index);
 /* A duration setting (or its default when invalid) in seconds. */
 u32 EmBatt_TimeSetting(const u32 *pu32Cells, u16 u16Index, u32 u32Unit, u32 u32Default);

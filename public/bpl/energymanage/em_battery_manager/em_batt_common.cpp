@@ -8,22 +8,6 @@
 
 #define EM_BATT_SRC "../public/bpl/energymanage/em_battery_manager/em_batt_common"
 
-u32 *EmBatt_AllocCells(u16 u16Count)
-{
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, static_cast<u32>(u16Count) * 4u, EM_BATT_SRC, __LINE__);
-    if (pMem != nullptr) {
-        memset(pMem, 0xFF, static_cast<size_t>(u16Count) * 4u);
-    }
-    return static_cast<u32 *>(pMem);
-}
-
-void EmBatt_FreeCells(u32 *pu32Cells)
-{
-    if (pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), pu32Cells, EM_BATT_SRC, __LINE__);
-    }
-}
-
 u32 EmBatt_StoreCell(CEMDeviceInterface *pDevice, u16 u16Index, const void *pValue)
 {
     if (pDevice->m_pu32Cells != nullptr && u16Index < pDevice->m_u16CellCount) {
@@ -39,7 +23,7 @@ CEMBattSides::CEMBattSides(u32 u32LoadState, u32 u32SupplyState)
 
 CEMBattSides::~CEMBattSides()
 {
-    EmBatt_FreeCells(m_pu32Cells);
+    EmPublic_FreeCells(m_pu32Cells, EM_BATT_SRC, __LINE__);
     m_pu32Cells = nullptr;
 }
 
@@ -49,15 +33,7 @@ u32 CEMBattSides::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
     if (pstCfg != nullptr) {
         m_stCfg = *pstCfg;
     }
-    u16 u16Count = CellsAtInit();
-    u32 *pu32Cells = EmBatt_AllocCells(u16Count);
-    if (pu32Cells == nullptr) {
-        return 1;
-    }
-    EmBatt_FreeCells(m_pu32Cells);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = u16Count;
-    return 0;
+    return EmPublic_RenewCells(this, CellsAtInit(), EM_BATT_SRC, __LINE__);
 }
 
 u32 CEMBattSides::OnSignal(u16 u16Index, const void *pValue) { return EmBatt_StoreCell(this, u16Index, pValue); }

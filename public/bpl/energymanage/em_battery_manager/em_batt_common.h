@@ -46,9 +46,6 @@ protected:
     void SetLoadGrant(u32 u32Kind, float fGranted) override;
 };
 
-/* Allocates and fills invalid a cell block of a battery manager; null when refused. */
-u32 *EmBatt_AllocCells(u16 u16Count);
-void EmBatt_FreeCells(u32 *pu32Cells);
 /* Stores the four bytes in the cell when the index lies in the block. */
 u32 EmBatt_StoreCell(CEMDeviceInterface *pDevice, u16 u16Index, const void *pValue);
 

@@ -37,10 +37,8 @@ CEMBattGroupManager::~CEMBattGroupManager()
 {
     delete m_pFsm;
     m_pFsm = nullptr;
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_BGM_SRC, __LINE__);
-        m_pu32Cells = nullptr;
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_BGM_SRC, __LINE__);
+    m_pu32Cells = nullptr;
     EM_BGM_LOG(IVRA_LOG_ERR, "~BGM:%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
 }
 
@@ -53,17 +51,10 @@ u32 CEMBattGroupManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pst
     EM_BGM_LOG(IVRA_LOG_ERR, "F>I:%p %p", static_cast<void *>(pSignals), static_cast<const void *>(pstCfg));
     m_pSignalManager = pSignals;
     m_stDevPara = *pstCfg;
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, EM_BATT_GROUP_CELLS * 4u, EM_BGM_SRC, __LINE__);
-    if (pMem == nullptr) {
+    if (EmPublic_RenewCells(this, EM_BATT_GROUP_CELLS, EM_BGM_SRC, __LINE__) != 0) {
         EM_BGM_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    memset(pMem, 0xFF, EM_BATT_GROUP_CELLS * 4u);
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_BGM_SRC, __LINE__);
-    }
-    m_pu32Cells = static_cast<u32 *>(pMem);
-    m_u16CellCount = EM_BATT_GROUP_CELLS;
     m_fChargeVolt = 53.5f;
     m_clEvent.Init(m_pu32Cells, pSignals, this);
     delete m_pFsm;

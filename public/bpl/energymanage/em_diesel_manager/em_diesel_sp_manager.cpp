@@ -106,10 +106,8 @@ CEMDeviceInterface *EmNewDieselManager(void) { return new (std::nothrow) CEMDies
 
 CEMDieselSpManager::~CEMDieselSpManager()
 {
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_DG_SRC, __LINE__);
-        m_pu32Cells = nullptr;
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_DG_SRC, __LINE__);
+    m_pu32Cells = nullptr;
     EM_DG_LOG(IVRA_LOG_INF, "~CEMDS:%#lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
 }
 
@@ -118,19 +116,12 @@ u32 CEMDieselSpManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstC
     if (pSignals == nullptr || pstCfg == nullptr) {
         return 1;
     }
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, EM_DIESEL_CELLS * 4u, EM_DG_SRC, __LINE__);
-    if (pMem == nullptr) {
+    if (EmPublic_RenewCells(this, EM_DIESEL_CELLS, EM_DG_SRC, __LINE__) != 0) {
         EM_DG_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_DG_SRC, __LINE__);
-    }
-    memset(pMem, 0xFF, EM_DIESEL_CELLS * 4u);
     m_pSignals = pSignals;
     m_stCfg = *pstCfg;
-    m_pu32Cells = static_cast<u32 *>(pMem);
-    m_u16CellCount = EM_DIESEL_CELLS;
     m_u8StartReq = 0;
     m_u8StopReq = 0;
     m_u16StartConfirm = 0;

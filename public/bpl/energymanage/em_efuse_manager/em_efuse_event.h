@@ -9,18 +9,20 @@
 #ifndef EM_EFUSE_EVENT_H
 #define EM_EFUSE_EVENT_H
 
-#include "em_device_public.h"
+#include "em_load_event.h"
 #include "qta_types.h"
 
 #define EM_EFUSE_CELLS    141u
 #define EM_EFUSE_CHANNELS 10u
 
 /* Channel states. */
-enum EfuseState { EFUSE_OFF = 0, EFUSE_ON = 1 };
+enum EfuseState { EFUSE_OFF = EM_LOAD_OFF, EFUSE_ON = EM_LOAD_ON };
 /* Events fed to the channels' state machine; 1 means none. */
-enum EfuseEvent { EFUSE_EV_NONE = 1, EFUSE_EV_VOLTAGE = 2, EFUSE_EV_TIME = 3, EFUSE_EV_AUTO_ON = 5, EFUSE_EV_LEAVE_MANUAL = 7 };
+enum EfuseEvent { EFUSE_EV_NONE = EM_LOAD_EV_NONE, EFUSE_EV_VOLTAGE = 2, EFUSE_EV_TIME = 3, EFUSE_EV_AUTO_ON = 5,
+                  EFUSE_EV_LEAVE_MANUAL = 7 };
 /* Cause signal values and decision codes; 6 stands for no cause yet. */
-enum EfuseCause { EFUSE_CAUSE_NONE = 0, EFUSE_CAUSE_VOLTAGE = 1, EFUSE_CAUSE_TIME = 2, EFUSE_CAUSE_INITIAL = 6 };
+enum EfuseCause { EFUSE_CAUSE_NONE = EM_LOAD_CAUSE_NONE, EFUSE_CAUSE_VOLTAGE = EM_LOAD_CAUSE_VOLTAGE,
+                  EFUSE_CAUSE_TIME = EM_LOAD_CAUSE_TIME, EFUSE_CAUSE_INITIAL = EM_LOAD_CAUSE_INITIAL };
 
 /* Cell indices of one channel's signals. */
 typedef struct {
@@ -38,70 +40,36 @@ extern const EfuseChannelCells EfuseChannelTable[EM_EFUSE_CHANNELS];
 
 class CEMSignalManager;
 
-class CEMEfuseEvent {
+/* The board's status trackers and on-battery time are its own. */
+class CEMEfuseEvent : public CEMLoadEvent {
 public:
+    CEMEfuseEvent();
     void Init(u32 *pu32Cells, CEMSignalManager *pSignals, CEMDeviceInterface *pDevice);
     void UpdateAuto();
     void UpdateManual();
     /* The check lists of a channel: an event or 1. */
     u16 CheckSwitchOn(u16 u16Channel);
     u16 CheckSwitchOff(u16 u16Channel);
-    void ClearSwitchOffCounters();
-    u8 GetBatteryReason() const;
-    u16 ModeCondition(u16 u16Channel);
+    void ClearSwitchOffCounters() { ClearOffCounters(); }
 
     /* Read by the tests. */
-    u16 LowVoltCount(u16 u16Channel) const { return m_au16LowVoltCnt[u16Channel]; }
-    u16 SwitchOffCount(u16 u16Channel) const { return m_au16OffCondCnt[u16Channel]; }
-    u16 ReconnectCount(u16 u16Channel) const { return m_au16ReconCnt[u16Channel]; }
-    u16 DecisionCode(u16 u16Channel) const { return m_au16Decision[u16Channel]; }
-    u8 OffsInRow(u16 u16Channel) const { return m_au8OffCount[u16Channel]; }
+    u16 LowVoltCount(u16 u16Channel) const { return Line(u16Channel).u16LowVoltCnt; }
+    u16 SwitchOffCount(u16 u16Channel) const { return Line(u16Channel).u16OffCondCnt; }
+    u16 ReconnectCount(u16 u16Channel) const { return Line(u16Channel).u16ReconCnt; }
+    u16 DecisionCode(u16 u16Channel) const { return Line(u16Channel).u16Decision; }
+    u8 OffsInRow(u16 u16Channel) const { return Line(u16Channel).u8OffCount; }
     u32 OnBatteryCount() const { return m_u32OnBattCnt; }
-    u16 DischargeCount() const { return m_u16DischargeCnt; }
+    u16 DischargeCount() const { return DischargeCnt(); }
 
 private:
-    u32 Cell(u8 u8Index) const { return m_pu32Cells[u8Index]; }
-    bool CellFloat(u8 u8Index, float *pfValue) const;
-    void SetSignal(u8 u8Index, u32 u32Value);
-    void StatusWordA();
-    void StatusWordB();
-    void ModeChangeFlags();
-    void Discharge();
+    EmLoadLineCells LineCells(u16 u16Channel) const override;
+    /* one on-battery time for every channel */
+    u32 OnBatterySeconds(u16) const override { return m_u32OnBattCnt; }
+    void ShowOffCondition(u16 u16Channel, u16 u16Count) override;
     void Disconnect(u16 u16Channel);
-    void LowVoltage(u16 u16Channel);
-    void SwitchOffCondition(u16 u16Channel);
-    void WriteCause(u16 u16Channel);
-    void ReconnectCondition(u16 u16Channel);
-    bool Blocked() const;
-    bool VoltageCond(u16 u16Channel);
-    bool TimeCond(u16 u16Channel);
-    bool VoltageBack(u16 u16Channel) const;
-    bool SwitchOffFires(u16 u16Channel, u16 u16Mode);
-    void SwitchedOn(u16 u16Channel);
 
-    u32 *m_pu32Cells = nullptr;
-    CEMSignalManager *m_pSignals = nullptr;
-    CEMDeviceInterface *m_pDevice = nullptr;
-    u16 m_u16BlockWord = 0;
-    u16 m_u16WordA = 0;
-    u32 m_u32WordB = 0;
-    u16 m_u16DischargeCnt = 0;
-    u16 m_au16Decision[EM_EFUSE_CHANNELS] = {};
-    u16 m_au16Cause[EM_EFUSE_CHANNELS] = {};
-    u16 m_au16ReconCnt[EM_EFUSE_CHANNELS] = {};
+    EmLoadLine m_astChannels[EM_EFUSE_CHANNELS] = {};
     u32 m_u32OnBattCnt = 0;
-    u16 m_au16LowVoltCnt[EM_EFUSE_CHANNELS] = {};
-    u16 m_au16OffCondCnt[EM_EFUSE_CHANNELS] = {};
-    u8 m_au8OffReason[EM_EFUSE_CHANNELS] = {};
-    u8 m_au8OffValue[EM_EFUSE_CHANNELS] = {};
-    u8 m_au8OffCount[EM_EFUSE_CHANNELS] = {};
-    u8 m_au8ModeFlag[EM_EFUSE_CHANNELS] = {};
-    u8 m_au8LossCnt[EM_EFUSE_CHANNELS] = {};
-    u32 m_u32PrevCtrlMode = 0;
-    u32 m_au32PrevB[4] = {};
-    u32 m_u32OffCntA = 0;
-    u16 m_au16SetCnt[3] = {};
-    u16 m_au16ClrCnt[3] = {};
 };
 
 #endif

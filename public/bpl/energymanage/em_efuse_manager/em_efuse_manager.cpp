@@ -31,10 +31,8 @@ CEMEfuseManager::~CEMEfuseManager()
 {
     delete m_pFsm;
     m_pFsm = nullptr;
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_EF_MGR_SRC, __LINE__);
-        m_pu32Cells = nullptr;
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_EF_MGR_SRC, __LINE__);
+    m_pu32Cells = nullptr;
 }
 
 u32 CEMEfuseManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
@@ -43,22 +41,18 @@ u32 CEMEfuseManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
         EM_EF_MGR_LOG("P NULL");
         return 1;
     }
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, EM_EFUSE_CELLS * 4u, EM_EF_MGR_SRC, __LINE__);
-    if (pMem == nullptr) {
+    u32 *pu32Cells = EmPublic_AllocCells(EM_EFUSE_CELLS, EM_EF_MGR_SRC, __LINE__);
+    if (pu32Cells == nullptr) {
         EM_EF_MGR_LOG("memerr");
         return 1;
     }
-    u32 *pu32Cells = static_cast<u32 *>(pMem);
     CEMEfuseFsm *pFsm = new (std::nothrow) CEMEfuseFsm(pSignals, this, pu32Cells);
     if (pFsm == nullptr) {
         EM_EF_MGR_LOG("pFsm NULL");
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), pMem, EM_EF_MGR_SRC, __LINE__);
+        EmPublic_FreeCells(pu32Cells, EM_EF_MGR_SRC, __LINE__);
         return 1;
     }
-    memset(pMem, 0xFF, EM_EFUSE_CELLS * 4u);
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_EF_MGR_SRC, __LINE__);
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_EF_MGR_SRC, __LINE__);
     delete m_pFsm;
     m_pSignals = pSignals;
     m_stCfg = *pstCfg;

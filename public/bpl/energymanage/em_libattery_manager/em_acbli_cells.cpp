@@ -26,8 +26,6 @@ void CEMAcbLiCells::ReqF(u16 u16Index, float fValue)
     }
 }
 
-u32 EmAcb_Multiple(u32 u32Raw) { return (u32Raw == EM_ACB_INVALID || u32Raw == 0) ? 1u : u32Raw; }
-
 /* An invalid (NaN) operand gives way to the other one. */
 float EmAcb_Min(float fA, float fB) { return fminf(fA, fB); }
 float EmAcb_Max(float fA, float fB) { return fmaxf(fA, fB); }

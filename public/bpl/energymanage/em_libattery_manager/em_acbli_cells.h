@@ -154,8 +154,6 @@ public:
     u32 *m_pSigValues = nullptr;
 };
 
-/* Time multiples: invalid or 0 count as 1. */
-u32 EmAcb_Multiple(u32 u32Raw);
 float EmAcb_Min(float fA, float fB);
 float EmAcb_Max(float fA, float fB);
 bool EmAcb_Near(float fA, float fB);   /* within 0.001 */

@@ -3,6 +3,7 @@
 #include <math.h>
 
 #include "em_acbli_manage.h"
+#include "em_public.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 
@@ -131,7 +132,7 @@ void CEMAcbLiEvent::UpdateDischargeEndVolt()
         return;
     }
     float fHours = static_cast<float>(m_uiDischargeStateTime) / 3600.0f;
-    float fMultiple = static_cast<float>(EmAcb_Multiple(m_cells.Raw(ACB_TIME_MULTIPLE_H)));
+    float fMultiple = static_cast<float>(EmPublic_TimeMultiple(m_cells.Raw(ACB_TIME_MULTIPLE_H)));
     u32 u32Row = ACB_END_RATES - 1;
     for (u32 r = 0; r + 1 < ACB_END_RATES; ++r) {
         float fRate = fabsf(g_astAcbEndVolt[r].fRate);
@@ -193,8 +194,8 @@ void CEMAcbLiEvent::CheckFullCharge()
     if (!m_cells.Valid(ACB_TOTAL_CAP) || !m_cells.Valid(ACB_ONLINE_CAP) || !m_cells.Valid(ACB_GROUP_VOLT)) {
         return;
     }
-    u32 u32MultH = EmAcb_Multiple(m_cells.Raw(ACB_TIME_MULTIPLE_H));
-    u32 u32MultMin = EmAcb_Multiple(m_cells.Raw(ACB_TIME_MULTIPLE_MIN));
+    u32 u32MultH = EmPublic_TimeMultiple(m_cells.Raw(ACB_TIME_MULTIPLE_H));
+    u32 u32MultMin = EmPublic_TimeMultiple(m_cells.Raw(ACB_TIME_MULTIPLE_MIN));
     float fHighest = 0.0f;
     float fLowest = 5.0f;
     u16 u16High = FindRunningExtreme(ACBM_MAX_CELL_VOLT, &fHighest, true);

@@ -53,7 +53,7 @@ CEMAcbLiBattGroupManage::CEMAcbLiBattGroupManage()
 CEMAcbLiBattGroupManage::~CEMAcbLiBattGroupManage()
 {
     m_cells.Bind(nullptr, nullptr, nullptr);
-    EmBatt_FreeCells(m_pu32Cells);
+    EmPublic_FreeCells(m_pu32Cells, EM_ACBG_SRC, __LINE__);
     m_pu32Cells = nullptr;
     /* the table only; the module managers belong to the framework */
     EmPublic_FreeArray(m_ppModules);
@@ -67,14 +67,10 @@ u32 CEMAcbLiBattGroupManage::Init(CEMSignalManager *pSignals, const EmDeviceCfg 
     }
     m_pSigMgr = pSignals;
     m_stDevAttr = *pstCfg;
-    u32 *pu32Cells = EmBatt_AllocCells(EM_ACB_GROUP_CELLS);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, EM_ACB_GROUP_CELLS, EM_ACBG_SRC, __LINE__) != 0) {
         EM_ACBG_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmBatt_FreeCells(m_pu32Cells);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_ACB_GROUP_CELLS;
     void **ppModules = nullptr;
     if (EmPublic_AllocPtrArray(EM_ACB_MODULE_ROOM, &ppModules) != 0) {
         return 1;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "em_batt_common.h"
+#include "em_public.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 
@@ -13,7 +14,7 @@ CEMAcbLiBattManage::CEMAcbLiBattManage() { EM_ACBM_LOG(IVRA_LOG_ERR, "AcbM:%p", 
 
 CEMAcbLiBattManage::~CEMAcbLiBattManage()
 {
-    EmBatt_FreeCells(m_pu32Cells);
+    EmPublic_FreeCells(m_pu32Cells, EM_ACBM_SRC, __LINE__);
     m_pu32Cells = nullptr;
 }
 
@@ -23,14 +24,10 @@ u32 CEMAcbLiBattManage::Init(CEMSignalManager *pSignals, const EmDeviceCfg *)
         return 1;
     }
     m_pSigMgr = pSignals;
-    u32 *pu32Cells = EmBatt_AllocCells(EM_ACB_MODULE_CELLS);
-    if (pu32Cells == nullptr) {
+    if (EmPublic_RenewCells(this, EM_ACB_MODULE_CELLS, EM_ACBM_SRC, __LINE__) != 0) {
         EM_ACBM_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    EmBatt_FreeCells(m_pu32Cells);
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_ACB_MODULE_CELLS;
     return 0;
 }
 

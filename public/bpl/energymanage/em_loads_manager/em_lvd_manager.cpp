@@ -45,10 +45,8 @@ CEMLoadManager::~CEMLoadManager()
 {
     delete m_pFsm;
     m_pFsm = nullptr;
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_LVD_MGR_SRC, __LINE__);
-        m_pu32Cells = nullptr;
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_LVD_MGR_SRC, __LINE__);
+    m_pu32Cells = nullptr;
 }
 
 u32 CEMLoadManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
@@ -56,21 +54,17 @@ u32 CEMLoadManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
     if (pSignals == nullptr || pstCfg == nullptr) {
         return 1;
     }
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, EM_LVD_CELLS * 4u, EM_LVD_MGR_SRC, __LINE__);
-    if (pMem == nullptr) {
+    u32 *pu32Cells = EmPublic_AllocCells(EM_LVD_CELLS, EM_LVD_MGR_SRC, __LINE__);
+    if (pu32Cells == nullptr) {
         EM_LVD_MGR_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    u32 *pu32Cells = static_cast<u32 *>(pMem);
     CEMLvdFsm *pFsm = new (std::nothrow) CEMLvdFsm(pSignals, this, pu32Cells);
     if (pFsm == nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), pMem, EM_LVD_MGR_SRC, __LINE__);
+        EmPublic_FreeCells(pu32Cells, EM_LVD_MGR_SRC, __LINE__);
         return 1;
     }
-    memset(pMem, 0xFF, EM_LVD_CELLS * 4u);
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_LVD_MGR_SRC, __LINE__);
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_LVD_MGR_SRC, __LINE__);
     delete m_pFsm;
     m_pSignals = pSignals;
     m_stCfg = *pstCfg;

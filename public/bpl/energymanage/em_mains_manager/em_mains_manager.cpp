@@ -43,10 +43,8 @@ static void EmMainsCount(u16 *pu16Count, bool bHolds)
 
 CEMMainsManager::~CEMMainsManager()
 {
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, EM_MAINS_SRC, __LINE__);
-        m_pu32Cells = nullptr;
-    }
+    EmPublic_FreeCells(m_pu32Cells, EM_MAINS_SRC, __LINE__);
+    m_pu32Cells = nullptr;
     IVRA_LogPrint(IVRA_MODULE_ENERGY_MANAGE, IVRA_LOG_INF, EM_MAINS_SRC, __LINE__, "%#lx",
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this)));
 }
@@ -58,13 +56,12 @@ u32 CEMMainsManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
     }
     m_pSignals = pSignals;
     m_stCfg = *pstCfg;
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, EM_MAINS_CELLS * 4u, EM_MAINS_SRC, __LINE__);
-    if (pMem == nullptr) {
+    u32 *pu32Cells = EmPublic_AllocCells(EM_MAINS_CELLS, EM_MAINS_SRC, __LINE__);
+    if (pu32Cells == nullptr) {
         EM_MAINS_LOG("memerr");
         return 1;
     }
-    memset(pMem, 0xFF, EM_MAINS_CELLS * 4u);
-    m_pu32Cells = static_cast<u32 *>(pMem);
+    m_pu32Cells = pu32Cells;
     m_u16CellCount = EM_MAINS_CELLS;
     m_u32State = 1;
     m_u32PrevState = 1;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr u32 kCellBytes = MLI_CELLS * 4u;
 constexpr u32 kCauseConnected = 6;
 constexpr float kVoltUnread = 53.5f;
 constexpr float kVoltNoInputs = 54.0f;
@@ -41,10 +40,8 @@ CEMMiniLiBattManager::CEMMiniLiBattManager()
 
 CEMMiniLiBattManager::~CEMMiniLiBattManager()
 {
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, MLI_MGR_SRC, __LINE__);
-        m_pu32Cells = nullptr;
-    }
+    EmPublic_FreeCells(m_pu32Cells, MLI_MGR_SRC, __LINE__);
+    m_pu32Cells = nullptr;
     delete m_pFsm;
     m_pFsm = nullptr;
 }
@@ -55,17 +52,10 @@ u32 CEMMiniLiBattManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *ps
     if (pstCfg != nullptr) {
         m_stDevPara = *pstCfg;
     }
-    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, kCellBytes, MLI_MGR_SRC, __LINE__);
-    if (pMem == nullptr) {
+    if (EmPublic_RenewCells(this, MLI_CELLS, MLI_MGR_SRC, __LINE__) != 0) {
         MLI_MGR_LOG(IVRA_LOG_ERR, "memerr");
         return 1;
     }
-    if (m_pu32Cells != nullptr) {
-        (void)QTA_MemFree_F(EmPublic_MemHandle(), m_pu32Cells, MLI_MGR_SRC, __LINE__);
-    }
-    memset(pMem, 0xFF, kCellBytes);
-    m_pu32Cells = static_cast<u32 *>(pMem);
-    m_u16CellCount = MLI_CELLS;
     m_u32LoadState = 2;
     delete m_pFsm;
     m_pFsm = new (std::nothrow) CEMMiniLiBattFsmEvent(this, m_pu32Cells, m_pSignalManager);

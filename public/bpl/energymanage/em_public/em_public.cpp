@@ -1,6 +1,8 @@
 /* Helpers shared by the energy device managers. */
 #include "em_public.h"
 
+#include "em_device_public.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -31,6 +33,37 @@ static void *EmAlloc(u32 u32Size, u32 u32Line)
     }
     return QTA_MemAlloc_F(u32Handle, 0, u32Size, EM_PUB_SRC, u32Line);
 }
+
+u32 *EmPublic_AllocCells(u16 u16Count, const char *pszFile, u32 u32Line)
+{
+    const u32 u32Size = static_cast<u32>(u16Count) * 4u;
+    void *pMem = QTA_MemAlloc_F(EmPublic_MemHandle(), 0, u32Size, pszFile, u32Line);
+    if (pMem != nullptr) {
+        memset(pMem, 0xFF, u32Size);
+    }
+    return static_cast<u32 *>(pMem);
+}
+
+void EmPublic_FreeCells(u32 *pu32Cells, const char *pszFile, u32 u32Line)
+{
+    if (pu32Cells != nullptr) {
+        (void)QTA_MemFree_F(EmPublic_MemHandle(), pu32Cells, pszFile, u32Line);
+    }
+}
+
+u16 EmPublic_RenewCells(CEMDeviceInterface *pDevice, u16 u16Count, const char *pszFile, u32 u32Line)
+{
+    u32 *pu32Cells = EmPublic_AllocCells(u16Count, pszFile, u32Line);
+    if (pu32Cells == nullptr) {
+        return 1;
+    }
+    EmPublic_FreeCells(pDevice->m_pu32Cells, pszFile, u32Line);
+    pDevice->m_pu32Cells = pu32Cells;
+    pDevice->m_u16CellCount = u16Count;
+    return 0;
+}
+
+u32 EmPublic_TimeMultiple(u32 u32Raw) { return (u32Raw == IVRA_INVALID_U32 || u32Raw == 0) ? 1u : u32Raw; }
 
 void EmPublic_FreeArray(void *pArray)
 {

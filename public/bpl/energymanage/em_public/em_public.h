@@ -12,6 +12,8 @@
 #include "qta.h"
 #include "qta_types.h"
 
+class CEMDeviceInterface;
+
 /* Growth step of the device arrays. */
 #define EM_ARRAY_STEP 10u
 
@@ -25,6 +27,22 @@ typedef struct {
 /* The energy-management memory handle "EnergyManage_Plug", made on first
  * use; 0 when it cannot be made (the next call tries again). */
 u32 EmPublic_MemHandle(void);
+
+/* A manager's block of u16Count signal cells from the memory handle, every
+ * cell invalid (0xFF bytes); null when refused. The file and line name the
+ * owner in the memory list. */
+u32 *EmPublic_AllocCells(u16 u16Count, const char *pszFile, u32 u32Line);
+/* Releases a block of EmPublic_AllocCells; null is ignored. */
+void EmPublic_FreeCells(u32 *pu32Cells, const char *pszFile, u32 u32Line);
+/* Gives the device a fresh block of u16Count invalid cells (its count set)
+ * in place of its old block, which is released: 0; 1 when refused, the old
+ * block kept. */
+u16 EmPublic_RenewCells(CEMDeviceInterface *pDevice, u16 u16Count, const char *pszFile, u32 u32Line);
+
+/* A time multiple of the site's settings (the time-scale divisor of its
+ * time settings): zero would divide by zero and counts as 1, as an invalid
+ * one does. */
+u32 EmPublic_TimeMultiple(u32 u32Raw);
 
 /* mode 0 minimum, 1 maximum, 2 sum into the accumulator; other modes change nothing */
 void EmPublic_StatExtreme(u32 u32Mode, float fValue, float *pfAcc);
