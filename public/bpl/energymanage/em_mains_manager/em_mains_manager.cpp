@@ -56,13 +56,11 @@ u32 CEMMainsManager::Init(CEMSignalManager *pSignals, const EmDeviceCfg *pstCfg)
     }
     m_pSignals = pSignals;
     m_stCfg = *pstCfg;
-    u32 *pu32Cells = EmPublic_AllocCells(EM_MAINS_CELLS, EM_MAINS_SRC, __LINE__);
-    if (pu32Cells == nullptr) {
+    /* a fresh block; one of an earlier Init is released */
+    if (EmPublic_RenewCells(this, EM_MAINS_CELLS, EM_MAINS_SRC, __LINE__) != 0) {
         EM_MAINS_LOG("memerr");
         return 1;
     }
-    m_pu32Cells = pu32Cells;
-    m_u16CellCount = EM_MAINS_CELLS;
     m_u32State = 1;
     m_u32PrevState = 1;
     m_u16RecoverCnt = 0;

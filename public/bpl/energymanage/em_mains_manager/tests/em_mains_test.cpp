@@ -13,8 +13,10 @@
 
 #include "board_fixture.h"
 #include "em_mains_manager.h"
+#include "em_public.h"
 #include "em_signal_manage.h"
 #include "ivra_log.h"
+#include "qta.h"
 #include "run_log.h"
 
 namespace {
@@ -264,6 +266,29 @@ TEST_F(EmMainsTest, ANullInitArgumentLeavesNoCells)
 }  // namespace
 
 namespace {
+
+/* A manager started again keeps one value block, invalid again, and its end releases it. */
+TEST_F(EmMainsTest, InitAgainReplacesTheValueBlockAndTheEndReleasesIt)
+{
+    QtaHandleStat stBefore{};
+    ASSERT_EQ(0u, QTA_HandleStatGet(EmPublic_MemHandle(), &stBefore));
+    {
+        CEMMainsManager mains;
+        const EmDeviceCfg stCfg = {400, 0, 0};
+        ASSERT_EQ(0u, mains.Init(&m_signals, &stCfg));
+        const u32 u32Value = 1;
+        EXPECT_EQ(0u, mains.OnSignal(kAtsAc, &u32Value));
+        ASSERT_EQ(0u, mains.Init(&m_signals, &stCfg));
+        ASSERT_NE(nullptr, mains.m_pu32Cells);
+        EXPECT_EQ(kInvalid, mains.m_pu32Cells[kAtsAc]);
+        QtaHandleStat stRunning{};
+        ASSERT_EQ(0u, QTA_HandleStatGet(EmPublic_MemHandle(), &stRunning));
+        EXPECT_EQ(stBefore.u32LiveBlocks + 1u, stRunning.u32LiveBlocks);
+    }
+    QtaHandleStat stAfter{};
+    ASSERT_EQ(0u, QTA_HandleStatGet(EmPublic_MemHandle(), &stAfter));
+    EXPECT_EQ(stBefore.u32LiveBlocks, stAfter.u32LiveBlocks);
+}
 
 TEST_F(EmMainsTest, DeletingAManagerLogsItsAddressAlsoWhenInitFailed)
 {
