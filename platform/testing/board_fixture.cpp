@@ -62,7 +62,11 @@ void WriteBoardFile(const std::string &boardPath, const std::string &content)
     ASSERT_TRUE(out.good()) << boardPath;
 }
 
-void BoardTest::SetUp() { m_strRoot = MakeBoardRoot(); }
+void BoardTest::SetUp()
+{
+    m_strRoot = MakeBoardRoot();
+    ASSERT_FALSE(m_strRoot.empty()) << "no board root: the test stops before it joins a path to one";
+}
 
 void BoardTest::TearDown()
 {
