@@ -951,6 +951,30 @@ int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode
     return iRet;
 }
 
+int BRD_OpenFolderOf(const char *pszBoardPath, char *pszName, size_t uNameSize)
+{
+    Mapped path;
+    std::string name;
+    if (pszName == nullptr || uNameSize == 0 || pszBoardPath == nullptr || pszBoardPath[0] != '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!MapOn(nullptr, pszBoardPath, &path)) {
+        return -1;
+    }
+    const int iFolder = OpenFolder(path, O_PATH, &name);
+    if (iFolder < 0) {
+        return Failed(pszBoardPath, "writing", path);
+    }
+    if (name.size() >= uNameSize) {
+        close(iFolder);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(pszName, name.c_str(), name.size() + 1);
+    return iFolder;
+}
+
 DIR *BRD_OpenDir(const char *pszPath)
 {
     char szHost[BRD_PATH_MAX];
