@@ -640,23 +640,6 @@ int MkdirAllRel(const RootHandle &root, const std::string &rel, mode_t mode, u32
     return (mkdirat(parent.iFd, name.c_str(), mode) == 0 || errno == EEXIST) ? 0 : -1;
 }
 
-/* mkdir -p of a host path (the root itself, or a path relative to the current folder). */
-int MkdirAllHost(char *pszHost, mode_t mode)
-{
-    for (char *p = pszHost + 1; *p != '\0'; ++p) {
-        if (*p != '/') {
-            continue;
-        }
-        *p = '\0';
-        const bool bOk = mkdir(pszHost, mode) == 0 || errno == EEXIST;
-        *p = '/';
-        if (!bOk) {
-            return -1;
-        }
-    }
-    return (mkdir(pszHost, mode) == 0 || errno == EEXIST) ? 0 : -1;
-}
-
 }  // namespace
 
 int BRD_OpenBeneath(const char *pszRoot, const char *pszBoardPath, int iFlags, mode_t mode)
@@ -795,18 +778,21 @@ int BRD_MkdirAll(const char *pszPath, mode_t mode)
     if (!MapOn(nullptr, pszPath, &path)) {
         return -1;
     }
-    if (path.bBeneath && path.pRoot->iFd < 0) {
-        /* a root not made yet is made first: it is the board's own folder */
-        std::string root = path.pRoot->root;
-        if (MkdirAllHost(&root[0], mode) != 0) {
-            return -1;
-        }
-        path.pRoot = RootFor(root.c_str());
-    }
     if (path.bBeneath) {
         return (MkdirAllRel(*path.pRoot, path.rel, mode, 0) == 0) ? 0 : Failed(pszPath, "a new folder", path);
     }
-    return MkdirAllHost(path.szHost, mode);
+    char *pszHost = path.szHost;
+    for (char *p = pszHost + 1; *p != '\0'; ++p) {
+        if (*p != '/') {
+            continue;
+        }
+        *p = '\0';
+        if (mkdir(pszHost, mode) != 0 && errno != EEXIST) {
+            return -1;
+        }
+        *p = '/';
+    }
+    return (mkdir(pszHost, mode) == 0 || errno == EEXIST) ? 0 : -1;
 }
 
 int BRD_Rmdir(const char *pszPath)

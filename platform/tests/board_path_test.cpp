@@ -152,23 +152,6 @@ TEST_F(BoardPathTest, SetRootRefusesTheHostRootAndShellCharacters)
     ASSERT_EQ(0u, BRD_SetRoot(m_strRoot.c_str()));
 }
 
-TEST_F(BoardPathTest, TheFirstFolderOfARootNotMadeYetMakesTheRoot)
-{
-    const std::string later = m_strRoot + "/not_yet/board";
-    ASSERT_EQ(0u, BRD_SetRoot(later.c_str()));
-    EXPECT_EQ(0, BRD_MkdirAll("/home/sys_cfg", 0755));
-    struct stat st {};
-    EXPECT_EQ(0, stat((later + "/home/sys_cfg").c_str(), &st));
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    FILE *pFile = BRD_FOpen("/home/sys_cfg/x.ivra", "w");
-    EXPECT_NE(nullptr, pFile) << "the new root is held for the services";
-    if (pFile != nullptr) {
-        fclose(pFile);
-    }
-    EXPECT_TRUE(HostExists(later + "/home/sys_cfg/x.ivra"));
-    ASSERT_EQ(0u, BRD_SetRoot(m_strRoot.c_str()));
-}
-
 TEST_F(BoardPathTest, FileServicesWorkUnderTheRootOnly)
 {
     const std::string name = UniqueName("files");
