@@ -1,6 +1,7 @@
 /*
- * The test support that runs a unit: a run that cannot make its board root
- * fails the test and touches nothing of the host.
+ * The test support that makes board roots and runs a unit: a root that
+ * cannot be made fails the test, and nothing lands on the host or on the
+ * board of an earlier test.
  */
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "board.h"
 #include "board_fixture.h"
 #include "qta_test_support.h"
 #include "unit_runner.h"
@@ -70,6 +72,25 @@ TEST(UnitRunTest, WithoutABoardRootTheRunFailsAndTouchesNothing)
     EXPECT_FALSE(HostExists(hostTwin)) << "a board file was written on the host";
     EXPECT_FALSE(HostExists(missing));
     zevtest::RemoveTree(hostTwin);
+}
+
+TEST(BoardFixtureTest, WithoutABoardRootNothingLandsOnTheLastBoard)
+{
+    const std::string last = zevtest::MakeBoardRoot();
+    ASSERT_FALSE(last.empty());
+    const std::string missing = "/tmp/" + UniqueName("missing-tmpdir");
+    std::string root = "unset";
+    {
+        TmpDirSetting tmpDir(missing);
+        EXPECT_NONFATAL_FAILURE(root = zevtest::MakeBoardRoot(), "cannot make a temporary board root");
+    }
+    EXPECT_EQ("", root);
+    EXPECT_EQ(-1, BRD_MkdirAll("/home/new_folder", 0755));
+    EXPECT_EQ(nullptr, BRD_FOpen("/tmp/new_file", "w"));
+    EXPECT_FALSE(HostExists(last + "/home/new_folder")) << "a folder was made on the last test's board";
+    EXPECT_FALSE(HostExists(last + "/tmp/new_file"));
+    EXPECT_FALSE(HostExists(missing));
+    zevtest::RemoveTree(last);
 }
 
 }  // namespace
