@@ -41,7 +41,10 @@
 #define BRD_EXIT_REBOOT 75
 
 /* ---- board root ---- */
-/* Sets the root before first use (tests); otherwise ZEV_BOARD_ROOT is read. 0 on success. */
+/* Sets the root before first use (tests); otherwise ZEV_BOARD_ROOT is read.
+ * 0 on success; 1 for a root of / or of a folder holding the host's own
+ * /usr or /etc (above them, or its usr or etc the host's folder itself),
+ * which is refused and printed. */
 u32 BRD_SetRoot(const char *pszHostDir);
 /* The host folder of the board root, or null when none is configured. */
 const char *BRD_Root(void);
@@ -53,12 +56,16 @@ u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size);
 u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size);
 
 /* ---- file services on board paths (results as their POSIX counterparts) ----
- * An absolute board path whose real place (after its symbolic links; for a
- * path not there yet, that of its nearest folder) leaves the board root is
- * refused with EACCES for every write, create, rename, removal and change of
- * folder, and for reads of the device and settings files (/dev, /sys, /proc,
- * /home/sys_cfg, /mnt/config); the refusal goes to the console and to
- * sim/paths.log. */
+ * Every write, create, rename, removal and change of folder of an absolute
+ * board path, and every read of the device and settings files (/dev, /sys,
+ * /proc, /home/sys_cfg, /mnt/config), is resolved by the kernel beneath the
+ * board root itself: the file is opened with openat2 (RESOLVE_BENEATH) and
+ * the call's own flags, a name is made, renamed or removed relative to its
+ * folder opened so, a stream is the descriptor's. Nothing is checked first
+ * and opened after. A link on the way that leads off the board, to a place
+ * that is there or not yet, refuses the call with EACCES; the refusal goes
+ * to the console and to sim/paths.log. Links that stay on the board,
+ * relative or absolute, are followed. */
 FILE *BRD_FOpen(const char *pszPath, const char *pszMode);
 int BRD_Open(const char *pszPath, int iFlags, mode_t mode);
 int BRD_Unlink(const char *pszPath);
@@ -97,6 +104,12 @@ int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode
 /* Removes the temporary file a BRD_WriteFileWhole of the path cut short by a
  * power cut left beside it (the next write of the file removes it as well). */
 void BRD_RemoveWholeFileTemp(const char *pszPath);
+/* The folder of an absolute board path, opened beneath the root as the file
+ * services open it, for a writer that cannot map paths when it writes (a
+ * signal handler): a descriptor for the *at calls on the name (the caller
+ * closes it), the path's last name in pszName. -1 with errno; EACCES, and
+ * the refusal recorded, when the folder leads off the board. */
+int BRD_OpenFolderOf(const char *pszBoardPath, char *pszName, size_t uNameSize);
 DIR *BRD_OpenDir(const char *pszPath);
 key_t BRD_Ftok(const char *pszPath, int iProjectId);
 

@@ -14,9 +14,18 @@
  * the root given (a board of another process, for the tools that run one). */
 std::string BRD_MapCommand(const char *pszCommand);
 std::string BRD_MapCommandOn(const char *pszRoot, const char *pszCommand);
-/* True when a host path (or, when it does not exist, its nearest existing
- * folder) lies under the board root after its symbolic links. */
-bool BRD_HostPathOnBoard(const char *pszHostPath);
+/* An absolute board path opened beneath the root of the board at pszRoot
+ * (null: this process's board) with the call's own flags: the kernel follows
+ * the links that stay on the board and refuses the rest. -1 with errno, EXDEV
+ * when the path leads off the board; nothing is recorded. */
+int BRD_OpenBeneath(const char *pszRoot, const char *pszBoardPath, int iFlags, mode_t mode);
+/* The folder of an absolute board path opened beneath the root in the same
+ * way (O_PATH, or readable with bReadable to sync it) and the path's last
+ * name, for the *at calls on that name. -1 with errno as above. */
+int BRD_OpenFolderBeneath(const char *pszRoot, const char *pszBoardPath, bool bReadable, std::string *pName);
+/* Records and prints the refusal of a board path that leads off the board,
+ * as the file services do; errno EACCES. */
+void BRD_NoteOffBoard(const char *pszBoardPath, const char *pszWhat);
 /* BRD_MapPath onto the root given. */
 u32 BRD_MapPathOn(const char *pszRoot, const char *pszBoardPath, char *pszHostPath, u32 u32Size);
 /* Writes the board shell's sim/bin: its stand-ins and the links to the plain tools. 0 on success. */

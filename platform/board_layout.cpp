@@ -74,14 +74,25 @@ const char kAppCfg[] =
     "dead_loop_ms = 60000\n"
     "partition_kb = 262144\n";
 
+/* The stand-ins' "add FILE": appends its input to the board file sim/FILE
+ * in one write with dd, which follows no link planted at the file; such a
+ * file is refused and recorded instead. */
+#define STANDIN_ADD                                                                                                   \
+    "add() { dd of=\"$ZEV_BOARD_ROOT/sim/$1\" oflag=append,nofollow conv=notrunc bs=65536 iflag=fullblock status=none " \
+    "2>/dev/null ||\n"                                                                                                 \
+    "        { echo \"board path /sim/$1 refused for writing: it leads off the board or is a link\" >&2;\n"              \
+    "          echo \"/sim/$1 refused for writing: it leads off the board or is a link\" |\n"                             \
+    "          dd of=\"$ZEV_BOARD_ROOT/sim/paths.log\" oflag=append,nofollow conv=notrunc status=none 2>/dev/null; }; }\n"
+
 /* The web server is a separate program; on the simulated board a stand-in
  * records that it was started and lives as long as the unit does. */
 const char kWebServerStandIn[] =
     "#!/bin/sh\n"
     "# Stand-in web server of the simulated board.\n"
     "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
-    "echo \"$$ $start web_server $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
-    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/web_server.log\"\n"
+    STANDIN_ADD
+    "echo \"$$ $start web_server $ZEV_UNIT_PID\" | add procs\n"
+    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" | add web_server.log\n"
     "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
 
 /* The secure-shell server is a separate program; on the simulated board a
@@ -91,8 +102,9 @@ const char kSshdStandIn[] =
     "#!/bin/sh\n"
     "# Stand-in secure-shell server of the simulated board.\n"
     "cfg=$(grep '^PermitRootLogin' \"$ZEV_BOARD_ROOT/usr/local/etc/sshd_config\" 2>/dev/null)\n"
+    STANDIN_ADD
     "(\n"
-    "  echo \"$(date -u '+%Y-%m-%d %H:%M:%S') sshd started: $cfg\" >> \"$ZEV_BOARD_ROOT/sim/sshd.log\"\n"
+    "  echo \"$(date -u '+%Y-%m-%d %H:%M:%S') sshd started: $cfg\" | add sshd.log\n"
     "  while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n"
     ") </dev/null >/dev/null 2>&1 &\n";
 
@@ -116,8 +128,9 @@ const char kLumportdStandIn[] =
     "#!/bin/sh\n"
     "# Stand-in CAN bridge daemon of the simulated board.\n"
     "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
-    "echo \"$$ $start lumportd $ZEV_UNIT_PID\" >> \"$ZEV_BOARD_ROOT/sim/procs\"\n"
-    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') lumportd started (pid $$)\" >> \"$ZEV_BOARD_ROOT/sim/lumportd.log\"\n"
+    STANDIN_ADD
+    "echo \"$$ $start lumportd $ZEV_UNIT_PID\" | add procs\n"
+    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') lumportd started (pid $$)\" | add lumportd.log\n"
     "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
 
 /* Identification of the board: the board-support package's name (answered
@@ -264,13 +277,27 @@ void SweepProcesses(const char *pszRoot, pid_t stopOwner)
     if (pszRoot == nullptr) {
         return;
     }
-    std::string procs = std::string(pszRoot) + "/sim/procs";
-    std::string temp = procs + ".new";
-    FILE *pIn = fopen(procs.c_str(), "r");
-    if (pIn == nullptr) {
+    /* the table is rewritten beside itself, beneath that board's root */
+    std::string name;
+    const int iFolder = BRD_OpenFolderBeneath(pszRoot, "/sim/procs", false, &name);
+    if (iFolder < 0) {
         return;
     }
-    FILE *pOut = fopen(temp.c_str(), "w");
+    const int iIn = openat(iFolder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    FILE *pIn = (iIn >= 0) ? fdopen(iIn, "r") : nullptr;
+    if (pIn == nullptr) {
+        if (iIn >= 0) {
+            close(iIn);
+        }
+        close(iFolder);
+        return;
+    }
+    const std::string temp = name + ".new";
+    const int iOut = openat(iFolder, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    FILE *pOut = (iOut >= 0) ? fdopen(iOut, "w") : nullptr;
+    if (pOut == nullptr && iOut >= 0) {
+        close(iOut);
+    }
     char szLine[256];
     while (fgets(szLine, sizeof(szLine), pIn) != nullptr) {
         int iPid = 0;
@@ -292,8 +319,9 @@ void SweepProcesses(const char *pszRoot, pid_t stopOwner)
     fclose(pIn);
     if (pOut != nullptr) {
         fclose(pOut);
-        rename(temp.c_str(), procs.c_str());
+        renameat(iFolder, temp.c_str(), iFolder, name.c_str());
     }
+    close(iFolder);
 }
 
 }  // namespace
@@ -301,11 +329,7 @@ void SweepProcesses(const char *pszRoot, pid_t stopOwner)
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...)
 {
     char szBoardPath[128];
-    char szHost[BRD_PATH_MAX];
     snprintf(szBoardPath, sizeof(szBoardPath), "/sim/%s", pszFile);
-    if (BRD_MapPath(szBoardPath, szHost, sizeof(szHost)) != 0 || !BRD_HostPathOnBoard(szHost)) {
-        return;
-    }
     char szLine[1024];
     va_list args;
     va_start(args, pszFormat);
@@ -319,7 +343,10 @@ void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...)
         szLine[iLen - 1] = '\n';
     }
     /* one write per line: lines of several tasks and processes never mix */
-    int fd = open(szHost, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = BRD_OpenBeneath(nullptr, szBoardPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EXDEV && strcmp(pszFile, "paths.log") != 0) {
+        BRD_NoteOffBoard(szBoardPath, "writing");   /* the record of paths itself off the board is only left out */
+    }
     if (fd >= 0) {
         ssize_t written = write(fd, szLine, static_cast<size_t>(iLen));
         (void)written;

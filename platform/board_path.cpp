@@ -7,8 +7,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -29,6 +32,42 @@ struct RootState {
 
 RootState &Root() { return plat::Immortal<RootState>(); }
 
+/* A board root's folder held open: every absolute board path is opened,
+ * made, renamed or removed beneath it by the kernel itself, so that no link
+ * can take the call off the board between a check and the call. */
+struct RootHandle {
+    std::string root;
+    int iFd = -1;
+    RootHandle() = default;
+    RootHandle(const RootHandle &) = delete;
+    RootHandle &operator=(const RootHandle &) = delete;
+    ~RootHandle()
+    {
+        if (iFd >= 0) {
+            close(iFd);
+        }
+    }
+};
+
+using RootRef = std::shared_ptr<const RootHandle>;
+
+/* The root folder of this process's board, opened once; a call still using
+ * it when the root changes keeps it open until it is done. */
+struct HeldRoot {
+    std::mutex mtx;
+    RootRef pHeld;
+};
+
+HeldRoot &Held() { return plat::Immortal<HeldRoot>(); }
+
+RootRef OpenRoot(const char *pszRoot)
+{
+    auto pRoot = std::make_shared<RootHandle>();
+    pRoot->root = pszRoot;
+    pRoot->iFd = open(pszRoot, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return pRoot;
+}
+
 /* The root is spliced into shell commands, so it may hold only plain path characters. */
 bool RootCharsSafe(const char *pszDir)
 {
@@ -41,6 +80,30 @@ bool RootCharsSafe(const char *pszDir)
         }
     }
     return true;
+}
+
+/* True when a folder holds the host's own system: it is /usr or /etc or a
+ * folder above them, or its usr or etc is the host's folder itself (the same
+ * device and inode: a bind mount of the host, a link to it). A board there
+ * would have the unit write the host's files. */
+bool HoldsHostSystem(const char *pszReal)
+{
+    const size_t len = strlen(pszReal);
+    for (const char *pszSystem : {"/usr", "/etc"}) {
+        char szSystem[PATH_MAX];
+        if (realpath(pszSystem, szSystem) != nullptr && strncmp(szSystem, pszReal, len) == 0 &&
+            (szSystem[len] == '/' || szSystem[len] == '\0')) {
+            return true;
+        }
+        struct stat stHost {};
+        struct stat stHere {};
+        const std::string here = std::string(pszReal) + pszSystem;
+        if (stat(pszSystem, &stHost) == 0 && stat(here.c_str(), &stHere) == 0 && stHost.st_dev == stHere.st_dev &&
+            stHost.st_ino == stHere.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
 
 u32 Resolve(const char *pszDir, char *pszOut)
@@ -67,8 +130,14 @@ u32 Resolve(const char *pszDir, char *pszOut)
     while (len > 1 && szReal[len - 1] == '/') {
         szReal[--len] = '\0';
     }
-    if (len == 0 || len >= BRD_PATH_MAX - 64 || strcmp(szReal, "/") == 0 || !RootCharsSafe(szReal)) {
+    if (len == 0 || len >= BRD_PATH_MAX - 64 || strcmp(szReal, "/") == 0 || !RootCharsSafe(szReal) ||
+        strstr(szReal, "/./") != nullptr || strstr(szReal, "/../") != nullptr ||
+        (len >= 3 && strcmp(szReal + len - 3, "/..") == 0) || (len >= 2 && strcmp(szReal + len - 2, "/.") == 0)) {
         fprintf(stderr, "board root \"%s\" refused: it must be a folder other than / with a plain path\n", pszDir);
+        return 1;
+    }
+    if (HoldsHostSystem(szReal)) {
+        fprintf(stderr, "board root \"%s\" refused: it holds the host's own /usr or /etc\n", pszDir);
         return 1;
     }
     memcpy(pszOut, szReal, len + 1);
@@ -88,6 +157,12 @@ u32 BRD_SetRoot(const char *pszHostDir)
     memcpy(st.szRoot, szRoot, sizeof(szRoot));
     st.bResolved = true;
     setenv("ZEV_BOARD_ROOT", st.szRoot, 1);
+    {
+        /* a root set again may be a new folder of the same name */
+        HeldRoot &held = Held();
+        std::lock_guard<std::mutex> heldLock(held.mtx);
+        held.pHeld.reset();
+    }
     return 0;
 }
 
@@ -194,106 +269,202 @@ u32 BRD_UnmapPath(const char *pszHostPath, char *pszBoardPath, u32 u32Size)
 
 namespace {
 
-/* The root folder held open, for resolving paths beneath it. */
-struct RootFolder {
-    std::mutex mtx;
-    std::string root;
-    int iFd = -1;
-};
+/* The held folder of the root given (this process's root, or another board's
+ * for the tools that run one: opened for the call). */
+RootRef RootFor(const char *pszRoot)
+{
+    HeldRoot &held = Held();
+    {
+        std::lock_guard<std::mutex> lock(held.mtx);
+        if (held.pHeld && held.pHeld->root == pszRoot) {
+            return held.pHeld;
+        }
+    }
+    RootRef pRoot = OpenRoot(pszRoot);
+    const char *pszOwn = BRD_Root();
+    if (pRoot->iFd >= 0 && pszOwn != nullptr && strcmp(pszOwn, pszRoot) == 0) {
+        std::lock_guard<std::mutex> lock(held.mtx);
+        held.pHeld = pRoot;   /* a root not there yet is opened again next time */
+    }
+    return pRoot;
+}
 
-/* 1 when the kernel resolves the path (or its nearest folder that exists)
- * beneath the root without leaving it: one system call where realpath reads
- * every folder's link. 0 when it cannot tell (a link the kernel does not
- * follow beneath a folder, such as an absolute one; an older kernel): the
- * caller then resolves the path itself. */
-int ResolvesBeneath(const char *pszRoot, const char *pszHostPath)
+/* openat2 beneath the folder with the call's own flags: a link that would
+ * leave it, or ".." above it, fails with EXDEV; so do absolute links, even
+ * those that land on the board again (see OpenRel). */
+int OpenAt2(int iDir, const char *pszRel, int iFlags, mode_t mode)
 {
 #ifdef SYS_openat2
-    const size_t rootLen = strlen(pszRoot);
-    if (strncmp(pszHostPath, pszRoot, rootLen) != 0 || (pszHostPath[rootLen] != '/' && pszHostPath[rootLen] != '\0')) {
-        return 0;
-    }
-    RootFolder &folder = plat::Immortal<RootFolder>();
-    std::lock_guard<std::mutex> lock(folder.mtx);
-    if (folder.iFd < 0 || folder.root != pszRoot) {
-        if (folder.iFd >= 0) {
-            close(folder.iFd);
-        }
-        folder.root = pszRoot;
-        folder.iFd = open(pszRoot, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (folder.iFd < 0) {
-            return 0;
-        }
-    }
-    std::string rel(pszHostPath + rootLen);
-    for (;;) {
-        while (!rel.empty() && rel.front() == '/') {
-            rel.erase(0, 1);
-        }
-        if (rel.empty()) {
-            return 1;   /* the root itself */
-        }
-        open_how stHow{};
-        stHow.flags = O_PATH | O_CLOEXEC;
-        stHow.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long lFd = syscall(SYS_openat2, folder.iFd, rel.c_str(), &stHow, sizeof(stHow));
+    open_how stHow{};
+    stHow.flags = static_cast<u64>(static_cast<unsigned>(iFlags));
+    const bool bCreates = (iFlags & O_CREAT) != 0 || (iFlags & O_TMPFILE) == O_TMPFILE;
+    stHow.mode = bCreates ? (mode & 07777u) : 0u;
+    stHow.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (int iTry = 0;; ++iTry) {
+        const long lFd = syscall(SYS_openat2, iDir, pszRel, &stHow, sizeof(stHow));
         if (lFd >= 0) {
-            close(static_cast<int>(lFd));
-            return 1;
+            return static_cast<int>(lFd);
         }
-        if (errno != ENOENT && errno != ENOTDIR) {
-            return 0;
+        /* EAGAIN: a rename elsewhere met the walk of ".."; the kernel asks for another go */
+        if (errno != EINTR && !(errno == EAGAIN && iTry < 8)) {
+            return -1;
         }
-        while (!rel.empty() && rel.back() == '/') {
-            rel.pop_back();
-        }
-        const size_t cut = rel.rfind('/');
-        rel.resize(cut == std::string::npos ? 0 : cut);
     }
 #else
-    (void)pszRoot;
-    (void)pszHostPath;
-    return 0;
+    (void)iDir;
+    (void)pszRel;
+    (void)iFlags;
+    (void)mode;
+    errno = ENOSYS;   /* no call that resolves beneath a folder: no write on the board at all */
+    return -1;
 #endif
 }
 
-}  // namespace
-
-bool BRD_HostPathOnBoard(const char *pszHostPath)
+std::deque<std::string> Names(const char *pszPath)
 {
-    const char *pszRoot = BRD_Root();
-    if (pszHostPath == nullptr || pszRoot == nullptr) {
-        return false;
+    std::deque<std::string> names;
+    const char *p = pszPath;
+    while (*p != '\0') {
+        while (*p == '/') {
+            ++p;
+        }
+        const char *pszStart = p;
+        while (*p != '\0' && *p != '/') {
+            ++p;
+        }
+        if (p != pszStart) {
+            names.emplace_back(pszStart, static_cast<size_t>(p - pszStart));
+        }
     }
-    if (ResolvesBeneath(pszRoot, pszHostPath) == 1) {
-        return true;
-    }
-    /* the real place of the path, or of its nearest folder that exists */
-    std::string path(pszHostPath);
-    char szReal[PATH_MAX];
-    for (;;) {
-        if (realpath(path.c_str(), szReal) != nullptr) {
-            break;
-        }
-        if (errno != ENOENT && errno != ENOTDIR) {
-            return false;
-        }
-        while (path.size() > 1 && path.back() == '/') {
-            path.pop_back();
-        }
-        size_t cut = path.rfind('/');
-        if (cut == std::string::npos || cut == 0) {
-            return false;
-        }
-        path.resize(cut);
-    }
-    const size_t rootLen = strlen(pszRoot);
-    return strncmp(szReal, pszRoot, rootLen) == 0 && (szReal[rootLen] == '\0' || szReal[rootLen] == '/');
+    return names;
 }
 
-namespace {
+enum class Walk { kOnBoard, kOffBoard, kFailed };
 
-/* Maps one path for a file service; on failure errno is ENOENT. */
+/* The path beneath the root with each link on its way replaced by where it
+ * leads, so that an absolute link that lands on the board again is followed
+ * as before. Only a proposal: the kernel resolves the result beneath the
+ * root once more. kOffBoard when a link leads off the board or above its
+ * root; kFailed (errno ELOOP) for a chain of links without end. */
+Walk FollowOnBoard(const RootHandle &root, std::string *pRel, bool bFollowLast)
+{
+    const bool bTrailingSlash = !pRel->empty() && pRel->back() == '/';
+    std::deque<std::string> todo = Names(pRel->c_str());
+    std::vector<std::string> done;
+    std::string at;
+    u32 u32Links = 0;
+    bool bMissing = false;
+    while (!todo.empty()) {
+        std::string name = std::move(todo.front());
+        todo.pop_front();
+        if (name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            if (done.empty()) {
+                return Walk::kOffBoard;
+            }
+            done.pop_back();
+            continue;
+        }
+        done.push_back(name);
+        if (bMissing || (todo.empty() && !bFollowLast && !bTrailingSlash)) {
+            continue;
+        }
+        at.clear();
+        for (const std::string &part : done) {
+            at += (at.empty() ? "" : "/") + part;
+        }
+        char szTarget[PATH_MAX];
+        const ssize_t iLen = readlinkat(root.iFd, at.c_str(), szTarget, sizeof(szTarget) - 1);
+        if (iLen < 0) {
+            bMissing = (errno == ENOENT);   /* no link (EINVAL), or nothing further: the open tells */
+            continue;
+        }
+        if (++u32Links > 40) {
+            errno = ELOOP;
+            return Walk::kFailed;
+        }
+        szTarget[iLen] = '\0';
+        done.pop_back();
+        const char *pszRest = szTarget;
+        if (szTarget[0] == '/') {
+            const size_t rootLen = root.root.size();
+            if (strncmp(szTarget, root.root.c_str(), rootLen) != 0 ||
+                (szTarget[rootLen] != '\0' && szTarget[rootLen] != '/')) {
+                return Walk::kOffBoard;
+            }
+            done.clear();
+            pszRest = szTarget + rootLen;
+        }
+        std::deque<std::string> target = Names(pszRest);
+        todo.insert(todo.begin(), target.begin(), target.end());
+    }
+    pRel->clear();
+    for (const std::string &part : done) {
+        *pRel += (pRel->empty() ? "" : "/") + part;
+    }
+    if (bTrailingSlash && !pRel->empty()) {
+        *pRel += '/';
+    }
+    return Walk::kOnBoard;
+}
+
+/* Opens a path relative to the root beneath it: -1 with errno, EXDEV when
+ * the path leads off the board. */
+int OpenRel(const RootHandle &root, std::string rel, int iFlags, mode_t mode)
+{
+    if (root.iFd < 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    const bool bFollowLast = (iFlags & O_NOFOLLOW) == 0 && (iFlags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL);
+    for (int iTry = 0; iTry < 4; ++iTry) {
+        const int iFd = OpenAt2(root.iFd, rel.empty() ? "." : rel.c_str(), iFlags, mode);
+        if (iFd >= 0 || errno != EXDEV) {
+            return iFd;
+        }
+        std::string followed = rel;
+        const Walk walk = FollowOnBoard(root, &followed, bFollowLast);
+        if (walk == Walk::kFailed) {
+            return -1;
+        }
+        if (walk == Walk::kOffBoard || followed == rel) {
+            break;
+        }
+        rel = followed;
+    }
+    errno = EXDEV;
+    return -1;
+}
+
+/* The folder part of a path relative to the root, and its last name ("."
+ * for the root itself). */
+std::string FolderOf(const std::string &rel, std::string *pName)
+{
+    std::string path = rel;
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    const size_t cut = path.rfind('/');
+    *pName = (cut == std::string::npos) ? path : path.substr(cut + 1);
+    if (pName->empty()) {
+        *pName = ".";
+    }
+    return (cut == std::string::npos) ? std::string() : path.substr(0, cut);
+}
+
+/* A board path as a file service takes it: an absolute one beneath its root,
+ * a relative one as given (it follows the current folder, which is on the
+ * board). */
+struct Mapped {
+    bool bBeneath = false;
+    RootRef pRoot;
+    std::string rel;
+    char szHost[BRD_PATH_MAX] = {0};
+};
+
+/* Maps one path for a file service; on failure errno is EFAULT or ENAMETOOLONG. */
 bool Map(const char *pszPath, char (&szOut)[BRD_PATH_MAX])
 {
     if (BRD_MapPath(pszPath, szOut, sizeof(szOut)) != 0) {
@@ -303,26 +474,89 @@ bool Map(const char *pszPath, char (&szOut)[BRD_PATH_MAX])
     return true;
 }
 
-/* Maps a path that is to be changed (or, for a device or settings file,
- * read): an absolute board path whose real place, after its links, leaves
- * the board root is refused (EACCES) and recorded. */
-bool MapChecked(const char *pszPath, const char *pszWhat, char (&szOut)[BRD_PATH_MAX])
+bool MapOn(const char *pszRoot, const char *pszPath, Mapped *pMapped)
 {
-    if (!Map(pszPath, szOut)) {
+    const u32 u32Ret = (pszRoot == nullptr) ? BRD_MapPath(pszPath, pMapped->szHost, sizeof(pMapped->szHost))
+                                            : BRD_MapPathOn(pszRoot, pszPath, pMapped->szHost, sizeof(pMapped->szHost));
+    if (u32Ret != 0) {
+        errno = (pszPath == nullptr) ? EFAULT : ENAMETOOLONG;
         return false;
     }
-    if (pszPath[0] != '/' || BRD_HostPathOnBoard(szOut)) {
+    pMapped->bBeneath = (pszPath[0] == '/');
+    if (!pMapped->bBeneath) {
         return true;
     }
+    const char *pszRootUsed = (pszRoot != nullptr) ? pszRoot : BRD_Root();
+    const size_t rootLen = (pszRootUsed != nullptr) ? strlen(pszRootUsed) : 0;
+    if (pszRootUsed == nullptr || strncmp(pMapped->szHost, pszRootUsed, rootLen) != 0) {
+        errno = ENOENT;   /* the root changed under the call */
+        return false;
+    }
+    const char *pszRel = pMapped->szHost + rootLen;
+    while (*pszRel == '/') {
+        ++pszRel;
+    }
+    pMapped->rel = pszRel;
+    pMapped->pRoot = RootFor(pszRootUsed);
+    return true;
+}
+
+/* Opens the mapped path: -1 with errno, EXDEV when it leads off the board. */
+int OpenMapped(const Mapped &path, int iFlags, mode_t mode)
+{
+    return path.bBeneath ? OpenRel(*path.pRoot, path.rel, iFlags, mode) : open(path.szHost, iFlags, mode);
+}
+
+/* Opens the folder of the mapped path (iFlags O_PATH, or O_RDONLY to sync
+ * it) for a call on its last name. */
+int OpenFolder(const Mapped &path, int iFlags, std::string *pName)
+{
+    if (path.bBeneath) {
+        const std::string folder = FolderOf(path.rel, pName);
+        return OpenRel(*path.pRoot, folder, iFlags | O_DIRECTORY | O_CLOEXEC, 0);
+    }
+    std::string host(path.szHost);
+    const std::string folder = FolderOf(host, pName);
+    return open(folder.empty() ? "." : folder.c_str(), iFlags | O_DIRECTORY | O_CLOEXEC);
+}
+
+/* A descriptor that closes with its owner. */
+struct Fd {
+    int iFd = -1;
+    explicit Fd(int i) : iFd(i) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (iFd >= 0) {
+            const int iErr = errno;
+            close(iFd);
+            errno = iErr;
+        }
+    }
+    bool Ok() const { return iFd >= 0; }
+};
+
+/* A path that leads off the board: refused (EACCES) and recorded. */
+void Refuse(const char *pszPath, const char *pszWhat, const char *pszHost)
+{
     char szReal[PATH_MAX] = "?";
-    if (realpath(szOut, szReal) == nullptr) {
+    if (realpath(pszHost, szReal) == nullptr) {
         snprintf(szReal, sizeof(szReal), "%s", "a place off the board");
     }
     /* the board's record first: whoever sees the console line finds it there */
     BRD_SimAppend("paths.log", "%s refused for %s: it leads off the board\n", pszPath, pszWhat);
     fprintf(stderr, "board path %s refused for %s: it leads off the board (%s)\n", pszPath, pszWhat, szReal);
     errno = EACCES;
-    return false;
+}
+
+/* A failure of the mapped path's resolution: recorded when it left the board. */
+int Failed(const char *pszPath, const char *pszWhat, const Mapped &path)
+{
+    if (errno == EXDEV && path.bBeneath) {
+        Refuse(pszPath, pszWhat, path.szHost);
+    }
+    return -1;
 }
 
 /* Reads of these files are checked too: the board's devices and settings. */
@@ -340,24 +574,131 @@ bool ReadChecked(const char *pszPath)
     return false;
 }
 
-bool ModeChanges(const char *pszMode)
-{
-    return pszMode != nullptr && (strpbrk(pszMode, "wa+") != nullptr);
-}
-
 bool FlagsChange(int iFlags)
 {
     return (iFlags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0;
 }
 
+/* The open flags of an fopen mode ("r", "w+", "ab", "wx", "re", ...). */
+bool FlagsOfMode(const char *pszMode, int *piFlags)
+{
+    if (pszMode == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    int iFlags = 0;
+    switch (pszMode[0]) {
+        case 'r':
+            iFlags = O_RDONLY;
+            break;
+        case 'w':
+            iFlags = O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            iFlags = O_WRONLY | O_CREAT | O_APPEND;
+            break;
+        default:
+            errno = EINVAL;
+            return false;
+    }
+    for (const char *p = pszMode + 1; *p != '\0' && *p != ','; ++p) {
+        if (*p == '+') {
+            iFlags = (iFlags & ~O_ACCMODE) | O_RDWR;
+        } else if (*p == 'x') {
+            iFlags |= O_EXCL;
+        } else if (*p == 'e') {
+            iFlags |= O_CLOEXEC;
+        }
+    }
+    *piFlags = iFlags;
+    return true;
+}
+
+/* Makes a folder and those above it beneath the root; one that is there (as
+ * a folder on the board) is fine. */
+int MkdirAllRel(const RootHandle &root, const std::string &rel, mode_t mode, u32 u32Depth)
+{
+    Fd there(OpenRel(root, rel, O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    if (there.Ok()) {
+        return 0;
+    }
+    if (errno != ENOENT || u32Depth > BRD_PATH_MAX) {
+        return -1;
+    }
+    std::string name;
+    const std::string folder = FolderOf(rel, &name);
+    Fd parent(OpenRel(root, folder, O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!parent.Ok()) {
+        if (errno != ENOENT || folder.empty() || MkdirAllRel(root, folder, mode, u32Depth + 1) != 0) {
+            return -1;
+        }
+        parent.iFd = OpenRel(root, folder, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+        if (!parent.Ok()) {
+            return -1;
+        }
+    }
+    return (mkdirat(parent.iFd, name.c_str(), mode) == 0 || errno == EEXIST) ? 0 : -1;
+}
+
 }  // namespace
+
+int BRD_OpenBeneath(const char *pszRoot, const char *pszBoardPath, int iFlags, mode_t mode)
+{
+    Mapped path;
+    if (pszBoardPath == nullptr || pszBoardPath[0] != '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    return MapOn(pszRoot, pszBoardPath, &path) ? OpenRel(*path.pRoot, path.rel, iFlags, mode) : -1;
+}
+
+int BRD_OpenFolderBeneath(const char *pszRoot, const char *pszBoardPath, bool bReadable, std::string *pName)
+{
+    Mapped path;
+    if (pszBoardPath == nullptr || pszBoardPath[0] != '/' || pName == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return MapOn(pszRoot, pszBoardPath, &path) ? OpenFolder(path, bReadable ? O_RDONLY : O_PATH, pName) : -1;
+}
+
+void BRD_NoteOffBoard(const char *pszBoardPath, const char *pszWhat)
+{
+    char szHost[BRD_PATH_MAX];
+    if (Map(pszBoardPath, szHost)) {
+        Refuse(pszBoardPath, pszWhat, szHost);
+    }
+    errno = EACCES;
+}
 
 FILE *BRD_FOpen(const char *pszPath, const char *pszMode)
 {
-    char szHost[BRD_PATH_MAX];
-    bool bChecked = ModeChanges(pszMode) || ReadChecked(pszPath);
-    bool bOk = bChecked ? MapChecked(pszPath, ModeChanges(pszMode) ? "writing" : "reading", szHost) : Map(pszPath, szHost);
-    return bOk ? fopen(szHost, pszMode) : nullptr;
+    int iFlags = 0;
+    if (!FlagsOfMode(pszMode, &iFlags)) {
+        return nullptr;
+    }
+    const bool bChanges = FlagsChange(iFlags);
+    if (!bChanges && !ReadChecked(pszPath)) {
+        /* a plain read, as any reader of the board's files */
+        char szHost[BRD_PATH_MAX];
+        return Map(pszPath, szHost) ? fopen(szHost, pszMode) : nullptr;
+    }
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return nullptr;
+    }
+    const int iFd = OpenMapped(path, iFlags, 0666);
+    if (iFd < 0) {
+        (void)Failed(pszPath, bChanges ? "writing" : "reading", path);
+        return nullptr;
+    }
+    FILE *pFile = fdopen(iFd, pszMode);
+    if (pFile == nullptr) {
+        const int iErr = errno;
+        close(iFd);
+        errno = iErr;
+    }
+    return pFile;
 }
 
 int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
@@ -366,54 +707,106 @@ int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
         errno = ENOENT;   /* the node of a device the board does not have */
         return -1;
     }
-    char szHost[BRD_PATH_MAX];
-    bool bChecked = FlagsChange(iFlags) || ReadChecked(pszPath);
-    bool bOk = bChecked ? MapChecked(pszPath, FlagsChange(iFlags) ? "writing" : "reading", szHost) : Map(pszPath, szHost);
-    return bOk ? open(szHost, iFlags, mode) : -1;
+    const bool bChanges = FlagsChange(iFlags);
+    if (!bChanges && !ReadChecked(pszPath)) {
+        char szHost[BRD_PATH_MAX];
+        return Map(pszPath, szHost) ? open(szHost, iFlags, mode) : -1;
+    }
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    const int iFd = OpenMapped(path, iFlags, mode);
+    return (iFd >= 0) ? iFd : Failed(pszPath, bChanges ? "writing" : "reading", path);
 }
 
 int BRD_Unlink(const char *pszPath)
 {
-    char szHost[BRD_PATH_MAX];
-    return MapChecked(pszPath, "removal", szHost) ? unlink(szHost) : -1;
+    Mapped path;
+    std::string name;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd folder(OpenFolder(path, O_PATH, &name));
+    if (!folder.Ok()) {
+        return Failed(pszPath, "removal", path);
+    }
+    return unlinkat(folder.iFd, name.c_str(), 0);
 }
 
 int BRD_Rename(const char *pszFrom, const char *pszTo)
 {
-    char szFrom[BRD_PATH_MAX];
-    char szTo[BRD_PATH_MAX];
-    return (MapChecked(pszFrom, "renaming", szFrom) && MapChecked(pszTo, "renaming", szTo)) ? rename(szFrom, szTo) : -1;
+    Mapped from;
+    Mapped to;
+    std::string fromName;
+    std::string toName;
+    if (!MapOn(nullptr, pszFrom, &from) || !MapOn(nullptr, pszTo, &to)) {
+        return -1;
+    }
+    Fd fromFolder(OpenFolder(from, O_PATH, &fromName));
+    if (!fromFolder.Ok()) {
+        return Failed(pszFrom, "renaming", from);
+    }
+    /* a rename within one folder (the usual temporary name) opens it once */
+    std::string unused;
+    const bool bSameFolder = from.bBeneath && to.bBeneath && from.pRoot == to.pRoot &&
+                             FolderOf(from.rel, &unused) == FolderOf(to.rel, &toName);
+    Fd toFolder(bSameFolder ? -1 : OpenFolder(to, O_PATH, &toName));
+    if (!bSameFolder && !toFolder.Ok()) {
+        return Failed(pszTo, "renaming", to);
+    }
+    return renameat(fromFolder.iFd, fromName.c_str(), bSameFolder ? fromFolder.iFd : toFolder.iFd, toName.c_str());
 }
 
 int BRD_Mkdir(const char *pszPath, mode_t mode)
 {
-    char szHost[BRD_PATH_MAX];
-    return MapChecked(pszPath, "a new folder", szHost) ? mkdir(szHost, mode) : -1;
+    Mapped path;
+    std::string name;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd folder(OpenFolder(path, O_PATH, &name));
+    if (!folder.Ok()) {
+        return Failed(pszPath, "a new folder", path);
+    }
+    return mkdirat(folder.iFd, name.c_str(), mode);
 }
 
 int BRD_MkdirAll(const char *pszPath, mode_t mode)
 {
-    char szHost[BRD_PATH_MAX];
-    if (!MapChecked(pszPath, "a new folder", szHost)) {
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
         return -1;
     }
-    for (char *p = szHost + 1; *p != '\0'; ++p) {
+    if (path.bBeneath) {
+        return (MkdirAllRel(*path.pRoot, path.rel, mode, 0) == 0) ? 0 : Failed(pszPath, "a new folder", path);
+    }
+    char *pszHost = path.szHost;
+    for (char *p = pszHost + 1; *p != '\0'; ++p) {
         if (*p != '/') {
             continue;
         }
         *p = '\0';
-        if (mkdir(szHost, mode) != 0 && errno != EEXIST) {
+        if (mkdir(pszHost, mode) != 0 && errno != EEXIST) {
             return -1;
         }
         *p = '/';
     }
-    return (mkdir(szHost, mode) == 0 || errno == EEXIST) ? 0 : -1;
+    return (mkdir(pszHost, mode) == 0 || errno == EEXIST) ? 0 : -1;
 }
 
 int BRD_Rmdir(const char *pszPath)
 {
-    char szHost[BRD_PATH_MAX];
-    return MapChecked(pszPath, "removal", szHost) ? rmdir(szHost) : -1;
+    Mapped path;
+    std::string name;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd folder(OpenFolder(path, O_PATH, &name));
+    if (!folder.Ok()) {
+        return Failed(pszPath, "removal", path);
+    }
+    return unlinkat(folder.iFd, name.c_str(), AT_REMOVEDIR);
 }
 
 int BRD_Stat(const char *pszPath, struct stat *pstStat)
@@ -436,28 +829,31 @@ int BRD_Access(const char *pszPath, int iMode)
 
 int BRD_Chdir(const char *pszPath)
 {
-    char szHost[BRD_PATH_MAX];
-    return MapChecked(pszPath, "the working folder", szHost) ? chdir(szHost) : -1;
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd folder(OpenMapped(path, O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!folder.Ok()) {
+        return Failed(pszPath, "the working folder", path);
+    }
+    return fchdir(folder.iFd);
 }
 
 int BRD_Truncate(const char *pszPath, off_t length)
 {
-    char szHost[BRD_PATH_MAX];
-    return MapChecked(pszPath, "writing", szHost) ? truncate(szHost, length) : -1;
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd file(OpenMapped(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!file.Ok()) {
+        return Failed(pszPath, "writing", path);
+    }
+    return ftruncate(file.iFd, length);
 }
 
 namespace {
-
-int SyncHostFolder(const char *pszHostFolder)
-{
-    const int iFd = open(pszHostFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (iFd < 0) {
-        return -1;
-    }
-    const int iRet = fsync(iFd);
-    close(iFd);
-    return iRet;
-}
 
 bool WriteAllTo(int iFd, const void *pData, size_t uLen)
 {
@@ -476,17 +872,17 @@ bool WriteAllTo(int iFd, const void *pData, size_t uLen)
     return true;
 }
 
-/* The folder of a host path and the temporary name of a whole-file write beside it. */
-bool WholeFileTemp(const char *pszHost, std::string *pFolder, std::string *pTemp)
+/* The temporary name of a whole-file write beside the file. */
+bool WholeFileTemp(const Mapped &path, std::string *pTemp)
 {
-    const char *pszSlash = strrchr(pszHost, '/');
-    if (pszSlash == nullptr || pszSlash[1] == '\0') {
+    const char *pszSlash = strrchr(path.szHost, '/');
+    const char *pszName = (pszSlash != nullptr) ? pszSlash + 1 : path.szHost;
+    if (pszName[0] == '\0') {
         errno = EISDIR;
         return false;
     }
-    *pFolder = std::string(pszHost, static_cast<size_t>(pszSlash - pszHost) + 1);
-    *pTemp = *pFolder + "." + (pszSlash + 1) + ".tmp";
-    if (pTemp->size() >= BRD_PATH_MAX) {
+    *pTemp = std::string(".") + pszName + ".tmp";
+    if (strlen(path.szHost) + 5 >= BRD_PATH_MAX) {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -497,25 +893,35 @@ bool WholeFileTemp(const char *pszHost, std::string *pFolder, std::string *pTemp
 
 void BRD_RemoveWholeFileTemp(const char *pszPath)
 {
-    char szHost[BRD_PATH_MAX];
-    std::string folder;
+    Mapped path;
+    std::string name;
     std::string temp;
-    if (MapChecked(pszPath, "removal", szHost) && WholeFileTemp(szHost, &folder, &temp)) {
-        (void)unlink(temp.c_str());
+    if (!MapOn(nullptr, pszPath, &path) || !WholeFileTemp(path, &temp)) {
+        return;
     }
+    Fd folder(OpenFolder(path, O_PATH, &name));
+    if (!folder.Ok()) {
+        (void)Failed(pszPath, "removal", path);
+        return;
+    }
+    (void)unlinkat(folder.iFd, temp.c_str(), 0);
 }
 
 int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting)
 {
-    char szHost[BRD_PATH_MAX];
-    std::string folder;
+    Mapped path;
+    std::string name;
     std::string temp;
-    if ((pData == nullptr && uLen != 0) || !MapChecked(pszPath, "writing", szHost) ||
-        !WholeFileTemp(szHost, &folder, &temp)) {
+    if ((pData == nullptr && uLen != 0) || !MapOn(nullptr, pszPath, &path) || !WholeFileTemp(path, &temp)) {
         return -1;
     }
-    (void)unlink(temp.c_str());   /* left by a write that was cut short */
-    const int iFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    /* readable: the folder is synced once the name is the new file's */
+    Fd folder(OpenFolder(path, O_RDONLY, &name));
+    if (!folder.Ok()) {
+        return Failed(pszPath, "writing", path);
+    }
+    (void)unlinkat(folder.iFd, temp.c_str(), 0);   /* left by a write that was cut short */
+    const int iFd = openat(folder.iFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (iFd < 0) {
         return -1;
     }
@@ -524,25 +930,49 @@ int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode
     int iRet = bOk ? 0 : -1;
     if (bOk && bKeepExisting) {
         /* a link never replaces a name that is there */
-        if (link(temp.c_str(), szHost) != 0) {
+        if (linkat(folder.iFd, temp.c_str(), folder.iFd, name.c_str(), 0) != 0) {
             iRet = (errno == EEXIST) ? 1 : -1;
         }
-        (void)unlink(temp.c_str());
+        (void)unlinkat(folder.iFd, temp.c_str(), 0);
     } else if (bOk) {
-        if (rename(temp.c_str(), szHost) != 0) {
+        if (renameat(folder.iFd, temp.c_str(), folder.iFd, name.c_str()) != 0) {
             iRet = -1;
         }
     }
     if (iRet == -1) {
         const int iErr = errno;
-        (void)unlink(temp.c_str());
+        (void)unlinkat(folder.iFd, temp.c_str(), 0);
         errno = iErr;
         return -1;
     }
-    if (iRet == 0 && SyncHostFolder(folder.c_str()) != 0) {
+    if (iRet == 0 && fsync(folder.iFd) != 0) {
         return -1;
     }
     return iRet;
+}
+
+int BRD_OpenFolderOf(const char *pszBoardPath, char *pszName, size_t uNameSize)
+{
+    Mapped path;
+    std::string name;
+    if (pszName == nullptr || uNameSize == 0 || pszBoardPath == nullptr || pszBoardPath[0] != '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    if (!MapOn(nullptr, pszBoardPath, &path)) {
+        return -1;
+    }
+    const int iFolder = OpenFolder(path, O_PATH, &name);
+    if (iFolder < 0) {
+        return Failed(pszBoardPath, "writing", path);
+    }
+    if (name.size() >= uNameSize) {
+        close(iFolder);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(pszName, name.c_str(), name.size() + 1);
+    return iFolder;
 }
 
 DIR *BRD_OpenDir(const char *pszPath)

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace {
@@ -171,23 +172,30 @@ int BRD_SerialOpen(const char *pszNode)
     cfmakeraw(&stRaw);
     tcsetattr(iSlave, TCSANOW, &stRaw);
 
-    char szLink[BRD_PATH_MAX];
+    /* the link is made in the board's folder itself, opened beneath the root */
     std::string boardLink = "/sim/tty/" + name;
-    if (BRD_MapPath(boardLink.c_str(), szLink, sizeof(szLink)) != 0) {
-        close(iSlave);
-        close(iMaster);
-        errno = ENOENT;
-        return -1;
-    }
     BRD_MkdirAll("/sim/tty", 0755);
-    std::string temp = std::string(szLink) + ".new";
-    unlink(temp.c_str());
-    if (symlink(szSlave, temp.c_str()) != 0 || rename(temp.c_str(), szLink) != 0) {
-        unlink(temp.c_str());
+    std::string linkName;
+    const int iFolder = BRD_OpenFolderBeneath(nullptr, boardLink.c_str(), false, &linkName);
+    const std::string temp = linkName + ".new";
+    if (iFolder >= 0) {
+        unlinkat(iFolder, temp.c_str(), 0);
+    }
+    if (iFolder < 0 || symlinkat(szSlave, iFolder, temp.c_str()) != 0 ||
+        renameat(iFolder, temp.c_str(), iFolder, linkName.c_str()) != 0) {
+        const int iErr = errno;
+        if (iFolder >= 0) {
+            unlinkat(iFolder, temp.c_str(), 0);
+            close(iFolder);
+        } else if (iErr == EXDEV) {
+            BRD_NoteOffBoard(boardLink.c_str(), "a new link");
+        }
         close(iSlave);
         close(iMaster);
+        errno = (iErr == EXDEV) ? EACCES : iErr;
         return -1;
     }
+    close(iFolder);
 
     SerialState &st = Serial();
     std::lock_guard<std::mutex> lock(st.mtx);

@@ -50,7 +50,15 @@ namespace {
 const char kHelpers[] = R"SH(
 __zev_root="$ZEV_BOARD_ROOT"
 __zev_sim="$__zev_root/sim"
-__zev_note() { printf '    [board] %s\n' "$*" >> "$__zev_sim/shell.log"; }
+# appends its input to a board file in one write; a link planted at the file is not followed
+__zev_add() {
+    dd of="$1" oflag=append,nofollow conv=notrunc bs=65536 iflag=fullblock status=none 2>/dev/null || {
+        echo "board path ${1#"$__zev_root"} refused for writing: it leads off the board or is a link" >&2
+        echo "${1#"$__zev_root"} refused for writing: it leads off the board or is a link" |
+            dd of="$__zev_sim/paths.log" oflag=append,nofollow conv=notrunc status=none 2>/dev/null
+    }
+}
+__zev_note() { printf '    [board] %s\n' "$*" | __zev_add "$__zev_sim/shell.log"; }
 __zev_standin() { __zev_note "stand-in: $*"; return 0; }
 __zev_start() { sed -n 's/^.*) \([^ZX]\) /\1 /p' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }   # none for a zombie
 __zev_ppid() { sed -n 's/^.*) [^ZX] \([0-9]*\) .*/\1/p' "/proc/$1/stat" 2>/dev/null; }
@@ -139,7 +147,7 @@ done
 exit $__rc
 )SH"},
     {"reboot", R"SH(
-echo "reboot $*" > "$__zev_sim/reboot.request"; __zev_note "reboot requested"
+echo "reboot $*" | dd of="$__zev_sim/reboot.request" oflag=nofollow status=none 2>/dev/null; __zev_note "reboot requested"
 )SH"},
     {"halt", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
     {"poweroff", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
@@ -247,31 +255,33 @@ bool IsPlainTool(const std::string &name)
     return false;
 }
 
-/* Writes a file whole under its final name, so that a running command never meets half of it. */
-bool WriteWhole(const std::string &path, const std::string &content, mode_t mode)
+/* Writes a file of the folder whole under its final name, so that a running
+ * command never meets half of it. The names are the folder's own: no link
+ * on the way is followed. */
+bool WriteWhole(int iFolder, const std::string &name, const std::string &content, mode_t mode)
 {
-    std::string temp = path + ".new";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    const std::string temp = name + ".new";
+    int fd = openat(iFolder, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
         return false;
     }
     bool bOk = write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     bOk = (fchmod(fd, mode) == 0) && bOk;
     close(fd);
-    return bOk && rename(temp.c_str(), path.c_str()) == 0;
+    return bOk && renameat(iFolder, temp.c_str(), iFolder, name.c_str()) == 0;
 }
 
-bool LinkTool(const std::string &dir, const char *pszTool)
+bool LinkTool(int iFolder, const char *pszTool)
 {
     for (const char *pszDir : kToolDirs) {
         std::string host = std::string(pszDir) + "/" + pszTool;
         if (access(host.c_str(), X_OK) != 0) {
             continue;
         }
-        std::string link = dir + "/" + pszTool;
-        std::string temp = link + ".new";
-        unlink(temp.c_str());
-        return symlink(host.c_str(), temp.c_str()) == 0 && rename(temp.c_str(), link.c_str()) == 0;
+        const std::string temp = std::string(pszTool) + ".new";
+        unlinkat(iFolder, temp.c_str(), 0);
+        return symlinkat(host.c_str(), iFolder, temp.c_str()) == 0 &&
+               renameat(iFolder, temp.c_str(), iFolder, pszTool) == 0;
     }
     return true;   /* not on this host: commands naming it fail as on a board without it */
 }
@@ -478,12 +488,10 @@ int Wait(pid_t pid)
 /* A "reboot" in the command asks the board to end the unit. */
 void FollowRebootRequest()
 {
-    char szRequest[BRD_PATH_MAX];
-    if (BRD_MapPath("/sim/reboot.request", szRequest, sizeof(szRequest)) != 0 || access(szRequest, F_OK) != 0) {
-        return;
+    /* the request is taken by removing it */
+    if (BRD_Access("/sim/reboot.request", F_OK) == 0 && BRD_Unlink("/sim/reboot.request") == 0) {
+        BRD_Reboot("shell command reboot");
     }
-    unlink(szRequest);
-    BRD_Reboot("shell command reboot");
 }
 
 }  // namespace
@@ -619,28 +627,40 @@ FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode)
 
 u32 BRD_ShellLayout(void)
 {
-    char szBin[BRD_PATH_MAX];
-    if (BRD_MapPath("/sim/bin", szBin, sizeof(szBin)) != 0 || BRD_MkdirAll("/sim/bin", 0755) != 0) {
+    if (BRD_MkdirAll("/sim/bin", 0755) != 0) {
         return 1;
     }
-    const std::string dir(szBin);
+    /* the folder itself, opened beneath the root: its names are written through it */
+    std::string name;
+    const int iParent = BRD_OpenFolderBeneath(nullptr, "/sim/bin", false, &name);
+    const int iFolder = (iParent >= 0) ? openat(iParent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (iParent >= 0) {
+        close(iParent);
+    }
+    if (iFolder < 0) {
+        return 1;
+    }
     u32 u32Fail = 0;
     for (const StandIn &standIn : kStandIns) {
-        u32Fail += WriteWhole(dir + "/" + standIn.pszName, StandInProgram(standIn), 0755) ? 0u : 1u;
+        u32Fail += WriteWhole(iFolder, standIn.pszName, StandInProgram(standIn), 0755) ? 0u : 1u;
     }
     for (const char *pszTool : kPlainTools) {
-        u32Fail += LinkTool(dir, pszTool) ? 0u : 1u;
+        u32Fail += LinkTool(iFolder, pszTool) ? 0u : 1u;
     }
     /* nothing of an older layout stays on the PATH */
-    if (DIR *pDir = opendir(dir.c_str())) {
+    const int iList = dup(iFolder);
+    if (DIR *pDir = (iList >= 0) ? fdopendir(iList) : nullptr) {
         while (dirent *pEntry = readdir(pDir)) {
-            std::string name(pEntry->d_name);
-            if (name != "." && name != ".." && !IsStandIn(name) && !IsPlainTool(name)) {
-                unlink((dir + "/" + name).c_str());
+            std::string entry(pEntry->d_name);
+            if (entry != "." && entry != ".." && !IsStandIn(entry) && !IsPlainTool(entry)) {
+                unlinkat(iFolder, entry.c_str(), 0);
             }
         }
         closedir(pDir);
+    } else if (iList >= 0) {
+        close(iList);
     }
+    close(iFolder);
     return (u32Fail == 0) ? 0u : 1u;
 }
 

@@ -246,9 +246,14 @@ u32 BRD_SimDevLayout(void)
 {
     u32 u32Fail = 0;
     for (const char *pszNode : kNodes) {
+        /* made beneath the root whether or not the board has the device: a
+         * node marked absent fails only its own opens (BRD_Open) */
         std::string path = std::string("/dev/") + pszNode;
-        int iFd = BRD_Open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        int iFd = BRD_OpenBeneath(nullptr, path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (iFd < 0) {
+            if (errno == EXDEV) {
+                BRD_NoteOffBoard(path.c_str(), "writing");
+            }
             ++u32Fail;
         } else {
             close(iFd);

@@ -27,9 +27,29 @@ namespace {
  * kernel's minimum. */
 constexpr u32 kAltStackBytes = 64u * 1024u;
 
-/* Worked out at installation: the handler cannot map paths (that allocates). */
-char g_szSysFile[BRD_PATH_MAX];
-char g_szUserFile[BRD_PATH_MAX];
+/* Worked out at installation: the handler cannot map paths (that allocates).
+ * Each file's folder is held open beneath the board root, so that the
+ * handler's writes stay on the board. */
+struct BoxFile {
+    int iFolder = -1;
+    char szName[BRD_PATH_MAX] = {0};
+};
+BoxFile g_stSysFile;
+BoxFile g_stUserFile;
+
+void HoldFolder(const char *pszBoardPath, BoxFile *pstFile)
+{
+    if (pstFile->iFolder >= 0) {
+        close(pstFile->iFolder);
+    }
+    pstFile->iFolder = BRD_OpenFolderOf(pszBoardPath, pstFile->szName, sizeof(pstFile->szName));
+}
+
+/* In signal context: the file made afresh in its folder. */
+int OpenAfresh(const BoxFile &stFile)
+{
+    return openat(stFile.iFolder, stFile.szName, O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
 const void *g_pUserInfo = nullptr;
 u32 g_u32UserInfoLen = 0;
 
@@ -159,11 +179,8 @@ CBoxManager *CBoxManager::GetInstance()
 
 u16 IVRA_BoxInstall(CBoxManager *pBox)
 {
-    if (BRD_MapPath(FAULT_EXCEPT_SYS_FILE, g_szSysFile, sizeof(g_szSysFile)) != 0 ||
-        BRD_MapPath(FAULT_EXCEPT_USER_FILE, g_szUserFile, sizeof(g_szUserFile)) != 0) {
-        g_szSysFile[0] = '\0';
-        g_szUserFile[0] = '\0';
-    }
+    HoldFolder(FAULT_EXCEPT_SYS_FILE, &g_stSysFile);
+    HoldFolder(FAULT_EXCEPT_USER_FILE, &g_stUserFile);
     /* the first back-trace may load the unwinder: never let that happen in a handler */
     void *apWarm[2];
     (void)backtrace(apWarm, 2);
@@ -247,13 +264,13 @@ u32 IVRA_BoxSignalHandler(s32 s32Signo, void *pContext)
         backtrace_symbols_fd(&apFrames[i], 1, STDOUT_FILENO);
     }
     WriteText(STDOUT_FILENO, "\n ************** Backtrace End *************** ");
-    if (g_szSysFile[0] == '\0') {
+    if (g_stSysFile.iFolder < 0 || g_stUserFile.iFolder < 0) {
         return 0;
     }
-    unlink(g_szSysFile);
-    unlink(g_szUserFile);
+    unlinkat(g_stSysFile.iFolder, g_stSysFile.szName, 0);
+    unlinkat(g_stUserFile.iFolder, g_stUserFile.szName, 0);
 
-    int iFd = open(g_szSysFile, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    int iFd = OpenAfresh(g_stSysFile);
     if (iFd < 0) {
         return 0;
     }
@@ -265,7 +282,7 @@ u32 IVRA_BoxSignalHandler(s32 s32Signo, void *pContext)
     backtrace_symbols_fd(apFrames, iFrames, iFd);
     close(iFd);
 
-    iFd = open(g_szUserFile, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    iFd = OpenAfresh(g_stUserFile);
     if (iFd < 0) {
         return 0;
     }

@@ -19,7 +19,9 @@ std::string MakeBoardRoot()
     std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-board-XXXXXX";
     char *pszDir = mkdtemp(&tmpl[0]);
     if (pszDir == nullptr) {
-        ADD_FAILURE() << "cannot make a temporary board root";
+        ADD_FAILURE() << "cannot make a temporary board root " << tmpl;
+        /* nor does the last test's root stay set: the board is the name not made, where nothing opens */
+        (void)BRD_SetRoot(tmpl.c_str());
         return "";
     }
     EXPECT_EQ(0u, BRD_SetRoot(pszDir));
@@ -62,7 +64,11 @@ void WriteBoardFile(const std::string &boardPath, const std::string &content)
     ASSERT_TRUE(out.good()) << boardPath;
 }
 
-void BoardTest::SetUp() { m_strRoot = MakeBoardRoot(); }
+void BoardTest::SetUp()
+{
+    m_strRoot = MakeBoardRoot();
+    ASSERT_FALSE(m_strRoot.empty()) << "no board root: the test stops before it joins a path to one";
+}
 
 void BoardTest::TearDown()
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -23,7 +24,15 @@ namespace zevtest {
 namespace {
 
 #if defined(__x86_64__)
-bool Changes(const user_regs_struct &stRegs)
+/* The flags of an openat2 call: the first word of its open_how, read from the child. */
+u64 OpenHowFlags(pid_t pid, unsigned long long ullHow)
+{
+    errno = 0;
+    const long lWord = ptrace(PTRACE_PEEKDATA, pid, reinterpret_cast<void *>(ullHow), nullptr);
+    return (errno != 0) ? 0u : static_cast<u64>(lWord);
+}
+
+bool Changes(pid_t pid, const user_regs_struct &stRegs)
 {
     switch (stRegs.orig_rax) {
         case SYS_write:
@@ -48,6 +57,10 @@ bool Changes(const user_regs_struct &stRegs)
             return (stRegs.rsi & (O_CREAT | O_TRUNC)) != 0;
         case SYS_openat:
             return (stRegs.rdx & (O_CREAT | O_TRUNC)) != 0;
+#ifdef SYS_openat2
+        case SYS_openat2:   /* the board's file services open beneath the board root */
+            return (OpenHowFlags(pid, stRegs.rdx) & (O_CREAT | O_TRUNC)) != 0;
+#endif
         default:
             return false;
     }
@@ -131,7 +144,7 @@ KillRun RunKilledAfterChange(const std::function<void()> &work, u32 u32KillAfter
             break;
         }
         if (bInCall) {
-            bCounted = Changes(stRegs);
+            bCounted = Changes(pid, stRegs);
             continue;
         }
         if (bCounted && ++stRun.u32Changes == u32KillAfter) {

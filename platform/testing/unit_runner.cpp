@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -75,7 +76,8 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
     const char *pszTmp = getenv("TMPDIR");
     std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-unit-XXXXXX";
     if (mkdtemp(&tmpl[0]) == nullptr) {
-        ADD_FAILURE() << "cannot make a board root";
+        /* no root: nothing of this run is ever written, read or started (see HostPath) */
+        ADD_FAILURE() << "cannot make a board root " << tmpl << ": " << strerror(errno);
         return;
     }
     m_strRoot = tmpl;
@@ -144,7 +146,7 @@ std::string UnitRun::Answer(const std::vector<std::string> &words, int iLimitMs)
 
 int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs) const
 {
-    if (args.empty()) {
+    if (args.empty() || !HasRoot("run a program")) {
         return -1;
     }
     std::vector<std::string> env = BoardEnv(m_strRoot);
@@ -238,7 +240,7 @@ bool UnitRun::ShellMapsProcWrites() const
 
 bool UnitRun::Start()
 {
-    if (!ShellMapsProcWrites()) {
+    if (!HasRoot("start the unit") || !ShellMapsProcWrites()) {
         return false;
     }
     std::vector<std::string> env = BoardEnv(m_strRoot);
@@ -375,6 +377,25 @@ void UnitRun::Stop()
     }
 }
 
+bool UnitRun::HasRoot(const char *pszWhat) const
+{
+    if (m_strRoot.empty()) {
+        ADD_FAILURE() << "no board root to " << pszWhat << " on";
+        return false;
+    }
+    return true;
+}
+
+std::string UnitRun::HostPath(const std::string &boardPath) const
+{
+    /* never the board path itself on the host: without a root, or for a path
+     * that is no absolute board path, a name no call can open */
+    if (m_strRoot.empty() || boardPath.empty() || boardPath[0] != '/') {
+        return "";
+    }
+    return m_strRoot + boardPath;
+}
+
 std::string UnitRun::ReadFile(const std::string &boardPath) const
 {
     std::ifstream in(HostPath(boardPath), std::ios::binary);
@@ -386,6 +407,10 @@ std::string UnitRun::ReadFile(const std::string &boardPath) const
 void UnitRun::WriteFile(const std::string &boardPath, const std::string &content) const
 {
     std::string dir = HostPath(boardPath);
+    if (dir.empty()) {
+        ADD_FAILURE() << "board file " << boardPath << " not written: no board root, or no absolute board path";
+        return;
+    }
     for (size_t slash = dir.find('/', m_strRoot.size() + 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
         mkdir(dir.substr(0, slash).c_str(), 0755);
     }
@@ -393,7 +418,11 @@ void UnitRun::WriteFile(const std::string &boardPath, const std::string &content
     out << content;
 }
 
-bool UnitRun::FileExists(const std::string &boardPath) const { return access(HostPath(boardPath).c_str(), F_OK) == 0; }
+bool UnitRun::FileExists(const std::string &boardPath) const
+{
+    const std::string host = HostPath(boardPath);
+    return !host.empty() && access(host.c_str(), F_OK) == 0;
+}
 
 std::string UnitRun::RunLog() const { return ReadFile("/mnt/sub_bin/sys_log/run_log.log"); }
 

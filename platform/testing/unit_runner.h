@@ -21,7 +21,9 @@ namespace zevtest {
 
 class UnitRun {
 public:
-    /* A fresh board root; nothing runs until Start. */
+    /* A fresh board root; nothing runs until Start. When none can be made
+     * the test fails and the run touches nothing: no file is written, read or
+     * started anywhere. */
     explicit UnitRun(unsigned uTimeScale = 100);
     ~UnitRun();
     UnitRun(const UnitRun &) = delete;
@@ -62,8 +64,10 @@ public:
      * this run, so no queue of anybody else can be met. */
     void RemoveDebugQueue() const;
 
+    /* The board root; empty (and the test failed) when none could be made. */
     const std::string &Root() const { return m_strRoot; }
-    std::string HostPath(const std::string &boardPath) const { return m_strRoot + boardPath; }
+    /* The host path of an absolute board path; "" without a root. */
+    std::string HostPath(const std::string &boardPath) const;
     std::string ReadFile(const std::string &boardPath) const;
     /* Writes a board file, making its folders. */
     void WriteFile(const std::string &boardPath, const std::string &content) const;
@@ -73,6 +77,8 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
+    /* False, and the test fails, when the run has no board root. */
+    bool HasRoot(const char *pszWhat) const;
     bool ShellMapsProcWrites() const;
     std::string m_strRoot;
     unsigned m_uTimeScale;

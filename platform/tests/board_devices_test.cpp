@@ -64,6 +64,36 @@ TEST_F(BoardDevicesTest, LinuxClockIsTheBoardClock)
     EXPECT_EQ(-1, BRD_SetTimeOfDay(4200000000u)) << "beyond the board clock's years";
 }
 
+/* A board without one device: its state file says "absent 1" before the
+ * board is laid out. The board is laid out all the same, and only that node
+ * fails to open. */
+TEST_F(BoardDevicesTest, AnAbsentNodeFailsOnlyItsOwnOpen)
+{
+    for (const char *pszNode : {"/dev/pca7", "/dev/spear-adc3", "/dev/do"}) {
+        SCOPED_TRACE(pszNode);
+        zevtest::RemoveTree(zevtest::HostPath(pszNode));
+        zevtest::WriteBoardFile(std::string("/sim") + pszNode, "absent 1\n");
+        EXPECT_EQ(0u, BRD_Init()) << "a board with one device missing is laid out";
+        errno = 0;
+        EXPECT_EQ(-1, BRD_Open(pszNode, O_RDWR | O_CLOEXEC, 0));
+        EXPECT_EQ(ENOENT, errno);
+        for (const char *pszOther : {"/dev/pca0", "/dev/spear-adc0", "/dev/di", "/dev/pwm"}) {
+            const int iFd = BRD_Open(pszOther, O_RDWR | O_CLOEXEC, 0);
+            EXPECT_GE(iFd, 0) << pszOther;
+            if (iFd >= 0) {
+                close(iFd);
+            }
+        }
+        /* the device comes back when its file no longer says so */
+        zevtest::WriteBoardFile(std::string("/sim") + pszNode, "absent 0\n");
+        const int iFd = BRD_Open(pszNode, O_RDWR | O_CLOEXEC, 0);
+        EXPECT_GE(iFd, 0);
+        if (iFd >= 0) {
+            close(iFd);
+        }
+    }
+}
+
 TEST(BoardWaitTest, WaitReadableCountsPlatformTime)
 {
     int aiPair[2];

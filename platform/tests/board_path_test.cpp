@@ -11,7 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <dirent.h>
@@ -370,6 +372,310 @@ TEST_F(PlantedLinkTest, DeviceAndSettingsFilesThroughALinkOffTheBoardAreNotEvenR
     FILE *pFile = BRD_FOpen("/tmp/new.txt", "w");
     ASSERT_NE(nullptr, pFile) << "a file not there yet, in a folder of the board";
     fclose(pFile);
+}
+
+}  // namespace
+
+namespace {
+
+/* Every file service against links planted on its way: a link that leads
+ * off the board (to a place not there yet, to a folder or file there, or by
+ * a relative name that climbs out) is refused, nothing off the board is
+ * made, changed or removed and the refusal is recorded; a link that leads
+ * onto the board again (relative, or absolute to the board's own folder) is
+ * followed as before. */
+class LinkTableTest : public zevtest::BoardTest {
+protected:
+    void SetUp() override
+    {
+        zevtest::BoardTest::SetUp();
+        ASSERT_FALSE(m_outside.Path().empty());
+        m_strOutside = m_outside.Path();
+    }
+
+    /* The folder a link leads to is laid out the same on and off the board. */
+    static void Fill(const std::string &host, const std::string &text)
+    {
+        zevtest::RemoveTree(host);
+        ASSERT_EQ(0, mkdir(host.c_str(), 0755)) << host;
+        ASSERT_EQ(0, mkdir((host + "/sub").c_str(), 0755));
+        std::ofstream(host + "/victim") << text;
+        std::ofstream(host + "/.victim.tmp") << text;
+    }
+    void Reset()
+    {
+        Fill(m_strOutside + "/folder", "outside");
+        Fill(zevtest::HostPath("/tmp/kept"), "kept");
+        zevtest::RemoveTree(zevtest::HostPath("/tmp/taken"));
+        zevtest::WriteBoardFile("/tmp/staged", "staged");
+        m_tCwd = std::filesystem::current_path();
+    }
+    void Plant(const std::string &boardPath, const std::string &target) const
+    {
+        const std::string host = zevtest::HostPath(boardPath);
+        zevtest::RemoveTree(host);
+        ASSERT_EQ(0, symlink(target.c_str(), host.c_str())) << boardPath << " -> " << target;
+    }
+    /* Everything off the board: every name with its content. */
+    std::map<std::string, std::string> Outside() const
+    {
+        std::map<std::string, std::string> tree;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(m_strOutside)) {
+            const std::string path = entry.path().string();
+            tree[path] = entry.is_directory() ? std::string("<folder>") : Slurp(path);
+        }
+        return tree;
+    }
+    static std::string Slurp(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    /* The refusals recorded of the path or of paths beneath it. */
+    static size_t Refusals(const std::string &boardPath)
+    {
+        std::istringstream log(zevtest::ReadBoardFile("/sim/paths.log"));
+        size_t uCount = 0;
+        for (std::string line; std::getline(log, line);) {
+            const bool bOfPath = line.rfind(boardPath, 0) == 0 &&
+                                 (line[boardPath.size()] == ' ' || line[boardPath.size()] == '/');
+            if (bOfPath && line.find(" refused for ") != std::string::npos &&
+                line.find(": it leads off the board") != std::string::npos) {
+                ++uCount;
+            }
+        }
+        return uCount;
+    }
+
+    zevtest::TempDir m_outside{"outside"};
+    std::string m_strOutside;
+    std::filesystem::path m_tCwd;
+};
+
+/* Where a planted link leads. */
+struct LinkKind {
+    const char *pszName;
+    bool bOnBoard;
+    bool bThere;   /* what it leads to is there */
+    std::function<std::string(const std::string &outside)> target;
+};
+
+/* A file service on a board path; true when it did its work. */
+struct Service {
+    const char *pszName;
+    std::function<bool(const std::string &path)> call;
+    /* what it did, seen in the folder the link leads to on the board */
+    std::function<bool(const std::string &kept)> done;
+};
+
+bool Exists(const std::string &host) { return qtatest::HostExists(host); }
+
+std::string Content(const std::string &host)
+{
+    std::ifstream in(host, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WriteThrough(FILE *pFile, const char *pszText)
+{
+    if (pFile == nullptr) {
+        return false;
+    }
+    const bool bOk = fputs(pszText, pFile) >= 0;
+    return (fclose(pFile) == 0) && bOk;
+}
+
+bool Closed(int iFd)
+{
+    return iFd >= 0 && close(iFd) == 0;
+}
+
+TEST_F(LinkTableTest, AFolderOnTheWayLeadsOffTheBoardOrOntoItAgain)
+{
+    const std::string home = zevtest::HostPath("/home");
+    const LinkKind kKinds[] = {
+        {"off, not there yet", false, false, [](const std::string &o) { return o + "/not_yet"; }},
+        {"off, a folder there", false, true, [](const std::string &o) { return o + "/folder"; }},
+        {"off, relative climbing out", false, true,
+         [&home](const std::string &o) { return std::filesystem::relative(o + "/folder", home).string(); }},
+        {"on, relative", true, true, [](const std::string &) { return std::string("../tmp/kept"); }},
+        {"on, absolute", true, true, [](const std::string &) { return zevtest::HostPath("/tmp/kept"); }},
+    };
+    /* every service works in the linked folder "/home/sys_cfg" (reads there are checked too) */
+    const Service kServices[] = {
+        {"fopen w", [](const std::string &b) { return WriteThrough(BRD_FOpen((b + "/f").c_str(), "w"), "new"); },
+         [](const std::string &k) { return Content(k + "/f") == "new"; }},
+        {"fopen a", [](const std::string &b) { return WriteThrough(BRD_FOpen((b + "/victim").c_str(), "a"), "+"); },
+         [](const std::string &k) { return Content(k + "/victim") == "kept+"; }},
+        {"fopen r+", [](const std::string &b) { return WriteThrough(BRD_FOpen((b + "/victim").c_str(), "r+"), "K"); },
+         [](const std::string &k) { return Content(k + "/victim") == "Kept"; }},
+        {"fopen r", [](const std::string &b) { return WriteThrough(BRD_FOpen((b + "/victim").c_str(), "r"), ""); },
+         [](const std::string &) { return true; }},
+        {"open create", [](const std::string &b) { return Closed(BRD_Open((b + "/f").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)); },
+         [](const std::string &k) { return Exists(k + "/f"); }},
+        {"open write", [](const std::string &b) { return Closed(BRD_Open((b + "/victim").c_str(), O_WRONLY | O_TRUNC, 0)); },
+         [](const std::string &k) { return Content(k + "/victim").empty(); }},
+        {"open read", [](const std::string &b) { return Closed(BRD_Open((b + "/victim").c_str(), O_RDONLY, 0)); },
+         [](const std::string &) { return true; }},
+        {"truncate", [](const std::string &b) { return BRD_Truncate((b + "/victim").c_str(), 2) == 0; },
+         [](const std::string &k) { return Content(k + "/victim") == "ke"; }},
+        {"unlink", [](const std::string &b) { return BRD_Unlink((b + "/victim").c_str()) == 0; },
+         [](const std::string &k) { return !Exists(k + "/victim"); }},
+        {"rename in", [](const std::string &b) { return BRD_Rename("/tmp/staged", (b + "/f").c_str()) == 0; },
+         [](const std::string &k) { return Content(k + "/f") == "staged"; }},
+        {"rename out", [](const std::string &b) { return BRD_Rename((b + "/victim").c_str(), "/tmp/taken") == 0; },
+         [](const std::string &k) { return !Exists(k + "/victim") && zevtest::ReadBoardFile("/tmp/taken") == "kept"; }},
+        {"rename within", [](const std::string &b) { return BRD_Rename((b + "/victim").c_str(), (b + "/g").c_str()) == 0; },
+         [](const std::string &k) { return Content(k + "/g") == "kept"; }},
+        {"mkdir", [](const std::string &b) { return BRD_Mkdir((b + "/d").c_str(), 0755) == 0; },
+         [](const std::string &k) { return Exists(k + "/d"); }},
+        {"mkdir -p", [](const std::string &b) { return BRD_MkdirAll((b + "/d/e").c_str(), 0755) == 0; },
+         [](const std::string &k) { return Exists(k + "/d/e"); }},
+        {"mkdir -p of the link", [](const std::string &b) { return BRD_MkdirAll(b.c_str(), 0755) == 0; },
+         [](const std::string &k) { return Exists(k + "/sub"); }},
+        {"rmdir", [](const std::string &b) { return BRD_Rmdir((b + "/sub").c_str()) == 0; },
+         [](const std::string &k) { return !Exists(k + "/sub"); }},
+        {"chdir", [](const std::string &b) { return BRD_Chdir(b.c_str()) == 0; },
+         [](const std::string &k) { return std::filesystem::equivalent(std::filesystem::current_path(), k); }},
+        {"write whole", [](const std::string &b) { return BRD_WriteFileWhole((b + "/f").c_str(), "whole", 5, 0644, false) == 0; },
+         [](const std::string &k) { return Content(k + "/f") == "whole" && !Exists(k + "/.f.tmp"); }},
+        {"write whole, keeping", [](const std::string &b) { return BRD_WriteFileWhole((b + "/victim").c_str(), "x", 1, 0644, true) == 1; },
+         [](const std::string &k) { return Content(k + "/victim") == "kept"; }},
+        {"remove whole-file temp", [](const std::string &b) { BRD_RemoveWholeFileTemp((b + "/victim").c_str()); return true; },
+         [](const std::string &k) { return !Exists(k + "/.victim.tmp"); }},
+    };
+    for (const LinkKind &kind : kKinds) {
+        for (const Service &service : kServices) {
+            SCOPED_TRACE(std::string(kind.pszName) + ", " + service.pszName);
+            Reset();
+            Plant("/home/sys_cfg", kind.target(m_strOutside));
+            const auto before = Outside();
+            const size_t uRefusalsBefore = Refusals("/home/sys_cfg");
+            errno = 0;
+            const bool bDone = service.call("/home/sys_cfg");
+            const int iErrno = errno;
+            const bool bDoneThere = service.done(zevtest::HostPath("/tmp/kept"));
+            std::filesystem::current_path(m_tCwd);
+            EXPECT_EQ(before, Outside()) << "something off the board was made, changed or removed";
+            EXPECT_FALSE(Exists(m_strOutside + "/not_yet"));
+            if (kind.bOnBoard) {
+                EXPECT_TRUE(bDone) << "errno " << iErrno;
+                EXPECT_TRUE(bDoneThere) << "the link on the board was not followed";
+                EXPECT_EQ(uRefusalsBefore, Refusals("/home/sys_cfg"));
+            } else if (std::string(service.pszName) == "remove whole-file temp") {
+                EXPECT_GT(Refusals("/home/sys_cfg"), uRefusalsBefore);   /* it answers nothing */
+            } else {
+                EXPECT_FALSE(bDone);
+                EXPECT_EQ(EACCES, iErrno);
+                EXPECT_GT(Refusals("/home/sys_cfg"), uRefusalsBefore) << zevtest::ReadBoardFile("/sim/paths.log");
+            }
+        }
+    }
+}
+
+TEST_F(LinkTableTest, TheFileItselfLeadsOffTheBoardOrOntoItAgain)
+{
+    const std::string folder = zevtest::HostPath("/home/sys_cfg");
+    const LinkKind kKinds[] = {
+        {"off, not there yet", false, false, [](const std::string &o) { return o + "/not_yet"; }},
+        {"off, a file there", false, true, [](const std::string &o) { return o + "/folder/victim"; }},
+        {"off, relative climbing out", false, true,
+         [&folder](const std::string &o) { return std::filesystem::relative(o + "/folder/victim", folder).string(); }},
+        {"off, relative, not there yet", false, false,
+         [&folder](const std::string &o) { return std::filesystem::relative(o, folder).string() + "/not_yet"; }},
+        {"on, relative", true, true, [](const std::string &) { return std::string("../../tmp/kept/victim"); }},
+        {"on, absolute", true, true, [](const std::string &) { return zevtest::HostPath("/tmp/kept/victim"); }},
+        {"on, relative, not there yet", true, false, [](const std::string &) { return std::string("../../tmp/kept/new"); }},
+        {"on, absolute, not there yet", true, false, [](const std::string &) { return zevtest::HostPath("/tmp/kept/new"); }},
+    };
+    struct FileService {
+        const char *pszName;
+        bool bCreates;
+        std::function<bool(const char *pszPath)> call;
+        std::function<bool(const std::string &target)> done;
+    };
+    const FileService kServices[] = {
+        {"fopen w", true, [](const char *p) { return WriteThrough(BRD_FOpen(p, "w"), "new"); },
+         [](const std::string &t) { return Content(t) == "new"; }},
+        {"fopen a", true, [](const char *p) { return WriteThrough(BRD_FOpen(p, "a"), "+"); },
+         [](const std::string &t) { return Content(t) == "kept+" || Content(t) == "+"; }},
+        {"fopen w+", true, [](const char *p) { return WriteThrough(BRD_FOpen(p, "w+"), "new"); },
+         [](const std::string &t) { return Content(t) == "new"; }},
+        {"fopen r+", false, [](const char *p) { return WriteThrough(BRD_FOpen(p, "r+"), "K"); },
+         [](const std::string &t) { return Content(t) == "Kept"; }},
+        {"fopen r", false, [](const char *p) { return WriteThrough(BRD_FOpen(p, "r"), ""); },
+         [](const std::string &) { return true; }},
+        {"open create", true, [](const char *p) { return Closed(BRD_Open(p, O_WRONLY | O_CREAT, 0644)); },
+         [](const std::string &t) { return Exists(t); }},
+        {"open write", false, [](const char *p) { return Closed(BRD_Open(p, O_RDWR, 0)); },
+         [](const std::string &t) { return Exists(t); }},
+        {"open read", false, [](const char *p) { return Closed(BRD_Open(p, O_RDONLY, 0)); },
+         [](const std::string &) { return true; }},
+        {"truncate", false, [](const char *p) { return BRD_Truncate(p, 0) == 0; },
+         [](const std::string &t) { return Content(t).empty(); }},
+    };
+    const char *const pszPath = "/home/sys_cfg/x.ivra";
+    for (const LinkKind &kind : kKinds) {
+        for (const FileService &service : kServices) {
+            SCOPED_TRACE(std::string(kind.pszName) + ", " + service.pszName);
+            Reset();
+            Plant(pszPath, kind.target(m_strOutside));
+            const auto before = Outside();
+            const size_t uRefusalsBefore = Refusals(pszPath);
+            errno = 0;
+            const bool bDone = service.call(pszPath);
+            const int iErrno = errno;
+            EXPECT_EQ(before, Outside()) << "something off the board was made or changed";
+            EXPECT_FALSE(Exists(m_strOutside + "/not_yet"));
+            if (!kind.bOnBoard) {
+                EXPECT_FALSE(bDone);
+                EXPECT_EQ(EACCES, iErrno);
+                EXPECT_GT(Refusals(pszPath), uRefusalsBefore) << zevtest::ReadBoardFile("/sim/paths.log");
+            } else if (kind.bThere || service.bCreates) {
+                EXPECT_TRUE(bDone) << "errno " << iErrno;
+                const std::string target = zevtest::HostPath(kind.bThere ? "/tmp/kept/victim" : "/tmp/kept/new");
+                EXPECT_TRUE(service.done(target)) << "the link on the board was not followed";
+                EXPECT_EQ(uRefusalsBefore, Refusals(pszPath));
+            } else {
+                EXPECT_FALSE(bDone);
+                EXPECT_EQ(ENOENT, iErrno) << "nothing there, and nothing refused";
+                EXPECT_EQ(uRefusalsBefore, Refusals(pszPath));
+            }
+        }
+    }
+    /* the whole-file writer takes the name itself: the link is replaced, nothing goes through it */
+    Reset();
+    Plant(pszPath, m_strOutside + "/not_yet");
+    const auto before = Outside();
+    EXPECT_EQ(0, BRD_WriteFileWhole(pszPath, "whole", 5, 0644, false));
+    EXPECT_EQ(before, Outside());
+    EXPECT_EQ("whole", zevtest::ReadBoardFile(pszPath));
+    struct stat st {};
+    ASSERT_EQ(0, lstat(zevtest::HostPath(pszPath).c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+/* A board root that holds the host's own system is refused: the unit's
+ * writes there would be the host's files. */
+TEST_F(LinkTableTest, ARootHoldingTheHostsSystemIsRefused)
+{
+    const std::string usrLinked = m_strOutside + "/usr_linked";
+    const std::string etcLinked = m_strOutside + "/etc_linked";
+    const std::string own = m_strOutside + "/own";
+    for (const std::string &dir : {usrLinked, etcLinked, own, own + "/usr", own + "/etc"}) {
+        ASSERT_EQ(0, mkdir(dir.c_str(), 0755)) << dir;
+    }
+    ASSERT_EQ(0, symlink("/usr", (usrLinked + "/usr").c_str()));
+    ASSERT_EQ(0, symlink("/etc", (etcLinked + "/etc").c_str()));
+    for (const std::string &bad : {std::string("/usr"), std::string("/etc"), std::string("/usr/"), usrLinked, etcLinked,
+                                   usrLinked + "/usr/..", std::string("/tmp/../etc")}) {
+        EXPECT_EQ(1u, BRD_SetRoot(bad.c_str())) << bad;
+        EXPECT_EQ(m_strRoot, BRD_Root()) << "a refused root replaced the board root";
+    }
+    /* a board's own usr and etc are its own */
+    ASSERT_EQ(0u, BRD_SetRoot(own.c_str()));
+    EXPECT_EQ(std::filesystem::canonical(own).string(), BRD_Root());
+    ASSERT_EQ(0u, BRD_SetRoot(m_strRoot.c_str()));
 }
 
 }  // namespace

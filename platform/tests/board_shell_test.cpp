@@ -631,6 +631,11 @@ TEST_F(BoardShellTest, PopenReadsAndWritesAndPcloseGivesTheStatus)
 
 class BoardRebootTest : public zevtest::BoardTest {
 protected:
+    void SetUp() override
+    {
+        zevtest::BoardTest::SetUp();
+        ASSERT_FALSE(m_strRebootRoot.empty()) << "no root for the rebooting board";
+    }
     std::string RebootFile(const char *pszName) const
     {
         std::ifstream in(m_strRebootRoot + "/sim/" + pszName);

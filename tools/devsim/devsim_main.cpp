@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "board.h"
 #include "devsim.h"
 #include "devsim_control.h"
 #include "devsim_site.h"
@@ -38,6 +39,17 @@ int Usage()
                     "       devsim --board DIR --site FILE --lay-out\n"
                     "       devsim [--board DIR] --event NAME\n");
     return 2;
+}
+
+/* The board root for this process (and what it starts): refused, as the
+ * unit refuses it, when it is / or holds the host's own /usr or /etc. */
+bool TakeBoard(const std::string &board)
+{
+    if (BRD_SetRoot(board.c_str()) != 0) {
+        fprintf(stderr, "devsim: board %s refused\n", board.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -89,7 +101,9 @@ int main(int argc, char **argv)
         if (board.empty() || bLayOut || !sitePath.empty() || !devices.empty() || dFor >= 0 || trace != "-") {
             return Usage();
         }
-        setenv("ZEV_BOARD_ROOT", board.c_str(), 1);
+        if (!TakeBoard(board)) {
+            return 2;
+        }
         std::string error;
         const int iRet = devsim::SendEvent(event, 10000, &error);
         if (iRet != 0) {
@@ -101,7 +115,9 @@ int main(int argc, char **argv)
         return Usage();
     }
     /* the board's paths, buses and lines are those of this root */
-    setenv("ZEV_BOARD_ROOT", board.c_str(), 1);
+    if (!TakeBoard(board)) {
+        return 2;
+    }
     if (!sitePath.empty()) {
         devsim::Site site;
         std::string error;

@@ -8,8 +8,10 @@
 
 #include <climits>
 
+#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "fault_box.h"
 #include "fault_test_support.h"
@@ -19,6 +21,7 @@
 #include "child_process.h"
 #include "kill_at_write.h"
 #include "sim_control.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -465,6 +468,29 @@ TEST_F(CrashBoxTest, SecondCrashReplacesBothFiles)
     EXPECT_EQ(1u, IVRA_BoxSignalHandler(SIGSEGV, nullptr));
     ExpectCrashFiles();
     EXPECT_EQ(std::string::npos, zevtest::ReadBoardFile(FAULT_EXCEPT_SYS_FILE).find("ooo"));
+}
+
+/* The box's folder planted as a link off the board before the box is
+ * installed: the crash writes nothing there, and the refusal is recorded. */
+TEST_F(CrashBoxTest, AFolderOffTheBoardGetsNoCrashFiles)
+{
+    zevtest::TempDir outside("outside");
+    ASSERT_FALSE(outside.Path().empty());
+    zevtest::RemoveTree(zevtest::HostPath("/mnt/log"));
+    ASSERT_EQ(0, symlink(outside.Path().c_str(), zevtest::HostPath("/mnt/log").c_str()));
+    ASSERT_EQ(0u, IVRA_BoxInstall(CBoxManager::GetInstance()));
+    EXPECT_EQ(0u, IVRA_BoxSignalHandler(SIGSEGV, nullptr));
+    DIR *pDir = opendir(outside.Path().c_str());
+    ASSERT_NE(nullptr, pDir);
+    std::vector<std::string> names;
+    while (dirent *pEntry = readdir(pDir)) {
+        if (pEntry->d_name[0] != '.') {
+            names.push_back(pEntry->d_name);
+        }
+    }
+    closedir(pDir);
+    EXPECT_EQ(std::vector<std::string>(), names) << "the crash box wrote off the board";
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/paths.log").find(std::string(FAULT_EXCEPT_SYS_FILE) + " refused"));
 }
 
 TEST_F(CrashBoxTest, RegisteredUserInformationFollowsTheHeader)

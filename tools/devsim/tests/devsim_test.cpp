@@ -21,9 +21,11 @@
 #include <sstream>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
@@ -31,6 +33,7 @@
 #include "devsim.h"
 #include "devsim_wire.h"
 #include "eventually.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -1127,6 +1130,29 @@ TEST_F(DevsimProgramTest, PlaysAnEventIntoTheSiteRunningOnTheBoard)
     std::ifstream in(trace);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(std::regex_search(text, std::regex("(^|\n)[0-9]+ event mains-fail\n"))) << text;
+}
+
+/* The simulator takes no board root the unit would refuse: / or a folder
+ * holding the host's own /usr or /etc. Nothing is made there. */
+TEST_F(DevsimProgramTest, RefusesABoardRootHoldingTheHostsSystem)
+{
+    zevtest::TempDir holder("holder");
+    ASSERT_FALSE(holder.Path().empty());
+    const std::string etcLinked = holder.Path() + "/board";
+    ASSERT_EQ(0, mkdir(etcLinked.c_str(), 0755));
+    ASSERT_EQ(0, symlink("/etc", (etcLinked + "/etc").c_str()));
+    for (const std::string &board : {std::string("/"), etcLinked}) {
+        pid_t pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", board, "--for", "1", "listen@can0"});
+        ASSERT_GT(pid, 0);
+        int iStatus = zevtest::WaitChild(pid, 10000);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 2) << board << ": " << iStatus;
+        pid = zevtest::SpawnChild(Tool(), {Tool(), "--board", board, "--event", "mains-fail"});
+        ASSERT_GT(pid, 0);
+        iStatus = zevtest::WaitChild(pid, 10000);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 2) << board << ": " << iStatus;
+    }
+    struct stat st {};
+    EXPECT_NE(0, lstat((etcLinked + "/sim").c_str(), &st)) << "the simulator laid out its board there";
 }
 
 TEST_F(DevsimProgramTest, RefusesBadArguments)

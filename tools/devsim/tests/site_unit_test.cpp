@@ -341,8 +341,8 @@ protected:
             }
             closedir(pDir);
         };
-        walk(m_unit.Root() + "/home");
-        walk(m_unit.Root() + "/mnt");
+        walk(m_unit.HostPath("/home"));
+        walk(m_unit.HostPath("/mnt"));
         EXPECT_TRUE(temps.empty()) << temps.front();
         const std::string active = m_unit.ReadFile("/mnt/log/alarmg_active.ivra");
         ASSERT_GE(active.size(), 8u);

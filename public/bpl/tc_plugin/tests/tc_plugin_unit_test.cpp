@@ -91,12 +91,14 @@ protected:
     /* A board device file replaced whole, as the unit reads it at any moment. */
     void WriteDevice(const std::string &boardPath, const std::string &text) const
     {
-        const std::string temp = m_unit.HostPath(boardPath) + ".test";
+        const std::string host = m_unit.HostPath(boardPath);
+        ASSERT_FALSE(host.empty()) << "no board root";
+        const std::string temp = host + ".test";
         FILE *pFile = fopen(temp.c_str(), "w");
         ASSERT_NE(nullptr, pFile);
         ASSERT_EQ(text.size(), fwrite(text.data(), 1, text.size(), pFile));
         ASSERT_EQ(0, fclose(pFile));
-        ASSERT_EQ(0, rename(temp.c_str(), m_unit.HostPath(boardPath).c_str()));
+        ASSERT_EQ(0, rename(temp.c_str(), host.c_str()));
     }
     /* An output pin of the relay expander (its board file, "outN value" lines) as asked. */
     bool WaitExpanderPin(const std::string &pin, long lValue)
