@@ -23,6 +23,10 @@ protected:
     void SetUp() override
     {
         MbUnitTest::SetUp();
+        /* a board clock away from the daily 23:30 clock write (2024-05-06 12:53:20), so
+         * that the host's time of day never puts a write among the polls looked at */
+        IVRA_SetLocalTimeMode(0);
+        IVRA_SetFixedTimeSeconds(1715000000u);
         m_pUnit = Make(kId, kAddr);
         ASSERT_NE(nullptr, m_pUnit);
     }

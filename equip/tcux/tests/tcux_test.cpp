@@ -19,6 +19,10 @@ protected:
     void SetUp() override
     {
         MbUnitTest::SetUp();
+        /* a board clock away from the daily 23:30 clock write (2024-05-06 12:53:20), so
+         * that the host's time of day never puts a write among the polls looked at */
+        IVRA_SetLocalTimeMode(0);
+        IVRA_SetFixedTimeSeconds(1715000000u);
         EquipInfo stInfo{kId, TCUX_TYPE, 0, {kAddr, 0}};
         m_pUnit = new CTcux(&stInfo, IVRA_MODULE_PORT_MODBUS5, m_u32Handle);
         ASSERT_EQ(0, m_pUnit->Init(kAddr));
