@@ -235,3 +235,20 @@ TEST(ZevScriptTest, ABenchEndsItsUnitButNotABystander)
         << "left running:\n" << Describe(NamingFolder(benchBoard, bystander));
     EndBystander(bystander);
 }
+
+/* A board folder holding the host's /etc (here through a link, so that even
+ * a run that took it would write only beside the link) is refused before
+ * anything is built or copied. */
+TEST(ZevScriptTest, ASimOnABoardHoldingTheHostsSystemIsRefusedBeforeAnythingIsCopied)
+{
+    zevtest::TempDir board("zevroot");
+    ASSERT_FALSE(board.Path().empty());
+    ASSERT_EQ(0, symlink("/etc", (board.Path() + "/etc").c_str()));
+    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "sim", "--board", board.Path(), "--for", "1"});
+    ASSERT_GT(run, 0);
+    const int iStatus = zevtest::WaitChild(run, 60000);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(2, WEXITSTATUS(iStatus));
+    struct stat st{};
+    EXPECT_NE(0, stat((board.Path() + "/mnt").c_str(), &st)) << "the software bank was copied onto the board";
+}
