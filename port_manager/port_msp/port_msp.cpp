@@ -3,7 +3,6 @@
  * poll queues, the registrations and the master and slave line machines.
  */
 #include "port_msp.h"
-#include "port_msp_steps.h"
 
 #include <string.h>
 
@@ -21,6 +20,7 @@
 #include "ivra_public.h"
 #include "msg_manager.h"
 #include "port_mgr.h"
+#include "port_msp_steps.h"
 #include "qta.h"
 
 namespace {

@@ -534,6 +534,8 @@ bool SetUp()
     }
     SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     SSL_CTX_set_min_proto_version(pstCtx, TLS1_2_VERSION);
+    /* no resumption: the link never resumes, and a cache would grow with every input */
+    SSL_CTX_set_session_cache_mode(pstCtx, SSL_SESS_CACHE_OFF);
     s_pWorld->pstServerCtx = pstCtx;
     if (RAND_set_rand_method(&kFixedRand) != 1) {
         return false;
