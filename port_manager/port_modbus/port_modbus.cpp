@@ -21,6 +21,7 @@
 #include "msg_manager.h"
 #include "port_mgr.h"
 #include "port_modbus_rtu.h"
+#include "port_modbus_steps.h"
 #include "qta.h"
 
 namespace {
@@ -83,6 +84,8 @@ MbPort *s_pstPorts = nullptr;
 u32 s_u32Ports = 0;
 u32 s_u32TimerA = 0;
 u32 s_u32TimerB = 0;
+const PortTableItem *s_pstTable = nullptr;   /* set only for ports run by steps */
+u8 s_u8Rows = 0;
 
 void ClearTrans(MbPort &stPort)
 {
@@ -633,6 +636,33 @@ void Slave(MbPort &stPort, u32 u32Events)
     }
 }
 
+/* One round of the task's loop on the events it read: the turnaround holds
+ * what comes meanwhile, then the master or the slave runs. */
+void ModbusStep(MbPort &stPort, u32 u32Events)
+{
+    if (stPort.u8State == 2) {
+        MbTrans &stTr = stPort.stTrans;
+        if ((u32Events & stPort.u32TimerBit) != 0) {
+            stPort.u8State = stPort.u8Saved == 2 ? 0 : stPort.u8Saved;
+            u32Events = (u32Events | stTr.u32Held) & ~stPort.u32TimerBit;
+            stTr.u32Held = 0;
+        } else {
+            stTr.u32Held |= u32Events;
+            if (stPort.u16Turn != 0) {
+                return;
+            }
+            stPort.u8State = stPort.u8Saved == 2 ? 0 : stPort.u8Saved;
+            u32Events = stTr.u32Held;
+            stTr.u32Held = 0;
+        }
+    }
+    if (stPort.u8Slave != 0) {
+        Slave(stPort, u32Events);
+    } else {
+        Master(stPort, u32Events);
+    }
+}
+
 void ModbusTask(u32 u32Index, u32, u32, u32)
 {
     MbPort &stPort = s_pstPorts[u32Index];
@@ -647,36 +677,54 @@ void ModbusTask(u32 u32Index, u32, u32, u32)
         }
         IVRA_HeartBeatFeed();
         IVRA_DeadLoopCheckBegin();
-        bool bRun = true;
-        if (stPort.u8State == 2) {
-            MbTrans &stTr = stPort.stTrans;
-            if ((u32Events & stPort.u32TimerBit) != 0) {
-                stPort.u8State = stPort.u8Saved == 2 ? 0 : stPort.u8Saved;
-                u32Events = (u32Events | stTr.u32Held) & ~stPort.u32TimerBit;
-                stTr.u32Held = 0;
-            } else {
-                stTr.u32Held |= u32Events;
-                if (stPort.u16Turn != 0) {
-                    bRun = false;
-                } else {
-                    stPort.u8State = stPort.u8Saved == 2 ? 0 : stPort.u8Saved;
-                    u32Events = stTr.u32Held;
-                    stTr.u32Held = 0;
-                }
-            }
-        }
-        if (bRun) {
-            if (stPort.u8Slave != 0) {
-                Slave(stPort, u32Events);
-            } else {
-                Master(stPort, u32Events);
-            }
-        }
+        ModbusStep(stPort, u32Events);
         IVRA_DeadLoopCheckEnd();
     }
 }
 
-/* Every 10 ms: line silence of 40 ms, and the turnaround limit. */
+/* One 10 ms tick of the line timer for a port: line silence of 40 ms, and the
+ * turnaround limit; the event bits it raises. */
+u32 LineTick(MbPort &stPort)
+{
+    u32 u32Bits = 0;
+    u16 u16S = stPort.u16Silence;
+    if (u16S != 0) {
+        if (u16S + 1 > 4) {
+            stPort.u16Silence = 0;
+            u32Bits |= stPort.u32TimerBit;
+        } else {
+            stPort.u16Silence = static_cast<u16>(u16S + 1);
+        }
+    }
+    u16 u16T = stPort.u16Turn;
+    if (u16T != 0) {
+        if (u16T + 1 > stPort.stTrans.u16TurnLimit) {
+            stPort.u16Turn = 0;
+            u32Bits |= stPort.u32TimerBit;
+        } else {
+            stPort.u16Turn = static_cast<u16>(u16T + 1);
+        }
+    }
+    return u32Bits;
+}
+
+/* One 10 ms tick of the response timer for a port: the request's time-out
+ * x 10 ticks (0: 2 s) plus one; the event bits it raises. */
+u32 ResponseTick(MbPort &stPort)
+{
+    u16 u16R = stPort.u16Resp;
+    if (u16R == 0) {
+        return 0;
+    }
+    u32 u32Limit = stPort.stTrans.u16Timeout != 0 ? stPort.stTrans.u16Timeout * 10u : 200u;
+    if (u16R + 1u > u32Limit + 1) {
+        stPort.u16Resp = 0;
+        return stPort.u32RespBit;
+    }
+    stPort.u16Resp = static_cast<u16>(u16R + 1);
+    return 0;
+}
+
 void LineTimer(uintptr_t)
 {
     for (u32 i = 0; i < s_u32Ports; i++) {
@@ -684,49 +732,55 @@ void LineTimer(uintptr_t)
         if (stPort.u32TaskId == 0) {
             continue;
         }
-        u16 u16S = stPort.u16Silence;
-        if (u16S != 0) {
-            if (u16S + 1 > 4) {
-                stPort.u16Silence = 0;
-                QTA_EventWrite(stPort.u32TaskId, stPort.u32TimerBit);
-            } else {
-                stPort.u16Silence = static_cast<u16>(u16S + 1);
-            }
-        }
-        u16 u16T = stPort.u16Turn;
-        if (u16T != 0) {
-            if (u16T + 1 > stPort.stTrans.u16TurnLimit) {
-                stPort.u16Turn = 0;
-                QTA_EventWrite(stPort.u32TaskId, stPort.u32TimerBit);
-            } else {
-                stPort.u16Turn = static_cast<u16>(u16T + 1);
-            }
+        u32 u32Bits = LineTick(stPort);
+        if (u32Bits != 0) {
+            QTA_EventWrite(stPort.u32TaskId, u32Bits);
         }
     }
 }
 
-/* Every 10 ms: the response time-out, the request's time-out x 10 ticks (0: 2 s) plus one. */
 void ResponseTimer(uintptr_t)
 {
     for (u32 i = 0; i < s_u32Ports; i++) {
         MbPort &stPort = s_pstPorts[i];
-        u16 u16R = stPort.u16Resp;
-        if (stPort.u32TaskId == 0 || u16R == 0) {
+        if (stPort.u32TaskId == 0) {
             continue;
         }
-        u32 u32Limit = stPort.stTrans.u16Timeout != 0 ? stPort.stTrans.u16Timeout * 10u : 200u;
-        if (u16R + 1u > u32Limit + 1) {
-            stPort.u16Resp = 0;
-            QTA_EventWrite(stPort.u32TaskId, stPort.u32RespBit);
-        } else {
-            stPort.u16Resp = static_cast<u16>(u16R + 1);
+        u32 u32Bits = ResponseTick(stPort);
+        if (u32Bits != 0) {
+            QTA_EventWrite(stPort.u32TaskId, u32Bits);
         }
     }
 }
 
-}  // namespace
+/* The start values of a port from its row and its saved settings. */
+void StartValues(MbPort &stPort, const PortTableItem *pstTable, u8 u8Rows, const PortTableItem &stRow)
+{
+    memset(&stPort.stTrans, 0, sizeof(MbTrans));
+    stPort.u32Queued = 0;
+    stPort.pstRegs = nullptr;
+    stPort.u8State = 0;
+    stPort.u8Slave = 0;
+    stPort.u16Silence = 0;
+    stPort.u16Turn = 0;
+    stPort.u16Resp = 0;
+    stPort.u16Device = stRow.u16DeviceId;
+    stPort.u16Module = stRow.u16PortModule;
+    stPort.u8OwnAdr = stRow.pProtocolPara != nullptr ? *static_cast<const u8 *>(stRow.pProtocolPara) : 0;
+    stPort.u8Enabled = IVRA_PortTableIsDedicated(pstTable, u8Rows, stRow.u16DeviceId);
+    const DrvUartPara *pstLine = static_cast<const DrvUartPara *>(stRow.pLinkPara);
+    stPort.u8Baud = (pstLine != nullptr && pstLine->speed == 9600) ? 1 : 2;
+    u8 au8Rec[2] = {0, 0};
+    if (IVRA_PortPrivateRead(stPort.u16Module, 2, au8Rec) == 0) {
+        stPort.u8Baud = au8Rec[0] == 1 ? 1 : 2;
+        stPort.u8OwnAdr = au8Rec[1];
+    }
+}
 
-u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+/* The ports of the table's Modbus rows; with u32StepTask 0 each gets its task
+ * and the two timers start, else the rows' messages raise their bits on that
+ * task and nothing runs by itself (the steps below). */
+u16 InitPorts(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority, u32 u32StepTask)
 {
     if (pstTable == nullptr || u16Rows == 0 || pu8Priority == nullptr) {
         return IVRA_ERR_PORT_PARAM;
@@ -761,17 +815,8 @@ u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
         }
         MbPort &stPort = pstPorts[k];
         IVRA_PortEventBitReset();
-        stPort.u16Device = stRow.u16DeviceId;
-        stPort.u16Module = stRow.u16PortModule;
-        stPort.u8OwnAdr = stRow.pProtocolPara != nullptr ? *static_cast<const u8 *>(stRow.pProtocolPara) : 0;
-        stPort.u8Enabled = IVRA_PortTableIsDedicated(pstTable, u8Rows, stRow.u16DeviceId);
+        StartValues(stPort, pstTable, u8Rows, stRow);
         const DrvUartPara *pstLine = static_cast<const DrvUartPara *>(stRow.pLinkPara);
-        stPort.u8Baud = (pstLine != nullptr && pstLine->speed == 9600) ? 1 : 2;
-        u8 au8Rec[2] = {0, 0};
-        if (IVRA_PortPrivateRead(stPort.u16Module, 2, au8Rec) == 0) {
-            stPort.u8Baud = au8Rec[0] == 1 ? 1 : 2;
-            stPort.u8OwnAdr = au8Rec[1];
-        }
         if (pstLine == nullptr || DRV_UartInit(stPort.u16Device, pstLine) != 0) {
             return IVRA_ERR_PORT_UART_OPEN;
         }
@@ -785,8 +830,8 @@ u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
         IVRA_PortEventBitAlloc(&stPort.u32RespBit);
         IVRA_PortEventBitAlloc(&stPort.u32TimerBit);
         const u32 au32Args[4] = {k, 0, 0, 0};
-        u32 u32Task = 0;
-        if (QTA_TaskCreate(szName, &u32Task, ModbusTask, *pu8Priority, 1024, 0, au32Args) != 0) {
+        u32 u32Task = u32StepTask;
+        if (u32StepTask == 0 && QTA_TaskCreate(szName, &u32Task, ModbusTask, *pu8Priority, 1024, 0, au32Args) != 0) {
             return IVRA_ERR_PORT_TASK;
         }
         stPort.u32TaskId = u32Task;
@@ -802,10 +847,67 @@ u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
         (*pu8Priority)--;
         k++;
     }
+    if (u32StepTask != 0) {
+        s_pstTable = pstTable;
+        s_u8Rows = u8Rows;
+        return 0;
+    }
     if (QTA_ReltmrCbkStart(&s_u32TimerA, IVRA_GetPublicHandle(), 10, 0, 0, QTA_TIMER_PERIODIC, LineTimer) != 0 ||
         QTA_ReltmrCbkStart(&s_u32TimerB, IVRA_GetPublicHandle(), 10, 0, 0, QTA_TIMER_PERIODIC, ResponseTimer) != 0) {
         IVRA_LOG(IVRA_MODULE_PORT_MANAGER, IVRA_LOG_ERR, "%#x", 1);
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+u16 IVRA_PortModbusInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+{
+    return InitPorts(pstTable, u16Rows, pu8Priority, 0);
+}
+
+u16 PortModbusStepsInit(const PortTableItem *pstTable, u16 u16Rows, u32 u32TaskId)
+{
+    u8 u8Priority = 0;
+    return u32TaskId != 0 ? InitPorts(pstTable, u16Rows, &u8Priority, u32TaskId) : IVRA_ERR_PORT_PARAM;
+}
+
+u32 PortModbusStepsCount(void) { return s_pstTable != nullptr ? s_u32Ports : 0; }
+
+void PortModbusStepsBits(u32 u32Index, u32 *pu32RxBit, u32 *pu32MsgBit)
+{
+    *pu32RxBit = s_pstPorts[u32Index].u32RxBit;
+    *pu32MsgBit = s_pstPorts[u32Index].u32MsgBit;
+}
+
+void PortModbusStep(u32 u32Index, u32 u32Events) { ModbusStep(s_pstPorts[u32Index], u32Events); }
+
+u32 PortModbusStepsTick(u32 u32Index)
+{
+    MbPort &stPort = s_pstPorts[u32Index];
+    return LineTick(stPort) | ResponseTick(stPort);
+}
+
+void PortModbusStepsReset(void)
+{
+    u32 k = 0;
+    for (u8 r = 0; r < s_u8Rows && k < s_u32Ports; r++) {
+        const PortTableItem &stRow = s_pstTable[r];
+        if (stRow.u8ProtocolType != IVRA_PORT_PROTO_MODBUS) {
+            continue;
+        }
+        MbPort &stPort = s_pstPorts[k++];
+        FreeQueue(stPort);
+        while (stPort.pstRegs != nullptr) {
+            MbReg *pstReg = stPort.pstRegs;
+            stPort.pstRegs = pstReg->pstNext;
+            QTA_MemFree_F(stPort.u32Handle, pstReg, __FILE__, __LINE__);
+        }
+        MsgHead *pstMsg = nullptr;
+        while (IVRA_MsgRecv(stPort.u16Module, &pstMsg, 0) == 0) {
+            IVRA_MsgFree(pstMsg);
+        }
+        StartValues(stPort, s_pstTable, s_u8Rows, stRow);
+    }
 }

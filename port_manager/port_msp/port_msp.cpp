@@ -20,6 +20,7 @@
 #include "ivra_public.h"
 #include "msg_manager.h"
 #include "port_mgr.h"
+#include "port_msp_steps.h"
 #include "qta.h"
 
 namespace {
@@ -1030,11 +1031,10 @@ void MasterHandTicks(MspPort &stPort)
     }
 }
 
-void MspTask(u32 u32Index, u32, u32, u32)
+/* The start of a port's task: its saved settings, its line and the
+ * handshake rule; 0, or the line's failure. */
+u16 TaskStart(MspPort &stPort)
 {
-    IVRA_HeartBeatReg(120);
-    MspPort &stPort = s_pstPorts[u32Index];
-    stPort.u32TaskId = static_cast<u32>(QTA_TaskCurrentIdGet());
     u16 u16Start = 0;
     if (LoadSettings(stPort)) {
         IVRA_LOG(stPort.u16Module, IVRA_LOG_INF, "%d %X", static_cast<int>(stPort.stLine.speed), stPort.u8OwnAdr);
@@ -1048,6 +1048,34 @@ void MspTask(u32 u32Index, u32, u32, u32)
     }
     IVRA_LOG(stPort.u16Module, IVRA_LOG_INF, "%d %d %#x %#x %#x %#x", stPort.u16Module, stPort.u8Enabled, kMsgBit,
              kRxBit, kSecondBit, kTickBit);
+    return u16Start;
+}
+
+/* One round of the task's loop on the events it read. */
+void MspStep(MspPort &stPort, u32 u32Events)
+{
+    if ((u32Events & kMsgBit) != 0) {
+        DrainQueue(stPort);
+    }
+    if ((u32Events & kRxBit) != 0) {
+        Receive(stPort);
+    }
+    if (stPort.u8Side == MSP_SIDE_SLAVE && (u32Events & kSecondBit) != 0) {
+        SlaveSecond(stPort);
+    } else if (stPort.u8Side == MSP_SIDE_MASTER && (u32Events & kTickBit) != 0) {
+        MasterTimerTick(stPort);
+    }
+    if (stPort.u8Side == MSP_SIDE_MASTER && (u32Events & kHandTickBit) != 0) {
+        MasterHandTicks(stPort);
+    }
+}
+
+void MspTask(u32 u32Index, u32, u32, u32)
+{
+    IVRA_HeartBeatReg(120);
+    MspPort &stPort = s_pstPorts[u32Index];
+    stPort.u32TaskId = static_cast<u32>(QTA_TaskCurrentIdGet());
+    u16 u16Start = TaskStart(stPort);
     if (u16Start != 0) {
         IVRA_LOG(stPort.u16Module, IVRA_LOG_ERR, "! %d", u16Start);
         for (;;) {
@@ -1061,20 +1089,7 @@ void MspTask(u32 u32Index, u32, u32, u32)
             continue;
         }
         IVRA_DeadLoopCheckBegin();
-        if ((u32Events & kMsgBit) != 0) {
-            DrainQueue(stPort);
-        }
-        if ((u32Events & kRxBit) != 0) {
-            Receive(stPort);
-        }
-        if (stPort.u8Side == MSP_SIDE_SLAVE && (u32Events & kSecondBit) != 0) {
-            SlaveSecond(stPort);
-        } else if (stPort.u8Side == MSP_SIDE_MASTER && (u32Events & kTickBit) != 0) {
-            MasterTimerTick(stPort);
-        }
-        if (stPort.u8Side == MSP_SIDE_MASTER && (u32Events & kHandTickBit) != 0) {
-            MasterHandTicks(stPort);
-        }
+        MspStep(stPort, u32Events);
         IVRA_DeadLoopCheckEnd();
         if ((u32Events & kSecondBit) != 0) {
             IVRA_HeartBeatFeed();
@@ -1082,11 +1097,15 @@ void MspTask(u32 u32Index, u32, u32, u32)
     }
 }
 
+/* The bits of a port's two timers: the second for every port, the 10 ms tick for a master. */
+u32 SecondBits(const MspPort &) { return kSecondBit; }
+u32 TickBits(const MspPort &stPort) { return stPort.u8Side == MSP_SIDE_MASTER ? kTickBit : 0; }
+
 void SecondCallback(uintptr_t)
 {
     for (u32 i = 0; i < s_u32PortCount; i++) {
         if (s_pstPorts[i].u32TaskId != 0) {
-            QTA_EventWrite(s_pstPorts[i].u32TaskId, kSecondBit);
+            QTA_EventWrite(s_pstPorts[i].u32TaskId, SecondBits(s_pstPorts[i]));
         }
     }
 }
@@ -1094,8 +1113,8 @@ void SecondCallback(uintptr_t)
 void TickCallback(uintptr_t)
 {
     for (u32 i = 0; i < s_u32PortCount; i++) {
-        if (s_pstPorts[i].u32TaskId != 0 && s_pstPorts[i].u8Side == MSP_SIDE_MASTER) {
-            QTA_EventWrite(s_pstPorts[i].u32TaskId, kTickBit);
+        if (s_pstPorts[i].u32TaskId != 0 && TickBits(s_pstPorts[i]) != 0) {
+            QTA_EventWrite(s_pstPorts[i].u32TaskId, TickBits(s_pstPorts[i]));
         }
     }
 }
@@ -1110,7 +1129,7 @@ bool FirstRowOfDevice(const PortTableItem *pstTable, u16 u16Row)
     return true;
 }
 
-u16 StartPort(MspPort &stPort, u32 u32Index, u8 *pu8Priority)
+u16 StartPort(MspPort &stPort, u32 u32Index, u8 *pu8Priority, u32 u32StepTask)
 {
     char szName[8] = "Msp0";
     szName[3] = static_cast<char>('0' + u32Index % 10);
@@ -1118,8 +1137,8 @@ u16 StartPort(MspPort &stPort, u32 u32Index, u8 *pu8Priority)
         return IVRA_ERR_PORT_HANDLE;
     }
     const u32 au32Args[4] = {u32Index, 0, 0, 0};
-    u32 u32Task = 0;
-    if (QTA_TaskCreate(szName, &u32Task, MspTask, *pu8Priority, 1280, 0, au32Args) != 0) {
+    u32 u32Task = u32StepTask;
+    if (u32StepTask == 0 && QTA_TaskCreate(szName, &u32Task, MspTask, *pu8Priority, 1280, 0, au32Args) != 0) {
         return IVRA_ERR_PORT_TASK;
     }
     stPort.u32TaskId = u32Task;
@@ -1133,9 +1152,36 @@ u16 StartPort(MspPort &stPort, u32 u32Index, u8 *pu8Priority)
     return 0;
 }
 
-}  // namespace
+/* The values of a port that come from its row: 0, or the row's fault. */
+u16 StartValues(MspPort &stPort, const PortTableItem *pstTable, u8 u8Rows, const PortTableItem &stRow)
+{
+    const MspPortPara *pstPara = static_cast<const MspPortPara *>(stRow.pProtocolPara);
+    stPort.u16Module = stRow.u16PortModule;
+    stPort.u16Device = stRow.u16DeviceId;
+    stPort.u8Side = pstPara->u8Side;
+    stPort.stLine = *static_cast<const DrvUartPara *>(stRow.pLinkPara);
+    stPort.u8OwnAdr = pstPara->u8OwnAddress;
+    stPort.u8Enabled = IVRA_PortTableIsDedicated(pstTable, u8Rows, stRow.u16DeviceId);
+    if (stPort.u8Side == MSP_SIDE_MASTER) {
+        stPort.u8State = MSP_ST_IDLE;
+        stPort.u8Polled = 255;
+        return 0;
+    }
+    stPort.u8State = MSP_ST_SLAVE_IDLE;
+    if (!MspBuildIdentity(pstPara->pstIdent, static_cast<u8>(DRV_PcbverRead() & 0xFF), stPort.au8Ident)) {
+        return IVRA_ERR_PORT_PARAM;
+    }
+    stPort.u16ConnectCmd = pstPara->pstIdent->u16ConnectCmd;
+    return 0;
+}
 
-u16 IVRA_PortMspInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+const PortTableItem *s_pstTable = nullptr;   /* set only for ports run by steps */
+u8 s_u8Rows = 0;
+
+/* The ports of the table's MSP rows; with u32StepTask 0 each gets its task
+ * and the timers start, else the rows' messages raise their bits on that
+ * task and nothing runs by itself (the steps below). */
+u16 InitPorts(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority, u32 u32StepTask)
 {
     if (pstTable == nullptr || u16Rows == 0 || pu8Priority == nullptr) {
         return IVRA_ERR_PORT_PARAM;
@@ -1164,26 +1210,14 @@ u16 IVRA_PortMspInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority
             return IVRA_ERR_PORT_PARAM;
         }
         MspPort &stPort = pstPorts[u32Index];
-        stPort.u16Module = stRow.u16PortModule;
-        stPort.u16Device = stRow.u16DeviceId;
-        stPort.u8Side = pstPara->u8Side;
-        stPort.stLine = *static_cast<const DrvUartPara *>(stRow.pLinkPara);
-        stPort.u8OwnAdr = pstPara->u8OwnAddress;
-        stPort.u8Enabled = IVRA_PortTableIsDedicated(pstTable, u8Rows, stRow.u16DeviceId);
+        u16 u16Values = StartValues(stPort, pstTable, u8Rows, stRow);
         if (FirstRowOfDevice(pstTable, i) && DRV_UartInit(stPort.u16Device, &stPort.stLine) != 0) {
             return IVRA_ERR_PORT_UART_OPEN;
         }
-        if (stPort.u8Side == MSP_SIDE_MASTER) {
-            stPort.u8State = MSP_ST_IDLE;
-            stPort.u8Polled = 255;
-        } else {
-            stPort.u8State = MSP_ST_SLAVE_IDLE;
-            if (!MspBuildIdentity(pstPara->pstIdent, static_cast<u8>(DRV_PcbverRead() & 0xFF), stPort.au8Ident)) {
-                return IVRA_ERR_PORT_PARAM;
-            }
-            stPort.u16ConnectCmd = pstPara->pstIdent->u16ConnectCmd;
+        if (u16Values != 0) {
+            return u16Values;
         }
-        u16 u16Ret = StartPort(stPort, u32Index, pu8Priority);
+        u16 u16Ret = StartPort(stPort, u32Index, pu8Priority, u32StepTask);
         s_u32PortCount = u32Index + 1;
         if (u16Ret != 0) {
             return u16Ret;
@@ -1191,11 +1225,71 @@ u16 IVRA_PortMspInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority
         (*pu8Priority)--;
         u32Index++;
     }
+    if (u32StepTask != 0) {
+        s_pstTable = pstTable;
+        s_u8Rows = u8Rows;
+        for (u32 i = 0; i < s_u32PortCount; i++) {
+            (void)TaskStart(s_pstPorts[i]);
+        }
+        return 0;
+    }
     if (QTA_ReltmrCbkStart(&s_u32SecondTimer, IVRA_GetPublicHandle(), 1000, 0, 0, QTA_TIMER_PERIODIC, SecondCallback) != 0 ||
         QTA_ReltmrCbkStart(&s_u32TickTimer, IVRA_GetPublicHandle(), 10, 0, 0, QTA_TIMER_PERIODIC, TickCallback) != 0) {
         return IVRA_ERR_PORT_TIMER;
     }
     return 0;
+}
+
+}  // namespace
+
+u16 IVRA_PortMspInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+{
+    return InitPorts(pstTable, u16Rows, pu8Priority, 0);
+}
+
+u16 PortMspStepsInit(const PortTableItem *pstTable, u16 u16Rows, u32 u32TaskId)
+{
+    u8 u8Priority = 0;
+    return u32TaskId != 0 ? InitPorts(pstTable, u16Rows, &u8Priority, u32TaskId) : IVRA_ERR_PORT_PARAM;
+}
+
+u32 PortMspStepsCount(void) { return s_pstTable != nullptr ? s_u32PortCount : 0; }
+
+void PortMspStepsBits(u32 u32Index, PortMspBits *pstBits)
+{
+    const MspPort &stPort = s_pstPorts[u32Index];
+    *pstBits = PortMspBits{kRxBit, kMsgBit, TickBits(stPort), SecondBits(stPort)};
+}
+
+void PortMspStep(u32 u32Index, u32 u32Events) { MspStep(s_pstPorts[u32Index], u32Events); }
+
+void PortMspStepsReset(void)
+{
+    u32 u32Index = 0;
+    for (u8 r = 0; r < s_u8Rows && u32Index < s_u32PortCount; r++) {
+        const PortTableItem &stRow = s_pstTable[r];
+        if (stRow.u8ProtocolType != IVRA_PORT_PROTO_MSP) {
+            continue;
+        }
+        MspPort &stPort = s_pstPorts[u32Index++];
+        EmptySendQueue(stPort);
+        while (stPort.pstRegs != nullptr) {
+            MspReg *pstReg = stPort.pstRegs;
+            stPort.pstRegs = pstReg->pstNext;
+            Free(stPort, pstReg);
+        }
+        MsgHead *pstMsg = nullptr;
+        while (IVRA_MsgRecv(stPort.u16Module, &pstMsg, 0) == 0) {
+            IVRA_MsgFree(pstMsg);
+        }
+        const u32 u32Handle = stPort.u32Handle;
+        const u32 u32TaskId = stPort.u32TaskId;
+        memset(static_cast<void *>(&stPort), 0, sizeof(stPort));
+        stPort.u32Handle = u32Handle;
+        stPort.u32TaskId = u32TaskId;
+        (void)StartValues(stPort, s_pstTable, s_u8Rows, stRow);
+        (void)TaskStart(stPort);
+    }
 }
 
 void PortMspTicksByHand(bool bByHand)

@@ -15,6 +15,7 @@
 #include "ivra_public.h"
 #include "msg_manager.h"
 #include "qta.h"
+#include "port_tcp_bin_steps.h"
 #include "tcp_bin_link.h"
 
 namespace {
@@ -186,6 +187,22 @@ void OnMessage(TcpBinLink *pstLink, const MsgHead *pstMsg)
 
 /* ---- task ---- */
 
+/* One round of the task's loop on the events it read: the messages, then the tick. */
+void TcpBinStep(TcpBinLink *pstLink, u32 u32Events)
+{
+    if ((u32Events & kMsgBit) != 0) {
+        MsgHead *pstMsg = nullptr;
+        while (IVRA_MsgRecv(pstLink->u16Module, &pstMsg, 1) == 0) {
+            OnMessage(pstLink, pstMsg);
+            IVRA_MsgFree(pstMsg);
+            pstMsg = nullptr;
+        }
+    }
+    if ((u32Events & kTickBit) != 0) {
+        TcpBinLinkTick(pstLink);
+    }
+}
+
 void TcpBinTask(u32, u32, u32, u32)
 {
     TcpBinLink *pstLink = &s_stLink;
@@ -196,17 +213,7 @@ void TcpBinTask(u32, u32, u32, u32)
             continue;
         }
         IVRA_DeadLoopCheckBegin();
-        if ((u32Events & kMsgBit) != 0) {
-            MsgHead *pstMsg = nullptr;
-            while (IVRA_MsgRecv(pstLink->u16Module, &pstMsg, 1) == 0) {
-                OnMessage(pstLink, pstMsg);
-                IVRA_MsgFree(pstMsg);
-                pstMsg = nullptr;
-            }
-        }
-        if ((u32Events & kTickBit) != 0) {
-            TcpBinLinkTick(pstLink);
-        }
+        TcpBinStep(pstLink, u32Events);
         IVRA_DeadLoopCheckEnd();
         if ((u32Events & kTickBit) != 0 && ++pstLink->u16Ticks > 3) {
             pstLink->u16Ticks = 0;
@@ -222,9 +229,10 @@ void TickCallback(uintptr_t)
     }
 }
 
-}  // namespace
-
-u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+/* The link of the table's row; with u32StepTask 0 it gets its task and
+ * tick, else its messages raise their bit on that task and nothing runs by
+ * itself (the steps below). */
+u16 InitLink(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority, u32 u32StepTask)
 {
     if (pstTable == nullptr || u16Rows == 0 || pu8Priority == nullptr) {
         return IVRA_ERR_PORT_PARAM;
@@ -243,6 +251,10 @@ u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
     }
     TcpBinLinkInit(&s_stLink, pstRow->u16PortModule, u32Handle);
     s_bStarted = true;
+    if (u32StepTask != 0) {
+        s_stLink.u32TaskId = u32StepTask;
+        return IVRA_MsgModuleReg(s_stLink.u16Module, u32StepTask, kMsgBit, kQueueDepth);
+    }
     u32 u32Task = 0;
     u32 u32Ret = QTA_TaskCreate("TCPBIN", &u32Task, TcpBinTask, *pu8Priority, kStackBytes, 0, nullptr);
     if (u32Ret != 0) {
@@ -257,4 +269,42 @@ u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Prior
     }
     IVRA_LOG(s_stLink.u16Module, IVRA_LOG_ERR, "Create port_tcp_bin Task Success!");
     return IVRA_MsgModuleReg(s_stLink.u16Module, u32Task, kMsgBit, kQueueDepth);
+}
+
+}  // namespace
+
+u16 IVRA_PortTcpBinInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+{
+    return InitLink(pstTable, u16Rows, pu8Priority, 0);
+}
+
+u16 PortTcpBinStepsInit(const PortTableItem *pstTable, u16 u16Rows, u32 u32TaskId)
+{
+    u8 u8Priority = 0;
+    return u32TaskId != 0 ? InitLink(pstTable, u16Rows, &u8Priority, u32TaskId) : IVRA_ERR_PORT_PARAM;
+}
+
+void PortTcpBinStepsBits(u32 *pu32MsgBit, u32 *pu32TickBit)
+{
+    *pu32MsgBit = kMsgBit;
+    *pu32TickBit = kTickBit;
+}
+
+void PortTcpBinStep(u32 u32Events) { TcpBinStep(&s_stLink, u32Events); }
+
+u8 PortTcpBinStepsState(void) { return s_stLink.u8State; }
+
+void PortTcpBinStepsReset(void)
+{
+    TcpBinLink *pstLink = &s_stLink;
+    FreeTlsCfg(pstLink);
+    TcpBinLinkTeardown(pstLink);
+    TcpBinLinkClosePre(pstLink);
+    MsgHead *pstMsg = nullptr;
+    while (IVRA_MsgRecv(pstLink->u16Module, &pstMsg, 0) == 0) {
+        IVRA_MsgFree(pstMsg);
+    }
+    const u32 u32TaskId = pstLink->u32TaskId;
+    TcpBinLinkInit(pstLink, pstLink->u16Module, pstLink->u32Handle);
+    pstLink->u32TaskId = u32TaskId;
 }

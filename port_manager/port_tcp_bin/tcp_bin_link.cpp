@@ -28,7 +28,7 @@
 
 namespace {
 
-u64 NowMs()
+u64 BoardNowMs()
 {
     u32 u32High = 0;
     u32 u32Low = 0;
@@ -42,7 +42,7 @@ void LogErrno(TcpBinLink *pstLink, u8 u8Level)
 }
 
 /* An IPv4 stream socket, non-blocking; -1 when it cannot be had. */
-int NewSocket()
+int BoardSocket()
 {
     int iFd = BRD_NetSocket(AF_INET, SOCK_STREAM, 0);
     if (iFd < 0) {
@@ -56,7 +56,7 @@ int NewSocket()
     return iFd;
 }
 
-int Connect(int iFd, u32 u32Ip, u16 u16Port)
+int BoardConnect(int iFd, u32 u32Ip, u16 u16Port)
 {
     sockaddr_in stTo{};
     stTo.sin_family = AF_INET;
@@ -64,6 +64,13 @@ int Connect(int iFd, u32 u32Ip, u16 u16Port)
     stTo.sin_addr.s_addr = htonl(u32Ip);
     return BRD_NetConnect(iFd, reinterpret_cast<sockaddr *>(&stTo), sizeof(stTo));
 }
+
+const TcpBinLinkSeam kBoardSeam = {BoardSocket, BoardConnect, BoardNowMs};
+TcpBinLinkSeam s_stSeam = kBoardSeam;
+
+u64 NowMs() { return s_stSeam.pfnNowMs(); }
+int NewSocket() { return s_stSeam.pfnSocket(); }
+int Connect(int iFd, u32 u32Ip, u16 u16Port) { return s_stSeam.pfnConnect(iFd, u32Ip, u16Port); }
 
 void Indicate(TcpBinLink *pstLink, u8 u8Kind)
 {
@@ -353,6 +360,8 @@ void PollServer(TcpBinLink *pstLink)
 }
 
 }  // namespace
+
+void TcpBinLinkSetSeam(const TcpBinLinkSeam *pstSeam) { s_stSeam = pstSeam != nullptr ? *pstSeam : kBoardSeam; }
 
 void TcpBinLinkInit(TcpBinLink *pstLink, u16 u16Module, u32 u32Handle)
 {

@@ -66,6 +66,17 @@ typedef struct {
     TcpBinTx stTx;
 } TcpBinLink;
 
+/* What the link asks of the board: a non-blocking IPv4 stream socket (or
+ * -1), a connect (0 connected, else -1 with errno) and the time in ms. The
+ * board's network seam and clock unless a fuzz target hands in its own
+ * (socket pairs, scripted time); null puts the board's back. */
+typedef struct {
+    int (*pfnSocket)(void);
+    int (*pfnConnect)(int iFd, u32 u32Ip, u16 u16Port);
+    u64 (*pfnNowMs)(void);
+} TcpBinLinkSeam;
+void TcpBinLinkSetSeam(const TcpBinLinkSeam *pstSeam);
+
 /* Start values; no socket, no material. */
 void TcpBinLinkInit(TcpBinLink *pstLink, u16 u16Module, u32 u32Handle);
 /* One 300 ms tick of the connection procedure. */

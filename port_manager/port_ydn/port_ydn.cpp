@@ -17,6 +17,7 @@
 #include "msg_manager.h"
 #include "port_mgr.h"
 #include "port_ydn_codec.h"
+#include "port_ydn_steps.h"
 #include "qta.h"
 
 namespace {
@@ -50,6 +51,8 @@ struct YdnPort {
 YdnPort *s_pstPorts = nullptr;
 u32 s_u32PortCount = 0;
 u32 s_u32TimerId = 0;
+const PortTableItem *s_pstTable = nullptr;   /* set only for ports run by steps */
+u8 s_u8Rows = 0;
 
 void *Alloc(const YdnPort &stPort, u32 u32Size)
 {
@@ -400,12 +403,11 @@ void Receive(YdnPort &stPort)
     }
 }
 
-void YdnTask(u32 u32Index, u32, u32, u32)
+/* The start of a port's task: its saved settings (a port without them runs
+ * on the row's defaults) and its line; 0, or YDN_RES_SETTINGS when the line
+ * cannot be set. */
+u16 TaskStart(YdnPort &stPort)
 {
-    IVRA_HeartBeatReg(120);
-    YdnPort &stPort = s_pstPorts[u32Index];
-    stPort.u32TaskId = static_cast<u32>(QTA_TaskCurrentIdGet());
-    /* A port without saved settings runs on the row's defaults. */
     LoadSettings(stPort);
     u16 u16Start = 0;
     if (stPort.u8Enabled != 0 && ApplyLine(stPort) != 0) {
@@ -413,6 +415,26 @@ void YdnTask(u32 u32Index, u32, u32, u32)
     }
     YdnRxReset(&stPort.stRx);
     IVRA_LOG(stPort.u16Module, IVRA_LOG_INF, "%X %d", stPort.u16Module, stPort.u8Enabled);
+    return u16Start;
+}
+
+/* One round of the task's loop on the events it read. */
+void YdnStep(YdnPort &stPort, u32 u32Events)
+{
+    if ((u32Events & stPort.u32MsgBit) != 0) {
+        DrainQueue(stPort);
+    }
+    if ((u32Events & stPort.u32UartBit) != 0) {
+        Receive(stPort);
+    }
+}
+
+void YdnTask(u32 u32Index, u32, u32, u32)
+{
+    IVRA_HeartBeatReg(120);
+    YdnPort &stPort = s_pstPorts[u32Index];
+    stPort.u32TaskId = static_cast<u32>(QTA_TaskCurrentIdGet());
+    u16 u16Start = TaskStart(stPort);
     if (u16Start != 0) {
         for (;;) {
             IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "! %d", u16Start);
@@ -426,12 +448,7 @@ void YdnTask(u32 u32Index, u32, u32, u32)
             continue;
         }
         IVRA_DeadLoopCheckBegin();
-        if ((u32Events & stPort.u32MsgBit) != 0) {
-            DrainQueue(stPort);
-        }
-        if ((u32Events & stPort.u32UartBit) != 0) {
-            Receive(stPort);
-        }
+        YdnStep(stPort, u32Events);
         if ((u32Events & stPort.u32TickBit) != 0) {
             IVRA_HeartBeatFeed();
         }
@@ -458,7 +475,7 @@ bool FirstRowOfDevice(const PortTableItem *pstTable, u16 u16Row)
     return true;
 }
 
-u16 StartPort(YdnPort &stPort, u32 u32Index, u8 *pu8Priority)
+u16 StartPort(YdnPort &stPort, u32 u32Index, u8 *pu8Priority, u32 u32StepTask)
 {
     char szName[8] = "Ydn0";
     szName[3] = static_cast<char>('0' + u32Index % 10);
@@ -471,8 +488,8 @@ u16 StartPort(YdnPort &stPort, u32 u32Index, u8 *pu8Priority)
     }
     YdnRxInit(&stPort.stRx, stPort.u32Handle);
     const u32 au32Args[4] = {u32Index, 0, 0, 0};
-    u32 u32Task = 0;
-    if (QTA_TaskCreate(szName, &u32Task, YdnTask, *pu8Priority, 768, 0, au32Args) != 0) {
+    u32 u32Task = u32StepTask;
+    if (u32StepTask == 0 && QTA_TaskCreate(szName, &u32Task, YdnTask, *pu8Priority, 768, 0, au32Args) != 0) {
         return IVRA_ERR_PORT_TASK;
     }
     stPort.u32TaskId = u32Task;
@@ -482,9 +499,22 @@ u16 StartPort(YdnPort &stPort, u32 u32Index, u8 *pu8Priority)
     return 0;
 }
 
-}  // namespace
+/* The values of a port that come from its row. */
+void StartValues(YdnPort &stPort, const PortTableItem *pstTable, u8 u8Rows, const PortTableItem &stRow)
+{
+    const YdnPortPara *pstPara = static_cast<const YdnPortPara *>(stRow.pProtocolPara);
+    stPort.u8ParaFirst = pstPara->u8One;
+    stPort.u16Module = stRow.u16PortModule;
+    stPort.u16Device = stRow.u16DeviceId;
+    stPort.stLine = *static_cast<const DrvUartPara *>(stRow.pLinkPara);
+    stPort.u8Enabled = IVRA_PortTableIsDedicated(pstTable, u8Rows, stRow.u16DeviceId);
+    stPort.u8OwnAdr = pstPara->u8Address;
+}
 
-u16 IVRA_PortYdnInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+/* The ports of the table's YDN rows; with u32StepTask 0 each gets its task
+ * and the tick starts, else the rows' messages raise their bits on that
+ * task and nothing runs by itself (the steps below). */
+u16 InitPorts(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority, u32 u32StepTask)
 {
     if (pstTable == nullptr || u16Rows == 0 || pu8Priority == nullptr) {
         return IVRA_ERR_PORT_PARAM;
@@ -513,16 +543,11 @@ u16 IVRA_PortYdnInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority
             return IVRA_ERR_PORT_PARAM;
         }
         YdnPort &stPort = pstPorts[u32Index];
-        stPort.u8ParaFirst = pstPara->u8One;
-        stPort.u16Module = stRow.u16PortModule;
-        stPort.u16Device = stRow.u16DeviceId;
-        stPort.stLine = *static_cast<const DrvUartPara *>(stRow.pLinkPara);
-        stPort.u8Enabled = IVRA_PortTableIsDedicated(pstTable, u8Rows, stRow.u16DeviceId);
-        stPort.u8OwnAdr = pstPara->u8Address;
+        StartValues(stPort, pstTable, u8Rows, stRow);
         if (FirstRowOfDevice(pstTable, i) && DRV_UartInit(stPort.u16Device, &stPort.stLine) != 0) {
             return IVRA_ERR_PORT_UART_OPEN;
         }
-        u16 u16Ret = StartPort(stPort, u32Index, pu8Priority);
+        u16 u16Ret = StartPort(stPort, u32Index, pu8Priority, u32StepTask);
         s_u32PortCount = u32Index + 1;
         if (u16Ret != 0) {
             return u16Ret;
@@ -530,8 +555,62 @@ u16 IVRA_PortYdnInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority
         (*pu8Priority)--;
         u32Index++;
     }
+    if (u32StepTask != 0) {
+        s_pstTable = pstTable;
+        s_u8Rows = u8Rows;
+        for (u32 i = 0; i < s_u32PortCount; i++) {
+            (void)TaskStart(s_pstPorts[i]);
+        }
+        return 0;
+    }
     if (QTA_ReltmrCbkStart(&s_u32TimerId, IVRA_GetPublicHandle(), 1000, 0, 0, QTA_TIMER_PERIODIC, TickCallback) != 0) {
         return IVRA_ERR_PORT_TIMER;
     }
     return 0;
+}
+
+}  // namespace
+
+u16 IVRA_PortYdnInit(const PortTableItem *pstTable, u16 u16Rows, u8 *pu8Priority)
+{
+    return InitPorts(pstTable, u16Rows, pu8Priority, 0);
+}
+
+u16 PortYdnStepsInit(const PortTableItem *pstTable, u16 u16Rows, u32 u32TaskId)
+{
+    u8 u8Priority = 0;
+    return u32TaskId != 0 ? InitPorts(pstTable, u16Rows, &u8Priority, u32TaskId) : IVRA_ERR_PORT_PARAM;
+}
+
+u32 PortYdnStepsCount(void) { return s_pstTable != nullptr ? s_u32PortCount : 0; }
+
+void PortYdnStepsBits(u32 u32Index, u32 *pu32RxBit, u32 *pu32MsgBit)
+{
+    *pu32RxBit = s_pstPorts[u32Index].u32UartBit;
+    *pu32MsgBit = s_pstPorts[u32Index].u32MsgBit;
+}
+
+void PortYdnStep(u32 u32Index, u32 u32Events) { YdnStep(s_pstPorts[u32Index], u32Events); }
+
+void PortYdnStepsReset(void)
+{
+    u32 u32Index = 0;
+    for (u8 r = 0; r < s_u8Rows && u32Index < s_u32PortCount; r++) {
+        const PortTableItem &stRow = s_pstTable[r];
+        if (stRow.u8ProtocolType != IVRA_PORT_PROTO_YDN) {
+            continue;
+        }
+        YdnPort &stPort = s_pstPorts[u32Index++];
+        while (stPort.pstRegs != nullptr) {
+            YdnReg *pstReg = stPort.pstRegs;
+            stPort.pstRegs = pstReg->pstNext;
+            Free(stPort, pstReg);
+        }
+        MsgHead *pstMsg = nullptr;
+        while (IVRA_MsgRecv(stPort.u16Module, &pstMsg, 0) == 0) {
+            IVRA_MsgFree(pstMsg);
+        }
+        StartValues(stPort, s_pstTable, s_u8Rows, stRow);
+        (void)TaskStart(stPort);
+    }
 }

@@ -15,37 +15,16 @@
 
 #include "child_process.h"
 #include "qta_types.h"
+#include "tcp_bin_test_certs.h"
 
 namespace tcpbintest {
-
-using Bytes = std::vector<u8>;
 
 constexpr u16 kLinkModule = 11;
 constexpr u16 kPlugin = 28;     /* the binary plug-in */
 constexpr u16 kOther = 33;      /* some other module */
-constexpr unsigned kRegPort = 31220;
 constexpr unsigned kServerPort = 31300;
 constexpr unsigned kDeadPort = 31301;   /* nothing listens there */
-constexpr u32 kLoopback = 0x7F000001;
 
-/* What a registration of the binary plug-in carries. */
-struct Reg {
-    u8 u8EsnSlot = 1;
-    u8 u8IpMode = 0;
-    u32 u32OwnIp = 0x0A000105;
-    u32 u32Ip0 = kLoopback;
-    u32 u32Ip1 = kLoopback;
-    Bytes esn = Bytes{'2', '1', '0', '2', '3', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
-    Bytes site = Bytes{'S', 'I', 'T', 'E', '0', '0', '0', '7'};
-    u32 u32Port = kRegPort;
-};
-
-/* TcpBinRegInfo: head and six items {u16 id, u16 length, value}, little-endian. */
-Bytes RegInfo(const Reg &reg);
-/* The 23-byte registration answer. */
-Bytes RegAnswer(u32 u32Ip, u16 u16Port, u8 u8Tls, u16 u16TlsPort);
-/* A BinLinkFrame around a body: marker, version 1, L, 0, body, CRC-16/MODBUS. */
-Bytes LinkFrame(const Bytes &body);
 Bytes FromHex(const std::string &hex);
 std::string Hex(const Bytes &bytes);
 

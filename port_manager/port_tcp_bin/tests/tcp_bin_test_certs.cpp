@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "port_modbus_rtu.h"
+
 namespace tcpbintest {
 
 const char *const kOpenssl = "/usr/bin/openssl";
@@ -28,7 +30,57 @@ void PutLe(std::vector<u8> &b, u32 u32V, int iBytes)
     }
 }
 
+void PutBe(Bytes &b, u32 u32V, int iBytes)
+{
+    for (int i = iBytes - 1; i >= 0; --i) {
+        b.push_back(static_cast<u8>(u32V >> (8 * i)));
+    }
+}
+
 }  // namespace
+
+Bytes RegInfo(const Reg &reg)
+{
+    Bytes b{1, reg.u8EsnSlot, reg.u8IpMode};
+    const u32 au32Numbers[] = {reg.u32OwnIp, reg.u32Ip0, reg.u32Ip1};
+    u16 u16Id = 0x1F01;
+    for (u32 u32V : au32Numbers) {
+        PutLe(b, u16Id++, 2);
+        PutLe(b, 4, 2);
+        PutLe(b, u32V, 4);
+    }
+    for (const Bytes *pText : {&reg.esn, &reg.site}) {
+        PutLe(b, u16Id++, 2);
+        PutLe(b, static_cast<u32>(pText->size()), 2);
+        b.insert(b.end(), pText->begin(), pText->end());
+    }
+    PutLe(b, u16Id, 2);
+    PutLe(b, 4, 2);
+    PutLe(b, reg.u32Port, 4);
+    return b;
+}
+
+Bytes RegAnswer(u32 u32Ip, u16 u16Port, u8 u8Tls, u16 u16TlsPort)
+{
+    Bytes a{0xF6, 0x34, 1, 0, 15, 0, 0, 24, 0, 0, 0xAA, 0xBB};
+    PutBe(a, u32Ip, 4);
+    PutBe(a, u16Port, 2);
+    a.push_back(u8Tls);
+    PutBe(a, u16TlsPort, 2);
+    a.push_back(0xCC);
+    a.push_back(0xDD);
+    return a;
+}
+
+Bytes LinkFrame(const Bytes &body)
+{
+    Bytes f{0xF6, 0x34, 1};
+    PutBe(f, static_cast<u32>(body.size()), 2);
+    f.push_back(0);
+    f.insert(f.end(), body.begin(), body.end());
+    PutBe(f, IVRA_PortCrc16(body.data(), static_cast<u16>(body.size())), 2);
+    return f;
+}
 
 bool TestCerts::Make()
 {

@@ -1,7 +1,8 @@
 /*
- * Test support of the TCP link's TLS tests: a temporary folder of test
- * certificates made by the openssl program, the TLS material payload as the
- * certificate manager hands it over, and openssl s_server as the server.
+ * Test support of the TCP link's tests and fuzz target: the records the
+ * binary plug-in and the network-management side send, a temporary folder
+ * of test certificates made by the openssl program, the TLS material payload
+ * as the certificate manager hands it over, and openssl s_server as the server.
  *
  * Certificates (P-256 keys): CAs "ca" and "otherca"; servers "srv"
  * (127.0.0.1, from ca), "srv2" (127.0.0.2, from ca) and "srvother"
@@ -18,6 +19,30 @@
 #include "qta_types.h"
 
 namespace tcpbintest {
+
+using Bytes = std::vector<u8>;
+
+constexpr unsigned kRegPort = 31220;
+constexpr u32 kLoopback = 0x7F000001;
+
+/* What a registration of the binary plug-in carries. */
+struct Reg {
+    u8 u8EsnSlot = 1;
+    u8 u8IpMode = 0;
+    u32 u32OwnIp = 0x0A000105;
+    u32 u32Ip0 = kLoopback;
+    u32 u32Ip1 = kLoopback;
+    Bytes esn = Bytes{'2', '1', '0', '2', '3', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    Bytes site = Bytes{'S', 'I', 'T', 'E', '0', '0', '0', '7'};
+    u32 u32Port = kRegPort;
+};
+
+/* TcpBinRegInfo: head and six items {u16 id, u16 length, value}, little-endian. */
+Bytes RegInfo(const Reg &reg);
+/* The 23-byte registration answer. */
+Bytes RegAnswer(u32 u32Ip, u16 u16Port, u8 u8Tls, u16 u16TlsPort);
+/* A BinLinkFrame around a body: marker, version 1, L, 0, body, CRC-16/MODBUS. */
+Bytes LinkFrame(const Bytes &body);
 
 extern const char *const kOpenssl;
 extern const char *const kTlsKeyPass;
