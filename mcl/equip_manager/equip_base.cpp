@@ -33,7 +33,6 @@ struct NodeChunkLink {
 
 constexpr u32 kStackValueMax = 64;      /* values up to this length are set without a heap buffer */
 constexpr double kFloatWidening = 0.00001;
-constexpr u16 kFreeSlot = 0xFFFFu;
 constexpr u32 kMinIndexBits = 3;
 
 /* Fibonacci hashing: the ids of a table are mostly consecutive, and their
@@ -210,8 +209,6 @@ bool ProviderDefault(u16 u16TypeId, const EquipSigDesc *pstDesc, u8 *pu8Out)
 CEquipBaseData::CEquipBaseData(CIvraEquipmentBase *pOwner, const EquipInfo *pstInfo, u32 u32MemHandle)
     : m_pOwner(pOwner),
       m_apBuckets{},
-      m_pIndexBlock(nullptr),
-      m_ppRows(nullptr),
       m_pstIndex(nullptr),
       m_u32IndexBits(0),
       m_pstExprs(nullptr),
@@ -256,11 +253,9 @@ CEquipBaseData::~CEquipBaseData()
 
 void CEquipBaseData::FreeLookups()
 {
-    if (m_pIndexBlock != nullptr) {
-        QTA_MemFree_F(m_u32MemHandle, m_pIndexBlock, __FILE__, __LINE__);
+    if (m_pstIndex != nullptr) {
+        QTA_MemFree_F(m_u32MemHandle, m_pstIndex, __FILE__, __LINE__);
     }
-    m_pIndexBlock = nullptr;
-    m_ppRows = nullptr;
     m_pstIndex = nullptr;
     m_u32IndexBits = 0;
     for (u32 i = 0; i < m_u32Exprs; ++i) {
@@ -314,13 +309,15 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
     EquipSigNode *pstChunk = nullptr;
     u32 u32NextSmall = 0;
     CEquipSampleDelayBase *pHook = EquipSampleDelayHook();
-    /* the rows are kept from the start, the index is filled once they all stand
+    /* the index is filled as the nodes are made and answers once they all stand
      * (until then, and without memory for it, the buckets answer) */
-    const u32 u32Slots = 1u << IndexBits(u16Count);
-    m_pIndexBlock = QTA_MemAlloc_F(m_u32MemHandle, 0, u16Count * static_cast<u32>(sizeof(EquipSigNode *)) +
-                                                          u32Slots * static_cast<u32>(sizeof(SigIndexSlot)),
-                                   __FILE__, __LINE__);
-    EquipSigNode **ppRows = static_cast<EquipSigNode **>(m_pIndexBlock);
+    const u32 u32Bits = IndexBits(u16Count);
+    const u32 u32IndexSize = (1u << u32Bits) * static_cast<u32>(sizeof(SigIndexSlot));
+    SigIndexSlot *pstIndex =
+        static_cast<SigIndexSlot *>(QTA_MemAlloc_F(m_u32MemHandle, 0, u32IndexSize, __FILE__, __LINE__));
+    if (pstIndex != nullptr) {
+        memset(pstIndex, 0, u32IndexSize);
+    }
     for (u16 i = 0; i < u16Count; ++i) {
         const EquipSigDesc *pstDesc = &pstTable[i];
         EquipSigNode *pstNode = nullptr;
@@ -348,6 +345,9 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
             }
         }
         if (pstNode == nullptr) {
+            if (pstIndex != nullptr) {
+                QTA_MemFree_F(m_u32MemHandle, pstIndex, __FILE__, __LINE__);
+            }
             FreeSignals();
             return EQM_ERR_NO_MEMORY;
         }
@@ -355,8 +355,8 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
         pstNode->pNext = m_apBuckets[u32Bucket];
         m_apBuckets[u32Bucket] = pstNode;
         pstNode->pDesc = pstDesc;
-        if (ppRows != nullptr) {
-            ppRows[i] = pstNode;
+        if (pstIndex != nullptr) {
+            IndexSig(pstIndex, u32Bits, pstNode);
         }
         memset(pstNode->pu8Value, 0, pstDesc->u16Length);
         const EquipSigSetAttr *pstSet = SetAttrOf(pstDesc);
@@ -373,10 +373,8 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
             }
         }
     }
-    if (ppRows != nullptr) {
-        m_ppRows = ppRows;
-        BuildIndex(u16Count);
-    }
+    m_pstIndex = pstIndex;
+    m_u32IndexBits = u32Bits;
     CompileExpressions(pstTable, u16Count);
     ListSampleExpressions();
     u16 u16Ret = ResumeFromRecord(2);
@@ -386,26 +384,16 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
     return 0;
 }
 
-void CEquipBaseData::BuildIndex(u16 u16Count)
+void CEquipBaseData::IndexSig(SigIndexSlot *pstIndex, u32 u32Bits, EquipSigNode *pstNode)
 {
-    const u32 u32Bits = IndexBits(u16Count);
-    const u32 u32Slots = 1u << u32Bits;
-    SigIndexSlot *pstIndex = reinterpret_cast<SigIndexSlot *>(m_ppRows + u16Count);
-    for (u32 i = 0; i < u32Slots; ++i) {
-        pstIndex[i] = {0, kFreeSlot};
+    const u16 u16SigId = pstNode->pDesc->u16SigId;
+    const u32 u32Mask = (1u << u32Bits) - 1u;
+    u32 u32Slot = SigSlotOf(u16SigId, u32Bits);
+    while (pstIndex[u32Slot].pstNode != nullptr && pstIndex[u32Slot].u16SigId != u16SigId) {
+        u32Slot = (u32Slot + 1u) & u32Mask;
     }
-    const u32 u32Mask = u32Slots - 1u;
-    for (u16 u16Row = 0; u16Row < u16Count; ++u16Row) {
-        const u16 u16SigId = m_ppRows[u16Row]->pDesc->u16SigId;
-        u32 u32Slot = SigSlotOf(u16SigId, u32Bits);
-        while (pstIndex[u32Slot].u16Row != kFreeSlot && pstIndex[u32Slot].u16SigId != u16SigId) {
-            u32Slot = (u32Slot + 1u) & u32Mask;
-        }
-        /* a later row with the same id takes the slot, as it heads its bucket */
-        pstIndex[u32Slot] = {u16SigId, u16Row};
-    }
-    m_pstIndex = pstIndex;
-    m_u32IndexBits = u32Bits;
+    /* a later row with the same id takes the slot, as it heads its bucket */
+    pstIndex[u32Slot] = {u16SigId, pstNode};
 }
 
 void CEquipBaseData::CompileExpressions(const EquipSigDesc *pstTable, u16 u16Count)
@@ -484,11 +472,8 @@ EquipSigNode *CEquipBaseData::FindSig(u16 u16SigId) const
     const u32 u32Mask = (1u << m_u32IndexBits) - 1u;
     for (u32 u32Slot = SigSlotOf(u16SigId, m_u32IndexBits);; u32Slot = (u32Slot + 1u) & u32Mask) {
         const SigIndexSlot &stSlot = m_pstIndex[u32Slot];
-        if (stSlot.u16Row == kFreeSlot) {
-            return nullptr;
-        }
-        if (stSlot.u16SigId == u16SigId) {
-            return m_ppRows[stSlot.u16Row];
+        if (stSlot.pstNode == nullptr || stSlot.u16SigId == u16SigId) {
+            return stSlot.pstNode;
         }
     }
 }
@@ -509,10 +494,10 @@ const SigExprCode *CEquipBaseData::ExprCode(const char *pszText) const
 
 void CEquipBaseData::StoreInfo(const EquipInfo &stInfo)
 {
-    const u16 u16OldId = m_stInfo.u16EquipId;
+    const bool bKeys = stInfo.u16EquipId != m_stInfo.u16EquipId || stInfo.u16EquipTypeId != m_stInfo.u16EquipTypeId;
     m_stInfo = stInfo;
-    if (m_pTable != nullptr && u16OldId != stInfo.u16EquipId) {
-        m_pTable->OnEquipIdChange(m_pOwner);
+    if (m_pTable != nullptr && bKeys) {
+        m_pTable->OnEquipInfoChange(m_pOwner);
     }
 }
 

@@ -166,10 +166,10 @@ public:
     u16 PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value);
 
 private:
-    /* A slot of the signal index: an id and its row in m_ppRows, row 0xFFFF for a free slot. */
+    /* A slot of the signal index: an id and its node, no node for a free slot. */
     struct SigIndexSlot {
         u16 u16SigId;
-        u16 u16Row;
+        EquipSigNode *pstNode;
     };
     struct SigExprEntry {
         const char *pszText;
@@ -178,7 +178,7 @@ private:
 
     void FreeSignals();
     void FreeLookups();
-    void BuildIndex(u16 u16Count);
+    static void IndexSig(SigIndexSlot *pstIndex, u32 u32Bits, EquipSigNode *pstNode);
     void CompileExpressions(const EquipSigDesc *pstTable, u16 u16Count);
     void ListSampleExpressions();
     EquipSigNode *FindSigInBuckets(u16 u16SigId) const;
@@ -195,9 +195,7 @@ private:
 
     CIvraEquipmentBase *m_pOwner;
     EquipSigNode *m_apBuckets[EQM_SIG_BUCKETS];
-    /* One block: the nodes by row, then the index slots (a power of two of them). */
-    void *m_pIndexBlock;
-    EquipSigNode **m_ppRows;
+    /* The index slots, a power of two of them (open addressing, linear probes). */
     SigIndexSlot *m_pstIndex;
     u32 m_u32IndexBits;
     /* The distinct expression texts of the table by address, compiled. */

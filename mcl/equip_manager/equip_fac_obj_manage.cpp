@@ -38,6 +38,7 @@ u16 CEquipManagerFacAndObjManage::Init(CEquipInfoRecord *pInfoList, EquipReportH
     m_u16EquipCount = 0;
     m_u16BusyCount = 0;
     memset(m_au16Ids, 0, sizeof(m_au16Ids));
+    memset(m_au16Types, 0, sizeof(m_au16Types));
     memset(m_au8IdSlots, 0, sizeof(m_au8IdSlots));
     m_u16FactoryCount = 0;
     m_u16LastId = EQM_FIRST_LAST_ID;
@@ -149,6 +150,7 @@ u16 CEquipManagerFacAndObjManage::AddEquip(CIvraEquipmentBase *pEquip)
     const u16 u16Position = m_u16EquipCount++;
     m_apEquips[u16Position] = pEquip;
     m_au16Ids[u16Position] = pEquip->GetEquipId();
+    m_au16Types[u16Position] = pEquip->GetData()->GetInfo().u16EquipTypeId;
     IndexId(u16Position);
     pEquip->GetData()->SetTable(this);
     if (pEquip->GetEquipState() != 0) {
@@ -189,9 +191,11 @@ u16 CEquipManagerFacAndObjManage::DeleteEquip(CIvraEquipmentBase *pEquip)
     for (u16 i = u16Pos; i + 1 < m_u16EquipCount; ++i) {
         m_apEquips[i] = m_apEquips[i + 1];
         m_au16Ids[i] = m_au16Ids[i + 1];
+        m_au16Types[i] = m_au16Types[i + 1];
     }
     m_apEquips[--m_u16EquipCount] = nullptr;
     m_au16Ids[m_u16EquipCount] = 0;
+    m_au16Types[m_u16EquipCount] = 0;
     RebuildIdIndex();
     if (pEquip->GetData() != nullptr) {
         pEquip->GetData()->SetTable(nullptr);
@@ -364,11 +368,12 @@ u16 CEquipManagerFacAndObjManage::PositionOf(const CIvraEquipmentBase *pEquip) c
     return u16Pos;
 }
 
-void CEquipManagerFacAndObjManage::OnEquipIdChange(const CIvraEquipmentBase *pEquip)
+void CEquipManagerFacAndObjManage::OnEquipInfoChange(const CIvraEquipmentBase *pEquip)
 {
     const u16 u16Pos = PositionOf(pEquip);
-    if (u16Pos < m_u16EquipCount) {
+    if (u16Pos < m_u16EquipCount && pEquip->GetData() != nullptr) {
         m_au16Ids[u16Pos] = pEquip->GetEquipId();
+        m_au16Types[u16Pos] = pEquip->GetData()->GetInfo().u16EquipTypeId;
         RebuildIdIndex();
     }
 }
@@ -442,10 +447,7 @@ u16 CEquipManagerFacAndObjManage::GetTypeEquipNum(u16 u16TypeId) const
 {
     u16 u16Count = 0;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId) {
-            ++u16Count;
-        }
+        u16Count = static_cast<u16>(u16Count + (m_au16Types[i] == u16TypeId ? 1 : 0));
     }
     return u16Count;
 }
@@ -457,8 +459,7 @@ u16 CEquipManagerFacAndObjManage::GetEquipByTypeIndex(u16 u16TypeId, u16 u16N, C
     }
     u16 u16Seen = 0;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId && ++u16Seen == u16N) {
+        if (m_au16Types[i] == u16TypeId && ++u16Seen == u16N) {
             if (ppEquip != nullptr) {
                 *ppEquip = m_apEquips[i];
             }
@@ -472,9 +473,7 @@ u16 CEquipManagerFacAndObjManage::GetEquipOrderInType(u16 u16TypeId, u16 u16Equi
 {
     u16 u16Order = 1;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId &&
-            stInfo.u16EquipId < u16EquipId) {
+        if (m_au16Types[i] == u16TypeId && m_au16Ids[i] < u16EquipId) {
             ++u16Order;
         }
     }
@@ -487,9 +486,7 @@ CIvraEquipmentBase *CEquipManagerFacAndObjManage::FindEquipByTypeOrder(u16 u16Ty
         return nullptr;
     }
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId &&
-            GetEquipOrderInType(u16TypeId, stInfo.u16EquipId) == u16Order) {
+        if (m_au16Types[i] == u16TypeId && GetEquipOrderInType(u16TypeId, m_au16Ids[i]) == u16Order) {
             return m_apEquips[i];
         }
     }
@@ -837,9 +834,8 @@ u16 CEquipManagerFacAndObjManage::PutTypeGroup(u16 u16TypeId, u8 **ppu8At) const
     u16 au16Ids[EQM_MAX_EQUIPS];
     u16 u16Count = 0;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId) {
-            au16Ids[u16Count++] = stInfo.u16EquipId;
+        if (m_au16Types[i] == u16TypeId) {
+            au16Ids[u16Count++] = m_au16Ids[i];
         }
     }
     SortIds(au16Ids, u16Count);

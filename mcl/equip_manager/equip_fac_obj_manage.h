@@ -10,11 +10,11 @@
  * Factories and instances are owned by whoever made them; the tables hold
  * plain pointers. Everything that changes the tables runs in "EQMTASK".
  *
- * The step's lookups are kept, not searched: the instances' ids in table
- * order with a small hash of them (an id found is the first instance with
- * it, as a walk of the table finds it), and the number of busy instances,
- * which each instance's data block tells the table it is in when its state
- * turns busy or idle.
+ * The step's lookups are kept, not searched: the instances' ids and type
+ * ids in table order with a small hash of the ids (an id found is the first
+ * instance with it, as a walk of the table finds it), and the number of
+ * busy instances. Each instance's data block tells the table it is in when
+ * its id or type changes and when its state turns busy or idle.
  */
 #ifndef EQUIP_FAC_OBJ_MANAGE_H
 #define EQUIP_FAC_OBJ_MANAGE_H
@@ -122,7 +122,7 @@ public:
     u16 GetBusyNum() const { return m_u16BusyCount; }
     /* From the data block of an instance in the table. */
     void OnEquipBusyChange(const CIvraEquipmentBase *pEquip, bool bBusy);
-    void OnEquipIdChange(const CIvraEquipmentBase *pEquip);
+    void OnEquipInfoChange(const CIvraEquipmentBase *pEquip);
     u16 GetFactoryNum() const { return m_u16FactoryCount; }
     CIvraEquipFactoryBase *GetFactory(u16 u16Index) const;
     u16 GetLastEquipId() const { return m_u16LastId; }
@@ -149,6 +149,7 @@ private:
     CIvraEquipmentBase *m_apEquips[EQM_MAX_EQUIPS] = {};
     u16 m_u16EquipCount = 0;
     u16 m_au16Ids[EQM_MAX_EQUIPS] = {};
+    u16 m_au16Types[EQM_MAX_EQUIPS] = {};
     /* open addressing over the ids: a slot holds a position + 1, 0 when free */
     u8 m_au8IdSlots[256] = {};
     u16 m_u16BusyCount = 0;
