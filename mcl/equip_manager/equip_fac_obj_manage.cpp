@@ -21,8 +21,8 @@ u16 g_u16FirstRunDone = 0;
 u16 g_u16Phase = 0;
 
 constexpr u32 kSlowRunMs = 19;
-constexpr u32 kIdSlots = 256;   /* above three times the instances: short probes */
-static_assert(EQM_MAX_EQUIPS < kIdSlots && EQM_MAX_EQUIPS < 255, "a slot holds a position + 1 in a byte");
+constexpr u32 kIdSlots = EQM_ID_SLOTS;
+static_assert(kIdSlots == 256 && EQM_MAX_EQUIPS < 255, "the hash takes 8 bits; a slot holds a position + 1 in a byte");
 
 u32 IdSlotOf(u16 u16EquipId) { return (static_cast<u32>(u16EquipId) * 2654435769u) >> 24; }
 
@@ -339,24 +339,29 @@ u16 CEquipManagerFacAndObjManage::GetRelatedEquip(u16 u16EquipId) const
 
 /* ---- lookups ---- */
 
-void CEquipManagerFacAndObjManage::IndexId(u16 u16Position)
+void CEquipManagerFacAndObjManage::IndexId(u16 u16Position) { IndexIdInto(m_au8IdSlots, u16Position); }
+
+void CEquipManagerFacAndObjManage::IndexIdInto(u8 *pu8Slots, u16 u16Position) const
 {
     const u16 u16EquipId = m_au16Ids[u16Position];
     u32 u32Slot = IdSlotOf(u16EquipId);
-    for (; m_au8IdSlots[u32Slot] != 0; u32Slot = (u32Slot + 1u) % kIdSlots) {
-        if (m_au16Ids[m_au8IdSlots[u32Slot] - 1u] == u16EquipId) {
+    for (; pu8Slots[u32Slot] != 0; u32Slot = (u32Slot + 1u) % kIdSlots) {
+        if (m_au16Ids[pu8Slots[u32Slot] - 1u] == u16EquipId) {
             return;   /* an earlier instance has the id */
         }
     }
-    m_au8IdSlots[u32Slot] = static_cast<u8>(u16Position + 1u);
+    pu8Slots[u32Slot] = static_cast<u8>(u16Position + 1u);
 }
 
+/* Made aside and copied in one go: lookups from other tasks meet a whole index
+ * but for that moment. */
 void CEquipManagerFacAndObjManage::RebuildIdIndex()
 {
-    memset(m_au8IdSlots, 0, sizeof(m_au8IdSlots));
+    u8 au8Slots[kIdSlots] = {};
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        IndexId(i);
+        IndexIdInto(au8Slots, i);
     }
+    memcpy(m_au8IdSlots, au8Slots, sizeof(m_au8IdSlots));
 }
 
 u16 CEquipManagerFacAndObjManage::PositionOf(const CIvraEquipmentBase *pEquip) const

@@ -44,6 +44,8 @@ public:
     virtual u16 GetTypeNum(u16 *pu16Count) = 0;
 };
 
+#define EQM_ID_SLOTS 256u   /* slots of the hash of instance ids: above three times the instances */
+
 typedef u16 (*EquipReportHook)(u16 u16Slot, const void *pRecord);
 typedef u16 (*EquipDropHook)(u16 u16Slot, u32 u32Arg, const void *pRecord);
 typedef void (*EquipFirstRunHook)(void);
@@ -144,6 +146,7 @@ private:
     /* The instance's position, or the instance count when it is not in the table. */
     u16 PositionOf(const CIvraEquipmentBase *pEquip) const;
     void IndexId(u16 u16Position);
+    void IndexIdInto(u8 *pu8Slots, u16 u16Position) const;
 
     CEquipInfoRecord *m_pInfoList = nullptr;
     CIvraEquipmentBase *m_apEquips[EQM_MAX_EQUIPS] = {};
@@ -151,7 +154,7 @@ private:
     u16 m_au16Ids[EQM_MAX_EQUIPS] = {};
     u16 m_au16Types[EQM_MAX_EQUIPS] = {};
     /* open addressing over the ids: a slot holds a position + 1, 0 when free */
-    u8 m_au8IdSlots[256] = {};
+    u8 m_au8IdSlots[EQM_ID_SLOTS] = {};
     u16 m_u16BusyCount = 0;
     u16 m_u16LastId = EQM_FIRST_LAST_ID;
     EquipRelationPair m_astRelations[EQM_MAX_EQUIPS] = {};
