@@ -78,6 +78,13 @@ void CAlarmRestrain::DropIfUnrelated(Node *pNode)
     if (pNode == nullptr || pNode->pIn != nullptr || pNode->pOut != nullptr) {
         return;
     }
+    /* a node that goes leaves the list of marks first */
+    for (Node **pp = &m_pMarked; *pp != nullptr; pp = &(*pp)->pNextMarked) {
+        if (*pp == pNode) {
+            *pp = pNode->pNextMarked;
+            break;
+        }
+    }
     for (Node **pp = &m_apBuckets[BucketOf(pNode->stKey)]; *pp != nullptr; pp = &(*pp)->pNext) {
         if (*pp == pNode) {
             *pp = pNode->pNext;
@@ -87,12 +94,22 @@ void CAlarmRestrain::DropIfUnrelated(Node *pNode)
     }
 }
 
+void CAlarmRestrain::Mark(Node *pNode)
+{
+    if (pNode->u8Visited == 0) {
+        pNode->u8Visited = 1;
+        pNode->pNextMarked = m_pMarked;
+        m_pMarked = pNode;
+    }
+}
+
 void CAlarmRestrain::ClearMarks()
 {
-    for (Node *pBucket : m_apBuckets) {
-        for (Node *p = pBucket; p != nullptr; p = p->pNext) {
-            p->u8Visited = 0;
-        }
+    while (m_pMarked != nullptr) {
+        Node *pNode = m_pMarked;
+        m_pMarked = pNode->pNextMarked;
+        pNode->u8Visited = 0;
+        pNode->pNextMarked = nullptr;
     }
 }
 
@@ -104,7 +121,7 @@ bool CAlarmRestrain::Reaches(Node *pFrom, const Node *pTarget)
     if (pFrom->u8Visited != 0) {
         return false;
     }
-    pFrom->u8Visited = 1;
+    Mark(pFrom);
     for (Relation *r = pFrom->pOut; r != nullptr; r = r->pNextOut) {
         if (Reaches(r->pTo, pTarget)) {
             return true;
@@ -191,7 +208,7 @@ u16 CAlarmRestrain::RemoveRelation(const EquipAlarmId &stFrom, const EquipAlarmI
 
 bool CAlarmRestrain::RestrainedFrom(Node *pNode)
 {
-    pNode->u8Visited = 1;
+    Mark(pNode);
     for (Relation *r = pNode->pIn; r != nullptr; r = r->pNextIn) {
         Node *pFrom = r->pFrom;
         if (pFrom->u8Visited != 0) {
@@ -219,7 +236,7 @@ u8 CAlarmRestrain::GetState(const EquipAlarmId &stId) const
 
 void CAlarmRestrain::Visit(Node *pNode, u8 u8Release, u32 u32Now)
 {
-    pNode->u8Visited = 1;
+    Mark(pNode);
     CAlarmActiveList *pList = CAlarmActiveList::GetInstance();
     for (Relation *r = pNode->pOut; r != nullptr; r = r->pNextOut) {
         Node *pT = r->pTo;
@@ -230,23 +247,19 @@ void CAlarmRestrain::Visit(Node *pNode, u8 u8Release, u32 u32Now)
             ActiveAlarmRecord stEnd = FromHeld(pT->stHeld, true, u32Now);
             std::memset(&pT->stHeld, 0, sizeof(pT->stHeld));
             pT->u8State = kIdle;
-            pT->u8Visited = 1;
+            Mark(pT);
             (void)pList->ProcessRecord(&stEnd);
         } else if (u8Release == 1 && pT->u8State == kHeld) {
-            pT->u8Visited = 1;
+            Mark(pT);
             /* the test runs afresh and clears the marks: keep this walk's own */
             std::vector<Node *> vMarked;
-            for (Node *pBucket : m_apBuckets) {
-                for (Node *p = pBucket; p != nullptr; p = p->pNext) {
-                    if (p->u8Visited != 0) {
-                        vMarked.push_back(p);
-                    }
-                }
+            for (Node *p = m_pMarked; p != nullptr; p = p->pNextMarked) {
+                vMarked.push_back(p);
             }
             const bool bStill = IsRestrained(pT->stKey);
             ClearMarks();
             for (Node *p : vMarked) {
-                p->u8Visited = 1;
+                Mark(p);
             }
             if (bStill) {
                 continue;
@@ -355,6 +368,7 @@ u16 CAlarmRestrain::ClearNode(const EquipAlarmId *pstId)
 
 void CAlarmRestrain::Clear()
 {
+    m_pMarked = nullptr;
     for (Node *&pBucket : m_apBuckets) {
         while (pBucket != nullptr) {
             Node *pNode = pBucket;

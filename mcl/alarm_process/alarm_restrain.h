@@ -5,6 +5,8 @@
  * start. Every report passes ProcessReport, which holds back restrained
  * starts, ends the active alarms a new start restrains, and reports held
  * alarms once nothing restrains them any more. Serves 0x306, 0x30A and 0x30B.
+ * The walks mark the nodes they pass and keep a list of them, so a walk's
+ * marks are cleared by that list, not by a pass over every node.
  */
 #ifndef ALARM_RESTRAIN_H
 #define ALARM_RESTRAIN_H
@@ -38,6 +40,7 @@ private:
         Relation *pIn;      /* relations in which this node is restrained */
         Relation *pOut;     /* relations in which this node restrains */
         Node *pNext;
+        Node *pNextMarked;  /* the list of marked nodes */
         ActiveAlarmRecord stHeld;
     };
     struct Relation {
@@ -52,6 +55,7 @@ private:
     Node *FindOrCreate(const EquipAlarmId &stId);
     u16 RemoveRelation(const EquipAlarmId &stFrom, const EquipAlarmId &stTo);
     void DropIfUnrelated(Node *pNode);
+    void Mark(Node *pNode);
     void ClearMarks();
     bool Reaches(Node *pFrom, const Node *pTarget);
     bool RestrainedFrom(Node *pNode);
@@ -62,6 +66,7 @@ private:
     u16 MsgClear(const MsgHead *pstMsg);
 
     Node *m_apBuckets[ALARM_RESTRAIN_BUCKETS] = {};
+    Node *m_pMarked = nullptr;
 };
 
 #endif

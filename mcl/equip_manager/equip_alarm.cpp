@@ -278,7 +278,11 @@ CTypeEquipAlarm::~CTypeEquipAlarm()
     for (u16 t = 0; t < m_u16Types; ++t) {
         TypeRecord &stType = m_astTypes[t];
         for (u32 b = 0; b < stType.u32Blocks; ++b) {
-            Free(stType.ppBlocks[b]);
+            AlarmBlock *pstBlock = stType.ppBlocks[b];
+            for (u32 i = 0; i < 2u * pstBlock->u32Count; ++i) {
+                SigExprFree(m_u32Handle, pstBlock->ppCodes[i]);
+            }
+            Free(pstBlock);
         }
         Free(stType.ppBlocks);
         stType.ppBlocks = nullptr;
@@ -335,8 +339,10 @@ u16 CTypeEquipAlarm::AddBlock(TypeRecord *pstType, const EquipAlarmDesc *pstRows
             }
         }
     }
-    AlarmBlock *pstBlock =
-        static_cast<AlarmBlock *>(Alloc(sizeof(AlarmBlock) + static_cast<u32>(u16Count) * sizeof(EquipAlarmParam)));
+    static_assert(sizeof(AlarmBlock) % alignof(EquipAlarmParam) == 0 && sizeof(EquipAlarmParam) % alignof(SigExprCode *) == 0,
+                  "parameters and codes follow the block head");
+    AlarmBlock *pstBlock = static_cast<AlarmBlock *>(Alloc(
+        sizeof(AlarmBlock) + static_cast<u32>(u16Count) * (sizeof(EquipAlarmParam) + 2u * sizeof(SigExprCode *))));
     if (pstBlock == nullptr) {
         ALM_LOG("memerr");
         return EQM_ERR_ALARM_BLOCK_MEMORY;
@@ -344,6 +350,7 @@ u16 CTypeEquipAlarm::AddBlock(TypeRecord *pstType, const EquipAlarmDesc *pstRows
     pstBlock->u32Count = u16Count;
     pstBlock->pstRows = pstRows;
     pstBlock->pstParams = reinterpret_cast<EquipAlarmParam *>(pstBlock + 1);
+    pstBlock->ppCodes = reinterpret_cast<SigExprCode **>(pstBlock->pstParams + u16Count);
     for (u16 i = 0; i < u16Count; ++i) {
         const EquipAlarmDesc &stRow = pstRows[i];
         pstBlock->pstParams[i] = EquipAlarmParam{0,
@@ -361,6 +368,11 @@ u16 CTypeEquipAlarm::AddBlock(TypeRecord *pstType, const EquipAlarmDesc *pstRows
     }
     for (u32 b = 0; b < pstType->u32Blocks; ++b) {
         ppBlocks[b] = pstType->ppBlocks[b];
+    }
+    /* compiled once for every instance of the type */
+    for (u16 i = 0; i < u16Count; ++i) {
+        pstBlock->ppCodes[2u * i] = SigExprCompile(m_u32Handle, pstRows[i].pszGenerateExpr);
+        pstBlock->ppCodes[2u * i + 1u] = SigExprCompile(m_u32Handle, pstRows[i].pszClearExpr);
     }
     ppBlocks[pstType->u32Blocks] = pstBlock;
     Free(pstType->ppBlocks);
@@ -566,6 +578,20 @@ u16 CTypeEquipAlarm::GetAlarmByOrder(u16 u16TypeId, u16 u16Order, EquipAlarmPara
         u32Left -= pstBlock->u32Count;
     }
     return 1;
+}
+
+u16 CTypeEquipAlarm::GetAlarmRows(u16 u16TypeId, u32 u32Block, AlarmRowsView *pstView)
+{
+    TypeRecord *pstType = FindType(u16TypeId);
+    if (pstType == nullptr) {
+        return EQM_ERR_ALARM_TYPE_UNKNOWN;
+    }
+    if (pstView == nullptr || u32Block >= pstType->u32Blocks) {
+        return 1;
+    }
+    const AlarmBlock *pstBlock = pstType->ppBlocks[u32Block];
+    *pstView = {pstBlock->u32Count, pstBlock->pstRows, pstBlock->ppCodes};
+    return 0;
 }
 
 u16 CTypeEquipAlarm::GetAlarmOrder(u16 u16TypeId, u16 u16AlarmId, u16 *pu16Order)

@@ -44,6 +44,7 @@
 #include "ivra_alarm_mgr_base.h"
 #include "msg_manager.h"
 #include "qta_types.h"
+#include "sig_expression.h"
 
 /* Bits of EquipAlarmDesc::u16Flags. */
 #define EQUIP_ALARM_FLAG_LEVEL          0x3u
@@ -290,6 +291,16 @@ public:
     u16 FindAlarm(u16 u16TypeId, u16 u16AlarmId, EquipAlarmParam **ppstParam, const EquipAlarmDesc **ppstDesc);
     u16 GetAlarmNum(u16 u16TypeId, u16 *pu16Count);
     u16 GetAlarmByOrder(u16 u16TypeId, u16 u16Order, EquipAlarmParam **ppstParam, const EquipAlarmDesc **ppstDesc);
+    /* The definitions of a type in order, block by block, each with its generate
+     * and clear expressions compiled when the block was added (ppCodes[2i] and
+     * ppCodes[2i + 1], null for no text or no memory: then the text is evaluated). */
+    struct AlarmRowsView {
+        u32 u32Count;
+        const EquipAlarmDesc *pstRows;
+        SigExprCode *const *ppCodes;
+    };
+    /* 0 and block u32Block of the type; 1 beyond its last block. */
+    u16 GetAlarmRows(u16 u16TypeId, u32 u32Block, AlarmRowsView *pstView);
     u16 GetAlarmOrder(u16 u16TypeId, u16 u16AlarmId, u16 *pu16Order);
     u16 GetTypeNum() const { return m_u16Types; }
     /* The type ids in registration order into an array of GetTypeNum entries. */
@@ -329,6 +340,7 @@ private:
         u32 u32Count;
         const EquipAlarmDesc *pstRows;
         EquipAlarmParam *pstParams;
+        SigExprCode **ppCodes;
     };
     struct TypeRecord {
         u16 u16TypeId;
@@ -415,7 +427,7 @@ private:
     u16 FindEnable(u16 u16AlarmId, u16 **ppu16Enable);
     u16 AddEnableTable(const EquipAlarmDesc *pstRows, u16 u16Count);
     void FreeEnableTables();
-    u16 EvaluateAlarm(const EquipAlarmDesc *pstRow);
+    u16 EvaluateAlarm(const EquipAlarmDesc *pstRow, const SigExprCode *pstGenerate, const SigExprCode *pstClear);
     u16 Order() const;
 
     AlarmRelationHead *FindHead(u16 u16EquipId, u16 u16AlarmId);

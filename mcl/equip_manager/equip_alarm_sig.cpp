@@ -150,20 +150,23 @@ u16 CEquipAlarmSig::RefreshAlarms()
     if (u16Ret != 0) {
         return u16Ret;
     }
-    for (u16 o = 1; o <= u16Alarms; ++o) {
-        const EquipAlarmDesc *pstRow = nullptr;
-        if (pDefs->GetAlarmByOrder(m_u16TypeId, o, nullptr, &pstRow) != 0 || pstRow == nullptr) {
-            continue;
-        }
-        u16Ret = EvaluateAlarm(pstRow);
-        if (u16Ret != 0 && u16Ret != kUnloggedResult) {
-            ALM_LOG("ti0x%x ei0x%x ai0x%x er0x%x", m_u16TypeId, m_u16EquipId, pstRow->u16AlarmId, u16Ret);
+    /* the definitions in their order, block by block */
+    u32 u32Order = 0;
+    CTypeEquipAlarm::AlarmRowsView stRows = {};
+    for (u32 b = 0; u32Order < u16Alarms && pDefs->GetAlarmRows(m_u16TypeId, b, &stRows) == 0; ++b) {
+        for (u32 i = 0; i < stRows.u32Count && u32Order < u16Alarms; ++i, ++u32Order) {
+            const EquipAlarmDesc *pstRow = &stRows.pstRows[i];
+            u16Ret = EvaluateAlarm(pstRow, stRows.ppCodes[2u * i], stRows.ppCodes[2u * i + 1u]);
+            if (u16Ret != 0 && u16Ret != kUnloggedResult) {
+                ALM_LOG("ti0x%x ei0x%x ai0x%x er0x%x", m_u16TypeId, m_u16EquipId, pstRow->u16AlarmId, u16Ret);
+            }
         }
     }
     return 0;
 }
 
-u16 CEquipAlarmSig::EvaluateAlarm(const EquipAlarmDesc *pstRow)
+u16 CEquipAlarmSig::EvaluateAlarm(const EquipAlarmDesc *pstRow, const SigExprCode *pstGenerate,
+                                  const SigExprCode *pstClear)
 {
     CIvraEquipManager *pManager = GetEquipManager();
     CSigExpression *pExpr = (pManager != nullptr) ? pManager->GetSigExpression() : nullptr;
@@ -174,7 +177,7 @@ u16 CEquipAlarmSig::EvaluateAlarm(const EquipAlarmDesc *pstRow)
         return 0;   /* the model reports this alarm itself */
     }
     ExprValueCell stCell = {};
-    u16 u16Ret = pExpr->Evaluate(pstRow->pszGenerateExpr, m_u16EquipId, &stCell);
+    u16 u16Ret = pExpr->Evaluate(pstGenerate, pstRow->pszGenerateExpr, m_u16EquipId, &stCell);
     if (u16Ret != 0) {
         return u16Ret;
     }
@@ -192,7 +195,7 @@ u16 CEquipAlarmSig::EvaluateAlarm(const EquipAlarmDesc *pstRow)
         u16State = 0;
     }
     if (pstRow->pszClearExpr != nullptr) {
-        u16Ret = pExpr->Evaluate(pstRow->pszClearExpr, m_u16EquipId, &stCell);
+        u16Ret = pExpr->Evaluate(pstClear, pstRow->pszClearExpr, m_u16EquipId, &stCell);
         if (u16Ret != 0) {
             return u16Ret;
         }

@@ -5,10 +5,13 @@
  */
 #include "equip_base.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "equip_fac_obj_manage.h"
 #include "equip_mem.h"
 #include "equip_result.h"
 #include "equip_sample_delay.h"
@@ -30,6 +33,21 @@ struct NodeChunkLink {
 
 constexpr u32 kStackValueMax = 64;      /* values up to this length are set without a heap buffer */
 constexpr double kFloatWidening = 0.00001;
+constexpr u32 kMinIndexBits = 3;
+
+/* Fibonacci hashing: the ids of a table are mostly consecutive, and their
+ * products spread over the high bits. */
+u32 SigSlotOf(u16 u16SigId, u32 u32Bits) { return (static_cast<u32>(u16SigId) * 2654435769u) >> (32u - u32Bits); }
+
+/* Index slots for a table: a power of two above one and a half times its rows. */
+u32 IndexBits(u16 u16Count)
+{
+    u32 u32Bits = kMinIndexBits;
+    while ((1u << u32Bits) < static_cast<u32>(u16Count) + u16Count / 2u + 1u) {
+        ++u32Bits;
+    }
+    return u32Bits;
+}
 
 #define EQM_LOG_ERR(...) IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, __VA_ARGS__)
 
@@ -149,6 +167,27 @@ const EquipSigSampleAttr *SampleAttrOf(const EquipSigDesc *pstDesc)
     return (pstDesc->u8Kind == SIG_KIND_SAMPLE) ? static_cast<const EquipSigSampleAttr *>(pstDesc->pAttr) : nullptr;
 }
 
+/* Every expression text of a signal table, in row order (a text may come twice). */
+template <typename F>
+void ForEachExprText(const EquipSigDesc *pstTable, u16 u16Count, F fn)
+{
+    for (u16 i = 0; i < u16Count; ++i) {
+        const EquipSigSampleAttr *pstSample = SampleAttrOf(&pstTable[i]);
+        const EquipSigSetAttr *pstSet = SetAttrOf(&pstTable[i]);
+        const char *apszTexts[3] = {(pstSample != nullptr) ? pstSample->pszExpr : nullptr,
+                                    (pstSet != nullptr) ? pstSet->pszMaxExpr : nullptr,
+                                    (pstSet != nullptr) ? pstSet->pszMinExpr : nullptr};
+        for (const char *pszText : apszTexts) {
+            if (pszText != nullptr) {
+                fn(pszText);
+            }
+        }
+        if (pstSet != nullptr && pstSet->pszCheckExpr != nullptr) {
+            fn(pstSet->pszCheckExpr);
+        }
+    }
+}
+
 /* The system type's default of a setting, at most 4 bytes of it. */
 bool ProviderDefault(u16 u16TypeId, const EquipSigDesc *pstDesc, u8 *pu8Out)
 {
@@ -170,6 +209,13 @@ bool ProviderDefault(u16 u16TypeId, const EquipSigDesc *pstDesc, u8 *pu8Out)
 CEquipBaseData::CEquipBaseData(CIvraEquipmentBase *pOwner, const EquipInfo *pstInfo, u32 u32MemHandle)
     : m_pOwner(pOwner),
       m_apBuckets{},
+      m_pstIndex(nullptr),
+      m_u32IndexBits(0),
+      m_pstExprs(nullptr),
+      m_u32Exprs(0),
+      m_ppSampleExprs(nullptr),
+      m_u32SampleExprs(0),
+      m_pTable(nullptr),
       m_pstRequests(nullptr),
       m_stInfo{},
       m_pChunks(nullptr),
@@ -205,8 +251,31 @@ CEquipBaseData::~CEquipBaseData()
     DropFileImage();
 }
 
+void CEquipBaseData::FreeLookups()
+{
+    if (m_pstIndex != nullptr) {
+        QTA_MemFree_F(m_u32MemHandle, m_pstIndex, __FILE__, __LINE__);
+    }
+    m_pstIndex = nullptr;
+    m_u32IndexBits = 0;
+    for (u32 i = 0; i < m_u32Exprs; ++i) {
+        SigExprFree(m_u32MemHandle, m_pstExprs[i].pstCode);
+    }
+    if (m_pstExprs != nullptr) {
+        QTA_MemFree_F(m_u32MemHandle, m_pstExprs, __FILE__, __LINE__);
+    }
+    m_pstExprs = nullptr;
+    m_u32Exprs = 0;
+    if (m_ppSampleExprs != nullptr) {
+        QTA_MemFree_F(m_u32MemHandle, m_ppSampleExprs, __FILE__, __LINE__);
+    }
+    m_ppSampleExprs = nullptr;
+    m_u32SampleExprs = 0;
+}
+
 void CEquipBaseData::FreeSignals()
 {
+    FreeLookups();
     for (EquipSigNode *&pstHead : m_apBuckets) {
         while (pstHead != nullptr) {
             EquipSigNode *pstNext = pstHead->pNext;
@@ -240,6 +309,15 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
     EquipSigNode *pstChunk = nullptr;
     u32 u32NextSmall = 0;
     CEquipSampleDelayBase *pHook = EquipSampleDelayHook();
+    /* the index is filled as the nodes are made and answers once they all stand
+     * (until then, and without memory for it, the buckets answer) */
+    const u32 u32Bits = IndexBits(u16Count);
+    const u32 u32IndexSize = (1u << u32Bits) * static_cast<u32>(sizeof(SigIndexSlot));
+    SigIndexSlot *pstIndex =
+        static_cast<SigIndexSlot *>(QTA_MemAlloc_F(m_u32MemHandle, 0, u32IndexSize, __FILE__, __LINE__));
+    if (pstIndex != nullptr) {
+        memset(pstIndex, 0, u32IndexSize);
+    }
     for (u16 i = 0; i < u16Count; ++i) {
         const EquipSigDesc *pstDesc = &pstTable[i];
         EquipSigNode *pstNode = nullptr;
@@ -267,6 +345,9 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
             }
         }
         if (pstNode == nullptr) {
+            if (pstIndex != nullptr) {
+                QTA_MemFree_F(m_u32MemHandle, pstIndex, __FILE__, __LINE__);
+            }
             FreeSignals();
             return EQM_ERR_NO_MEMORY;
         }
@@ -274,6 +355,9 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
         pstNode->pNext = m_apBuckets[u32Bucket];
         m_apBuckets[u32Bucket] = pstNode;
         pstNode->pDesc = pstDesc;
+        if (pstIndex != nullptr) {
+            IndexSig(pstIndex, u32Bits, pstNode);
+        }
         memset(pstNode->pu8Value, 0, pstDesc->u16Length);
         const EquipSigSetAttr *pstSet = SetAttrOf(pstDesc);
         if (pstSet != nullptr && pstSet->pDefault != nullptr) {
@@ -289,6 +373,10 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
             }
         }
     }
+    m_pstIndex = pstIndex;
+    m_u32IndexBits = u32Bits;
+    CompileExpressions(pstTable, u16Count);
+    ListSampleExpressions();
     u16 u16Ret = ResumeFromRecord(2);
     if (u16Ret != 0) {
         EQM_LOG_ERR("0x%x", u16Ret);
@@ -296,7 +384,77 @@ u16 CEquipBaseData::InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 
     return 0;
 }
 
-EquipSigNode *CEquipBaseData::FindSig(u16 u16SigId) const
+void CEquipBaseData::IndexSig(SigIndexSlot *pstIndex, u32 u32Bits, EquipSigNode *pstNode)
+{
+    const u16 u16SigId = pstNode->pDesc->u16SigId;
+    const u32 u32Mask = (1u << u32Bits) - 1u;
+    u32 u32Slot = SigSlotOf(u16SigId, u32Bits);
+    while (pstIndex[u32Slot].pstNode != nullptr && pstIndex[u32Slot].u16SigId != u16SigId) {
+        u32Slot = (u32Slot + 1u) & u32Mask;
+    }
+    /* a later row with the same id takes the slot, as it heads its bucket */
+    pstIndex[u32Slot] = {u16SigId, pstNode};
+}
+
+void CEquipBaseData::CompileExpressions(const EquipSigDesc *pstTable, u16 u16Count)
+{
+    u32 u32Texts = 0;
+    ForEachExprText(pstTable, u16Count, [&u32Texts](const char *) { ++u32Texts; });
+    if (u32Texts == 0) {
+        return;
+    }
+    m_pstExprs = static_cast<SigExprEntry *>(
+        QTA_MemAlloc_F(m_u32MemHandle, 0, u32Texts * static_cast<u32>(sizeof(SigExprEntry)), __FILE__, __LINE__));
+    if (m_pstExprs == nullptr) {
+        return;   /* the texts are evaluated from their texts */
+    }
+    u32 u32At = 0;
+    ForEachExprText(pstTable, u16Count, [this, &u32At](const char *pszText) { m_pstExprs[u32At++] = {pszText, nullptr}; });
+    std::sort(m_pstExprs, m_pstExprs + u32Texts, [](const SigExprEntry &a, const SigExprEntry &b) {
+        return reinterpret_cast<std::uintptr_t>(a.pszText) < reinterpret_cast<std::uintptr_t>(b.pszText);
+    });
+    u32 u32Distinct = 0;
+    for (u32 i = 0; i < u32Texts; ++i) {
+        if (u32Distinct == 0 || m_pstExprs[u32Distinct - 1].pszText != m_pstExprs[i].pszText) {
+            m_pstExprs[u32Distinct] = m_pstExprs[i];
+            m_pstExprs[u32Distinct].pstCode = SigExprCompile(m_u32MemHandle, m_pstExprs[i].pszText);
+            ++u32Distinct;
+        }
+    }
+    m_u32Exprs = u32Distinct;
+}
+
+void CEquipBaseData::ListSampleExpressions()
+{
+    auto sampled = [](const EquipSigNode *p) {
+        const EquipSigSampleAttr *pstAttr = SampleAttrOf(p->pDesc);
+        return pstAttr != nullptr && pstAttr->pszExpr != nullptr && p->pDesc->u16Length <= 4;
+    };
+    u32 u32Count = 0;
+    for (EquipSigNode *pstHead : m_apBuckets) {
+        for (EquipSigNode *p = pstHead; p != nullptr; p = p->pNext) {
+            u32Count += sampled(p) ? 1u : 0u;
+        }
+    }
+    if (u32Count == 0) {
+        return;
+    }
+    m_ppSampleExprs = static_cast<EquipSigNode **>(
+        QTA_MemAlloc_F(m_u32MemHandle, 0, u32Count * static_cast<u32>(sizeof(EquipSigNode *)), __FILE__, __LINE__));
+    if (m_ppSampleExprs == nullptr) {
+        EQM_LOG_ERR("0x%x", EQM_ERR_NO_MEMORY);
+        return;
+    }
+    for (EquipSigNode *pstHead : m_apBuckets) {
+        for (EquipSigNode *p = pstHead; p != nullptr; p = p->pNext) {
+            if (sampled(p)) {
+                m_ppSampleExprs[m_u32SampleExprs++] = p;
+            }
+        }
+    }
+}
+
+EquipSigNode *CEquipBaseData::FindSigInBuckets(u16 u16SigId) const
 {
     for (EquipSigNode *p = m_apBuckets[u16SigId & (EQM_SIG_BUCKETS - 1)]; p != nullptr; p = p->pNext) {
         if (p->pDesc->u16SigId == u16SigId) {
@@ -306,9 +464,49 @@ EquipSigNode *CEquipBaseData::FindSig(u16 u16SigId) const
     return nullptr;
 }
 
+EquipSigNode *CEquipBaseData::FindSig(u16 u16SigId) const
+{
+    if (m_pstIndex == nullptr) {
+        return FindSigInBuckets(u16SigId);
+    }
+    const u32 u32Mask = (1u << m_u32IndexBits) - 1u;
+    for (u32 u32Slot = SigSlotOf(u16SigId, m_u32IndexBits);; u32Slot = (u32Slot + 1u) & u32Mask) {
+        const SigIndexSlot &stSlot = m_pstIndex[u32Slot];
+        if (stSlot.pstNode == nullptr || stSlot.u16SigId == u16SigId) {
+            return stSlot.pstNode;
+        }
+    }
+}
+
+const SigExprCode *CEquipBaseData::ExprCode(const char *pszText) const
+{
+    if (pszText == nullptr || m_u32Exprs == 0) {
+        return nullptr;
+    }
+    const SigExprEntry *pstBegin = m_pstExprs;
+    const SigExprEntry *pstEnd = m_pstExprs + m_u32Exprs;
+    const SigExprEntry *pstAt = std::lower_bound(
+        pstBegin, pstEnd, pszText, [](const SigExprEntry &stEntry, const char *pszKey) {
+            return reinterpret_cast<std::uintptr_t>(stEntry.pszText) < reinterpret_cast<std::uintptr_t>(pszKey);
+        });
+    return (pstAt != pstEnd && pstAt->pszText == pszText) ? pstAt->pstCode : nullptr;
+}
+
+void CEquipBaseData::StoreInfo(const EquipInfo &stInfo)
+{
+    const bool bKeys = stInfo.u16EquipId != m_stInfo.u16EquipId || stInfo.u16EquipTypeId != m_stInfo.u16EquipTypeId;
+    m_stInfo = stInfo;
+    if (m_pTable != nullptr && bKeys) {
+        m_pTable->OnEquipInfoChange(m_pOwner);
+    }
+}
+
 u16 CEquipBaseData::SetState(u16 u16State)
 {
     if (u16State != m_u16State) {
+        if (m_pTable != nullptr && (u16State != 0) != (m_u16State != 0)) {
+            m_pTable->OnEquipBusyChange(m_pOwner, u16State != 0);
+        }
         m_u16State = u16State;
         EquipStateReport stReport = {m_stInfo.u16EquipTypeId, m_stInfo.u16EquipId, u16State};
         (void)EquipMgrReport(EQM_REPORT_EQUIP_STATE, &stReport);
@@ -353,8 +551,9 @@ u16 CEquipBaseData::CheckSettingRange(const EquipSigDesc *pstDesc, const u8 *pu8
     CSigExpression *pExpr = (pManager != nullptr) ? pManager->GetSigExpression() : nullptr;
     ExprValueCell stMax = {};
     ExprValueCell stMin = {};
-    if (pExpr == nullptr || pExpr->Evaluate(pstAttr->pszMaxExpr, m_stInfo.u16EquipId, &stMax) != 0 ||
-        pExpr->Evaluate(pstAttr->pszMinExpr, m_stInfo.u16EquipId, &stMin) != 0) {
+    if (pExpr == nullptr ||
+        pExpr->Evaluate(ExprCode(pstAttr->pszMaxExpr), pstAttr->pszMaxExpr, m_stInfo.u16EquipId, &stMax) != 0 ||
+        pExpr->Evaluate(ExprCode(pstAttr->pszMinExpr), pstAttr->pszMinExpr, m_stInfo.u16EquipId, &stMin) != 0) {
         return EQM_ERR_LIMIT_EXPR;
     }
     if (stMax.u32Type != pstDesc->u8DataType || stMin.u32Type != pstDesc->u8DataType) {
@@ -389,19 +588,17 @@ void CEquipBaseData::SampleExpressions()
     if (pExpr == nullptr || m_pOwner == nullptr) {
         return;
     }
-    for (EquipSigNode *pstHead : m_apBuckets) {
-        for (EquipSigNode *p = pstHead; p != nullptr; p = p->pNext) {
-            const EquipSigSampleAttr *pstAttr = SampleAttrOf(p->pDesc);
-            ExprValueCell stCell = {};
-            u8 au8Value[4] = {0};
-            if (pstAttr == nullptr || pstAttr->pszExpr == nullptr || p->pDesc->u16Length > 4 ||
-                pExpr->Evaluate(pstAttr->pszExpr, m_stInfo.u16EquipId, &stCell) != 0 ||
-                !ConvertCell(stCell, p->pDesc->u8DataType, au8Value)) {
-                continue;
-            }
-            if (m_pOwner->SetSigValue(p->pDesc->u16SigId, au8Value) == EQM_ERR_NO_MEMORY) {
-                return;
-            }
+    for (u32 i = 0; i < m_u32SampleExprs; ++i) {
+        const EquipSigNode *p = m_ppSampleExprs[i];
+        const char *pszText = SampleAttrOf(p->pDesc)->pszExpr;
+        ExprValueCell stCell = {};
+        u8 au8Value[4] = {0};
+        if (pExpr->Evaluate(ExprCode(pszText), pszText, m_stInfo.u16EquipId, &stCell) != 0 ||
+            !ConvertCell(stCell, p->pDesc->u8DataType, au8Value)) {
+            continue;
+        }
+        if (m_pOwner->SetSigValue(p->pDesc->u16SigId, au8Value) == EQM_ERR_NO_MEMORY) {
+            return;
         }
     }
 }

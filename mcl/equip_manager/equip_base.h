@@ -18,6 +18,12 @@
  * u16 type id, u16 record count n, u16 data length D, then n records
  * {u16 signal id; u16 length; value}. It holds the settings with attribute
  * flag 0x1 that were set at some time; it only grows.
+ *
+ * Lookups of the step: a data block finds its signals through an index of
+ * signal id to node built with its signals (the later of two rows with one
+ * id wins, as in the buckets), keeps its expressions compiled from then on
+ * and the list of its sampled expression signals; the instance table it is
+ * in learns its state and id changes from it.
  */
 #ifndef EQUIP_BASE_H
 #define EQUIP_BASE_H
@@ -30,9 +36,11 @@
 #include "equip_alarm.h"
 #include "equip_types.h"
 #include "msg_manager.h"
+#include "sig_expression.h"
 #include "unidirectional_list.h"
 
 class CIvraEquipmentBase;
+class CEquipManagerFacAndObjManage;
 
 #define EQM_SIG_BUCKETS          32u
 #define EQM_SIG_SMALL_LEN        4u
@@ -95,11 +103,16 @@ public:
 
     u16 InitSignals(const EquipSigDesc *pstTable, u16 u16Count, u16 u16InitParam, const void *pRelTable);
     EquipSigNode *FindSig(u16 u16SigId) const;
+    /* The compiled steps of one of the expressions of the signal table, or null (then the text is evaluated). */
+    const SigExprCode *ExprCode(const char *pszText) const;
     CIvraEquipmentBase *GetOwner() const { return m_pOwner; }
     const EquipInfo &GetInfo() const { return m_stInfo; }
-    void StoreInfo(const EquipInfo &stInfo) { m_stInfo = stInfo; }
+    void StoreInfo(const EquipInfo &stInfo);
     u16 GetState() const { return m_u16State; }
     u16 SetState(u16 u16State);
+    /* The instance table that holds the instance (its own calls), or null. */
+    void SetTable(CEquipManagerFacAndObjManage *pTable) { m_pTable = pTable; }
+    CEquipManagerFacAndObjManage *GetTable() const { return m_pTable; }
     u32 GetMemHandle() const { return m_u32MemHandle; }
     const void *GetRelTable() const { return m_pRelTable; }
     CEquipAlarmSig &GetAlarmBlock() { return m_stAlarm; }
@@ -153,7 +166,22 @@ public:
     u16 PersistSetting(EquipSigNode *pstNode, const u8 *pu8Value);
 
 private:
+    /* A slot of the signal index: an id and its node, no node for a free slot. */
+    struct SigIndexSlot {
+        u16 u16SigId;
+        EquipSigNode *pstNode;
+    };
+    struct SigExprEntry {
+        const char *pszText;
+        SigExprCode *pstCode;
+    };
+
     void FreeSignals();
+    void FreeLookups();
+    static void IndexSig(SigIndexSlot *pstIndex, u32 u32Bits, EquipSigNode *pstNode);
+    void CompileExpressions(const EquipSigDesc *pstTable, u16 u16Count);
+    void ListSampleExpressions();
+    EquipSigNode *FindSigInBuckets(u16 u16SigId) const;
     void SampleExpressions();
     u16 CheckOpenFile(FILE *pFile);
     u16 FindRecordExact(FILE *pFile, u16 u16SigId, u16 u16Length, u32 *pu32Offset, bool *pbFound);
@@ -167,6 +195,16 @@ private:
 
     CIvraEquipmentBase *m_pOwner;
     EquipSigNode *m_apBuckets[EQM_SIG_BUCKETS];
+    /* The index slots, a power of two of them (open addressing, linear probes). */
+    SigIndexSlot *m_pstIndex;
+    u32 m_u32IndexBits;
+    /* The distinct expression texts of the table by address, compiled. */
+    SigExprEntry *m_pstExprs;
+    u32 m_u32Exprs;
+    /* The sampled signals with an expression, in the order the buckets give them. */
+    EquipSigNode **m_ppSampleExprs;
+    u32 m_u32SampleExprs;
+    CEquipManagerFacAndObjManage *m_pTable;
     SetSigRequest *m_pstRequests;
     EquipInfo m_stInfo;
     void *m_pChunks;

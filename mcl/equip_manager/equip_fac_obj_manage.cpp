@@ -21,6 +21,10 @@ u16 g_u16FirstRunDone = 0;
 u16 g_u16Phase = 0;
 
 constexpr u32 kSlowRunMs = 19;
+constexpr u32 kIdSlots = EQM_ID_SLOTS;
+static_assert(kIdSlots == 256 && EQM_MAX_EQUIPS < 255, "the hash takes 8 bits; a slot holds a position + 1 in a byte");
+
+u32 IdSlotOf(u16 u16EquipId) { return (static_cast<u32>(u16EquipId) * 2654435769u) >> 24; }
 
 }  // namespace
 
@@ -29,7 +33,13 @@ u16 CEquipManagerFacAndObjManage::Init(CEquipInfoRecord *pInfoList, EquipReportH
     m_pInfoList = pInfoList;
     m_pfnReport = pfnReport;
     m_pfnDrop = pfnDrop;
+    /* the instances that were in the table may be gone: their data blocks are not
+     * touched, and a change they tell is taken only from an instance in the table */
     m_u16EquipCount = 0;
+    m_u16BusyCount = 0;
+    memset(m_au16Ids, 0, sizeof(m_au16Ids));
+    memset(m_au16Types, 0, sizeof(m_au16Types));
+    memset(m_au8IdSlots, 0, sizeof(m_au8IdSlots));
     m_u16FactoryCount = 0;
     m_u16LastId = EQM_FIRST_LAST_ID;
     memset(m_apEquips, 0, sizeof(m_apEquips));
@@ -137,7 +147,15 @@ u16 CEquipManagerFacAndObjManage::AddEquip(CIvraEquipmentBase *pEquip)
     if (u16Ret != 0) {
         return u16Ret;
     }
-    m_apEquips[m_u16EquipCount++] = pEquip;
+    const u16 u16Position = m_u16EquipCount++;
+    m_apEquips[u16Position] = pEquip;
+    m_au16Ids[u16Position] = pEquip->GetEquipId();
+    m_au16Types[u16Position] = pEquip->GetData()->GetInfo().u16EquipTypeId;
+    IndexId(u16Position);
+    pEquip->GetData()->SetTable(this);
+    if (pEquip->GetEquipState() != 0) {
+        ++m_u16BusyCount;
+    }
     if (m_pfnReport != nullptr) {
         EquipChangeReport stChange = {1, {}};
         (void)pEquip->GetEquipInfo(&stChange.stInfo);
@@ -165,18 +183,26 @@ u16 CEquipManagerFacAndObjManage::DeleteEquip(CIvraEquipmentBase *pEquip)
     if (pEquip == nullptr || m_u16EquipCount == 0) {
         return EQM_ERR_DELETE_EMPTY;
     }
-    u16 u16Pos = 0;
-    while (u16Pos < m_u16EquipCount && m_apEquips[u16Pos] != pEquip) {
-        ++u16Pos;
-    }
+    const u16 u16Pos = PositionOf(pEquip);
     if (u16Pos == m_u16EquipCount) {
         return EQM_ERR_EQUIP_NOT_IN_TABLE;
     }
     RemoveRelation(pEquip->GetEquipId());
     for (u16 i = u16Pos; i + 1 < m_u16EquipCount; ++i) {
         m_apEquips[i] = m_apEquips[i + 1];
+        m_au16Ids[i] = m_au16Ids[i + 1];
+        m_au16Types[i] = m_au16Types[i + 1];
     }
     m_apEquips[--m_u16EquipCount] = nullptr;
+    m_au16Ids[m_u16EquipCount] = 0;
+    m_au16Types[m_u16EquipCount] = 0;
+    RebuildIdIndex();
+    if (pEquip->GetData() != nullptr) {
+        pEquip->GetData()->SetTable(nullptr);
+    }
+    if (pEquip->GetEquipState() != 0 && m_u16BusyCount > 0) {
+        --m_u16BusyCount;
+    }
     EquipChangeReport stChange = {0, {}};
     (void)pEquip->GetEquipInfo(&stChange.stInfo);
     if (m_pfnReport != nullptr) {
@@ -313,11 +339,68 @@ u16 CEquipManagerFacAndObjManage::GetRelatedEquip(u16 u16EquipId) const
 
 /* ---- lookups ---- */
 
+void CEquipManagerFacAndObjManage::IndexId(u16 u16Position) { IndexIdInto(m_au8IdSlots, u16Position); }
+
+void CEquipManagerFacAndObjManage::IndexIdInto(u8 *pu8Slots, u16 u16Position) const
+{
+    const u16 u16EquipId = m_au16Ids[u16Position];
+    u32 u32Slot = IdSlotOf(u16EquipId);
+    for (; pu8Slots[u32Slot] != 0; u32Slot = (u32Slot + 1u) % kIdSlots) {
+        if (m_au16Ids[pu8Slots[u32Slot] - 1u] == u16EquipId) {
+            return;   /* an earlier instance has the id */
+        }
+    }
+    pu8Slots[u32Slot] = static_cast<u8>(u16Position + 1u);
+}
+
+/* Made aside and copied in one go: lookups from other tasks meet a whole index
+ * but for that moment. */
+void CEquipManagerFacAndObjManage::RebuildIdIndex()
+{
+    u8 au8Slots[kIdSlots] = {};
+    for (u16 i = 0; i < m_u16EquipCount; ++i) {
+        IndexIdInto(au8Slots, i);
+    }
+    memcpy(m_au8IdSlots, au8Slots, sizeof(m_au8IdSlots));
+}
+
+u16 CEquipManagerFacAndObjManage::PositionOf(const CIvraEquipmentBase *pEquip) const
+{
+    u16 u16Pos = 0;
+    while (u16Pos < m_u16EquipCount && m_apEquips[u16Pos] != pEquip) {
+        ++u16Pos;
+    }
+    return u16Pos;
+}
+
+void CEquipManagerFacAndObjManage::OnEquipInfoChange(const CIvraEquipmentBase *pEquip)
+{
+    const u16 u16Pos = PositionOf(pEquip);
+    if (u16Pos < m_u16EquipCount && pEquip->GetData() != nullptr) {
+        m_au16Ids[u16Pos] = pEquip->GetEquipId();
+        m_au16Types[u16Pos] = pEquip->GetData()->GetInfo().u16EquipTypeId;
+        RebuildIdIndex();
+    }
+}
+
+void CEquipManagerFacAndObjManage::OnEquipBusyChange(const CIvraEquipmentBase *pEquip, bool bBusy)
+{
+    if (PositionOf(pEquip) == m_u16EquipCount) {
+        return;
+    }
+    if (bBusy) {
+        ++m_u16BusyCount;
+    } else if (m_u16BusyCount > 0) {
+        --m_u16BusyCount;
+    }
+}
+
 CIvraEquipmentBase *CEquipManagerFacAndObjManage::FindEquip(u16 u16EquipId) const
 {
-    for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        if (m_apEquips[i]->GetEquipId() == u16EquipId) {
-            return m_apEquips[i];
+    for (u32 u32Slot = IdSlotOf(u16EquipId); m_au8IdSlots[u32Slot] != 0; u32Slot = (u32Slot + 1u) % kIdSlots) {
+        const u32 u32Position = m_au8IdSlots[u32Slot] - 1u;
+        if (m_au16Ids[u32Position] == u16EquipId) {
+            return m_apEquips[u32Position];
         }
     }
     return nullptr;
@@ -369,10 +452,7 @@ u16 CEquipManagerFacAndObjManage::GetTypeEquipNum(u16 u16TypeId) const
 {
     u16 u16Count = 0;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId) {
-            ++u16Count;
-        }
+        u16Count = static_cast<u16>(u16Count + (m_au16Types[i] == u16TypeId ? 1 : 0));
     }
     return u16Count;
 }
@@ -384,8 +464,7 @@ u16 CEquipManagerFacAndObjManage::GetEquipByTypeIndex(u16 u16TypeId, u16 u16N, C
     }
     u16 u16Seen = 0;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId && ++u16Seen == u16N) {
+        if (m_au16Types[i] == u16TypeId && ++u16Seen == u16N) {
             if (ppEquip != nullptr) {
                 *ppEquip = m_apEquips[i];
             }
@@ -399,9 +478,7 @@ u16 CEquipManagerFacAndObjManage::GetEquipOrderInType(u16 u16TypeId, u16 u16Equi
 {
     u16 u16Order = 1;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId &&
-            stInfo.u16EquipId < u16EquipId) {
+        if (m_au16Types[i] == u16TypeId && m_au16Ids[i] < u16EquipId) {
             ++u16Order;
         }
     }
@@ -414,9 +491,7 @@ CIvraEquipmentBase *CEquipManagerFacAndObjManage::FindEquipByTypeOrder(u16 u16Ty
         return nullptr;
     }
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId &&
-            GetEquipOrderInType(u16TypeId, stInfo.u16EquipId) == u16Order) {
+        if (m_au16Types[i] == u16TypeId && GetEquipOrderInType(u16TypeId, m_au16Ids[i]) == u16Order) {
             return m_apEquips[i];
         }
     }
@@ -695,17 +770,12 @@ u16 CEquipManagerFacAndObjManage::PeriodicRun()
         g_u16FirstRunDone = 1;
         FirstRun();
     }
-    u16 u16Busy = 0;
     /* an instance that a run adds waits for a later step of its own phase;
      * one that a run removes is not read past */
     const u16 u16Count = m_u16EquipCount;
-    for (u16 j = 0; j < u16Count && j < m_u16EquipCount; ++j) {
+    for (u16 j = g_u16Phase; j < u16Count && j < m_u16EquipCount; j = static_cast<u16>(j + EQM_PHASES)) {
         CIvraEquipmentBase *pEquip = m_apEquips[j];
         if (pEquip->GetEquipState() != 0) {
-            ++u16Busy;
-            continue;
-        }
-        if (j % EQM_PHASES != g_u16Phase) {
             continue;
         }
         if (pEquip->GetData() != nullptr) {
@@ -719,8 +789,10 @@ u16 CEquipManagerFacAndObjManage::PeriodicRun()
                      pEquip->GetEquipId(), u32Diff);
         }
     }
+    /* factories make instances only while none is busy */
+    const bool bBusy = m_u16BusyCount != 0;
     for (u16 j = 0; j < m_u16FactoryCount; ++j) {
-        if (u16Busy == 0 && j % EQM_PHASES == g_u16Phase) {
+        if (!bBusy && j % EQM_PHASES == g_u16Phase) {
             (void)m_apFactories[j]->CreateEquip();
         }
     }
@@ -767,9 +839,8 @@ u16 CEquipManagerFacAndObjManage::PutTypeGroup(u16 u16TypeId, u8 **ppu8At) const
     u16 au16Ids[EQM_MAX_EQUIPS];
     u16 u16Count = 0;
     for (u16 i = 0; i < m_u16EquipCount; ++i) {
-        EquipInfo stInfo = {};
-        if (m_apEquips[i]->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16TypeId) {
-            au16Ids[u16Count++] = stInfo.u16EquipId;
+        if (m_au16Types[i] == u16TypeId) {
+            au16Ids[u16Count++] = m_au16Ids[i];
         }
     }
     SortIds(au16Ids, u16Count);

@@ -9,6 +9,12 @@
  *
  * Factories and instances are owned by whoever made them; the tables hold
  * plain pointers. Everything that changes the tables runs in "EQMTASK".
+ *
+ * The step's lookups are kept, not searched: the instances' ids and type
+ * ids in table order with a small hash of the ids (an id found is the first
+ * instance with it, as a walk of the table finds it), and the number of
+ * busy instances. Each instance's data block tells the table it is in when
+ * its id or type changes and when its state turns busy or idle.
  */
 #ifndef EQUIP_FAC_OBJ_MANAGE_H
 #define EQUIP_FAC_OBJ_MANAGE_H
@@ -37,6 +43,8 @@ public:
     virtual u16 GetTypeList(u16 *pu16Types) = 0;
     virtual u16 GetTypeNum(u16 *pu16Count) = 0;
 };
+
+#define EQM_ID_SLOTS 256u   /* slots of the hash of instance ids: above three times the instances */
 
 typedef u16 (*EquipReportHook)(u16 u16Slot, const void *pRecord);
 typedef u16 (*EquipDropHook)(u16 u16Slot, u32 u32Arg, const void *pRecord);
@@ -112,6 +120,11 @@ public:
     u16 Drop(u16 u16Slot, u32 u32Arg, const void *pRecord) const;
 
     u16 GetEquipNum() const { return m_u16EquipCount; }
+    /* Instances of the table whose state is not 0. */
+    u16 GetBusyNum() const { return m_u16BusyCount; }
+    /* From the data block of an instance in the table. */
+    void OnEquipBusyChange(const CIvraEquipmentBase *pEquip, bool bBusy);
+    void OnEquipInfoChange(const CIvraEquipmentBase *pEquip);
     u16 GetFactoryNum() const { return m_u16FactoryCount; }
     CIvraEquipFactoryBase *GetFactory(u16 u16Index) const;
     u16 GetLastEquipId() const { return m_u16LastId; }
@@ -129,10 +142,20 @@ private:
     u16 FactoryTypes(CIvraEquipFactoryBase *pFactory, u16 *pu16Count, u16 **ppu16Types);
     u16 FactoryMakesType(CIvraEquipFactoryBase *pFactory, u16 u16TypeId, bool *pbMakes);
     void FirstRun();
+    void RebuildIdIndex();
+    /* The instance's position, or the instance count when it is not in the table. */
+    u16 PositionOf(const CIvraEquipmentBase *pEquip) const;
+    void IndexId(u16 u16Position);
+    void IndexIdInto(u8 *pu8Slots, u16 u16Position) const;
 
     CEquipInfoRecord *m_pInfoList = nullptr;
     CIvraEquipmentBase *m_apEquips[EQM_MAX_EQUIPS] = {};
     u16 m_u16EquipCount = 0;
+    u16 m_au16Ids[EQM_MAX_EQUIPS] = {};
+    u16 m_au16Types[EQM_MAX_EQUIPS] = {};
+    /* open addressing over the ids: a slot holds a position + 1, 0 when free */
+    u8 m_au8IdSlots[EQM_ID_SLOTS] = {};
+    u16 m_u16BusyCount = 0;
     u16 m_u16LastId = EQM_FIRST_LAST_ID;
     EquipRelationPair m_astRelations[EQM_MAX_EQUIPS] = {};
     CIvraEquipFactoryBase *m_apFactories[EQM_MAX_FACTORIES] = {};

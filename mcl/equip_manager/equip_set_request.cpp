@@ -327,7 +327,8 @@ u16 CheckSetValues(CEquipBaseData &data, const u8 *pu8Blocks, u32 u32Len, u16 u1
             continue;
         }
         ExprValueCell stCell = {};
-        if (pExpr == nullptr || pExpr->Evaluate(pstAttr->pszCheckExpr, data.GetInfo().u16EquipId, &stCell) != 0) {
+        if (pExpr == nullptr || pExpr->Evaluate(data.ExprCode(pstAttr->pszCheckExpr), pstAttr->pszCheckExpr,
+                                                data.GetInfo().u16EquipId, &stCell) != 0) {
             EQM_LOG_ERR("si0x%x ex %s", stBlock.u16SigId, pstAttr->pszCheckExpr);
             u16Ret = EQM_ERR_SET_CHECK_EXPR;
         } else if (!CellIsOne(stCell)) {

@@ -5,6 +5,12 @@
  * evaluation. Nothing is allocated: operands live on the stack, and the
  * nesting depth is bounded so that a long text from a message cannot
  * exhaust the task's stack.
+ *
+ * The compiler reads a text as the evaluator does and writes down, instead
+ * of running them, the numbers and the operations in the order the
+ * evaluator runs them: operands before their operation. Where the reading
+ * fails, a failure step with the evaluator's code ends the steps, so the
+ * operations the evaluator would have run before it run before it too.
  */
 #include "sig_expression.h"
 
@@ -13,6 +19,7 @@
 
 #include "equip_result.h"
 #include "ivra_public.h"
+#include "qta.h"
 
 namespace {
 
@@ -390,6 +397,83 @@ void SkipOneSpace(const char **ppszCursor)
     }
 }
 
+/* Pending operands of a run: at most two for each of the nested operations
+ * and the one just made. */
+constexpr u32 kRunStack = 2u * SIGEXPR_MAX_DEPTH + 1u;
+
+/* The steps of a compilation, counted also beyond the room given. */
+class CStepWriter {
+public:
+    CStepWriter(SigExprStep *pstSteps, u32 u32Capacity) : m_pstSteps(pstSteps), m_u32Capacity(u32Capacity) {}
+    void Number(const ExprValueCell &stCell) { Put({SIGEXPR_STEP_NUMBER, 0, 0, stCell}); }
+    void Apply(u32 u32Operator) { Put({SIGEXPR_STEP_APPLY, static_cast<u8>(u32Operator), 0, {0, 0}}); }
+    void Fail(u16 u16Result) { Put({SIGEXPR_STEP_FAIL, 0, u16Result, {0, 0}}); }
+    u32 Count() const { return m_u32Count; }
+
+private:
+    void Put(const SigExprStep &stStep)
+    {
+        if (m_pstSteps != nullptr && m_u32Count < m_u32Capacity) {
+            m_pstSteps[m_u32Count] = stStep;
+        }
+        ++m_u32Count;
+    }
+    SigExprStep *m_pstSteps;
+    u32 m_u32Capacity;
+    u32 m_u32Count = 0;
+};
+
+bool CompileOperator(const char **ppszCursor, u32 u32Depth, CStepWriter &out);
+
+/* The reading of CSigExpression::ParseTerm; false once a failure step is written. */
+bool CompileTerm(const char **ppszCursor, u32 u32Depth, CStepWriter &out)
+{
+    const char *p = *ppszCursor;
+    if (p[0] == '\0' || (p[0] == ' ' && p[1] == '\0')) {
+        out.Fail(SIGEXPR_ERR_EMPTY);
+        return false;
+    }
+    if (p[0] == ' ' && IsCapital(p[1])) {
+        ++*ppszCursor;
+        p = *ppszCursor;
+    }
+    if (IsCapital(p[0])) {
+        return CompileOperator(ppszCursor, u32Depth, out);
+    }
+    ExprValueCell stCell = {};
+    CSigExpression::ParseNumber(ppszCursor, &stCell);
+    out.Number(stCell);
+    return true;
+}
+
+/* The reading of CSigExpression::ParseOperator. */
+bool CompileOperator(const char **ppszCursor, u32 u32Depth, CStepWriter &out)
+{
+    if (u32Depth >= SIGEXPR_MAX_DEPTH) {
+        out.Fail(SIGEXPR_ERR_OPERATOR);
+        return false;
+    }
+    u32 u32Code = 0;
+    for (int i = 0; i < 2 && IsCapital(**ppszCursor); ++i) {
+        u32Code += static_cast<u32>(**ppszCursor - 'A');
+        ++*ppszCursor;
+    }
+    const SigExprOperatorRow &row = kSigExprOperatorTable[u32Code % 32];
+    if (row.pfnOperation == nullptr) {
+        out.Fail(SIGEXPR_ERR_OPERATOR);
+        return false;
+    }
+    for (u32 i = 0; i < row.u32Operands; ++i) {
+        if (!CompileTerm(ppszCursor, u32Depth + 1, out)) {
+            return false;
+        }
+        SkipOneSpace(ppszCursor);
+        SkipOneSpace(ppszCursor);
+    }
+    out.Apply(u32Code % 32);
+    return true;
+}
+
 }  // namespace
 
 CSigExpression::CSigExpression()
@@ -408,6 +492,79 @@ u16 CSigExpression::Evaluate(const char *pszText, u16 u16EquipId, ExprValueCell 
     m_u16EquipId = u16EquipId;
     const char *pszCursor = pszText;
     return ParseTerm(&pszCursor, 0, pstResult);
+}
+
+u16 CSigExpression::Evaluate(const SigExprCode *pstCode, const char *pszText, u16 u16EquipId,
+                             ExprValueCell *pstResult)
+{
+    return (pstCode != nullptr) ? Run(pstCode->astSteps, pstCode->u32Count, u16EquipId, pstResult)
+                                : Evaluate(pszText, u16EquipId, pstResult);
+}
+
+u32 CSigExpression::Compile(const char *pszText, SigExprStep *pstSteps, u32 u32Capacity)
+{
+    CStepWriter out(pstSteps, u32Capacity);
+    if (pszText == nullptr) {
+        out.Fail(SIGEXPR_ERR_NULL);
+    } else if (pszText[0] == '\0') {
+        out.Fail(SIGEXPR_ERR_EMPTY);
+    } else {
+        const char *pszCursor = pszText;
+        (void)CompileTerm(&pszCursor, 0, out);
+    }
+    return out.Count();
+}
+
+/* The last step makes the result and writes it where the text evaluation
+ * writes its outermost term, straight into the caller's cell; the others
+ * write into zeroed cells, as the evaluator's operands are. */
+u16 CSigExpression::Run(const SigExprStep *pstSteps, u32 u32Count, u16 u16EquipId, ExprValueCell *pstResult)
+{
+    if (pstSteps == nullptr || u32Count == 0 || pstResult == nullptr) {
+        return SIGEXPR_ERR_NULL;
+    }
+    m_u16EquipId = u16EquipId;
+    ExprValueCell astStack[kRunStack];
+    u32 u32Top = 0;
+    for (u32 i = 0; i < u32Count; ++i) {
+        const SigExprStep &stStep = pstSteps[i];
+        const bool bLast = i + 1 == u32Count;
+        if (stStep.u8Kind == SIGEXPR_STEP_NUMBER) {
+            if (bLast) {
+                *pstResult = stStep.stCell;
+                return 0;
+            }
+            if (u32Top >= kRunStack) {
+                return SIGEXPR_ERR_OPERATOR;
+            }
+            astStack[u32Top++] = stStep.stCell;
+            continue;
+        }
+        if (stStep.u8Kind != SIGEXPR_STEP_APPLY) {
+            return (stStep.u8Kind == SIGEXPR_STEP_FAIL) ? stStep.u16Result : SIGEXPR_ERR_OPERATOR;
+        }
+        const SigExprOperatorRow &row = kSigExprOperatorTable[stStep.u8Operator % 32];
+        if (row.pfnOperation == nullptr || row.u32Operands > u32Top) {
+            return SIGEXPR_ERR_OPERATOR;
+        }
+        ExprValueCell astOps[3] = {};
+        u32Top -= row.u32Operands;
+        for (u32 k = 0; k < row.u32Operands; ++k) {
+            astOps[k] = astStack[u32Top + k];
+        }
+        /* read at each operation as the evaluator does: a callback may evaluate another text */
+        const OpContext ctx = {m_pfnSigValue, m_pfnAlarmValue, m_u16EquipId};
+        if (bLast) {
+            return row.pfnOperation(ctx, astOps, pstResult);
+        }
+        ExprValueCell stOut = {};
+        u16 u16Ret = row.pfnOperation(ctx, astOps, &stOut);
+        if (u16Ret != 0) {
+            return u16Ret;
+        }
+        astStack[u32Top++] = stOut;
+    }
+    return SIGEXPR_ERR_OPERATOR;   /* steps that end before their outermost term */
 }
 
 u16 CSigExpression::ParseTerm(const char **ppszCursor, u32 u32Depth, ExprValueCell *pstCell)
@@ -483,4 +640,26 @@ void CSigExpression::ParseNumber(const char **ppszCursor, ExprValueCell *pstCell
     }
     float fValue = static_cast<float>(s32Sign) * static_cast<float>(static_cast<s32>(u32Integer)) / fDivisor;
     *pstCell = {IVRA_TYPE_FLOAT, FloatBits(fValue)};
+}
+
+SigExprCode *SigExprCompile(u32 u32MemHandle, const char *pszText)
+{
+    if (pszText == nullptr) {
+        return nullptr;
+    }
+    const u32 u32Count = CSigExpression::Compile(pszText, nullptr, 0);
+    const u32 u32Size = static_cast<u32>(sizeof(SigExprCode) + (u32Count - 1u) * sizeof(SigExprStep));
+    SigExprCode *pstCode = static_cast<SigExprCode *>(QTA_MemAlloc_F(u32MemHandle, 0, u32Size, __FILE__, __LINE__));
+    if (pstCode == nullptr) {
+        return nullptr;
+    }
+    pstCode->u32Count = CSigExpression::Compile(pszText, pstCode->astSteps, u32Count);
+    return pstCode;
+}
+
+void SigExprFree(u32 u32MemHandle, SigExprCode *pstCode)
+{
+    if (pstCode != nullptr) {
+        (void)QTA_MemFree_F(u32MemHandle, pstCode, __FILE__, __LINE__);
+    }
 }

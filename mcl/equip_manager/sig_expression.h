@@ -10,6 +10,13 @@
  * CIvraEquipManager::GetSigExpression. An evaluation keeps the context
  * equipment id in the evaluator, so evaluations must not overlap; all of
  * them run in "EQMTASK" or in the task of the caller that sets a signal.
+ *
+ * The texts of the models' tables are compiled once, when their equipment
+ * is made, into the steps the text evaluation takes (numbers, operations in
+ * the order they run, and where the text fails, the failure); running the
+ * steps gives the text evaluation's result, its result code and its calls
+ * of the callbacks, in the same order. The text evaluation stays the one
+ * reference: a text without compiled steps is evaluated from its text.
  */
 #ifndef SIG_EXPRESSION_H
 #define SIG_EXPRESSION_H
@@ -47,12 +54,37 @@ enum SigExprOperator : u8 {
 
 #define SIGEXPR_MAX_DEPTH 32u   /* nested operator applications; deeper texts are refused */
 
+/* Kinds of compiled steps. */
+#define SIGEXPR_STEP_NUMBER 0u   /* pushes stCell */
+#define SIGEXPR_STEP_APPLY  1u   /* runs operator u8Operator on the cells it pops */
+#define SIGEXPR_STEP_FAIL   2u   /* the evaluation ends with u16Result */
+
+typedef struct {
+    u8 u8Kind;
+    u8 u8Operator;
+    u16 u16Result;
+    ExprValueCell stCell;
+} SigExprStep;
+
+/* A compiled text on a memory handle: u32Count steps. */
+typedef struct {
+    u32 u32Count;
+    SigExprStep astSteps[1];
+} SigExprCode;
+
 class CSigExpression {
 public:
     CSigExpression();
 
     /* 0 and the value; 0x3401 for an empty text, 0x3402 for a null text, else the first error. */
     u16 Evaluate(const char *pszText, u16 u16EquipId, ExprValueCell *pstResult);
+    /* The compiled steps of pszText when there are any, else pszText itself. */
+    u16 Evaluate(const SigExprCode *pstCode, const char *pszText, u16 u16EquipId, ExprValueCell *pstResult);
+    /* Runs steps that Compile made; the result is Evaluate's of their text. */
+    u16 Run(const SigExprStep *pstSteps, u32 u32Count, u16 u16EquipId, ExprValueCell *pstResult);
+    /* The steps of a non-null text into up to u32Capacity steps; the number of
+     * steps it takes (at least 1), so a first call with no room sizes the buffer. */
+    static u32 Compile(const char *pszText, SigExprStep *pstSteps, u32 u32Capacity);
     void SetSigValueCallback(SigExprSigValueCb pfnCallback) { m_pfnSigValue = pfnCallback; }
     void SetAlarmValueCallback(SigExprAlarmValueCb pfnCallback) { m_pfnAlarmValue = pfnCallback; }
 
@@ -65,5 +97,10 @@ private:
     SigExprAlarmValueCb m_pfnAlarmValue;
     u16 m_u16EquipId;
 };
+
+/* The text compiled into one block on the memory handle; null for a null
+ * text or without memory (the text is then evaluated from its text). */
+SigExprCode *SigExprCompile(u32 u32MemHandle, const char *pszText);
+void SigExprFree(u32 u32MemHandle, SigExprCode *pstCode);
 
 #endif

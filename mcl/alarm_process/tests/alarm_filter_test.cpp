@@ -207,6 +207,38 @@ TEST_F(AlarmRestrainTest, ChainsCyclesAndRepeats)
     EXPECT_TRUE(Active(kE, 0x77)) << "without relations: straight through";
 }
 
+/* Each walk marks the nodes it passes: a mark left over from an earlier walk
+ * would hide a restrainer from a later one. Rounds over a diamond with a
+ * second restrainer of its foot go through the same nodes again and again. */
+TEST_F(AlarmRestrainTest, EveryWalkSeesTheWholeGraphAgain)
+{
+    constexpr u16 kC = 0xC;
+    constexpr u16 kF = 0xF;
+    ASSERT_EQ(0, Relate(kA, kB));
+    ASSERT_EQ(0, Relate(kA, kC));
+    ASSERT_EQ(0, Relate(kB, kD));
+    ASSERT_EQ(0, Relate(kC, kD));
+    ASSERT_EQ(0, Relate(kF, kD));
+    EXPECT_EQ(IVRA_ALM_ERR_CYCLE, Relate(kD, kA)) << "the cycle test walks the diamond";
+    for (int iRound = 0; iRound < 3; ++iRound) {
+        ASSERT_EQ(0, Report(kE, kA, 0));
+        ASSERT_EQ(0, Report(kE, kD, 0));
+        EXPECT_EQ(2, State(kD)) << "round " << iRound << ": A holds D back through idle B and C";
+        ASSERT_EQ(0, Report(kE, kF, 0));
+        ASSERT_EQ(0, Report(kE, kA, kEnd));
+        EXPECT_EQ(2, State(kD)) << "round " << iRound << ": F still holds D back";
+        EXPECT_FALSE(Active(kE, kD));
+        ASSERT_EQ(0, Report(kE, kF, kEnd));
+        EXPECT_EQ(1, State(kD)) << "round " << iRound << ": released when its last restrainer ends";
+        EXPECT_TRUE(Active(kE, kD));
+        ASSERT_EQ(0, Report(kE, kF, 0));
+        EXPECT_EQ(0, State(kD)) << "round " << iRound << ": a start of F ends the active D";
+        EXPECT_FALSE(Active(kE, kD));
+        ASSERT_EQ(0, Report(kE, kF, kEnd));
+        ASSERT_EQ(0, Report(kE, kD, kEnd));
+    }
+}
+
 TEST_F(AlarmRestrainTest, ForceFinishInjectAndClear)
 {
     ASSERT_EQ(0, Report(kE, kA, 1));

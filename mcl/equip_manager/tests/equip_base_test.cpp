@@ -45,6 +45,77 @@ T Get(CIvraEquipmentBase &equip, u16 u16SigId)
     return value;
 }
 
+/* Signals are found by id in tables of every size and id pattern: runs,
+ * strides that share the low bits, the ends of the id range; an id two rows
+ * share is the later row's (what a walk of the newest-first buckets gives). */
+TEST_F(EquipManagerTest, EverySignalIsFoundByItsIdAndNoOtherId)
+{
+    struct Pattern {
+        const char *pszName;
+        u16 u16Count;
+        u16 u16First;
+        u16 u16Stride;
+    };
+    const Pattern astPatterns[] = {
+        {"one signal", 1, 0x1001, 1},          {"a run of 7", 7, 0x2001, 1},
+        {"a run of 8", 8, 0x2001, 1},          {"a run of 200", 200, 1, 1},
+        {"stride 32: one bucket", 150, 0x20, 32}, {"stride 256", 120, 0x0100, 256},
+        {"stride 4096", 16, 0, 4096},          {"ids up to 0xFFFF", 64, 0xFFC0, 1},
+        {"1000 signals", 1000, 0x4000, 3},
+    };
+    for (const Pattern &p : astPatterns) {
+        std::vector<EquipSigDesc> descs;
+        for (u32 i = 0; i < p.u16Count; ++i) {
+            descs.push_back({static_cast<u16>(p.u16First + i * p.u16Stride), SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr});
+        }
+        /* the last id once more, in a row of its own */
+        descs.push_back({descs.back().u16SigId, SIG_KIND_SAMPLE, IVRA_TYPE_U16, 4, nullptr});
+        CTestEquip equip(0x1002, TestHandle(), descs.data(), static_cast<u16>(descs.size()));
+        ASSERT_EQ(0, equip.m_u16InitResult) << p.pszName;
+        std::vector<bool> present(0x10000, false);
+        for (const EquipSigDesc &d : descs) {
+            present[d.u16SigId] = true;
+        }
+        u32 u32Wrong = 0;
+        for (u32 u32Id = 0; u32Id <= 0xFFFF; ++u32Id) {
+            const EquipSigDesc *pstDesc = nullptr;
+            const u16 u16Ret = equip.GetSigDesc(static_cast<u16>(u32Id), &pstDesc);
+            if (!present[u32Id]) {
+                u32Wrong += (u16Ret != EQM_ERR_SIG_ABSENT_DESC) ? 1u : 0u;
+                continue;
+            }
+            const size_t uRow = (u32Id == descs.back().u16SigId) ? descs.size() - 1
+                                                                  : (u32Id - p.u16First) / p.u16Stride;
+            u32Wrong += (u16Ret != 0 || pstDesc != &descs[uRow]) ? 1u : 0u;
+        }
+        EXPECT_EQ(0u, u32Wrong) << p.pszName;
+        const EquipSigDesc *pstLast = nullptr;
+        ASSERT_EQ(0, equip.GetSigDesc(descs.back().u16SigId, &pstLast)) << p.pszName;
+        EXPECT_EQ(IVRA_TYPE_U16, pstLast->u8DataType) << p.pszName << ": the later of two rows";
+    }
+}
+
+/* Signals made anew: the ids of the first table are gone, the second's found. */
+TEST_F(EquipManagerTest, ASignalTableMadeAnewReplacesTheLookups)
+{
+    const EquipSigDesc astFirst[] = {{0x0101, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr},
+                                     {0x0102, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr}};
+    const EquipSigDesc astSecond[] = {{0x0102, SIG_KIND_SAMPLE, IVRA_TYPE_U16, 4, nullptr},
+                                      {0x0203, SIG_KIND_SAMPLE, IVRA_TYPE_U32, 4, nullptr}};
+    CTestEquip equip(0x1002, TestHandle(), astFirst, 2);
+    ASSERT_EQ(0, equip.m_u16InitResult);
+    ASSERT_EQ(0, equip.InitEquipData(astSecond, 2, 1, nullptr));
+    const EquipSigDesc *pstDesc = nullptr;
+    EXPECT_EQ(EQM_ERR_SIG_ABSENT_DESC, equip.GetSigDesc(0x0101, &pstDesc));
+    ASSERT_EQ(0, equip.GetSigDesc(0x0102, &pstDesc));
+    EXPECT_EQ(&astSecond[0], pstDesc);
+    ASSERT_EQ(0, equip.GetSigDesc(0x0203, &pstDesc));
+    EXPECT_EQ(&astSecond[1], pstDesc);
+    u32 u32Value = 77;
+    ASSERT_EQ(0, equip.SetSigValue(0x0203, &u32Value));
+    EXPECT_EQ(77u, Get<u32>(equip, 0x0203));
+}
+
 /* One value per data type: what a model's own set stores. */
 TEST_F(EquipManagerTest, ModelSetsStoreInvalidMarkersForValuesOutOfRange)
 {

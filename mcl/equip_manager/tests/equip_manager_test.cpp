@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,6 +199,178 @@ TEST_F(EquipManagerTest, ABusyInstanceIsSkippedAndHoldsTheFactoriesBack)
     RunTicks(m_pManager, 10);
     EXPECT_EQ(2u, factory.m_u32Creates);
     EXPECT_EQ(2u, equips[2]->m_u32Runs);
+    RemoveAll(m_pManager, equips);
+}
+
+/* The busy instances are counted where their states change: added busy,
+ * removed busy, two busy at once, a state from one busy value to another,
+ * and an instance that has left the table. */
+TEST_F(EquipManagerTest, TheFactoriesWaitForEveryBusyInstanceOfTheTable)
+{
+    CTestFactory factory;
+    ASSERT_EQ(0, m_pManager->RegisterFactory(&factory));
+    auto equips = MakeEquips(3);
+    ASSERT_EQ(0, m_pManager->AddEquip(equips[0].get()));
+    ASSERT_EQ(0, equips[1]->GetData()->SetState(2));
+    ASSERT_EQ(0, m_pManager->AddEquip(equips[1].get()));
+    ASSERT_EQ(0, m_pManager->AddEquip(equips[2].get()));
+    u32 u32Creates = 0;
+    auto created = [&]() {
+        RunTicks(m_pManager, 10);
+        const bool bCreated = factory.m_u32Creates != u32Creates;
+        u32Creates = factory.m_u32Creates;
+        return bCreated;
+    };
+    EXPECT_FALSE(created()) << "an instance added busy";
+    EXPECT_EQ(0u, equips[1]->m_u32Runs);
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1004, 1));
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1003, 0));
+    EXPECT_FALSE(created()) << "the other one is busy now";
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1003, 1));
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1004, 3));
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1004, 0));
+    EXPECT_FALSE(created()) << "one of two busy ones left";
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[1].get()));
+    EXPECT_TRUE(created()) << "the busy one removed";
+    ASSERT_EQ(0, equips[1]->GetData()->SetState(0));
+    ASSERT_EQ(0, equips[1]->GetData()->SetState(1));
+    EXPECT_TRUE(created()) << "an instance out of the table does not count";
+    ASSERT_EQ(0, m_pManager->AddEquip(equips[1].get()));
+    EXPECT_FALSE(created()) << "added again, busy";
+    ASSERT_EQ(0, m_pManager->SetEquipState(0x1003, 0));
+    EXPECT_TRUE(created());
+    EXPECT_EQ(0, m_pManager->GetFacAndObjManage().GetBusyNum());
+    RemoveAll(m_pManager, equips);
+}
+
+/* An instance found by id is the first of the table with that id, as a walk
+ * of the table finds it: through additions, removals that move the later
+ * ones, ids a model changes, and two instances that come to share an id. */
+TEST_F(EquipManagerTest, InstancesAreFoundByIdAsAWalkOfTheTableFindsThem)
+{
+    CEquipManagerFacAndObjManage &tables = m_pManager->GetFacAndObjManage();
+    std::vector<std::unique_ptr<CTestEquip>> equips;
+    for (u16 i = 0; i < EQM_MAX_EQUIPS; ++i) {
+        /* ids in runs and strides, many of them on the same slots of a small table */
+        const u16 u16Id = static_cast<u16>((i < 40) ? 0x1002 + i : 0x2000 + 0x100 * (i - 40));
+        equips.push_back(std::make_unique<CTestEquip>(u16Id, TestHandle()));
+        ASSERT_EQ(0, m_pManager->AddEquip(equips.back().get()));
+    }
+    auto walk = [&tables](u16 u16Id) -> CIvraEquipmentBase * {
+        for (u16 i = 0; i < tables.GetEquipNum(); ++i) {
+            if (tables.GetEquipByIndex(i)->GetEquipId() == u16Id) {
+                return tables.GetEquipByIndex(i);
+            }
+        }
+        return nullptr;
+    };
+    auto expectAll = [&](const char *pszWhen) {
+        for (u32 u32Id = 0; u32Id <= 0xFFFF; ++u32Id) {
+            const u16 u16Id = static_cast<u16>(u32Id);
+            if (tables.FindEquip(u16Id) != walk(u16Id)) {
+                ADD_FAILURE() << pszWhen << ": id 0x" << std::hex << u32Id;
+                return;
+            }
+        }
+    };
+    expectAll("80 instances");
+    EXPECT_EQ(equips[79].get(), tables.FindEquip(0x2000 + 0x100 * 39));
+    EXPECT_EQ(nullptr, tables.FindEquip(0x1002 + 40));
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[3].get()));
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[50].get()));
+    expectAll("two removed");
+    EXPECT_EQ(nullptr, tables.FindEquip(0x1005));
+    EXPECT_EQ(equips[51].get(), tables.FindEquip(0x2000 + 0x100 * 11));
+
+    EquipInfo stInfo = {};
+    ASSERT_EQ(0, equips[10]->GetEquipInfo(&stInfo));
+    stInfo.u16EquipId = 0x7777;
+    ASSERT_EQ(0, equips[10]->SetEquipInfo(&stInfo));
+    expectAll("an id changed");
+    EXPECT_EQ(equips[10].get(), tables.FindEquip(0x7777));
+    EXPECT_EQ(nullptr, tables.FindEquip(0x1002 + 10));
+    /* a later instance takes the id of an earlier one, then the earlier one goes */
+    ASSERT_EQ(0, equips[60]->GetEquipInfo(&stInfo));
+    stInfo.u16EquipId = 0x1002;
+    ASSERT_EQ(0, equips[60]->SetEquipInfo(&stInfo));
+    expectAll("two with one id");
+    EXPECT_EQ(equips[0].get(), tables.FindEquip(0x1002));
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[0].get()));
+    EXPECT_EQ(equips[60].get(), tables.FindEquip(0x1002));
+    expectAll("the first of the two removed");
+    /* an id changed out of the table is not the table's */
+    ASSERT_EQ(0, equips[3]->GetEquipInfo(&stInfo));
+    stInfo.u16EquipId = 0x1003;
+    ASSERT_EQ(0, equips[3]->SetEquipInfo(&stInfo));
+    EXPECT_EQ(equips[1].get(), tables.FindEquip(0x1003));
+    expectAll("an instance out of the table renamed");
+    RemoveAll(m_pManager, equips);
+    EXPECT_EQ(nullptr, tables.FindEquip(0x1004));
+}
+
+/* Counts, n-th instances and orders within a type follow the table and the
+ * ids and types the models give their instances. */
+TEST_F(EquipManagerTest, LookupsByTypeFollowIdsAndTypesAsTheyChange)
+{
+    CEquipManagerFacAndObjManage &tables = m_pManager->GetFacAndObjManage();
+    std::vector<std::unique_ptr<CTestEquip>> equips;
+    for (u16 i = 0; i < 12; ++i) {
+        /* ids not in table order, two types */
+        equips.push_back(std::make_unique<CTestEquip>(static_cast<u16>(0x1100 - 3 * i), TestHandle(), g_astTestSigs,
+                                                      g_u16TestSigCount, (i % 3 == 0) ? 0x8006 : kType));
+        ASSERT_EQ(0, m_pManager->AddEquip(equips.back().get()));
+    }
+    struct Expected {
+        u16 u16Count;
+        std::vector<u16> nth;        /* ids by n in table order */
+        std::vector<u16> byOrder;    /* ids by order: ascending */
+    };
+    auto walk = [&tables](u16 u16Type) {
+        Expected e = {0, {}, {}};
+        for (u16 i = 0; i < tables.GetEquipNum(); ++i) {
+            EquipInfo stInfo = {};
+            if (tables.GetEquipByIndex(i)->GetEquipInfo(&stInfo) == 0 && stInfo.u16EquipTypeId == u16Type) {
+                ++e.u16Count;
+                e.nth.push_back(stInfo.u16EquipId);
+            }
+        }
+        e.byOrder = e.nth;
+        std::sort(e.byOrder.begin(), e.byOrder.end());
+        return e;
+    };
+    auto expectType = [&](u16 u16Type, const char *pszWhen) {
+        const Expected e = walk(u16Type);
+        EXPECT_EQ(e.u16Count, tables.GetTypeEquipNum(u16Type)) << pszWhen;
+        for (u16 n = 1; n <= e.u16Count; ++n) {
+            CIvraEquipmentBase *pEquip = nullptr;
+            ASSERT_EQ(0, tables.GetEquipByTypeIndex(u16Type, n, &pEquip)) << pszWhen;
+            EXPECT_EQ(e.nth[n - 1], pEquip->GetEquipId()) << pszWhen << " n " << n;
+            EXPECT_EQ(e.byOrder[n - 1], tables.FindEquipByTypeOrder(u16Type, n)->GetEquipId()) << pszWhen;
+            EXPECT_EQ(n, tables.GetEquipOrderInType(u16Type, e.byOrder[n - 1])) << pszWhen;
+        }
+        EXPECT_EQ(EQM_ERR_TYPE_INDEX_BEYOND, tables.GetEquipByTypeIndex(u16Type, e.u16Count + 1, nullptr)) << pszWhen;
+        EXPECT_EQ(nullptr, tables.FindEquipByTypeOrder(u16Type, e.u16Count + 1)) << pszWhen;
+        u8 au8Group[4 + 2 * EQM_MAX_EQUIPS] = {};
+        u8 *pu8At = au8Group;
+        EXPECT_EQ(e.u16Count, tables.PutTypeGroup(u16Type, &pu8At)) << pszWhen;
+        for (u16 n = 0; n < e.u16Count; ++n) {
+            EXPECT_EQ(e.byOrder[n], au8Group[4 + 2 * n] | (au8Group[5 + 2 * n] << 8)) << pszWhen;
+        }
+    };
+    expectType(kType, "two types");
+    expectType(0x8006, "two types");
+    EquipInfo stInfo = {};
+    ASSERT_EQ(0, equips[4]->GetEquipInfo(&stInfo));
+    stInfo.u16EquipTypeId = 0x8006;
+    stInfo.u16EquipId = 0x0FF0;
+    ASSERT_EQ(0, equips[4]->SetEquipInfo(&stInfo));
+    expectType(kType, "an instance given another type and id");
+    expectType(0x8006, "an instance given another type and id");
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[0].get()));
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[7].get()));
+    expectType(kType, "two removed");
+    expectType(0x8006, "two removed");
+    EXPECT_EQ(0, tables.GetTypeEquipNum(0x8007));
     RemoveAll(m_pManager, equips);
 }
 
