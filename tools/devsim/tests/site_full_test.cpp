@@ -1,8 +1,8 @@
 /*
  * The full site end to end: sitectl on a fresh board at time scale 20, as
- * the other whole sites run, beside the site's simulated devices (the devsim
- * program with --site), a Modbus slave with the site's map on COM5 and the
- * site's settings given through the debugging console. Every device of the
+ * the other whole sites run, given the site's settings through the debugging
+ * console, beside the site's simulated devices (the devsim program with
+ * --site) and a Modbus slave with the site's map on COM5. Every device of the
  * site becomes an equipment instance of its type, with the groups of its
  * kind, and the unit holds them through the factories' later searches,
  * rescans and polls and past the battery group's first battery-type
@@ -24,6 +24,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -44,6 +46,7 @@ constexpr unsigned kScale = 20;
 constexpr int kFindLimitMs = 20 * 60 * 1000 / kScale * 5;   /* 20 board minutes, five times over */
 constexpr int kHoldLimitMs = 3 * 300 * 1000 / kScale * 10;  /* three clock periods, ten times over */
 constexpr int kPollMs = 1000;
+constexpr int kAttempts = 3;
 
 /* The DC ammeter's unit on COM5 and its clock write (write multiple registers), once in 3000 runs. */
 constexpr std::uint8_t kDcAmmeterUnit = 20;
@@ -117,6 +120,29 @@ protected:
         return got;
     }
 
+    /* Everything stopped and the board as a first start finds it: only the software bank kept. */
+    void FreshBoard()
+    {
+        TearDown();
+        m_slave.Clear();
+        namespace fs = std::filesystem;
+        const fs::path root(m_unit.Root());
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(root, ec)) {
+            if (e.path().filename() != "mnt" && e.path().filename() != "sim") {
+                fs::remove_all(e.path(), ec);
+            }
+        }
+        for (const char *pszKept : {"mnt", "sim"}) {
+            for (const fs::directory_entry &e : fs::directory_iterator(root / pszKept, ec)) {
+                if (e.path() != root / "mnt" / "app_bin0") {
+                    fs::remove_all(e.path(), ec);
+                }
+            }
+        }
+        ASSERT_TRUE(fs::exists(root / "mnt" / "app_bin0" / "sitectl"));
+    }
+
     /* The run log lines of removed instances ("...]:Del..."), both halves of a full log. */
     std::set<std::string> Removals() const
     {
@@ -142,14 +168,34 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         uTotal += w.second;
     }
     ASSERT_GE(uTotal, 70u) << "about 80 instances with the unit's own";
-    /* board seconds since the unit started, at least */
-    const auto tpStart = std::chrono::steady_clock::now();
+    /* the unit, the devices and the site's settings. At this scale a busy machine may give the settings, or let
+     * the lithium boards be found, only after the battery group has made a string of the lead-acid type the unit
+     * starts with (kept when the type changes), or has made its first battery-type detection with the detection
+     * still on: such a start is not judged, the site is laid out afresh and started again */
+    auto tpStart = std::chrono::steady_clock::now();
     auto board = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale; };
-    StartUnit();
-    ASSERT_FALSE(HasFatalFailure());
-    StartDevices();
-    ASSERT_FALSE(HasFatalFailure());
-    GiveSettings();
+    bool bInTime = false;
+    for (int iAttempt = 1; iAttempt <= kAttempts && !bInTime; ++iAttempt) {
+        if (iAttempt > 1) {
+            ASSERT_NO_FATAL_FAILURE(FreshBoard());
+            LayOut(sitetest::SitePath("full"));
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        tpStart = std::chrono::steady_clock::now();   /* board seconds since the unit started, at least */
+        StartUnit();
+        ASSERT_FALSE(HasFatalFailure());
+        StartDevices();
+        ASSERT_FALSE(HasFatalFailure());
+        GiveSettings();
+        const double dGiven = board();
+        const size_t uStrings = Present({{kLeadAcidString, 0}})[kLeadAcidString].size();
+        bInTime = dGiven * kRunsPerBoardSecond + 1 < kDetectionRuns && uStrings == 0;
+        if (!bInTime) {
+            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven << " board s after the start, "
+                      << uStrings << " lead-acid strings made before; not judged\n";
+        }
+    }
+    ASSERT_TRUE(bInTime) << "every attempt gave the settings too late (the machine starved)";
 
     /* every device found: each type holds its number of instances */
     std::map<u16, std::set<u16>> found;
@@ -194,6 +240,8 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
             return dRuns - ammeterRunsBy(dGroupSeen) >= kDetectionRuns && dRuns - ammeterRunsBy(dFound) >= kSearchRuns;
         },
         kHoldLimitMs, kPollMs);
+    std::cout << "all found at " << dFound << " board s, held until " << board() << " (" << uWrites
+              << " clock writes)\n";
     EXPECT_TRUE(bHeld) << uWrites << " clock writes of the DC ammeter (made after " << dAmmeterAbsent
                        << " board s), the group seen at " << dGroupSeen << ", all found at " << dFound;
     EXPECT_EQ(found, Present(want));
