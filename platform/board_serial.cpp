@@ -265,9 +265,11 @@ int BRD_SerialFlush(int iFd, int iQueue)
         errno = EBADF;
         return -1;
     }
+    /* what the peer sent and the unit has not read yet: dropped in one call,
+     * with the ninth-bit form's decoding begun anew */
     if (iQueue == TCIFLUSH || iQueue == TCIOFLUSH) {
-        u8 au8Drop[256];
-        while (read(pLine->iMaster, au8Drop, sizeof(au8Drop)) > 0) {
+        if (tcflush(pLine->iMaster, TCIFLUSH) != 0) {
+            return -1;
         }
         pLine->eDecode = kPlain;
     }

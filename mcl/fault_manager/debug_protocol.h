@@ -8,10 +8,10 @@
  * Request body: u16 p1, u16 p2, u16 p3, u16 console tag, 4 value bytes (an
  * s32 or an IEEE-754 float).
  *
- * The server takes only the request types from the queue, one of each
- * exact type, so replies waiting for their consoles never stand in its way;
- * a message of a request type shorter or longer than a request is taken and
- * dropped.
+ * The server takes only messages of the request types' range (1 to 13) up
+ * to a request's length, so replies waiting for their consoles never stand
+ * in its way; a message of a request type shorter or longer than a request,
+ * and a short one of a plain reply type, is taken and dropped.
  * A console that gives a non-zero tag gets its reply with the type
  * DebugReplyType(request type, tag), so two consoles asking the same at once
  * each read their own; tag 0 is answered with the plain type + 1.

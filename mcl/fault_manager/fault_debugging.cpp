@@ -101,26 +101,37 @@ u16 CDebugging::ClearConfig()
     return 0;
 }
 
-/* Opens (or creates) the queue and makes sure it is the unit's own. */
+/* Whether a queue is the unit's own: made by and belonging to the unit's
+ * user, mode 0600 (one of ours made wider by an earlier start is closed
+ * again). Only the owner, its creator or the administrator can change a
+ * queue's owner or mode, so a queue once found the unit's keeps being it:
+ * this is asked once per queue, when the poll finds it anew. */
+bool CDebugging::QueueIsOwn(int iQueue)
+{
+    struct msqid_ds stDs;
+    memset(&stDs, 0, sizeof(stDs));
+    const uid_t uid = geteuid();
+    if (msgctl(iQueue, IPC_STAT, &stDs) != 0 || stDs.msg_perm.uid != uid || stDs.msg_perm.cuid != uid) {
+        return false;
+    }
+    if ((stDs.msg_perm.mode & 0777) != DEBUG_QUEUE_MODE) {
+        stDs.msg_perm.mode = static_cast<unsigned short>((stDs.msg_perm.mode & ~0777u) | DEBUG_QUEUE_MODE);
+        return msgctl(iQueue, IPC_SET, &stDs) == 0;
+    }
+    return true;
+}
+
+/* Opens (or creates) the queue at every poll, so that a queue the console
+ * deleted is made again; a queue not seen before is checked to be the unit's. */
 int CDebugging::OpenQueue()
 {
     const key_t key = BRD_Ftok(DEBUG_QUEUE_PATH, DEBUG_QUEUE_PROJECT);
-    int iQueue = (key == static_cast<key_t>(-1)) ? -1 : msgget(key, IPC_CREAT | DEBUG_QUEUE_MODE);
-    bool bOwn = false;
-    if (iQueue >= 0) {
-        struct msqid_ds stDs;
-        memset(&stDs, 0, sizeof(stDs));
-        if (msgctl(iQueue, IPC_STAT, &stDs) == 0 && stDs.msg_perm.uid == geteuid() &&
-            stDs.msg_perm.cuid == geteuid()) {
-            bOwn = true;
-            if ((stDs.msg_perm.mode & 0777) != DEBUG_QUEUE_MODE) {
-                /* ours, but made wider by an earlier start: close it again */
-                stDs.msg_perm.mode = static_cast<unsigned short>((stDs.msg_perm.mode & ~0777u) | DEBUG_QUEUE_MODE);
-                bOwn = (msgctl(iQueue, IPC_SET, &stDs) == 0);
-            }
-        }
+    const int iQueue = (key == static_cast<key_t>(-1)) ? -1 : msgget(key, IPC_CREAT | DEBUG_QUEUE_MODE);
+    if (iQueue >= 0 && iQueue != m_iCheckedQueue) {
+        m_iCheckedQueue = iQueue;
+        m_bCheckedOwn = QueueIsOwn(iQueue);
     }
-    if (!bOwn) {
+    if (iQueue < 0 || !m_bCheckedOwn) {
         if (!m_bQueueRefused) {
             LOG_ERR("OpenQueue exec err");
             m_bQueueRefused = true;
@@ -133,38 +144,73 @@ int CDebugging::OpenQueue()
     return iQueue;
 }
 
+/* A taken message that is no whole request: dropped, the first one logged. */
+void CDebugging::Drop(long lType, ssize_t iLen)
+{
+    if (!m_bDropLogged) {
+        LOG_ERR("debugging: drop msg type %ld of %ld bytes", lType, static_cast<long>(iLen));
+        m_bDropLogged = true;
+    }
+}
+
+/* The request just taken into m_stTake, into the request record. */
+int CDebugging::TakeRequest(ssize_t iLen)
+{
+    DebugRequestMsg stBuf;
+    memset(&stBuf, 0, sizeof(stBuf));
+    stBuf.lType = m_stTake.lType;
+    memcpy(stBuf.au8Body, m_stTake.au8Data, DEBUG_REQ_LEN);
+    DebugUnpackRequest(&stBuf, &m_stRequest);
+    return static_cast<int>(iLen);
+}
+
 int CDebugging::Poll(long lSelector)
 {
     if (OpenQueue() < 0) {
         return -1;
     }
-    /* Only requests, each by its exact type: a reply waiting for its console
-     * (or a message of any other type) stays where it is and stops nothing. */
+    /* One receive of the lowest waiting type up to the last request type, of
+     * at most a request's length. A reply is longer: the console's own
+     * (tagged) replies lie above the request types and are never looked at;
+     * a plain reply of types 2 to 12 left unread, or a message of a request
+     * type longer than a request, refuses the receive (E2BIG) and the
+     * requests are then taken by their exact types. */
+    const long lTypes = (lSelector != 0) ? lSelector : -static_cast<long>(DEBUG_REQ_SET_SIG);
+    for (;;) {
+        ssize_t iLen = msgrcv(m_iQueueId, &m_stTake, DEBUG_REQ_LEN, lTypes, IPC_NOWAIT);
+        if (iLen < 0) {
+            return (errno == E2BIG) ? PollByType(lSelector) : -1;
+        }
+        /* a cut request would be read with zeros for what is missing (a level or
+         * a value the console never sent); a short message of a reply type is
+         * none of the unit's replies */
+        if (static_cast<size_t>(iLen) != DEBUG_REQ_LEN || (m_stTake.lType & 1) == 0) {
+            Drop(m_stTake.lType, iLen);
+            continue;
+        }
+        return TakeRequest(iLen);
+    }
+}
+
+/* Requests by their exact types, each up to a reply's length: what stands in
+ * the way of the one receive is passed (a reply) or taken and dropped (a
+ * request's type with more than a request's length). */
+int CDebugging::PollByType(long lSelector)
+{
     for (long lType = DEBUG_REQ_LOG_LEVEL; lType <= DEBUG_REQ_SET_SIG; lType += 2) {
         if (lSelector != 0 && lType != lSelector) {
             continue;
         }
         for (;;) {
-            memset(&m_stTake, 0, sizeof(m_stTake));
             ssize_t iLen = msgrcv(m_iQueueId, &m_stTake, sizeof(m_stTake.au8Data), lType, IPC_NOWAIT | MSG_NOERROR);
             if (iLen < 0) {
                 break;
             }
-            /* a cut request would be read with zeros for what is missing: a level
-             * or a value the console never sent */
             if (static_cast<size_t>(iLen) != DEBUG_REQ_LEN) {
-                if (!m_bDropLogged) {
-                    LOG_ERR("debugging: drop msg type %ld of %ld bytes", lType, static_cast<long>(iLen));
-                    m_bDropLogged = true;
-                }
+                Drop(lType, iLen);
                 continue;
             }
-            DebugRequestMsg stBuf;
-            memset(&stBuf, 0, sizeof(stBuf));
-            stBuf.lType = m_stTake.lType;
-            memcpy(stBuf.au8Body, m_stTake.au8Data, static_cast<size_t>(iLen));
-            DebugUnpackRequest(&stBuf, &m_stRequest);
-            return static_cast<int>(iLen);
+            return TakeRequest(iLen);
         }
     }
     return -1;

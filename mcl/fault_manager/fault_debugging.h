@@ -9,8 +9,10 @@
  * module 6's queue.
  *
  * The queue is the unit's: the server creates it with mode 0600 and uses it
- * only while it is owned by the unit's own user, so no other user can feed
- * the unit requests through a queue of its own making. A reply belongs to
+ * only when it is owned by the unit's own user (checked once for each queue
+ * the poll finds anew), so no other user can feed the unit requests through
+ * a queue of its own making. A poll costs one ftok, one msgget and one
+ * non-blocking receive. A reply belongs to
  * the request it was asked for: a module-1 answer is matched by its type and
  * sequence field, a newer request never takes over an older one's answer,
  * and a request that module 1 does not answer in time gets the error reply.
@@ -19,6 +21,8 @@
  */
 #ifndef FAULT_DEBUGGING_H
 #define FAULT_DEBUGGING_H
+
+#include <sys/types.h>
 
 #include "debug_protocol.h"
 #include "qta_types.h"
@@ -36,9 +40,11 @@ public:
     virtual u16 ClearConfig();
 
     /* One poll: takes the first waiting request (of the type lSelector, or of
-     * any request type for 0); the number of body bytes received, or -1 (no
-     * queue, nothing there). A message of a request type that is not a
-     * request's length is taken, dropped and logged (the first one only). */
+     * the lowest request type for 0); the number of body bytes received, or
+     * -1 (no queue, nothing there). A message of a request type that is not a
+     * request's length, or a message up to a request's length of a plain
+     * reply type, is taken, dropped and logged (the first one only); replies
+     * stay for their consoles. */
     int Poll(long lSelector);
     void Dispatch();
     /* Answers 0x103 and 0x10D, and 0x201, of module 1 (matched to the pending request). */
@@ -59,6 +65,10 @@ private:
     CDebugging() = default;
 
     int OpenQueue();
+    bool QueueIsOwn(int iQueue);
+    int PollByType(long lSelector);
+    int TakeRequest(ssize_t iLen);
+    void Drop(long lType, ssize_t iLen);
     void BeginReply(long lRequestType, u16 u16Tag);
     void ReplyText(const char *pszText);
     u16 AskEquipManager();
@@ -85,6 +95,9 @@ private:
     u16 m_u16PendingSigId = 0;
     u32 m_u32PendingPolls = 0;
     bool m_bQueueRefused = false;
+    /* the last queue the poll found, and whether it is the unit's own */
+    int m_iCheckedQueue = -1;
+    bool m_bCheckedOwn = false;
 };
 
 /* The value text of a signal value by its data-type code (type 4 replies). */

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,33 @@
 namespace {
 
 class BoardSerialTest : public zevtest::BoardTest {};
+
+/* What the unit reads from a line, until it has want bytes or a bounded wait ends. */
+std::vector<unsigned char> ReadAll(int iFd, size_t want)
+{
+    std::vector<unsigned char> out;
+    for (int i = 0; i < 500 && out.size() < want; ++i) {
+        unsigned char buf[64];
+        ssize_t got = BRD_SerialRead(iFd, buf, sizeof(buf));
+        if (got > 0) {
+            out.insert(out.end(), buf, buf + got);
+        } else {
+            usleep(2000);
+        }
+    }
+    return out;
+}
+
+/* Space parity with the ninth-bit receive mode, as the master/slave master keeps its line. */
+void SetSpaceNinth(int iFd)
+{
+    termios stTio{};
+    ASSERT_EQ(0, BRD_SerialGetAttr(iFd, &stTio));
+    stTio.c_cflag |= PARENB | CMSPAR;
+    stTio.c_cflag &= ~static_cast<tcflag_t>(PARODD);
+    ASSERT_EQ(0, BRD_SerialSetAttr(iFd, &stTio));
+    ASSERT_EQ(0, BRD_SerialIoctl(iFd, BRD_SERIAL_NINTH_ON, 0));
+}
 
 TEST_F(BoardSerialTest, BspPrjAnswersTheFirstLineOfItsBoardFile)
 {
@@ -93,28 +121,10 @@ TEST_F(BoardSerialTest, TheNinthBitFormIsDecodedAcrossPieces)
 {
     int iFd = BRD_SerialOpen("/dev/ttyS5");
     ASSERT_GT(iFd, 0);
-    termios stTio{};
-    ASSERT_EQ(0, BRD_SerialGetAttr(iFd, &stTio));
-    stTio.c_cflag |= PARENB | CMSPAR;   /* space parity */
-    stTio.c_cflag &= ~static_cast<tcflag_t>(PARODD);
-    ASSERT_EQ(0, BRD_SerialSetAttr(iFd, &stTio));
-    ASSERT_EQ(0, BRD_SerialIoctl(iFd, BRD_SERIAL_NINTH_ON, 0));
+    SetSpaceNinth(iFd);
     int iPeer = open(zevtest::HostPath("/sim/tty/ttyS5").c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(iPeer, 0);
-
-    auto readAll = [&](size_t want) {
-        std::vector<unsigned char> out;
-        for (int i = 0; i < 500 && out.size() < want; ++i) {
-            unsigned char buf[64];
-            ssize_t got = BRD_SerialRead(iFd, buf, sizeof(buf));
-            if (got > 0) {
-                out.insert(out.end(), buf, buf + got);
-            } else {
-                usleep(2000);
-            }
-        }
-        return out;
-    };
+    auto readAll = [&](size_t want) { return ReadAll(iFd, want); };
     const unsigned char au8First[] = {0x07, 0xFF};
     const unsigned char au8Second[] = {0x00, 0x41, 0xFF};
     const unsigned char au8Third[] = {0xFF, 0xFF, 0x42};
@@ -125,6 +135,53 @@ TEST_F(BoardSerialTest, TheNinthBitFormIsDecodedAcrossPieces)
     ASSERT_EQ(3, write(iPeer, au8Third, 3));
     EXPECT_EQ((std::vector<unsigned char>{0xFF, 0, 0xFF, 0, 0x42, 0}), readAll(6))
         << "FF | FF: a data byte FF; then FF 42, not the form, as they came";
+    close(iPeer);
+    BRD_SerialClose(iFd);
+}
+
+/* A flush of the input (at each parity change of the master/slave master) drops what the peer
+ * sent before it, the half-read ninth-bit form with it, and keeps what comes after; a flush of
+ * the output alone leaves the input. */
+TEST_F(BoardSerialTest, AFlushOfTheInputDropsWhatCameBeforeItOnly)
+{
+    struct Case {
+        const char *pszName;
+        int iQueue;
+        bool bDrops;
+    };
+    const Case kCases[] = {{"TCIFLUSH", TCIFLUSH, true}, {"TCIOFLUSH", TCIOFLUSH, true}, {"TCOFLUSH", TCOFLUSH, false}};
+    int iFd = BRD_SerialOpen("/dev/ttyS2");
+    ASSERT_GT(iFd, 0);
+    SetSpaceNinth(iFd);
+    int iPeer = open(zevtest::HostPath("/sim/tty/ttyS2").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(iPeer, 0);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        /* the unit has read a byte and the first half of a form FF 00 X */
+        const unsigned char au8Read[] = {0x11, 0xFF};
+        ASSERT_EQ(2, write(iPeer, au8Read, 2));
+        ASSERT_EQ((std::vector<unsigned char>{0x11, 0}), ReadAll(iFd, 2));
+        /* two more have arrived and wait to be read */
+        const unsigned char au8Pending[] = {0x22, 0x33};
+        ASSERT_EQ(2, write(iPeer, au8Pending, 2));
+        pollfd stPoll{iFd, POLLIN, 0};
+        ASSERT_EQ(1, poll(&stPoll, 1, 5000)) << "the line holds them";
+        ASSERT_EQ(0, BRD_SerialFlush(iFd, c.iQueue));
+        const unsigned char au8After[] = {0x00, 0x41};
+        ASSERT_EQ(2, write(iPeer, au8After, 2));
+        if (c.bDrops) {
+            EXPECT_EQ((std::vector<unsigned char>{0x00, 0, 0x41, 0}), ReadAll(iFd, 4))
+                << "what came after, not an address byte FF 00 41";
+        } else {
+            EXPECT_EQ((std::vector<unsigned char>{0xFF, 0, 0x22, 0, 0x33, 0, 0x00, 0, 0x41, 0}), ReadAll(iFd, 10))
+                << "the input as it came";
+        }
+        unsigned char au8Rest[16];
+        EXPECT_EQ(-1, BRD_SerialRead(iFd, au8Rest, sizeof(au8Rest)));
+        EXPECT_EQ(EAGAIN, errno);
+    }
+    EXPECT_EQ(-1, BRD_SerialFlush(iFd + 1000, TCIFLUSH));
+    EXPECT_EQ(EBADF, errno);
     close(iPeer);
     BRD_SerialClose(iFd);
 }

@@ -313,15 +313,20 @@ TEST_F(UartDriverTest, SocatCarriesBytesBothWays)
     std::vector<u8> got = ReadAll(u16Id);
     EXPECT_EQ("socat-to-unit", std::string(got.begin(), got.end()));
 
-    Child receiver({"/usr/bin/timeout", "5", "/usr/bin/socat", "-u", line, "STDOUT"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));   /* socat opens the line */
+    Child receiver({"/usr/bin/timeout", "10", "/usr/bin/socat", "-u", line, "STDOUT"});
+    /* written until socat, which opens the line some time after it starts, passes it on */
     const std::string text = "unit-to-socat";
-    ASSERT_EQ(13, DRV_UartWrite(u16Id, reinterpret_cast<const u8 *>(text.data()), 13));
     std::string out;
+    i32 i32Written = 13;
     ASSERT_TRUE(zevtest::Eventually([&] {
+        if ((i32Written = DRV_UartWrite(u16Id, reinterpret_cast<const u8 *>(text.data()), 13)) != 13) {
+            return true;
+        }
         out += receiver.All(100);
         return out.find(text) != std::string::npos;
     }));
+    EXPECT_EQ(13, i32Written);
+    EXPECT_NE(std::string::npos, out.find(text)) << out;
 }
 
 /* One edge case of the driver per row: what it returns and logs. */

@@ -4,6 +4,7 @@
  * value texts.
  */
 #include <cstring>
+#include <functional>
 
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -15,6 +16,7 @@
 #include "ivra_cfg.h"
 #include "ivra_fault_mgr.h"
 #include "ivra_msg_types.h"
+#include "queue_calls.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ protected:
         ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT));
         ASSERT_EQ(static_cast<int>(DEBUG_REQ_LEN), m_pServer->Poll(0));
         m_pServer->Dispatch();
+    }
+    /* A request of a console with its tag, left in the queue. */
+    void SendRequest(long lType, u16 u16Tag)
+    {
+        DebugRequest stReq{lType, 0, 0, 0, {}, u16Tag};
+        DebugRequestMsg stMsg{};
+        DebugPackRequest(&stReq, &stMsg);
+        ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT));
+    }
+    /* A whole reply nobody has read yet, its text "stale <type>". */
+    void SendReply(long lType)
+    {
+        static DebugReplyMsg s_stale;
+        memset(&s_stale, 0, sizeof(s_stale));
+        s_stale.lType = lType;
+        snprintf(reinterpret_cast<char *>(s_stale.au8Data), sizeof(s_stale.au8Data), "stale %ld", lType);
+        ASSERT_EQ(0, msgsnd(m_iQueue, &s_stale, DEBUG_REPLY_LEN, IPC_NOWAIT));
     }
     /* The reply of a type waiting in the queue, if there is one. */
     bool Reply(long lType, DebugReplyMsg *pstReply)
@@ -75,26 +94,94 @@ TEST_F(DebugServerTest, QueueIsTheUnitsOwnWithMode0600)
     ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
     EXPECT_EQ(0600u, stDs.msg_perm.mode & 0777u);
     EXPECT_EQ(geteuid(), stDs.msg_perm.uid);
-    /* widened by someone of the unit's own user: closed again at the next poll */
-    stDs.msg_perm.mode = 0666;
-    ASSERT_EQ(0, msgctl(m_iQueue, IPC_SET, &stDs));
-    m_pServer->Poll(0);
-    ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
+    /* one of the unit's own user made wider (by an earlier start): closed by the poll that finds it */
+    ASSERT_EQ(0, msgctl(m_iQueue, IPC_RMID, nullptr));
+    const int iWide = msgget(m_key, IPC_CREAT | IPC_EXCL | 0666);
+    ASSERT_GE(iWide, 0);
+    EXPECT_EQ(-1, m_pServer->Poll(0));
+    EXPECT_EQ(iWide, m_pServer->GetQueueId());
+    ASSERT_EQ(0, msgctl(iWide, IPC_STAT, &stDs));
     EXPECT_EQ(0600u, stDs.msg_perm.mode & 0777u);
+    EXPECT_EQ(std::string::npos, RunLog().find("OpenQueue exec err"));
     /* a queue that belongs to another user is not used */
+    ASSERT_EQ(0, msgctl(iWide, IPC_RMID, nullptr));
+    const int iForeign = msgget(m_key, IPC_CREAT | IPC_EXCL | 0666);
+    ASSERT_GE(iForeign, 0);
+    ASSERT_EQ(0, msgctl(iForeign, IPC_STAT, &stDs));
     stDs.msg_perm.uid = 4242;
-    stDs.msg_perm.mode = 0666;
-    if (msgctl(m_iQueue, IPC_SET, &stDs) != 0) {
+    if (msgctl(iForeign, IPC_SET, &stDs) != 0) {
+        msgctl(iForeign, IPC_RMID, nullptr);
         GTEST_SKIP() << "cannot hand a queue to another user here";
     }
-    EXPECT_EQ(-1, m_pServer->Poll(0));
-    EXPECT_EQ(-1, m_pServer->GetQueueId());
+    DebugRequest stReq{DEBUG_REQ_LOG_LEVEL, 6, 1, 0, {}};
+    DebugRequestMsg stMsg{};
+    DebugPackRequest(&stReq, &stMsg);
+    ASSERT_EQ(0, msgsnd(iForeign, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(-1, m_pServer->Poll(0)) << i;
+        EXPECT_EQ(-1, m_pServer->GetQueueId()) << i;
+    }
     EXPECT_NE(std::string::npos, RunLog().find("OpenQueue exec err"));
-    msgctl(m_iQueue, IPC_RMID, nullptr);
+    ASSERT_EQ(0, msgctl(iForeign, IPC_STAT, &stDs));
+    EXPECT_EQ(1u, stDs.msg_qnum) << "its request is not taken";
+    msgctl(iForeign, IPC_RMID, nullptr);
     /* gone: the next poll makes the unit's own again */
     EXPECT_EQ(-1, m_pServer->Poll(0));
     EXPECT_GE(m_pServer->GetQueueId(), 0);
-    EXPECT_NE(m_iQueue, m_pServer->GetQueueId());
+    EXPECT_NE(iForeign, m_pServer->GetQueueId());
+    ASSERT_EQ(0, msgctl(m_pServer->GetQueueId(), IPC_STAT, &stDs));
+    EXPECT_EQ(geteuid(), stDs.msg_perm.uid);
+    EXPECT_EQ(0600u, stDs.msg_perm.mode & 0777u);
+}
+
+TEST_F(DebugServerTest, APollCostsOneFtokOneMsggetAndOneReceive)
+{
+    struct Case {
+        const char *pszWhat;
+        std::function<void()> arrange;
+        int iTaken;            /* what the poll gives */
+        bool bQueueAnew;       /* the queue is new to the server: its owner is checked */
+    };
+    const Case kCases[] = {
+        {"the server as new", [&] { m_pServer->ResetForTest(); }, -1, true},
+        {"an empty queue", [] {}, -1, false},
+        {"an empty queue again", [] {}, -1, false},
+        {"a request", [&] { SendRequest(DEBUG_REQ_TASKS, 0); }, static_cast<int>(DEBUG_REQ_LEN), false},
+        {"the consoles' replies waiting",
+         [&] {
+             SendReply(DebugReplyType(DEBUG_REQ_LOG_LEVEL, 0x0123));
+             SendReply(DebugReplyType(DEBUG_REQ_STACK, 0x4567));
+         },
+         -1, false},
+        {"a request behind the consoles' replies", [&] { SendRequest(DEBUG_REQ_STACK, 0x0123); },
+         static_cast<int>(DEBUG_REQ_LEN), false},
+        {"the queue deleted by a console",
+         [&] {
+             ASSERT_EQ(0, msgctl(m_pServer->GetQueueId(), IPC_RMID, nullptr));
+             m_iQueue = -1;
+         },
+         -1, true},
+        {"the new queue", [] {}, -1, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        c.arrange();
+        ASSERT_FALSE(HasFatalFailure());
+        faulttest::QueueCalls stCalls;
+        int iTaken = 0;
+        {
+            faulttest::CountQueueCalls count(&stCalls);
+            iTaken = m_pServer->Poll(0);
+        }
+        EXPECT_EQ(c.iTaken, iTaken);
+        EXPECT_EQ(1, stCalls.iFtok);
+        EXPECT_EQ(1, stCalls.iMsgget);
+        EXPECT_EQ(1, stCalls.iMsgrcv);
+        EXPECT_EQ(c.bQueueAnew ? 1 : 0, stCalls.iMsgctl) << "the owner and mode read";
+        EXPECT_EQ(c.bQueueAnew ? 1 : 0, stCalls.iGeteuid);
+        m_iQueue = m_pServer->GetQueueId();
+        ASSERT_GE(m_iQueue, 0);
+    }
 }
 
 TEST_F(DebugServerTest, LogLevelRequestSetsEveryModuleAndAnswersOk)
@@ -116,27 +203,49 @@ TEST_F(DebugServerTest, LogLevelRequestSetsEveryModuleAndAnswersOk)
 
 TEST_F(DebugServerTest, RepliesAndOtherTypesWaitingInTheQueueStopNoRequest)
 {
-    /* a reply nobody read at the head of the queue, and types that are no request */
-    static DebugReplyMsg s_stale;
-    s_stale.lType = 10;
-    memcpy(s_stale.au8Data, "stale", 6);
-    ASSERT_EQ(0, msgsnd(m_iQueue, &s_stale, DEBUG_REPLY_LEN, IPC_NOWAIT));
-    for (long lType : {4L, 15L, 0x10002L}) {
+    /* replies nobody read at the head of the queue: plain ones among the request types and
+     * a console's own above them, and short messages of types that are no request */
+    const long alReplies[] = {2, 10, 4, DebugReplyType(DEBUG_REQ_TASKS, 0x0123)};
+    for (long lType : alReplies) {
+        SendReply(lType);
+    }
+    for (long lType : {15L, 0x10002L}) {
         DebugRequestMsg stMsg{lType, {}};
         ASSERT_EQ(0, msgsnd(m_iQueue, &stMsg, DEBUG_REQ_LEN, IPC_NOWAIT)) << lType;
     }
-    for (int i = 0; i < 3; ++i) {
-        Request(DEBUG_REQ_LOG_LEVEL, 6, 2);
-        ASSERT_TRUE(Reply(2, &s_reply)) << i;
-        EXPECT_EQ("ok", Text(s_reply));
-    }
-    /* what is no request is left for whoever reads it */
-    EXPECT_TRUE(Reply(10, &s_reply));
-    EXPECT_EQ("stale", Text(s_reply));
+    /* a request of a type above the unread plain replies is served */
+    Request(DEBUG_REQ_STACK);
+    ASSERT_TRUE(Reply(12, &s_reply));
+    EXPECT_EQ(DEBUG_TEXT_NO_STACK, Text(s_reply));
+    /* the unit's own reply left unread does not stop the next console */
+    Request(DEBUG_REQ_LOG_LEVEL, 6, 2);
+    Request(DEBUG_REQ_TASKS);
+    ASSERT_TRUE(Reply(10, &s_reply));
+    EXPECT_EQ("stale 10", Text(s_reply));
+    ASSERT_TRUE(Reply(10, &s_reply)) << "the task table behind it";
+    EXPECT_GE(DebugGetU32(s_reply.au8Data), 1u);
+    /* what is no request is left for whoever reads it, as it was sent */
+    ASSERT_TRUE(Reply(2, &s_reply));
+    EXPECT_EQ("stale 2", Text(s_reply));
+    ASSERT_TRUE(Reply(2, &s_reply));
+    EXPECT_EQ("ok", Text(s_reply)) << "the reply left unread";
+    ASSERT_TRUE(Reply(4, &s_reply));
+    EXPECT_EQ("stale 4", Text(s_reply));
+    const long lTagged = DebugReplyType(DEBUG_REQ_TASKS, 0x0123);
+    ASSERT_TRUE(Reply(lTagged, &s_reply));
+    EXPECT_EQ("stale " + std::to_string(lTagged), Text(s_reply));
+    /* a short message of a plain reply type in the receive's way is none of the unit's replies:
+     * taken and dropped, and the request behind it served */
+    DebugRequestMsg stShort{6, {}};
+    ASSERT_EQ(0, msgsnd(m_iQueue, &stShort, DEBUG_REQ_LEN, IPC_NOWAIT));
+    Request(DEBUG_REQ_TASKS);
+    ASSERT_TRUE(Reply(10, &s_reply));
+    EXPECT_FALSE(Reply(6, &s_reply));
+    EXPECT_NE(std::string::npos, RunLog().find("debugging: drop msg type 6 of 12 bytes"));
     EXPECT_EQ(-1, m_pServer->Poll(0));
     struct msqid_ds stDs;
     ASSERT_EQ(0, msgctl(m_iQueue, IPC_STAT, &stDs));
-    EXPECT_EQ(3u, stDs.msg_qnum);
+    EXPECT_EQ(2u, stDs.msg_qnum) << "the types above the requests";
 }
 
 TEST_F(DebugServerTest, AnOversizedMessageOfARequestTypeIsDroppedAndLoggedOnce)

@@ -916,7 +916,6 @@ TEST_F(DevsimLineTest, MasterSlaveRectifierAnswersTheScanAndThePollsAndKeepsWhat
     ASSERT_TRUE(sim.Add("msp-rect@ttyS2:4,class=none,silent=1", &error)) << error;
     ASSERT_TRUE(sim.Start(&error)) << error;
     Master master("/dev/ttyS2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Bytes a = Ask(master, 3, 0xC845, {0xFF, 0xFF});
     EXPECT_EQ((Bytes{0x03, 0x00, 0x06, 0xC8, 0x45, 0xFF, 0xFF, 0x00, 0x02, 0x13}), a);
     a = Ask(master, 3, 0xC802, {0xFF, 0xFF});
@@ -962,7 +961,6 @@ TEST_F(DevsimLineTest, AnswersArriveNoSoonerThanTheWireCarriesThem)
     ASSERT_TRUE(sim.Add("msp-rect@ttyS2:3", &error)) << error;
     ASSERT_TRUE(sim.Start(&error)) << error;
     Master master("/dev/ttyS2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     using Ms = std::chrono::duration<double, std::milli>;
     const double dCharMs = 11.0 / 9600.0 * 1000.0;
     /* the characters of a poll's answer as they come; how long after the poll the last one came */
@@ -1020,7 +1018,6 @@ TEST_F(DevsimLineTest, MiniLithiumModuleAnswersItsVersionMeasurementsAndAlarms)
     ASSERT_TRUE(sim.Add("msp-minili@ttyS5:28,silent=1", &error)) << error;
     ASSERT_TRUE(sim.Start(&error)) << error;
     Master master("/dev/ttyS5");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Bytes a = Ask(master, 27, 0xC202, {0xFF, 0xFF});
     EXPECT_EQ((Bytes{27, 0x00, 0x07, 0xC2, 0x02, 0xFF, 0xFF, 0x00, 2, 5}), Bytes(a.begin(), a.end() - 1));
     a = Ask(master, 27, 0xC210, {0xFF, 0xFF});

@@ -1,21 +1,35 @@
 /*
- * The full site end to end: sitectl on a fresh board at time scale 1 (the
- * serial lines' answer windows are host time) beside the site's simulated
- * devices (the devsim program with --site), a Modbus slave with the site's
- * map on COM5 and the site's settings given through the debugging console.
- * Every device of the site becomes an equipment instance of its type, with
- * the groups of its kind, and the unit holds them through the factories'
- * later searches, rescans and polls.
+ * The full site end to end: sitectl on a fresh board at time scale 20, as
+ * the other whole sites run, given the site's settings through the debugging
+ * console, beside the site's simulated devices (the devsim program with
+ * --site) and a Modbus slave with the site's map on COM5. Every device of the
+ * site becomes an equipment instance of its type, with the groups of its
+ * kind, and the unit holds them through the factories' later searches,
+ * rescans and polls and past the battery group's first battery-type
+ * detection.
+ *
+ * Every wait is on an event: the instances as the console lists them, and
+ * for the hold the DC ammeter's clock writes on the Modbus line, at most one
+ * in every 3000 of its runs (300 s; a write the busy line drops is not
+ * seen). Every instance runs at most once in each 100 ms of board time and
+ * every instance that exists runs in the same steps, so the writes seen
+ * give each instance a least number of runs, however far a busy machine
+ * lets the runs fall behind board time: the hold lasts until the battery
+ * group has run 3000 times (its first battery-type detection) and every
+ * instance and factory 900 times since all were found (beyond the CAN
+ * rectifiers' search of every minute).
  */
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devsim.h"
@@ -26,14 +40,26 @@
 
 namespace {
 
-constexpr int kFindLimitMs = 20 * 60 * 1000;   /* the slowest discovery (cell detectors) takes minutes */
-constexpr int kHoldSeconds = 90;                /* beyond the CAN rectifiers' search of every minute */
-constexpr int kSettledSeconds = 330;            /* beyond the battery group's first battery-type detection (300 s) */
+/* Board time 20 times host time: the rectifiers on COM2 and the Modbus units on COM5 are still
+ * polled every few host ms, which a busy shared machine keeps. */
+constexpr unsigned kScale = 20;
+constexpr int kFindLimitMs = 20 * 60 * 1000 / kScale * 5;   /* 20 board minutes, five times over */
+constexpr int kHoldLimitMs = 3 * 300 * 1000 / kScale * 10;  /* three clock periods, ten times over */
+constexpr int kPollMs = 1000;
+constexpr int kAttempts = 3;
+
+/* The DC ammeter's unit on COM5 and its clock write (write multiple registers), once in 3000 runs. */
+constexpr std::uint8_t kDcAmmeterUnit = 20;
+constexpr std::uint8_t kWriteMultiple = 16;
+constexpr double kClockRuns = 3000;
+constexpr double kRunsPerBoardSecond = 10;     /* an instance's run every 100 ms at most */
+constexpr double kDetectionRuns = 3000;        /* the battery group's first battery-type detection */
+constexpr double kSearchRuns = 900;            /* 90 s: beyond the CAN rectifiers' search of every minute */
 
 /* Equipment types of the devices and their groups. */
 constexpr u16 kPsu = 0x8002, kPsuGroup = 0x8003, kAirCon = 0x8009, kAcMeter = 0x800A, kDcMeter = 0x8010,
               kSsuSummary = 0x8011, kSsu = 0x8012, kDetector = 0x8014, kAcbGroup = 0x8018, kAcb = 0x8019,
-              kTcux = 0x8022, kTcuc = 0x8023, kLeadAcidString = 0x8005;
+              kTcux = 0x8022, kTcuc = 0x8023, kBattGroup = 0x8004, kLeadAcidString = 0x8005;
 
 /* The Modbus addresses of COM5 and the type of the equipment that answers there. */
 struct ModbusRange {
@@ -59,6 +85,7 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
         }
     }
     want[kPsuGroup] = 1;
+    want[kBattGroup] = 1;         /* whose battery-type detection the hold outlasts */
     want[kLeadAcidString] = 0;   /* the battery type stays lithium: no lead-acid string appears */
     if (want.count(kAcb) != 0) {
         want[kAcbGroup] = 1;
@@ -79,7 +106,7 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
 
 class SiteFull : public sitetest::SiteTest {
 protected:
-    SiteFull() : SiteTest(1, 120000) {}
+    SiteFull() : SiteTest(kScale, 120000) {}
 
     std::map<u16, std::set<u16>> Present(const std::map<u16, size_t> &want)
     {
@@ -91,6 +118,29 @@ protected:
             got[w.first] = std::set<u16>(ids.begin(), ids.end());
         }
         return got;
+    }
+
+    /* Everything stopped and the board as a first start finds it: only the software bank kept. */
+    void FreshBoard()
+    {
+        TearDown();
+        m_slave.Clear();
+        namespace fs = std::filesystem;
+        const fs::path root(m_unit.Root());
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(root, ec)) {
+            if (e.path().filename() != "mnt" && e.path().filename() != "sim") {
+                fs::remove_all(e.path(), ec);
+            }
+        }
+        for (const char *pszKept : {"mnt", "sim"}) {
+            for (const fs::directory_entry &e : fs::directory_iterator(root / pszKept, ec)) {
+                if (e.path() != root / "mnt" / "app_bin0") {
+                    fs::remove_all(e.path(), ec);
+                }
+            }
+        }
+        ASSERT_TRUE(fs::exists(root / "mnt" / "app_bin0" / "sitectl"));
     }
 
     /* The run log lines of removed instances ("...]:Del..."), both halves of a full log. */
@@ -118,18 +168,49 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         uTotal += w.second;
     }
     ASSERT_GE(uTotal, 70u) << "about 80 instances with the unit's own";
-    StartUnit();
-    ASSERT_FALSE(HasFatalFailure());
-    const auto started = std::chrono::steady_clock::now();   /* board time: the unit runs at scale 1 */
-    StartDevices();
-    ASSERT_FALSE(HasFatalFailure());
-    GiveSettings();
+    /* the unit, the devices and the site's settings. At this scale a busy machine may give the settings, or let
+     * the lithium boards be found, only after the battery group has made a string of the lead-acid type the unit
+     * starts with (kept when the type changes), or has made its first battery-type detection with the detection
+     * still on: such a start is not judged, the site is laid out afresh and started again */
+    auto tpStart = std::chrono::steady_clock::now();
+    auto board = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale; };
+    bool bInTime = false;
+    for (int iAttempt = 1; iAttempt <= kAttempts && !bInTime; ++iAttempt) {
+        if (iAttempt > 1) {
+            ASSERT_NO_FATAL_FAILURE(FreshBoard());
+            LayOut(sitetest::SitePath("full"));
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        tpStart = std::chrono::steady_clock::now();   /* board seconds since the unit started, at least */
+        StartUnit();
+        ASSERT_FALSE(HasFatalFailure());
+        StartDevices();
+        ASSERT_FALSE(HasFatalFailure());
+        GiveSettings();
+        const double dGiven = board();
+        const size_t uStrings = Present({{kLeadAcidString, 0}})[kLeadAcidString].size();
+        bInTime = dGiven * kRunsPerBoardSecond + 1 < kDetectionRuns && uStrings == 0;
+        if (!bInTime) {
+            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven << " board s after the start, "
+                      << uStrings << " lead-acid strings made before; not judged\n";
+        }
+    }
+    ASSERT_TRUE(bInTime) << "every attempt gave the settings too late (the machine starved)";
 
     /* every device found: each type holds its number of instances */
     std::map<u16, std::set<u16>> found;
+    double dAmmeterAbsent = 0;   /* board time before which the DC ammeter was not made */
+    double dGroupSeen = -1;      /* board time by which the battery group was made */
     const bool bAll = zevtest::Eventually(
         [&] {
+            const double dAsked = board();
             found = Present(want);
+            if (found[kDcMeter].empty()) {
+                dAmmeterAbsent = dAsked;
+            }
+            if (dGroupSeen < 0 && found[kBattGroup].size() == 1) {
+                dGroupSeen = board();
+            }
             for (const auto &w : want) {
                 if (found[w.first].size() != w.second) {
                     return false;
@@ -137,17 +218,32 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
             }
             return true;
         },
-        kFindLimitMs, 5000);
+        kFindLimitMs, kPollMs);
     for (const auto &w : want) {
         EXPECT_EQ(w.second, found[w.first].size()) << "type " << std::hex << w.first;
     }
     ASSERT_TRUE(bAll);
     const std::set<std::string> before = Removals();
+    const double dFound = board();
 
-    /* held: after the factories' next searches and the group's battery-type detection the same instances,
-     * none removed meanwhile, the rectifiers talking */
-    std::this_thread::sleep_for(std::chrono::seconds(kHoldSeconds));
-    std::this_thread::sleep_until(started + std::chrono::seconds(kSettledSeconds));
+    /* held (the same instances, none removed meanwhile, the rectifiers talking) for the runs of the battery
+     * group's first detection and of the searches after all were found: the runs since a moment are at least
+     * those of the DC ammeter now (its writes) less the most it can have made by then */
+    auto ammeterRunsBy = [&](double dBoard) {
+        return (dBoard <= dAmmeterAbsent) ? 0.0 : (dBoard - dAmmeterAbsent) * kRunsPerBoardSecond + 1;
+    };
+    size_t uWrites = 0;
+    const bool bHeld = zevtest::Eventually(
+        [&] {
+            uWrites = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
+            const double dRuns = static_cast<double>(uWrites) * kClockRuns;
+            return dRuns - ammeterRunsBy(dGroupSeen) >= kDetectionRuns && dRuns - ammeterRunsBy(dFound) >= kSearchRuns;
+        },
+        kHoldLimitMs, kPollMs);
+    std::cout << "all found at " << dFound << " board s, held until " << board() << " (" << uWrites
+              << " clock writes)\n";
+    EXPECT_TRUE(bHeld) << uWrites << " clock writes of the DC ammeter (made after " << dAmmeterAbsent
+                       << " board s), the group seen at " << dGroupSeen << ", all found at " << dFound;
     EXPECT_EQ(found, Present(want));
     for (const std::string &line : Removals()) {
         EXPECT_EQ(1u, before.count(line)) << "removed while held: " << line;
