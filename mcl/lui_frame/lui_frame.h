@@ -159,6 +159,14 @@ public:
     const LuiPendingRequest *PendingHead() const { return m_stPending.pNext; }
     /* Tests: the frame as constructed: task and timers stopped, menus and pending entries freed. */
     void ResetForTest();
+    /* Tests and fuzz targets that drive the frame themselves: the table without a task, and
+     * the task (an idle one of theirs) that owns module 20 and gets the event bits. */
+    void SetTreeForTest(const LuiMenuTreeRow *pstTree, u16 u16Rows)
+    {
+        m_pstTree = pstTree;
+        m_u16TreeRows = u16Rows;
+    }
+    void SetTaskIdForTest(u32 u32TaskId) { m_u32TaskId = u32TaskId; }
 
 private:
     CLuiFrame();
