@@ -5,7 +5,7 @@
  * text, ended by the target. The text is decoded code point by code point,
  * its cells counted and drawn into the cell, and a signal bar drawn from
  * the first bytes; the LCD is a hook that checks each bitmap lies on the
- * 128 x 48 screen.
+ * 128 x 48 screen. The driver's configuration comes from a fuzz board.
  */
 #include <stddef.h>
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "drv_lcd.h"
+#include "fuzz_board.h"
 #include "ivra_lui_texts.h"
 #include "lui_display.h"
 
@@ -46,7 +47,7 @@ CLuiDisplay *SetUp()
 {
     const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    if (DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pDisplay->Init() != 0) {
+    if (!zevfuzz::BoardReady() || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pDisplay->Init() != 0) {
         return nullptr;
     }
     for (const LuiFontRow &stFont : g_astLuiFonts) {
@@ -72,14 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     (void)s_pDisplay->SetLanguage(static_cast<u8>(pData[0] % IVRA_LUI_LANGUAGE_ROWS));
     std::vector<char> text(pData + 6, pData + uSize);
     text.push_back('\0');
-    /* decoding stops at the terminator and never reads past it */
+    /* decoding stops at the terminator or a broken sequence (0, the cursor left) and never reads past it */
     const char *pszAt = text.data();
     const char *const pszEnd = text.data() + text.size() - 1;
     while (*pszAt != '\0') {
         const char *pszBefore = pszAt;
         const u32 u32Cp = s_pDisplay->DecodeUtf8(&pszAt);
-        if (pszAt <= pszBefore || pszAt > pszEnd) {
+        if (pszAt > pszEnd || (u32Cp != 0 && pszAt <= pszBefore)) {
             abort();
+        }
+        if (u32Cp == 0) {
+            break;
         }
         (void)s_pDisplay->GetCharWidth(u32Cp);
     }
