@@ -49,12 +49,13 @@ void IdleTask(u32, u32, u32, u32)
 
 CIvraMenuBase *NewPlain(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 
+/* root 0, the running screen 1 under it, 2 and 3 under 1, the background 4 */
 const LuiMenuTreeRow kTree[] = {
-    {-1, 0, 0, NewPlain, nullptr},
-    {-1, 0, 0, NewPlain, nullptr},
-    {1, 0, 0, NewPlain, nullptr},
-    {1, 0, 0, NewPlain, nullptr},
-    {-2, 0, 0, NewPlain, nullptr},
+    {-1, 0, nullptr, NewPlain, nullptr},
+    {0, 0, nullptr, NewPlain, nullptr},
+    {1, 0, nullptr, NewPlain, nullptr},
+    {1, 0, nullptr, NewPlain, nullptr},
+    {-1, 0, nullptr, NewPlain, nullptr},
 };
 
 CLuiFrame *SetUp()
