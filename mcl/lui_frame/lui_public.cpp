@@ -158,7 +158,8 @@ u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId
         return LUI_ERR_REPLY_MISMATCH;
     }
     const u8 *pu8Entry = LUI_FindReplyEntry(pu8, pstReply->u16PayloadLen, u16SigId);
-    if (pu8Entry == nullptr) {
+    /* mend: the entry's own length never runs past the caller's output */
+    if (pu8Entry == nullptr || U16At(pu8Entry + 2) > LUI_SIG_VALUE_MAX) {
         return LUI_ERR_REPLY_NO_SIG;
     }
     memcpy(pOut, pu8Entry + 4, U16At(pu8Entry + 2));

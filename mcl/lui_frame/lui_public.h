@@ -25,7 +25,8 @@ u16 LUI_SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner);
  * n entries} of u16Len bytes: a pointer to its id field, null when absent or
  * when an entry would run past the list. */
 const u8 *LUI_FindReplyEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id);
-/* The value of a signal from a 513 reply of that equipment: its bytes copied to the output. */
+/* The value of a signal from a 513 reply of that equipment: its bytes copied to the output, which holds
+ * LUI_SIG_VALUE_MAX bytes; a longer value is not copied (0x220B, as when absent). */
 u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut);
 /* The result of a signal from a 514 reply of that equipment: 0, or 1. */
 u16 LUI_ParseSetSigReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, u16 *pu16Result);

@@ -21,6 +21,8 @@
 #define LUI_ERR_REPLY_TYPE     0x2209u   /* no output or another message type */
 #define LUI_ERR_REPLY_MISMATCH 0x220Au   /* status or equipment of a reply differ */
 #define LUI_ERR_REPLY_NO_SIG   0x220Bu   /* the signal is not in the reply */
+/* The output of a signal-query reply's reader holds this many bytes; a longer value counts as absent. */
+#define LUI_SIG_VALUE_MAX      64u
 
 #define LUI_DISP_ERR_INIT      0x2301u   /* LCD start failed */
 #define LUI_DISP_ERR_FONT_KIND 0x2302u   /* font kind above 2, or no row for the language */

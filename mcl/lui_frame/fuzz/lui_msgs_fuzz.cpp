@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         memcpy(IVRA_MsgPayload(pstMsg), pData + 3, u16Len);
     }
     /* the readers a menu uses on a reply */
-    u8 au8Value[64];
+    u8 au8Value[LUI_SIG_VALUE_MAX];
     u16 u16Out = 0;
     (void)LUI_FindReplyEntry(IVRA_MsgPayload(pstMsg), u16Len, static_cast<u16>(pData[0] | (pData[1] << 8)));
     (void)LUI_ParseSigQueryReply(pstMsg, pData[1], pData[2], au8Value);

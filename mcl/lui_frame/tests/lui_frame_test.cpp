@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lui_public.h"
 #include "lui_test_support.h"
 #include "run_log.h"
 
@@ -381,3 +382,37 @@ TEST_F(LuiFrameTest, TitlesNeedATableNoLongerThanTheTree)
 }
 
 }  // namespace
+
+namespace {
+
+/* A 513 reply {0; equipment 7; 1; {signal 3; length; value}}. */
+MsgHead *SigReply(u16 u16ValueLen)
+{
+    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, 0, static_cast<u16>(10u + u16ValueLen));
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    const u8 au8Head[] = {0, 0, 7, 0, 1, 0, 3, 0, static_cast<u8>(u16ValueLen & 0xFF), static_cast<u8>(u16ValueLen >> 8)};
+    memcpy(pu8, au8Head, sizeof(au8Head));
+    memset(pu8 + sizeof(au8Head), 0x5A, u16ValueLen);
+    return pstMsg;
+}
+
+}  // namespace
+
+TEST_F(LuiFrameTest, SigReplyValueNeverRunsPastTheOutput)
+{
+    struct Case {
+        u16 u16Len;
+        u16 u16Ret;
+    };
+    for (const Case &c : {Case{4, 0}, Case{LUI_SIG_VALUE_MAX, 0}, Case{LUI_SIG_VALUE_MAX + 1, LUI_ERR_REPLY_NO_SIG},
+                          Case{300, LUI_ERR_REPLY_NO_SIG}}) {
+        SCOPED_TRACE(c.u16Len);
+        MsgHead *pstMsg = SigReply(c.u16Len);
+        ASSERT_NE(nullptr, pstMsg);
+        u8 au8Out[LUI_SIG_VALUE_MAX + 1] = {};
+        EXPECT_EQ(c.u16Ret, LUI_ParseSigQueryReply(pstMsg, 7, 3, au8Out));
+        EXPECT_EQ(0, au8Out[LUI_SIG_VALUE_MAX]) << "nothing written past the output";
+        EXPECT_EQ(c.u16Ret == 0 ? 0x5A : 0, au8Out[0]);
+        IVRA_MsgFree(pstMsg);
+    }
+}
