@@ -39,6 +39,7 @@
 #include "ivra_log.h"
 #include "ivra_lui.h"
 #include "ivra_lui_menus.h"
+#include "ivra_lui_texts.h"
 #include "ivra_modules.h"
 #include "ivra_ms_plugin.h"
 #include "ivra_msg_types.h"
@@ -195,10 +196,6 @@ const u8 kYdnTables[1] = {0};
 const u8 kYdnEquipList[1] = {0};
 const u8 kMsRecords[3] = {0, 0, 0};
 const u8 kSnmpRecord[1] = {0};
-const u8 kFonts[2] = {0, 0};
-const u8 kLanguageTable[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-const u8 kCommonTexts[1] = {0};
-const u8 kTitleTable[1] = {0};
 
 u16 kPlcRelayPairs[IVRA_RELAY_ROWS][2];
 PlcRelayRecord g_stPlcRelays = {0x8001, 1, 0x2305, 0, 0, IVRA_RELAY_ROWS, 0x2441, 0x2440, kPlcRelayPairs};
@@ -374,6 +371,7 @@ u16 IVRA_CfgInit(void)
     pCfg->LoadModifiedNames(kRenamableNames, u8Inputs, 9);
     pCfg->SetProductHooks(g_apfnCfgHooks);
     IVRA_SetSigNameHook(IVRA_TcuSigNameHook);
+    (void)IVRA_SetEquipNameHook(IVRA_EquipNameHook);
     pCfg->SetTypeList(kCfgTypeList, 1);
     return 0;
 }
@@ -575,7 +573,7 @@ u16 IVRA_UserManagerInit(void)
 
 u16 IVRA_LuiFilterLocalEquipMsg(void)
 {
-    CLuiFrame *pFrame = IvraGetLuiInstance();
+    CLuiFrame *pFrame = CLuiFrame::GetInstance();
     if (pFrame == nullptr) {
         return 1;
     }
@@ -586,7 +584,7 @@ u16 IVRA_LuiFilterLocalEquipMsg(void)
     u8 *p = IVRA_MsgPayload(pstMsg);
     IVRA_PutU16LE(1, &p);
     IVRA_PutU16LE(0x8051, &p);
-    u16 u16Ret = pFrame->SendMsg(IVRA_MODULE_EQUIP_MANAGER, pstMsg, 1);
+    u16 u16Ret = pFrame->SendMsg(IVRA_MODULE_EQUIP_MANAGER, pstMsg, LUI_OWNER_CURRENT);
     if (u16Ret != 0) {
         IVRA_MsgFree(pstMsg);
     }
@@ -595,8 +593,8 @@ u16 IVRA_LuiFilterLocalEquipMsg(void)
 
 u16 IVRA_LuiInit(void)
 {
-    CLuiFrame *pFrame = IvraGetLuiInstance();
-    CLuiDisplay *pDisplay = IvraGetLuiDisplayInstance();
+    CLuiFrame *pFrame = CLuiFrame::GetInstance();
+    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     if (pFrame == nullptr || pDisplay == nullptr) {
         return 1;
     }
@@ -604,18 +602,21 @@ u16 IVRA_LuiInit(void)
     if (u16Ret != 0) {
         return u16Ret;
     }
-    for (const u8 &font : kFonts) {
-        u16Ret = pDisplay->RegisterFont(&font);
+    for (const LuiFontRow &stFont : g_astLuiFonts) {
+        u16Ret = pDisplay->RegisterFont(&stFont);
         if (u16Ret != 0) {
             return u16Ret;
         }
     }
-    pDisplay->SetLanguageList(9, kLanguageTable);
-    pDisplay->SetLanguage(0);
-    LUI_RegisterCommonTextTable(kCommonTexts, 109, 9);
+    u16Ret = pDisplay->SetLanguageList(IVRA_LUI_LANGUAGE_ROWS, g_astLuiLanguages);
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    (void)pDisplay->SetLanguage(0);
+    (void)LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS, IVRA_LUI_LANGUAGE_ROWS);
     u8 u8Lines = 3;
     const void *pDefault = nullptr;
-    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x2610, &pDefault) == 0) {
+    if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 9744, &pDefault) == 0) {
         u8Lines = *static_cast<const u8 *>(pDefault);
         IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "u8LCDDisplayLineNum\xEF\xBC\x9A%d", u8Lines);
     }
@@ -624,7 +625,7 @@ u16 IVRA_LuiInit(void)
         return 1;
     }
     if (u8Lines == 4) {
-        pFrame->SetFourLineLayout(true);
+        (void)pDisplay->SetLineGap(0);
         u16Ret = pFrame->Init(LUI_GetPduMenuTree(), LUI_GetPduMenuTreeSize());
     } else {
         u16Ret = pFrame->Init(LUI_GetDefaultMenuTree(), LUI_GetDefaultMenuTreeSize());
@@ -632,7 +633,7 @@ u16 IVRA_LuiInit(void)
     if (u16Ret != 0) {
         return u16Ret;
     }
-    u16Ret = pFrame->SetTitleTable(kTitleTable, 219, 9);
+    u16Ret = pFrame->SetTitleTable(g_astLuiMenuTitles, IVRA_LUI_TITLE_ROWS, IVRA_LUI_LANGUAGE_ROWS);
     if (u16Ret != 0) {
         return u16Ret;
     }

@@ -252,18 +252,15 @@ u16 IVRA_PsuCanAddrToIndex(u16 u16Address)
 
 s16 IVRA_PsuMsAddrToIndex(u16 u16Address) { return static_cast<s16>(u16Address + 1); }
 
-u16 IVRA_TcuSigNameHook(const SigNameRef *pstRef, char *pszBuf, u32 u32Size)
+namespace {
+
+/* The name of a TCUC by its number in a language: 36 and 37 the equipment
+ * cabinets 1 and 2, 53 to 56 the battery cabinets 1 to 4, any other number
+ * the unit's own name and the number (none for 0). */
+void TcucName(u16 u16Language, u32 u32Number, char *pszBuf, u32 u32Size)
 {
-    if (pszBuf == nullptr || u32Size == 0) {
-        return 1;
-    }
-    memset(pszBuf, 0, u32Size);
-    if (pstRef == nullptr || IvraGetCfgInstance() == nullptr || pstRef->u16EquipTypeId != 0x8023) {
-        return 1;
-    }
-    u16 u16Lang = (pstRef->u16Language < 9) ? pstRef->u16Language : 0;
+    const u16 u16Lang = (u16Language < 9) ? u16Language : 0;
     const char *pszText = "TCUC";
-    u32 u32Number = pstRef->u16Number;
     if (u32Number >= 36 && u32Number <= 37) {
         pszText = kDevCabinet[u16Lang];
         u32Number -= 35;
@@ -276,5 +273,28 @@ u16 IVRA_TcuSigNameHook(const SigNameRef *pstRef, char *pszBuf, u32 u32Size)
     } else {
         snprintf(pszBuf, u32Size, "%s%u", pszText, u32Number);
     }
+}
+
+}  // namespace
+
+u16 IVRA_TcuSigNameHook(const SigNameRef *pstRef, char *pszBuf, u32 u32Size)
+{
+    if (pszBuf == nullptr || u32Size == 0) {
+        return 1;
+    }
+    memset(pszBuf, 0, u32Size);
+    if (pstRef == nullptr || IvraGetCfgInstance() == nullptr || pstRef->u16EquipTypeId != 0x8023) {
+        return 1;
+    }
+    TcucName(pstRef->u16Language, pstRef->u16Number, pszBuf, u32Size);
+    return 0;
+}
+
+u16 IVRA_EquipNameHook(const EquipNameRequest *pstRequest, char *pszBuf, u32 u32Size)
+{
+    if (pszBuf == nullptr || u32Size == 0 || pstRequest == nullptr || pstRequest->u16EquipTypeId != 0x8023) {
+        return 1;
+    }
+    TcucName(pstRequest->u16Language, pstRequest->u16Number, pszBuf, u32Size);
     return 0;
 }

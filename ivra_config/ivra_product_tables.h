@@ -68,5 +68,7 @@ u16 IVRA_SendPlcAlarmNames(void);
 u16 IVRA_PsuCanAddrToIndex(u16 u16Address);
 s16 IVRA_PsuMsAddrToIndex(u16 u16Address);
 u16 IVRA_TcuSigNameHook(const SigNameRef *pstRef, char *pszBuf, u32 u32Size);
+/* The product's equipment-name hook: names the TCUC units (type 0x8023) only. */
+u16 IVRA_EquipNameHook(const EquipNameRequest *pstRequest, char *pszBuf, u32 u32Size);
 
 #endif

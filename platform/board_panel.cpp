@@ -8,9 +8,18 @@
  * panel is its driver's frame (four u16 x, y, width, height, then one u16 per
  * pixel) and lands in the picture; every write is counted in sim/dev/lcd.count
  * and kept whole in sim/dev/lcd.last. The control requests are recorded one
- * line each in sim/dev/lcd.log ("ioctl <request> <value>").
+ * line each in sim/dev/lcd.log ("ioctl <request> <value>"). Request 2 (the
+ * driver's refresh, the display's clear) makes every pixel light (1); the
+ * backlight requests 0 (off) and 1 (on) and the contrast request 3 rewrite
+ * sim/dev/lcd.state, two lines "backlight N" and "contrast N" (before any of
+ * them the panel counts as lit with contrast 5).
  *
- * The keypad answers the raw byte held in sim/dev/key (active-low key bits).
+ * The keypad answers the raw byte held in sim/dev/key (active-low key bits),
+ * unless a stroke is queued: each line "RAW READS" of sim/dev/key.strokes
+ * (RAW the active-low byte, written by ./zev lcd press) is taken in turn and
+ * answered for READS reads, then 0x0F (no key) for 2 reads, so that one
+ * stroke is one press and release for the polling key task at any time scale.
+ * The queue is read and written under an exclusive lock of the file.
  */
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +29,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -97,6 +108,92 @@ bool DrawSmall(std::string *pPicture, const u8 *pu8Frame, size_t uLen)
     return true;
 }
 
+/* The panel's state file, rewritten with one value changed. */
+void WriteState(const char *pszKey, unsigned long ulValue)
+{
+    unsigned long ulBacklight = 1;
+    unsigned long ulContrast = 5;
+    const std::string state = ReadWhole("/sim/dev/lcd.state");
+    (void)sscanf(state.c_str(), "backlight %lu contrast %lu", &ulBacklight, &ulContrast);
+    if (strcmp(pszKey, "backlight") == 0) {
+        ulBacklight = ulValue;
+    } else {
+        ulContrast = ulValue;
+    }
+    const std::string text =
+        "backlight " + std::to_string(ulBacklight) + "\ncontrast " + std::to_string(ulContrast) + "\n";
+    WriteWhole("/sim/dev/lcd.state", text.data(), text.size());
+}
+
+/* The stroke being served: its raw byte, then the reads of it and of the release left. */
+struct Stroke {
+    u8 u8Raw = 0x0F;
+    unsigned uPressReads = 0;
+    unsigned uReleaseReads = 0;
+};
+std::mutex g_strokeLock;
+Stroke g_stroke;
+
+constexpr u8 kNoKey = 0x0F;
+constexpr unsigned kReleaseReads = 2;
+constexpr unsigned kMaxStrokeReads = 100000;
+
+/* Takes the first queued stroke; false when none is queued (or the line is not one). */
+bool TakeStroke(Stroke *pStroke)
+{
+    int iFd = BRD_Open("/sim/dev/key.strokes", O_RDWR, 0);
+    if (iFd < 0) {
+        return false;
+    }
+    bool bTaken = false;
+    if (flock(iFd, LOCK_EX) == 0) {
+        std::string content;
+        char acBuf[4096];
+        ssize_t got = 0;
+        while ((got = read(iFd, acBuf, sizeof(acBuf))) > 0) {
+            content.append(acBuf, static_cast<size_t>(got));
+        }
+        const size_t uEnd = content.find('\n');
+        if (!content.empty()) {
+            const std::string line = content.substr(0, uEnd);
+            const std::string rest = (uEnd == std::string::npos) ? std::string() : content.substr(uEnd + 1);
+            unsigned uRaw = 0;
+            unsigned uReads = 0;
+            if (sscanf(line.c_str(), "%x %u", &uRaw, &uReads) == 2 && uRaw <= 0xFF && uReads >= 1 &&
+                uReads <= kMaxStrokeReads) {
+                pStroke->u8Raw = static_cast<u8>(uRaw);
+                pStroke->uPressReads = uReads;
+                pStroke->uReleaseReads = kReleaseReads;
+                bTaken = true;
+            }
+            /* a line that is no stroke is dropped all the same */
+            if (ftruncate(iFd, 0) == 0 && !rest.empty()) {
+                (void)!pwrite(iFd, rest.data(), rest.size(), 0);
+            }
+        }
+        (void)flock(iFd, LOCK_UN);
+    }
+    close(iFd);
+    return bTaken;
+}
+
+/* The byte of a queued stroke for this read; false when no stroke is being served. */
+bool StrokeByte(u8 *pu8Byte)
+{
+    std::lock_guard<std::mutex> guard(g_strokeLock);
+    if (g_stroke.uPressReads == 0 && g_stroke.uReleaseReads == 0 && !TakeStroke(&g_stroke)) {
+        return false;
+    }
+    if (g_stroke.uPressReads > 0) {
+        --g_stroke.uPressReads;
+        *pu8Byte = g_stroke.u8Raw;
+    } else {
+        --g_stroke.uReleaseReads;
+        *pu8Byte = kNoKey;
+    }
+    return true;
+}
+
 bool IsPath(int iFd, const char *pszBoardPath)
 {
     return plat::BoardPathOfFd(iFd) == pszBoardPath;
@@ -140,6 +237,11 @@ ssize_t plat::KeyRead(void *pBuf, size_t count)
         errno = EBADF;
         return -1;
     }
+    u8 u8Stroke = 0;
+    if (count >= 1 && StrokeByte(&u8Stroke)) {
+        static_cast<u8 *>(pBuf)[0] = u8Stroke;
+        return 1;
+    }
     std::string raw = ReadWhole("/sim/dev/key");
     if (raw.empty()) {
         errno = EIO;
@@ -163,10 +265,22 @@ int LcdIoctl(unsigned long ulRequest, void *pArg)
     switch (ulRequest) {
     case 0:
     case 1:
-    case 2:
+        WriteState("backlight", ulRequest);
         break;
+    case 2: {
+        std::string picture = ReadWhole("/sim/dev/lcd");
+        if (picture.size() == kSmallPicture || picture.size() == kLargePicture) {
+            picture.assign(picture.size(), '\1');
+            if (!WriteWhole("/sim/dev/lcd", picture.data(), picture.size())) {
+                errno = EIO;
+                return -1;
+            }
+        }
+        break;
+    }
     case 3:
         ulValue = bValue ? uArg : *static_cast<const u8 *>(pArg);
+        WriteState("contrast", ulValue);
         break;
     case 5:
         ulValue = bValue ? uArg : *static_cast<const u32 *>(pArg);

@@ -1,16 +1,604 @@
 /*
- * The product's menu trees. The menus themselves are not part of the unit
- * yet; both trees have the product's 222 rows, all empty.
+ * The product's two menu-tree tables, 222 rows each with the same parents and
+ * parameters: the default table of the generic menus and the four-line table
+ * of the four-line set. A row's index is also the key of its title. Rows 0 and
+ * 221 have no parent: the root and the background menu. A class that is not
+ * part of the unit yet creates the plain list node, so the tree can be walked;
+ * a conditional row (node kind 2) creates its record's class through the
+ * conditional factory and is the same in both tables, as are the rows 217 to
+ * 221.
  */
 #include "ivra_lui_menus.h"
 
+#include "lui_menu_plain.h"
+#include "lui_pdu_back.h"
+
 namespace {
-constexpr u16 kMenuRows = 222;
-const u8 g_au8DefaultTree[kMenuRows] = {};
-const u8 g_au8PduTree[kMenuRows] = {};
+
+/* ---- the generic menus' factories ---- */
+CIvraMenuBase *NewBarMenuAlarmForceFinish(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuBattTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuChangePassword(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuContrast(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuDateTimeMsg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuDelHistAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuDoTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuLanguageWizard(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuPort(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuPortocolSet(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuResumeCfg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuSample(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuSetSig(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuVersion(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMainMenuPerfmg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuActiveAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuBlank(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuByEquipType(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuDynamicNormal(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuHistoryAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuNormal(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuRunning(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewSiteMaintainMenu(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+
+/* ---- the four-line menus' factories: the generic class of their row until the four-line set exists ---- */
+CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return NewBarMenuAlarmForceFinish(pParam); }
+CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return NewBarMenuBattTest(pParam); }
+CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return NewBarMenuChangePassword(pParam); }
+CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return NewBarMenuContrast(pParam); }
+CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return NewBarMenuDateTimeMsg(pParam); }
+CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return NewBarMenuDelHistAlarm(pParam); }
+CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return NewBarMenuDoTest(pParam); }
+CIvraMenuBase *NewPduBarMenuLanguageWizard(const void *pParam) { return NewBarMenuLanguageWizard(pParam); }
+CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return NewBarMenuPort(pParam); }
+CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return NewBarMenuPortocolSet(pParam); }
+CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return NewBarMenuResumeCfg(pParam); }
+CIvraMenuBase *NewPduBarMenuSample(const void *pParam) { return NewBarMenuSample(pParam); }
+CIvraMenuBase *NewPduBarMenuSetSig(const void *pParam) { return NewBarMenuSetSig(pParam); }
+CIvraMenuBase *NewPduBarMenuVersion(const void *pParam) { return NewBarMenuVersion(pParam); }
+CIvraMenuBase *NewPduMenuActiveAlarm(const void *pParam) { return NewMenuActiveAlarm(pParam); }
+CIvraMenuBase *NewPduMenuBlank(const void *pParam) { return NewMenuBlank(pParam); }
+CIvraMenuBase *NewPduMenuByEquipType(const void *pParam) { return NewMenuByEquipType(pParam); }
+CIvraMenuBase *NewPduMenuDynamicNormal(const void *pParam) { return NewMenuDynamicNormal(pParam); }
+CIvraMenuBase *NewPduMenuHistoryAlarm(const void *pParam) { return NewMenuHistoryAlarm(pParam); }
+CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return NewMenuNormal(pParam); }
+CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return NewMenuNormalEquipTypeList(pParam); }
+CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return NewMenuRunning(pParam); }
+
+/* ---- signal lists of the rows that carry one ---- */
+const LuiSigRef kSigs014[] = {
+    {4, 0x8004, 0x1055}, {4, 0x8004, 0x1029}, {4, 0x8004, 0x10C0}, {4, 0x8004, 0x10BF},
+    {4, 0x8004, 0x1054}, {4, 0x8004, 0x1052}, {4, 0x8004, 0x1053}, {4, 0x8004, 0x10F5},
+    {4, 0x8004, 0x1001}, {4, 0x8004, 0x1002},
+};
+const LuiSigList kList014 = {10, kSigs014, 0, 0};
+const LuiSigRef kSigs084[] = {
+    {1, 0x8001, 0x2142}, {1, 0x8001, 0x2143}, {1, 0x8001, 0x2144}, {1, 0x8001, 0x245B},
+    {1, 0x8001, 0x2458}, {1, 0x8001, 0x2459}, {1, 0x8001, 0x245A},
+};
+const LuiSigList kList084 = {7, kSigs084, 1, 0};
+const LuiSigRef kSigs092[] = {
+    {4, 0x8004, 0x20D0}, {4, 0x8004, 0x20D1}, {4, 0x8004, 0x20D2}, {4, 0x8004, 0x20D3},
+    {4, 0x8004, 0x20D4}, {4, 0x8004, 0x20D5}, {4, 0x8004, 0x20D6}, {4, 0x8004, 0x20D7},
+    {4, 0x8004, 0x20D8}, {4, 0x8004, 0x20D9}, {4, 0x8004, 0x20DA}, {4, 0x8004, 0x20DB},
+    {4, 0x8004, 0x2002}, {4, 0x8004, 0x2007}, {4, 0x8004, 0x2006}, {4, 0x8004, 0x200A},
+    {4, 0x8004, 0x202E}, {4, 0x8004, 0x2013},
+};
+const LuiSigList kList092 = {18, kSigs092, 1, 0};
+const LuiSigRef kSigs165[] = {
+    {1, 0x8001, 0x2180},
+};
+const LuiSigList kList165 = {1, kSigs165, 1, 0};
+const LuiSigRef kSigs215[] = {
+    {1, 0x8001, 0x1101}, {1, 0x8001, 0x125F}, {1, 0x8001, 0x1102}, {1, 0x8001, 0x132C},
+    {1, 0x8001, 0x1103}, {1, 0x8001, 0x1132}, {1, 0x8001, 0x1133}, {1, 0x8001, 0x1134},
+    {1, 0x8001, 0x1135}, {1, 0x8001, 0x1136}, {1, 0x8001, 0x1137}, {1, 0x8001, 0x1138},
+    {1, 0x8001, 0x1262}, {1, 0x8001, 0x1263}, {1, 0x8001, 0x1264}, {1, 0x8001, 0x1221},
+    {1, 0x8001, 0x1261}, {1, 0x8001, 0x1113}, {1, 0x8001, 0x1114}, {1, 0x8001, 0x1180},
+    {1, 0x8001, 0x1181}, {1, 0x8001, 0x126C},
+};
+const LuiSigList kList215 = {22, kSigs215, 0, 0};
+const LuiSigRef kSigs216[] = {
+    {1, 0x8001, 0x1231}, {1, 0x8001, 0x1232}, {1, 0x8001, 0x1233}, {1, 0x8001, 0x1234},
+    {1, 0x8001, 0x1235}, {1, 0x8001, 0x1236}, {1, 0x8001, 0x1237}, {1, 0x8001, 0x1238},
+    {1, 0x8001, 0x1239}, {1, 0x8001, 0x123A}, {1, 0x8001, 0x123B}, {1, 0x8001, 0x123C},
+};
+const LuiSigList kList216 = {12, kSigs216, 0, 0};
+
+/* ---- the conditional rows' records, shared by both tables ---- */
+const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond018 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond021 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond024 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond036 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond037 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond049 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond061 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond072 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond074 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond078 = {NewMainMenuPerfmg, nullptr, nullptr};
+const LuiConditionalItem kCond079 = {NewMainMenuPerfmg, nullptr, nullptr};
+const LuiConditionalItem kCond080 = {NewMainMenuPerfmg, nullptr, nullptr};
+const LuiConditionalItem kCond082 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond091 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond094 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond102 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond104 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond107 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond109 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond112 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond116 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond119 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond120 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond124 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond127 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond131 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond149 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond178 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond179 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond183 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond184 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond185 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond186 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond197 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond199 = {NewMenuDynamicNormal, nullptr, nullptr};
+const LuiConditionalItem kCond205 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond210 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond213 = {NewBarMenuSetSig, nullptr, nullptr};
+
+const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
+    {  -1, 0, nullptr, NewMenuBlank,                      nullptr     },  /*   0 CMenuBlank */
+    {   0, 0, nullptr, NewMenuRunning,                    nullptr     },  /*   1 CMenuRunning */
+    {   0, 0, nullptr, NewBarMenuVersion,                 nullptr     },  /*   2 "Version" CBarMenuVersion */
+    {   0, 0, nullptr, NewBarMenuLanguageWizard,          nullptr     },  /*   3 "Language" CBarMenuLanguageWizard */
+    {   1, 0, nullptr, NewMenuNormal,                     nullptr     },  /*   4 "Main Menu" CMenuNormal */
+    {   4, 0, nullptr, NewMenuActiveAlarm,                nullptr     },  /*   5 "Active Alarm" CMenuActiveAlarm */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*   6 "Running Information" CMenuDynamicNormal */
+    {   6, 0, nullptr, NewMenuNormal,                     nullptr     },  /*   7 "Power System" CMenuNormal */
+    {   6, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*   8 "Rectifier" CMenuDynamicNormal */
+    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*   9 "Rectifier Group" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  10 "Rectifier Group" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  11 "Rectifier" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  12 "Rectifier" CMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond013   },  /*  13 "Battery" CMenuDynamicNormal (kind 2) */
+    {  13, 0, nullptr, NewBarMenuSample,                  &kList014   },  /*  14 "Battery Group" CBarMenuSample */
+    {  13, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  15 "Battery String" CMenuByEquipType */
+    {  13, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  16 "Batt. Cell Detector" CMenuByEquipType */
+    {  13, 0, nullptr, NewBarMenuBattTest,                nullptr     },  /*  17 "Battery Test Records" CBarMenuBattTest */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond018   },  /*  18 "ESS" CMenuDynamicNormal (kind 2) */
+    {  18, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  19 "KAPH Group" CMenuByEquipType */
+    {  18, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  20 "KAPH" CMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond021   },  /*  21 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
+    {  21, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  22 "Li-ion Battery Group" CMenuByEquipType */
+    {  21, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  23 "Li-ion Battery" CMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond024   },  /*  24 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  25 "Basic Information" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  26 "Load 0" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  27 "Load 1" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  28 "Load 2" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  29 "Load 3" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  30 "Load 4" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  31 "Load 5" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  32 "Load 6" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  33 "Load 7" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  34 "Load 8" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  35 "Load 9" CBarMenuSample */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond036   },  /*  36 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond037   },  /*  37 "EFUSE1" CMenuDynamicNormal (kind 2) */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  38 "Basic Information" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  39 "Load 0" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  40 "Load 1" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  41 "Load 2" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  42 "Load 3" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  43 "Load 4" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  44 "Load 5" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  45 "Load 6" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  46 "Load 7" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  47 "Load 8" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  48 "Load 9" CBarMenuSample */
+    {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond049   },  /*  49 "EFUSE2" CMenuDynamicNormal (kind 2) */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  50 "Basic Information" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  51 "Load 0" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  52 "Load 1" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  53 "Load 2" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  54 "Load 3" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  55 "Load 4" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  56 "Load 5" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  57 "Load 6" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  58 "Load 7" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  59 "Load 8" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  60 "Load 9" CBarMenuSample */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond061   },  /*  61 "Temp. Control Info." CMenuDynamicNormal (kind 2) */
+    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  62 "Temp. Control Group" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  63 "Fan Group" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  64 "Heater Device" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  65 "AC Air Conditioner" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  66 "Int. A/C" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  67 "TCU" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  68 "Batt. Cabinet" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  69 "AC Ammeter" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  70 "DC Ammeter" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  71 "Diesel Generator" CMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond072   },  /*  72 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    {  72, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  73 "TCUC" CMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond074   },  /*  74 "SSU" CMenuDynamicNormal (kind 2) */
+    {  74, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  75 "SSU Summary" CMenuByEquipType */
+    {  74, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  76 "SSU" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuHistoryAlarm,               nullptr     },  /*  77 "Historical Alarm" CMenuHistoryAlarm */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond078   },  /*  78 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond079   },  /*  79 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  81 "Setting Wizard" CMenuDynamicNormal */
+    {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
+    {  81, 0, nullptr, NewBarMenuDateTimeMsg,             nullptr     },  /*  83 "Date and Time" CBarMenuDateTimeMsg */
+    {  81, 0, nullptr, NewBarMenuSetSig,                  &kList084   },  /*  84 "Network Parameters" CBarMenuSetSig */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  85 "Parameters Settings" CMenuDynamicNormal */
+    {  85, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  86 "Power System" CMenuDynamicNormal */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  87 "Rectifier" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  88 "Rectifier" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  89 "Energy Saving" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  90 "Energy Saving" CMenuByEquipType */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond091   },  /*  91 "Battery" CMenuDynamicNormal (kind 2) */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList092   },  /*  92 "Basic Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  93 "Temp. Comp. Para." CBarMenuSetSig */
+    {  91, 0, nullptr, LUI_CreateConditionalNode,         &kCond094   },  /*  94 "BLVD Parameters" CBarMenuSetSig (kind 2) */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  95 "Temp. Prot. Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  96 "Charge Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  97 "Standard Test Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  98 "Short Test Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  99 "Alarm Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 100 "Other Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 101 "Batt. Cell Detector" CMenuByEquipType */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond102   },  /* 102 "ESS" CMenuDynamicNormal (kind 2) */
+    { 102, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 103 "Basic Parameters" CBarMenuSetSig */
+    { 102, 0, nullptr, LUI_CreateConditionalNode,         &kCond104   },  /* 104 "BLVD Parameters" CMenuDynamicNormal (kind 2) */
+    { 102, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 105 "Charge Parameters" CBarMenuSetSig */
+    { 102, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 106 "Alarm Parameters" CBarMenuSetSig */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond107   },  /* 107 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
+    { 107, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 108 "Basic Parameters" CBarMenuSetSig */
+    { 107, 0, nullptr, LUI_CreateConditionalNode,         &kCond109   },  /* 109 "BLVD Parameters" CBarMenuSetSig (kind 2) */
+    { 107, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 110 "Alarm Parameters" CBarMenuSetSig */
+    { 107, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 111 "Other Parameters" CBarMenuSetSig */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond112   },  /* 112 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 113 "Basic Parameters" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 114 "Load Off Voltage" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 115 "Load On Voltage" CBarMenuSetSig */
+    { 112, 0, nullptr, LUI_CreateConditionalNode,         &kCond116   },  /* 116 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 117 "Load Overcur Thres" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 118 "Other Parameters" CBarMenuSetSig */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond119   },  /* 119 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond120   },  /* 120 "EFUSE1" CMenuDynamicNormal (kind 2) */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 121 "Basic Parameters" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 122 "Load Off Voltage" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 123 "Load On Voltage" CBarMenuSetSig */
+    { 120, 0, nullptr, LUI_CreateConditionalNode,         &kCond124   },  /* 124 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 125 "Load Overcur Thres" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 126 "Other Parameters" CBarMenuSetSig */
+    { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond127   },  /* 127 "EFUSE2" CMenuDynamicNormal (kind 2) */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 128 "Basic Parameters" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 129 "Load Off Voltage" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 130 "Load On Voltage" CBarMenuSetSig */
+    { 127, 0, nullptr, LUI_CreateConditionalNode,         &kCond131   },  /* 131 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 132 "Load Overcur Thres" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 133 "Other Parameters" CBarMenuSetSig */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 134 "DI Dry Contact Para." CBarMenuSetSig */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 135 "DO Dry Contact Para." CBarMenuSetSig */
+    { 152, 0, nullptr, NewMenuNormalEquipTypeList,        nullptr     },  /* 136 "Alarm Config" CMenuNormalEquipTypeList */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 137 "Alarm Level DO Para." CBarMenuSetSig */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 138 "Clear ALM Asso." CBarMenuSetSig */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 139 "Temp. Control Group" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 140 "Fan Group" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 141 "Heater Device" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 142 "AC Air Conditioner" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 143 "Int. A/C" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 144 "TCU" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 145 "Batt. Cabinet Para." CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 146 "AC Ammeter" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 147 "DC Ammeter" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 148 "Diesel Generator" CMenuByEquipType */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    { 149, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 150 "TCUC" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 151 "SSU" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 152 "Alarm Parameters" CMenuNormal */
+    {  85, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 153 "Comm. Parameters" CMenuNormal */
+    { 153, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 154 "Network Parameters" CBarMenuSetSig */
+    { 153, 0, nullptr, NewBarMenuPort,                    nullptr     },  /* 155 "Serial Port" CBarMenuPort */
+    { 153, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 156 "YDN1363 Protocol" CBarMenuPortocolSet */
+    { 153, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 157 "Modbus Protocol" CMenuNormal */
+    { 157, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 158 "Northbound" CBarMenuPortocolSet */
+    { 157, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 159 "Southbound" CBarMenuPortocolSet */
+    { 153, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 160 "M/S Protocol" CMenuNormal */
+    { 160, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 161 "Northbound" CBarMenuPortocolSet */
+    { 160, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 162 "Southbound" CBarMenuPortocolSet */
+    {  85, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 163 "Local Parameters" CMenuNormal */
+    { 163, 0, nullptr, NewBarMenuLanguageWizard,          nullptr     },  /* 164 "Language" CBarMenuLanguageWizard */
+    { 163, 0, nullptr, NewBarMenuSetSig,                  &kList165   },  /* 165 "Site ID" CBarMenuSetSig */
+    { 163, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 166 "System Type" CBarMenuSetSig */
+    { 163, 0, nullptr, NewBarMenuDateTimeMsg,             nullptr     },  /* 167 "Date and Time" CBarMenuDateTimeMsg */
+    { 163, 0, nullptr, NewBarMenuContrast,                nullptr     },  /* 168 "LCD Contrast" CBarMenuContrast */
+    { 163, 0, nullptr, NewBarMenuChangePassword,          nullptr     },  /* 169 "Change Password" CBarMenuChangePassword */
+    {  85, 0, nullptr, NewBarMenuResumeCfg,               nullptr     },  /* 170 "Restore Settings" CBarMenuResumeCfg */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 171 "Running Control" CMenuDynamicNormal */
+    { 171, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 172 "Power System" CBarMenuSetSig */
+    { 171, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 173 "Rectifier" CMenuDynamicNormal */
+    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 174 "Rectifier Group" CMenuByEquipType */
+    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 175 "Rectifier Group" CMenuByEquipType */
+    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 176 "Rectifier" CMenuByEquipType */
+    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 177 "Rectifier" CMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond178   },  /* 178 "Battery" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond179   },  /* 179 "ESS" CMenuDynamicNormal (kind 2) */
+    { 179, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 180 "KAPH Group" CMenuByEquipType */
+    { 179, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 181 "KAPH" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 182 "Low Cap Li-ion Batt" CMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond183   },  /* 183 "EFUSE" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond184   },  /* 184 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond185   },  /* 185 "EFUSE1" CBarMenuSetSig (kind 2) */
+    { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond186   },  /* 186 "EFUSE2" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 187 "Batt. Cell Detector" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 188 "Fan Group" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 189 "Heater Device" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 190 "AC Air Conditioner" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 191 "Int. A/C" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 192 "TCU" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 193 "Batt. Cabinet" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 194 "AC Ammeter" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 195 "DC Ammeter" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 196 "Diesel Generator" CMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond197   },  /* 197 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    { 197, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 198 "TCUC" CMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
+    { 199, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 200 "SSU Summary" CMenuByEquipType */
+    { 199, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 201 "SSU" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 202 "Clear Alarm" CMenuNormal */
+    { 202, 0, nullptr, NewBarMenuDelHistAlarm,            nullptr     },  /* 203 "Historical Alarm" CBarMenuDelHistAlarm */
+    { 202, 0, nullptr, NewBarMenuAlarmForceFinish,        nullptr     },  /* 204 "Active Alarm" CBarMenuAlarmForceFinish */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, NewBarMenuDoTest,                  nullptr     },  /* 206 "Output Relay Test" CBarMenuDoTest */
+    { 171, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 207 "Hiber. Test Para." CMenuDynamicNormal */
+    { 207, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 208 "Rect. Hiber. Speedup" CMenuByEquipType */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 209 "Basic Parameters" CBarMenuSetSig */
+    {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond210   },  /* 210 "LLVD Parameters" CBarMenuSetSig (kind 2) */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 211 "AC&DC Volt. Para." CBarMenuSetSig */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 212 "Sensor Config. Para." CBarMenuSetSig */
+    {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond213   },  /* 213 "Temp&Humi Para." CBarMenuSetSig (kind 2) */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 214 "Other Parameters" CBarMenuSetSig */
+    {   7, 0, nullptr, NewBarMenuSample,                  &kList215   },  /* 215 "Basic Information" CBarMenuSample */
+    {   7, 0, nullptr, NewBarMenuSample,                  &kList216   },  /* 216 "DO Control Status" CBarMenuSample */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 217 "Site Maintenance" CMenuDynamicNormal */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 219 "U Disk Export File" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
+    {  -1, 0, nullptr, CPduBarMenuBack::Create,           nullptr     },  /* 221 CPduBarMenuBack */
+};
+
+const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
+    {  -1, 0, nullptr, NewPduMenuBlank,                   nullptr     },  /*   0 CPduMenuBlank */
+    {   0, 0, nullptr, NewPduMenuRunning,                 nullptr     },  /*   1 CPduMenuRunning */
+    {   0, 0, nullptr, NewPduBarMenuVersion,              nullptr     },  /*   2 "Version" CPduBarMenuVersion */
+    {   0, 0, nullptr, NewPduBarMenuLanguageWizard,       nullptr     },  /*   3 "Language" CPduBarMenuLanguageWizard */
+    {   1, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /*   4 "Main Menu" CPduMenuNormal */
+    {   4, 0, nullptr, NewPduMenuActiveAlarm,             nullptr     },  /*   5 "Active Alarm" CPduMenuActiveAlarm */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*   6 "Running Information" CPduMenuDynamicNormal */
+    {   6, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /*   7 "Power System" CPduMenuNormal */
+    {   6, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*   8 "Rectifier" CPduMenuDynamicNormal */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*   9 "Rectifier Group" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  10 "Rectifier Group" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  11 "Rectifier" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  12 "Rectifier" CPduMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond013   },  /*  13 "Battery" CMenuDynamicNormal (kind 2) */
+    {  13, 0, nullptr, NewPduBarMenuSample,               &kList014   },  /*  14 "Battery Group" CPduBarMenuSample */
+    {  13, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  15 "Battery String" CPduMenuByEquipType */
+    {  13, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  16 "Batt. Cell Detector" CPduMenuByEquipType */
+    {  13, 0, nullptr, NewPduBarMenuBattTest,             nullptr     },  /*  17 "Battery Test Records" CPduBarMenuBattTest */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond018   },  /*  18 "ESS" CMenuDynamicNormal (kind 2) */
+    {  18, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  19 "KAPH Group" CPduMenuByEquipType */
+    {  18, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  20 "KAPH" CPduMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond021   },  /*  21 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
+    {  21, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  22 "Li-ion Battery Group" CPduMenuByEquipType */
+    {  21, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  23 "Li-ion Battery" CPduMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond024   },  /*  24 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  25 "Basic Information" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  26 "Load 0" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  27 "Load 1" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  28 "Load 2" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  29 "Load 3" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  30 "Load 4" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  31 "Load 5" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  32 "Load 6" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  33 "Load 7" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  34 "Load 8" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  35 "Load 9" CPduBarMenuSample */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond036   },  /*  36 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond037   },  /*  37 "EFUSE1" CMenuDynamicNormal (kind 2) */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  38 "Basic Information" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  39 "Load 0" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  40 "Load 1" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  41 "Load 2" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  42 "Load 3" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  43 "Load 4" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  44 "Load 5" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  45 "Load 6" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  46 "Load 7" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  47 "Load 8" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  48 "Load 9" CPduBarMenuSample */
+    {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond049   },  /*  49 "EFUSE2" CMenuDynamicNormal (kind 2) */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  50 "Basic Information" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  51 "Load 0" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  52 "Load 1" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  53 "Load 2" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  54 "Load 3" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  55 "Load 4" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  56 "Load 5" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  57 "Load 6" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  58 "Load 7" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  59 "Load 8" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  60 "Load 9" CPduBarMenuSample */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond061   },  /*  61 "Temp. Control Info." CMenuDynamicNormal (kind 2) */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  62 "Temp. Control Group" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  63 "Fan Group" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  64 "Heater Device" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  65 "AC Air Conditioner" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  66 "Int. A/C" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  67 "TCU" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  68 "Batt. Cabinet" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  69 "AC Ammeter" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  70 "DC Ammeter" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  71 "Diesel Generator" CPduMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond072   },  /*  72 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    {  72, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  73 "TCUC" CPduMenuByEquipType */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond074   },  /*  74 "SSU" CMenuDynamicNormal (kind 2) */
+    {  74, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  75 "SSU Summary" CPduMenuByEquipType */
+    {  74, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  76 "SSU" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuHistoryAlarm,            nullptr     },  /*  77 "Historical Alarm" CPduMenuHistoryAlarm */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond078   },  /*  78 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond079   },  /*  79 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  81 "Setting Wizard" CPduMenuDynamicNormal */
+    {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
+    {  81, 0, nullptr, NewPduBarMenuDateTimeMsg,          nullptr     },  /*  83 "Date and Time" CPduBarMenuDateTimeMsg */
+    {  81, 0, nullptr, NewPduBarMenuSetSig,               &kList084   },  /*  84 "Network Parameters" CPduBarMenuSetSig */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
+    {  85, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  86 "Power System" CPduMenuDynamicNormal */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  87 "Rectifier" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  88 "Rectifier" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  89 "Energy Saving" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  90 "Energy Saving" CPduMenuByEquipType */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond091   },  /*  91 "Battery" CMenuDynamicNormal (kind 2) */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList092   },  /*  92 "Basic Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  93 "Temp. Comp. Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, LUI_CreateConditionalNode,         &kCond094   },  /*  94 "BLVD Parameters" CBarMenuSetSig (kind 2) */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  95 "Temp. Prot. Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  96 "Charge Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  97 "Standard Test Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  98 "Short Test Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  99 "Alarm Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 100 "Other Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 101 "Batt. Cell Detector" CPduMenuByEquipType */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond102   },  /* 102 "ESS" CMenuDynamicNormal (kind 2) */
+    { 102, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 103 "Basic Parameters" CPduBarMenuSetSig */
+    { 102, 0, nullptr, LUI_CreateConditionalNode,         &kCond104   },  /* 104 "BLVD Parameters" CMenuDynamicNormal (kind 2) */
+    { 102, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 105 "Charge Parameters" CPduBarMenuSetSig */
+    { 102, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 106 "Alarm Parameters" CPduBarMenuSetSig */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond107   },  /* 107 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
+    { 107, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 108 "Basic Parameters" CPduBarMenuSetSig */
+    { 107, 0, nullptr, LUI_CreateConditionalNode,         &kCond109   },  /* 109 "BLVD Parameters" CBarMenuSetSig (kind 2) */
+    { 107, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 110 "Alarm Parameters" CPduBarMenuSetSig */
+    { 107, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 111 "Other Parameters" CPduBarMenuSetSig */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond112   },  /* 112 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 113 "Basic Parameters" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 114 "Load Off Voltage" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 115 "Load On Voltage" CPduBarMenuSetSig */
+    { 112, 0, nullptr, LUI_CreateConditionalNode,         &kCond116   },  /* 116 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 117 "Load Overcur Thres" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 118 "Other Parameters" CPduBarMenuSetSig */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond119   },  /* 119 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond120   },  /* 120 "EFUSE1" CMenuDynamicNormal (kind 2) */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 121 "Basic Parameters" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 122 "Load Off Voltage" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 123 "Load On Voltage" CPduBarMenuSetSig */
+    { 120, 0, nullptr, LUI_CreateConditionalNode,         &kCond124   },  /* 124 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 125 "Load Overcur Thres" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 126 "Other Parameters" CPduBarMenuSetSig */
+    { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond127   },  /* 127 "EFUSE2" CMenuDynamicNormal (kind 2) */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 128 "Basic Parameters" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 129 "Load Off Voltage" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 130 "Load On Voltage" CPduBarMenuSetSig */
+    { 127, 0, nullptr, LUI_CreateConditionalNode,         &kCond131   },  /* 131 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 132 "Load Overcur Thres" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 133 "Other Parameters" CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 134 "DI Dry Contact Para." CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 135 "DO Dry Contact Para." CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduMenuNormalEquipTypeList,     nullptr     },  /* 136 "Alarm Config" CPduMenuNormalEquipTypeList */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 137 "Alarm Level DO Para." CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 138 "Clear ALM Asso." CPduBarMenuSetSig */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 139 "Temp. Control Group" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 140 "Fan Group" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 141 "Heater Device" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 142 "AC Air Conditioner" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 143 "Int. A/C" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 144 "TCU" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 145 "Batt. Cabinet Para." CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 146 "AC Ammeter" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 147 "DC Ammeter" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 148 "Diesel Generator" CPduMenuByEquipType */
+    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    { 149, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 150 "TCUC" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 151 "SSU" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 152 "Alarm Parameters" CPduMenuNormal */
+    {  85, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 153 "Comm. Parameters" CPduMenuNormal */
+    { 153, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 154 "Network Parameters" CPduBarMenuSetSig */
+    { 153, 0, nullptr, NewPduBarMenuPort,                 nullptr     },  /* 155 "Serial Port" CPduBarMenuPort */
+    { 153, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 156 "YDN1363 Protocol" CPduBarMenuPortocolSet */
+    { 153, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 157 "Modbus Protocol" CPduMenuNormal */
+    { 157, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 158 "Northbound" CPduBarMenuPortocolSet */
+    { 157, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 159 "Southbound" CPduBarMenuPortocolSet */
+    { 153, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 160 "M/S Protocol" CPduMenuNormal */
+    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 161 "Northbound" CPduBarMenuPortocolSet */
+    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 162 "Southbound" CPduBarMenuPortocolSet */
+    {  85, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 163 "Local Parameters" CPduMenuNormal */
+    { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       nullptr     },  /* 164 "Language" CPduBarMenuLanguageWizard */
+    { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */
+    { 163, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 166 "System Type" CPduBarMenuSetSig */
+    { 163, 0, nullptr, NewPduBarMenuDateTimeMsg,          nullptr     },  /* 167 "Date and Time" CPduBarMenuDateTimeMsg */
+    { 163, 0, nullptr, NewPduBarMenuContrast,             nullptr     },  /* 168 "LCD Contrast" CPduBarMenuContrast */
+    { 163, 0, nullptr, NewPduBarMenuChangePassword,       nullptr     },  /* 169 "Change Password" CPduBarMenuChangePassword */
+    {  85, 0, nullptr, NewPduBarMenuResumeCfg,            nullptr     },  /* 170 "Restore Settings" CPduBarMenuResumeCfg */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /* 171 "Running Control" CPduMenuDynamicNormal */
+    { 171, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 172 "Power System" CPduBarMenuSetSig */
+    { 171, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /* 173 "Rectifier" CPduMenuDynamicNormal */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 174 "Rectifier Group" CPduMenuByEquipType */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 175 "Rectifier Group" CPduMenuByEquipType */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 176 "Rectifier" CPduMenuByEquipType */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 177 "Rectifier" CPduMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond178   },  /* 178 "Battery" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond179   },  /* 179 "ESS" CMenuDynamicNormal (kind 2) */
+    { 179, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 180 "KAPH Group" CPduMenuByEquipType */
+    { 179, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 181 "KAPH" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 182 "Low Cap Li-ion Batt" CPduMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond183   },  /* 183 "EFUSE" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond184   },  /* 184 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond185   },  /* 185 "EFUSE1" CBarMenuSetSig (kind 2) */
+    { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond186   },  /* 186 "EFUSE2" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 187 "Batt. Cell Detector" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 188 "Fan Group" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 189 "Heater Device" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 190 "AC Air Conditioner" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 191 "Int. A/C" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 192 "TCU" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 193 "Batt. Cabinet" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 194 "AC Ammeter" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 195 "DC Ammeter" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 196 "Diesel Generator" CPduMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond197   },  /* 197 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    { 197, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 198 "TCUC" CPduMenuByEquipType */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
+    { 199, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 200 "SSU Summary" CPduMenuByEquipType */
+    { 199, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 201 "SSU" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 202 "Clear Alarm" CPduMenuNormal */
+    { 202, 0, nullptr, NewPduBarMenuDelHistAlarm,         nullptr     },  /* 203 "Historical Alarm" CPduBarMenuDelHistAlarm */
+    { 202, 0, nullptr, NewPduBarMenuAlarmForceFinish,     nullptr     },  /* 204 "Active Alarm" CPduBarMenuAlarmForceFinish */
+    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, NewPduBarMenuDoTest,               nullptr     },  /* 206 "Output Relay Test" CPduBarMenuDoTest */
+    { 171, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /* 207 "Hiber. Test Para." CPduMenuDynamicNormal */
+    { 207, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 208 "Rect. Hiber. Speedup" CPduMenuByEquipType */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 209 "Basic Parameters" CPduBarMenuSetSig */
+    {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond210   },  /* 210 "LLVD Parameters" CBarMenuSetSig (kind 2) */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 211 "AC&DC Volt. Para." CPduBarMenuSetSig */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 212 "Sensor Config. Para." CPduBarMenuSetSig */
+    {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond213   },  /* 213 "Temp&Humi Para." CBarMenuSetSig (kind 2) */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 214 "Other Parameters" CPduBarMenuSetSig */
+    {   7, 0, nullptr, NewPduBarMenuSample,               &kList215   },  /* 215 "Basic Information" CPduBarMenuSample */
+    {   7, 0, nullptr, NewPduBarMenuSample,               &kList216   },  /* 216 "DO Control Status" CPduBarMenuSample */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 217 "Site Maintenance" CMenuDynamicNormal */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 219 "U Disk Export File" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
+    {  -1, 0, nullptr, CPduBarMenuBack::Create,           nullptr     },  /* 221 CPduBarMenuBack */
+};
+
 }  // namespace
 
-u16 LUI_GetDefaultMenuTreeSize(void) { return kMenuRows; }
-u16 LUI_GetPduMenuTreeSize(void) { return kMenuRows; }
-const void *LUI_GetDefaultMenuTree(void) { return g_au8DefaultTree; }
-const void *LUI_GetPduMenuTree(void) { return g_au8PduTree; }
+u16 LUI_GetDefaultMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }
+u16 LUI_GetPduMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }
+const LuiMenuTreeRow *LUI_GetDefaultMenuTree(void) { return kDefaultTree; }
+const LuiMenuTreeRow *LUI_GetPduMenuTree(void) { return kPduTree; }

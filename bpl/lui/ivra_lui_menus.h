@@ -2,13 +2,15 @@
 #ifndef IVRA_LUI_MENUS_H
 #define IVRA_LUI_MENUS_H
 
-#include "qta_types.h"
+#include "lui_types.h"
+
+#define IVRA_LUI_MENU_ROWS 222u
 
 /* Row counts of the default and the four-line menu trees. */
 u16 LUI_GetDefaultMenuTreeSize(void);
 u16 LUI_GetPduMenuTreeSize(void);
 /* The trees themselves. */
-const void *LUI_GetDefaultMenuTree(void);
-const void *LUI_GetPduMenuTree(void);
+const LuiMenuTreeRow *LUI_GetDefaultMenuTree(void);
+const LuiMenuTreeRow *LUI_GetPduMenuTree(void);
 
 #endif

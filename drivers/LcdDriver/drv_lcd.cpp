@@ -104,6 +104,10 @@ i32 SmallCtl(u16, u8 u8Cmd, u32 *pu32Arg)
 {
     i32 i32Ret = -1;
     if (CommonCtl(u8Cmd, pu32Arg, &i32Ret)) {
+        /* the panel's refresh lights every pixel: so does the image the factory tester reads */
+        if (u8Cmd == DRV_LCD_REFRESH && i32Ret == 0) {
+            memset(g_au8Shadow, 0xFF, sizeof(g_au8Shadow));
+        }
         return CtlResult(u8Cmd, i32Ret);
     }
     switch (u8Cmd) {

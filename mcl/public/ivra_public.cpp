@@ -28,6 +28,7 @@ std::atomic<u32> g_u32LocalTimeMode{1};
 std::atomic<u32> g_u32FixedSeconds{0};
 std::atomic<u8> g_u8DoTestMode{0};
 std::atomic<IvraSigNameHook> g_pfnSigNameHook{nullptr};
+std::atomic<IvraEquipNameHook> g_pfnEquipNameHook{nullptr};
 
 constexpr u16 kFileFaultEventId = 0xF000;
 constexpr u32 kCopyBlock = 100;
@@ -412,6 +413,17 @@ u16 IVRA_SetSigNameHook(IvraSigNameHook pfnHook)
 }
 
 IvraSigNameHook IVRA_GetSigNameHook(void) { return g_pfnSigNameHook.load(); }
+
+u16 IVRA_SetEquipNameHook(IvraEquipNameHook pfnHook)
+{
+    if (pfnHook == nullptr) {
+        return 1;
+    }
+    g_pfnEquipNameHook.store(pfnHook);
+    return 0;
+}
+
+IvraEquipNameHook IVRA_GetEquipNameHook(void) { return g_pfnEquipNameHook.load(); }
 
 u16 IVRA_StrCheckStub(const char *pszText, const char *pszExpected, u32 u32Maximum)
 {

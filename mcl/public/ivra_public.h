@@ -98,6 +98,23 @@ typedef u16 (*IvraSigNameHook)(const SigNameRef *pstRef, char *pszBuf, u32 u32Si
 u16 IVRA_SetSigNameHook(IvraSigNameHook pfnHook);
 IvraSigNameHook IVRA_GetSigNameHook(void);
 
+/* The equipment names of the LCD menus: the product's hook names the
+ * equipment of a request into a zeroed buffer of 47 bytes and answers 0, or
+ * non-zero for equipment it does not name. */
+typedef struct {
+    u16 u16EquipId;
+    u16 u16EquipTypeId;
+    u16 u16Number;
+    u16 u16Language;
+    u8 u8Flags;         /* 3 from the LCD menus */
+    u8 au8Zero[3];
+} EquipNameRequest;
+#define IVRA_EQUIP_NAME_SIZE 47u
+typedef u16 (*IvraEquipNameHook)(const EquipNameRequest *pstRequest, char *pszBuf, u32 u32Size);
+/* 1 for a null hook, else 0. */
+u16 IVRA_SetEquipNameHook(IvraEquipNameHook pfnHook);
+IvraEquipNameHook IVRA_GetEquipNameHook(void);
+
 u16 IVRA_StrCheckStub(const char *pszText, const char *pszExpected, u32 u32Maximum);
 u32 IVRA_GetLastErr(void);
 

@@ -172,6 +172,17 @@ TEST_F(LcdDriverTest, ReadWantsTheShadowsLength)
     EXPECT_EQ(0, buffer[0]) << "a fresh open has a clear shadow";
 }
 
+TEST_F(LcdDriverTest, AClearLightsThePanelAndTheShadow)
+{
+    Open();
+    WriteBoardFile("/sim/dev/lcd", std::string(128 * 48, '\0'));
+    ASSERT_EQ(0, DRV_LcdCtl(LCD0_ID, DRV_LCD_REFRESH, nullptr));
+    EXPECT_EQ(std::string(128 * 48, '\1'), ReadBoardFile("/sim/dev/lcd")) << "every pixel of the panel light";
+    std::vector<u8> buffer(768, 0);
+    ASSERT_EQ(768, DRV_LcdRead(LCD0_ID, buffer.data(), 768));
+    EXPECT_EQ(std::vector<u8>(768, 0xFF), buffer) << "the shadow as the panel: light after a clear (mend)";
+}
+
 TEST_F(LcdDriverTest, ServicesCheckIdOpenStateAndBuffer)
 {
     const u8 u8Bit = 0;
