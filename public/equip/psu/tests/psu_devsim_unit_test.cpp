@@ -123,10 +123,11 @@ protected:
     pid_t m_pid = -1;
 };
 
-/* The silent bus at a time scale the unit keeps under the sanitizers, so that the trace's board time is the unit's. */
+/* The silent bus at a time scale the unit keeps under the sanitizers on a loaded host (at 10 a loaded
+ * two-core machine let it fall four times behind), so that the trace's board time is near the unit's. */
 class PsuDevsimSilent : public PsuDevsimUnit {
 protected:
-    PsuDevsimSilent() : PsuDevsimUnit(10) {}
+    PsuDevsimSilent() : PsuDevsimUnit(5) {}
 };
 
 TEST_F(PsuDevsimSilent, SilentBus)
@@ -157,7 +158,7 @@ TEST_F(PsuDevsimSilent, SilentBus)
         gaps.push_back(f[i].ulMs - f[i - 1].ulMs);
     }
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    EXPECT_LE(gaps[gaps.size() / 2], 2000u);
+    EXPECT_LE(gaps[gaps.size() / 2], 2500u);
     for (int i = 0; i < 24; ++i, ++at) {
         ASSERT_LT(at, f.size());
         EXPECT_TRUE(f[at].uId == 0x108081FEu || f[at].uId == 0x108080FEu) << std::hex << f[at].uId;

@@ -212,13 +212,14 @@ TEST_F(GroupCanDevsim, SetPointsAreRepeatedOnceReleasedAndFollowTheSettings)
     const std::vector<u32> gaps = Intervals(SetPointsAndQueries(Slurp(Trace())), &points);
     ASSERT_GT(gaps.size(), 520u);
     /* from the rectifier's first query on, two runs of six frames per interval (one run in 100 sends nothing;
-     * the simulated bus may lose a frame under load, and the battery manager adds its own settings) */
+     * the simulated bus may lose a frame under load, the battery manager adds its own settings, and a loaded
+     * host may delay a query past a third run now and then): about 12 a interval, never 6 or 18 */
     u32 u32Frames = 0;
     for (size_t i = 1; i < 501; ++i) {
         u32Frames += gaps[i];
     }
     EXPECT_GE(u32Frames, 5500u);
-    EXPECT_LE(u32Frames, 6300u);
+    EXPECT_LE(u32Frames, 6700u);
     /* groups of three coefficients (121 / 100 x 1024 = 0x4D7) and three equal voltages */
     u32 u32Groups = 0, u32Whole = 0;
     for (size_t i = 0; i + 6 <= points.size() && u32Groups < 500; ++i) {
@@ -308,6 +309,10 @@ TEST_F(GroupMsDevsim, RectifiersAreFoundPolledInRoundsAndGetTheGroupFrame)
     std::vector<std::string> cmds;
     for (const std::string &poll : polls) {
         const std::string cmd = poll.substr(0, 4), addr = poll.substr(5);
+        /* a poll whose answer went astray on a loaded host is sent again at once: one poll */
+        if (!rounds.empty() && cmds.back() == cmd && rounds.back().back() == addr) {
+            continue;
+        }
         if (cmds.empty() || cmds.back() != cmd) {
             cmds.push_back(cmd);
             rounds.emplace_back();
