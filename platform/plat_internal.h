@@ -71,6 +71,20 @@ void StartSupervisor();
  * from now on, on its own thread, and serves timers on those ticks. */
 void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)());
 
+/* The unit's threads on one CPU of those the process may use, as the board
+ * has one core (ZEV_UNIT_CPU chooses another or none). Called by QTA_Start:
+ * every thread of the process then and every thread started later. */
+void PinToOneCpu();
+/* True when the process runs on one CPU only: a waiter then sleeps at once,
+ * as spinning would only hold back the thread it waits for. */
+bool OnOneCpu();
+
+/* Event writes of the calling thread between these two set the bits at once
+ * and wake each sleeping task once, at the flush: the timer thread's round
+ * wakes the tasks its callbacks and the tick wrote after the whole round. */
+void DeferTaskWakes();
+void FlushTaskWakes();
+
 /* Console output of the platform itself. */
 void Console(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
 

@@ -11,6 +11,11 @@
  * that tick, as on a unit whose timers count ticks: never early, and the
  * tick and every timer due with it share one wake-up. A longer tick does
  * not hold timers back.
+ *
+ * The tasks that the callbacks and the tick of one round write to are woken
+ * after the whole round, once each. A timer started while the thread waits
+ * wakes it only when it falls due before the thread would wake anyway; a
+ * stopped one never does.
  */
 #include <atomic>
 #include <condition_variable>
@@ -46,7 +51,10 @@ struct TimerService {
     TimerRt astTimers[kTimerMax + 1];
     u32 u32HighSlot = 0;          /* no slot above it was ever used: the scans stop there */
     bool bThreadStarted = false;
-    u32 u32Changes = 0;
+    u32 u32Changes = 0;           /* timers started or stopped, for a round that must look again */
+    bool bInRound = false;        /* the thread serves a round: it looks at the timers before it waits */
+    u64 u64PlannedNs = UINT64_MAX;  /* when the waiting thread wakes by itself */
+    bool bKicked = false;         /* a timer due before the plan was started */
     u64 u64TickPeriodNs = 0;      /* 0: no platform tick */
     u64 u64NextTickNs = 0;
     void (*pfnTick)() = nullptr;
@@ -111,12 +119,26 @@ u64 FireDueTimers(TimerService &svc, std::unique_lock<std::mutex> &lock, u64 u64
     return u64Earliest;
 }
 
+/* Called with the lock held after a timer due at u64DueNs was started: the
+ * waiting thread is woken when its plan would pass that timer by. */
+void KickFor(TimerService &svc, u64 u64DueNs)
+{
+    ++svc.u32Changes;
+    if (!svc.bInRound && WakeFor(svc, u64DueNs) < svc.u64PlannedNs) {
+        svc.bKicked = true;
+        svc.cv.notify_one();
+    }
+}
+
 void TimerThread()
 {
     pthread_setname_np(pthread_self(), "qta_timer");
     TimerService &svc = Timers();
     std::unique_lock<std::mutex> lock(svc.mtx);
     for (;;) {
+        const u32 u32Seen = svc.u32Changes;
+        svc.bInRound = true;
+        DeferTaskWakes();
         u64 u64Now = VirtNowNs();
         bool bTick = false;
         if (svc.u64TickPeriodNs != 0 && u64Now >= svc.u64NextTickNs) {
@@ -137,13 +159,22 @@ void TimerThread()
         if (svc.u64TickPeriodNs != 0 && svc.u64NextTickNs < u64Wake) {
             u64Wake = svc.u64NextTickNs;
         }
-        u32 u32Changes = svc.u32Changes;
-        auto changed = [&]() { return svc.u32Changes != u32Changes; };
-        if (u64Wake == UINT64_MAX) {
-            svc.cv.wait(lock, changed);
-        } else {
-            svc.cv.wait_until(lock, RealInstantOfVirt(u64Wake), changed);
+        lock.unlock();
+        FlushTaskWakes();
+        lock.lock();
+        svc.bInRound = false;
+        if (svc.u32Changes != u32Seen) {
+            continue;   /* a timer started or stopped during the round may be one the scan passed */
         }
+        svc.u64PlannedNs = u64Wake;
+        svc.bKicked = false;
+        auto kicked = [&]() { return svc.bKicked; };
+        if (u64Wake == UINT64_MAX) {
+            svc.cv.wait(lock, kicked);
+        } else {
+            svc.cv.wait_until(lock, RealInstantOfVirt(u64Wake), kicked);
+        }
+        svc.u64PlannedNs = 0;
     }
 }
 
@@ -157,8 +188,7 @@ void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)())
     svc.u64NextTickNs = VirtNowNs() + u64PeriodNs;
     svc.u64TickPeriodNs = u64PeriodNs;
     StartThreadOnce(svc);
-    ++svc.u32Changes;
-    svc.cv.notify_one();
+    KickFor(svc, svc.u64NextTickNs);
 }
 
 }  // namespace plat
@@ -194,8 +224,7 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
         tmr.pfnCallback = pfnCallback;
         *pu32TimerId = TimerId(u32Id, tmr.u32Generation);
         StartThreadOnce(svc);
-        ++svc.u32Changes;
-        svc.cv.notify_one();
+        KickFor(svc, tmr.u64NextNs);
         return QTA_OK;
     }
     return QTA_ERR_FULL;
@@ -214,8 +243,7 @@ u32 QTA_ReltmrStop(u32 *pu32TimerId)
     }
     tmr.bUsed = false;
     *pu32TimerId = 0;
-    ++svc.u32Changes;
-    svc.cv.notify_one();
+    ++svc.u32Changes;   /* the thread may wake for it once and find nothing */
     return QTA_OK;
 }
 
