@@ -44,6 +44,8 @@ s64 BoardCalendarStartNs();
 /* Keeps the calendar on the board for the next start (a few times a second
  * of host time, in the unit only). */
 void KeepBoardCalendar();
+/* Writes the pair into the board's calendar file, as the keeping does. */
+void WriteBoardCalendar(s64 s64Calendar, s64 s64Host);
 
 /* Start file settings. */
 struct Config {
