@@ -14,7 +14,9 @@
  * core: threads that share a CPU hand the CPU to each other on a wake-up
  * instead of waking a sleeping CPU. The CPU is picked among those the
  * process may use by the board root, so units of parallel tests spread over
- * them; ZEV_UNIT_CPU=N takes CPU N instead, ZEV_UNIT_CPU=all none.
+ * them; ZEV_UNIT_CPU=N takes CPU N instead, ZEV_UNIT_CPU=all none. It
+ * also starts the watch of the board's input and settings folders
+ * (board_watch.cpp), for the board root set then.
  */
 #include <atomic>
 #include <cerrno>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace plat {
@@ -249,6 +252,7 @@ u32 QTA_Start(void)
         return QTA_ERR_STATE;
     }
     PinToOneCpu();
+    StartBoardWatch();
     StartSupervisor();
     return StartTickThread();
 }

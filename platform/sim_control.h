@@ -28,6 +28,10 @@ void SIM_EventWriteFailNext(u32 u32Count);
 u32 SIM_TaskEventWakes(u32 u32TaskId);
 /* 1 while the task sleeps (or is about to) in an event read, else 0. */
 u32 SIM_TaskSleepsOnEvents(u32 u32TaskId);
+/* Looks at the status of a simulated device's state file, a settings file
+ * (BRD_StampStillHolds) or a device descriptor that the readers of the
+ * process have taken so far. */
+u32 SIM_BoardFileLooks(void);
 /* A known load of u32Percent of one core that the CPU sampling adds to what
  * the process used (0 ends it): the whole CPU busy, whatever else the host runs. */
 void SIM_CpuLoad(u32 u32Percent);
