@@ -17,7 +17,9 @@
  * file (a rename, a removal, a whole-file write, a shell command) reads the
  * watch's reports before it returns, and a file the unit opens for writing
  * through the board services has no mark that stands until the kernel
- * reports its close. A change by another program is seen as soon as the
+ * reports its close (two writers of one file at once may leave it without a
+ * mark for the run, as the kernel may report their closes as one: it is then
+ * looked at each time). A change by another program is seen as soon as the
  * watch's thread has read its report.
  *
  * A folder whose watch cannot be trusted any more (it or a folder above it
@@ -350,7 +352,13 @@ void BoardWatchWriterOpens(const char *pszBoardPath)
         return;
     }
     const u32 u32Slot = SlotOf(u32Folder, pszName, strlen(pszName));
+    const int iErr = errno;
     std::lock_guard<std::mutex> lock(w.mtx);
+    /* the kernel merges a report with the same one still unread: the close
+     * of an earlier write is read first, so this open's close is reported
+     * apart from it */
+    Drain(w);
+    errno = iErr;
     OwnWriter *pstFree = nullptr;
     for (OwnWriter &stWriter : w.astWriters) {
         if (stWriter.u32Count != 0 && stWriter.u32Folder == u32Folder && strcmp(stWriter.szName, pszName) == 0) {
