@@ -260,6 +260,7 @@ int BRD_WaitReadable(int iFd, u32 u32TimeoutMs)
         s64 s64WaitMs = (s64NsLeft + 999999) / 1000000;
         pollfd stPoll{iFd, POLLIN, 0};
         int iRet = poll(&stPoll, 1, static_cast<int>(s64WaitMs < 0x7FFFFFFF ? s64WaitMs : 0x7FFFFFFF));
+        plat::NoteWoke();
         if (iRet > 0) {
             return ((stPoll.revents & POLLNVAL) != 0) ? -1 : 1;
         }

@@ -235,6 +235,7 @@ void WatchThread()
             Lose(w, 0);
             return;
         }
+        NoteWoke();
         std::lock_guard<std::mutex> lock(w.mtx);
         Drain(w);
     }

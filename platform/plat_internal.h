@@ -87,6 +87,13 @@ bool OnOneCpu();
 void DeferTaskWakes();
 void FlushTaskWakes();
 
+/* The wake-up census of ./zev bench (ZEV_WAKE_CENSUS=1): a thread calls this
+ * when it returns from a platform wait. Per thread it counts those returns
+ * and the platform ticks in which it had any, which is how many wake-ups it
+ * would need if it did all of a tick's work in one; the supervisor writes
+ * them to sim/wakes once a second. Without the census, nothing. */
+void NoteWoke();
+
 /* Console output of the platform itself. */
 void Console(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
 

@@ -282,6 +282,7 @@ u32 QTA_TaskDelay(u32 u32Ms)
 {
     NoteWaitBegin();
     std::this_thread::sleep_until(RealDeadlineAfterMs(u32Ms));
+    NoteWoke();
     NoteWaitEnd();
     return QTA_OK;
 }

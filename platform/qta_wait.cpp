@@ -35,7 +35,9 @@ bool FutexWait(std::atomic<u32> *pWord, u32 u32Expected, const RealClock::time_p
     }
     long lRet = syscall(SYS_futex, reinterpret_cast<u32 *>(pWord), FUTEX_WAIT_BITSET_PRIVATE, u32Expected, pTs,
                         nullptr, FUTEX_BITSET_MATCH_ANY);
-    return !(lRet != 0 && errno == ETIMEDOUT);
+    const bool bInTime = !(lRet != 0 && errno == ETIMEDOUT);
+    NoteWoke();
+    return bInTime;
 }
 
 void FutexWake(std::atomic<u32> *pWord, u32 u32Count)

@@ -3,8 +3,11 @@
  * case) hand a turn back and forth, each sleeping until the other wakes it,
  * once through the futex as the platform's event words use it and once
  * through a condition variable. Printed as the CPU of one wake-and-wait
- * (both threads' CPU per hand-over). `--floor` prints only the futex figure,
- * in microseconds, as "floor_us <value>" (./zev bench reads it).
+ * (both threads' CPU per hand-over). Beside it, what a wake-up costs when
+ * the CPU was idle before it: one thread sleeping a tick (10 ms) at a time
+ * on a futex with a time-out and doing nothing else, its CPU per wake-up.
+ * `--floor` prints only those two figures, in microseconds, as
+ * "floor_us <value>" and "timed_wake_us <value>" (./zev bench reads them).
  */
 #include <benchmark/benchmark.h>
 
@@ -118,6 +121,31 @@ double PingOnOneCpu(unsigned uRounds)
     return dCpu / (2.0 * uRounds);
 }
 
+double ThreadCpuS()
+{
+    timespec ts = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+/* u32Rounds sleeps of 10 ms on a futex nobody wakes; the thread's CPU per wake-up, in seconds. */
+double TimedWake(unsigned uRounds)
+{
+    double dCpu = 0;
+    std::thread sleeper([&]() {
+        PinToOneCpu();
+        std::atomic<unsigned> uWord{0};
+        const double dStart = ThreadCpuS();
+        for (unsigned i = 0; i < uRounds; ++i) {
+            const timespec stTick = {0, 10000000L};
+            syscall(SYS_futex, reinterpret_cast<unsigned *>(&uWord), FUTEX_WAIT_PRIVATE, 0u, &stTick, nullptr, 0);
+        }
+        dCpu = ThreadCpuS() - dStart;
+    });
+    sleeper.join();
+    return dCpu / uRounds;
+}
+
 template <typename Turn>
 void BM_PingOnOneCpu(benchmark::State &state)
 {
@@ -142,6 +170,7 @@ int main(int argc, char **argv)
             dBest = (d < dBest) ? d : dBest;
         }
         printf("floor_us %.2f\n", dBest * 1e6);
+        printf("timed_wake_us %.2f\n", TimedWake(300) * 1e6);
         return 0;
     }
     benchmark::Initialize(&argc, argv);
