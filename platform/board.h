@@ -85,12 +85,19 @@ struct BrdFileStamp {
     ino_t ino;
     off_t size;
     struct timespec mtim;
+    u64 u64Mark;   /* the board watch's mark when the stamp last held, 0 none */
 };
 /* Takes the stamp of a file's status (from fstat of the file read); false,
  * and no stamp, while the file changed within the last 50 ms. */
 bool BRD_StampTake(const struct stat *pstStat, BrdFileStamp *pstStamp);
 /* True when a stamp was taken and the status is still the stamp's. */
 bool BRD_StampHolds(const BrdFileStamp *pstStamp, const struct stat *pstStat);
+/* True when a stamp was taken and still holds for the file at that board
+ * path now. While the running unit's watch of the board's input and
+ * settings folders (sim/dev, home/sys_cfg, mnt/config) has seen no change of
+ * the file since the stamp last held, this costs no system call; else it
+ * looks at the file's status as BRD_Stat and BRD_StampHolds would. */
+bool BRD_StampStillHolds(const char *pszPath, BrdFileStamp *pstStamp);
 int BRD_Lstat(const char *pszPath, struct stat *pstStat);
 int BRD_Access(const char *pszPath, int iMode);
 int BRD_Chdir(const char *pszPath);

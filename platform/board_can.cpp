@@ -278,7 +278,11 @@ ssize_t BRD_CanRecv(int iFd, void *pFrame, size_t len)
         }
     }
     if (!bDown) {
-        return recv(iFd, pFrame, len, 0);
+        const ssize_t got = recv(iFd, pFrame, len, 0);
+        const int iErr = errno;
+        plat::NoteWoke();
+        errno = iErr;
+        return got;
     }
     /* an interface that is down receives nothing: what arrived is dropped */
     while (recv(iFd, pFrame, len, MSG_DONTWAIT) >= 0) {

@@ -99,13 +99,17 @@ namespace {
 
 /* The board path last found for an open file, with what identifies the file:
  * a device's node is never written, so its device, inode and change time
- * stay while it is the same node. */
+ * stay while it is the same node. While the board's watch has seen no close,
+ * no replacement and no change of status of the node, and no board service
+ * handed the descriptor's number out anew, the descriptor still holds it. */
 struct FdName {
     dev_t dev;
     ino_t ino;
     timespec ctim;
     std::string root;
     std::string path;
+    u64 u64Mark;    /* the watch's mark of the node when it was found, 0 none */
+    u32 u32FdGen;   /* the number's hand-out count then */
 };
 
 bool SameFile(const FdName &name, const struct stat &st, const char *pszRoot)
@@ -114,20 +118,43 @@ bool SameFile(const FdName &name, const struct stat &st, const char *pszRoot)
            name.ctim.tv_nsec == st.st_ctim.tv_nsec && name.root == pszRoot;
 }
 
+bool SameIdentity(const struct stat &stA, const struct stat &stB)
+{
+    return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino && stA.st_ctim.tv_sec == stB.st_ctim.tv_sec &&
+           stA.st_ctim.tv_nsec == stB.st_ctim.tv_nsec;
+}
+
 }  // namespace
 
 std::string plat::BoardPathOfFd(int iFd)
 {
-    const char *pszRoot = BRD_Root();
-    struct stat st;
-    if (pszRoot == nullptr || fstat(iFd, &st) != 0) {
-        return "";
-    }
     /* the drivers ask for every line of a device: a name found once is kept per
      * thread while the descriptor still holds that same file under that root */
     thread_local std::unordered_map<int, FdName> t_names;
+    thread_local u32 t_u32RootEpoch = 0;
+    if (t_u32RootEpoch != plat::BoardRootEpoch()) {
+        t_names.clear();
+        t_u32RootEpoch = plat::BoardRootEpoch();
+    }
     auto it = t_names.find(iFd);
+    if (it != t_names.end() && iFd < plat::kBoardWatchFds && plat::BoardWatchSame(it->second.path.c_str(), it->second.u64Mark) &&
+        plat::BoardWatchFdGen(iFd) == it->second.u32FdGen) {
+        return it->second.path;
+    }
+    const u32 u32FdGen = plat::BoardWatchFdGen(iFd);
+    const char *pszRoot = BRD_Root();
+    struct stat st;
+    plat::BoardWatchNoteLook();
+    if (pszRoot == nullptr || fstat(iFd, &st) != 0) {
+        return "";
+    }
     if (it != t_names.end() && SameFile(it->second, st, pszRoot)) {
+        /* still the same: the watch's mark taken now, and the descriptor
+         * looked at once more after it, vouch for it from here on */
+        const u64 u64Mark = plat::BoardWatchMark(it->second.path.c_str());
+        struct stat stAfter;
+        it->second.u64Mark = (u64Mark != 0 && fstat(iFd, &stAfter) == 0 && SameIdentity(st, stAfter)) ? u64Mark : 0;
+        it->second.u32FdGen = u32FdGen;
         return it->second.path;
     }
     char szLink[64];
@@ -144,7 +171,7 @@ std::string plat::BoardPathOfFd(int iFd)
         return "";
     }
     std::string path(szHost + rootLen);
-    t_names[iFd] = FdName{st.st_dev, st.st_ino, st.st_ctim, pszRoot, path};
+    t_names[iFd] = FdName{st.st_dev, st.st_ino, st.st_ctim, pszRoot, path, 0, u32FdGen};
     return path;
 }
 
@@ -233,6 +260,7 @@ int BRD_WaitReadable(int iFd, u32 u32TimeoutMs)
         s64 s64WaitMs = (s64NsLeft + 999999) / 1000000;
         pollfd stPoll{iFd, POLLIN, 0};
         int iRet = poll(&stPoll, 1, static_cast<int>(s64WaitMs < 0x7FFFFFFF ? s64WaitMs : 0x7FFFFFFF));
+        plat::NoteWoke();
         if (iRet > 0) {
             return ((stPoll.revents & POLLNVAL) != 0) ? -1 : 1;
         }

@@ -46,6 +46,34 @@ ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count);
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
 namespace plat {
+/* Moves each time BRD_SetRoot sets a root: what was learnt of the board
+ * before holds only while it stands. */
+u32 BoardRootEpoch();
+/* The watch of the board's input and settings folders (board_watch.cpp),
+ * started by QTA_Start for the board root set then. A mark is 0 when a
+ * change of the file at that board path ("/<watched folder>/<name>") would
+ * not be seen; else it moves with every change of the file. */
+void StartBoardWatch();
+bool BoardWatchOn();
+u64 BoardWatchMark(const char *pszBoardPath);
+bool BoardWatchSame(const char *pszBoardPath, u64 u64Mark);
+/* After a change the unit made through a board service: every report the
+ * kernel holds is read, so the change shows in the marks when this returns. */
+void BoardWatchSync();
+/* Before the unit opens a file for writing through a board service (the
+ * path made plain): the file has no mark until its close is reported. The
+ * second call takes that back for an open that failed. */
+void BoardWatchWriterOpens(const char *pszBoardPath);
+void BoardWatchWriterFailed(const char *pszBoardPath);
+/* Descriptors the board services handed out: a number handed out again
+ * counts up, so what was learnt of a descriptor holds only while it stands.
+ * Followed for the descriptors below kBoardWatchFds. */
+constexpr int kBoardWatchFds = 1024;
+void BoardWatchFdHandedOut(int iFd);
+u32 BoardWatchFdGen(int iFd);
+/* A reader looked at a file's status (counted for the tests). */
+void BoardWatchNoteLook();
+
 /* The board path of a descriptor opened with BRD_Open, "" when it is none. */
 std::string BoardPathOfFd(int iFd);
 /* The control requests of the simulated LCD (board_panel.cpp). */

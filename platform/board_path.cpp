@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -31,6 +32,8 @@ struct RootState {
 };
 
 RootState &Root() { return plat::Immortal<RootState>(); }
+
+std::atomic<u32> g_u32RootEpoch{0};
 
 /* A board root's folder held open: every absolute board path is opened,
  * made, renamed or removed beneath it by the kernel itself, so that no link
@@ -156,6 +159,7 @@ u32 BRD_SetRoot(const char *pszHostDir)
     }
     memcpy(st.szRoot, szRoot, sizeof(szRoot));
     st.bResolved = true;
+    g_u32RootEpoch.fetch_add(1);
     setenv("ZEV_BOARD_ROOT", st.szRoot, 1);
     {
         /* a root set again may be a new folder of the same name */
@@ -178,6 +182,8 @@ const char *BRD_Root(void)
     }
     return (st.szRoot[0] != '\0') ? st.szRoot : nullptr;
 }
+
+u32 plat::BoardRootEpoch() { return g_u32RootEpoch.load(); }
 
 u32 BRD_MapPath(const char *pszBoardPath, char *pszHostPath, u32 u32Size)
 {
@@ -537,6 +543,57 @@ struct Fd {
     bool Ok() const { return iFd >= 0; }
 };
 
+/* The board path of a mapped path written plainly ("/" and its place
+ * beneath the root; a relative one taken from the current folder), for the
+ * board's watch; "" when it has none. */
+std::string PlainBoardPath(const Mapped &path)
+{
+    if (path.bBeneath) {
+        return "/" + path.rel;
+    }
+    char szCwd[PATH_MAX];
+    char szBoardCwd[BRD_PATH_MAX];
+    if (getcwd(szCwd, sizeof(szCwd)) == nullptr || BRD_UnmapPath(szCwd, szBoardCwd, sizeof(szBoardCwd)) != 0) {
+        return "";
+    }
+    const std::string whole = std::string(szBoardCwd) + "/" + path.szHost;
+    Mapped absolute;
+    return MapOn(nullptr, whole.c_str(), &absolute) ? "/" + absolute.rel : "";
+}
+
+/* A change made: the board's watch counts it before the call returns. */
+int Synced(int iRet)
+{
+    plat::BoardWatchSync();
+    return iRet;
+}
+
+/* A file about to be opened for writing, for the board's watch: its plain
+ * path, "" when the watch does not run. */
+std::string WriterOpens(const Mapped &path, bool bChanges)
+{
+    std::string plain;
+    if (bChanges && plat::BoardWatchOn()) {
+        plain = PlainBoardPath(path);
+        if (!plain.empty()) {
+            plat::BoardWatchWriterOpens(plain.c_str());
+        }
+    }
+    return plain;
+}
+
+/* The open's outcome for the board's watch. */
+int WriterOpened(const std::string &plain, int iFd)
+{
+    if (iFd < 0 && !plain.empty()) {
+        const int iErr = errno;
+        plat::BoardWatchWriterFailed(plain.c_str());
+        errno = iErr;
+    }
+    plat::BoardWatchFdHandedOut(iFd);
+    return iFd;
+}
+
 /* A path that leads off the board: refused (EACCES) and recorded. */
 void Refuse(const char *pszPath, const char *pszWhat, const char *pszHost)
 {
@@ -681,13 +738,16 @@ FILE *BRD_FOpen(const char *pszPath, const char *pszMode)
     if (!bChanges && !ReadChecked(pszPath)) {
         /* a plain read, as any reader of the board's files */
         char szHost[BRD_PATH_MAX];
-        return Map(pszPath, szHost) ? fopen(szHost, pszMode) : nullptr;
+        FILE *pFile = Map(pszPath, szHost) ? fopen(szHost, pszMode) : nullptr;
+        plat::BoardWatchFdHandedOut(pFile != nullptr ? fileno(pFile) : -1);
+        return pFile;
     }
     Mapped path;
     if (!MapOn(nullptr, pszPath, &path)) {
         return nullptr;
     }
-    const int iFd = OpenMapped(path, iFlags, 0666);
+    const std::string plain = WriterOpens(path, bChanges);
+    const int iFd = WriterOpened(plain, OpenMapped(path, iFlags, 0666));
     if (iFd < 0) {
         (void)Failed(pszPath, bChanges ? "writing" : "reading", path);
         return nullptr;
@@ -710,13 +770,14 @@ int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
     const bool bChanges = FlagsChange(iFlags);
     if (!bChanges && !ReadChecked(pszPath)) {
         char szHost[BRD_PATH_MAX];
-        return Map(pszPath, szHost) ? open(szHost, iFlags, mode) : -1;
+        return WriterOpened("", Map(pszPath, szHost) ? open(szHost, iFlags, mode) : -1);
     }
     Mapped path;
     if (!MapOn(nullptr, pszPath, &path)) {
         return -1;
     }
-    const int iFd = OpenMapped(path, iFlags, mode);
+    const std::string plain = WriterOpens(path, bChanges);
+    const int iFd = WriterOpened(plain, OpenMapped(path, iFlags, mode));
     return (iFd >= 0) ? iFd : Failed(pszPath, bChanges ? "writing" : "reading", path);
 }
 
@@ -731,7 +792,7 @@ int BRD_Unlink(const char *pszPath)
     if (!folder.Ok()) {
         return Failed(pszPath, "removal", path);
     }
-    return unlinkat(folder.iFd, name.c_str(), 0);
+    return Synced(unlinkat(folder.iFd, name.c_str(), 0));
 }
 
 int BRD_Rename(const char *pszFrom, const char *pszTo)
@@ -755,7 +816,7 @@ int BRD_Rename(const char *pszFrom, const char *pszTo)
     if (!bSameFolder && !toFolder.Ok()) {
         return Failed(pszTo, "renaming", to);
     }
-    return renameat(fromFolder.iFd, fromName.c_str(), bSameFolder ? fromFolder.iFd : toFolder.iFd, toName.c_str());
+    return Synced(renameat(fromFolder.iFd, fromName.c_str(), bSameFolder ? fromFolder.iFd : toFolder.iFd, toName.c_str()));
 }
 
 int BRD_Mkdir(const char *pszPath, mode_t mode)
@@ -769,7 +830,7 @@ int BRD_Mkdir(const char *pszPath, mode_t mode)
     if (!folder.Ok()) {
         return Failed(pszPath, "a new folder", path);
     }
-    return mkdirat(folder.iFd, name.c_str(), mode);
+    return Synced(mkdirat(folder.iFd, name.c_str(), mode));
 }
 
 int BRD_MkdirAll(const char *pszPath, mode_t mode)
@@ -779,7 +840,7 @@ int BRD_MkdirAll(const char *pszPath, mode_t mode)
         return -1;
     }
     if (path.bBeneath) {
-        return (MkdirAllRel(*path.pRoot, path.rel, mode, 0) == 0) ? 0 : Failed(pszPath, "a new folder", path);
+        return Synced((MkdirAllRel(*path.pRoot, path.rel, mode, 0) == 0) ? 0 : Failed(pszPath, "a new folder", path));
     }
     char *pszHost = path.szHost;
     for (char *p = pszHost + 1; *p != '\0'; ++p) {
@@ -792,7 +853,7 @@ int BRD_MkdirAll(const char *pszPath, mode_t mode)
         }
         *p = '/';
     }
-    return (mkdir(pszHost, mode) == 0 || errno == EEXIST) ? 0 : -1;
+    return Synced((mkdir(pszHost, mode) == 0 || errno == EEXIST) ? 0 : -1);
 }
 
 int BRD_Rmdir(const char *pszPath)
@@ -806,7 +867,7 @@ int BRD_Rmdir(const char *pszPath)
     if (!folder.Ok()) {
         return Failed(pszPath, "removal", path);
     }
-    return unlinkat(folder.iFd, name.c_str(), AT_REMOVEDIR);
+    return Synced(unlinkat(folder.iFd, name.c_str(), AT_REMOVEDIR));
 }
 
 int BRD_Stat(const char *pszPath, struct stat *pstStat)
@@ -850,7 +911,7 @@ int BRD_Truncate(const char *pszPath, off_t length)
     if (!file.Ok()) {
         return Failed(pszPath, "writing", path);
     }
-    return ftruncate(file.iFd, length);
+    return Synced(ftruncate(file.iFd, length));
 }
 
 namespace {
@@ -904,7 +965,7 @@ void BRD_RemoveWholeFileTemp(const char *pszPath)
         (void)Failed(pszPath, "removal", path);
         return;
     }
-    (void)unlinkat(folder.iFd, temp.c_str(), 0);
+    (void)Synced(unlinkat(folder.iFd, temp.c_str(), 0));
 }
 
 int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode_t mode, bool bKeepExisting)
@@ -943,12 +1004,12 @@ int BRD_WriteFileWhole(const char *pszPath, const void *pData, size_t uLen, mode
         const int iErr = errno;
         (void)unlinkat(folder.iFd, temp.c_str(), 0);
         errno = iErr;
-        return -1;
+        return Synced(-1);
     }
     if (iRet == 0 && fsync(folder.iFd) != 0) {
-        return -1;
+        return Synced(-1);
     }
-    return iRet;
+    return Synced(iRet);
 }
 
 int BRD_OpenFolderOf(const char *pszBoardPath, char *pszName, size_t uNameSize)

@@ -589,7 +589,9 @@ int BRD_System(const char *pszCommand)
     if (pszCommand == nullptr) {
         return -1;
     }
-    return RunCommand(TextCommand(pszCommand));
+    const int iStatus = RunCommand(TextCommand(pszCommand));
+    plat::BoardWatchSync();   /* what the command changed shows at once */
+    return iStatus;
 }
 
 int BRD_SystemArgv(const char *const apszArgv[])
@@ -601,7 +603,9 @@ int BRD_SystemArgv(const char *const apszArgv[])
         errno = EINVAL;
         return -1;
     }
-    return RunCommand(command);
+    const int iStatus = RunCommand(command);
+    plat::BoardWatchSync();
+    return iStatus;
 }
 
 FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
@@ -688,6 +692,7 @@ int BRD_Pclose(FILE *pFile)
     }
     fclose(pFile);
     int iStatus = Wait(found.pid);
+    plat::BoardWatchSync();
     Record(found.command.c_str(), iStatus);
     FollowRebootRequest();
     return iStatus;

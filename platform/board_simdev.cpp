@@ -11,6 +11,10 @@
  * that is not there reads 0. Every relay-line write is also appended to
  * sim/relays.log as "<board ms> <key> <0|1>". A file holding "absent 1" makes the node fail to
  * open. The file is rewritten whole on every change.
+ *
+ * The unit reads its inputs many times a board second: a state file read
+ * once is kept while its stamp holds, and while the board's watch (the
+ * running unit's) has seen no change of it, that costs no system call.
  */
 #include <cerrno>
 #include <cinttypes>
@@ -38,6 +42,8 @@ const char *const kNodes[] = {
     "pca4",       "pca5",       "pca6",       "pca7",       "pwm",
 };
 
+constexpr size_t kNodeCount = sizeof(kNodes) / sizeof(kNodes[0]);
+
 std::mutex &StoreLock() { return plat::Immortal<std::mutex>(); }
 
 /* The node of a board path "/dev/<node>", or null when it is no simulated node. */
@@ -59,29 +65,52 @@ std::string StatePath(const char *pszNode) { return std::string("/sim/dev/") + p
 using State = std::map<std::string, s64>;
 
 /* A state file as last read, with what tells it is still the same: the unit
- * reads its inputs line by line, many times a board second. */
+ * reads its inputs line by line, many times a board second. A file that is
+ * not there is known as such while the board's watch vouches for it. */
 struct ReadState {
+    u32 u32RootEpoch = 0;
+    std::string path;       /* its board path */
     BrdFileStamp stamp{};
     State state;
+    u64 u64AbsentMark = 0;  /* not there, as of this mark of the watch */
 };
 
-/* Called with the store's lock held. */
-State Load(const char *pszNode)
+/* Called with the store's lock held: the state of the node's file as it is now. */
+const State &Load(const char *pszNode)
 {
-    State state;
-    char szHost[BRD_PATH_MAX];
-    struct stat st;
-    if (BRD_MapPath(StatePath(pszNode).c_str(), szHost, sizeof(szHost)) != 0 || stat(szHost, &st) != 0) {
-        return state;
+    struct Known {
+        ReadState astNodes[kNodeCount];
+        const State none;
+    };
+    Known &all = plat::Immortal<Known>();
+    size_t uNode = 0;
+    while (uNode < kNodeCount && strcmp(kNodes[uNode], pszNode) != 0) {
+        ++uNode;
     }
-    std::map<std::string, ReadState> &known = plat::Immortal<std::map<std::string, ReadState>>();
-    auto it = known.find(szHost);
-    if (it != known.end() && BRD_StampHolds(&it->second.stamp, &st)) {
-        return it->second.state;
+    if (uNode == kNodeCount) {
+        return all.none;
     }
-    FILE *pFile = BRD_FOpen(StatePath(pszNode).c_str(), "r");
+    ReadState &known = all.astNodes[uNode];
+    if (known.path.empty() || known.u32RootEpoch != plat::BoardRootEpoch()) {
+        known = ReadState{};
+        known.u32RootEpoch = plat::BoardRootEpoch();
+        known.path = StatePath(pszNode);
+    }
+    const char *pszPath = known.path.c_str();
+    if (plat::BoardWatchSame(pszPath, known.u64AbsentMark) ||
+        (known.stamp.bTaken && BRD_StampStillHolds(pszPath, &known.stamp))) {
+        return known.state;
+    }
+    /* read anew: the mark first, so that a change during the read moves it */
+    const u64 u64Mark = plat::BoardWatchMark(pszPath);
+    plat::BoardWatchNoteLook();
+    known.stamp = BrdFileStamp{};
+    known.state.clear();
+    known.u64AbsentMark = 0;
+    FILE *pFile = BRD_FOpen(pszPath, "r");
     if (pFile == nullptr) {
-        return state;
+        known.u64AbsentMark = (errno == ENOENT) ? u64Mark : 0;
+        return known.state;
     }
     struct stat stRead;
     const bool bStamped = fstat(fileno(pFile), &stRead) == 0;
@@ -90,15 +119,14 @@ State Load(const char *pszNode)
         char szKey[64];
         char szValue[64];
         if (sscanf(szLine, "%63s %63s", szKey, szValue) == 2) {
-            state[szKey] = strtoll(szValue, nullptr, 0);
+            known.state[szKey] = strtoll(szValue, nullptr, 0);
         }
     }
     fclose(pFile);
-    BrdFileStamp stamp{};
-    if (bStamped && BRD_StampTake(&stRead, &stamp)) {
-        known[szHost] = ReadState{stamp, state};
+    if (bStamped) {
+        (void)BRD_StampTake(&stRead, &known.stamp);
     }
-    return state;
+    return known.state;
 }
 
 s64 Get(const State &state, const std::string &key)
@@ -109,7 +137,7 @@ s64 Get(const State &state, const std::string &key)
 
 int Store(const char *pszNode, const std::string &key, s64 s64Value)
 {
-    State state = Load(pszNode);
+    State state = Load(pszNode);   /* a copy: the file written is the new state */
     const auto it = state.find(key);
     if (it != state.end() && it->second == s64Value) {
         return 0;   /* unchanged: the file already says so */
@@ -300,7 +328,7 @@ ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count)
         return -1;
     }
     std::lock_guard<std::mutex> lock(StoreLock());
-    State state = Load(pszNode);
+    const State &state = Load(pszNode);
     u8 *pu8Out = static_cast<u8 *>(pBuf);
     if (strncmp(pszNode, "spear-adc", 9) == 0) {
         /* i32 samples by index */

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "board.h"
+#include "board_internal.h"
 
 namespace {
 
@@ -40,4 +41,34 @@ bool BRD_StampHolds(const BrdFileStamp *pstStamp, const struct stat *pstStat)
     return pstStamp->bTaken && pstStamp->dev == pstStat->st_dev && pstStamp->ino == pstStat->st_ino &&
            pstStamp->size == pstStat->st_size && pstStamp->mtim.tv_sec == pstStat->st_mtim.tv_sec &&
            pstStamp->mtim.tv_nsec == pstStat->st_mtim.tv_nsec;
+}
+
+bool BRD_StampStillHolds(const char *pszPath, BrdFileStamp *pstStamp)
+{
+    if (!pstStamp->bTaken) {
+        return false;
+    }
+    if (plat::BoardWatchSame(pszPath, pstStamp->u64Mark)) {
+        return true;
+    }
+    /* the mark before the look: a change after it moves the mark again */
+    u64 u64Mark = plat::BoardWatchMark(pszPath);
+    plat::BoardWatchNoteLook();
+    struct stat st;
+    if (BRD_Lstat(pszPath, &st) != 0) {
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        /* a link, or a file with another name elsewhere: its changes may not
+         * show in the folder's watch, so it is looked at each time */
+        u64Mark = 0;
+        if (S_ISLNK(st.st_mode) && BRD_Stat(pszPath, &st) != 0) {
+            return false;
+        }
+    }
+    if (!BRD_StampHolds(pstStamp, &st)) {
+        return false;
+    }
+    pstStamp->u64Mark = u64Mark;
+    return true;
 }

@@ -44,6 +44,8 @@ s64 BoardCalendarStartNs();
 /* Keeps the calendar on the board for the next start (a few times a second
  * of host time, in the unit only). */
 void KeepBoardCalendar();
+/* Writes the pair into the board's calendar file, as the keeping does. */
+void WriteBoardCalendar(s64 s64Calendar, s64 s64Host);
 
 /* Start file settings. */
 struct Config {
@@ -70,6 +72,27 @@ void StartSupervisor();
 /* The timer service calls pfnTick once every u64PeriodNs of virtual time
  * from now on, on its own thread, and serves timers on those ticks. */
 void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)());
+
+/* The unit's threads on one CPU of those the process may use, as the board
+ * has one core (ZEV_UNIT_CPU chooses another or none). Called by QTA_Start:
+ * every thread of the process then and every thread started later. */
+void PinToOneCpu();
+/* True when the process runs on one CPU only: a waiter then sleeps at once,
+ * as spinning would only hold back the thread it waits for. */
+bool OnOneCpu();
+
+/* Event writes of the calling thread between these two set the bits at once
+ * and wake each sleeping task once, at the flush: the timer thread's round
+ * wakes the tasks its callbacks and the tick wrote after the whole round. */
+void DeferTaskWakes();
+void FlushTaskWakes();
+
+/* The wake-up census of ./zev bench (ZEV_WAKE_CENSUS=1): a thread calls this
+ * when it returns from a platform wait. Per thread it counts those returns
+ * and the platform ticks in which it had any, which is how many wake-ups it
+ * would need if it did all of a tick's work in one; the supervisor writes
+ * them to sim/wakes once a second. Without the census, nothing. */
+void NoteWoke();
 
 /* Console output of the platform itself. */
 void Console(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -9,6 +9,14 @@
  *   partition_kb     size of memory partition 0
  *   min_stack_kb     smallest host stack given to a task
  * An unknown name or a malformed line refuses the start file.
+ *
+ * The start puts every thread of the unit on one CPU, as the board has one
+ * core: threads that share a CPU hand the CPU to each other on a wake-up
+ * instead of waking a sleeping CPU. The CPU is picked among those the
+ * process may use by the board root, so units of parallel tests spread over
+ * them; ZEV_UNIT_CPU=N takes CPU N instead, ZEV_UNIT_CPU=all none. It
+ * also starts the watch of the board's input and settings folders
+ * (board_watch.cpp), for the board root set then.
  */
 #include <atomic>
 #include <cerrno>
@@ -17,7 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include "board.h"
+#include "board_internal.h"
 #include "plat_internal.h"
 
 namespace plat {
@@ -71,9 +84,101 @@ bool ApplySetting(Config &cfg, const char *pszName, const char *pszValue)
     return true;
 }
 
+/* -1 not looked at yet, else whether the process may run on one CPU only. */
+std::atomic<int> g_iOneCpu{-1};
+
+/* The n-th CPU of the set (n counted from 0), -1 when the set has fewer. */
+int NthCpu(const cpu_set_t &set, int iNth)
+{
+    for (int iCpu = 0; iCpu < CPU_SETSIZE; ++iCpu) {
+        if (CPU_ISSET(iCpu, &set) && iNth-- == 0) {
+            return iCpu;
+        }
+    }
+    return -1;
+}
+
+/* The CPU that ZEV_UNIT_CPU names, -1 for none named, -2 for "all". */
+int NamedCpu(const cpu_set_t &allowed)
+{
+    const char *pszWant = getenv("ZEV_UNIT_CPU");
+    if (pszWant == nullptr || *pszWant == '\0') {
+        return -1;
+    }
+    if (strcmp(pszWant, "all") == 0) {
+        return -2;
+    }
+    u64 u64Cpu = 0;
+    if (!ParseUnsigned(pszWant, 0, CPU_SETSIZE - 1, &u64Cpu) || !CPU_ISSET(static_cast<int>(u64Cpu), &allowed)) {
+        Console("ZEV_UNIT_CPU=%s is not a CPU this process may use; the platform picks one\n", pszWant);
+        return -1;
+    }
+    return static_cast<int>(u64Cpu);
+}
+
+/* One of the allowed CPUs, the same for every start on one board root. */
+int CpuOfBoard(const cpu_set_t &allowed)
+{
+    const char *pszRoot = BRD_Root();
+    u32 u32Hash = 2166136261u;   /* FNV-1a of the root, else of the process id */
+    if (pszRoot != nullptr) {
+        for (const char *p = pszRoot; *p != '\0'; ++p) {
+            u32Hash = (u32Hash ^ static_cast<u8>(*p)) * 16777619u;
+        }
+    } else {
+        u32Hash ^= static_cast<u32>(getpid());
+    }
+    return NthCpu(allowed, static_cast<int>(u32Hash % static_cast<u32>(CPU_COUNT(&allowed))));
+}
+
 }  // namespace
 
 Config &Cfg() { return Immortal<Config>(); }
+
+bool OnOneCpu()
+{
+    int iOne = g_iOneCpu.load(std::memory_order_relaxed);
+    if (iOne < 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        iOne = (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) == 1) ? 1 : 0;
+        g_iOneCpu.store(iOne, std::memory_order_relaxed);
+    }
+    return iOne == 1;
+}
+
+void PinToOneCpu()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || CPU_COUNT(&allowed) == 0) {
+        return;
+    }
+    int iCpu = NamedCpu(allowed);
+    if (iCpu == -2) {
+        g_iOneCpu.store(CPU_COUNT(&allowed) == 1 ? 1 : 0);
+        return;
+    }
+    if (iCpu < 0) {
+        iCpu = CpuOfBoard(allowed);
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(iCpu, &one);
+    /* the threads started before the platform (later ones take their creator's CPU) */
+    if (DIR *pDir = opendir("/proc/self/task")) {
+        while (const dirent *pstEntry = readdir(pDir)) {
+            const pid_t tid = static_cast<pid_t>(atoi(pstEntry->d_name));
+            if (tid > 0) {
+                (void)sched_setaffinity(tid, sizeof(one), &one);
+            }
+        }
+        closedir(pDir);
+    }
+    if (sched_setaffinity(0, sizeof(one), &one) == 0) {
+        g_iOneCpu.store(1);
+    }
+}
 
 }  // namespace plat
 
@@ -146,6 +251,8 @@ u32 QTA_Start(void)
     if (!g_bStarted.compare_exchange_strong(bExpected, true)) {
         return QTA_ERR_STATE;
     }
+    PinToOneCpu();
+    StartBoardWatch();
     StartSupervisor();
     return StartTickThread();
 }

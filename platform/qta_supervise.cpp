@@ -6,15 +6,27 @@
  * rounds (QTA_DeadLoopCheckBegin .. End) that stay open past the start
  * file's dead-loop limit while the task never blocks in a platform wait;
  * such a task is handed to the registered dead-loop handler once per round.
+ *
+ * With ZEV_WAKE_CENSUS=1 (./zev bench) the supervisor also writes the
+ * wake-up census to sim/wakes once a second of host time: a line
+ * "<thread id> <thread name> <wake-ups> <ticks with a wake-up>" per thread
+ * that returned from a platform wait.
  */
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "board.h"
 #include "plat_internal.h"
 #include "sim_control.h"
 
@@ -45,6 +57,59 @@ u64 ProcessCpuNs()
     return static_cast<u64>(ts.tv_sec) * 1000000000ull + static_cast<u64>(ts.tv_nsec);
 }
 
+/* ---- the wake-up census ---- */
+
+constexpr u32 kCensusRows = 512;
+
+struct CensusRow {
+    std::atomic<bool> bUsed{false};
+    pid_t tid = 0;
+    char szName[16] = {0};
+    std::atomic<u64> u64Wakes{0};
+    std::atomic<u64> u64Ticks{0};
+};
+
+struct Census {
+    const bool bOn = [] {
+        const char *pszOn = getenv("ZEV_WAKE_CENSUS");
+        return pszOn != nullptr && strcmp(pszOn, "1") == 0;
+    }();
+    std::atomic<u32> u32Rows{0};
+    CensusRow astRows[kCensusRows];
+};
+
+Census &TheCensus() { return Immortal<Census>(); }
+
+thread_local CensusRow *t_pstCensusRow = nullptr;
+thread_local u64 t_u64LastTick = UINT64_MAX;
+
+void WriteCensus()
+{
+    Census &census = TheCensus();
+    std::string text;
+    const u32 u32Rows = census.u32Rows.load();
+    for (u32 i = 0; i < u32Rows && i < kCensusRows; ++i) {
+        CensusRow &row = census.astRows[i];
+        if (!row.bUsed.load()) {
+            continue;
+        }
+        char szLine[96];
+        snprintf(szLine, sizeof(szLine), "%d %s %llu %llu\n", static_cast<int>(row.tid), row.szName,
+                 static_cast<unsigned long long>(row.u64Wakes.load()), static_cast<unsigned long long>(row.u64Ticks.load()));
+        text += szLine;
+    }
+    /* a reader finds the last whole census under the name */
+    const int iFd = BRD_Open("/sim/.wakes.tmp", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (iFd < 0) {
+        return;
+    }
+    const bool bOk = write(iFd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(iFd);
+    if (!bOk || BRD_Rename("/sim/.wakes.tmp", "/sim/wakes") != 0) {
+        (void)BRD_Unlink("/sim/.wakes.tmp");
+    }
+}
+
 void ReportDeadLoop(u32 u32TaskId, u32 u32LoopMs)
 {
     QtaDeadLoopHandler pfn = g_pfnDeadLoop.load();
@@ -59,9 +124,15 @@ void SupervisorThread()
     auto tpLastSample = RealClock::now();
     u64 u64LastCpu = ProcessCpuNs();
     u64 u64NextSampleMs = VirtNowMs() + g_u32SampleSeconds.load() * 1000ull;
+    auto tpNextCensus = RealClock::now();
     for (;;) {
         std::this_thread::sleep_until(RealDeadlineAfterMs(100));
+        NoteWoke();
         KeepBoardCalendar();
+        if (TheCensus().bOn && RealClock::now() >= tpNextCensus) {
+            tpNextCensus = RealClock::now() + std::chrono::seconds(1);
+            WriteCensus();
+        }
         VisitLoopingTasks(Cfg().u32DeadLoopMs, ReportDeadLoop);
         if (!g_bCpuSampling.load() || VirtNowMs() < u64NextSampleMs) {
             continue;
@@ -95,6 +166,40 @@ void SigcapEntry(int iSigno, siginfo_t *pstInfo, void *pContext)
 }
 
 }  // namespace
+
+void NoteWoke()
+{
+    Census &census = TheCensus();
+    if (!census.bOn) {
+        return;
+    }
+    const int iErr = errno;
+    CensusRow *pstRow = t_pstCensusRow;
+    if (pstRow == nullptr) {
+        const u32 u32Row = census.u32Rows.fetch_add(1);
+        if (u32Row >= kCensusRows) {
+            errno = iErr;
+            return;
+        }
+        pstRow = &census.astRows[u32Row];
+        pstRow->tid = static_cast<pid_t>(syscall(SYS_gettid));
+        if (pthread_getname_np(pthread_self(), pstRow->szName, sizeof(pstRow->szName)) != 0 || pstRow->szName[0] == '\0') {
+            snprintf(pstRow->szName, sizeof(pstRow->szName), "?");
+        }
+        for (char *p = pstRow->szName; *p != '\0'; ++p) {
+            *p = (*p == ' ') ? '_' : *p;   /* one word per name in the census */
+        }
+        pstRow->bUsed.store(true);
+        t_pstCensusRow = pstRow;
+    }
+    pstRow->u64Wakes.fetch_add(1, std::memory_order_relaxed);
+    const u64 u64Tick = VirtNowNs() / (static_cast<u64>(Cfg().u32TickMs) * 1000000ull);
+    if (u64Tick != t_u64LastTick) {
+        t_u64LastTick = u64Tick;
+        pstRow->u64Ticks.fetch_add(1, std::memory_order_relaxed);
+    }
+    errno = iErr;
+}
 
 void StartSupervisor()
 {

@@ -4,10 +4,12 @@
  * A task is a host thread that carries its task name (the host thread name
  * holds its first 15 characters). Task ids count from 1 and are never
  * reused. Each task has one event word; writers set bits and wake it, the
- * task reads and clears them. A write is one atomic update and costs a
- * wake-up call only while the task sleeps on its word. Every blocking
- * platform service marks the task as waiting, which is what the dead-loop
- * supervision looks at.
+ * task reads and clears them. A write is one atomic update; it costs a
+ * wake-up call only while the task sleeps on its word, and only the first
+ * write after the task went to sleep makes it: the others find it woken, and
+ * a running task finds its bits when it next reads. Every blocking platform
+ * service marks the task as waiting, which is what the dead-loop supervision
+ * looks at.
  */
 #include <atomic>
 #include <cstring>
@@ -35,7 +37,10 @@ struct TaskRt {
     clockid_t cpuClock{};
 
     std::atomic<u32> u32Events{0};
-    WaitWord stEventWait;            /* signalled by every event write */
+    /* 1 from the moment the task decides to sleep on its word until a writer
+     * takes it to 0 to wake it (or the task wakes by itself): the futex word */
+    std::atomic<u32> u32Asleep{0};
+    std::atomic<u32> u32Wakes{0};    /* wake-up calls made for it, for the tests */
     bool bEventsComeFast = false;    /* the last event read was answered within microseconds */
 
     /* dead-loop supervision */
@@ -58,6 +63,36 @@ TaskRt *Tasks() { return Immortal<TaskTable>().astTasks; }
 std::atomic<u32> g_u32LastTaskId{0};
 thread_local TaskRt *t_pstTask = nullptr;
 std::atomic<u32> g_u32EventWriteFails{0};
+
+/* The tasks a deferring thread owes a wake-up; each at most once, as only
+ * the writer that takes a task's sleep mark wakes it. */
+struct DeferredWakes {
+    u32 u32Count = 0;
+    TaskRt *apstTasks[QTA_TASK_MAX];
+};
+thread_local DeferredWakes *t_pstDeferStore = nullptr;   /* made on a thread's first deferral */
+thread_local DeferredWakes *t_pstDeferred = nullptr;     /* the store while the thread defers */
+
+void WakeNow(TaskRt *pstTask)
+{
+    pstTask->u32Wakes.fetch_add(1, std::memory_order_relaxed);
+    FutexWake(&pstTask->u32Asleep, 1);
+}
+
+/* After the bits are set: wakes the task when it sleeps and nobody woke it yet. */
+void WakeForEvents(TaskRt *pstTask)
+{
+    if (pstTask->u32Asleep.load(std::memory_order_seq_cst) == 0 ||
+        pstTask->u32Asleep.exchange(0, std::memory_order_seq_cst) == 0) {
+        return;   /* running, or woken already: it reads its bits before it sleeps again */
+    }
+    DeferredWakes *pstDeferred = t_pstDeferred;
+    if (pstDeferred != nullptr && pstDeferred->u32Count < QTA_TASK_MAX) {
+        pstDeferred->apstTasks[pstDeferred->u32Count++] = pstTask;
+        return;
+    }
+    WakeNow(pstTask);
+}
 
 TaskRt *TaskById(u32 u32TaskId)
 {
@@ -88,6 +123,28 @@ void *TaskMain(void *pArg)
 }  // namespace
 
 TaskRt *CurrentTask() { return t_pstTask; }
+
+void DeferTaskWakes()
+{
+    if (t_pstDeferStore == nullptr) {
+        t_pstDeferStore = new DeferredWakes;   /* the timer thread's, kept for its life */
+    }
+    t_pstDeferStore->u32Count = 0;
+    t_pstDeferred = t_pstDeferStore;
+}
+
+void FlushTaskWakes()
+{
+    DeferredWakes *pstDeferred = t_pstDeferred;
+    t_pstDeferred = nullptr;
+    if (pstDeferred == nullptr) {
+        return;
+    }
+    for (u32 i = 0; i < pstDeferred->u32Count; ++i) {
+        WakeNow(pstDeferred->apstTasks[i]);
+    }
+    pstDeferred->u32Count = 0;
+}
 
 u32 CurrentTaskId() { return (t_pstTask != nullptr) ? t_pstTask->u32Id : 0; }
 
@@ -167,6 +224,18 @@ extern "C" {
 
 void SIM_EventWriteFailNext(u32 u32Count) { g_u32EventWriteFails.store(u32Count); }
 
+u32 SIM_TaskEventWakes(u32 u32TaskId)
+{
+    TaskRt *pstTask = TaskById(u32TaskId);
+    return (pstTask != nullptr) ? pstTask->u32Wakes.load() : 0u;
+}
+
+u32 SIM_TaskSleepsOnEvents(u32 u32TaskId)
+{
+    TaskRt *pstTask = TaskById(u32TaskId);
+    return (pstTask != nullptr && pstTask->u32Asleep.load() != 0) ? 1u : 0u;
+}
+
 u32 QTA_TaskCreate(const char *pszName, u32 *pu32TaskId, QtaTaskEntry pfnEntry, u32 u32Priority,
                    u32 u32StackBytes, u32 u32Mode, const u32 au32Args[4])
 {
@@ -213,6 +282,7 @@ u32 QTA_TaskDelay(u32 u32Ms)
 {
     NoteWaitBegin();
     std::this_thread::sleep_until(RealDeadlineAfterMs(u32Ms));
+    NoteWoke();
     NoteWaitEnd();
     return QTA_OK;
 }
@@ -245,7 +315,7 @@ u32 QTA_EventWrite(u32 u32TaskId, u32 u32Bits)
         }
     }
     pstTask->u32Events.fetch_or(u32Bits, std::memory_order_seq_cst);
-    pstTask->stEventWait.Signal();
+    WakeForEvents(pstTask);
     return QTA_OK;
 }
 
@@ -289,18 +359,21 @@ u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
             u32Result = QTA_OK;
             break;
         }
-        if (pstTask->bEventsComeFast && SpinBriefly(take)) {
+        if (pstTask->bEventsComeFast && !OnOneCpu() && SpinBriefly(take)) {
             u32Result = QTA_OK;
             break;
         }
-        u32 u32Key = pstTask->stEventWait.Prepare();
+        /* the mark first, then the last look: a writer that sets its bits
+         * after that look finds the mark and wakes the task */
+        pstTask->u32Asleep.store(1, std::memory_order_seq_cst);
         if (take()) {
-            pstTask->stEventWait.Cancel();
+            pstTask->u32Asleep.store(0, std::memory_order_relaxed);
             u32Result = QTA_OK;
             break;
         }
         const RealClock::time_point tpSleep = RealClock::now();
-        bool bInTime = pstTask->stEventWait.Wait(u32Key, (u32TimeoutMs != 0) ? &tpDeadline : nullptr);
+        bool bInTime = FutexWait(&pstTask->u32Asleep, 1, (u32TimeoutMs != 0) ? &tpDeadline : nullptr);
+        pstTask->u32Asleep.store(0, std::memory_order_relaxed);
         pstTask->bEventsComeFast = (RealClock::now() - tpSleep) < kFast;
         if (!bInTime) {
             if (take()) {

@@ -11,13 +11,18 @@
  * that tick, as on a unit whose timers count ticks: never early, and the
  * tick and every timer due with it share one wake-up. A longer tick does
  * not hold timers back.
+ *
+ * The tasks that the callbacks and the tick of one round write to are woken
+ * after the whole round, once each. A timer started while the thread waits
+ * wakes it only when it falls due before the thread would wake anyway; a
+ * stopped one never does.
  */
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "plat_internal.h"
+#include "qta_wait.h"
 
 namespace plat {
 namespace {
@@ -41,12 +46,14 @@ struct TimerRt {
 };
 
 struct TimerService {
-    std::mutex mtx;
-    std::condition_variable cv;
+    ShortLock mtx;
+    std::atomic<u32> u32Kick{0};  /* counts up to wake the waiting thread before its plan */
     TimerRt astTimers[kTimerMax + 1];
     u32 u32HighSlot = 0;          /* no slot above it was ever used: the scans stop there */
     bool bThreadStarted = false;
-    u32 u32Changes = 0;
+    u32 u32Changes = 0;           /* timers started or stopped, for a round that must look again */
+    bool bInRound = false;        /* the thread serves a round: it looks at the timers before it waits */
+    u64 u64PlannedNs = UINT64_MAX;  /* when the waiting thread wakes by itself */
     u64 u64TickPeriodNs = 0;      /* 0: no platform tick */
     u64 u64NextTickNs = 0;
     void (*pfnTick)() = nullptr;
@@ -78,7 +85,7 @@ u64 WakeFor(const TimerService &svc, u64 u64DueNs)
 /* Runs every timer due at u64Now (the lock is let go around each callback);
  * returns when the thread must wake for the timers still ahead, UINT64_MAX
  * for none. */
-u64 FireDueTimers(TimerService &svc, std::unique_lock<std::mutex> &lock, u64 u64Now)
+u64 FireDueTimers(TimerService &svc, std::unique_lock<ShortLock> &lock, u64 u64Now)
 {
     u64 u64Earliest = UINT64_MAX;
     for (u32 u32Id = 1; u32Id <= svc.u32HighSlot; ++u32Id) {
@@ -111,12 +118,27 @@ u64 FireDueTimers(TimerService &svc, std::unique_lock<std::mutex> &lock, u64 u64
     return u64Earliest;
 }
 
+/* Called with the lock held after a timer due at u64DueNs was started: the
+ * waiting thread is woken when its plan would pass that timer by. */
+void KickFor(TimerService &svc, u64 u64DueNs)
+{
+    ++svc.u32Changes;
+    if (!svc.bInRound && WakeFor(svc, u64DueNs) < svc.u64PlannedNs) {
+        svc.u64PlannedNs = 0;   /* kicked once: the thread looks at every timer anew */
+        svc.u32Kick.fetch_add(1);
+        FutexWake(&svc.u32Kick, 1);
+    }
+}
+
 void TimerThread()
 {
     pthread_setname_np(pthread_self(), "qta_timer");
     TimerService &svc = Timers();
-    std::unique_lock<std::mutex> lock(svc.mtx);
+    std::unique_lock<ShortLock> lock(svc.mtx);
     for (;;) {
+        const u32 u32Seen = svc.u32Changes;
+        svc.bInRound = true;
+        DeferTaskWakes();
         u64 u64Now = VirtNowNs();
         bool bTick = false;
         if (svc.u64TickPeriodNs != 0 && u64Now >= svc.u64NextTickNs) {
@@ -137,13 +159,21 @@ void TimerThread()
         if (svc.u64TickPeriodNs != 0 && svc.u64NextTickNs < u64Wake) {
             u64Wake = svc.u64NextTickNs;
         }
-        u32 u32Changes = svc.u32Changes;
-        auto changed = [&]() { return svc.u32Changes != u32Changes; };
-        if (u64Wake == UINT64_MAX) {
-            svc.cv.wait(lock, changed);
-        } else {
-            svc.cv.wait_until(lock, RealInstantOfVirt(u64Wake), changed);
+        lock.unlock();
+        FlushTaskWakes();
+        lock.lock();
+        svc.bInRound = false;
+        if (svc.u32Changes != u32Seen) {
+            continue;   /* a timer started or stopped during the round may be one the scan passed */
         }
+        svc.u64PlannedNs = u64Wake;
+        /* a kick after this read changes the word: the wait then ends at once */
+        const u32 u32Kick = svc.u32Kick.load();
+        const RealClock::time_point tpWake = (u64Wake == UINT64_MAX) ? RealClock::time_point{} : RealInstantOfVirt(u64Wake);
+        lock.unlock();
+        (void)FutexWait(&svc.u32Kick, u32Kick, (u64Wake == UINT64_MAX) ? nullptr : &tpWake);
+        lock.lock();
+        svc.u64PlannedNs = 0;
     }
 }
 
@@ -152,13 +182,12 @@ void TimerThread()
 void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)())
 {
     TimerService &svc = Timers();
-    std::lock_guard<std::mutex> lock(svc.mtx);
+    std::lock_guard<ShortLock> lock(svc.mtx);
     svc.pfnTick = pfnTick;
     svc.u64NextTickNs = VirtNowNs() + u64PeriodNs;
     svc.u64TickPeriodNs = u64PeriodNs;
     StartThreadOnce(svc);
-    ++svc.u32Changes;
-    svc.cv.notify_one();
+    KickFor(svc, svc.u64NextTickNs);
 }
 
 }  // namespace plat
@@ -176,7 +205,7 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
         return QTA_ERR_PARAM;
     }
     TimerService &svc = Timers();
-    std::lock_guard<std::mutex> lock(svc.mtx);
+    std::lock_guard<ShortLock> lock(svc.mtx);
     for (u32 u32Id = 1; u32Id <= kTimerMax; ++u32Id) {
         TimerRt &tmr = svc.astTimers[u32Id];
         if (tmr.bUsed) {
@@ -194,8 +223,7 @@ u32 QTA_ReltmrCbkStart(u32 *pu32TimerId, u32 u32MemHandle, u32 u32PeriodMs, u32 
         tmr.pfnCallback = pfnCallback;
         *pu32TimerId = TimerId(u32Id, tmr.u32Generation);
         StartThreadOnce(svc);
-        ++svc.u32Changes;
-        svc.cv.notify_one();
+        KickFor(svc, tmr.u64NextNs);
         return QTA_OK;
     }
     return QTA_ERR_FULL;
@@ -207,15 +235,14 @@ u32 QTA_ReltmrStop(u32 *pu32TimerId)
         return QTA_ERR_PARAM;
     }
     TimerService &svc = Timers();
-    std::lock_guard<std::mutex> lock(svc.mtx);
+    std::lock_guard<ShortLock> lock(svc.mtx);
     TimerRt &tmr = svc.astTimers[SlotOf(*pu32TimerId)];
     if (!tmr.bUsed || tmr.u32Generation != GenerationOf(*pu32TimerId)) {
         return QTA_ERR_INVALID_ID;
     }
     tmr.bUsed = false;
     *pu32TimerId = 0;
-    ++svc.u32Changes;
-    svc.cv.notify_one();
+    ++svc.u32Changes;   /* the thread may wake for it once and find nothing */
     return QTA_OK;
 }
 

@@ -35,7 +35,9 @@ bool FutexWait(std::atomic<u32> *pWord, u32 u32Expected, const RealClock::time_p
     }
     long lRet = syscall(SYS_futex, reinterpret_cast<u32 *>(pWord), FUTEX_WAIT_BITSET_PRIVATE, u32Expected, pTs,
                         nullptr, FUTEX_BITSET_MATCH_ANY);
-    return !(lRet != 0 && errno == ETIMEDOUT);
+    const bool bInTime = !(lRet != 0 && errno == ETIMEDOUT);
+    NoteWoke();
+    return bInTime;
 }
 
 void FutexWake(std::atomic<u32> *pWord, u32 u32Count)
@@ -46,7 +48,9 @@ void FutexWake(std::atomic<u32> *pWord, u32 u32Count)
 
 void ShortLock::LockSlow()
 {
-    for (u32 u32Round = 0; u32Round < kSpinRounds; ++u32Round) {
+    /* on one CPU the holder cannot let go while this thread spins */
+    const u32 u32Rounds = OnOneCpu() ? 0u : kSpinRounds;
+    for (u32 u32Round = 0; u32Round < u32Rounds; ++u32Round) {
         CpuRelax();
         u32 u32Seen = m_u32State.load(std::memory_order_relaxed);
         if (u32Seen == 0 && m_u32State.compare_exchange_weak(u32Seen, 1, std::memory_order_acquire)) {

@@ -24,6 +24,14 @@ void SIM_StallTick(u32 u32On);
 void SIM_MemFailNext(u32 u32Handle, u32 u32Count);
 /* The next u32Count event writes fail (0 ends it). */
 void SIM_EventWriteFailNext(u32 u32Count);
+/* Wake-up calls that event writes have made for a running task so far. */
+u32 SIM_TaskEventWakes(u32 u32TaskId);
+/* 1 while the task sleeps (or is about to) in an event read, else 0. */
+u32 SIM_TaskSleepsOnEvents(u32 u32TaskId);
+/* Looks at the status of a simulated device's state file, a settings file
+ * (BRD_StampStillHolds) or a device descriptor that the readers of the
+ * process have taken so far. */
+u32 SIM_BoardFileLooks(void);
 /* A known load of u32Percent of one core that the CPU sampling adds to what
  * the process used (0 ends it): the whole CPU busy, whatever else the host runs. */
 void SIM_CpuLoad(u32 u32Percent);

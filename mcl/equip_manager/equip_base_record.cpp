@@ -343,8 +343,7 @@ u16 CEquipBaseData::SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8
     char szName[EQM_CFG_NAME_LEN];
     CfgName(szName);
     std::lock_guard<std::mutex> lock(m_mtxFileImage);
-    struct stat st;
-    if (m_pu8FileImage != nullptr && BRD_Stat(szName, &st) == 0 && BRD_StampHolds(&m_stFileStamp, &st)) {
+    if (m_pu8FileImage != nullptr && BRD_StampStillHolds(szName, &m_stFileStamp)) {
         FILE *pImage = fmemopen(m_pu8FileImage, m_u32FileImageLen, "r");
         if (pImage != nullptr) {
             const u16 u16Ret = FileLacksValue(pImage, pstDesc, pu8Value, pbLacks);

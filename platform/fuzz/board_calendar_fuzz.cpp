@@ -1,6 +1,7 @@
 /*
  * Fuzz target: the board calendar file "/dev/rtc_base" as a start finds it:
- * the calendar the last run kept and the host time it was kept at.
+ * the calendar the last run kept and the host time it was kept at, in its two
+ * checked records or in an older unit's pair.
  */
 #include <stddef.h>
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -11,6 +13,7 @@
 #include <pthread.h>
 
 #include "child_process.h"
+#include "plat_internal.h"
 #include "qta.h"
 #include "qta_test_support.h"
 #include "sim_control.h"
@@ -358,6 +361,130 @@ TEST(EventTest, InjectedWriteFailuresLoseTheirBits)
     EXPECT_EQ(QTA_OK, QTA_EventWrite(task.Id(), 0x10u));
     r = task.Run([]() { return ReadEvents(0x18u, QTA_EVENT_ANY, 100); });
     EXPECT_EQ(0x10u, r.u32Bits);
+}
+
+/* A write to a running task sets its bits without a wake-up call; a task
+ * asleep is woken by the first write only, and finds the later bits when it
+ * reads next. */
+TEST(EventTest, OnlyTheFirstWriteWakesASleepingTaskAndARunningOneIsNotWoken)
+{
+    TaskRunner task("evt_wake_once");
+    ASSERT_TRUE(task.Started());
+    const u32 u32Id = task.Id();
+
+    std::atomic<bool> bRunning{false};
+    std::atomic<bool> bWritten{false};
+    auto busy = task.Post([&]() {
+        bRunning = true;
+        while (!bWritten.load()) {
+            std::this_thread::yield();
+        }
+        return ReadEvents(0x7u, QTA_EVENT_ANY, 1000);
+    });
+    ASSERT_TRUE(Eventually([&]() { return bRunning.load(); }));
+    const u32 u32Before = SIM_TaskEventWakes(u32Id);
+    for (u32 i = 0; i < 100; ++i) {
+        ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Id, 1u << (i % 3)));
+    }
+    bWritten = true;
+    ASSERT_EQ(std::future_status::ready, busy.wait_for(10s));
+    ReadResult r = busy.get();
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x7u, r.u32Bits) << "the bits written while it ran";
+    EXPECT_EQ(u32Before, SIM_TaskEventWakes(u32Id)) << "a running task was woken";
+
+    auto asleep = task.Post([]() { return ReadEvents(0x8u, QTA_EVENT_ANY, 0); });
+    ASSERT_TRUE(Eventually([&]() { return SIM_TaskSleepsOnEvents(u32Id) == 1; }));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Id, 0x8u));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Id, 0x8u));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Id, 0x10u));
+    ASSERT_EQ(std::future_status::ready, asleep.wait_for(10s));
+    r = asleep.get();
+    EXPECT_EQ(QTA_OK, r.u32Result);
+    EXPECT_EQ(0x8u, r.u32Bits);
+    EXPECT_EQ(u32Before + 1, SIM_TaskEventWakes(u32Id)) << "three writes to a sleeping task";
+    r = task.Run([]() { return ReadEvents(0x10u, QTA_EVENT_ANY, 1000); });
+    EXPECT_EQ(0x10u, r.u32Bits) << "the bit written after the wake-up";
+    EXPECT_EQ(u32Before + 1, SIM_TaskEventWakes(u32Id));
+}
+
+/* Two tasks, a million posts from one to the other through a small queue
+ * and an event bit, the way messages travel: the receiver sleeps whenever
+ * the queue is empty, the sender whenever it is full. A wake-up lost on
+ * either side leaves both asleep with posts outstanding; the watch below
+ * sees the count stand still and stops the binary. */
+void PostAMillion()
+{
+    constexpr u32 kPosts = 1000000;
+    constexpr u32 kBit = 0x20u;
+    constexpr u32 kForever = 0xFFFFFFFFu;   /* ms: as good as no limit */
+    u32 u32Queue = 0;
+    ASSERT_EQ(QTA_OK, QTA_QueueCreate("evt_million", 4, &u32Queue, 0, sizeof(u32)));
+    TaskRunner receiver("evt_million_rx");
+    TaskRunner sender("evt_million_tx");
+    ASSERT_TRUE(receiver.Started() && sender.Started());
+    std::atomic<u32> u32Received{0};
+    std::atomic<u32> u32OutOfOrder{0};
+    auto received = receiver.Post([&]() {
+        u32 u32Next = 0;
+        while (u32Next < kPosts) {
+            u32 u32Bits = 0;
+            if (QTA_EventRead(kBit, QTA_EVENT_ANY, 0, &u32Bits) != QTA_OK) {
+                continue;
+            }
+            u32 u32Entry = 0;
+            u32 u32Len = 0;
+            while (QTA_QueueRead(u32Queue, &u32Entry, sizeof(u32Entry), &u32Len, 0) == QTA_OK) {
+                u32OutOfOrder += (u32Entry != u32Next) ? 1u : 0u;
+                u32Next = u32Entry + 1;
+                u32Received.store(u32Next);
+            }
+        }
+        return u32Next;
+    });
+    const u32 u32To = receiver.Id();
+    auto sent = sender.Post([&]() {
+        u32 u32Failed = 0;
+        for (u32 i = 0; i < kPosts; ++i) {
+            while (QTA_QueueWrite(u32Queue, &i, sizeof(i), kForever) != QTA_OK) {
+                ++u32Failed;
+            }
+            u32Failed += (QTA_EventWrite(u32To, kBit) != QTA_OK) ? 1u : 0u;
+        }
+        return u32Failed;
+    });
+    /* progress, or a stall of 20 s of host time */
+    u32 u32Seen = 0;
+    auto tpSince = Clock::now();
+    while (received.wait_for(100ms) != std::future_status::ready) {
+        const u32 u32Now = u32Received.load();
+        if (u32Now != u32Seen) {
+            u32Seen = u32Now;
+            tpSince = Clock::now();
+        } else if (Clock::now() - tpSince > 20s) {
+            fprintf(stderr, "a wake-up was lost: %u of %u posts arrived, then none for 20 s\n", u32Now, kPosts);
+            std::abort();
+        }
+    }
+    EXPECT_EQ(kPosts, received.get());
+    ASSERT_EQ(std::future_status::ready, sent.wait_for(10s));
+    EXPECT_EQ(0u, sent.get()) << "refused writes";
+    EXPECT_EQ(0u, u32OutOfOrder.load());
+}
+
+TEST(EventTest, NoWakeUpIsLostUnderLoad)
+{
+    PostAMillion();
+}
+
+TEST(EventTest, NoWakeUpIsLostOnOneCpu)
+{
+    /* the unit's own case: every thread of the process on one CPU, no spinning */
+    if (zevtest::InOwnProcess()) {
+        plat::PinToOneCpu();
+        ASSERT_TRUE(plat::OnOneCpu());
+        PostAMillion();
+    }
 }
 
 }  // namespace

@@ -205,6 +205,97 @@ TEST(TimerTest, TimersRunSideBySide)
     EXPECT_EQ(0u, slow.u32Count.load());
 }
 
+/* A timer that a callback starts, in a slot the round has passed already,
+ * fires at its own time, not at the next call of another timer. */
+struct Restart {
+    std::atomic<u32> u32Calls{0};
+    std::atomic<u64> u64StartedMs{0};
+    std::atomic<u64> u64FiredMs{0};
+    u32 u32OnceId = 0;
+};
+
+void OnceFired(uintptr_t uArg)
+{
+    reinterpret_cast<Restart *>(uArg)->u64FiredMs = VirtMs();
+}
+
+void StartOnceOnFirstCall(uintptr_t uArg)
+{
+    Restart *pstRestart = reinterpret_cast<Restart *>(uArg);
+    if (++pstRestart->u32Calls == 1) {
+        pstRestart->u64StartedMs = VirtMs();
+        EXPECT_EQ(QTA_OK, QTA_ReltmrCbkStart(&pstRestart->u32OnceId, 0, 20, 0, uArg, QTA_TIMER_ONCE, OnceFired));
+    }
+}
+
+TEST(TimerTest, ATimerStartedByACallbackFiresAtItsOwnTime)
+{
+    static Restart s_stRestart;
+    static Fires s_stFreed;
+    /* the slot freed here is below the periodic timer's: the one-shot takes it */
+    ASSERT_EQ(QTA_OK, Start(s_stFreed, 3600000, 0, QTA_TIMER_ONCE));
+    u32 u32Periodic = 0;
+    ASSERT_EQ(QTA_OK, QTA_ReltmrCbkStart(&u32Periodic, 0, 5000, 100, reinterpret_cast<uintptr_t>(&s_stRestart),
+                                         QTA_TIMER_PERIODIC, StartOnceOnFirstCall));
+    ASSERT_EQ(QTA_OK, QTA_ReltmrStop(&s_stFreed.u32TimerId));
+    ASSERT_TRUE(Eventually([]() { return s_stRestart.u64FiredMs.load() != 0; }));
+    EXPECT_EQ(1u, s_stRestart.u32Calls.load()) << "the one-shot waited for the periodic timer's next call";
+    EXPECT_GE(s_stRestart.u64FiredMs.load(), s_stRestart.u64StartedMs.load() + 20);
+    EXPECT_EQ(QTA_OK, QTA_ReltmrStop(&u32Periodic));
+}
+
+/* The tasks that the callbacks of one round write to wake after the round,
+ * once: a task written twice by one callback reads both bits at once. */
+struct TwoWrites {
+    std::atomic<u32> u32TaskId{0};
+    std::atomic<u32> u32Reads{0};   /* reads the task has finished */
+    std::atomic<u32> u32RanMidRound{0};
+};
+
+void WriteTwiceAroundAPause(uintptr_t uArg)
+{
+    TwoWrites *pst = reinterpret_cast<TwoWrites *>(uArg);
+    const u32 u32Reads = pst->u32Reads.load();
+    EXPECT_EQ(QTA_OK, QTA_EventWrite(pst->u32TaskId.load(), 0x1u));
+    /* a task woken at once would read the first bit alone within this pause */
+    const auto tpEnd = Clock::now() + 2ms;
+    while (Clock::now() < tpEnd && pst->u32Reads.load() == u32Reads) {
+        std::this_thread::yield();
+    }
+    pst->u32RanMidRound += (pst->u32Reads.load() != u32Reads) ? 1u : 0u;
+    EXPECT_EQ(QTA_OK, QTA_EventWrite(pst->u32TaskId.load(), 0x2u));
+}
+
+TEST(TimerTest, ATaskWrittenInARoundWakesOnceAfterIt)
+{
+    static TwoWrites s_stWrites;
+    TaskRunner task("tmr_round");
+    ASSERT_TRUE(task.Started());
+    s_stWrites.u32TaskId = task.Id();
+    constexpr u32 kRounds = 5;
+    auto reads = task.Post([]() {
+        std::vector<u32> bits;
+        for (u32 i = 0; i < kRounds; ++i) {
+            u32 u32Bits = 0;
+            EXPECT_EQ(QTA_OK, QTA_EventRead(0x3u, QTA_EVENT_ALL, 60000, &u32Bits));
+            bits.push_back(u32Bits);
+            ++s_stWrites.u32Reads;
+        }
+        return bits;
+    });
+    const u32 u32WakesBefore = SIM_TaskEventWakes(task.Id());
+    u32 u32Timer = 0;
+    ASSERT_EQ(QTA_OK, QTA_ReltmrCbkStart(&u32Timer, 0, 1000, 0, reinterpret_cast<uintptr_t>(&s_stWrites),
+                                         QTA_TIMER_PERIODIC, WriteTwiceAroundAPause));
+    ASSERT_EQ(std::future_status::ready, reads.wait_for(30s));
+    ASSERT_EQ(QTA_OK, QTA_ReltmrStop(&u32Timer));
+    for (u32 u32Bits : reads.get()) {
+        EXPECT_EQ(0x3u, u32Bits);
+    }
+    EXPECT_EQ(0u, s_stWrites.u32RanMidRound.load()) << "the task ran before its round ended";
+    EXPECT_LE(SIM_TaskEventWakes(task.Id()) - u32WakesBefore, kRounds) << "more than one wake-up per round";
+}
+
 TEST(TimerTest, BadArgumentsAreRefused)
 {
     static Fires fires;
