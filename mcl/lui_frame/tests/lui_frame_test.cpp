@@ -396,8 +396,6 @@ MsgHead *SigReply(u16 u16ValueLen)
     return pstMsg;
 }
 
-}  // namespace
-
 TEST_F(LuiFrameTest, SigReplyValueNeverRunsPastTheOutput)
 {
     struct Case {
@@ -416,3 +414,5 @@ TEST_F(LuiFrameTest, SigReplyValueNeverRunsPastTheOutput)
         IVRA_MsgFree(pstMsg);
     }
 }
+
+}  // namespace
