@@ -45,8 +45,9 @@ void CPduBarMenuBack::OnKey(const LuiKeyEvent *pstKey)
     }
     ++m_u32Count;
     if (u8Key == LUI_CHORD_RESTART) {
-        if (m_u32Count >= LUI_RESTART_EVENTS && !m_bRestarted) {
-            m_bRestarted = true;
+        /* one attempt per 50 events held: a restart that did not happen can be asked for again */
+        if (m_u32Count >= LUI_RESTART_EVENTS) {
+            m_u32Count = 0;
             LUI_LOG(IVRA_LOG_ERR, "restart by the key chord");
             g_pfnRestart();
         }

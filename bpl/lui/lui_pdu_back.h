@@ -2,10 +2,12 @@
  * The background menu of both menu trees (their last row): it never becomes
  * the current menu and gets every key, also while the backlight is off. Of
  * the keys it acts on three chords held for a number of consecutive key
- * events: enter and escape (12) for 50 restarts the unit, once per run; up
- * and enter (5) and down and enter (6) for 10 step the LCD contrast one step
- * up to 10 or down to 0, applied with LCD command 2 and, when that worked,
- * stored with the frame's SaveContrast.
+ * events: enter and escape (12) for 50 restarts the unit through the reboot
+ * service (once per 50 events held, so a restart that did not happen can be
+ * asked for again); up and enter (5) and down and enter (6) for 10 step the
+ * LCD contrast one step up to 10 or down to 0, applied with LCD command 2
+ * and, when that worked, stored with the frame's SaveContrast. Any other key
+ * value, the release among them, starts the count again.
  */
 #ifndef LUI_PDU_BACK_H
 #define LUI_PDU_BACK_H
@@ -31,7 +33,6 @@ private:
     void StepContrast(bool bUp);
     u8 m_u8Chord = 0;
     u32 m_u32Count = 0;
-    bool m_bRestarted = false;
 };
 
 #endif

@@ -1,10 +1,10 @@
 /*
  * CPU time of the LCD task's periodic work on the product's tables and
  * default tree, with the real LCD driver on a bench board (the simulated
- * panel) and a keypad hook: one key scan with no key (every 20 ms), one
- * scan that ends a press of "down" (the cursor moves, the list is drawn
- * again), a full redraw of the root list, and one 200 ms tick. Printed as
- * time per call and the share of its period.
+ * panel) and a keypad hook: one key scan with no key and the scan that takes
+ * a press (the cursor moves, the list is drawn again), beside the 20 ms scan
+ * period; a full redraw of the root list's screen and one tick, beside the
+ * 200 ms tick. Printed as time per call and the share of its period.
  */
 #include <benchmark/benchmark.h>
 
@@ -87,25 +87,45 @@ void BM_LuiIdleScan(benchmark::State &state)
     Share(state, 0.020);
 }
 
-void BM_LuiDownPressEndsAndRedraws(benchmark::State &state)
+/* The scan that takes a press (the fourth equal read): the cursor moves and
+ * the list is drawn again. Down and up in turn, so that every press moves;
+ * the reads before it and the release are not timed. */
+void BM_LuiPressScanRedraws(benchmark::State &state)
 {
     CLuiFrame *pFrame = Lui().pFrame;
-    if (pFrame == nullptr) {
-        state.SkipWithError("no frame");
+    auto *pMenu = (pFrame != nullptr) ? dynamic_cast<CIvraBaseMenuNormal *>(pFrame->GetCurrentMenu()) : nullptr;
+    if (pMenu == nullptr) {
+        state.SkipWithError("no list on the screen");
         return;
     }
+    bool bDown = true;
+    u64 u64Moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g_i32Key = LUI_KEY_DOWN;
-        pFrame->HandleEvents(LUI_BIT_SCAN);
-        pFrame->HandleEvents(LUI_BIT_SCAN);
-        g_i32Key = 0;
+        const u8 u8Before = pMenu->GetCursor();
+        g_i32Key = bDown ? LUI_KEY_DOWN : LUI_KEY_UP;
+        for (int i = 0; i < 3; ++i) {
+            pFrame->HandleEvents(LUI_BIT_SCAN);
+        }
         state.ResumeTiming();
         pFrame->HandleEvents(LUI_BIT_SCAN);
+        state.PauseTiming();
+        u64Moves += (pMenu->GetCursor() != u8Before) ? 1 : 0;
+        g_i32Key = 0;
+        for (int i = 0; i < 4; ++i) {
+            pFrame->HandleEvents(LUI_BIT_SCAN);
+        }
+        bDown = !bDown;
+        state.ResumeTiming();
+    }
+    if (u64Moves != static_cast<u64>(state.iterations())) {
+        state.SkipWithError("a timed scan did not move the cursor");
+        return;
     }
     Share(state, 0.020);
 }
 
+/* The whole screen of the root list drawn again: clear, title path, rows. */
 void BM_LuiFullRedraw(benchmark::State &state)
 {
     CLuiFrame *pFrame = Lui().pFrame;
@@ -115,7 +135,7 @@ void BM_LuiFullRedraw(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        pMenu->Redraw();
+        pMenu->Show();
     }
     Share(state, 0.200);
 }
@@ -136,7 +156,7 @@ void BM_LuiTick(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_LuiIdleScan);
-BENCHMARK(BM_LuiDownPressEndsAndRedraws);
+BENCHMARK(BM_LuiPressScanRedraws);
 BENCHMARK(BM_LuiFullRedraw);
 BENCHMARK(BM_LuiTick);
 

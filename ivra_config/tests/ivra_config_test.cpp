@@ -118,6 +118,45 @@ TEST(ProductTablesTest, TcucNames)
     }
 }
 
+TEST(ProductTablesTest, EquipmentNamesOfTcucOnly)
+{
+    /* 36 and 37 the equipment cabinets 1 and 2, 53 to 56 the battery cabinets 1 to 4, any other
+     * number the unit's name and the number, 0 the name alone; every other type is declined */
+    struct Case {
+        u16 u16Type;
+        u16 u16Number;
+        u16 u16Language;
+        u16 u16Result;
+        const char *pszName;
+    };
+    const Case astCases[] = {
+        {0x8023, 36, 0, 0, "Dev TCUC1"},
+        {0x8023, 37, 0, 0, "Dev TCUC2"},
+        {0x8023, 36, 1, 0, "\xE8\xAE\xBE\xE5\xA4\x87\xE6\x9F\x9C" "TCUC1"},
+        {0x8023, 53, 0, 0, "Bat TCUC1"},
+        {0x8023, 56, 7, 0, "Bat TCUC4"},
+        {0x8023, 35, 0, 0, "TCUC35"},
+        {0x8023, 38, 2, 0, "TCUC38"},
+        {0x8023, 52, 0, 0, "TCUC52"},
+        {0x8023, 57, 0, 0, "TCUC57"},
+        {0x8023, 1, 8, 0, "TCUC1"},
+        {0x8023, 0, 0, 0, "TCUC"},
+        {0x8022, 5, 0, 1, ""},
+        {0x8001, 36, 0, 1, ""},
+        {0x8024, 53, 0, 1, ""},
+    };
+    for (const Case &c : astCases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.u16Type << std::dec << " number " << c.u16Number);
+        const EquipNameRequest stRequest = {7, c.u16Type, c.u16Number, c.u16Language, 3, {0, 0, 0}};
+        char szName[IVRA_EQUIP_NAME_SIZE] = {0};   /* zeroed, as the menus hand it over */
+        EXPECT_EQ(c.u16Result, IVRA_EquipNameHook(&stRequest, szName, sizeof(szName)));
+        EXPECT_STREQ(c.pszName, szName);
+    }
+    char szName[IVRA_EQUIP_NAME_SIZE] = {0};
+    EXPECT_NE(0u, IVRA_EquipNameHook(nullptr, szName, sizeof(szName)));
+    EXPECT_STREQ("", szName);
+}
+
 TEST(ProductTablesTest, MasterSlaveRectifierIndex) { EXPECT_EQ(6, IVRA_PsuMsAddrToIndex(5)); }
 
 class ProductWrappersTest : public zevtest::BoardTest {
@@ -213,6 +252,17 @@ TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
     EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetResourceCount());
     EXPECT_EQ(0xBF19, pCfg->GetResourceByRow(9));
     EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
+}
+
+u16 OtherEquipNames(const EquipNameRequest *, char *, u32) { return 1; }
+
+TEST_F(ProductWrappersTest, CfgInitRegistersTheEquipmentNameHook)
+{
+    ASSERT_EQ(0u, IVRA_SetEquipNameHook(OtherEquipNames));
+    EXPECT_EQ(1u, IVRA_SetEquipNameHook(nullptr)) << "a null hook is refused";
+    EXPECT_EQ(OtherEquipNames, IVRA_GetEquipNameHook()) << "and the one before stays";
+    ASSERT_EQ(0, IVRA_CfgInit());
+    EXPECT_EQ(IVRA_EquipNameHook, IVRA_GetEquipNameHook());
 }
 
 TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem)

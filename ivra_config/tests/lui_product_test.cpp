@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board_fixture.h"
+#include "drv_adapter.h"
 #include "drv_lcd.h"
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
@@ -71,6 +72,7 @@ protected:
             m_pDisplay->ResetForTest();
         }
         DRV_LcdResetForTest();
+        DRV_CfgResetForTest();   /* the hook goes: the next case gets the board's own driver */
         BoardTest::TearDown();
     }
     /* Whether the screen at (x, y) shows the glyph of a code point of the font row, w pixels wide. */

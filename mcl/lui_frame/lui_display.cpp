@@ -535,14 +535,23 @@ u16 CLuiDisplay::DrawText(LuiRect *pstCell, LuiRect *pstText, LuiTextStyle *pstS
     if (pstCell->h < pstText->h) {
         pstCell->h = pstText->h;
     }
-    const u32 u32RowBytes = (pstCell->w + 7u) / 8u;
-    u8 *pu8 = AllocBitmap(u32RowBytes * pstCell->h);
+    /* Raised to the font height, a rectangle near the bottom may reach past
+     * the screen: only its part on the screen is printed, never a pixel
+     * outside the panel. */
+    if (pstCell->x >= m_u16Width || pstCell->y >= m_u16Height || pstCell->w == 0 || pstCell->h == 0) {
+        return LUI_DISP_ERR_RECT;
+    }
+    LuiRect stPrint = *pstCell;
+    stPrint.w = static_cast<u16>((stPrint.x + stPrint.w > m_u16Width) ? m_u16Width - stPrint.x : stPrint.w);
+    stPrint.h = static_cast<u16>((stPrint.y + stPrint.h > m_u16Height) ? m_u16Height - stPrint.y : stPrint.h);
+    const u32 u32RowBytes = (stPrint.w + 7u) / 8u;
+    u8 *pu8 = AllocBitmap(u32RowBytes * stPrint.h);
     if (pu8 == nullptr) {
         return LUI_DISP_ERR_MEMORY;
     }
     const u8 u8Inverted = (pstStyle->u8Foreground == 0xFF && pstStyle->u8Background == 0) ? 1 : 0;
     if (pszText == nullptr || pszText[0] == '\0') {
-        (void)Print(pstCell, u8Inverted, pu8);
+        (void)Print(&stPrint, u8Inverted, pu8);
         FreeBitmap(pu8);
         return LUI_DISP_ERR_EMPTY;
     }
@@ -571,17 +580,17 @@ u16 CLuiDisplay::DrawText(LuiRect *pstCell, LuiRect *pstText, LuiTextStyle *pstS
                 }
                 const u32 px = u32X + c;
                 const u32 py = u32Y + r;
-                if (px < pstCell->x || py < pstCell->y || px >= pstCell->x + pstCell->w ||
-                    py >= pstCell->y + pstCell->h) {
+                if (px < stPrint.x || py < stPrint.y || px >= stPrint.x + stPrint.w ||
+                    py >= stPrint.y + stPrint.h) {
                     continue;
                 }
-                SetInk(pu8, u32RowBytes, px - pstCell->x, py - pstCell->y);
+                SetInk(pu8, u32RowBytes, px - stPrint.x, py - stPrint.y);
             }
         }
         u32X += u32GlyphW;
         u32Done += u8Units;
     }
-    const u16 u16Ret = Print(pstCell, u8Inverted, pu8);
+    const u16 u16Ret = Print(&stPrint, u8Inverted, pu8);
     FreeBitmap(pu8);
     return u16Ret;
 }

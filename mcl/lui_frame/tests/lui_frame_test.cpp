@@ -365,6 +365,70 @@ TEST_F(LuiFrameTest, ATreeWithoutBackgroundFailsTheStartWith0x2206)
     EXPECT_EQ(LUI_ERR_NO_BACKGROUND, m_pFrame->TaskInit());
 }
 
+CIvraMenuBase *NoMenu(const void *) { return nullptr; }
+
+/* A tree table and what building it gives. */
+struct BuildCase {
+    const char *pszName;
+    std::vector<LuiMenuTreeRow> rows;
+    bool bTable;
+    u16 u16Result;
+    std::vector<s16> built;   /* node indexes of the tree, depth first */
+    bool bBackground;
+    u16 u16BuildIndex;        /* the row being built when it ended */
+};
+
+void Walk(const CIvraMenuBase *p, std::vector<s16> *pOut)
+{
+    for (; p != nullptr; p = p->GetNext()) {
+        pOut->push_back(p->GetNodeIndex());
+        Walk(p->GetFirstChild(), pOut);
+    }
+}
+
+TEST_F(LuiFrameTest, TreeBuildResults)
+{
+    const LuiMenuTreeRow root = {-1, 0, nullptr, CRecorder::Create, nullptr};
+    const LuiMenuTreeRow back = root;
+    const LuiMenuTreeRow noRoot = {-1, 0, nullptr, NoMenu, nullptr};
+    auto child = [](s16 s16Parent) { return LuiMenuTreeRow{s16Parent, 0, nullptr, CRecorder::Create, nullptr}; };
+    auto broken = [](s16 s16Parent) { return LuiMenuTreeRow{s16Parent, 0, nullptr, NoMenu, nullptr}; };
+    const BuildCase cases[] = {
+        {"no table", {}, false, LUI_ERR_ROW, {}, false, 0},
+        {"no rows", {}, true, LUI_ERR_ROW, {}, false, 0},
+        {"children in table order, after other subtrees", {root, child(0), child(0), child(1), child(2), child(1), back},
+         true, 0, {0, 1, 3, 5, 2, 4}, true, 4},
+        {"a parent that names no row leaves its row unbuilt", {root, child(0), child(9), back}, true, 0, {0, 1}, true, 1},
+        {"a child whose factory gives no menu ends the build", {root, child(0), broken(1), child(0), back}, true,
+         LUI_ERR_NO_MENU, {0, 1}, true, 2},
+        {"a root that gives no menu", {noRoot, child(0), back}, true, LUI_ERR_NO_MENU, {}, true, 0},
+        {"a background that gives no menu", {root, child(0), noRoot}, true, LUI_ERR_NO_MENU, {}, false, 2},
+        {"the last row with a parent is no background", {root, child(0), child(1)}, true, 0, {0, 1, 2}, false, 2},
+        {"one row: the background only", {back}, true, 0, {}, true, 0},
+        {"a row 0 with a parent: no tree", {child(1), child(0), back}, true, 0, {}, true, 2},
+    };
+    for (const BuildCase &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_pFrame->SetTreeForTest(c.bTable ? c.rows.data() : nullptr, static_cast<u16>(c.rows.size()));
+        EXPECT_EQ(c.u16Result, m_pFrame->BuildMenuTree());
+        std::vector<s16> built;
+        Walk(m_pFrame->GetRootMenu(), &built);
+        EXPECT_EQ(c.built, built) << "the nodes built so far stay";
+        EXPECT_EQ(c.bBackground, m_pFrame->GetBackgroundMenu() != nullptr);
+        if (m_pFrame->GetBackgroundMenu() != nullptr) {
+            EXPECT_EQ(-1, m_pFrame->GetBackgroundMenu()->GetNodeIndex()) << "outside the tree";
+            EXPECT_EQ(nullptr, m_pFrame->GetBackgroundMenu()->GetParent());
+        }
+        EXPECT_EQ(c.u16BuildIndex, m_pFrame->GetBuildIndex());
+        m_pFrame->ResetForTest();
+        m_pFrame->SetTaskIdForTest(m_u32Idle);
+    }
+    /* a row beyond the table */
+    m_pFrame->SetTreeForTest(luitest::SmallTree(), luitest::kSmallTreeRows);
+    EXPECT_EQ(LUI_ERR_ROW, m_pFrame->BuildMenuNode(luitest::kSmallTreeRows, nullptr));
+    EXPECT_EQ(nullptr, m_pFrame->GetRootMenu());
+}
+
 TEST_F(LuiFrameTest, TitlesNeedATableNoLongerThanTheTree)
 {
     static const char *const kTexts[LUI_LANGUAGES] = {"Two", "Zwei", "2", "2", "2", "2", "2", "2", "2"};
@@ -396,8 +460,6 @@ MsgHead *SigReply(u16 u16ValueLen)
     return pstMsg;
 }
 
-}  // namespace
-
 TEST_F(LuiFrameTest, SigReplyValueNeverRunsPastTheOutput)
 {
     struct Case {
@@ -416,3 +478,5 @@ TEST_F(LuiFrameTest, SigReplyValueNeverRunsPastTheOutput)
         IVRA_MsgFree(pstMsg);
     }
 }
+
+}  // namespace

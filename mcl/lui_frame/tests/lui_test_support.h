@@ -76,10 +76,11 @@ inline const LuiMenuTreeRow *SmallTree()
 }
 constexpr u16 kSmallTreeRows = 5;
 
-/* The key driver's value of the next reads, the LCD commands seen. */
+/* The key driver's value of the next reads, the LCD commands seen (and one that fails). */
 struct Devices {
     i32 i32Key = 0;
     std::vector<std::pair<u8, u32>> ctl;
+    int iFailingCmd = -1;
 };
 inline Devices &Dev()
 {
@@ -96,7 +97,7 @@ inline i32 LcdCtl(u16, u8 u8Cmd, u32 *pu32Arg)
     if (u8Cmd == DRV_LCD_SIZE && pu32Arg != nullptr) {
         *pu32Arg = 0x00300080u;
     }
-    return 0;
+    return (static_cast<int>(u8Cmd) == Dev().iFailingCmd) ? -1 : 0;
 }
 inline i32 LcdPrint(u16, u16, u16, u16, u16, const u8 *) { return 0; }
 inline i32 LcdRead(u16, u8 *, u32) { return 0; }

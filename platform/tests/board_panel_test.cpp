@@ -1,0 +1,119 @@
+/*
+ * The simulated front panel: the LCD's state file rewritten by the backlight
+ * and contrast requests (and by nothing else), the clear that lights every
+ * pixel, and the keypad's queue of strokes, each its active-low byte for its
+ * reads and then two reads of no key, beside the raw byte of sim/dev/key
+ * that holds until it is changed.
+ */
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "board.h"
+#include "board_fixture.h"
+
+namespace {
+
+using zevtest::ReadBoardFile;
+using zevtest::WriteBoardFile;
+
+class BoardPanelTest : public zevtest::BoardTest {
+protected:
+    void TearDown() override
+    {
+        if (m_iLcd >= 0) {
+            close(m_iLcd);
+        }
+        if (m_iKey >= 0) {
+            close(m_iKey);
+        }
+        BoardTest::TearDown();
+    }
+    /* The next n reads of the keypad, one byte each. */
+    std::vector<int> KeyReads(size_t n)
+    {
+        std::vector<int> out;
+        for (size_t i = 0; i < n; ++i) {
+            u8 au8Raw[2] = {0xAA, 0xAA};
+            const ssize_t got = BRD_DevRead(m_iKey, au8Raw, sizeof(au8Raw));
+            out.push_back((got >= 1) ? au8Raw[0] : -1);
+        }
+        return out;
+    }
+    int m_iLcd = -1;
+    int m_iKey = -1;
+};
+
+void *Value(uintptr_t u) { return reinterpret_cast<void *>(u); }
+
+TEST_F(BoardPanelTest, TheStateFileFollowsBacklightAndContrast)
+{
+    m_iLcd = BRD_Open("/dev/lcd", O_RDWR, 0);
+    ASSERT_GE(m_iLcd, 0);
+    EXPECT_FALSE(zevtest::BoardFileExists("/sim/dev/lcd.state")) << "a new panel: lit, contrast 5, no file yet";
+    u8 u8Contrast = 9;
+    u32 u32Format = 1;
+    struct Step {
+        const char *pszName;
+        unsigned long ulRequest;
+        void *pArg;
+        const char *pszState;
+        const char *pszLog;
+    };
+    const Step steps[] = {
+        {"backlight off", 0, nullptr, "backlight 0\ncontrast 5\n", "ioctl 0 0\n"},
+        {"contrast as a value", 3, Value(7), "backlight 0\ncontrast 7\n", "ioctl 3 7\n"},
+        {"contrast through a pointer to its byte", 3, &u8Contrast, "backlight 0\ncontrast 9\n", "ioctl 3 9\n"},
+        {"a clear leaves the state", 2, nullptr, "backlight 0\ncontrast 9\n", "ioctl 2 0\n"},
+        {"so does the display format", 5, &u32Format, "backlight 0\ncontrast 9\n", "ioctl 5 1\n"},
+        {"backlight on", 1, nullptr, "backlight 1\ncontrast 9\n", "ioctl 1 0\n"},
+        {"backlight off again", 0, nullptr, "backlight 0\ncontrast 9\n", "ioctl 0 0\n"},
+    };
+    std::string log;
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.pszName);
+        ASSERT_EQ(0, BRD_DevIoctl(m_iLcd, s.ulRequest, s.pArg));
+        EXPECT_EQ(s.pszState, ReadBoardFile("/sim/dev/lcd.state"));
+        log += s.pszLog;
+        EXPECT_EQ(log, ReadBoardFile("/sim/dev/lcd.log")) << "every request one line";
+    }
+    const std::string before = ReadBoardFile("/sim/dev/lcd.state");
+    EXPECT_EQ(-1, BRD_DevIoctl(m_iLcd, 9, nullptr)) << "no such request";
+    EXPECT_EQ(before, ReadBoardFile("/sim/dev/lcd.state"));
+}
+
+TEST_F(BoardPanelTest, AClearLightsEveryPixel)
+{
+    WriteBoardFile("/sim/dev/lcd", std::string(128 * 48, '\0'));
+    m_iLcd = BRD_Open("/dev/lcd", O_RDWR, 0);
+    ASSERT_GE(m_iLcd, 0);
+    ASSERT_EQ(0, BRD_DevIoctl(m_iLcd, 2, nullptr));
+    EXPECT_EQ(std::string(128 * 48, '\1'), ReadBoardFile("/sim/dev/lcd"));
+}
+
+TEST_F(BoardPanelTest, StrokesAreTheirByteForTheirReadsThenTwoReleases)
+{
+    m_iKey = BRD_Open("/dev/key", O_RDWR, 0);
+    ASSERT_GE(m_iKey, 0);
+    EXPECT_EQ((std::vector<int>{0x0F, 0x0F}), KeyReads(2)) << "no stroke: the raw byte, no key";
+    WriteBoardFile("/sim/dev/key.strokes", "05 3\n0E 1\n");
+    EXPECT_EQ((std::vector<int>{0x05, 0x05, 0x05, 0x0F, 0x0F, 0x0E, 0x0F, 0x0F, 0x0F}), KeyReads(9))
+        << "up and enter for three reads, released for two; down for one, released for two";
+    EXPECT_EQ("", ReadBoardFile("/sim/dev/key.strokes")) << "each stroke taken from the queue";
+
+    /* a raw byte holds until it is changed; a stroke queued meanwhile comes first, then the byte again */
+    WriteBoardFile("/sim/dev/key", "\x07");
+    EXPECT_EQ((std::vector<int>{0x07, 0x07, 0x07}), KeyReads(3));
+    WriteBoardFile("/sim/dev/key.strokes", "0B 2\n");
+    EXPECT_EQ((std::vector<int>{0x0B, 0x0B, 0x0F, 0x0F, 0x07, 0x07}), KeyReads(6));
+    WriteBoardFile("/sim/dev/key", "\x0F");
+
+    /* a line that is no stroke is dropped: that read gives the raw byte */
+    WriteBoardFile("/sim/dev/key.strokes", "zz\n07 0\n09 100001\n0D 1\n");
+    EXPECT_EQ((std::vector<int>{0x0F, 0x0F, 0x0F, 0x0D, 0x0F, 0x0F, 0x0F}), KeyReads(7));
+}
+
+}  // namespace
