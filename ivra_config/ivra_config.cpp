@@ -618,10 +618,10 @@ u16 IVRA_LuiInit(void)
     const void *pDefault = nullptr;
     if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 9744, &pDefault) == 0) {
         u8Lines = *static_cast<const u8 *>(pDefault);
-        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "u8LCDDisplayLineNum\xEF\xBC\x9A%d", u8Lines);
+        IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_ERR, "u8LCDDisplayLineNum\xEF\xBC\x9A%d", u8Lines);
     }
     if (LUI_GetDefaultMenuTreeSize() != LUI_GetPduMenuTreeSize()) {
-        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "Warn!  ");
+        IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_ERR, "Warn!  ");
         return 1;
     }
     if (u8Lines == 4) {

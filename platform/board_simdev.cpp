@@ -80,7 +80,7 @@ const State &Load(const char *pszNode)
 {
     struct Known {
         ReadState astNodes[kNodeCount];
-        const State none;
+        const State none{};
     };
     Known &all = plat::Immortal<Known>();
     size_t uNode = 0;

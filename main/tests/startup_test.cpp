@@ -272,6 +272,24 @@ TEST(StartupTest, BoardCalendarGoesOnAcrossRestartsAtTheTimeScale)
     EXPECT_LE(llSecond - llFirst, llHostMs * 100 / 1000 + 2) << "the board calendar ran ahead of the time scale";
 }
 
+/* A wait after a restart sees this start's lines only: a test that waits for the start to end must not
+ * go on at the line the run before it left in the run log or on the console. */
+TEST(StartupTest, AWaitAfterARestartLooksAtThisStartsLinesOnly)
+{
+    UnitRun unit(20);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
+    unit.Stop();
+    /* a line only the earlier run wrote, in both files */
+    const std::string kEarlier = "a line of the earlier run";
+    unit.WriteFile("/mnt/sub_bin/sys_log/run_log.log", unit.RunLog() + kEarlier + "\n");
+    unit.WriteFile("/sim/console.log", unit.Console() + kEarlier + "\n");
+    ASSERT_TRUE(unit.WaitFor(kEarlier, 100)) << "before the next start the last run's lines count";
+    ASSERT_TRUE(unit.Start());
+    EXPECT_FALSE(unit.WaitFor(kEarlier, 200));
+    EXPECT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
+}
+
 TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)
 {
     UnitRun unit;

@@ -256,6 +256,8 @@ bool UnitRun::Start()
 
     std::string program = m_strRoot + "/mnt/app_bin0/sitectl";
     std::string console = m_strRoot + "/sim/console.log";
+    m_uRunLogFrom = RunLog().size();
+    m_uConsoleFrom = Console().size();
     char *apszArgv[] = {&program[0], nullptr};
     const pid_t parent = getpid();
     /* forked by hand, not spawned, so the unit dies with a test process that
@@ -310,7 +312,11 @@ bool UnitRun::WaitFor(const std::string &text, int iTimeoutMs) const
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (RunLog().find(text) != std::string::npos || Console().find(text) != std::string::npos) {
+        /* from this start's first byte on; a log rotated or removed since is read whole */
+        const std::string log = RunLog();
+        const std::string console = Console();
+        if (log.find(text, (log.size() >= m_uRunLogFrom) ? m_uRunLogFrom : 0) != std::string::npos ||
+            console.find(text, (console.size() >= m_uConsoleFrom) ? m_uConsoleFrom : 0) != std::string::npos) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -41,7 +41,8 @@ public:
     bool Namespaced() const { return m_iIpcNs >= 0; }
     /* Starts sitectl from the board's software bank; its console goes to sim/console.log. */
     bool Start();
-    /* Waits until the run log or the console holds the text (virtual time is fast; the limit is host time). */
+    /* Waits until what this start added to the run log or the console holds the text (a restarted
+     * unit's earlier lines do not count; virtual time is fast; the limit is host time). */
     bool WaitFor(const std::string &text, int iTimeoutMs = 20000) const;
     /* The same, looking only at the run log from byte uFrom on. */
     bool WaitForInRunLog(const std::string &text, size_t uFrom, int iTimeoutMs = 20000) const;
@@ -86,6 +87,8 @@ private:
     pid_t m_pid = -1;
     bool m_bReaped = false;
     bool m_bOwnNetwork = true;
+    size_t m_uRunLogFrom = 0;    /* the run log's and the console's sizes at the last start */
+    size_t m_uConsoleFrom = 0;
     int m_iIpcNs = -1;   /* the namespaces of the last start, held open until the end */
     int m_iNetNs = -1;
 };
