@@ -5,7 +5,7 @@
  * one decimal, every other value none. Data types and limits are those of
  * the equipment's own signal descriptors, which the groups hand the
  * registry; the named byte strings of the system that hold text (site id,
- * software version) are shown as texts.
+ * software version) are shown as texts, and its IPv4 settings as addresses.
  */
 #include "ivra_cfg_items.h"
 
@@ -527,12 +527,12 @@ const CfgItemDesc kSysItems[] = {
     {0x2130, kSysT91, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2131, kSysT92, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2132, kSysT93, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2139, kSysT94, kSysT95, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2140, kSysT96, kSysT97, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
+    {0x2139, kSysT94, kSysT95, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
+    {0x2140, kSysT96, kSysT97, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
     {0x2141, kSysT98, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2142, kSysT99, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2143, kSysT100, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2144, kSysT101, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
+    {0x2142, kSysT99, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
+    {0x2143, kSysT100, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
+    {0x2144, kSysT101, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
     {0x2024, kSysT102, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2025, kSysT103, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2026, kSysT104, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
@@ -1177,6 +1177,7 @@ const CfgItemDesc kBattAlarms[] = {
     {0x29ED, kBattT198, nullptr},
     {0x29EE, kBattT199, nullptr},
 };
+
 /* The type names, as the titles of the types' menus read. */
 const char *const kType8002[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier")};
 const char *const kType8003[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier Group")};
