@@ -305,7 +305,8 @@ const CfgItemGroup kNameGroup = {{kNameType, 9}, kTypeNames, 2, kNameItems, 1, k
 const u8 *ProductHook(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
 {
     static const u8 kText[] = "Hooked";
-    return (u16EquipTypeId == kNameType && u16EquipId == 1 && (u16SigId == 0x1101 || u16SigId == 0x0077)) ? kText
+    /* names every equipment but number 2, even the "no equipment" id */
+    return (u16EquipTypeId == kNameType && u16EquipId != 2 && (u16SigId == 0x1101 || u16SigId == 0x0077)) ? kText
                                                                                                           : nullptr;
 }
 
