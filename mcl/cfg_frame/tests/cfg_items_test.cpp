@@ -143,6 +143,33 @@ TEST_F(CfgItemsTest, TextValueStopsAtItsLengthOrTheBuffer)
     EXPECT_STREQ("SIT", szSmall);
 }
 
+TEST_F(CfgItemsTest, ValueOfAKnownLengthIsReadNoFurther)
+{
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    const u32 u32Value = 0x00010203u;
+    const struct {
+        u16 u16Sig;
+        u16 u16Len;
+        const char *pszText;
+    } kCases[] = {
+        {kSigU32, 4, "66051"}, {kSigU32, 3, "<1>"}, {kSigU16, 2, "515"}, {kSigU16, 1, "<1>"},
+        {kSigU8, 1, "3"},      {kSigU8, 0, "<1>"},  {kSigIp, 3, "<1>"},  {kSigFloat, 2, "<1>"},
+        {kSigRaw, 0, ""},
+    };
+    for (const auto &c : kCases) {
+        char szBuf[16] = "keep";
+        const u16 u16Ret = pCfg->FormatSigValueOf(kType, c.u16Sig, 0, &u32Value, c.u16Len, szBuf, sizeof(szBuf));
+        EXPECT_EQ(c.pszText, (u16Ret == 0) ? std::string(szBuf) : "<" + std::to_string(u16Ret) + ">")
+            << std::hex << c.u16Sig << " " << c.u16Len;
+        if (u16Ret != 0) {
+            EXPECT_STREQ("keep", szBuf);
+        }
+    }
+    char szBuf[16];
+    ASSERT_EQ(0, pCfg->FormatSigValueOf(kType, kSigText, 0, "SITE0001", 3, szBuf, sizeof(szBuf)));
+    EXPECT_STREQ("SIT", szBuf) << "a text ends at its length";
+}
+
 TEST_F(CfgItemsTest, FormatRefusesWithoutTouchingTheBuffer)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
