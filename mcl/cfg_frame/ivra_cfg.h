@@ -209,7 +209,8 @@ public:
     u16 GetSigMin(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const;
     u16 GetSigMax(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const;
     /* The limit as FormatSigValue writes it in English: 0, or 1 (buffer
-     * untouched) for an enumeration, a signal without that limit or unknown. */
+     * untouched) for an enumeration or a text, a signal without that limit
+     * or an unknown one. */
     u16 GetSigMinText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const;
     u16 GetSigMaxText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const;
     /* The expression of a limit computed at run time; null for a fixed limit. */
@@ -315,7 +316,8 @@ public:
     /* Tests: forget every registration, so the next case starts from an empty registry. */
     void ResetForTest() { *this = CIvraCfgModule(); }
 
-    /* A signal's data-type code from the type's groups alone; 0 when they do not list it. */
+    /* A signal's data-type code from what is registered (its item, the type's
+     * signal groups, the descriptors registered with its items); 0 when none lists it. */
     u8 ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const;
 
 private:

@@ -35,7 +35,7 @@ u16 FixedWidth(u8 u8DataType)
     return 0;
 }
 
-/* Number of the decimal digits behind a value map's '=' (or 'D'), and the position after them. */
+/* The decimal number at a position of a value map, and the position after it. */
 const char *ReadNumber(const char *psz, u32 *pu32Value)
 {
     char *pszEnd = nullptr;
