@@ -1178,7 +1178,8 @@ const CfgItemDesc kBattAlarms[] = {
     {0x29EE, kBattT199, nullptr},
 };
 
-/* The type names, as the titles of the types' menus read. */
+/* The type names, as the titles of the types' menus read; the intelligent air
+ * conditioner and the battery cabinet (TCUX) by their own names. */
 const char *const kType8002[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier")};
 const char *const kType8003[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier Group")};
 const char *const kType8005[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Battery String")};
@@ -1192,9 +1193,9 @@ const char *const kType800B[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Temp. Control G
 const char *const kType800C[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan Group")};
 const char *const kType8020[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Heater Device")};
 const char *const kType8021[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("AC Air Conditioner")};
-const char *const kType8009[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Int. A/C")};
+const char *const kType8009[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Int. AirCon")};
 const char *const kType800F[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("TCU")};
-const char *const kType8022[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Batt. Cabinet")};
+const char *const kType8022[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Battery Cabinet")};
 const char *const kType800A[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("AC Ammeter")};
 const char *const kType8010[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("DC Ammeter")};
 const char *const kType800E[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Diesel Generator")};

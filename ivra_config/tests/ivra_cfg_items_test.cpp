@@ -86,6 +86,7 @@ TEST_F(CfgItemsProductTest, AlarmNamesAndTypeNames)
     } kTypes[] = {
         {0x8001, "Power System"}, {0x8002, "Rectifier"}, {0x8003, "Rectifier Group"}, {0x8004, "Battery Group"},
         {0x8005, "Battery String"}, {0x800E, "Diesel Generator"}, {0x8023, "TCUC"}, {0x8012, "SSU"},
+        {0x8009, "Int. AirCon"}, {0x8022, "Battery Cabinet"},
         {0x8051, "<null>"},
     };
     for (const auto &t : kTypes) {
