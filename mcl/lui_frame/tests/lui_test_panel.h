@@ -17,7 +17,7 @@
 
 namespace luitest {
 
-constexpr int kPanelW = 128;
+constexpr int kPanelW = 160;   /* the image; the panel reports PanelWidth() */
 constexpr int kPanelH = 48;
 constexpr int kGlyphW = 6;
 constexpr int kGlyphH = 12;
@@ -33,10 +33,17 @@ inline PanelImage &Image()
     return s_image;
 }
 
+/* The width the panel reports to the display's start (128 unless a test asks for another). */
+inline u32 &PanelWidth()
+{
+    static u32 s_u32Width = 128;
+    return s_u32Width;
+}
+
 inline i32 PanelCtl(u16, u8 u8Cmd, u32 *pu32Arg)
 {
     if (u8Cmd == DRV_LCD_SIZE && pu32Arg != nullptr) {
-        *pu32Arg = (static_cast<u32>(kPanelH) << 16) | kPanelW;
+        *pu32Arg = (static_cast<u32>(kPanelH) << 16) | PanelWidth();
     } else if (u8Cmd == DRV_LCD_FORMAT && pu32Arg != nullptr) {
         Image().u32Format = *pu32Arg;
     } else if (u8Cmd == DRV_LCD_REFRESH) {
@@ -137,9 +144,20 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        Image() = PanelImage{};
         const DrvLcdHook stLcd = {LcdInit, PanelCtl, PanelPrint, LcdRead};
         ASSERT_EQ(0, DRV_LcdAddHook(&stLcd));
+        StartDisplay(128);
+    }
+    void TearDown() override
+    {
+        PanelWidth() = 128;
+        FrameTest::TearDown();
+    }
+    /* The display started anew on a panel of that width, blank. */
+    void StartDisplay(u32 u32Width)
+    {
+        PanelWidth() = u32Width;
+        Image() = PanelImage{};
         m_pDisplay = CLuiDisplay::GetInstance();
         ASSERT_NE(nullptr, m_pDisplay);
         ASSERT_EQ(0u, m_pDisplay->Init());
