@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "bytes.h"
+#include "ivra_cfg.h"
 #include "lui_helpers.h"
 #include "lui_test_panel.h"
 
@@ -163,6 +165,97 @@ TEST_F(LuiHelpersTest, SignalIdsNamesAndPowers)
     EXPECT_DOUBLE_EQ(0.001, LUI_Power(0.1f, 3) / (static_cast<double>(0.1f) * 0.1f * 0.1f) * 0.001);
     EXPECT_DOUBLE_EQ(static_cast<double>(0.1f) * static_cast<double>(0.1f), LUI_Power(0.1f, 2))
         << "in double precision";
+}
+
+/* A test type whose signals 2 and 3 share a display condition, 4 and 5 have their own, 1 none. */
+constexpr u16 kType = 0x9001;
+const CfgItemDesc kItems[] = {
+    {1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
+    {2, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI2 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
+    {3, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI2 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
+    {4, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI4 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
+    {5, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI5 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
+};
+const CfgItemGroup kGroup = {{kType, 1}, nullptr, 5, kItems, 0, nullptr, 0, nullptr};
+const LuiSigRef kRefs[] = {{1, kType, 1}, {1, kType, 2}, {1, kType, 3}, {1, kType, 4}, {1, kType, 5}};
+
+class LuiVisibleTest : public luitest::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        IvraGetCfgInstance()->ResetForTest();
+        ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
+    }
+    void TearDown() override
+    {
+        IvraGetCfgInstance()->ResetForTest();
+        FrameTest::TearDown();
+    }
+};
+
+TEST_F(LuiVisibleTest, ConditionsAreCollectedOnceInEntryOrder)
+{
+    const char *apszList[8] = {};
+    EXPECT_EQ(3u, LUI_CollectVisibleFormulas(kRefs, 5, apszList, 8));
+    EXPECT_STREQ("EQSI2 1", apszList[0]);
+    EXPECT_STREQ("EQSI4 1", apszList[1]);
+    EXPECT_STREQ("EQSI5 1", apszList[2]);
+    const char *apszTwo[3] = {};
+    EXPECT_EQ(2u, LUI_CollectVisibleFormulas(kRefs, 5, apszTwo, 2));
+    EXPECT_EQ(nullptr, apszTwo[2]);
+    EXPECT_EQ(0u, LUI_CollectVisibleFormulas(kRefs, 5, apszList, 0));
+    EXPECT_EQ(0u, LUI_CollectVisibleFormulas(kRefs, 1, apszList, 8)) << "signal 1 has no condition";
+    EXPECT_EQ(0u, LUI_CollectVisibleFormulas(nullptr, 5, apszList, 8));
+}
+
+TEST_F(LuiVisibleTest, VisibleLists)
+{
+    using namespace zevtest::lefields;
+    const char *const kNames[] = {"EQSI2 1", "EQSI4 1", "EQSI5 1"};
+    /* EQSI2 1 is 1, EQSI4 1 is 2, EQSI5 1 failed */
+    const std::string kReply = U16(3) + U16(1) + U16(0) + U16(6) + U32(1) + U16(0) + U16(6) + U32(2) + U16(5) +
+                               U16(6) + U32(1);
+    MsgHead *pstReply = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EVAL_EXPR, 0,
+                                      static_cast<u16>(kReply.size()));
+    ASSERT_NE(nullptr, pstReply);
+    memcpy(IVRA_MsgPayload(pstReply), kReply.data(), kReply.size());
+    struct Case {
+        const char *pszName;
+        u16 u16Entries;
+        u16 u16From;   /* first entry of kRefs */
+        const MsgHead *pstReply;
+        std::vector<u16> visible;
+    };
+    const Case cases[] = {
+        {"1 true, 2 hides, an error hides", 5, 0, pstReply, {0, 1, 2}},
+        {"no condition: all, whatever the reply", 1, 0, nullptr, {0}},
+        {"conditions without a reply: none", 4, 1, nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const LuiSigList stList = {c.u16Entries, kRefs + c.u16From, 0, 0};
+        u16 *pu16Visible = nullptr;
+        const u16 u16Shown = LUI_BuildVisibleList(c.pstReply, &pu16Visible, kNames, 3, &stList);
+        ASSERT_NE(nullptr, pu16Visible);
+        EXPECT_EQ(c.visible, std::vector<u16>(pu16Visible, pu16Visible + u16Shown));
+        for (u16 i = u16Shown; i < c.u16Entries; ++i) {
+            EXPECT_EQ(0, pu16Visible[i]) << "the rest zeroed";
+        }
+        LUI_MemFree(pu16Visible);
+    }
+    /* a list of the caller's is zeroed and reused */
+    u16 au16Mine[5] = {9, 9, 9, 9, 9};
+    u16 *pu16Mine = au16Mine;
+    const LuiSigList stAll = {5, kRefs, 0, 0};
+    EXPECT_EQ(3u, LUI_BuildVisibleList(pstReply, &pu16Mine, kNames, 3, &stAll));
+    EXPECT_EQ(au16Mine, pu16Mine);
+    EXPECT_EQ((std::vector<u16>{0, 1, 2, 0, 0}), std::vector<u16>(au16Mine, au16Mine + 5));
+    /* the names sent in another order: each result found by its own text */
+    const char *const kOnlyTwo[] = {"EQSI2 1"};
+    EXPECT_EQ(3u, LUI_BuildVisibleList(pstReply, &pu16Mine, kOnlyTwo, 1, &stAll));
+    EXPECT_EQ(0u, LUI_BuildVisibleList(pstReply, nullptr, kNames, 3, &stAll));
+    IVRA_MsgFree(pstReply);
 }
 
 }  // namespace
