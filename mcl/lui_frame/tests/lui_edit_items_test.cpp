@@ -319,6 +319,17 @@ TEST_F(LuiEditItemTest, DateTimeKeySequences)
     }
 }
 
+TEST_F(LuiEditItemTest, AnUnknownLayoutDrawsNothingAndHandsTheFirstEnterBack)
+{
+    const LuiRect stRect = {0, 16, 128, 16};
+    const SysTime stValue = Time(2012, 11, 14, 11, 45, 30);
+    CItemMenuDateTime item(&stRect, &stValue, 13, LUI_ALIGN_CENTRE);
+    Start(&item);
+    Press(&item, {{U, 1}, {E, 1}});
+    EXPECT_EQ("E1", ParentKeys());
+    EXPECT_EQ(0, InkIn(0, 0, 127, 47));
+}
+
 TEST_F(LuiEditItemTest, DateTimeLeaveEndsEditing)
 {
     const LuiRect stRect = {0, 16, 128, 16};
