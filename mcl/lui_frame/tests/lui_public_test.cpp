@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -427,6 +428,18 @@ TEST_F(LuiPublicTest, OperationLogRecordForm)
     EXPECT_TRUE(zevtest::WaitForLog("operate log too long! len = 20"));
     EXPECT_EQ(0u, zevtest::CountInLog("operate log too long! len = 13"));
     EXPECT_EQ(1u, LUI_SendOperLogRecord(nullptr, 0));
+}
+
+TEST_F(LuiPublicTest, AFailedLocalTimeIsLoggedAndReturned)
+{
+    ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR, 0));
+    EXPECT_EQ(IVRA_ERR_TIME_READ, LUI_GetLocalTime(nullptr));
+    char szLine[40];
+    (void)snprintf(szLine, sizeof(szLine), "GetLocalTime Fail %x", IVRA_ERR_TIME_READ);
+    EXPECT_TRUE(zevtest::WaitForLog(szLine));
+    SysTime stTime = {};
+    EXPECT_EQ(0u, LUI_GetLocalTime(&stTime));
+    EXPECT_LE(2000, stTime.u16Year);
 }
 
 TEST_F(LuiPublicTest, OperationLogTextForm)
