@@ -94,24 +94,36 @@ u16 LUI_SendSigQuery(u16 u16EquipId, u16 u16Count, const u16 *pu16SigIds, u16 u1
     return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
 }
 
-u16 LUI_SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner)
+u16 LUI_SendSetSigRequest(u16 u16EquipId, const void *pEntry, u16 u16Owner)
 {
-    if (pValue == nullptr && u16Len != 0) {
+    if (pEntry == nullptr) {
         return LUI_ERR_NULL;
     }
-    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_SET_SIG, 8u + u16Len);
+    const u32 u32EntryLen = 4u + U16At(static_cast<const u8 *>(pEntry) + 2);
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_SET_SIG, 4u + u32EntryLen);
     if (pstMsg == nullptr) {
         return LUI_ERR_NO_MEMORY;
     }
     u8 *pu8 = IVRA_MsgPayload(pstMsg);
     IVRA_PutU16LE(u16EquipId, &pu8);
     IVRA_PutU16LE(1, &pu8);
+    memcpy(pu8, pEntry, u32EntryLen);
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner)
+{
+    if ((pValue == nullptr && u16Len != 0) || u16Len > LUI_SET_VALUE_MAX) {
+        return LUI_ERR_NULL;
+    }
+    u8 au8Entry[4u + LUI_SET_VALUE_MAX] = {};
+    u8 *pu8 = au8Entry;
     IVRA_PutU16LE(u16SigId, &pu8);
     IVRA_PutU16LE(u16Len, &pu8);
     if (u16Len != 0) {
         memcpy(pu8, pValue, u16Len);
     }
-    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+    return LUI_SendSetSigRequest(u16EquipId, au8Entry, u16Owner);
 }
 
 u16 LUI_SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner)
@@ -191,6 +203,10 @@ u16 LUI_ParseAlarmCountReply(u16 u16MsgType, u8 u8Selector, const MsgHead *pstRe
     if (pstReply == nullptr || pu16Count == nullptr) {
         return 1;
     }
+    /* a menu never reads an answer it did not ask for */
+    if (pstReply->u16MsgType != u16MsgType) {
+        return 1;
+    }
     const u8 *pu8 = IVRA_MsgPayload(pstReply);
     if (u16MsgType == IVRA_MSG_ALM_GET_COUNTS) {
         *pu16Count = 0;
@@ -208,6 +224,263 @@ u16 LUI_ParseAlarmCountReply(u16 u16MsgType, u8 u8Selector, const MsgHead *pstRe
         return 0;
     }
     return 1;
+}
+
+u16 LUI_SendActiveAlarmQuery(u16 u16EquipId, u8 u8Order, u16 u16Owner)
+{
+    MsgHead *pstMsg = Alloc(IVRA_MSG_ALM_GET_ACTIVE, 3);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16EquipId, &pu8);
+    *pu8 = u8Order;
+    return SendOrFree(IVRA_MODULE_ALARM, pstMsg, u16Owner);
+}
+
+u16 LUI_SendAllEquipListQuery(u16 u16Owner)
+{
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_EQUIP_LIST, 0);
+    if (pstMsg == nullptr) {
+        return LUI_ERR_NO_MEMORY;
+    }
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendEquipIdListQuery(u16 u16EquipTypeId, u16 u16Owner)
+{
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_TYPE_EQUIPS, 2);
+    if (pstMsg == nullptr) {
+        return LUI_ERR_NO_MEMORY;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16EquipTypeId, &pu8);
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner)
+{
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_EQUIP_INFO, 4);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16EquipTypeId, &pu8);
+    IVRA_PutU16LE(u16Selector, &pu8);
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendFormulaEvalRequest(u16 u16Count, u16 u16EquipId, const char *const *ppszTexts, u16 u16Owner)
+{
+    if (ppszTexts == nullptr && u16Count != 0) {
+        return LUI_ERR_NULL;
+    }
+    u32 u32Len = 4;
+    for (u16 i = 0; i < u16Count; ++i) {
+        if (ppszTexts[i] == nullptr) {
+            return LUI_ERR_NULL;
+        }
+        u32Len += 2u + static_cast<u32>(strnlen(ppszTexts[i], 0xFFFFu));
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_EVAL_EXPR, u32Len);
+    if (pstMsg == nullptr) {
+        return LUI_ERR_NO_MEMORY;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16Count, &pu8);
+    IVRA_PutU16LE(u16EquipId, &pu8);
+    for (u16 i = 0; i < u16Count; ++i) {
+        const u16 u16TextLen = static_cast<u16>(strlen(ppszTexts[i]));
+        IVRA_PutU16LE(u16TextLen, &pu8);
+        memcpy(pu8, ppszTexts[i], u16TextLen);
+        pu8 += u16TextLen;
+    }
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendReadFileRequest(const char *pszPath, u32 u32Offset, u16 u16Len, u16 u16Owner)
+{
+    /* the path's length with its terminator travels in one byte */
+    if (pszPath == nullptr || strnlen(pszPath, 255) >= 255) {
+        return 1;
+    }
+    const u8 u8PathLen = static_cast<u8>(strlen(pszPath) + 1u);
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_PLUGIN_READ_FILE, 7u + u8PathLen);
+    if (pstMsg == nullptr) {
+        return LUI_ERR_NO_MEMORY;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    *pu8++ = u8PathLen;
+    memcpy(pu8, pszPath, u8PathLen);
+    pu8 += u8PathLen;
+    IVRA_PutU32LE(u32Offset, &pu8);
+    IVRA_PutU16LE(u16Len, &pu8);
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+namespace {
+
+constexpr u32 kEquipInfoEntry = 24;
+
+/* Walks the groups of a 269 reply within its payload; the entries are handed to the visitor, which
+ * stops the walk by returning false. 0 for a whole walk, 1 for a reply that is not one of status 0
+ * with groups or a group that runs past the payload. */
+template <typename Visit>
+u16 WalkEquipInfo(const MsgHead *pstReply, Visit visit)
+{
+    if (pstReply == nullptr || pstReply->u16MsgType != IVRA_MSG_EQ_GET_EQUIP_INFO || pstReply->u16PayloadLen < 6) {
+        return 1;
+    }
+    const u8 *pu8 = IVRA_MsgPayload(pstReply);
+    const u32 u32Len = pstReply->u16PayloadLen;
+    const u16 u16Groups = U16At(pu8 + 4);
+    if (U16At(pu8) != 0 || u16Groups == 0) {
+        return 1;
+    }
+    const u16 u16Selector = U16At(pu8 + 2);
+    u32 u32At = 6;
+    for (u16 g = 0; g < u16Groups; ++g) {
+        if (u32At + 4 > u32Len) {
+            return 1;
+        }
+        const u16 u16Type = U16At(pu8 + u32At);
+        const u16 u16Count = U16At(pu8 + u32At + 2);
+        u32At += 4;
+        if (u32At + kEquipInfoEntry * u16Count > u32Len) {
+            return 1;
+        }
+        if (!visit(u16Selector, u16Type, u16Count, pu8 + u32At)) {
+            return 1;
+        }
+        u32At += kEquipInfoEntry * u16Count;
+    }
+    return 0;
+}
+
+u32 g_u32PublicHandle = 0;
+
+}  // namespace
+
+u16 LUI_ParseEquipInfoReply(const MsgHead *pstReply, LuiEquipEntry *pstOut, u16 u16Capacity)
+{
+    if (pstOut == nullptr) {
+        return 1;
+    }
+    u32 u32Filled = 0;
+    return WalkEquipInfo(pstReply, [&](u16 u16Selector, u16 u16Type, u16 u16Count, const u8 *pu8Entries) {
+        if (u32Filled + u16Count > u16Capacity) {
+            return false;
+        }
+        for (u16 i = 0; i < u16Count; ++i) {
+            const u8 *pu8 = pu8Entries + kEquipInfoEntry * i;
+            LuiEquipEntry &stEntry = pstOut[u32Filled++];
+            stEntry.u16EquipId = U16At(pu8);
+            stEntry.u16Number = U16At(pu8 + 2);
+            memcpy(stEntry.szName, pu8 + 4, sizeof(stEntry.szName));
+            stEntry.u16EquipTypeId = u16Type;
+            stEntry.u16DisplayNumber = stEntry.u16Number;
+            if (u16Count > 1 && u16Selector == 0 && stEntry.u16Number == 0) {
+                stEntry.u16DisplayNumber = static_cast<u16>(i + 1);
+            }
+        }
+        return true;
+    });
+}
+
+u16 LUI_CountEquipInfoEntries(const MsgHead *pstReply)
+{
+    u32 u32Count = 0;
+    (void)WalkEquipInfo(pstReply, [&](u16, u16, u16 u16Count, const u8 *) {
+        u32Count += u16Count;
+        return u32Count <= 0xFFFFu;
+    });
+    return static_cast<u16>((u32Count <= 0xFFFFu) ? u32Count : 0xFFFFu);
+}
+
+const u8 *LUI_GetFormulaResult(const u8 *pu8Payload, u16 u16Len, const char *const *ppszList, u16 u16ListCount,
+                               const char *pszText)
+{
+    if (pu8Payload == nullptr || ppszList == nullptr || pszText == nullptr || u16Len < 4) {
+        return nullptr;
+    }
+    const u16 u16Count = U16At(pu8Payload);
+    const u16 u16Search = (u16Count < u16ListCount) ? u16Count : u16ListCount;
+    for (u16 i = 0; i < u16Search; ++i) {
+        if (ppszList[i] == nullptr || strcmp(ppszList[i], pszText) != 0) {
+            continue;
+        }
+        const u32 u32At = 4u + 8u * i;
+        if (u32At + 8u > u16Len) {
+            return nullptr;
+        }
+        const u16 u16Status = U16At(pu8Payload + u32At);
+        if (u16Status != 0) {
+            LUI_LOG(IVRA_LOG_ERR, "! %x", u16Status);
+            return nullptr;
+        }
+        return pu8Payload + u32At + 2;
+    }
+    return nullptr;
+}
+
+u32 LUI_MemHandle(void)
+{
+    if (g_u32PublicHandle == 0 && QTA_HandleInitialize("lui public", &g_u32PublicHandle) != QTA_OK) {
+        g_u32PublicHandle = 0;
+    }
+    return g_u32PublicHandle;
+}
+
+u8 *LUI_CopyReplyData(const MsgHead *pstReply)
+{
+    if (pstReply == nullptr) {
+        return nullptr;
+    }
+    const u8 *pu8 = IVRA_MsgPayload(pstReply);
+    const u16 u16Len = pstReply->u16PayloadLen;
+    const bool bOk = pstReply->u16MsgType == IVRA_MSG_EQ_EVAL_EXPR || (u16Len >= 2 && U16At(pu8) == 0);
+    if (!bOk) {
+        return nullptr;
+    }
+    auto *pu8Copy = static_cast<u8 *>(QTA_MemAlloc_F(LUI_MemHandle(), 0, (u16Len != 0) ? u16Len : 1u, __FILE__, __LINE__));
+    if (pu8Copy == nullptr) {
+        LUI_LOG(IVRA_LOG_ERR, "memerr");
+        return nullptr;
+    }
+    if (u16Len != 0) {
+        memcpy(pu8Copy, pu8, u16Len);
+    }
+    return pu8Copy;
+}
+
+void LUI_MemFree(void *pData)
+{
+    if (pData != nullptr) {
+        (void)QTA_MemFree_F(LUI_MemHandle(), pData, __FILE__, __LINE__);
+    }
+}
+
+const u8 *LUI_FindIdPairEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id1, u16 u16Id2)
+{
+    if (pu8Payload == nullptr || u16Len < 4) {
+        return nullptr;
+    }
+    const u16 u16Count = U16At(pu8Payload + 2);
+    u32 u32At = 4;
+    for (u16 i = 0; i < u16Count; ++i) {
+        if (u32At + 6 > u16Len) {
+            return nullptr;
+        }
+        const u16 u16EntryLen = U16At(pu8Payload + u32At + 4);
+        if (u32At + 6 + u16EntryLen > u16Len) {
+            return nullptr;
+        }
+        if (U16At(pu8Payload + u32At) == u16Id1 && U16At(pu8Payload + u32At + 2) == u16Id2) {
+            return pu8Payload + u32At;
+        }
+        u32At += 6u + u16EntryLen;
+    }
+    return nullptr;
 }
 
 u16 LUI_GetLocalTime(SysTime *pstTime)

@@ -18,8 +18,27 @@ void LUI_Log(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const 
 
 u16 LUI_SendLoginRequest(const char *pszUser, const char *pszPassword, u16 u16Owner);
 u16 LUI_SendSigQuery(u16 u16EquipId, u16 u16Count, const u16 *pu16SigIds, u16 u16Owner);
+/* 514 {u16 equipment id; u16 1; the entry {u16 signal id; u16 length; value} copied whole}; 0x2208 for no entry. */
+u16 LUI_SendSetSigRequest(u16 u16EquipId, const void *pEntry, u16 u16Owner);
+/* The entry of a value of at most LUI_SET_VALUE_MAX bytes, sent with LUI_SendSetSigRequest;
+ * 0x2208 for no value or a longer one. */
 u16 LUI_SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner);
 u16 LUI_SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner);
+/* 770 {u16 equipment id; u8 order} to module 2: 1 without a message, else the send result. */
+u16 LUI_SendActiveAlarmQuery(u16 u16EquipId, u8 u8Order, u16 u16Owner);
+/* 258 without payload to module 1. */
+u16 LUI_SendAllEquipListQuery(u16 u16Owner);
+/* 259 {u16 equipment type} to module 1. */
+u16 LUI_SendEquipIdListQuery(u16 u16EquipTypeId, u16 u16Owner);
+/* 269 {u16 equipment type, 0 all; u16 selector, 0 the present equipment} to module 1: 1 without a
+ * message, else the send result. */
+u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner);
+/* 266 {u16 n; u16 equipment id; n x (u16 length; text without terminator)} to module 1;
+ * 0x2208 for no list or a null text. */
+u16 LUI_SendFormulaEvalRequest(u16 u16Count, u16 u16EquipId, const char *const *ppszTexts, u16 u16Owner);
+/* 340 {u8 path length with terminator; path and terminator; u32 offset; u16 length} to module 1;
+ * 1 for no path or one of 255 characters or more. */
+u16 LUI_SendReadFileRequest(const char *pszPath, u32 u32Offset, u16 u16Len, u16 u16Owner);
 
 /* The entry {u16 id; u16 length; data} of an id in a list {4-byte head; u16 n;
  * n entries} of u16Len bytes: a pointer to its id field, null when absent or
@@ -30,7 +49,42 @@ const u8 *LUI_FindReplyEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id);
 u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut);
 /* The result of a signal from a 514 reply of that equipment: 0, or 1. */
 u16 LUI_ParseSetSigReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, u16 *pu16Result);
+/* 769: the count is 0 and, when the reply's first byte is the selector, the sum of the four u16
+ * counts; 780: the reply's u16 count; 0. 1 for another type or a reply of another type. */
 u16 LUI_ParseAlarmCountReply(u16 u16MsgType, u8 u8Selector, const MsgHead *pstReply, u16 *pu16Count);
+
+/* An equipment as the LCD menus hold it (28 bytes). */
+typedef struct {
+    char szName[20];       /* as the answer gives it: not terminated when 20 characters long */
+    u16 u16EquipId;
+    u16 u16EquipTypeId;
+    u16 u16Number;
+    u16 u16DisplayNumber;
+} LuiEquipEntry;
+/* Unpacks every entry of all groups of a 269 reply {u16 status; u16 selector; u16 groups; per group
+ * u16 type, u16 n, n x (u16 equipment id; u16 number; char name[20])}: 0, or 1 without output, for
+ * another type, a non-zero status, no group, more entries than the capacity or a group running past
+ * the payload (the entries filled stay). The display number is the number, but for a group of
+ * several present equipment (selector 0) a number 0 gives the position in the group from 1. */
+u16 LUI_ParseEquipInfoReply(const MsgHead *pstReply, LuiEquipEntry *pstOut, u16 u16Capacity);
+/* Entries a 269 reply holds within its payload (0 for another type or a non-zero status). */
+u16 LUI_CountEquipInfoEntries(const MsgHead *pstReply);
+/* The result of a text in a 266 reply {u16 n; u16 equipment id; n x (u16 status; u16 type; u32 value)}
+ * of u16Len bytes: the text's index among the first u16ListCount texts of the request list selects
+ * the entry; status 0 gives the address of its data type (the u32 value follows it), another status
+ * is logged ("! %x") and gives null; null when the text is not among the first n, or the entry runs
+ * past the payload. */
+const u8 *LUI_GetFormulaResult(const u8 *pu8Payload, u16 u16Len, const char *const *ppszList, u16 u16ListCount,
+                               const char *pszText);
+/* A copy of the payload of a 266 reply or of a reply whose leading u16 status is 0, on the LCD's
+ * memory handle (free it with LUI_MemFree); null otherwise, or "memerr" without memory. */
+u8 *LUI_CopyReplyData(const MsgHead *pstReply);
+void LUI_MemFree(void *pData);
+/* The entry {u16 id1; u16 id2; u16 length; data} of a pair in a list {u16 status; u16 n; entries}
+ * of u16Len bytes; null when absent, or when an entry would run past the list. */
+const u8 *LUI_FindIdPairEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id1, u16 u16Id2);
+/* The memory handle of the LCD's helpers (copies, lists). */
+u32 LUI_MemHandle(void);
 
 /* The operation log of the LCD: user "admin" on channel 1. */
 MsgHead *LUI_AllocOperLogMsg(void);
@@ -41,5 +95,6 @@ u16 LUI_GetLocalTime(SysTime *pstTime);
 #define LUI_OPER_LOG_LEN     105u
 #define LUI_OPER_DATA_MAX    13u
 #define LUI_MSG_ALM_HISTORY_COUNT 780u
+#define LUI_SET_VALUE_MAX    124u
 
 #endif
