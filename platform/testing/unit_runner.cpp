@@ -245,6 +245,10 @@ bool UnitRun::Start()
     }
     std::vector<std::string> env = BoardEnv(m_strRoot);
     env.push_back("ZEV_TIME_SCALE=" + std::to_string(m_uTimeScale));
+    /* the CPU choice of the units of a whole run, when the run names one */
+    if (const char *pszCpu = getenv("ZEV_UNIT_CPU")) {
+        env.push_back(std::string("ZEV_UNIT_CPU=") + pszCpu);
+    }
     for (const auto &kv : m_env) {
         env.push_back(kv.first + "=" + kv.second);
     }
