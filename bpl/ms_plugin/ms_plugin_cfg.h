@@ -126,17 +126,4 @@ typedef struct {
     const void *pFields;        /* MsFieldCfg, MsSubCmdCfg, MsAlarmField or MsAlarmSetField list, or null */
 } MsPluginCmdCfg;
 
-/* handler groups */
-#define MS_GROUP_NONE      0x00u
-#define MS_GROUP_SYSTEM    0x10u
-#define MS_GROUP_QUERY     0x20u
-#define MS_GROUP_SET       0x30u
-#define MS_GROUP_SUB_QUERY 0x40u
-#define MS_GROUP_SUB_SET   0x50u
-#define MS_GROUP_BATT_LOG  0x60u
-#define MS_GROUP_ALARM     0x70u
-#define MS_GROUP_BLOCK     0x80u
-#define MS_GROUP_DEFERRED  0x90u
-#define MS_GROUP_ELABEL    0xA0u
-
 #endif

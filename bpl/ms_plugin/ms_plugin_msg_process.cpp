@@ -17,6 +17,7 @@
 #include "ivra_public.h"
 #include "ivra_system.h"
 #include "ms_plugin_table.h"
+#include "ms_protocol_table.h"
 #include "qta.h"
 
 #define MS_LOG(...) IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, __VA_ARGS__)
@@ -900,9 +901,9 @@ void CMsMessageProcessor::DispatchCmd(const MsgHead *pstMsg, u8 u8Port)
     const MsPluginCmdCfg &stRow = m_pPlugin->CmdCfg()[u16Cfg];
     MsCmdContext stContext{};
     switch (stRow.u8Group) {
-    case MS_GROUP_QUERY:
+    case MS_GROUP_DATA_QUERY:
     case MS_GROUP_SET:
-    case MS_GROUP_BLOCK:
+    case MS_GROUP_BLOCK_QUERY:
         GroupSelectors(MsTableFieldCount(u16Table), &stContext, static_cast<const MsFieldCfg *>(stRow.pFields), 0);
         break;
     case MS_GROUP_SUB_QUERY:
@@ -931,15 +932,15 @@ void CMsMessageProcessor::DispatchCmd(const MsgHead *pstMsg, u8 u8Port)
     }
     switch (stRow.u8Group) {
     case MS_GROUP_SYSTEM: ProcSystemCmd(pstCmd, pstMsg); break;
-    case MS_GROUP_QUERY:
-    case MS_GROUP_BLOCK: m_pEquip->ProcDataQuery(pstCmd, pstMsg); break;
+    case MS_GROUP_DATA_QUERY:
+    case MS_GROUP_BLOCK_QUERY: m_pEquip->ProcDataQuery(pstCmd, pstMsg); break;
     case MS_GROUP_SET: m_pEquip->ProcSetCmd(pstCmd, pstMsg); break;
     case MS_GROUP_SUB_QUERY: m_pEquip->ProcSubCmdQuery(pstCmd, pstMsg); break;
     case MS_GROUP_SUB_SET: m_pEquip->ProcSubCmdSet(pstCmd, pstMsg); break;
-    case MS_GROUP_BATT_LOG: m_pEquip->ProcBattTestLogQuery(pstCmd, pstMsg); break;
+    case MS_GROUP_BATT_TEST_LOG: m_pEquip->ProcBattTestLogQuery(pstCmd, pstMsg); break;
     case MS_GROUP_ALARM: m_pAlarm->ProcAlarmCmd(pstCmd, pstMsg); break;
-    case MS_GROUP_DEFERRED: ProcDeferredCmd(pstCmd, pstMsg); break;
-    case MS_GROUP_ELABEL: m_pElabel->ProcCmd(pstCmd, pstMsg); break;
+    case MS_GROUP_PROCESSOR: ProcDeferredCmd(pstCmd, pstMsg); break;
+    case MS_GROUP_LABEL: m_pElabel->ProcCmd(pstCmd, pstMsg); break;
     default: break;   /* no handler: the pending command ages out */
     }
 }
