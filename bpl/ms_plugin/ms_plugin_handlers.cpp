@@ -7,7 +7,7 @@
 #include "ivra_public.h"
 #include "ms_plugin.h"
 #include "ms_plugin_msg_process.h"
-#include "ms_plugin_table.h"
+#include "ms_protocol_table.h"
 
 CEquipMsgProcess *CEquipMsgProcess::GetInstance()
 {
@@ -46,16 +46,14 @@ void CEquipMsgProcess::SendStatusAnswer(MsPendingCmd **ppstCmd, u8 u8Status)
     }
     MsPendingCmd *pstCmd = *ppstCmd;
     CMsPlugin *pPlugin = CMsPlugin::GetInstance();
-    u16 u16Found = 0;
-    const u8 u8Code = MsTableCode(pstCmd->u16TableIndex);
+    const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
     /* a command without a protocol row has no answer length to answer with */
-    if (pPlugin != nullptr && pstCmd->u16TableIndex < MsTableRows() && MsTableFind(u8Code, &u16Found)) {
-        const u8 u8AnswerLen = MsTableAnswerLen(pstCmd->u16TableIndex);
+    if (pPlugin != nullptr && pstRow != nullptr) {
         MsgHead *pstAns = IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_PORT_SEND, pstCmd->u16Seq,
-                                        static_cast<u16>(u8AnswerLen + 6));
+                                        static_cast<u16>(pstRow->u8AnswerLen + 6));
         if (pstAns != nullptr) {
             u8 *pu8 = IVRA_MsgPayload(pstAns);
-            PutAnswerHead(&pu8, u8Code, u8AnswerLen, pstCmd->u16ValueWord);
+            PutAnswerHead(&pu8, pstRow->u8Code, pstRow->u8AnswerLen, pstCmd->u16ValueWord);
             *pu8 = u8Status;
             (void)pPlugin->SendMsg(pstAns, pstCmd->u16ReplyModule);
         }

@@ -16,7 +16,6 @@
 #include "ivra_private_info.h"
 #include "ivra_public.h"
 #include "ivra_system.h"
-#include "ms_plugin_table.h"
 #include "ms_protocol_table.h"
 #include "qta.h"
 
@@ -88,6 +87,32 @@ u16 DataLenOf(const MsgHead *pstMsg)
 u8 DataByte(const MsgHead *pstMsg, u16 u16K)
 {
     return (u16K < DataLenOf(pstMsg)) ? IVRA_MsgPayload(pstMsg)[MS_RX_DATA + u16K] : 0;
+}
+
+/* What the processor reads of a command's protocol row; a command without one (code 0x01)
+ * reads as no code, no fields and no answer. */
+constexpr u16 kNoCode = 0x100;
+u16 RowCode(u16 u16Index)
+{
+    const MsCmdTableRow *pstRow = MsCmdRowAt(u16Index);
+    return pstRow != nullptr ? pstRow->u8Code : kNoCode;
+}
+u8 RowFieldCount(u16 u16Index)
+{
+    const MsCmdTableRow *pstRow = MsCmdRowAt(u16Index);
+    return pstRow != nullptr ? pstRow->u8FieldCount : 0;
+}
+u8 RowAnswerLen(u16 u16Index)
+{
+    const MsCmdTableRow *pstRow = MsCmdRowAt(u16Index);
+    return pstRow != nullptr ? pstRow->u8AnswerLen : 0;
+}
+u8 RowFirstSubFields(u16 u16Index)
+{
+    const MsCmdTableRow *pstRow = MsCmdRowAt(u16Index);
+    return (pstRow != nullptr && pstRow->pstSubCmds != nullptr && pstRow->u8FieldCount > 0)
+               ? pstRow->pstSubCmds[0].u8FieldCount
+               : 0;
 }
 
 const MsRestartHooks kSystemRestart = {IVRA_CfgResumeAndReboot, IVRA_RebootWithLog, IVRA_SetPrivateFlags};
@@ -368,7 +393,7 @@ void CMsMessageProcessor::ProcInternalMsg(const MsgHead *pstMsg)
         m_pAlarm->OnAnswer(pstCmd, pstMsg);
         break;
     case IVRA_MSG_EQ_GET_SIG_VALUES:
-        if (MsTableCode(pstCmd->u16TableIndex) == 0x30) {
+        if (RowCode(pstCmd->u16TableIndex) == 0x30) {
             m_pAlarm->OnSigValues(pstCmd, pstMsg);
         } else {
             m_pEquip->OnSigValuesAnswer(pstCmd, pstMsg);
@@ -743,7 +768,7 @@ u16 CMsMessageProcessor::LookupCmd(u8 u8Code, u16 *pu16TableIndex, u16 *pu16CfgI
     for (u16 i = 0; i < pstPorts->u8CmdRows; i++) {
         if (pstCmds[i].u8Code == u8Code) {
             *pu16CfgIndex = i;
-            (void)MsTableFind(u8Code, pu16TableIndex);
+            (void)MsFindCmdRow(u8Code, pu16TableIndex);
             return 0;
         }
     }
@@ -904,18 +929,18 @@ void CMsMessageProcessor::DispatchCmd(const MsgHead *pstMsg, u8 u8Port)
     case MS_GROUP_DATA_QUERY:
     case MS_GROUP_SET:
     case MS_GROUP_BLOCK_QUERY:
-        GroupSelectors(MsTableFieldCount(u16Table), &stContext, static_cast<const MsFieldCfg *>(stRow.pFields), 0);
+        GroupSelectors(RowFieldCount(u16Table), &stContext, static_cast<const MsFieldCfg *>(stRow.pFields), 0);
         break;
     case MS_GROUP_SUB_QUERY:
     case MS_GROUP_SUB_SET:
         if (stRow.pFields != nullptr) {
             const MsSubCmdCfg *pstSub = static_cast<const MsSubCmdCfg *>(stRow.pFields);
-            GroupSelectors(MsTableFirstSubFields(u16Table), &stContext, pstSub[0].pstFields, 0);
+            GroupSelectors(RowFirstSubFields(u16Table), &stContext, pstSub[0].pstFields, 0);
         }
         break;
     case MS_GROUP_ALARM:
         if (u8Code == 0x9E || u8Code == 0x9F) {
-            GroupAlarmSelectors(MsTableFieldCount(u16Table), &stContext,
+            GroupAlarmSelectors(RowFieldCount(u16Table), &stContext,
                                 static_cast<const MsAlarmSetField *>(stRow.pFields));
         }
         break;
@@ -949,13 +974,12 @@ void CMsMessageProcessor::DispatchCmd(const MsgHead *pstMsg, u8 u8Port)
 
 void CMsMessageProcessor::ProcSystemCmd(MsPendingCmd *pstCmd, const MsgHead *pstMsg)
 {
-    const u8 u8AnswerLen = MsTableAnswerLen(pstCmd->u16TableIndex);
+    const u8 u8AnswerLen = RowAnswerLen(pstCmd->u16TableIndex);
     MsgHead *pstAns = NewFrame(0, static_cast<u16>(u8AnswerLen + 6));
     if (pstAns == nullptr) {
         return;
     }
-    const u8 u8Code = MsTableCode(pstCmd->u16TableIndex);
-    switch (u8Code) {
+    switch (RowCode(pstCmd->u16TableIndex)) {
     case 0x02:
         AnswerDevInfo(pstAns, pstMsg, u8AnswerLen);
         break;
@@ -1076,7 +1100,7 @@ void CMsMessageProcessor::ProcDeferredCmd(MsPendingCmd *pstCmd, const MsgHead *p
     if (pstMsg->u16PayloadLen >= MS_RX_DATA + 1) {
         memcpy(pstCmd->au8Work, IVRA_MsgPayload(pstMsg) + MS_RX_DATA, DataLenOf(pstMsg));
     }
-    switch (MsTableCode(pstCmd->u16TableIndex)) {
+    switch (RowCode(pstCmd->u16TableIndex)) {
     case 0x53: {
         m_pEquip->SetMode(1);
         u16 u16Id = 0;
@@ -1137,7 +1161,7 @@ void CMsMessageProcessor::ProcSetTime(MsPendingCmd *pstCmd)
 
 bool CMsMessageProcessor::ProcDeferredAnswer(const MsgHead *pstMsg, MsPendingCmd *pstCmd)
 {
-    switch (MsTableCode(pstCmd->u16TableIndex)) {
+    switch (RowCode(pstCmd->u16TableIndex)) {
     case 0x53:
         if (pstMsg->u16MsgType != IVRA_MSG_EQ_GET_SIG_VALUES) {
             return false;
