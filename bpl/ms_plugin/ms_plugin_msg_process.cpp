@@ -115,7 +115,9 @@ u8 RowFirstSubFields(u16 u16Index)
                : 0;
 }
 
-const MsRestartHooks kSystemRestart = {IVRA_CfgResumeAndReboot, IVRA_RebootWithLog, IVRA_SetPrivateFlags};
+/* the master polls well within it; a 50-byte frame takes 50 ms at 9600 bit/s */
+constexpr u32 kAnswerLeadMs = 1000;
+const MsRestartHooks kSystemRestart = {kAnswerLeadMs, IVRA_CfgResumeAndReboot, IVRA_RebootWithLog, IVRA_SetPrivateFlags};
 
 }  // namespace
 
@@ -1203,6 +1205,7 @@ void CMsMessageProcessor::OnRestoreAnswer(const MsgHead *pstMsg, MsPendingCmd *p
         return;
     }
     m_pEquip->SendOkAnswer(&pstCmd);
+    (void)QTA_TaskDelay(m_stRestart.u32AnswerLeadMs);
     (void)m_stRestart.pfnResumeAndReboot(IVRA_MODULE_MS_PLUGIN, kRestartUser);
 }
 
@@ -1240,6 +1243,7 @@ void CMsMessageProcessor::ProcTestModeCmd(const MsgHead *pstMsg)
         (void)m_pPlugin->SendMsg(pstAns, pstMsg->u16SrcModule);
     }
     (void)m_stRestart.pfnSetPrivateFlags(1, 0);
+    (void)QTA_TaskDelay(m_stRestart.u32AnswerLeadMs);
     m_stRestart.pfnRebootWithLog(IVRA_MODULE_MS_PLUGIN, kRestartUser, 1);
 }
 

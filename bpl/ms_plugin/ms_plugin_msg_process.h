@@ -31,8 +31,11 @@
 #define MS_RX_DATA   10u
 
 /* The restarts of the system commands; the in-process tests replace them,
- * since a restart of the simulated board ends the process. */
+ * since a restart of the simulated board ends the process. A restart waits
+ * the lead first, so that the port sends the answer at the master's next
+ * poll before the unit goes down. */
 typedef struct {
+    u32 u32AnswerLeadMs;
     u16 (*pfnResumeAndReboot)(u16 u16Module, const char *pszUser);
     void (*pfnRebootWithLog)(u16 u16Module, const char *pszUser, u8 u8WithLog);
     u16 (*pfnSetPrivateFlags)(u8 u8EtFlag, s32 s32MspFlag);

@@ -142,7 +142,7 @@ protected:
         m_pPlugin->SetRecords(kCmds, &kPortCfg, &kEquipCfg);
         m_pProc = CMsMessageProcessor::GetInstance();
         m_pProc->BindForTest(m_pPlugin);
-        m_pProc->SetRestartHooks({FakeResume, FakeReboot, FakeFlags});
+        m_pProc->SetRestartHooks({0, FakeResume, FakeReboot, FakeFlags});
         CMsPluginCmdList::GetInstance()->Reset();
         g_stRestarts = Restarts();
         Drain();
