@@ -516,9 +516,12 @@ void CMsMessageProcessor::OnEquipList(const MsgHead *pstMsg)
             u16 u16Count = Le16(pu8Start + u32At + 2);
             u32At += 4;
             if (u16Type == stList.u16Type) {
-                for (u16 k = 0; k < u16Count && k < MS_LIST_SLOTS && u32At + 2u * k + 2 <= u16Len; k++) {
-                    stList.au16Ids[k] = Le16(pu8Start + u32At + 2u * k);
-                    stList.u16Count++;
+                /* id 0 marks an empty slot: an answer that lists it adds nothing */
+                for (u16 k = 0; k < u16Count && stList.u16Count < MS_LIST_SLOTS && u32At + 2u * k + 2 <= u16Len; k++) {
+                    const u16 u16Id = Le16(pu8Start + u32At + 2u * k);
+                    if (u16Id != 0) {
+                        stList.au16Ids[stList.u16Count++] = u16Id;
+                    }
                 }
                 break;
             }

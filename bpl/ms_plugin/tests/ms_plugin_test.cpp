@@ -19,40 +19,18 @@
 #include "ms_plugin.h"
 #include "ms_plugin_cmd_list.h"
 #include "ms_plugin_msg_process.h"
+#include "ms_test_records.h"
 #include "msg_manager.h"
 #include "qta.h"
 
 namespace {
 
 using zevtest::Reply;
+using namespace mstest;
 
-constexpr u16 kPort = 10;
 constexpr u16 kOtherModule = 30;
 const u16 kStandIns[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
                          IVRA_MODULE_PORT_MANAGER, kPort, kOtherModule};
-
-const MsPortEntry kPorts[] = {{kPort, 0xCC01}};
-const char kText[] = "QZ PMU ZEV31T   48V Y 1509      ";
-const MsPluginDevInfo kDevInfo = {0x01, 0x5A, {0x01, 0x0F, 0x09, 0x05}, 0x00, kText, 32};
-const MsFieldCfg kFields20[24] = {};
-const MsFieldCfg kFields8C[16] = {};
-const MsPluginCmdCfg kCmds[] = {
-    {0x00, 0x10, 0, nullptr}, {0x01, 0x00, 0, nullptr}, {0x02, 0x10, 0, nullptr}, {0x10, 0x10, 0, nullptr},
-    {0x20, 0x20, 0, kFields20}, {0x53, 0x90, 0, nullptr}, {0x8C, 0x30, 0, kFields8C}, {0xA3, 0x90, 0, nullptr},
-    {0xA4, 0x10, 0, nullptr}, {0xAA, 0x10, 0, nullptr},
-};
-const MsPluginPortCfg kPortCfg = {static_cast<u8>(sizeof(kCmds) / sizeof(kCmds[0])), 1, 0, kPorts, &kDevInfo};
-const MsSigRef kAddressSig = {0x8002, 0x1002};
-const MsSigRef kWatched = {1, 0x2101};
-const MsSigRef kSubscribed[] = {{0x8001, 0x2101}};
-const MsSubscriptionCfg kSubscription = {1, 0, 0, &kWatched, kSubscribed};
-const MsCapability kCaps[MS_CAPABILITY_COUNT] = {
-    {1, {1, 0, 0}}, {2, {0, 0, 0}}, {3, {1, 0, 0}}, {4, {1, 0, 0}},  {5, {0, 0, 0}},  {6, {0, 0, 0}},
-    {7, {1, 0, 0}}, {8, {0, 0, 0}}, {9, {0, 0, 0}}, {10, {1, 0, 0}}, {11, {0, 0, 0}}, {15, {0x03, 0x04, 0x00}},
-};
-const MsEquipTypeEntry kTypeEntries[] = {{0x8001, 1}, {0x8002, 0}, {0x8004, 4}, {0x8003, 3}};
-const MsEquipTypeListCfg kTypes = {4, kTypeEntries};
-const MsPluginEquipCfg kEquipCfg = {&kAddressSig, &kSubscription, kCaps, nullptr, &kTypes};
 
 /* What the restart hooks saw. */
 struct Restarts {
