@@ -580,6 +580,40 @@ TEST_F(MsPluginTest, TwoRestoresInFlightEachWaitForBothOfItsOwnAnswers)
     EXPECT_EQ(0u, Pending());
 }
 
+TEST_F(MsPluginTest, WithTheChangeScanASignalReportBringsTheChangeNotificationAtTheNextTick)
+{
+    const MsSubscriptionCfg stScan = {1, 1, 0, &kWatched, kSubscribed};
+    const MsPluginEquipCfg stEquip = {&kAddressSig, &stScan, kCaps, nullptr, &kTypes};
+    m_pPlugin->SetRecords(kCmds, &kPortCfg, &stEquip);
+    m_pProc->BindForTest(m_pPlugin);
+    LinkUp();
+    /* the first values, which answer the subscription itself, are no change */
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 3, std::string(12, '\0'));
+    (void)m_pProc->OnTick();
+    EXPECT_TRUE(At(kPort).empty());
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0, std::string(12, '\0'));
+    EXPECT_TRUE(At(kPort).empty()) << "sent on the tick";
+    (void)m_pProc->OnTick();
+    std::vector<Reply> out = At(kPort);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(Answer(0x78, 0xFFFF, Bytes({0x00, 0x01})), out[0].payload);
+    (void)m_pProc->OnTick();
+    EXPECT_TRUE(At(kPort).empty()) << "once";
+    m_pPlugin->SetRecords(kCmds, &kPortCfg, &kEquipCfg);
+}
+
+TEST_F(MsPluginTest, ThePreparedRunLogIsStaleAfterThreeHundredTicks)
+{
+    CMsPluginElabel *pElabel = CMsPluginElabel::GetInstance();
+    pElabel->u8RunLogStale = 0;
+    for (int i = 0; i < 299; i++) {
+        (void)m_pProc->OnTick();
+    }
+    EXPECT_EQ(0, pElabel->u8RunLogStale);
+    (void)m_pProc->OnTick();
+    EXPECT_EQ(1, pElabel->u8RunLogStale) << "600 s";
+}
+
 TEST_F(MsPluginTest, StartRegistersWithThePortSubscribesAndAsksForTheEquipment)
 {
     ASSERT_EQ(0, m_pProc->Init(s_u32Task));

@@ -89,20 +89,22 @@ protected:
         m_startedAt = std::chrono::steady_clock::now();
         ASSERT_TRUE(zevtest::Eventually([&] { return m_pSim->Get(m_place, "connected") == "1"; }, kLimitMs, 20));
         /* the plug-in registers a second after its start: ask until it answers */
-        ASSERT_TRUE(zevtest::Eventually([&] { return Ask("C902FFFF", 3000).rfind("C902 ", 0) == 0; }, kLimitMs, 1))
+        ASSERT_TRUE(zevtest::Eventually([&] { return !Ask("C902FFFF", "C902 FFFF", 3000).empty(); }, kLimitMs, 1))
             << m_unit.RunLog();
     }
 
-    /* Queues a frame (hex of the command word, value word and data) and gives the unit's next frame
-     * on the line as "<command word> <data>"; "" when none came within the limit. */
-    std::string Ask(const std::string &frame, int iLimitMs = kLimitMs)
+    /* Queues a frame (hex of the command word, value word and data) and gives the first later frame
+     * of the unit on the line that starts with the head ("<command word> <value word>"), as
+     * "<command word> <data>"; "" when none came within the limit. A late answer to an earlier
+     * frame cannot be taken for it. */
+    std::string Ask(const std::string &frame, const std::string &head, int iLimitMs = kLimitMs)
     {
         const size_t uFrom = m_pSim->TraceSize();
         std::string error;
         EXPECT_TRUE(m_pSim->Set(m_place, "send", frame, &error)) << error;
         const std::string own = " CC01 U " + m_address + " ";
         size_t uAt = 0;
-        if (!m_pSim->WaitTrace(own, uFrom, iLimitMs, &uAt)) {
+        if (!m_pSim->WaitTrace(own + head, uFrom, iLimitMs, &uAt)) {
             return "";
         }
         const std::string line = m_pSim->Trace()[uAt];
@@ -154,7 +156,7 @@ TEST_F(MsPluginUnitTest, AMasterOnTheLineGetsTheSystemCommandsAnswered)
         {"local time", "C9A40042", "C9A4 0042" "00" "1E" "06" "01" "14"},
     };
     for (const Case &c : cases) {
-        const std::string got = Ask(c.frame);
+        const std::string got = Ask(c.frame, c.answer.substr(0, 9));
         EXPECT_EQ(0u, got.rfind(c.answer, 0)) << c.pszName << ": " << got;
         if (std::string(c.pszName) == "device information") {
             /* board version byte, the version and the text, the trailing byte */
@@ -173,19 +175,18 @@ TEST_F(MsPluginUnitTest, AMasterOnTheLineGetsTheSystemCommandsAnswered)
     /* the tester's 13 55 is ignored: the next answer is that of the command queued behind it */
     std::string error;
     ASSERT_TRUE(m_pSim->Set(m_place, "send", "C9F9FFFF1355", &error)) << error;
-    EXPECT_EQ(0u, Ask("C9020001").rfind("C902 0001", 0)) << "no answer to F9 13 55";
+    EXPECT_NE("", Ask("C9020001", "C902 0001")) << "the command behind it is answered (F9 13 55 is not, below)";
 
     /* the time set: answered, then the local time reads it back */
-    EXPECT_EQ("C9A3 FFFF00", Ask("C9A3FFFF" "1A" "03" "09" "0E" "05" "07"));
-    const std::string now = Ask("C9A4FFFF");
-    EXPECT_TRUE(now == "C9A4 FFFF001A03090E05" || now == "C9A4 FFFF001A03090E06") << now;
+    EXPECT_EQ("C9A3 FFFF00", Ask("C9A3FFFF" "1A" "03" "09" "0E" "05" "07", "C9A3 FFFF"));
+    const std::string now = Ask("C9A40101", "C9A4 0101");
+    EXPECT_TRUE(now == "C9A4 0101001A03090E05" || now == "C9A4 0101001A03090E06") << now;
 
     /* link control (device type 0xFF) {0, x, 1}: no answer, the unit is address 4 from now on */
     ASSERT_TRUE(m_pSim->Set(m_place, "send", "FF00FFFF00000100", &error)) << error;
     ASSERT_TRUE(zevtest::Eventually([&] { return m_pSim->Get(m_place, "queued") == "0"; }, kLimitMs, 5));
     MoveMaster(4);
-    EXPECT_TRUE(zevtest::Eventually([&] { return Ask("C902FFFF", 3000).rfind("C902 FFFF00015A", 0) == 0; },
-                                    kLimitMs, 1))
+    EXPECT_TRUE(zevtest::Eventually([&] { return !Ask("C902FFFF", "C902 FFFF00015A", 3000).empty(); }, kLimitMs, 1))
         << "the unit answers as address 4";
     for (const std::string &line : m_pSim->Trace()) {
         EXPECT_EQ(std::string::npos, line.find(" U 03 FF00")) << "command 0x00 is not answered: " << line;
@@ -194,7 +195,7 @@ TEST_F(MsPluginUnitTest, AMasterOnTheLineGetsTheSystemCommandsAnswered)
     }
 
     /* equipment-test mode: answered, the flags set, one restart */
-    EXPECT_EQ("C9F9 FFFF0013AA", Ask("C9F9FFFF13AA"));
+    EXPECT_EQ("C9F9 FFFF0013AA", Ask("C9F9FFFF13AA", "C9F9 FFFF"));
     int iStatus = 0;
     ASSERT_TRUE(m_unit.WaitForExit(&iStatus, kLimitMs)) << m_unit.Console();
     EXPECT_EQ(1u, Lines(m_unit.ReadFile("/sim/reboots.log"))) << m_unit.ReadFile("/sim/reboots.log");
@@ -208,7 +209,7 @@ TEST_F(MsPluginUnitTest, ARestoreIsAnsweredThenTheSettingsGoAndTheUnitRestartsOn
 {
     StartSite("/home/sys_cfg/snmpd.conf");
     ASSERT_TRUE(m_unit.FileExists("/home/sys_cfg/snmpd.conf"));
-    EXPECT_EQ("C9AA 0005" "00", Ask("C9AA0005"));
+    EXPECT_EQ("C9AA 0005" "00", Ask("C9AA0005", "C9AA 0005"));
     int iStatus = 0;
     ASSERT_TRUE(m_unit.WaitForExit(&iStatus, kLimitMs)) << m_unit.Console();
     EXPECT_EQ(1u, Lines(m_unit.ReadFile("/sim/reboots.log"))) << m_unit.ReadFile("/sim/reboots.log");
