@@ -1,10 +1,10 @@
 /*
- * The protocol table against the product's table as its documentation
- * writes it: 87 rows of code, group, field count, answer length and the
- * field lists in their short notation ("24×5" = 24 floats, "0m3" = a byte
- * through map 3, "9(0x00)" = a bit field with state byte 0x00, "10 × (0, 2,
- * 0)" = ten times byte, date, byte), expanded here by a reader of that
- * notation; and the eleven value maps.
+ * The protocol table against a transcription of the protocol's command
+ * table in its short notation: 87 rows of code, group, field count, answer
+ * length and the field lists ("24×5" = 24 floats, "0m3" = a byte through
+ * map 3, "9(0x00)" = a bit field with state byte 0x00, "10 × (0, 2, 0)" =
+ * ten times byte, date, byte), expanded here by a reader of that notation;
+ * and the eleven value maps.
  */
 #include <gtest/gtest.h>
 
