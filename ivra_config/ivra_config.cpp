@@ -42,7 +42,7 @@
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "ivra_modules.h"
-#include "ivra_ms_plugin.h"
+#include "ivra_ms_records.h"
 #include "ivra_msg_types.h"
 #include "ivra_nmodbus.h"
 #include "ivra_ntp_plugin.h"
@@ -66,6 +66,7 @@
 #include "ivra_web_product.h"
 #include "ivra_ydn.h"
 #include "mini_libatt_factory.h"
+#include "ms_plugin.h"
 #include "psu_public.h"
 #include "ssu_factory.h"
 #include "system_equip_factory.h"
@@ -194,7 +195,6 @@ const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140,
 const NModbusPortCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
 const u8 kYdnTables[1] = {0};
 const u8 kYdnEquipList[1] = {0};
-const u8 kMsRecords[3] = {0, 0, 0};
 const u8 kSnmpRecord[1] = {0};
 
 u16 kPlcRelayPairs[IVRA_RELAY_ROWS][2];
@@ -718,7 +718,7 @@ u16 IVRA_YdnPlugInInit(void)
 u16 IVRA_MsPluginInit(void)
 {
     CMsPlugin *pMs = IvraGetMsPluginInstance();
-    return (pMs != nullptr) ? pMs->Init(&kMsRecords[0], &kMsRecords[1], &kMsRecords[2]) : 1;
+    return (pMs != nullptr) ? pMs->Init(g_astMsCmdCfg, &g_stMsPortCfg, &g_stMsEquipCfg) : 1;
 }
 
 u16 IVRA_BinPluginInit(void)

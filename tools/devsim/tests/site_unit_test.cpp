@@ -112,6 +112,8 @@ const ExplainedLine kExplained[] = {
     {R"(equip_set_request\.cpp +\[\d+\]:si0x16 mt0x202 ei0x3 0x215e|equip_msg_process\.cpp +\[\d+\]:po pi0x16 mt0x202 eid0x3 0x215e)",
      "the dormancy plug-in sets the rectifier group's 0x215E while all rectifiers are silent"},
     {R"(Heater +\[\d+\]:CfgHeaterDoNumber= 0)", "no heater relay configured"},
+    {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
+     "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the lithium boards */
     {R"(acb_factory +\[\d+\]:(NEW Id:0x[0-9A-F]+,S:0x[0-9a-f]+ [0-9a-f]+|Found KAPH \d+))", "a lithium board found and made equipment"},
     {R"(em_acbli_(event +\[\d+\]:LiE:|group_manage +\[\d+\]:(AcbLgM:|RegAcbLiBatt )|manage +\[\d+\]:AcbM:)0x[0-9a-f]+)",
