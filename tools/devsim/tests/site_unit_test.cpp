@@ -91,6 +91,7 @@ const ExplainedLine kExplained[] = {
      "the battery event bits: A0 the mains failure, B the rectifier alarms"},
     {R"(em_batt_charge +\[\d+\]:(IfACRecoverToBC|CurrentFCToBC|ALarmBCToFC):OK)",
      "boost after the mains return or while the strings take their charge current; back to float while a rectifier alarm stands"},
+    {R"(em_battery_priority +\[\d+\]:VOLT)", "the battery voltage near a load-disconnection limit while the mains are failed"},
     {R"(em_battery_cap +\[\d+\]:C(\d>RC|>[0-9.]+ RC:[0-9.]+))", "the strings' capacity and the backup time estimate"},
     {R"(em_batt_voltage +\[\d+\]:C> V:[0-9.]+)", "the bus voltage the manager starts from"},
     {R"(em_batt_test_convert +\[\d+\]:rErr)", "no battery test log to convert on a fresh board"},
