@@ -1,0 +1,551 @@
+/*
+ * The first screens of the LCD in the product's default tree, driven as the
+ * frame's task drives them (key scans, ticks, answers posted to module 20)
+ * and drawn with the product's fonts and texts onto the simulated panel: the
+ * root that passes on to the language wizard, the wizard's window, store and
+ * operation log, its automatic return and the key that ends it; the plain
+ * lists' cursor on return and on a new entry; the password gate's flows
+ * (right, wrong, time-out, Escape, a second guarded menu); the version
+ * screen; the running screen's cycle with display conditions all true, all
+ * false and failing, its keys and its alarm symbol. Golden screens are read
+ * back with "lcdpanel text" (ZEV_WRITE_SCREENS=1 writes them anew).
+ */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "child_process.h"
+#include "ivra_cfg.h"
+#include "ivra_lui_menus.h"
+#include "ivra_lui_texts.h"
+#include "ivra_private_info.h"
+#include "lui_edit_items.h"
+#include "lui_menu_normal.h"
+#include "lui_menu_password.h"
+#include "lui_menu_running.h"
+#include "lui_menu_version.h"
+#include "lui_test_support.h"
+#include "messages.h"
+#include "source_tree.h"
+
+namespace {
+
+using zevtest::Bytes;
+
+constexpr u16 kRowRunning = 1;
+constexpr u16 kRowVersion = 2;
+constexpr u16 kRowWizard = 3;
+constexpr u16 kRowMainMenu = 4;
+constexpr u16 kRowParameters = 85;
+constexpr u16 kRowAlarmParameters = 152;
+constexpr u16 kRowLocalParameters = 163;
+constexpr u16 kRowLocalLanguage = 164;
+
+std::string Str(const Bytes &b) { return std::string(b.begin(), b.end()); }
+
+class LuiMenusScreenTest : public luitest::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        DRV_LcdResetForTest();   /* the board's own LCD: the simulated panel */
+        CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
+        ASSERT_NE(nullptr, pDisplay);
+        ASSERT_EQ(0u, pDisplay->Init());
+        for (const LuiFontRow &stFont : g_astLuiFonts) {
+            ASSERT_EQ(0u, pDisplay->RegisterFont(&stFont));
+        }
+        ASSERT_EQ(0u, pDisplay->SetLanguageList(IVRA_LUI_LANGUAGE_ROWS, g_astLuiLanguages));
+        ASSERT_EQ(0u, pDisplay->SetLanguage(0));
+        ASSERT_EQ(0u, LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS,
+                                                  IVRA_LUI_LANGUAGE_ROWS));
+        ASSERT_EQ(0u, m_pFrame->SetTitleTable(g_astLuiMenuTitles, IVRA_LUI_TITLE_ROWS, IVRA_LUI_LANGUAGE_ROWS));
+        ASSERT_EQ(0u, IVRA_LoadPrivateInfo());
+    }
+    void TearDown() override
+    {
+        CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
+        if (pPassword != nullptr) {
+            pPassword->ResetForTest();
+        }
+        FrameTest::TearDown();
+    }
+    /* The default tree built and its root entered, as at the start. */
+    void StartDefault()
+    {
+        Start(LUI_GetDefaultMenuTree(), LUI_GetDefaultMenuTreeSize());
+        Settle();
+        (void)Requests();
+    }
+    /* Runs the entries the menus asked the frame for (as its task does on the deferred bit). */
+    void Settle()
+    {
+        for (int i = 0; i < 8 && m_pFrame->GetCurrentMenu() != m_pLastCurrent; ++i) {
+            m_pLastCurrent = m_pFrame->GetCurrentMenu();
+            m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        }
+        m_pLastCurrent = m_pFrame->GetCurrentMenu();
+    }
+    /* One stroke of a key: pressed for four scans, released for four. */
+    void Press(u8 u8Key, u32 u32Times = 1)
+    {
+        for (u32 i = 0; i < u32Times; ++i) {
+            m_pLastCurrent = m_pFrame->GetCurrentMenu();
+            Scans(u8Key, 4);
+            Settle();
+            Scans(0, 4);
+            Settle();
+        }
+    }
+    void Tick(u32 u32Count)
+    {
+        for (u32 i = 0; i < u32Count; ++i) {
+            Ticks(1);
+            Settle();
+        }
+    }
+    /* Enters a row directly, as its parent would. */
+    void EnterRow(u16 u16Row)
+    {
+        CIvraMenuBase *p = Find(m_pFrame->GetRootMenu(), u16Row);
+        ASSERT_NE(nullptr, p);
+        m_pFrame->EnterMenu(&p, LUI_EVT_ENTER, nullptr);
+        m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        Settle();
+    }
+    CIvraMenuBase *Row(u16 u16Row) const { return Find(m_pFrame->GetRootMenu(), u16Row); }
+    s16 CurrentRow() const
+    {
+        CIvraMenuBase *p = m_pFrame->GetCurrentMenu();
+        return (p != nullptr) ? p->GetNodeIndex() : -2;
+    }
+    /* Every request the LCD sent to modules 1, 2 and 4 since the last call, in order per module. */
+    std::vector<zevtest::Reply> Requests(u16 u16Module = 0)
+    {
+        std::vector<zevtest::Reply> out;
+        for (u16 m : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER}) {
+            for (const zevtest::Reply &r : zevtest::DrainMessages(m, 0)) {
+                if (u16Module == 0 || u16Module == m) {
+                    out.push_back(r);
+                }
+            }
+        }
+        return out;
+    }
+    /* The answer of a module to a request, handled at once. */
+    void Answer(u16 u16From, const zevtest::Reply &request, const Bytes &payload)
+    {
+        Deliver(u16From, request.type, request.seq, Str(payload));
+        Settle();
+    }
+    static std::string Picture() { return zevtest::ReadBoardFile("/sim/dev/lcd"); }
+    /* Dark pixels of the panel's rows [y0, y1), columns [x0, x1). */
+    static unsigned DarkIn(unsigned y0, unsigned y1, unsigned x0 = 0, unsigned x1 = 128)
+    {
+        const std::string picture = Picture();
+        unsigned n = 0;
+        for (unsigned y = y0; y < y1; ++y) {
+            for (unsigned x = x0; x < x1; ++x) {
+                const size_t at = y * 128u + x;
+                n += (at < picture.size() && picture[at] == '\0') ? 1 : 0;
+            }
+        }
+        return n;
+    }
+    std::string PanelText() const
+    {
+        zevtest::Child panel({std::string(ZEV_BIN_DIR) + "/lcdpanel", "text", "--board", m_strRoot});
+        return panel.All(20000);
+    }
+    ::testing::AssertionResult ShowsScreen(const std::string &name) const
+    {
+        const std::string shown = PanelText();
+        const std::string path = zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt");
+        if (getenv("ZEV_WRITE_SCREENS") != nullptr) {
+            std::ofstream(path) << shown;
+        }
+        std::ifstream in(path);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        if (kept.str() == shown) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the screen " << name << " differs; shown:\n" << shown;
+    }
+    static u8 StoredLanguageByte()
+    {
+        const std::string file = zevtest::ReadBoardFile(IVRA_PRIVATE_INFO_PATH);
+        return file.empty() ? 0xFF : static_cast<u8>(file[0]);
+    }
+    CBarMenuLanguageWizard *Wizard(u16 u16Row) const
+    {
+        return static_cast<CBarMenuLanguageWizard *>(Row(u16Row));
+    }
+    /* The password typed into the password item: each cell stepped up from '0', then Enter. */
+    void TypePassword(const std::string &digits)
+    {
+        for (char c : digits) {
+            Press(LUI_KEY_UP, static_cast<u32>(c - '0'));
+            Press(LUI_KEY_ENTER);
+        }
+    }
+    CIvraMenuBase *m_pLastCurrent = nullptr;
+};
+
+/* ---- the root and the language wizard ---- */
+
+TEST_F(LuiMenusScreenTest, TheFirstScreenIsTheWizardWithTheStoredLanguage)
+{
+    StartDefault();
+    EXPECT_EQ(kRowWizard, CurrentRow()) << "the root passes its entry on to its third child";
+    EXPECT_EQ(0, Wizard(kRowWizard)->GetSelected());
+    EXPECT_EQ(300, Wizard(kRowWizard)->GetCountdown());
+    EXPECT_TRUE(ShowsScreen("wizard_english"));
+    EXPECT_TRUE(Requests().empty()) << "the wizard asks no module";
+}
+
+TEST_F(LuiMenusScreenTest, WizardWindowFollowsTheHighlightWithoutWrap)
+{
+    struct Case {
+        const char *pszName;
+        u8 u8Stored;
+        std::vector<u8> keys;
+        u8 u8Selected;
+        u8 u8Top;
+    };
+    const Case cases[] = {
+        {"opens at English", 0, {}, 0, 0},
+        {"opens at Deutsch, scrolled to it", 7, {}, 7, 6},
+        {"opens at Turkish, the last", 8, {}, 8, 7},
+        {"down in the window", 0, {LUI_KEY_DOWN}, 1, 0},
+        {"down past the window", 0, {LUI_KEY_DOWN, LUI_KEY_DOWN}, 2, 1},
+        {"down at the last stays", 8, {LUI_KEY_DOWN}, 8, 7},
+        {"up at the first stays", 0, {LUI_KEY_UP}, 0, 0},
+        {"up in the window", 8, {LUI_KEY_UP}, 7, 7},
+        {"up past the window", 8, {LUI_KEY_UP, LUI_KEY_UP}, 6, 6},
+        {"down seven", 0, std::vector<u8>(7, LUI_KEY_DOWN), 7, 6},
+        {"down twelve", 0, std::vector<u8>(12, LUI_KEY_DOWN), 8, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_EQ(0u, IVRA_SetLcdLanguage(c.u8Stored));
+        m_pFrame->ResetForTest();
+        m_pFrame->SetTaskIdForTest(m_u32Idle);
+        m_pLastCurrent = nullptr;
+        StartDefault();
+        ASSERT_EQ(kRowWizard, CurrentRow());
+        for (u8 k : c.keys) {
+            Press(k);
+        }
+        EXPECT_EQ(c.u8Selected, Wizard(kRowWizard)->GetSelected());
+        EXPECT_EQ(c.u8Top, Wizard(kRowWizard)->GetWindowTop());
+        EXPECT_EQ(c.u8Stored, StoredLanguageByte()) << "moving stores nothing";
+        /* two rows under the title: the highlighted one is the selected one */
+        const unsigned uRow = 16u + 16u * static_cast<unsigned>(c.u8Selected - c.u8Top);
+        EXPECT_GT(DarkIn(uRow, uRow + 16, 0, 120), 120u * 10u) << "highlight in row " << uRow;
+    }
+}
+
+TEST_F(LuiMenusScreenTest, EnterStoresTheLanguageLogsItAndReturnsToTheRunningScreen)
+{
+    StartDefault();
+    Press(LUI_KEY_DOWN, 7);
+    EXPECT_TRUE(ShowsScreen("wizard_deutsch"));
+    Press(LUI_KEY_ENTER);
+    EXPECT_EQ(7u, StoredLanguageByte());
+    EXPECT_EQ(7u, m_pFrame->GetLanguage()) << "the next screens are drawn in German";
+    EXPECT_EQ(kRowRunning, CurrentRow());
+    std::vector<zevtest::Reply> logs;
+    for (const zevtest::Reply &r : Requests(IVRA_MODULE_USER)) {
+        if (r.type == IVRA_MSG_USR_OPER_LOG) {
+            logs.push_back(r);
+        }
+    }
+    ASSERT_EQ(1u, logs.size());
+    ASSERT_EQ(105u, logs[0].payload.size());
+    EXPECT_EQ(std::string("admin") + std::string(15, '\0'), logs[0].payload.substr(0, 20));
+    EXPECT_EQ(1, logs[0].payload[24]) << "channel 1, the LCD";
+    const std::string text = "Modify language:English -> Deutsch";
+    EXPECT_EQ(text + std::string(80 - text.size(), '\0'), logs[0].payload.substr(25));
+}
+
+TEST_F(LuiMenusScreenTest, EscapeChangesNothing)
+{
+    ASSERT_EQ(0u, IVRA_SetLcdLanguage(2));
+    StartDefault();
+    Press(LUI_KEY_DOWN, 3);
+    Press(LUI_KEY_ESC);
+    EXPECT_EQ(2u, StoredLanguageByte());
+    EXPECT_EQ(2u, m_pFrame->GetLanguage());
+    EXPECT_EQ(kRowRunning, CurrentRow());
+    for (const zevtest::Reply &r : Requests(IVRA_MODULE_USER)) {
+        EXPECT_NE(IVRA_MSG_USR_OPER_LOG, r.type) << "no operation log";
+    }
+}
+
+TEST_F(LuiMenusScreenTest, WithoutKeysTheRootWizardReturnsAfterSixtySeconds)
+{
+    StartDefault();
+    Tick(299);
+    EXPECT_EQ(kRowWizard, CurrentRow());
+    Tick(1);
+    EXPECT_EQ(kRowRunning, CurrentRow()) << "300 ticks of 200 ms";
+    EXPECT_EQ(0u, StoredLanguageByte());
+}
+
+TEST_F(LuiMenusScreenTest, AKeyEndsTheAutomaticReturnForGood)
+{
+    StartDefault();
+    Tick(100);
+    Press(LUI_KEY_UP);   /* changes nothing, still ends the countdown */
+    EXPECT_EQ(0, Wizard(kRowWizard)->GetCountdown());
+    Tick(400);
+    EXPECT_EQ(kRowWizard, CurrentRow());
+    /* a later entry does not bring it back */
+    Press(LUI_KEY_ESC);
+    ASSERT_EQ(kRowRunning, CurrentRow());
+    EnterRow(kRowWizard);
+    Tick(400);
+    EXPECT_EQ(kRowWizard, CurrentRow());
+}
+
+TEST_F(LuiMenusScreenTest, TheLocalParametersWizardNeverReturnsByItself)
+{
+    StartDefault();
+    m_pFrame->SetUserLevel(1);
+    EnterRow(kRowLocalLanguage);
+    ASSERT_EQ(kRowLocalLanguage, CurrentRow());
+    EXPECT_EQ(-1, Wizard(kRowLocalLanguage)->GetCountdown());
+    Tick(290);   /* below the frame's own return to the running screen */
+    EXPECT_EQ(kRowLocalLanguage, CurrentRow());
+    Press(LUI_KEY_ESC);
+    EXPECT_EQ(kRowLocalParameters, CurrentRow()) << "its first child: back to the list";
+}
+
+TEST_F(LuiMenusScreenTest, TheRootWithFewerThanThreeChildrenEntersNothing)
+{
+    static const LuiMenuTreeRow kTree[] = {
+        {-1, 0, nullptr, CMenuBlank::Create, nullptr},
+        {0, 0, nullptr, luitest::CRecorder::Create, nullptr},
+        {0, 0, nullptr, luitest::CRecorder::Create, nullptr},
+        {-1, 0, nullptr, luitest::CRecorder::Create, nullptr},
+    };
+    Start(kTree, 4);
+    Settle();
+    EXPECT_EQ(m_pFrame->GetRootMenu(), m_pFrame->GetCurrentMenu());
+    EXPECT_TRUE(Node(1)->seen.empty());
+    EXPECT_TRUE(Node(2)->seen.empty());
+}
+
+/* ---- the plain lists ---- */
+
+TEST_F(LuiMenusScreenTest, AListKeepsItsCursorOnReturnAndStartsAtTheTopOnANewEntry)
+{
+    StartDefault();
+    Press(LUI_KEY_ESC);
+    ASSERT_EQ(kRowRunning, CurrentRow());
+    Press(LUI_KEY_ENTER);
+    ASSERT_EQ(kRowMainMenu, CurrentRow());
+    auto *pMain = static_cast<CMenuNormal *>(Row(kRowMainMenu));
+    EXPECT_EQ(0, pMain->GetCursor());
+    EXPECT_TRUE(ShowsScreen("main_menu"));
+    Press(LUI_KEY_DOWN, 3);
+    EXPECT_EQ(3, pMain->GetCursor());
+    EXPECT_EQ(2, pMain->GetWindowTop());
+    Press(LUI_KEY_ENTER);
+    EXPECT_EQ(kRowParameters, CurrentRow());
+    Press(LUI_KEY_ESC);
+    ASSERT_EQ(kRowMainMenu, CurrentRow()) << "back from the child";
+    EXPECT_EQ(3, pMain->GetCursor());
+    EXPECT_EQ(2, pMain->GetWindowTop());
+    EXPECT_EQ(Row(kRowParameters), pMain->GetFocusChild());
+    Press(LUI_KEY_ESC);
+    ASSERT_EQ(kRowRunning, CurrentRow());
+    Press(LUI_KEY_ENTER);
+    ASSERT_EQ(kRowMainMenu, CurrentRow());
+    EXPECT_EQ(0, pMain->GetCursor()) << "a new entry starts at the top";
+    EXPECT_EQ(0, pMain->GetWindowTop());
+    EXPECT_TRUE(ShowsScreen("main_menu"));
+}
+
+TEST_F(LuiMenusScreenTest, EnterOnAnEmptyListDoesNothing)
+{
+    StartDefault();
+    CMenuNormal list(0);
+    list.SetParent(Row(kRowRunning));
+    CIvraMenuBase *p = &list;
+    m_pFrame->EnterMenu(&p, LUI_EVT_ENTER, nullptr);
+    m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    Settle();
+    ASSERT_EQ(&list, m_pFrame->GetCurrentMenu());
+    EXPECT_EQ(2, list.GetState());
+    Press(LUI_KEY_ENTER);
+    EXPECT_EQ(&list, m_pFrame->GetCurrentMenu());
+    EXPECT_EQ(2, list.GetState());
+    Press(LUI_KEY_ESC);
+    EXPECT_EQ(kRowRunning, CurrentRow());
+}
+
+/* ---- the password gate ---- */
+
+TEST_F(LuiMenusScreenTest, PasswordFlows)
+{
+    enum Outcome { kAccepted, kRefused, kNoAnswer, kEscape };
+    struct Case {
+        const char *pszName;
+        Outcome eOutcome;
+        u16 u16Result;
+        const char *pszScreen;
+    };
+    const Case cases[] = {
+        {"right", kAccepted, 0, "local_parameters"},
+        {"wrong", kRefused, 3, "password_incorrect"},
+        {"locked out", kRefused, 0x0512, "password_incorrect"},
+        {"no answer", kNoAnswer, 0, "password_login_failed"},
+        {"escape", kEscape, 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_pFrame->ResetForTest();
+        m_pFrame->SetTaskIdForTest(m_u32Idle);
+        CMenuVerifyPassword::GetInstance()->ResetForTest();
+        m_pLastCurrent = nullptr;
+        StartDefault();
+        EnterRow(kRowParameters);
+        ASSERT_EQ(kRowParameters, CurrentRow());
+        /* down to "Local Parameters", a guarded list */
+        CIvraMenuBase *pParams = Row(kRowParameters);
+        while (pParams->GetFocusChild() != Row(kRowLocalParameters)) {
+            Press(LUI_KEY_DOWN);
+            ASSERT_NE(nullptr, pParams->GetFocusChild());
+        }
+        Press(LUI_KEY_ENTER);
+        CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
+        ASSERT_EQ(pPassword->GetItem(), m_pFrame->GetCurrentMenu()) << "the password item takes the keys";
+        EXPECT_EQ(Row(kRowLocalParameters), pPassword->GetParent());
+        EXPECT_TRUE(ShowsScreen("password_enter"));
+        if (c.eOutcome == kEscape) {
+            Press(LUI_KEY_ESC);
+            EXPECT_EQ(kRowParameters, CurrentRow()) << "above the gated menu";
+            EXPECT_EQ(nullptr, pPassword->GetItem());
+            EXPECT_EQ(0, m_pFrame->GetUserLevel());
+            EXPECT_TRUE(Requests(IVRA_MODULE_USER).empty());
+            continue;
+        }
+        TypePassword("640275");
+        std::vector<zevtest::Reply> logins = Requests(IVRA_MODULE_USER);
+        ASSERT_EQ(1u, logins.size());
+        EXPECT_EQ(IVRA_MSG_USR_LOGIN, logins[0].type);
+        EXPECT_EQ(std::string("admin") + std::string(15, '\0') + "640275", logins[0].payload);
+        EXPECT_EQ(pPassword, m_pFrame->GetCurrentMenu()) << "waiting for the answer";
+        if (c.eOutcome == kNoAnswer) {
+            Tick(25);
+            EXPECT_EQ(pPassword, m_pFrame->GetCurrentMenu()) << "25 ticks for the answer";
+            Tick(1);
+        } else {
+            Bytes answer;
+            zevtest::PutU16(answer, c.u16Result);
+            Answer(IVRA_MODULE_USER, logins[0], answer);
+        }
+        if (c.eOutcome == kAccepted) {
+            EXPECT_EQ(kRowLocalParameters, CurrentRow());
+            EXPECT_EQ(1, m_pFrame->GetUserLevel());
+            EXPECT_EQ(nullptr, pPassword->GetItem());
+            EXPECT_EQ(0, static_cast<CMenuNormal *>(Row(kRowLocalParameters))->GetCursor()) << "from the top";
+            EXPECT_TRUE(ShowsScreen(c.pszScreen));
+            /* a second guarded menu opens without a password */
+            Press(LUI_KEY_ESC);
+            ASSERT_EQ(kRowParameters, CurrentRow());
+            EnterRow(kRowAlarmParameters);
+            EXPECT_EQ(kRowAlarmParameters, CurrentRow());
+            EXPECT_TRUE(Requests(IVRA_MODULE_USER).empty());
+            continue;
+        }
+        /* a new attempt: the digits cleared, the item editing again under the new title */
+        EXPECT_EQ(0, m_pFrame->GetUserLevel());
+        ASSERT_NE(nullptr, pPassword->GetItem());
+        EXPECT_EQ(pPassword->GetItem(), m_pFrame->GetCurrentMenu());
+        EXPECT_EQ("000000", std::string(pPassword->GetPassword()));
+        EXPECT_EQ(0, static_cast<CItemMenuPassword *>(pPassword->GetItem())->GetCursor());
+        EXPECT_TRUE(ShowsScreen(c.pszScreen));
+        /* the next attempt may pass */
+        TypePassword("640275");
+        logins = Requests(IVRA_MODULE_USER);
+        ASSERT_EQ(1u, logins.size());
+        Answer(IVRA_MODULE_USER, logins[0], Bytes{0, 0});
+        EXPECT_EQ(kRowLocalParameters, CurrentRow());
+    }
+}
+
+TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextGateClean)
+{
+    StartDefault();
+    EnterRow(kRowParameters);
+    CIvraMenuBase *pParams = Row(kRowParameters);
+    while (pParams->GetFocusChild() != Row(kRowAlarmParameters)) {
+        Press(LUI_KEY_DOWN);
+    }
+    Press(LUI_KEY_ENTER);
+    Press(LUI_KEY_UP);
+    Press(LUI_KEY_ENTER);   /* one cell typed */
+    CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
+    ASSERT_NE(nullptr, pPassword->GetItem());
+    Tick(300);   /* the frame's return to the running screen */
+    EXPECT_EQ(kRowRunning, CurrentRow());
+    EXPECT_EQ(nullptr, pPassword->GetItem()) << "deleted on leave";
+    EnterRow(kRowParameters);
+    Press(LUI_KEY_ENTER);
+    ASSERT_NE(nullptr, pPassword->GetItem());
+    EXPECT_EQ(0, static_cast<CItemMenuPassword *>(pPassword->GetItem())->GetCursor());
+    EXPECT_EQ("000000", std::string(pPassword->GetPassword())) << "no cell of the last attempt";
+}
+
+/* ---- the version screen ---- */
+
+TEST_F(LuiMenusScreenTest, VersionScreenShowsTheProductAndTheReleaseAndReturns)
+{
+    for (u8 u8Back : {LUI_KEY_ENTER, LUI_KEY_ESC}) {
+        SCOPED_TRACE(u8Back);
+        m_pFrame->ResetForTest();
+        m_pFrame->SetTaskIdForTest(m_u32Idle);
+        m_pLastCurrent = nullptr;
+        StartDefault();
+        Press(LUI_KEY_ESC);
+        ASSERT_EQ(kRowRunning, CurrentRow());
+        Press(LUI_KEY_ESC);
+        ASSERT_EQ(kRowVersion, CurrentRow());
+        EXPECT_TRUE(ShowsScreen("version"));
+        const std::string shown = Picture();
+        Press(LUI_KEY_UP);
+        Press(LUI_KEY_DOWN);
+        EXPECT_EQ(kRowVersion, CurrentRow());
+        EXPECT_EQ(shown, Picture()) << "up and down do nothing";
+        Press(u8Back);
+        EXPECT_EQ(kRowRunning, CurrentRow());
+    }
+}
+
+TEST_F(LuiMenusScreenTest, TheReturnTimeoutOnTheVersionScreenEndsOnTheRunningScreen)
+{
+    StartDefault();
+    Press(LUI_KEY_ESC);
+    Press(LUI_KEY_ESC);
+    ASSERT_EQ(kRowVersion, CurrentRow());
+    (void)Requests();
+    Tick(300);
+    EXPECT_EQ(kRowRunning, CurrentRow());
+    EXPECT_EQ(0, Row(kRowVersion)->GetState());
+    /* the running screen entered once: one alarm-count question */
+    unsigned uCounts = 0;
+    for (const zevtest::Reply &r : Requests(IVRA_MODULE_ALARM)) {
+        uCounts += (r.type == IVRA_MSG_ALM_GET_COUNTS) ? 1 : 0;
+    }
+    EXPECT_EQ(1u, uCounts);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+/*
+ * The first screens of the LCD end to end: sitectl on a fresh board at time
+ * scale 10 with its system equipment, looked at with "lcdpanel text" and
+ * pressed with "lcdpanel press". The first screen is the language wizard
+ * with English highlighted; without keys the running screen follows after
+ * 60 s of board time; Escape there shows the version, Enter on it returns
+ * and Enter opens the main menu. On a second fresh board Down seven times
+ * and Enter store German (0x07 in byte 0 of the private settings) and write
+ * one user-log entry "Modify language:English -> Deutsch" from "admin" on
+ * channel 1. The screens are kept in tests/screens/ (checked by eye once;
+ * ZEV_WRITE_SCREENS=1 writes them anew).
+ */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "ivra_private_info.h"
+#include "ivra_usr_mgr.h"
+#include "source_tree.h"
+#include "unit_runner.h"
+
+namespace {
+
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 48;
+constexpr int kScreenWaitMs = 60000;
+
+std::string PanelText(const zevtest::UnitRun &unit)
+{
+    std::string out;
+    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+}
+
+std::string KeptScreen(const std::string &name)
+{
+    std::ifstream in(zevtest::SourceFile("tools/lcdpanel/tests/screens/" + name + ".txt"));
+    std::stringstream kept;
+    kept << in.rdbuf();
+    return kept.str();
+}
+
+/* Waits until the panel shows the kept screen (or, with ZEV_WRITE_SCREENS, keeps the one shown
+ * once it has not changed for a while). */
+::testing::AssertionResult ShowsScreen(const zevtest::UnitRun &unit, const std::string &name)
+{
+    if (getenv("ZEV_WRITE_SCREENS") != nullptr) {
+        std::string last;
+        (void)zevtest::Eventually(
+            [&] {
+                const std::string now = PanelText(unit);
+                const bool bSame = !now.empty() && now == last;
+                last = now;
+                return bSame;
+            },
+            5000, 500);
+        std::ofstream(zevtest::SourceFile("tools/lcdpanel/tests/screens/" + name + ".txt")) << last;
+    }
+    const std::string kept = KeptScreen(name);
+    std::string shown;
+    if (zevtest::Eventually(
+            [&] {
+                shown = PanelText(unit);
+                return shown == kept;
+            },
+            kScreenWaitMs, 50)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the screen " << name << " does not come; shown:\n" << shown;
+}
+
+/* Dark pixels of the panel's rows [y0, y1). */
+unsigned DarkIn(const std::string &picture, unsigned y0, unsigned y1)
+{
+    unsigned n = 0;
+    for (unsigned i = y0 * kWidth; i < y1 * kWidth && i < picture.size(); ++i) {
+        n += (picture[i] == '\0') ? 1 : 0;
+    }
+    return n;
+}
+
+/* The running screen: the full rule under the top line, no highlighted row below it, and the
+ * date or the time right of the symbol's area. */
+bool ShowsRunningScreen(const zevtest::UnitRun &unit)
+{
+    const std::string picture = unit.ReadFile("/sim/dev/lcd");
+    return picture.size() == kWidth * kHeight && DarkIn(picture, 14, 15) == kWidth &&
+           DarkIn(picture, 16, kHeight) < kWidth * 4 && DarkIn(picture, 0, 14) > 20;
+}
+
+/* Queues the strokes and waits until the key task took them all. */
+bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    std::vector<std::string> args = {"lcdpanel", "press"};
+    args.insert(args.end(), strokes.begin(), strokes.end());
+    std::string out;
+    return unit.RunProgram(args, &out) == 0 &&
+           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
+}
+
+/* A stroke that lights the backlight when it is off and changes nothing on the screen shown. */
+bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
+{
+    return Press(unit, {stroke}) &&
+           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/lcd.state").find("backlight 0") == std::string::npos; },
+                               kScreenWaitMs, 20);
+}
+
+TEST(LcdScreensUnitTest, WizardRunningScreenVersionAndMainMenu)
+{
+    zevtest::UnitRun unit(10);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
+    EXPECT_TRUE(ShowsScreen(unit, "wizard")) << "English highlighted";
+
+    /* no key: the running screen after 300 ticks */
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsRunningScreen(unit); }, kScreenWaitMs, 50))
+        << PanelText(unit);
+    const std::string info = unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
+    EXPECT_TRUE(info.empty() || info[0] == 0) << "the automatic return stores nothing";
+
+    /* down steps the value shown and lights the backlight if it went off; escape, the version */
+    ASSERT_TRUE(Wake(unit, "down"));
+    ASSERT_TRUE(Press(unit, {"esc"}));
+    EXPECT_TRUE(ShowsScreen(unit, "version"));
+    ASSERT_TRUE(Press(unit, {"enter"}));
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsRunningScreen(unit); }, kScreenWaitMs, 50))
+        << PanelText(unit);
+    ASSERT_TRUE(Press(unit, {"enter"}));
+    EXPECT_TRUE(ShowsScreen(unit, "main_menu"));
+}
+
+TEST(LcdScreensUnitTest, TheWizardStoresGermanAndLogsIt)
+{
+    zevtest::UnitRun unit(10);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
+    ASSERT_TRUE(ShowsScreen(unit, "wizard"));
+    /* up at the first language changes nothing; it lights the backlight if it went off */
+    ASSERT_TRUE(Wake(unit, "up"));
+    ASSERT_TRUE(Press(unit, {"down", "down", "down", "down", "down", "down", "down"}));
+    EXPECT_TRUE(ShowsScreen(unit, "wizard_deutsch"));
+    ASSERT_TRUE(Press(unit, {"enter"}));
+    EXPECT_TRUE(zevtest::Eventually([&] {
+        const std::string info = unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
+        return info.size() == IVRA_PRIVATE_INFO_LEN && info[0] == 7;
+    })) << "byte 0 of the private settings";
+    /* the user log: 8-byte head, entries {u32 time; char name[20]; char text[80]; u8 channel; 3 spare} */
+    const std::string text = "Modify language:English -> Deutsch";
+    std::string log;
+    ASSERT_TRUE(zevtest::Eventually([&] {
+        log = unit.ReadFile(IVRA_USER_LOG_PATH);
+        return log.find(text) != std::string::npos;
+    }, kScreenWaitMs, 50)) << "the user log holds the entry";
+    unsigned uEntries = 0;
+    for (size_t at = 8; at + 108 <= log.size(); at += 108) {
+        if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) != 0) {
+            continue;
+        }
+        ++uEntries;
+        EXPECT_EQ(std::string("admin") + std::string(15, '\0'), log.substr(at + 4, 20));
+        EXPECT_EQ(1, log[at + 104]) << "channel 1, the LCD";
+    }
+    EXPECT_EQ(1u, uEntries);
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsRunningScreen(unit); }, kScreenWaitMs, 50))
+        << PanelText(unit);
+}
+
+}  // namespace
