@@ -20,6 +20,7 @@
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_cfg.h"
+#include "ivra_cfg_items.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_diff_default_val.h"
 #include "em_ac_aircon_manager.h"
@@ -111,7 +112,6 @@ constexpr u16 kSysTypeSigId = 0x2181;
 constexpr u16 kItemLanguages = 9;
 SysTypeEnumItem g_stSysTypeItem = {{0x8001, kItemLanguages}, kSysTypeSigId, 0, 0, 0, nullptr, nullptr};
 const u16 kCfgTypeList[] = {0x8002};
-const u8 kSerialPortTable[1] = {0};
 const u8 kRenamableNames[1] = {0};
 constexpr u8 kRenamableInputs = 6;
 /* The name-override texts of the system types (two tables, 9 languages a
@@ -350,14 +350,17 @@ u16 IVRA_CfgInit(void)
     for (size_t i = 1; i < sizeof(kCfgItemTables) / sizeof(kCfgItemTables[0]); ++i) {
         pCfg->RegisterItem(&kCfgItemTables[i]);
     }
+    pCfg->RegisterItem(&g_stSysCfgItems);
+    pCfg->RegisterItem(&g_stBattGroupCfgItems);
+    pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetSysRelTable(&g_stSysRelTable);
     pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
     pCfg->SetResourceTable(&g_stRelayTableDesc);
-    CIvraPortResCfgBase *pPortRes = IvraGetPortResCfgInstance();
+    CPortResCfg *pPortRes = IvraGetPortResCfgInstance();
     if (pPortRes == nullptr) {
         return 1;
     }
-    pPortRes->Init(kSerialPortTable);
+    pPortRes->SetPortResTable(&g_stPortResTable);
     CIvraSysTypeDiff *pSysDiff = nullptr;
     if (CIvraSysTypeDiff::GetInstance(&pSysDiff, 0) != 0) {
         return 1;

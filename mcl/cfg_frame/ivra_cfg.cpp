@@ -1,8 +1,8 @@
 /*
  * Configuration-item registry: it keeps the tables the product hands it and
- * answers the lookups of the time zones and relay rows, and keeps the name
- * overrides of the system type. The item lookups of the LCD are not part of
- * the unit yet.
+ * answers the look-ups of the items (names, units, formats, limits,
+ * enumerations), the time zones and relay rows, and keeps the name overrides
+ * of the system type.
  */
 #include "ivra_cfg.h"
 
@@ -31,24 +31,53 @@ u16 CIvraCfgModule::RegisterItem(const CfgItemTableHead *pstTable)
 
 u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
 {
-    if (pstGroup == nullptr || pstGroup->pstItems == nullptr || pstGroup->u32ItemCount == 0 ||
-        m_u16Groups >= kMaxGroups) {
+    const bool bItems = pstGroup != nullptr && pstGroup->pstItems != nullptr && pstGroup->u32ItemCount != 0;
+    const bool bAlarms = pstGroup != nullptr && pstGroup->pstAlarms != nullptr && pstGroup->u32AlarmCount != 0;
+    if ((!bItems && !bAlarms) || m_u16Groups >= kMaxGroups) {
         return 1;
     }
     m_apstGroups[m_u16Groups++] = pstGroup;
     return 0;
 }
 
-const CfgItemDesc *CIvraCfgModule::FindItem(u16 u16EquipTypeId, u16 u16SigId) const
+const CfgItemDesc *CIvraCfgModule::FindDesc(u16 u16EquipTypeId, u16 u16Id, bool bAlarm) const
 {
     for (u16 g = m_u16Groups; g > 0; --g) {
         const CfgItemGroup *pstGroup = m_apstGroups[g - 1];
         if (pstGroup->stHead.u16EquipTypeId != u16EquipTypeId) {
             continue;
         }
-        for (u32 i = 0; i < pstGroup->u32ItemCount; ++i) {
-            if (pstGroup->pstItems[i].u16SigId == u16SigId) {
-                return &pstGroup->pstItems[i];
+        const u32 u32Count = bAlarm ? pstGroup->u32AlarmCount : pstGroup->u32ItemCount;
+        const CfgItemDesc *pstItems = bAlarm ? pstGroup->pstAlarms : pstGroup->pstItems;
+        for (u32 i = 0; pstItems != nullptr && i < u32Count; ++i) {
+            if (pstItems[i].u16SigId == u16Id) {
+                return &pstItems[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+const CfgItemDesc *CIvraCfgModule::FindItem(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    return FindDesc(u16EquipTypeId, u16SigId, false);
+}
+
+const CfgItemDesc *CIvraCfgModule::FindAlarmItem(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    return FindDesc(u16EquipTypeId, u16AlarmId, true);
+}
+
+const EquipSigDesc *CIvraCfgModule::FindSigDesc(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    for (u16 g = m_u16Groups; g > 0; --g) {
+        const CfgItemGroup *pstGroup = m_apstGroups[g - 1];
+        if (pstGroup->stHead.u16EquipTypeId != u16EquipTypeId || pstGroup->pstSigDescs == nullptr) {
+            continue;
+        }
+        for (u32 i = 0; i < pstGroup->u32SigDescCount; ++i) {
+            if (pstGroup->pstSigDescs[i].u16SigId == u16SigId) {
+                return &pstGroup->pstSigDescs[i];
             }
         }
     }
@@ -215,11 +244,11 @@ const CfgSigGroup *const *CIvraCfgModule::GetGroup(u16 u16EquipTypeId, u16 *pu16
 
 namespace {
 
-u8 DeclaredDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
+const EquipSigDesc *DeclaredSigDesc(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
 {
     CIvraEquipManager *pManager = GetEquipManager();
     if (pManager == nullptr) {
-        return 0;
+        return nullptr;
     }
     CIvraEquipmentBase *pEquip = nullptr;
     if (u16EquipId != 0) {
@@ -228,10 +257,16 @@ u8 DeclaredDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
         pEquip = nullptr;
     }
     const EquipSigDesc *pstDesc = nullptr;
-    if (pEquip != nullptr && pEquip->GetSigDesc(u16SigId, &pstDesc) == 0 && pstDesc != nullptr) {
-        return pstDesc->u8DataType;
+    if (pEquip != nullptr && pEquip->GetSigDesc(u16SigId, &pstDesc) == 0) {
+        return pstDesc;
     }
-    return 0;
+    return nullptr;
+}
+
+u8 DeclaredDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
+{
+    const EquipSigDesc *pstDesc = DeclaredSigDesc(u16EquipTypeId, u16EquipId, u16SigId);
+    return (pstDesc != nullptr) ? pstDesc->u8DataType : 0;
 }
 
 }  // namespace
@@ -243,6 +278,12 @@ u8 CfgSigDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
     return (u8Type != 0) ? u8Type : DeclaredDataType(u16EquipTypeId, u16EquipId, u16SigId);
 }
 
+const EquipSigDesc *CIvraCfgModule::SigDescOf(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const EquipSigDesc *pstDesc = FindSigDesc(u16EquipTypeId, u16SigId);
+    return (pstDesc != nullptr) ? pstDesc : DeclaredSigDesc(u16EquipTypeId, 0, u16SigId);
+}
+
 u8 CIvraCfgModule::GetDataType(u16 u16EquipTypeId, u16 u16SigId) const
 {
     const u8 u8Type = ListedDataType(u16EquipTypeId, u16SigId);
@@ -251,9 +292,8 @@ u8 CIvraCfgModule::GetDataType(u16 u16EquipTypeId, u16 u16SigId) const
 
 u8 CIvraCfgModule::GetDecimals(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    (void)u16EquipTypeId;
-    (void)u16SigId;
-    return 0;
+    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
+    return (pstItem != nullptr && pstItem->u8Decimals <= 3) ? pstItem->u8Decimals : 0;
 }
 
 u16 CIvraCfgModule::GetRelayItem(u16 *pu16TypeId, u16 *pu16EquipId, u16 *pu16SigId, u16 u16RelayId) const
@@ -271,6 +311,10 @@ u16 CIvraCfgModule::GetRelayItem(u16 *pu16TypeId, u16 *pu16EquipId, u16 *pu16Sig
 
 u8 CIvraCfgModule::ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const
 {
+    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
+    if (pstItem != nullptr && pstItem->u8DataType != 0) {
+        return pstItem->u8DataType;
+    }
     u16 u16Count = 0;
     const CfgSigGroup *const *ppstGroups = GetGroup(u16EquipTypeId, &u16Count);
     for (u16 g = 0; ppstGroups != nullptr && g < u16Count; ++g) {
@@ -286,7 +330,8 @@ u8 CIvraCfgModule::ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const
             }
         }
     }
-    return 0;
+    const EquipSigDesc *pstDesc = FindSigDesc(u16EquipTypeId, u16SigId);
+    return (pstDesc != nullptr) ? pstDesc->u8DataType : 0;
 }
 
 u16 CIvraCfgModule::RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const *ppstGroups, u16 u16Count)
@@ -296,28 +341,6 @@ u16 CIvraCfgModule::RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const 
     }
     m_astGroups[m_u16GroupTypes++] = {u16EquipTypeId, u16Count, ppstGroups};
     return 0;
-}
-
-namespace {
-
-class CPortResCfg : public CIvraPortResCfgBase {
-public:
-    u16 Init(const void *pSerialPortTable) override
-    {
-        m_pTable = pSerialPortTable;
-        return 0;
-    }
-
-private:
-    const void *m_pTable = nullptr;
-};
-
-}  // namespace
-
-CIvraPortResCfgBase *IvraGetPortResCfgInstance(void)
-{
-    static CPortResCfg *s_pInstance = new CPortResCfg;
-    return s_pInstance;
 }
 
 /* ---- name overrides ---- */
