@@ -53,7 +53,11 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        DRV_LcdResetForTest();   /* the board's own LCD: the simulated panel */
+        /* the board's own LCD, the simulated panel; the keys still the test's */
+        DRV_LcdResetForTest();
+        DRV_CfgResetForTest();
+        const DrvKeyHook stKey = {luitest::KeyInit, luitest::KeyRead};
+        ASSERT_EQ(0, DRV_KeyAddHook(&stKey));
         CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
         ASSERT_NE(nullptr, pDisplay);
         ASSERT_EQ(0u, pDisplay->Init());
@@ -64,7 +68,6 @@ protected:
         ASSERT_EQ(0u, pDisplay->SetLanguage(0));
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS,
                                                   IVRA_LUI_LANGUAGE_ROWS));
-        ASSERT_EQ(0u, m_pFrame->SetTitleTable(g_astLuiMenuTitles, IVRA_LUI_TITLE_ROWS, IVRA_LUI_LANGUAGE_ROWS));
         ASSERT_EQ(0u, IVRA_LoadPrivateInfo());
     }
     void TearDown() override
@@ -78,7 +81,9 @@ protected:
     /* The default tree built and its root entered, as at the start. */
     void StartDefault()
     {
-        Start(LUI_GetDefaultMenuTree(), LUI_GetDefaultMenuTreeSize());
+        m_pFrame->SetTreeForTest(LUI_GetDefaultMenuTree(), LUI_GetDefaultMenuTreeSize());
+        ASSERT_EQ(0u, m_pFrame->SetTitleTable(g_astLuiMenuTitles, IVRA_LUI_TITLE_ROWS, IVRA_LUI_LANGUAGE_ROWS));
+        ASSERT_EQ(0u, m_pFrame->TaskInit());
         Settle();
         (void)Requests();
     }
@@ -108,6 +113,21 @@ protected:
             Ticks(1);
             Settle();
         }
+    }
+    /* A key that only lights the backlight when it went off (150 ticks without a key). */
+    void Wake()
+    {
+        if (m_pFrame->IsBacklightOn() == 0) {
+            Press(LUI_KEY_UP);
+        }
+    }
+    /* Enters a row through the frame's leave: every menu from the current one up leaves first. */
+    void EnterRowLeaving(u16 u16Row)
+    {
+        CIvraMenuBase *p = Find(m_pFrame->GetRootMenu(), u16Row);
+        ASSERT_NE(nullptr, p);
+        m_pFrame->EnterMenu(&p, LUI_EVT_LEAVE, nullptr);
+        Settle();
     }
     /* Enters a row directly, as its parent would. */
     void EnterRow(u16 u16Row)
@@ -231,13 +251,11 @@ TEST_F(LuiMenusScreenTest, WizardWindowFollowsTheHighlightWithoutWrap)
         {"down seven", 0, std::vector<u8>(7, LUI_KEY_DOWN), 7, 6},
         {"down twelve", 0, std::vector<u8>(12, LUI_KEY_DOWN), 8, 7},
     };
+    StartDefault();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
         ASSERT_EQ(0u, IVRA_SetLcdLanguage(c.u8Stored));
-        m_pFrame->ResetForTest();
-        m_pFrame->SetTaskIdForTest(m_u32Idle);
-        m_pLastCurrent = nullptr;
-        StartDefault();
+        EnterRowLeaving(kRowWizard);
         ASSERT_EQ(kRowWizard, CurrentRow());
         for (u8 k : c.keys) {
             Press(k);
@@ -291,6 +309,7 @@ TEST_F(LuiMenusScreenTest, EscapeChangesNothing)
 TEST_F(LuiMenusScreenTest, WithoutKeysTheRootWizardReturnsAfterSixtySeconds)
 {
     StartDefault();
+    m_pFrame->SetTimeout(LUI_TO_RETURN, 1000);   /* the frame's own return later: the wizard's is seen */
     Tick(299);
     EXPECT_EQ(kRowWizard, CurrentRow());
     Tick(1);
@@ -301,15 +320,18 @@ TEST_F(LuiMenusScreenTest, WithoutKeysTheRootWizardReturnsAfterSixtySeconds)
 TEST_F(LuiMenusScreenTest, AKeyEndsTheAutomaticReturnForGood)
 {
     StartDefault();
+    m_pFrame->SetTimeout(LUI_TO_RETURN, 1000);
     Tick(100);
     Press(LUI_KEY_UP);   /* changes nothing, still ends the countdown */
     EXPECT_EQ(0, Wizard(kRowWizard)->GetCountdown());
     Tick(400);
     EXPECT_EQ(kRowWizard, CurrentRow());
     /* a later entry does not bring it back */
+    Wake();
     Press(LUI_KEY_ESC);
     ASSERT_EQ(kRowRunning, CurrentRow());
-    EnterRow(kRowWizard);
+    EnterRowLeaving(kRowWizard);
+    ASSERT_EQ(kRowWizard, CurrentRow());
     Tick(400);
     EXPECT_EQ(kRowWizard, CurrentRow());
 }
@@ -321,8 +343,10 @@ TEST_F(LuiMenusScreenTest, TheLocalParametersWizardNeverReturnsByItself)
     EnterRow(kRowLocalLanguage);
     ASSERT_EQ(kRowLocalLanguage, CurrentRow());
     EXPECT_EQ(-1, Wizard(kRowLocalLanguage)->GetCountdown());
-    Tick(290);   /* below the frame's own return to the running screen */
+    m_pFrame->SetTimeout(LUI_TO_RETURN, 1000);
+    Tick(400);
     EXPECT_EQ(kRowLocalLanguage, CurrentRow());
+    Wake();
     Press(LUI_KEY_ESC);
     EXPECT_EQ(kRowLocalParameters, CurrentRow()) << "its first child: back to the list";
 }
@@ -409,14 +433,11 @@ TEST_F(LuiMenusScreenTest, PasswordFlows)
         {"no answer", kNoAnswer, 0, "password_login_failed"},
         {"escape", kEscape, 0, nullptr},
     };
+    StartDefault();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
-        m_pFrame->ResetForTest();
-        m_pFrame->SetTaskIdForTest(m_u32Idle);
-        CMenuVerifyPassword::GetInstance()->ResetForTest();
-        m_pLastCurrent = nullptr;
-        StartDefault();
-        EnterRow(kRowParameters);
+        m_pFrame->SetUserLevel(0);
+        EnterRowLeaving(kRowParameters);
         ASSERT_EQ(kRowParameters, CurrentRow());
         /* down to "Local Parameters", a guarded list */
         CIvraMenuBase *pParams = Row(kRowParameters);
@@ -498,6 +519,7 @@ TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextG
     Tick(300);   /* the frame's return to the running screen */
     EXPECT_EQ(kRowRunning, CurrentRow());
     EXPECT_EQ(nullptr, pPassword->GetItem()) << "deleted on leave";
+    Wake();
     EnterRow(kRowParameters);
     Press(LUI_KEY_ENTER);
     ASSERT_NE(nullptr, pPassword->GetItem());
@@ -509,13 +531,10 @@ TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextG
 
 TEST_F(LuiMenusScreenTest, VersionScreenShowsTheProductAndTheReleaseAndReturns)
 {
+    StartDefault();
+    Press(LUI_KEY_ESC);
     for (u8 u8Back : {LUI_KEY_ENTER, LUI_KEY_ESC}) {
         SCOPED_TRACE(u8Back);
-        m_pFrame->ResetForTest();
-        m_pFrame->SetTaskIdForTest(m_u32Idle);
-        m_pLastCurrent = nullptr;
-        StartDefault();
-        Press(LUI_KEY_ESC);
         ASSERT_EQ(kRowRunning, CurrentRow());
         Press(LUI_KEY_ESC);
         ASSERT_EQ(kRowVersion, CurrentRow());

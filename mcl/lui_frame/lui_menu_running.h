@@ -12,6 +12,7 @@
 #define LUI_MENU_RUNNING_H
 
 #include "lui_menu_base.h"
+#include "msg_manager.h"
 
 #define LUI_RUNNING_TEXT_MAX   47u
 #define LUI_ALARM_SYMBOL_WIDTH 32u
