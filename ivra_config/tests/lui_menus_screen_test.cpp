@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "bytes.h"
 #include "child_process.h"
 #include "ivra_cfg.h"
+#include "ivra_cfg_items.h"
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "ivra_private_info.h"
@@ -69,9 +71,15 @@ protected:
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS,
                                                   IVRA_LUI_LANGUAGE_ROWS));
         ASSERT_EQ(0u, IVRA_LoadPrivateInfo());
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        ASSERT_NE(nullptr, pCfg);
+        pCfg->ResetForTest();
+        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stSysCfgItems));
+        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stBattGroupCfgItems));
     }
     void TearDown() override
     {
+        IvraGetCfgInstance()->ResetForTest();
         CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
         if (pPassword != nullptr) {
             pPassword->ResetForTest();
@@ -214,8 +222,369 @@ protected:
             Press(LUI_KEY_ENTER);
         }
     }
+    /* The running screen entered from the wizard, its first question (0x301) taken. */
+    CMenuRunning *EnterRunning()
+    {
+        StartDefault();
+        Press(LUI_KEY_ESC);
+        EXPECT_EQ(kRowRunning, CurrentRow());
+        return static_cast<CMenuRunning *>(Row(kRowRunning));
+    }
     CIvraMenuBase *m_pLastCurrent = nullptr;
 };
+
+/* ---- the running screen ---- */
+
+struct Value {
+    u16 u16Equip;
+    u16 u16Sig;
+    Bytes bytes;
+};
+Bytes F32(float f)
+{
+    Bytes b(4);
+    memcpy(b.data(), &f, 4);
+    return b;
+}
+Bytes U32(u32 u)
+{
+    Bytes b;
+    zevtest::PutU32(b, u);
+    return b;
+}
+/* The site's values of the nine items (the lithium groups' among them). */
+const std::vector<Value> kSiteValues = {
+    {1, 0x1101, F32(53.5f)}, {1, 0x1102, F32(12.0f)}, {4, 0x1055, U32(0)},    {4, 0x1029, F32(-1.5f)},
+    {96, 0x1001, F32(1.0f)}, {96, 0x1003, F32(2.0f)}, {559, 0x1055, U32(0)}, {559, 0x1029, F32(3.0f)},
+    {1, 0x2101, U32(0)},
+};
+
+/* A display condition's answer: an error, or the value. */
+struct Result {
+    u16 u16Error;
+    u32 u32Value;
+    u16 u16EquipDelta;   /* added to the echoed equipment id: a mismatch when not 0 */
+};
+
+/* Conditions for all nine items: the item tables of the lithium groups and later groups for the system
+ * and the battery group whose items hide the product's own. */
+const char *const kExprs[9] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
+const char *const kName[CFG_LANGUAGES] = {"Cond", "Cond", "Cond", "Cond", "Cond", "Cond", "Cond", "Cond", "Cond"};
+const CfgItemDesc kSysConds[] = {
+    {0x1101, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[0], 8, 1},
+    {0x1102, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[1], 8, 1},
+    {0x2101, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[8], 5, 0},
+};
+const CfgItemDesc kBattConds[] = {
+    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[2], 5, 0},
+    {0x1029, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[3], 8, 1},
+};
+const CfgItemDesc kAcbConds[] = {
+    {0x1001, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[4], 8, 1},
+    {0x1003, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[5], 8, 1},
+};
+const CfgItemDesc kMiniConds[] = {
+    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[6], 5, 0},
+    {0x1029, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[7], 8, 1},
+};
+const CfgItemGroup kCondGroups[] = {
+    {{0x8001, CFG_LANGUAGES}, nullptr, 3, kSysConds, 0, nullptr, 0, nullptr},
+    {{0x8004, CFG_LANGUAGES}, nullptr, 2, kBattConds, 0, nullptr, 0, nullptr},
+    {{0x8018, CFG_LANGUAGES}, nullptr, 2, kAcbConds, 0, nullptr, 0, nullptr},
+    {{0x9014, CFG_LANGUAGES}, nullptr, 2, kMiniConds, 0, nullptr, 0, nullptr},
+};
+
+class LuiRunningScreenTest : public LuiMenusScreenTest {
+protected:
+    void RegisterConditions()
+    {
+        for (const CfgItemGroup &g : kCondGroups) {
+            ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
+        }
+    }
+    /* Answers the alarm count, the display conditions (one result each, in request order) and the
+     * value query (from the values, entries of absent pairs left out); the value query's pairs. */
+    std::vector<std::pair<u16, u16>> Cycle(u16 u16Alarms, const std::vector<Result> &results,
+                                           const std::vector<Value> &values = kSiteValues, u16 u16Status = 0)
+    {
+        std::vector<zevtest::Reply> asks = Requests(IVRA_MODULE_ALARM);
+        EXPECT_EQ(1u, asks.size());
+        if (asks.size() != 1) {
+            return {};
+        }
+        EXPECT_EQ(IVRA_MSG_ALM_GET_COUNTS, asks[0].type);
+        EXPECT_EQ(std::string(1, '\0'), asks[0].payload) << "selector 0";
+        Bytes count = {0};
+        for (int i = 0; i < 4; ++i) {
+            zevtest::PutU16(count, (i == 1) ? u16Alarms : 0);
+        }
+        Answer(IVRA_MODULE_ALARM, asks[0], count);
+        std::vector<zevtest::Reply> conds = Requests(IVRA_MODULE_EQUIP_MANAGER);
+        m_conditions.clear();
+        size_t i = 0;
+        for (; i < conds.size() && conds[i].type == IVRA_MSG_EQ_EVAL_EXPR; ++i) {
+            const Bytes ask(conds[i].payload.begin(), conds[i].payload.end());
+            EXPECT_EQ(1u, zevtest::U16At(ask, 0)) << "one condition a message";
+            const u16 u16Equip = zevtest::U16At(ask, 2);
+            const u16 u16Len = zevtest::U16At(ask, 4);
+            m_conditions.push_back({u16Equip, conds[i].payload.substr(6, u16Len)});
+            EXPECT_EQ(6u + u16Len, ask.size());
+        }
+        EXPECT_EQ(results.size(), i) << "one request per condition";
+        std::vector<zevtest::Reply> rest(conds.begin() + static_cast<long>(i), conds.end());
+        for (size_t k = 0; k < i && k < results.size(); ++k) {
+            Bytes answer;
+            zevtest::PutU16(answer, 1);
+            zevtest::PutU16(answer, static_cast<u16>(m_conditions[k].first + results[k].u16EquipDelta));
+            zevtest::PutU16(answer, results[k].u16Error);
+            zevtest::PutU16(answer, 5);
+            zevtest::PutU32(answer, results[k].u32Value);
+            Answer(IVRA_MODULE_EQUIP_MANAGER, conds[k], answer);
+            const std::vector<zevtest::Reply> more = Requests(IVRA_MODULE_EQUIP_MANAGER);
+            rest.insert(rest.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(1u, rest.size()) << "then the value query";
+        if (rest.size() != 1 || rest[0].type != IVRA_MSG_EQ_GET_SIG_VALUES) {
+            ADD_FAILURE() << "no value query";
+            return {};
+        }
+        const Bytes ask(rest[0].payload.begin(), rest[0].payload.end());
+        const u16 u16Pairs = zevtest::U16At(ask, 0);
+        EXPECT_EQ(2u + 4u * u16Pairs, ask.size());
+        std::vector<std::pair<u16, u16>> pairs;
+        Bytes answer;
+        zevtest::PutU16(answer, u16Status);
+        Bytes entries;
+        u16 u16Entries = 0;
+        for (u16 k = 0; k < u16Pairs; ++k) {
+            pairs.push_back({zevtest::U16At(ask, 2 + 4 * k), zevtest::U16At(ask, 4 + 4 * k)});
+            for (const Value &v : values) {
+                if (v.u16Equip == pairs.back().first && v.u16Sig == pairs.back().second) {
+                    zevtest::PutU16(entries, v.u16Equip);
+                    zevtest::PutU16(entries, v.u16Sig);
+                    zevtest::PutU16(entries, static_cast<u16>(v.bytes.size()));
+                    entries.insert(entries.end(), v.bytes.begin(), v.bytes.end());
+                    ++u16Entries;
+                }
+            }
+        }
+        zevtest::PutU16(answer, u16Entries);
+        answer.insert(answer.end(), entries.begin(), entries.end());
+        Answer(IVRA_MODULE_EQUIP_MANAGER, rest[0], answer);
+        return pairs;
+    }
+    /* The panel below the top line as lcdpanel shows it (the top line holds the board's clock). */
+    ::testing::AssertionResult ShowsValueLines(const std::string &name) const
+    {
+        const std::string shown = PanelText();
+        const size_t at = 15u * 129u;   /* rows of 128 characters and a line end */
+        const std::string lower = (shown.size() > at) ? shown.substr(at) : shown;
+        const std::string path = zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt");
+        if (getenv("ZEV_WRITE_SCREENS") != nullptr) {
+            std::ofstream(path) << lower;
+        }
+        std::ifstream in(path);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        if (kept.str() == lower) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the value lines " << name << " differ; shown:\n" << shown;
+    }
+    /* Pairs of the nine items, in item order, as the value query names them. */
+    static std::vector<std::pair<u16, u16>> Pairs(const std::vector<int> &items)
+    {
+        std::vector<std::pair<u16, u16>> out;
+        for (int i : items) {
+            out.push_back({kSiteValues[i].u16Equip, kSiteValues[i].u16Sig});
+        }
+        return out;
+    }
+    std::vector<std::pair<u16, std::string>> m_conditions;
+};
+
+TEST_F(LuiRunningScreenTest, WithoutConditionsAllNineValuesAreAskedAndShown)
+{
+    CMenuRunning *pRunning = EnterRunning();
+    EXPECT_EQ(Pairs({0, 1, 2, 3, 4, 5, 6, 7, 8}), Cycle(0, {})) << "no 0x10A, every item a candidate";
+    EXPECT_EQ(2, pRunning->GetState()) << "showing";
+    EXPECT_EQ(9u, pRunning->GetVisibleCount());
+    EXPECT_TRUE(ShowsValueLines("running_voltage")) << "System Voltage, 53.5V right-aligned, the scroll bar";
+    EXPECT_GT(DarkIn(16, 48, 126, 128), 4u) << "the scroll bar";
+    /* the top line: the symbol's area clear without alarms, the date right of it */
+    EXPECT_EQ(0u, DarkIn(0, 14, 0, 32));
+    EXPECT_GT(DarkIn(0, 14, 32, 128), 20u);
+    EXPECT_EQ(128u, DarkIn(14, 15)) << "the rule under the top line";
+}
+
+TEST_F(LuiRunningScreenTest, UpAndDownWrapOverTheVisibleValues)
+{
+    CMenuRunning *pRunning = EnterRunning();
+    Press(LUI_KEY_DOWN);
+    EXPECT_EQ(0u, pRunning->GetPosition()) << "nothing before the first value answer";
+    (void)Cycle(0, {});
+    struct Step {
+        u8 u8Key;
+        u16 u16Position;
+    };
+    const Step steps[] = {{LUI_KEY_UP, 8}, {LUI_KEY_DOWN, 0}, {LUI_KEY_DOWN, 1}, {LUI_KEY_UP, 0}, {LUI_KEY_UP, 8},
+                          {LUI_KEY_UP, 7}};
+    for (const Step &st : steps) {
+        Press(st.u8Key);
+        EXPECT_EQ(st.u16Position, pRunning->GetPosition());
+    }
+    Press(LUI_KEY_DOWN);
+    Press(LUI_KEY_DOWN);
+    ASSERT_EQ(0u, pRunning->GetPosition());
+    Press(LUI_KEY_DOWN);
+    EXPECT_TRUE(ShowsValueLines("running_load_current")) << "Total Load Current, 12.0A";
+    Press(LUI_KEY_DOWN);
+    Press(LUI_KEY_DOWN);
+    EXPECT_TRUE(ShowsValueLines("running_battery_current")) << "Total Battery Current, -1.5A";
+}
+
+TEST_F(LuiRunningScreenTest, ConditionsAllTrueAllFalseAndFailing)
+{
+    struct Case {
+        const char *pszName;
+        std::vector<Result> results;
+        std::vector<int> visible;
+    };
+    const Result kTrue = {0, 1, 0};
+    const Result kFalse = {0, 0, 0};
+    const Result kTwo = {0, 2, 0};
+    const Result kError = {7, 1, 0};
+    const Result kOtherEquip = {0, 1, 1};
+    const Case cases[] = {
+        {"all true", std::vector<Result>(9, kTrue), {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"all false", std::vector<Result>(9, kFalse), {}},
+        {"2 hides, an error hides", {kTrue, kTwo, kTrue, kError, kTrue, kTrue, kTrue, kTrue, kTrue}, {0, 2, 4, 5, 6, 7, 8}},
+        {"an answer of another equipment hides only its own item",
+         {kTrue, kOtherEquip, kTrue, kTrue, kTrue, kTrue, kTrue, kFalse, kTrue},
+         {0, 2, 3, 4, 5, 6, 8}},
+    };
+    RegisterConditions();
+    CMenuRunning *pRunning = EnterRunning();
+    bool bFirst = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        if (!bFirst) {
+            Tick(10);   /* the next cycle, 2 s after the last request */
+        }
+        bFirst = false;
+        EXPECT_EQ(Pairs(c.visible), Cycle(0, c.results));
+        ASSERT_EQ(9u, m_conditions.size());
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(kSiteValues[i].u16Equip, m_conditions[i].first) << "condition " << i << " under its equipment";
+            EXPECT_EQ(kExprs[i], m_conditions[i].second);
+        }
+        EXPECT_EQ(c.visible.size(), pRunning->GetVisibleCount());
+        EXPECT_EQ(2, pRunning->GetState());
+        if (c.visible.empty()) {
+            EXPECT_EQ(0u, DarkIn(16, 48)) << "middle and bottom lines stay empty";
+            Press(LUI_KEY_DOWN);
+            Press(LUI_KEY_UP);
+            EXPECT_EQ(0u, pRunning->GetPosition());
+            EXPECT_EQ(0u, DarkIn(16, 48));
+        }
+    }
+}
+
+TEST_F(LuiRunningScreenTest, TheShownItemStaysShownWhenTheListChanges)
+{
+    RegisterConditions();
+    CMenuRunning *pRunning = EnterRunning();
+    (void)Cycle(0, std::vector<Result>(9, {0, 1, 0}));
+    Press(LUI_KEY_DOWN, 3);
+    ASSERT_EQ(3u, pRunning->GetPosition()) << "item 3, the battery current";
+    Tick(10);
+    std::vector<Result> results(9, {0, 1, 0});
+    results[0] = {0, 0, 0};
+    (void)Cycle(0, results);
+    EXPECT_EQ(2u, pRunning->GetPosition()) << "item 3 is now the third visible";
+    Tick(10);
+    results[3] = {0, 0, 0};
+    (void)Cycle(0, results);
+    EXPECT_EQ(0u, pRunning->GetPosition()) << "hidden: back to the first";
+}
+
+TEST_F(LuiRunningScreenTest, OneVisibleValueHasNoScrollBarAndNaHasNoUnit)
+{
+    RegisterConditions();
+    (void)EnterRunning();
+    std::vector<Result> results(9, {0, 0, 0});
+    results[0] = {0, 1, 0};
+    std::vector<Value> values = kSiteValues;
+    (void)Cycle(0, results, values);
+    EXPECT_EQ(0u, DarkIn(16, 48, 126, 128)) << "no scroll bar";
+    EXPECT_TRUE(ShowsValueLines("running_one_value"));
+    Tick(10);
+    values[0].bytes = U32(0xFFFFFFFFu);
+    (void)Cycle(0, results, values);
+    EXPECT_TRUE(ShowsValueLines("running_na")) << "NA, no unit";
+}
+
+TEST_F(LuiRunningScreenTest, AFailedValueAnswerKeepsTheValuesShown)
+{
+    (void)EnterRunning();
+    (void)Cycle(0, {});
+    const std::string before = Picture().substr(16 * 128);
+    Tick(10);
+    std::vector<Value> values = kSiteValues;
+    values[0].bytes = F32(48.0f);
+    (void)Cycle(0, {}, values, 1);
+    EXPECT_EQ(before, Picture().substr(16 * 128)) << "the stored answer drawn again";
+}
+
+TEST_F(LuiRunningScreenTest, DateAndTimeAlternateAndTheAlarmSymbolBlinks)
+{
+    CMenuRunning *pRunning = EnterRunning();
+    (void)Cycle(0, {});
+    EXPECT_EQ(0, pRunning->ShowsTime()) << "the date first";
+    Tick(10);
+    (void)Cycle(2, {});
+    EXPECT_EQ(1, pRunning->ShowsTime());
+    EXPECT_EQ(2u, pRunning->GetAlarmCount());
+    /* one second on, one second off, while showing (the cycle every 2 s between) */
+    std::vector<unsigned> symbol;
+    for (int s = 0; s < 4; ++s) {
+        Tick(5);
+        symbol.push_back(DarkIn(0, 14, 0, 32));
+        if (s == 1) {
+            (void)Cycle(2, {});
+        }
+    }
+    EXPECT_GT(symbol[0], 20u);
+    EXPECT_EQ(0u, symbol[1]);
+    EXPECT_GT(symbol[2], 20u);
+    EXPECT_EQ(0u, symbol[3]);
+    /* no alarms: the area stays clear */
+    (void)Cycle(0, {});
+    for (int s = 0; s < 3; ++s) {
+        Tick(5);
+        EXPECT_EQ(0u, DarkIn(0, 14, 0, 32));
+    }
+}
+
+TEST_F(LuiRunningScreenTest, EnterOpensTheMainMenuAndAnAnswerOfAnotherTypeIsIgnored)
+{
+    CMenuRunning *pRunning = EnterRunning();
+    std::vector<zevtest::Reply> asks = Requests(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, asks.size());
+    /* a value answer under the alarm question's sequence: not what it asked for */
+    Bytes values = {0, 0, 0, 0};
+    Deliver(IVRA_MODULE_ALARM, IVRA_MSG_EQ_GET_SIG_VALUES, asks[0].seq, Str(values));
+    EXPECT_TRUE(Requests().empty()) << "nothing sent on it";
+    EXPECT_EQ(1, pRunning->GetState());
+    /* its question's answer can no longer come: the refresh time starts the next cycle */
+    Tick(10);
+    EXPECT_EQ(Pairs({0, 1, 2, 3, 4, 5, 6, 7, 8}), Cycle(0, {}));
+    EXPECT_EQ(2, pRunning->GetState());
+    Press(LUI_KEY_ENTER);
+    EXPECT_EQ(kRowMainMenu, CurrentRow());
+    EXPECT_EQ(0, pRunning->GetState());
+    EXPECT_EQ(nullptr, pRunning->GetVisibleList()) << "its working state freed";
+}
 
 /* ---- the root and the language wizard ---- */
 

@@ -175,6 +175,17 @@ void CMenuRunning::OnKeyDown(const LuiKeyEvent *)
     DrawCurrentValue();
 }
 
+/* A cycle whose answer can no longer come (a request not sent, a stray answer that took its place)
+ * would leave the screen waiting for good: the refresh time starts the next cycle instead. */
+void CMenuRunning::OnEventState1(u8 u8Event, void *pParam)
+{
+    if (u8Event == LUI_EVT_MENU_TIMEOUT) {
+        OnRefresh();
+        return;
+    }
+    CIvraBaseMenuSample::OnEventState1(u8Event, pParam);
+}
+
 void CMenuRunning::OnReplyTimeout()
 {
     m_ePhase = kIdle;
@@ -420,8 +431,23 @@ void CMenuRunning::DrawTopLine()
     (void)pDisplay->DrawTextInRect(&stRect, &stStyle, szText);
 }
 
+/* The middle and the bottom line and the scroll bar beside them. */
+void CMenuRunning::ClearValueLines()
+{
+    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
+    Layout stL = {};
+    if (pDisplay == nullptr || !GetLayout(&stL) || stL.u16Height <= stL.u16Line) {
+        return;
+    }
+    const LuiCornerRect stArea = {0, stL.u16Line, static_cast<u16>(stL.u16Width - 1),
+                                  static_cast<u16>(stL.u16Height - 1)};
+    (void)pDisplay->ClearRect(&stArea);
+}
+
 void CMenuRunning::DrawCurrentValue()
 {
+    /* a value that is hidden now or missing from the answer leaves no other value's lines behind */
+    ClearValueLines();
     if (m_pu16Visible == nullptr || m_u16Visible == 0 || m_u16Position >= m_u16Visible || m_pu8Answer == nullptr) {
         return;
     }

@@ -35,6 +35,7 @@ public:
     void OnEscape() override;
     void OnEnterKey(const LuiKeyEvent *pstKey) override;
     void OnTick() override;
+    void OnEventState1(u8 u8Event, void *pParam) override;
 
     /* What the screen holds now, for the tests. */
     u16 GetPosition() const { return m_u16Position; }
@@ -59,6 +60,7 @@ private:
     void DrawSeparator();
     void DrawTopLine();
     void ClearSymbol();
+    void ClearValueLines();
     void DrawCurrentValue();
 
     const LuiSigList *m_pstItems;
