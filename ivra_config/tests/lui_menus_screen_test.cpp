@@ -294,8 +294,28 @@ const CfgItemGroup kCondGroups[] = {
     {{0x9014, CFG_LANGUAGES}, nullptr, 2, kMiniConds, 0, nullptr, 0, nullptr},
 };
 
+const CfgItemDesc kAcbNames[] = {
+    {0x1001, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 8, 1},
+    {0x1003, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 8, 1},
+};
+const CfgItemDesc kMiniNames[] = {
+    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 5, 0},
+    {0x1029, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 8, 1},
+};
+const CfgItemGroup kLithiumNameGroups[] = {
+    {{0x8018, CFG_LANGUAGES}, nullptr, 2, kAcbNames, 0, nullptr, 0, nullptr},
+    {{0x9014, CFG_LANGUAGES}, nullptr, 2, kMiniNames, 0, nullptr, 0, nullptr},
+};
+
 class LuiRunningScreenTest : public LuiMenusScreenTest {
 protected:
+    /* Names, no conditions, for the lithium groups' four items. */
+    void RegisterLithiumNames()
+    {
+        for (const CfgItemGroup &g : kLithiumNameGroups) {
+            ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
+        }
+    }
     void RegisterConditions()
     {
         for (const CfgItemGroup &g : kCondGroups) {
@@ -405,6 +425,7 @@ protected:
 
 TEST_F(LuiRunningScreenTest, WithoutConditionsAllNineValuesAreAskedAndShown)
 {
+    RegisterLithiumNames();
     CMenuRunning *pRunning = EnterRunning();
     EXPECT_EQ(Pairs({0, 1, 2, 3, 4, 5, 6, 7, 8}), Cycle(0, {})) << "no 0x10A, every item a candidate";
     EXPECT_EQ(2, pRunning->GetState()) << "showing";
@@ -417,8 +438,19 @@ TEST_F(LuiRunningScreenTest, WithoutConditionsAllNineValuesAreAskedAndShown)
     EXPECT_EQ(128u, DarkIn(14, 15)) << "the rule under the top line";
 }
 
+TEST_F(LuiRunningScreenTest, ItemsTheRegistryDoesNotKnowAreNotAsked)
+{
+    /* the lithium groups' types have no item data: a value without a name, of equipment the site
+     * may not have (whose absence fails the whole value answer) */
+    CMenuRunning *pRunning = EnterRunning();
+    EXPECT_EQ(Pairs({0, 1, 2, 3, 8}), Cycle(0, {}));
+    EXPECT_EQ(5u, pRunning->GetVisibleCount());
+    EXPECT_TRUE(ShowsValueLines("running_voltage_of_five")) << "the scroll bar of five";
+}
+
 TEST_F(LuiRunningScreenTest, UpAndDownWrapOverTheVisibleValues)
 {
+    RegisterLithiumNames();
     CMenuRunning *pRunning = EnterRunning();
     Press(LUI_KEY_DOWN);
     EXPECT_EQ(0u, pRunning->GetPosition()) << "nothing before the first value answer";
@@ -578,7 +610,7 @@ TEST_F(LuiRunningScreenTest, EnterOpensTheMainMenuAndAnAnswerOfAnotherTypeIsIgno
     EXPECT_EQ(1, pRunning->GetState());
     /* its question's answer can no longer come: the refresh time starts the next cycle */
     Tick(10);
-    EXPECT_EQ(Pairs({0, 1, 2, 3, 4, 5, 6, 7, 8}), Cycle(0, {}));
+    EXPECT_EQ(Pairs({0, 1, 2, 3, 8}), Cycle(0, {}));
     EXPECT_EQ(2, pRunning->GetState());
     Press(LUI_KEY_ENTER);
     EXPECT_EQ(kRowMainMenu, CurrentRow());

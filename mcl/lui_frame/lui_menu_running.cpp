@@ -315,15 +315,19 @@ void CMenuRunning::RebuildVisibleList()
     }
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     u16 u16Result = 0;
-    for (u16 i = 0; i < u16Items; ++i) {
+    for (u16 i = 0; i < u16Items && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstItems->pstEntries[i];
-        const bool bHasCondition =
-            pCfg != nullptr && pCfg->GetSigVisibleExpr(stRef.u16EquipTypeId, stRef.u16SigId) != nullptr;
+        const bool bHasCondition = pCfg->GetSigVisibleExpr(stRef.u16EquipTypeId, stRef.u16SigId) != nullptr;
         bool bVisible = true;
         if (bHasCondition) {
             bVisible = m_pu32FormulaResults != nullptr && u16Result < m_u16FormulaResults &&
                        m_pu32FormulaResults[u16Result] == 1;
             ++u16Result;
+        }
+        /* a signal the registry has no item for could be shown only without a name, and its
+         * equipment may be absent from the site: one absent equipment fails the whole value answer */
+        if (pCfg->GetSigShortName(stRef.u16EquipTypeId, stRef.u16EquipId, stRef.u16SigId, 0) == nullptr) {
+            bVisible = false;
         }
         if (bVisible) {
             if (static_cast<s32>(i) == s32Shown) {

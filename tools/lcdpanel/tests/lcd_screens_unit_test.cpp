@@ -1,14 +1,16 @@
 /*
  * The first screens of the LCD end to end: sitectl on a fresh board at time
- * scale 10 with its system equipment, looked at with "lcdpanel text" and
- * pressed with "lcdpanel press". The first screen is the language wizard
+ * scale 5 with its system equipment, looked at with "lcdpanel text" and
+ * pressed with "lcdpanel press" (a stroke is 150 ms of board time in which
+ * the 20 ms key scan reads it four times: beside the running screen's cycles
+ * on the unit's one CPU, 15 ms of host time at scale 10 lost strokes). The first screen is the language wizard
  * with English highlighted; without keys the running screen follows after
  * 60 s of board time; Escape there shows the version, Enter on it returns
  * and Enter opens the main menu. On a second fresh board Down seven times
  * and Enter store German (0x07 in byte 0 of the private settings) and write
  * one user-log entry "Modify language:English -> Deutsch" from "admin" on
- * channel 1. The screens are kept in tests/screens/ (checked by eye once;
- * ZEV_WRITE_SCREENS=1 writes them anew).
+ * channel 1. The screens are those kept for the screen tests of the default
+ * tree (ivra_config/tests/screens/): the unit draws the same pictures.
  */
 #include <gtest/gtest.h>
 
@@ -36,31 +38,22 @@ std::string PanelText(const zevtest::UnitRun &unit)
     return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
 }
 
+/* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
 std::string KeptScreen(const std::string &name)
 {
-    std::ifstream in(zevtest::SourceFile("tools/lcdpanel/tests/screens/" + name + ".txt"));
+    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
     std::stringstream kept;
     kept << in.rdbuf();
     return kept.str();
 }
 
-/* Waits until the panel shows the kept screen (or, with ZEV_WRITE_SCREENS, keeps the one shown
- * once it has not changed for a while). */
+/* Waits until the panel shows the kept screen. */
 ::testing::AssertionResult ShowsScreen(const zevtest::UnitRun &unit, const std::string &name)
 {
-    if (getenv("ZEV_WRITE_SCREENS") != nullptr) {
-        std::string last;
-        (void)zevtest::Eventually(
-            [&] {
-                const std::string now = PanelText(unit);
-                const bool bSame = !now.empty() && now == last;
-                last = now;
-                return bSame;
-            },
-            5000, 500);
-        std::ofstream(zevtest::SourceFile("tools/lcdpanel/tests/screens/" + name + ".txt")) << last;
-    }
     const std::string kept = KeptScreen(name);
+    if (kept.size() != kHeight * (kWidth + 1)) {
+        return ::testing::AssertionFailure() << "no kept screen " << name;
+    }
     std::string shown;
     if (zevtest::Eventually(
             [&] {
@@ -112,16 +105,19 @@ bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
 
 TEST(LcdScreensUnitTest, WizardRunningScreenVersionAndMainMenu)
 {
-    zevtest::UnitRun unit(10);
+    zevtest::UnitRun unit(5);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
-    EXPECT_TRUE(ShowsScreen(unit, "wizard")) << "English highlighted";
+    EXPECT_TRUE(ShowsScreen(unit, "wizard_english")) << "English highlighted";
 
     /* no key: the running screen after 300 ticks */
     EXPECT_TRUE(zevtest::Eventually([&] { return ShowsRunningScreen(unit); }, kScreenWaitMs, 50))
         << PanelText(unit);
     const std::string info = unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
     EXPECT_TRUE(info.empty() || info[0] == 0) << "the automatic return stores nothing";
+    EXPECT_TRUE(zevtest::Eventually([&] { return DarkIn(unit.ReadFile("/sim/dev/lcd"), 16, kHeight) > 40; },
+                                    kScreenWaitMs, 50))
+        << "a value of the system equipment with its name:\n" << PanelText(unit);
 
     /* down steps the value shown and lights the backlight if it went off; escape, the version */
     ASSERT_TRUE(Wake(unit, "down"));
@@ -136,10 +132,10 @@ TEST(LcdScreensUnitTest, WizardRunningScreenVersionAndMainMenu)
 
 TEST(LcdScreensUnitTest, TheWizardStoresGermanAndLogsIt)
 {
-    zevtest::UnitRun unit(10);
+    zevtest::UnitRun unit(5);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
-    ASSERT_TRUE(ShowsScreen(unit, "wizard"));
+    ASSERT_TRUE(ShowsScreen(unit, "wizard_english"));
     /* up at the first language changes nothing; it lights the backlight if it went off */
     ASSERT_TRUE(Wake(unit, "up"));
     ASSERT_TRUE(Press(unit, {"down", "down", "down", "down", "down", "down", "down"}));
