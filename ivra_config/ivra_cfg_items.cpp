@@ -5,7 +5,7 @@
  * one decimal, every other value none. Data types and limits are those of
  * the equipment's own signal descriptors, which the groups hand the
  * registry; the named byte strings of the system that hold text (site id,
- * software version) are shown as texts.
+ * software version) are shown as texts, and its IPv4 settings as addresses.
  */
 #include "ivra_cfg_items.h"
 
@@ -527,12 +527,12 @@ const CfgItemDesc kSysItems[] = {
     {0x2130, kSysT91, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2131, kSysT92, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2132, kSysT93, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2139, kSysT94, kSysT95, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2140, kSysT96, kSysT97, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
+    {0x2139, kSysT94, kSysT95, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
+    {0x2140, kSysT96, kSysT97, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
     {0x2141, kSysT98, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2142, kSysT99, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2143, kSysT100, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x2144, kSysT101, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
+    {0x2142, kSysT99, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
+    {0x2143, kSysT100, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
+    {0x2144, kSysT101, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
     {0x2024, kSysT102, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2025, kSysT103, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
     {0x2026, kSysT104, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
@@ -1177,7 +1177,9 @@ const CfgItemDesc kBattAlarms[] = {
     {0x29ED, kBattT198, nullptr},
     {0x29EE, kBattT199, nullptr},
 };
-/* The type names, as the titles of the types' menus read. */
+
+/* The type names, as the titles of the types' menus read; the intelligent air
+ * conditioner and the battery cabinet (TCUX) by their own names. */
 const char *const kType8002[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier")};
 const char *const kType8003[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier Group")};
 const char *const kType8005[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Battery String")};
@@ -1191,9 +1193,9 @@ const char *const kType800B[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Temp. Control G
 const char *const kType800C[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan Group")};
 const char *const kType8020[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Heater Device")};
 const char *const kType8021[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("AC Air Conditioner")};
-const char *const kType8009[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Int. A/C")};
+const char *const kType8009[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Int. AirCon")};
 const char *const kType800F[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("TCU")};
-const char *const kType8022[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Batt. Cabinet")};
+const char *const kType8022[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Battery Cabinet")};
 const char *const kType800A[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("AC Ammeter")};
 const char *const kType8010[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("DC Ammeter")};
 const char *const kType800E[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Diesel Generator")};

@@ -6,6 +6,7 @@
 
 #include "board_fixture.h"
 #include "ivra_cfg.h"
+#include "ivra_cfg_items.h"
 #include "ivra_config.h"
 #include "ivra_diff_default_val.h"
 #include "ivra_equip_mgr.h"
@@ -252,6 +253,10 @@ TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
     EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetResourceCount());
     EXPECT_EQ(0xBF19, pCfg->GetResourceByRow(9));
     EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
+    EXPECT_STREQ("System Voltage", pCfg->GetSigShortName(0x8001, 1, 0x1101, 0));
+    EXPECT_STREQ("Total Battery Current", pCfg->GetSigShortName(0x8004, 4, 0x1029, 0));
+    EXPECT_STREQ("Rectifier", pCfg->GetGroupItem(0x8002, 0));
+    EXPECT_EQ(&g_stPortResTable, IvraGetPortResCfgInstance()->GetPortResTable());
 }
 
 u16 OtherEquipNames(const EquipNameRequest *, char *, u32) { return 1; }

@@ -209,7 +209,8 @@ public:
     u16 GetSigMin(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const;
     u16 GetSigMax(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const;
     /* The limit as FormatSigValue writes it in English: 0, or 1 (buffer
-     * untouched) for an enumeration, a signal without that limit or unknown. */
+     * untouched) for an enumeration or a text, a signal without that limit
+     * or an unknown one. */
     u16 GetSigMinText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const;
     u16 GetSigMaxText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const;
     /* The expression of a limit computed at run time; null for a fixed limit. */
@@ -234,6 +235,11 @@ public:
      * id 0x4000..0x4FFF or an enumeration value without text. */
     u16 FormatSigValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, char *pszBuf,
                        u16 u16Size) const;
+    /* The same for a value of a known length, as a reply holds it: 1 (buffer
+     * untouched) when the length is short of the type's width, and a text
+     * ends at the length at the latest. */
+    u16 FormatSigValueOf(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, u16 u16ValueLen,
+                         char *pszBuf, u16 u16Size) const;
 
     /* ---- dry-contact outputs (the relay table) ---- */
     /* The rows of the relay table (0 without one) and the rows themselves, or null. */
@@ -310,7 +316,8 @@ public:
     /* Tests: forget every registration, so the next case starts from an empty registry. */
     void ResetForTest() { *this = CIvraCfgModule(); }
 
-    /* A signal's data-type code from the type's groups alone; 0 when they do not list it. */
+    /* A signal's data-type code from what is registered (its item, the type's
+     * signal groups, the descriptors registered with its items); 0 when none lists it. */
     u8 ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const;
 
 private:
@@ -323,6 +330,8 @@ private:
     const char *ItemName(u8 u8Target, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const;
     const char *HookedName(u32 u32Hook, u16 u16EquipTypeId, u16 u16EquipId, u16 u16Id) const;
     u16 GetLimit(u16 u16EquipTypeId, u16 u16SigId, bool bMax, void *pOut, u16 u16Size) const;
+    u16 FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, u32 u32ValueLen, char *pszBuf,
+                    u16 u16Size) const;
     u16 GetLimitText(u16 u16EquipTypeId, u16 u16SigId, bool bMax, char *pszBuf, u16 u16Size) const;
     const CfgTypeName *m_pstTypeNames = nullptr;
     u16 m_u16TypeNames = 0;

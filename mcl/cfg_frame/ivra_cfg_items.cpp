@@ -35,7 +35,7 @@ u16 FixedWidth(u8 u8DataType)
     return 0;
 }
 
-/* Number of the decimal digits behind a value map's '=' (or 'D'), and the position after them. */
+/* The decimal number at a position of a value map, and the position after it. */
 const char *ReadNumber(const char *psz, u32 *pu32Value)
 {
     char *pszEnd = nullptr;
@@ -360,10 +360,25 @@ u16 CIvraCfgModule::GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
 u16 CIvraCfgModule::FormatSigValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, char *pszBuf,
                                    u16 u16Size) const
 {
+    return FormatValue(u16EquipTypeId, u16SigId, u8Language, pValue, 0xFFFFFFFFu, pszBuf, u16Size);
+}
+
+u16 CIvraCfgModule::FormatSigValueOf(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue,
+                                     u16 u16ValueLen, char *pszBuf, u16 u16Size) const
+{
+    return FormatValue(u16EquipTypeId, u16SigId, u8Language, pValue, u16ValueLen, pszBuf, u16Size);
+}
+
+u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, u32 u32ValueLen,
+                                char *pszBuf, u16 u16Size) const
+{
     if (pValue == nullptr || pszBuf == nullptr || u16Size == 0 || (u16SigId >= 0x4000 && u16SigId <= 0x4FFF)) {
         return 1;
     }
     const u8 u8Type = GetDataType(u16EquipTypeId, u16SigId);
+    if (u32ValueLen < FixedWidth(u8Type)) {
+        return 1;
+    }
     u32 u32Raw = 0;
     memcpy(&u32Raw, pValue, FixedWidth(u8Type));
     switch (u8Type) {
@@ -452,6 +467,9 @@ u16 CIvraCfgModule::FormatSigValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Langua
         size_t uLimit = static_cast<size_t>(u16Size) - 1u;
         if (pstDesc != nullptr && pstDesc->u16Length != 0 && pstDesc->u16Length < uLimit) {
             uLimit = pstDesc->u16Length;
+        }
+        if (u32ValueLen < uLimit) {
+            uLimit = u32ValueLen;
         }
         const char *pszText = static_cast<const char *>(pValue);
         size_t uLen = 0;

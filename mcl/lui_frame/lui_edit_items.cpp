@@ -402,7 +402,8 @@ u16 CItemMenuDateTime::OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **)
         m_u8State = 0;
     }
     if (m_u8State == 0) {
-        if (u8Event == LUI_EVT_ENTER && m_u8FirstField <= m_u8LastField) {
+        /* an unknown layout (first 3, last 1) still hands the first Enter or Escape back */
+        if (u8Event == LUI_EVT_ENTER) {
             m_u8State = m_u8FirstField;
             DrawField(m_u8State);
         }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ivra_cfg.h"
 #include "lui_display.h"
 #include "lui_frame.h"
 
@@ -156,4 +157,65 @@ void LUI_DrawBottomText(const char *pszText, u8 u8Inverted, u8 u8ScrollBar)
     }
     LuiTextStyle stStyle = Style(LUI_ALIGN_CENTRE, u8Inverted, stG.stM.u16FontKey);
     (void)pDisplay->DrawTextInRect(&stRect, &stStyle, pszText);
+}
+
+/* ---- visible signals ---- */
+
+namespace {
+
+const char *VisibleExpr(const LuiSigRef &stRef)
+{
+    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    return (pCfg != nullptr) ? pCfg->GetSigVisibleExpr(stRef.u16EquipTypeId, stRef.u16SigId) : nullptr;
+}
+
+}  // namespace
+
+u16 LUI_CollectVisibleFormulas(const LuiSigRef *pstEntries, u16 u16Count, const char **ppszList, u16 u16Capacity)
+{
+    if (pstEntries == nullptr || ppszList == nullptr) {
+        return 0;
+    }
+    u16 u16Listed = 0;
+    for (u16 i = 0; i < u16Count && u16Listed < u16Capacity; ++i) {
+        const char *pszExpr = VisibleExpr(pstEntries[i]);
+        if (pszExpr != nullptr && LUI_IsNameListed(ppszList, u16Listed, pszExpr) == 0) {
+            ppszList[u16Listed++] = pszExpr;
+        }
+    }
+    return u16Listed;
+}
+
+u16 LUI_BuildVisibleList(const MsgHead *pstReply, u16 **ppu16Visible, const char *const *ppszNames, u16 u16Names,
+                         const LuiSigList *pstList)
+{
+    if (ppu16Visible == nullptr || pstList == nullptr || (pstList->pstEntries == nullptr && pstList->u16Count != 0)) {
+        return 0;
+    }
+    if (*ppu16Visible == nullptr) {
+        *ppu16Visible = static_cast<u16 *>(
+            QTA_MemAlloc_F(LUI_MemHandle(), 0, sizeof(u16) * ((pstList->u16Count != 0) ? pstList->u16Count : 1u),
+                           __FILE__, __LINE__));
+        if (*ppu16Visible == nullptr) {
+            return 0;
+        }
+    }
+    u16 *pu16Visible = *ppu16Visible;
+    memset(pu16Visible, 0, sizeof(u16) * pstList->u16Count);
+    const u8 *pu8Payload = (pstReply != nullptr) ? IVRA_MsgPayload(pstReply) : nullptr;
+    const u16 u16Len = (pstReply != nullptr) ? pstReply->u16PayloadLen : 0;
+    u16 u16Shown = 0;
+    for (u16 i = 0; i < pstList->u16Count; ++i) {
+        const char *pszExpr = VisibleExpr(pstList->pstEntries[i]);
+        bool bVisible = pszExpr == nullptr;
+        if (!bVisible) {
+            const u8 *pu8Result = LUI_GetFormulaResult(pu8Payload, u16Len, ppszNames, u16Names, pszExpr);
+            bVisible = pu8Result != nullptr && (pu8Result[2] | (pu8Result[3] << 8) | (pu8Result[4] << 16) |
+                                                (static_cast<u32>(pu8Result[5]) << 24)) == 1u;
+        }
+        if (bVisible) {
+            pu16Visible[u16Shown++] = i;
+        }
+    }
+    return u16Shown;
 }
