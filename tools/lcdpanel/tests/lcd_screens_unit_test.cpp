@@ -1,9 +1,10 @@
 /*
  * The first screens of the LCD end to end: sitectl on a fresh board at time
- * scale 5 with its system equipment, looked at with "lcdpanel text" and
+ * scale 2 with its system equipment, looked at with "lcdpanel text" and
  * pressed with "lcdpanel press" (a stroke is 150 ms of board time in which
  * the 20 ms key scan reads it four times: beside the running screen's cycles
- * on the unit's one CPU, 15 ms of host time at scale 10 lost strokes). The first screen is the language wizard
+ * on the unit's one CPU, on a loaded host, 15 ms of host time at scale 10 and
+ * 30 ms at scale 5 lost strokes). The first screen is the language wizard
  * with English highlighted; without keys the running screen follows after
  * 60 s of board time; Escape there shows the version, Enter on it returns
  * and Enter opens the main menu. On a second fresh board Down seven times
@@ -105,7 +106,7 @@ bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
 
 TEST(LcdScreensUnitTest, WizardRunningScreenVersionAndMainMenu)
 {
-    zevtest::UnitRun unit(5);
+    zevtest::UnitRun unit(2);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
     EXPECT_TRUE(ShowsScreen(unit, "wizard_english")) << "English highlighted";
@@ -132,7 +133,7 @@ TEST(LcdScreensUnitTest, WizardRunningScreenVersionAndMainMenu)
 
 TEST(LcdScreensUnitTest, TheWizardStoresGermanAndLogsIt)
 {
-    zevtest::UnitRun unit(5);
+    zevtest::UnitRun unit(2);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
     ASSERT_TRUE(ShowsScreen(unit, "wizard_english"));
