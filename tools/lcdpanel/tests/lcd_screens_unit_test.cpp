@@ -4,7 +4,9 @@
  * pressed with "lcdpanel press" (a stroke is 150 ms of board time in which
  * the 20 ms key scan reads it four times: beside the running screen's cycles
  * on the unit's one CPU, on a loaded host, 15 ms of host time at scale 10 and
- * 30 ms at scale 5 lost strokes). The first screen is the language wizard
+ * 30 ms at scale 5 lost strokes, 75 ms at scale 2 once beside the whole test
+ * suite: a stroke that leaves a screen is pressed again, at most three times,
+ * while that screen is still shown after 8 s). The first screen is the language wizard
  * with English highlighted; without keys the running screen follows after
  * 60 s of board time; Escape there shows the version, Enter on it returns
  * and Enter opens the main menu. On a second fresh board Down seven times
@@ -96,6 +98,34 @@ bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes
            zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
 }
 
+/* Whether the panel shows the kept screen now. */
+bool IsScreen(const zevtest::UnitRun &unit, const std::string &name)
+{
+    const std::string kept = KeptScreen(name);
+    return kept.size() == kHeight * (kWidth + 1) && PanelText(unit) == kept;
+}
+
+/* Presses the stroke that leaves the screen shown (still(): it is still shown) for the one that
+ * arrived() tells. A stroke the key scan did not read four times (the unit's task kept from its
+ * scans on a loaded host) changes nothing: while the screen is still shown after some seconds
+ * the stroke is pressed again, at most three times; a screen that went anywhere else is not. */
+template <typename Still, typename Arrived>
+bool StrokeTo(const zevtest::UnitRun &unit, const std::string &stroke, Still still, Arrived arrived)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!Press(unit, {stroke})) {
+            return false;
+        }
+        if (zevtest::Eventually(arrived, 8000, 50)) {
+            return true;
+        }
+        if (!still()) {
+            return zevtest::Eventually(arrived, kScreenWaitMs, 50);
+        }
+    }
+    return false;
+}
+
 /* A stroke that lights the backlight when it is off and changes nothing on the screen shown. */
 bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
 {
@@ -122,12 +152,12 @@ TEST(LcdScreensUnitTest, WizardRunningScreenVersionAndMainMenu)
 
     /* down steps the value shown and lights the backlight if it went off; escape, the version */
     ASSERT_TRUE(Wake(unit, "down"));
-    ASSERT_TRUE(Press(unit, {"esc"}));
+    const auto running = [&] { return ShowsRunningScreen(unit); };
+    const auto version = [&] { return IsScreen(unit, "version"); };
+    EXPECT_TRUE(StrokeTo(unit, "esc", running, version)) << PanelText(unit);
     EXPECT_TRUE(ShowsScreen(unit, "version"));
-    ASSERT_TRUE(Press(unit, {"enter"}));
-    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsRunningScreen(unit); }, kScreenWaitMs, 50))
-        << PanelText(unit);
-    ASSERT_TRUE(Press(unit, {"enter"}));
+    EXPECT_TRUE(StrokeTo(unit, "enter", version, running)) << PanelText(unit);
+    ASSERT_TRUE(StrokeTo(unit, "enter", running, [&] { return IsScreen(unit, "main_menu"); }));
     EXPECT_TRUE(ShowsScreen(unit, "main_menu"));
 }
 
