@@ -120,8 +120,9 @@ int Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
 TEST(LcdUnitTest, ShotsBacklightStrokesAndChords)
 {
     /* a stroke of one read is 150 ms of board time, in which the 20 ms key scan must read it four
-     * times: 15 ms of host time here, where a busy machine still schedules the scan */
-    zevtest::UnitRun unit(10);
+     * times: 75 ms of host time here, where a busy machine still schedules the scan (at 10 and at 5 a
+     * machine loaded with builds let the scan miss strokes) */
+    zevtest::UnitRun unit(2);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
     /* the language wizard: its rule under the title and the highlighted first row */
