@@ -10,8 +10,12 @@
  */
 #include "ivra_lui_menus.h"
 
+#include "lui_menu_normal.h"
 #include "lui_menu_plain.h"
+#include "lui_menu_running.h"
+#include "lui_menu_version.h"
 #include "lui_pdu_back.h"
+#include "system_equip.h"
 
 namespace {
 
@@ -23,22 +27,22 @@ CIvraMenuBase *NewBarMenuContrast(const void *pParam) { return CLuiMenuPlainList
 CIvraMenuBase *NewBarMenuDateTimeMsg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuDelHistAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuDoTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuLanguageWizard(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuLanguageWizard(const void *pParam) { return CBarMenuLanguageWizard::Create(pParam); }
 CIvraMenuBase *NewBarMenuPort(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuPortocolSet(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuResumeCfg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuSample(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuSetSig(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuVersion(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuVersion(const void *pParam) { return CBarMenuVersion::Create(pParam); }
 CIvraMenuBase *NewMainMenuPerfmg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewMenuActiveAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewMenuBlank(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuBlank(const void *pParam) { return CMenuBlank::Create(pParam); }
 CIvraMenuBase *NewMenuByEquipType(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewMenuDynamicNormal(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewMenuHistoryAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewMenuNormal(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuNormal(const void *pParam) { return CMenuNormal::Create(pParam); }
 CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewMenuRunning(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuRunning(const void *pParam) { return CMenuRunning::Create(pParam); }
 CIvraMenuBase *NewSiteMaintainMenu(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 
 /* ---- the four-line menus' factories: the generic class of their row until the four-line set exists ---- */
@@ -105,6 +109,19 @@ const LuiSigRef kSigs216[] = {
 };
 const LuiSigList kList216 = {12, kSigs216, 0, 0};
 
+/* ---- the parameters of the running screen, the version screen, the wizards and the plain lists ---- */
+const LuiSigRef kRunningRefs[] = {
+    {1,   0x8001, 0x1101}, {1,   0x8001, 0x1102}, {4,   0x8004, 0x1055}, {4,   0x8004, 0x1029}, {96,  0x8018, 0x1001},
+    {96,  0x8018, 0x1003}, {559, 0x9014, 0x1055}, {559, 0x9014, 0x1029}, {1,   0x8001, 0x2101},
+};
+const LuiSigList kRunningItems = {9, kRunningRefs, 0, 0};
+/* the product word, a blank and the release version, zero-padded */
+const char kVersionText[LUI_VERSION_TEXT_LEN] = SYS_SOFTWARE_VERSION;
+const LuiLanguageWizardParam kWizardRoot = {LUI_LANGUAGES, 60};    /* back to the running screen after 60 s */
+const LuiLanguageWizardParam kWizardLocal = {LUI_LANGUAGES, -1};   /* never back by itself */
+const u8 kLevelOpen = 0;
+const u8 kLevelGuarded = 1;
+
 /* ---- the conditional rows' records, shared by both tables ---- */
 const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, nullptr};
 const LuiConditionalItem kCond018 = {NewMenuDynamicNormal, nullptr, nullptr};
@@ -148,13 +165,13 @@ const LuiConditionalItem kCond213 = {NewBarMenuSetSig, nullptr, nullptr};
 
 const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {  -1, 0, nullptr, NewMenuBlank,                      nullptr     },  /*   0 CMenuBlank */
-    {   0, 0, nullptr, NewMenuRunning,                    nullptr     },  /*   1 CMenuRunning */
-    {   0, 0, nullptr, NewBarMenuVersion,                 nullptr     },  /*   2 "Version" CBarMenuVersion */
-    {   0, 0, nullptr, NewBarMenuLanguageWizard,          nullptr     },  /*   3 "Language" CBarMenuLanguageWizard */
-    {   1, 0, nullptr, NewMenuNormal,                     nullptr     },  /*   4 "Main Menu" CMenuNormal */
+    {   0, 0, nullptr, NewMenuRunning,                    &kRunningItems },  /*   1 CMenuRunning */
+    {   0, 0, nullptr, NewBarMenuVersion,                 kVersionText },  /*   2 "Version" CBarMenuVersion */
+    {   0, 0, nullptr, NewBarMenuLanguageWizard,          &kWizardRoot },  /*   3 "Language" CBarMenuLanguageWizard */
+    {   1, 0, nullptr, NewMenuNormal,                     &kLevelOpen  },  /*   4 "Main Menu" CMenuNormal */
     {   4, 0, nullptr, NewMenuActiveAlarm,                nullptr     },  /*   5 "Active Alarm" CMenuActiveAlarm */
     {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*   6 "Running Information" CMenuDynamicNormal */
-    {   6, 0, nullptr, NewMenuNormal,                     nullptr     },  /*   7 "Power System" CMenuNormal */
+    {   6, 0, nullptr, NewMenuNormal,                     &kLevelOpen  },  /*   7 "Power System" CMenuNormal */
     {   6, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*   8 "Rectifier" CMenuDynamicNormal */
     {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*   9 "Rectifier Group" CMenuByEquipType */
     {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  10 "Rectifier Group" CMenuByEquipType */
@@ -299,19 +316,19 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
     { 149, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 150 "TCUC" CMenuByEquipType */
     {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 151 "SSU" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 152 "Alarm Parameters" CMenuNormal */
-    {  85, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 153 "Comm. Parameters" CMenuNormal */
+    {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 152 "Alarm Parameters" CMenuNormal */
+    {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 153 "Comm. Parameters" CMenuNormal */
     { 153, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 154 "Network Parameters" CBarMenuSetSig */
     { 153, 0, nullptr, NewBarMenuPort,                    nullptr     },  /* 155 "Serial Port" CBarMenuPort */
     { 153, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 156 "YDN1363 Protocol" CBarMenuPortocolSet */
-    { 153, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 157 "Modbus Protocol" CMenuNormal */
+    { 153, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 157 "Modbus Protocol" CMenuNormal */
     { 157, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 158 "Northbound" CBarMenuPortocolSet */
     { 157, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 159 "Southbound" CBarMenuPortocolSet */
-    { 153, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 160 "M/S Protocol" CMenuNormal */
+    { 153, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 160 "M/S Protocol" CMenuNormal */
     { 160, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 161 "Northbound" CBarMenuPortocolSet */
     { 160, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 162 "Southbound" CBarMenuPortocolSet */
-    {  85, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 163 "Local Parameters" CMenuNormal */
-    { 163, 0, nullptr, NewBarMenuLanguageWizard,          nullptr     },  /* 164 "Language" CBarMenuLanguageWizard */
+    {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 163 "Local Parameters" CMenuNormal */
+    { 163, 0, nullptr, NewBarMenuLanguageWizard,          &kWizardLocal },  /* 164 "Language" CBarMenuLanguageWizard */
     { 163, 0, nullptr, NewBarMenuSetSig,                  &kList165   },  /* 165 "Site ID" CBarMenuSetSig */
     { 163, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 166 "System Type" CBarMenuSetSig */
     { 163, 0, nullptr, NewBarMenuDateTimeMsg,             nullptr     },  /* 167 "Date and Time" CBarMenuDateTimeMsg */
@@ -349,7 +366,7 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
     { 199, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 200 "SSU Summary" CMenuByEquipType */
     { 199, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 201 "SSU" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuNormal,                     nullptr     },  /* 202 "Clear Alarm" CMenuNormal */
+    { 171, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 202 "Clear Alarm" CMenuNormal */
     { 202, 0, nullptr, NewBarMenuDelHistAlarm,            nullptr     },  /* 203 "Historical Alarm" CBarMenuDelHistAlarm */
     { 202, 0, nullptr, NewBarMenuAlarmForceFinish,        nullptr     },  /* 204 "Active Alarm" CBarMenuAlarmForceFinish */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
@@ -373,13 +390,13 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
 
 const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  -1, 0, nullptr, NewPduMenuBlank,                   nullptr     },  /*   0 CPduMenuBlank */
-    {   0, 0, nullptr, NewPduMenuRunning,                 nullptr     },  /*   1 CPduMenuRunning */
-    {   0, 0, nullptr, NewPduBarMenuVersion,              nullptr     },  /*   2 "Version" CPduBarMenuVersion */
-    {   0, 0, nullptr, NewPduBarMenuLanguageWizard,       nullptr     },  /*   3 "Language" CPduBarMenuLanguageWizard */
-    {   1, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /*   4 "Main Menu" CPduMenuNormal */
+    {   0, 0, nullptr, NewPduMenuRunning,                 &kRunningItems },  /*   1 CPduMenuRunning */
+    {   0, 0, nullptr, NewPduBarMenuVersion,              kVersionText },  /*   2 "Version" CPduBarMenuVersion */
+    {   0, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardRoot },  /*   3 "Language" CPduBarMenuLanguageWizard */
+    {   1, 0, nullptr, NewPduMenuNormal,                  &kLevelOpen  },  /*   4 "Main Menu" CPduMenuNormal */
     {   4, 0, nullptr, NewPduMenuActiveAlarm,             nullptr     },  /*   5 "Active Alarm" CPduMenuActiveAlarm */
     {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*   6 "Running Information" CPduMenuDynamicNormal */
-    {   6, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /*   7 "Power System" CPduMenuNormal */
+    {   6, 0, nullptr, NewPduMenuNormal,                  &kLevelOpen  },  /*   7 "Power System" CPduMenuNormal */
     {   6, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*   8 "Rectifier" CPduMenuDynamicNormal */
     {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*   9 "Rectifier Group" CPduMenuByEquipType */
     {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  10 "Rectifier Group" CPduMenuByEquipType */
@@ -524,19 +541,19 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
     { 149, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 150 "TCUC" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 151 "SSU" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 152 "Alarm Parameters" CPduMenuNormal */
-    {  85, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 153 "Comm. Parameters" CPduMenuNormal */
+    {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 152 "Alarm Parameters" CPduMenuNormal */
+    {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 153 "Comm. Parameters" CPduMenuNormal */
     { 153, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 154 "Network Parameters" CPduBarMenuSetSig */
     { 153, 0, nullptr, NewPduBarMenuPort,                 nullptr     },  /* 155 "Serial Port" CPduBarMenuPort */
     { 153, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 156 "YDN1363 Protocol" CPduBarMenuPortocolSet */
-    { 153, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 157 "Modbus Protocol" CPduMenuNormal */
+    { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 157 "Modbus Protocol" CPduMenuNormal */
     { 157, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 158 "Northbound" CPduBarMenuPortocolSet */
     { 157, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 159 "Southbound" CPduBarMenuPortocolSet */
-    { 153, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 160 "M/S Protocol" CPduMenuNormal */
+    { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 160 "M/S Protocol" CPduMenuNormal */
     { 160, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 161 "Northbound" CPduBarMenuPortocolSet */
     { 160, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 162 "Southbound" CPduBarMenuPortocolSet */
-    {  85, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 163 "Local Parameters" CPduMenuNormal */
-    { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       nullptr     },  /* 164 "Language" CPduBarMenuLanguageWizard */
+    {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 163 "Local Parameters" CPduMenuNormal */
+    { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardLocal },  /* 164 "Language" CPduBarMenuLanguageWizard */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 166 "System Type" CPduBarMenuSetSig */
     { 163, 0, nullptr, NewPduBarMenuDateTimeMsg,          nullptr     },  /* 167 "Date and Time" CPduBarMenuDateTimeMsg */
@@ -574,7 +591,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
     { 199, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 200 "SSU Summary" CPduMenuByEquipType */
     { 199, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 201 "SSU" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuNormal,                  nullptr     },  /* 202 "Clear Alarm" CPduMenuNormal */
+    { 171, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 202 "Clear Alarm" CPduMenuNormal */
     { 202, 0, nullptr, NewPduBarMenuDelHistAlarm,         nullptr     },  /* 203 "Historical Alarm" CPduBarMenuDelHistAlarm */
     { 202, 0, nullptr, NewPduBarMenuAlarmForceFinish,     nullptr     },  /* 204 "Active Alarm" CPduBarMenuAlarmForceFinish */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */

@@ -151,7 +151,8 @@ TEST_F(LuiMenusTest, BothTreesBuildEveryRowUnderItsParentInTableOrder)
         EXPECT_EQ(nullptr, pBack->GetParent());
         EXPECT_EQ(nullptr, pBack->GetNext());
         EXPECT_EQ(nullptr, pBack->GetFirstChild());
-        EXPECT_EQ(pRoot, m_pFrame->GetCurrentMenu());
+        /* the root entered passes on to its third child, the language wizard */
+        EXPECT_EQ(pRoot->GetFirstChild()->GetNext()->GetNext(), m_pFrame->GetCurrentMenu());
         m_pFrame->ResetForTest();
         m_pFrame->SetTaskIdForTest(m_u32Idle);
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
@@ -221,9 +222,13 @@ TEST_F(LuiMenusTest, BackgroundChords)
 TEST_F(LuiMenusTest, ChordsInTheRunningFrameReachOnlyTheBackgroundMenu)
 {
     Start(LUI_GetDefaultMenuTree(), IVRA_LUI_MENU_ROWS);
-    auto *pRoot = dynamic_cast<CIvraBaseMenuNormal *>(m_pFrame->GetRootMenu());
-    ASSERT_NE(nullptr, pRoot);
-    ASSERT_EQ(pRoot, m_pFrame->GetCurrentMenu());
+    m_pFrame->HandleEvents(LUI_BIT_DEFERRED);   /* the root passed on to the wizard */
+    /* the main menu, a list, on the screen */
+    Enter(4);
+    auto *pList = dynamic_cast<CIvraBaseMenuNormal *>(Find(m_pFrame->GetRootMenu(), 4));
+    ASSERT_NE(nullptr, pList);
+    ASSERT_EQ(pList, m_pFrame->GetCurrentMenu());
+    ASSERT_EQ(2, pList->GetState()) << "browsing";
     /* up and enter held: the press is the 1st key event, the 10th comes with a hold time of
      * 1860 ms, on the 96th scan (4 equal reads a value, every 200 ms of holding one more) */
     Scans(LUI_KEY_UP | LUI_KEY_ENTER, 95);
@@ -231,21 +236,21 @@ TEST_F(LuiMenusTest, ChordsInTheRunningFrameReachOnlyTheBackgroundMenu)
     Scans(LUI_KEY_UP | LUI_KEY_ENTER, 1);
     EXPECT_EQ(6, IVRA_GetLcdContrast()) << "the background menu stepped it";
     EXPECT_EQ(6, StoredContrast());
-    EXPECT_EQ(pRoot, m_pFrame->GetCurrentMenu()) << "the root list did not open a child";
-    EXPECT_EQ(0, pRoot->GetCursor()) << "nor move its cursor";
+    EXPECT_EQ(pList, m_pFrame->GetCurrentMenu()) << "the list did not open a child";
+    EXPECT_EQ(0, pList->GetCursor()) << "nor move its cursor";
     Scans(0, 4);
     /* enter and escape held for 50 key events: a hold time of 9860 ms, the 496th scan */
     Scans(LUI_KEY_ENTER | LUI_KEY_ESC, 495);
     EXPECT_EQ(0u, s_u32Restarts);
     Scans(LUI_KEY_ENTER | LUI_KEY_ESC, 1);
     EXPECT_EQ(1u, s_u32Restarts);
-    EXPECT_EQ(pRoot, m_pFrame->GetCurrentMenu()) << "escape did not leave the root, enter opened nothing";
+    EXPECT_EQ(pList, m_pFrame->GetCurrentMenu()) << "escape did not leave the list, enter opened nothing";
     /* a single enter does open the child under the cursor */
     Scans(0, 4);
     Scans(LUI_KEY_ENTER, 4);
     m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
     ASSERT_NE(nullptr, m_pFrame->GetCurrentMenu());
-    EXPECT_EQ(1, m_pFrame->GetCurrentMenu()->GetNodeIndex()) << "the running screen";
+    EXPECT_EQ(5, m_pFrame->GetCurrentMenu()->GetNodeIndex()) << "the first child, Active Alarm";
 }
 
 }  // namespace

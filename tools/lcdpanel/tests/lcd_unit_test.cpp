@@ -125,9 +125,9 @@ TEST(LcdUnitTest, ShotsBacklightStrokesAndChords)
     zevtest::UnitRun unit(2);
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
-    /* the root list: its rule under the empty title and the highlighted first row */
+    /* the language wizard: its rule under the title and the highlighted first row */
     ASSERT_TRUE(zevtest::Eventually([&] { return DarkIn(unit.ReadFile("/sim/dev/lcd"), 16, 32) > kWidth * 8; }))
-        << "the root list is drawn";
+        << "the wizard is drawn";
 
     /* the PNG is the panel, pixel for pixel, at scale 1 and at the default scale's 4 */
     for (unsigned uScale : {1u, 4u}) {
@@ -154,12 +154,23 @@ TEST(LcdUnitTest, ShotsBacklightStrokesAndChords)
     EXPECT_EQ(screen, unit.ReadFile("/sim/dev/lcd")) << "the waking key is not the menu's";
     ASSERT_TRUE(zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }));
     ASSERT_EQ(0, Press(unit, {"down"}));
-    /* cursor on the second of three items, the window still at the first: the first item row
-     * light again, the second row highlighted (with the waking key taken too, the window would
-     * have moved on and the first row would show "Version") */
+    /* the wizard's highlight on the second of nine languages, the window still at the first: the
+     * first row is the highlighted English of before drawn light, pixel for pixel the inverse
+     * left of the scroll bar, and the second row highlighted (with the waking key taken too, the
+     * window would have moved on and the first row would show the second language) */
     EXPECT_TRUE(zevtest::Eventually([&] {
         const std::string picture = unit.ReadFile("/sim/dev/lcd");
-        return DarkIn(picture, 16, 32) < 40 && DarkIn(picture, 32, 48) > kWidth * 8;
+        if (picture.size() != screen.size() || DarkIn(picture, 32, 48) <= kWidth * 8) {
+            return false;
+        }
+        for (unsigned y = 16; y < 32; ++y) {
+            for (unsigned x = 0; x < kWidth - 5; ++x) {
+                if ((picture[y * kWidth + x] == '\0') == (screen[y * kWidth + x] == '\0')) {
+                    return false;
+                }
+            }
+        }
+        return true;
     })) << "one step down";
 
     /* up and enter held for 24 reads of 150 ms: 19 key events at most, one contrast step */
