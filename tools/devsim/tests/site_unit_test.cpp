@@ -93,6 +93,8 @@ const ExplainedLine kExplained[] = {
      "boost after the mains return or while the strings take their charge current; back to float while a rectifier alarm stands"},
     {R"(em_battery_priority +\[\d+\]:VOLT)", "the battery voltage near a load-disconnection limit while the mains are failed"},
     {R"(em_battery_cap +\[\d+\]:C(\d>RC|>[0-9.]+ RC:[0-9.]+))", "the strings' capacity and the backup time estimate"},
+    {R"(em_battery_cap +\[\d+\]:(C>RC 3|C\d>:100\.00))",
+     "a string's rated capacity the site sets after the manager's first step (a loaded machine): its charge starts again at 100 %"},
     {R"(em_batt_voltage +\[\d+\]:C> V:[0-9.]+)", "the bus voltage the manager starts from"},
     {R"(em_batt_test_convert +\[\d+\]:rErr)", "no battery test log to convert on a fresh board"},
     {R"(em_mains_manager +\[\d+\]:FSM>F:(1 To:4|4 To:1))", "the mains supply fails and returns"},
