@@ -345,6 +345,29 @@ TEST_F(SampleMenuTest, EquipmentByTypeAndOrdinal)
     }
 }
 
+/* An unanswered look-up: the reply time-out shows the title, and the refresh looks again (a value
+ * query for equipment 0xFFFF could not be answered). */
+TEST_F(SampleMenuTest, AnUnansweredLookUpIsAskedAgain)
+{
+    const LuiSigRef stRef = {LUI_EQUIP_BY_ORDINAL, kType, 1};
+    const LuiSigList stList = {1, &stRef, 0, 0};
+    Open(&stList);
+    auto sent = Sent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, sent[0].type);
+    Ticks(LUI_DEFAULT_REPLY_TICKS + 1);
+    EXPECT_EQ(2, m_pMenu->GetState());
+    Ticks(LUI_SAMPLE_REFRESH_TICKS - LUI_DEFAULT_REPLY_TICKS - 1);
+    sent = Sent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, sent[0].type);
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_EQUIP_INFO, sent[0].seq,
+            U16(0) + U16(0) + U16(1) + U16(kType) + U16(1) + U16(0x22) + U16(0) + std::string(20, 'n'));
+    sent = Sent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(U16(0x22) + U16(1) + U16(1), sent[0].payload);
+}
+
 TEST_F(SampleMenuTest, TitleByHookOrNumber)
 {
     static const char *const kTitle[] = {"Rect"};
