@@ -149,7 +149,7 @@ protected:
 const LuiSigRef kThree[] = {{kEquip, kType, 1}, {kEquip, kType, 2}, {kEquip, kType, 3}};
 const LuiSigList kThreeList = {3, kThree, 0, 0};
 
-TEST_F(SampleMenuTest, AskesForTheValuesAndTheConditionsOfItsEquipment)
+TEST_F(SampleMenuTest, AsksForTheValuesAndTheConditionsOfItsEquipment)
 {
     Open(&kThreeList);
     auto sent = Sent();
