@@ -37,6 +37,8 @@ constexpr u16 kSigEnum = 0x2004;
 constexpr u16 kSigHalf = 0x2005;   /* an integer of resolution 0.5 */
 constexpr u16 kSigWide = 0x2006;   /* a range wider than the line */
 constexpr u16 kSigExpr = 0x2007;   /* the upper limit an expression */
+constexpr u16 kSigIp = 0x2008;
+constexpr u16 kSigShown = 0x2009;  /* shown while its display condition holds */
 
 const char *const kNameU16[] = {NINE("Float Volt")};
 const char *const kNameS8[] = {NINE("Temp Comp")};
@@ -45,6 +47,8 @@ const char *const kNameEnum[] = {NINE("Mode")};
 const char *const kNameHalf[] = {NINE("Half")};
 const char *const kNameWide[] = {NINE("Wide")};
 const char *const kNameExpr[] = {NINE("Limit")};
+const char *const kNameIp[] = {NINE("IP")};
+const char *const kNameShown[] = {NINE("Shown")};
 const char *const kUnitV[] = {NINE("V")};
 const char *const kEnumTexts[] = {NINE("Off"), NINE("On"), NINE("Auto")};
 
@@ -66,6 +70,9 @@ const CfgItemDesc kItems[] = {
      nullptr},
     {kSigExpr, kNameExpr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max, nullptr,
      "EQSI9 1"},
+    {kSigIp, kNameIp, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0, 0.0f, nullptr, nullptr, nullptr, nullptr},
+    {kSigShown, kNameShown, nullptr, nullptr, nullptr, 0, nullptr, "EQSI3 1", CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max,
+     nullptr, nullptr},
 };
 /* the common text of a menu without values, as the product's text table holds it */
 const char *const kNoControlInfo[] = {NINE("No Control Info.")};
@@ -115,13 +122,13 @@ protected:
         PanelTest::TearDown();
     }
     /* A menu over the signals of equipment kEquip under the running screen, entered. */
-    void Open(const std::vector<u16> &sigs, u8 u8Level = 0)
+    void Open(const std::vector<u16> &sigs, u8 u8Level = 0, u16 u16EquipId = kEquip, u8 u8Ordinal = 0)
     {
         m_refs.clear();
         for (u16 u16Sig : sigs) {
-            m_refs.push_back({kEquip, kType, u16Sig});
+            m_refs.push_back({u16EquipId, kType, u16Sig});
         }
-        m_stList = {static_cast<u16>(m_refs.size()), m_refs.data(), u8Level, 0};
+        m_stList = {static_cast<u16>(m_refs.size()), m_refs.data(), u8Level, u8Ordinal};
         m_pMenu = new CBarMenuSetSig(&m_stList);
         m_pMenu->SetParent(Node(1));
         CIvraMenuBase *p = m_pMenu;
@@ -146,6 +153,13 @@ protected:
     {
         LuiKeyEvent stKey = {u8Key, u32Hold};
         m_pMenu->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
+    }
+    /* A key to the current menu (an edit item while one takes the keys), and what it hands back. */
+    void CurrentKey(u8 u8Key)
+    {
+        LuiKeyEvent stKey = {u8Key, 1};
+        m_pFrame->GetCurrentMenu()->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
+        m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
     }
     u32 Working()
     {
@@ -340,6 +354,124 @@ TEST_F(LuiSetSigTest, UpperLimitByExpression)
     EXPECT_EQ(58u, Working());
     Key(LUI_KEY_UP);
     EXPECT_EQ(50u, Working()) << "wraps at the expression's limit";
+}
+
+TEST_F(LuiSetSigTest, EquipmentLookedUpByTypeAndOrdinal)
+{
+    ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR, 0));
+    const std::string kName20(20, 'R');
+    auto Group = [&](u16 u16Type, const std::vector<std::pair<u16, u16>> &equips) {
+        std::string s = U16(u16Type) + U16(static_cast<u32>(equips.size()));
+        for (const auto &e : equips) {
+            s += U16(e.first) + U16(e.second) + kName20;
+        }
+        return s;
+    };
+    struct Case {
+        const char *pszName;
+        u8 u8Ordinal;
+        std::string answer;
+        u16 u16Found;   /* 0: not found */
+    };
+    const Case kCases[] = {
+        {"the ordinal's equipment", 2, U16(0) + U16(0) + U16(1) + Group(kType, {{11, 1}, {12, 2}}), 12},
+        {"ordinal 0 and the only one", 0, U16(0) + U16(0) + U16(1) + Group(kType, {{13, 5}}), 13},
+        {"ordinal 0 among several", 0, U16(0) + U16(0) + U16(1) + Group(kType, {{11, 1}, {12, 2}}), 0},
+        {"no such ordinal", 3, U16(0) + U16(0) + U16(1) + Group(kType, {{11, 1}, {12, 2}}), 0},
+        {"another type", 1, U16(0) + U16(0) + U16(1) + Group(kType + 1, {{11, 1}}), 0},
+        {"two groups", 1, U16(0) + U16(0) + U16(2) + Group(kType, {{11, 1}}) + Group(kType, {{12, 1}}), 0},
+        {"a failed answer", 1, U16(1) + U16(0) + U16(1) + Group(kType, {{11, 1}}), 0},
+        {"a count beyond the payload", 3, U16(0) + U16(0) + U16(1) + U16(kType) + U16(3) + U16(11) + U16(1) + kName20, 0},
+    };
+    size_t uNotFound = 0;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        Open({kSigU16}, 0, 0xFFFF, c.u8Ordinal);
+        const zevtest::Reply q = Sent();
+        ASSERT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, q.type);
+        EXPECT_EQ(U16(kType) + U16(0), q.payload);
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_EQUIP_INFO, q.seq, c.answer);
+        if (c.u16Found != 0) {
+            const zevtest::Reply v = Sent();
+            EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, v.type);
+            EXPECT_EQ(U16(c.u16Found) + U16(1) + U16(kSigU16), v.payload);
+            EXPECT_EQ(c.u16Found, m_pMenu->GetEquipId());
+        } else {
+            EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0).empty()) << "nothing sent";
+            EXPECT_EQ(++uNotFound, zevtest::CountInLog("parse get equipinfo msg can't find equipid!"));
+        }
+        Enter(1, LUI_EVT_LEAVE);
+        delete m_pMenu;
+        m_pMenu = nullptr;
+    }
+}
+
+TEST_F(LuiSetSigTest, ShownSettingKeptWhileItStaysVisible)
+{
+    Open({kSigU16, kSigShown, kSigS8});
+    const auto Values = [] { return ValueAnswer({{kSigU16, U16(55)}, {kSigShown, U16(52)}, {kSigS8, U8(1)}}); };
+    const auto Conditions = [](u32 u32Value) { return U16(1) + U16(kEquip) + U16(0) + U16(3) + U32(u32Value); };
+    zevtest::Reply q = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, q.seq, Values());
+    zevtest::Reply e = Sent();
+    ASSERT_EQ(IVRA_MSG_EQ_EVAL_EXPR, e.type);
+    EXPECT_EQ(U16(1) + U16(kEquip) + U16(7) + "EQSI3 1", e.payload);
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EVAL_EXPR, e.seq, Conditions(1));
+    EXPECT_EQ(3u, m_pMenu->GetVisibleCount());
+    Key(LUI_KEY_UP);
+    EXPECT_EQ(kSigS8, m_pMenu->GetCurrentSigId());
+    /* the condition turns false: the shown setting moves up a place but stays shown */
+    Ticks(LUI_SET_REFRESH_TICKS);
+    q = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, q.seq, Values());
+    e = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EVAL_EXPR, e.seq, Conditions(0));
+    EXPECT_EQ(2u, m_pMenu->GetVisibleCount());
+    EXPECT_EQ(kSigS8, m_pMenu->GetCurrentSigId());
+    EXPECT_EQ(1u, m_pMenu->GetCurrentIndex());
+    /* true again and Up to it; then false: the first setting is shown */
+    Ticks(LUI_SET_REFRESH_TICKS);
+    q = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, q.seq, Values());
+    e = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EVAL_EXPR, e.seq, Conditions(1));
+    Key(LUI_KEY_UP);
+    EXPECT_EQ(kSigShown, m_pMenu->GetCurrentSigId());
+    Ticks(LUI_SET_REFRESH_TICKS);
+    q = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, q.seq, Values());
+    e = Sent();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EVAL_EXPR, e.seq, Conditions(0));
+    EXPECT_EQ(kSigU16, m_pMenu->GetCurrentSigId());
+}
+
+TEST_F(LuiSetSigTest, IpSettingEditedInItsItem)
+{
+    Open({kSigIp});
+    AnswerValues({{kSigIp, U32(0xC0A80001u)}});
+    EXPECT_EQ("192.168.  0.  1", luitest::TextAt(20, TextY(2), 15));
+    /* Escape on the first octet restores the shown value */
+    Key(LUI_KEY_ENTER);
+    m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    ASSERT_NE(static_cast<CIvraMenuBase *>(m_pMenu), m_pFrame->GetCurrentMenu()) << "the item takes the keys";
+    CurrentKey(LUI_KEY_UP);
+    CurrentKey(LUI_KEY_ESC);
+    EXPECT_EQ(static_cast<CIvraMenuBase *>(m_pMenu), m_pFrame->GetCurrentMenu());
+    EXPECT_EQ(3u, m_pMenu->GetState());
+    EXPECT_EQ(0xC0A80001u, Working());
+    EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0).empty());
+    /* Enter on the fourth octet sends the new address */
+    Key(LUI_KEY_ENTER);
+    m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    CurrentKey(LUI_KEY_ENTER);
+    CurrentKey(LUI_KEY_ENTER);
+    CurrentKey(LUI_KEY_ENTER);
+    CurrentKey(LUI_KEY_UP);
+    CurrentKey(LUI_KEY_ENTER);
+    EXPECT_EQ(5u, m_pMenu->GetState());
+    const zevtest::Reply set = Sent();
+    EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, set.type);
+    EXPECT_EQ(U16(kEquip) + U16(1) + U16(kSigIp) + U16(4) + U32(0xC0A80002u), set.payload);
 }
 
 /* Enter after a step: the 514 request and its time-out. */
