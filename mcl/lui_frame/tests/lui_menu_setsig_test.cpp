@@ -202,6 +202,8 @@ TEST_F(LuiSetSigTest, StepsByTypeWithinTheLimits)
         {"s8 down at the lower limit wraps", kSigS8, U8(static_cast<u8>(-10)), LUI_KEY_DOWN, 1, 1, 10},
         {"s8 up across zero", kSigS8, U8(static_cast<u8>(-1)), LUI_KEY_UP, 1, 2, 1},
         {"float up rounded to one decimal", kSigFloat, U32(FloatBits(53.5f)), LUI_KEY_UP, 1, 1, FloatBits(53.6f)},
+        {"float off its decimals rounded after the step", kSigFloat, U32(FloatBits(53.54f)), LUI_KEY_UP, 1, 1,
+         FloatBits(53.6f)},
         {"float up to the upper limit", kSigFloat, U32(FloatBits(57.9f)), LUI_KEY_UP, 1, 1, FloatBits(58.0f)},
         {"float up at the upper limit wraps", kSigFloat, U32(FloatBits(58.0f)), LUI_KEY_UP, 1, 1, FloatBits(42.0f)},
         {"float down at the lower limit wraps", kSigFloat, U32(FloatBits(42.0f)), LUI_KEY_DOWN, 1, 1, FloatBits(58.0f)},
