@@ -39,6 +39,8 @@ struct SetSigStore {
     u16 u16ExprAnswerLen = 0;
 };
 SetSigStore g_stStore;
+/* The menu whose Show built the storage (a menu deleted before it left frees it). */
+const CIvraMenuBase *g_pStoreOwner = nullptr;
 
 void *Alloc(u32 u32Bytes)
 {
@@ -53,6 +55,7 @@ void FreeStore()
     LUI_MemFree(g_stStore.pu8Saved);
     LUI_MemFree(g_stStore.pu8ExprAnswer);
     g_stStore = SetSigStore{};
+    g_pStoreOwner = nullptr;
 }
 
 u16 Rd16(const u8 *p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
@@ -241,6 +244,9 @@ CBarMenuSetSig::CBarMenuSetSig(const LuiSigList *pstList) : m_pstList(pstList)
 
 CBarMenuSetSig::~CBarMenuSetSig()
 {
+    if (g_pStoreOwner == this) {
+        FreeStore();
+    }
     DeleteEditItem();
     LUI_MemFree(m_pu16Visible);
 }
@@ -308,6 +314,7 @@ void CBarMenuSetSig::Show(void *, CIvraMenuBase **)
     pFrame->SetTimeout(LUI_TO_MENU, LUI_SET_REFRESH_TICKS);
     m_u8State = 2;
     FreeStore();
+    g_pStoreOwner = this;
     const u16 u16Count = (m_pstList != nullptr && m_pstList->pstEntries != nullptr) ? m_pstList->u16Count : 0;
     g_stStore.pu16SigIds = static_cast<u16 *>(Alloc(sizeof(u16) * u16Count));
     if (g_stStore.pu16SigIds == nullptr) {
@@ -952,7 +959,9 @@ void CBarMenuSetSig::OnSetTimeout(void *, CIvraMenuBase **)
 void CBarMenuSetSig::OnLeave(void *, CIvraMenuBase **)
 {
     m_u8State = 0;
-    FreeStore();
+    if (g_pStoreOwner == this) {
+        FreeStore();
+    }
     LUI_MemFree(m_pu16Visible);
     m_pu16Visible = nullptr;
     DeleteEditItem();
