@@ -39,6 +39,7 @@ constexpr u16 kSigWide = 0x2006;   /* a range wider than the line */
 constexpr u16 kSigExpr = 0x2007;   /* the upper limit an expression */
 constexpr u16 kSigIp = 0x2008;
 constexpr u16 kSigShown = 0x2009;  /* shown while its display condition holds */
+constexpr u16 kSigDateTime = 0x200A;
 
 const char *const kNameU16[] = {NINE("Float Volt")};
 const char *const kNameS8[] = {NINE("Temp Comp")};
@@ -49,6 +50,7 @@ const char *const kNameWide[] = {NINE("Wide")};
 const char *const kNameExpr[] = {NINE("Limit")};
 const char *const kNameIp[] = {NINE("IP")};
 const char *const kNameShown[] = {NINE("Shown")};
+const char *const kNameDateTime[] = {NINE("Clock")};
 const char *const kUnitV[] = {NINE("V")};
 const char *const kEnumTexts[] = {NINE("Off"), NINE("On"), NINE("Auto")};
 
@@ -71,6 +73,8 @@ const CfgItemDesc kItems[] = {
     {kSigExpr, kNameExpr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max, nullptr,
      "EQSI9 1"},
     {kSigIp, kNameIp, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0, 0.0f, nullptr, nullptr, nullptr, nullptr},
+    {kSigDateTime, kNameDateTime, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_DATE_TIME, 0, 0.0f, nullptr,
+     nullptr, nullptr, nullptr},
     {kSigShown, kNameShown, nullptr, nullptr, nullptr, 0, nullptr, "EQSI3 1", CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max,
      nullptr, nullptr},
 };
@@ -474,6 +478,27 @@ TEST_F(LuiSetSigTest, IpSettingEditedInItsItem)
     const zevtest::Reply set = Sent();
     EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, set.type);
     EXPECT_EQ(U16(kEquip) + U16(1) + U16(kSigIp) + U16(4) + U32(0xC0A80002u), set.payload);
+}
+
+TEST_F(LuiSetSigTest, DateAndTimeEditedInItsItem)
+{
+    constexpr u32 kSeconds = 1352893530u;      /* 2012-11-14 11:45:30 */
+    constexpr u32 kYearLater = 1384429530u;    /* 2013-11-14 11:45:30 */
+    Open({kSigDateTime});
+    AnswerValues({{kSigDateTime, U32(kSeconds)}});
+    /* 19 cells right-aligned on the line */
+    EXPECT_EQ("2012-11-14 11:45:30", luitest::TextAt(128 - 19 * 6, TextY(2), 19));
+    Key(LUI_KEY_ENTER);
+    m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    ASSERT_NE(static_cast<CIvraMenuBase *>(m_pMenu), m_pFrame->GetCurrentMenu()) << "the item takes the keys";
+    CurrentKey(LUI_KEY_UP);   /* the year */
+    for (int i = 0; i < 6; ++i) {
+        CurrentKey(LUI_KEY_ENTER);
+    }
+    EXPECT_EQ(5u, m_pMenu->GetState());
+    const zevtest::Reply set = Sent();
+    EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, set.type);
+    EXPECT_EQ(U16(kEquip) + U16(1) + U16(kSigDateTime) + U16(4) + U32(kYearLater), set.payload);
 }
 
 /* Enter after a step: the 514 request and its time-out. */
