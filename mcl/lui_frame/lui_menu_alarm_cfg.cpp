@@ -334,20 +334,46 @@ void CMenuNormalSignalList::OnReply(void *pMsg)
         /* {u16 type; u16 n; n x u16 equipment id}: the first equipment is the sample */
         if (pstMsg->u16PayloadLen >= 6 && U16At(pu8) == m_stArg.u16EquipTypeId && U16At(pu8 + 2) != 0) {
             m_u16SampleEquipId = U16At(pu8 + 4);
-            (void)LUI_SendFormulaEvalRequest(static_cast<u16>(m_s16ConditionCount), m_u16SampleEquipId,
-                                             m_ppszConditions, LUI_OWNER_CURRENT);
+            if (LUI_SendFormulaEvalRequest(static_cast<u16>(m_s16ConditionCount), m_u16SampleEquipId,
+                                           m_ppszConditions, LUI_OWNER_CURRENT) == 0) {
+                return;
+            }
         }
+        WaitOneReplyTime();
     } else if (pstMsg->u16MsgType == IVRA_MSG_EQ_EVAL_EXPR) {
         ListAlarms(pstMsg, false);
         if (m_u16ShownCount != 0) {
             m_u8State = 2;
             RedrawTextItems(m_u16ShownCount);
+        } else {
+            WaitOneReplyTime();
         }
     }
 }
 
+void CMenuNormalSignalList::WaitOneReplyTime()
+{
+    CIvraLuiBase *pFrame = IvraGetLuiInstance();
+    if (pFrame != nullptr) {
+        pFrame->SetTimeout(LUI_TO_MENU, LUI_DEFAULT_REPLY_TICKS);
+    }
+}
+
+void CMenuNormalSignalList::OnEventState3(u8 u8Event, void *pParam)
+{
+    if (u8Event == LUI_EVT_MENU_TIMEOUT) {
+        OnReplyTimeout();
+        return;
+    }
+    CIvraBaseMenuNormal::OnEventState3(u8Event, pParam);
+}
+
 void CMenuNormalSignalList::OnReplyTimeout()
 {
+    CIvraLuiBase *pFrame = IvraGetLuiInstance();
+    if (pFrame != nullptr) {
+        pFrame->SetTimeout(LUI_TO_MENU, 0);
+    }
     m_u8State = 2;
     if (m_u16AlarmCount != 0) {
         ListAlarms(nullptr, true);

@@ -88,6 +88,7 @@ public:
     void OnKeyDown(const LuiKeyEvent *pstKey) override;
     const char *GetItemText(u16 u16Index) override;
     void RestoreChildren() override { FreeAll(); }
+    void OnEventState3(u8 u8Event, void *pParam) override;
 
     u16 GetEquipTypeId() const { return m_stArg.u16EquipTypeId; }
     u16 GetShownCount() const { return m_u16ShownCount; }
@@ -101,6 +102,8 @@ private:
     void ListAlarms(const MsgHead *pstConditions, bool bAll);
     void DrawTitle();
     void FreeAll();
+    /* An answer that leaves no request to time out: the wait still ends after a reply time-out. */
+    static void WaitOneReplyTime();
 
     const char **m_ppszConditions = nullptr;
     s16 m_s16ConditionCount = 0;

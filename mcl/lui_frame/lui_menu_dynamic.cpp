@@ -8,6 +8,7 @@
 #include "ivra_log.h"
 #include "ivra_msg_types.h"
 #include "ivra_public.h"
+#include "qta.h"
 #include "lui_display.h"
 #include "lui_frame.h"
 #include "lui_helpers.h"
@@ -121,16 +122,21 @@ void CMenuDynamicNormal::Show()
         ++u16Count;
     }
     if (u16Count != 0) {
-        m_ppTemplates = new (std::nothrow) CIvraMenuBase *[u16Count];
-        m_pstRuns = new (std::nothrow) Run[u16Count]();
-        if (m_ppTemplates == nullptr || m_pstRuns == nullptr) {
-            delete[] m_ppTemplates;
-            delete[] m_pstRuns;
+        m_ppTemplates = static_cast<CIvraMenuBase **>(
+            QTA_MemAlloc_F(LUI_MemHandle(), 0, sizeof(CIvraMenuBase *) * u16Count, __FILE__, __LINE__));
+        m_pstRuns = (m_ppTemplates != nullptr)
+                        ? static_cast<Run *>(QTA_MemAlloc_F(LUI_MemHandle(), 0, sizeof(Run) * u16Count, __FILE__, __LINE__))
+                        : nullptr;
+        if (m_pstRuns == nullptr) {
+            LUI_MemFree(m_ppTemplates);
             m_ppTemplates = nullptr;
-            m_pstRuns = nullptr;
             LUI_LOG(IVRA_LOG_ERR, "memerr");
+            /* nothing to enter: the title stays, Escape leaves */
+            m_pFocusChild = nullptr;
+            m_u8State = 2;
             return;
         }
+        memset(m_pstRuns, 0, sizeof(Run) * u16Count);
         u16 i = 0;
         u16 u16Conditions = 0;
         for (CIvraMenuBase *p = m_pFirstChild; p != nullptr; p = p->GetNext()) {
@@ -453,8 +459,8 @@ void CMenuDynamicNormal::FreeAll()
         m_pFirstChild = (m_u16TemplateCount != 0) ? m_ppTemplates[0] : nullptr;
         m_pFocusChild = m_pFirstChild;
     }
-    delete[] m_ppTemplates;
-    delete[] m_pstRuns;
+    LUI_MemFree(m_ppTemplates);
+    LUI_MemFree(m_pstRuns);
     delete[] m_ppszConditions;
     m_ppTemplates = nullptr;
     m_pstRuns = nullptr;
