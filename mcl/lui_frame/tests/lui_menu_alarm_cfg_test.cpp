@@ -156,11 +156,15 @@ protected:
         }
         return out;
     }
+    /* A key to the current menu; a menu it enters gets its entry as the task would give it. */
     void Key(u8 u8Key)
     {
         LuiKeyEvent stKey = {u8Key, 1};
-        m_pFrame->GetCurrentMenu()->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
-        m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        CIvraMenuBase *pBefore = m_pFrame->GetCurrentMenu();
+        pBefore->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
+        if (m_pFrame->GetCurrentMenu() != pBefore) {
+            m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        }
     }
     static std::string ScreenRow(int iRow) { return luitest::ScreenRowText(iRow); }
     /* Enters the type list with rectifiers, a battery and fuses present, and the type at a row. */

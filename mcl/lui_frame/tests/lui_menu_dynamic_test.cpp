@@ -210,12 +210,15 @@ protected:
     }
     /* The text of a screen row (0 the title), read from its first character on. */
     static std::string ScreenRow(int iRow) { return luitest::ScreenRowText(iRow); }
+    /* A key to the current menu; a menu it enters gets its entry as the task would give it. */
     void Key(u8 u8Key)
     {
         LuiKeyEvent stKey = {u8Key, 1};
-        CIvraMenuBase *p = m_pFrame->GetCurrentMenu();
-        p->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
-        m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        CIvraMenuBase *pBefore = m_pFrame->GetCurrentMenu();
+        pBefore->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
+        if (m_pFrame->GetCurrentMenu() != pBefore) {
+            m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        }
     }
     /* The focus-signal values set, as {equipment id, value}. */
     static std::vector<std::pair<u16, u32>> FocusSets(const std::vector<zevtest::Reply> &sent)
@@ -332,6 +335,17 @@ TEST_F(LuiMenuDynamicTest, RefreshEveryTenTicksKeepsAnUnchangedSiteAndRebuildsAC
     const zevtest::Reply q = One(Sent(), IVRA_MSG_EQ_GET_EQUIP_INFO);
     Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_EQUIP_INFO, q.seq, EquipInfoAnswer({}, 1));
     EXPECT_EQ((std::vector<std::string>{"Fixed", "Rect1", "Rect3", "Cond", "Batt"}), Rows());
+}
+
+TEST_F(LuiMenuDynamicTest, AnEntryWithoutEquipmentIdDoesNotRebuildAnUnchangedSite)
+{
+    const std::vector<Group> site = {{kRectType, {{0, 1}, {12, 2}}}};
+    Browse(site);
+    const auto before = Children();
+    Ticks(10);
+    Answer(site);
+    EXPECT_EQ(before, Children());
+    EXPECT_EQ((std::vector<std::string>{"Fixed", "Rect2", "Cond"}), Rows());
 }
 
 TEST_F(LuiMenuDynamicTest, ConditionalBranchListedOnlyWhileItsEntryIsStatus0Value1)
@@ -458,6 +472,7 @@ TEST_F(LuiMenuDynamicTest, NoMemoryForTheChildListLeavesNothingToEnter)
     Enter(2);
     SIM_MemFailNext(LUI_MemHandle(), 0);
     EXPECT_TRUE(zevtest::WaitForLog("memerr"));
+    EXPECT_TRUE(Sent().empty()) << "no query without the lists";
     EXPECT_EQ("List", ScreenRow(0));
     Key(LUI_KEY_ENTER);
     EXPECT_EQ(List(), m_pFrame->GetCurrentMenu()) << "a template is never entered";
