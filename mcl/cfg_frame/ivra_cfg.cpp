@@ -68,6 +68,20 @@ const CfgItemDesc *CIvraCfgModule::FindAlarmItem(u16 u16EquipTypeId, u16 u16Alar
     return FindDesc(u16EquipTypeId, u16AlarmId, true);
 }
 
+const CfgItemGroup *CIvraCfgModule::GetItemGroup(u16 u16EquipTypeId, u16 u16Index) const
+{
+    u16 u16Seen = 0;
+    for (u16 g = 0; g < m_u16Groups; ++g) {
+        if (m_apstGroups[g]->stHead.u16EquipTypeId != u16EquipTypeId) {
+            continue;
+        }
+        if (u16Seen++ == u16Index) {
+            return m_apstGroups[g];
+        }
+    }
+    return nullptr;
+}
+
 const EquipSigDesc *CIvraCfgModule::FindSigDesc(u16 u16EquipTypeId, u16 u16SigId) const
 {
     for (u16 g = m_u16Groups; g > 0; --g) {

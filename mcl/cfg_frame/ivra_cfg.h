@@ -180,6 +180,8 @@ public:
     const CfgItemDesc *FindItem(u16 u16EquipTypeId, u16 u16SigId) const;
     /* The last registered description of a type's alarm, or null. */
     const CfgItemDesc *FindAlarmItem(u16 u16EquipTypeId, u16 u16AlarmId) const;
+    /* The item groups of a type in registration order: the index-th, or null past the last. */
+    const CfgItemGroup *GetItemGroup(u16 u16EquipTypeId, u16 u16Index) const;
     /* The names of the types whose items are not registered (the table is kept). */
     u16 SetTypeNames(const CfgTypeName *pstTable, u16 u16Rows);
 

@@ -73,6 +73,7 @@ void CLuiFrame::FreeMenus(CIvraMenuBase *pMenu)
 {
     while (pMenu != nullptr) {
         CIvraMenuBase *pNext = pMenu->GetNext();
+        pMenu->RestoreChildren();
         FreeMenus(pMenu->GetFirstChild());
         delete pMenu;
         pMenu = pNext;

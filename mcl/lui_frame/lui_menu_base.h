@@ -20,6 +20,10 @@ public:
     CIvraMenuBase(const CIvraMenuBase &) = delete;
     CIvraMenuBase &operator=(const CIvraMenuBase &) = delete;
     virtual u16 OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **ppSlot) = 0;
+    /* A menu that links other nodes in place of its tree children, or owns children it made,
+     * frees what it made and links the tree's children back; the frame calls it before it frees
+     * the tree. */
+    virtual void RestoreChildren() {}
 
     void SetParent(CIvraMenuBase *p) { m_pParent = p; }
     void SetNext(CIvraMenuBase *p) { m_pNext = p; }

@@ -126,6 +126,34 @@ inline std::string InversionAt(int x, int y, int n)
     }
     return s;
 }
+/* The pitch of a text line with the display's default line gap. */
+constexpr int kLinePitch = kGlyphH + 4;
+/* The text of screen line n (0 the title) at the default line gap, from its first character to
+ * the first cell that holds none; "" for a line without text. */
+inline std::string ScreenRowText(int iLine)
+{
+    for (int dy = 0; dy <= kLinePitch - kGlyphH; ++dy) {
+        const int y = iLine * kLinePitch + dy;
+        for (int x = 0; x + kGlyphW <= kPanelW; ++x) {
+            const char c = CellAt(x, y).c;
+            if (c >= 0x20 && c < 0x7F) {
+                std::string s;
+                for (int at = x; at + kGlyphW <= kPanelW; at += kGlyphW) {
+                    const char d = CellAt(at, y).c;
+                    if (d < 0x20 || d >= 0x7F) {
+                        break;
+                    }
+                    s.push_back(d);
+                }
+                return s;
+            }
+        }
+    }
+    return "";
+}
+/* Whether screen line n is drawn inverted (the cursor's), read at its left edge. */
+inline bool RowInverted(int iLine) { return Image().ink[iLine * kLinePitch + 1][1]; }
+
 /* Pixels of ink in a corner rectangle. */
 inline int InkIn(int x0, int y0, int x1, int y1)
 {
