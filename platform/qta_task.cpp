@@ -268,13 +268,17 @@ u32 QTA_TaskCreate(const char *pszName, u32 *pu32TaskId, QtaTaskEntry pfnEntry, 
     }
     pthread_attr_setstacksize(&attr, stack);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    /* the id is in place before the task runs: a task that reads its own id from the creator's
+     * variable (to register its message module, say) must never see the value before it */
+    const u32 u32Before = *pu32TaskId;
+    *pu32TaskId = u32Id;
     int iRet = pthread_create(&pstTask->thread, &attr, TaskMain, pstTask);
     pthread_attr_destroy(&attr);
     if (iRet != 0) {
+        *pu32TaskId = u32Before;
         pstTask->u32State.store(2);
         return QTA_ERR_SYSTEM;
     }
-    *pu32TaskId = u32Id;
     return QTA_OK;
 }
 

@@ -13,6 +13,7 @@
 #include <pthread.h>
 
 #include "child_process.h"
+#include "eventually.h"
 #include "plat_internal.h"
 #include "qta.h"
 #include "qta_test_support.h"
@@ -68,6 +69,30 @@ TEST(TaskTest, CreatedTaskRunsUnderItsName)
         EXPECT_EQ(c.expectName, pszOutside);
         EXPECT_EQ(1u, QTA_TaskIdValidate(task.Id()));
     }
+}
+
+/* The creator's id variable holds the new task's id before the task runs: a task reading it at once
+ * (as the LCD task registers its message module with it) sees its own id, never what was there before. */
+std::atomic<u32> g_u32IdsSeenWrong{0};
+std::atomic<u32> g_u32EntriesRun{0};
+u32 g_au32CreatedIds[16];
+
+void CompareOwnId(u32 u32Slot, u32, u32, u32)
+{
+    g_u32IdsSeenWrong += (static_cast<s32>(g_au32CreatedIds[u32Slot]) != QTA_TaskCurrentIdGet()) ? 1u : 0u;
+    ++g_u32EntriesRun;
+}
+
+TEST(TaskTest, TheCreatorsIdVariableHoldsTheIdBeforeTheTaskRuns)
+{
+    for (u32 i = 0; i < 16; ++i) {
+        g_au32CreatedIds[i] = 0xFFFFFFFFu;
+        const u32 au32Args[4] = {i, 0, 0, 0};
+        ASSERT_EQ(QTA_OK, QTA_TaskCreate(("own_id_" + std::to_string(i)).c_str(), &g_au32CreatedIds[i], CompareOwnId,
+                                         10, 64 * 1024, 0, au32Args));
+    }
+    ASSERT_TRUE(zevtest::Eventually([] { return g_u32EntriesRun.load() == 16; }));
+    EXPECT_EQ(0u, g_u32IdsSeenWrong.load());
 }
 
 TEST(TaskTest, OutsideTasksThereIsNoCurrentTask)
