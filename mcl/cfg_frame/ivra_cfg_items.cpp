@@ -38,10 +38,14 @@ u16 FixedWidth(u8 u8DataType)
 /* The decimal number at a position of a value map, and the position after it. */
 const char *ReadNumber(const char *psz, u32 *pu32Value)
 {
-    char *pszEnd = nullptr;
-    const unsigned long ulValue = strtoul(psz, &pszEnd, 10);
-    *pu32Value = static_cast<u32>(ulValue);
-    return pszEnd;
+    /* the maps are written with "%u": plain decimal digits */
+    u32 u32Value = 0;
+    while (*psz >= '0' && *psz <= '9') {
+        u32Value = u32Value * 10u + static_cast<u32>(*psz - '0');
+        ++psz;
+    }
+    *pu32Value = u32Value;
+    return psz;
 }
 
 /* Walks the value map "[ID<n>=<v>]/...": each call gives the next entry's
