@@ -69,13 +69,14 @@ TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.RunLog();
     EXPECT_NE(std::string::npos, unit.RunLog().find("[SYSTEM_INIT]---IVRA_AlarmManagerInit: [0]."));
-    /* 60 s after the start nobody has re-reported them: both end, with history.
+    /* 60 s after the start nobody has re-reported them: both end, with history. At scale 100 a unit
+     * beside a loaded suite ran 26 board seconds in 30 host seconds: the limit is the host's 120 s.
      * The alarms this bare board raises itself (none of its inputs is laid out)
      * take the slots after theirs, with serials after the restored 20. */
     ASSERT_TRUE(zevtest::Eventually([&] {
         const std::string active = unit.ReadFile(kActive);
         return active.size() >= 48 && active.substr(8, 40) == std::string(40, '\0');
-    }, zevtest::kEventuallyLimitMs, 20)) << unit.RunLog();
+    }, 120000, 20)) << unit.RunLog();
     const std::string active = unit.ReadFile(kActive);
     EXPECT_EQ(U32(1), active.substr(0, 4));
     EXPECT_GE(GetU32(active, 4), 20u) << "the serial counter goes on from the restored alarms";
