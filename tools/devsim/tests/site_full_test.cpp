@@ -222,7 +222,11 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     for (const auto &w : want) {
         EXPECT_EQ(w.second, found[w.first].size()) << "type " << std::hex << w.first;
     }
-    ASSERT_TRUE(bAll);
+    if (!bAll) {
+        /* the last lines of the run log, for what kept an instance from being made */
+        const std::string log = WholeRunLog();
+        ASSERT_TRUE(bAll) << log.substr(log.size() > 12000 ? log.size() - 12000 : 0);
+    }
     const std::set<std::string> before = Removals();
     const double dFound = board();
 
