@@ -25,6 +25,7 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "lui_display.h"
+#include "lui_fuzz_drivers.h"
 #include "lui_frame.h"
 #include "lui_menu_alarm_cfg.h"
 #include "lui_menu_dynamic.h"
@@ -34,36 +35,7 @@
 
 namespace {
 
-i32 KeyInit() { return 0; }
-i32 KeyRead() { return 0; }
-i32 LcdInit(u16) { return 0; }
-i32 LcdCtl(u16, u8 u8Cmd, u32 *pu32Arg)
-{
-    if (u8Cmd == DRV_LCD_SIZE && pu32Arg != nullptr) {
-        *pu32Arg = 0x00300080u;
-    }
-    return 0;
-}
-i32 LcdPrint(u16, u16, u16, u16 w, u16 h, const u8 *pu8Bitmap)
-{
-    if (pu8Bitmap == nullptr) {
-        abort();
-    }
-    volatile u8 u8Sum = 0;
-    const u32 u32Bytes = static_cast<u32>((w + 7) / 8) * h;
-    for (u32 i = 0; i < u32Bytes; ++i) {
-        u8Sum = static_cast<u8>(u8Sum + pu8Bitmap[i]);
-    }
-    (void)u8Sum;
-    return 0;
-}
-i32 LcdRead(u16, u8 *, u32) { return 0; }
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        (void)QTA_TaskDelay(100000);
-    }
-}
+using namespace luifuzz;
 
 /* A generated menu: it ignores everything; Escape goes back to its parent. */
 class CFuzzEquipMenu : public CIvraMenuBase {
