@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -58,15 +59,32 @@ std::string ReadWhole(const char *pszBoardPath)
 }
 
 /* The panel's files are the device's own memory, lost at a power cut anyway:
- * plain writes, no sync. */
+ * plain writes, no sync. Written over in place, cut to length only when the
+ * file was longer: a file emptied and written again is flushed to the disk by
+ * the host's file system at its close (its guard for files replaced by
+ * truncation), a disk write at every frame the panel draws. */
 bool WriteWhole(const char *pszBoardPath, const void *pData, size_t uLen)
 {
-    FILE *pFile = BRD_FOpen(pszBoardPath, "wb");
-    if (pFile == nullptr) {
+    const int iFd = BRD_Open(pszBoardPath, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (iFd < 0) {
         return false;
     }
-    const bool bDone = fwrite(pData, 1, uLen, pFile) == uLen;
-    return (fclose(pFile) == 0) && bDone;
+    const u8 *pu8Data = static_cast<const u8 *>(pData);
+    size_t uDone = 0;
+    bool bDone = true;
+    while (bDone && uDone < uLen) {
+        const ssize_t iPut = pwrite(iFd, pu8Data + uDone, uLen - uDone, static_cast<off_t>(uDone));
+        if (iPut > 0) {
+            uDone += static_cast<size_t>(iPut);
+        } else if (!(iPut < 0 && errno == EINTR)) {
+            bDone = false;
+        }
+    }
+    struct stat stFile;
+    if (bDone && fstat(iFd, &stFile) == 0 && stFile.st_size > static_cast<off_t>(uLen)) {
+        bDone = ftruncate(iFd, static_cast<off_t>(uLen)) == 0;
+    }
+    return (close(iFd) == 0) && bDone;
 }
 
 void AppendLine(const char *pszBoardPath, const std::string &line)
@@ -138,10 +156,50 @@ constexpr u8 kNoKey = 0x0F;
 constexpr unsigned kReleaseReads = 2;
 constexpr unsigned kMaxStrokeReads = 100000;
 
+/* What the key task polls several times a second while nothing changes: the
+ * stroke queue found absent or empty and the raw byte, each as of a mark of
+ * the board's watch, looked at again only when the mark moves (or without a
+ * watch, at every read). Used under g_strokeLock. */
+struct KeyFiles {
+    u32 u32RootEpoch = 0;
+    u64 u64NoStrokesMark = 0;   /* the queue absent or empty as of this mark */
+    u64 u64RawMark = 0;         /* sim/dev/key held raw as of this mark */
+    std::string raw;
+};
+KeyFiles g_keyFiles;
+
+KeyFiles &Known()
+{
+    if (g_keyFiles.u32RootEpoch != plat::BoardRootEpoch()) {
+        g_keyFiles = KeyFiles{};
+        g_keyFiles.u32RootEpoch = plat::BoardRootEpoch();
+    }
+    return g_keyFiles;
+}
+
 /* Takes the first queued stroke; false when none is queued (or the line is not one). */
 bool TakeStroke(Stroke *pStroke)
 {
-    int iFd = BRD_Open("/sim/dev/key.strokes", O_RDWR, 0);
+    const char *pszQueue = "/sim/dev/key.strokes";
+    KeyFiles &known = Known();
+    if (plat::BoardWatchSame(pszQueue, known.u64NoStrokesMark)) {
+        return false;
+    }
+    /* the mark before the look, so that a stroke queued during it moves the mark; the look a
+     * status only (an open for writing would move the mark at its close) */
+    const u64 u64Mark = plat::BoardWatchMark(pszQueue);
+    plat::BoardWatchNoteLook();
+    known.u64NoStrokesMark = 0;
+    struct stat stQueue;
+    if (BRD_Stat(pszQueue, &stQueue) != 0) {
+        known.u64NoStrokesMark = (errno == ENOENT) ? u64Mark : 0;
+        return false;
+    }
+    if (stQueue.st_size == 0) {
+        known.u64NoStrokesMark = u64Mark;
+        return false;
+    }
+    int iFd = BRD_Open(pszQueue, O_RDWR, 0);
     if (iFd < 0) {
         return false;
     }
@@ -242,7 +300,20 @@ ssize_t plat::KeyRead(void *pBuf, size_t count)
         static_cast<u8 *>(pBuf)[0] = u8Stroke;
         return 1;
     }
-    std::string raw = ReadWhole("/sim/dev/key");
+    std::string raw;
+    {
+        std::lock_guard<std::mutex> guard(g_strokeLock);
+        KeyFiles &known = Known();
+        if (!plat::BoardWatchSame("/sim/dev/key", known.u64RawMark)) {
+            known.u64RawMark = plat::BoardWatchMark("/sim/dev/key");
+            plat::BoardWatchNoteLook();
+            known.raw = ReadWhole("/sim/dev/key");
+            if (known.raw.empty()) {
+                known.u64RawMark = 0;
+            }
+        }
+        raw = known.raw;
+    }
     if (raw.empty()) {
         errno = EIO;
         return -1;

@@ -6,6 +6,7 @@
  * that holds until it is changed.
  */
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,40 @@ TEST_F(BoardPanelTest, AClearLightsEveryPixel)
     ASSERT_GE(m_iLcd, 0);
     ASSERT_EQ(0, BRD_DevIoctl(m_iLcd, 2, nullptr));
     EXPECT_EQ(std::string(128 * 48, '\1'), ReadBoardFile("/sim/dev/lcd"));
+}
+
+/* A frame: four u16 x, y, width, height, then one u16 per pixel. */
+std::vector<u8> Frame(u16 x, u16 y, u16 w, u16 h, u16 u16Pixel)
+{
+    std::vector<u16> words = {x, y, w, h};
+    words.insert(words.end(), static_cast<size_t>(w) * h, u16Pixel);
+    std::vector<u8> bytes(words.size() * 2);
+    memcpy(bytes.data(), words.data(), bytes.size());
+    return bytes;
+}
+
+TEST_F(BoardPanelTest, EveryFrameLandsInThePictureAndIsKeptWholeAndCounted)
+{
+    WriteBoardFile("/sim/dev/lcd", std::string(128 * 48, '\0'));
+    WriteBoardFile("/sim/dev/lcd.count", "998\n");
+    m_iLcd = BRD_Open("/dev/lcd", O_RDWR, 0);
+    ASSERT_GE(m_iLcd, 0);
+    const std::vector<u8> wide = Frame(0, 0, 128, 2, 1);
+    const std::vector<u8> small = Frame(3, 40, 2, 1, 1);
+    ASSERT_EQ(static_cast<ssize_t>(wide.size()), BRD_DevWrite(m_iLcd, wide.data(), wide.size()));
+    ASSERT_EQ(static_cast<ssize_t>(small.size()), BRD_DevWrite(m_iLcd, small.data(), small.size()));
+    std::string picture(128 * 48, '\0');
+    picture.replace(0, 256, 256, '\1');
+    picture[40 * 128 + 3] = picture[40 * 128 + 4] = '\1';
+    EXPECT_EQ(picture, ReadBoardFile("/sim/dev/lcd"));
+    EXPECT_EQ(std::string(small.begin(), small.end()), ReadBoardFile("/sim/dev/lcd.last"))
+        << "the last frame alone, nothing left of the longer one before it";
+    EXPECT_EQ("1000\n", ReadBoardFile("/sim/dev/lcd.count"));
+
+    const std::vector<u8> outside = Frame(127, 0, 2, 1, 1);
+    EXPECT_EQ(-1, BRD_DevWrite(m_iLcd, outside.data(), outside.size())) << "a frame past the edge";
+    EXPECT_EQ(picture, ReadBoardFile("/sim/dev/lcd"));
+    EXPECT_EQ("1000\n", ReadBoardFile("/sim/dev/lcd.count")) << "a refused frame is not counted";
 }
 
 TEST_F(BoardPanelTest, StrokesAreTheirByteForTheirReadsThenTwoReleases)

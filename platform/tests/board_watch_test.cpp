@@ -10,6 +10,7 @@
  */
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +101,44 @@ TEST_F(BoardWatchTest, AnUnchangedInputIsReadWithoutLookingAndEveryChangeIsSeen)
     ASSERT_EQ(0, fclose(pFile));
     EXPECT_EQ(0, ReadLine0(iFd)) << "right after the write in place";
     close(iFd);
+}
+
+TEST_F(BoardWatchTest, AnIdleKeypadIsPolledWithoutLookingAndEveryStrokeAndByteIsSeen)
+{
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
+    WriteSettled("/sim/dev/key", "\x0F");
+    plat::StartBoardWatch();
+    ASSERT_TRUE(plat::BoardWatchOn());
+    const int iKey = BRD_Open("/dev/key", O_RDWR | O_CLOEXEC, 0);
+    ASSERT_GE(iKey, 0);
+    auto read1 = [&]() {
+        u8 u8Raw = 0xAA;
+        return (BRD_DevRead(iKey, &u8Raw, 1) == 1) ? static_cast<int>(u8Raw) : -1;
+    };
+    ASSERT_TRUE(Eventually([&]() {
+        const u32 u32Looks = SIM_BoardFileLooks();
+        return read1() == 0x0F && SIM_BoardFileLooks() == u32Looks;
+    })) << "the keypad's files are looked at every time";
+    const u32 u32Looks = SIM_BoardFileLooks();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(0x0F, read1());
+    }
+    EXPECT_EQ(u32Looks, SIM_BoardFileLooks()) << "a thousand polls of an idle keypad";
+
+    /* another program queues a stroke (the queue made anew), then changes the raw byte in place */
+    zevtest::WriteBoardFile("/sim/dev/key.strokes", "05 2\n");
+    ASSERT_TRUE(Eventually([&]() { return read1() == 0x05; })) << "the queued stroke";
+    EXPECT_EQ((std::vector<int>{0x05, 0x0F, 0x0F, 0x0F}), (std::vector<int>{read1(), read1(), read1(), read1()}));
+    EXPECT_EQ("", zevtest::ReadBoardFile("/sim/dev/key.strokes"));
+    Rewrite("/sim/dev/key", "\x07");
+    EXPECT_TRUE(Eventually([&]() { return read1() == 0x07; })) << "the raw byte rewritten in place";
+    /* the emptied queue filled again in place */
+    Rewrite("/sim/dev/key.strokes", "0E 1\n");
+    EXPECT_TRUE(Eventually([&]() { return read1() == 0x0E; })) << "a stroke written into the emptied queue";
+    EXPECT_EQ((std::vector<int>{0x0F, 0x0F, 0x07}), (std::vector<int>{read1(), read1(), read1()}));
+    close(iKey);
 }
 
 TEST_F(BoardWatchTest, ASettingsStampHoldsWithoutLookingUntilTheFileChanges)
