@@ -136,9 +136,15 @@ TEST(BoardConfinementTest, EveryFileTheUnitWritesBehindADanglingLinkOffTheBoard)
         ASSERT_TRUE(unit.Start());
         /* until the unit met every link (or ended, which a start without one of its files may) */
         int iStatus = 0;
+        /* a refusal is recorded before it is printed: met once its console line is there too */
+        auto printed = [&](size_t i) {
+            return unit.Console().find(std::string("board path ") + start.files[i] + " refused for ") !=
+                   std::string::npos;
+        };
         auto metAll = [&] {
             for (size_t i = 0; i < start.files.size(); ++i) {
-                if (WhatBecameOf(unit, start.files[i], targets[i]) == Met::kNotYet) {
+                const Met met = WhatBecameOf(unit, start.files[i], targets[i]);
+                if (met == Met::kNotYet || (met == Met::kRefused && !printed(i))) {
                     return false;
                 }
             }
@@ -151,9 +157,7 @@ TEST(BoardConfinementTest, EveryFileTheUnitWritesBehindADanglingLinkOffTheBoard)
             const Met met = WhatBecameOf(unit, start.files[i], targets[i]);
             EXPECT_NE(Met::kNotYet, met) << start.files[i] << ": never written, nor refused";
             if (met == Met::kRefused) {
-                EXPECT_NE(std::string::npos,
-                          unit.Console().find(std::string("board path ") + start.files[i] + " refused for "))
-                    << start.files[i] << ": the refusal is printed as well";
+                EXPECT_TRUE(printed(i)) << start.files[i] << ": the refusal is printed as well";
             }
         }
         EXPECT_EQ(std::vector<std::string>(), Listing(outside.Path())) << "the unit wrote off its board";

@@ -248,7 +248,8 @@ TEST(TimerTest, ATimerStartedByACallbackFiresAtItsOwnTime)
  * once: a task written twice by one callback reads both bits at once. */
 struct TwoWrites {
     std::atomic<u32> u32TaskId{0};
-    std::atomic<u32> u32Reads{0};   /* reads the task has finished */
+    std::atomic<u32> u32Reads{0};    /* reads the task has finished */
+    std::atomic<u32> u32Rounds{0};   /* rounds that wrote both bits */
     std::atomic<u32> u32RanMidRound{0};
 };
 
@@ -256,6 +257,9 @@ void WriteTwiceAroundAPause(uintptr_t uArg)
 {
     TwoWrites *pst = reinterpret_cast<TwoWrites *>(uArg);
     const u32 u32Reads = pst->u32Reads.load();
+    if (u32Reads != pst->u32Rounds.load()) {
+        return;   /* the task has not yet read the round before (a loaded host): it would run in this one */
+    }
     EXPECT_EQ(QTA_OK, QTA_EventWrite(pst->u32TaskId.load(), 0x1u));
     /* a task woken at once would read the first bit alone within this pause */
     const auto tpEnd = Clock::now() + 2ms;
@@ -264,6 +268,7 @@ void WriteTwiceAroundAPause(uintptr_t uArg)
     }
     pst->u32RanMidRound += (pst->u32Reads.load() != u32Reads) ? 1u : 0u;
     EXPECT_EQ(QTA_OK, QTA_EventWrite(pst->u32TaskId.load(), 0x2u));
+    ++pst->u32Rounds;
 }
 
 TEST(TimerTest, ATaskWrittenInARoundWakesOnceAfterIt)
