@@ -327,6 +327,8 @@ void CBarMenuAlarmForceFinish::OnEnterKeyState3(void *, CIvraMenuBase **)
     if (m_u16AlarmCount == 0) {
         return;
     }
+    /* the list's refresh rests while an alarm is confirmed: its time-out would drop the 774 answer */
+    SetTimeout(LUI_TO_MENU, 0);
     m_u8State = 4;
     Draw();
 }
@@ -349,6 +351,7 @@ void CBarMenuAlarmForceFinish::OnEnterKeyState4(void *, CIvraMenuBase **)
 
 void CBarMenuAlarmForceFinish::OnEscapeState4(void *, CIvraMenuBase **)
 {
+    SetTimeout(LUI_TO_MENU, LUI_FORCE_FINISH_REFRESH_TICKS);
     m_u8State = 3;
     Draw();
 }
@@ -384,6 +387,7 @@ void CBarMenuAlarmForceFinish::OnSetReply(void *pParam, CIvraMenuBase **)
         stRecord.u16Value3 = pstAlarm->u16AlarmId;
         (void)LUI_SendOperLogRecord(&stRecord, LUI_OWNER_CURRENT);
         m_u16Cursor = 0;
+        SetTimeout(LUI_TO_MENU, LUI_FORCE_FINISH_REFRESH_TICKS);
         Refresh();
         return;
     }
