@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "bytes.h"
+#include "drv_ids.h"
+#include "drv_rtc.h"
 #include "ivra_cfg.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -406,15 +408,48 @@ TEST_F(LuiDateTimeTest, LongZoneTextScrollsTwoBytesEvery1200ms)
     EXPECT_EQ(0u, pMenu->IsScrolling()) << "another item stops the scrolling";
 }
 
-TEST_F(LuiDateTimeTest, BoardClockVariantForModeZero)
+TEST_F(LuiDateTimeTest, BoardClockVariantForModeZeroWritesTheBoardClock)
 {
     const LuiDateTimeParam stRtc = {0, 1, kAllKinds};
-    CIvraMenuBase *pMenu = LUI_CreateDateTimeMenu(&stRtc);
-    ASSERT_NE(nullptr, dynamic_cast<CBarMenuDateTimeRtc *>(pMenu));
-    delete pMenu;
     CIvraMenuBase *pMsg = LUI_CreateDateTimeMenu(&kParam);
     EXPECT_NE(nullptr, dynamic_cast<CBarMenuDateTimeMsg *>(pMsg));
     delete pMsg;
+    m_pMenu = LUI_CreateDateTimeMenu(&stRtc);
+    auto *pRtc = dynamic_cast<CBarMenuDateTimeRtc *>(m_pMenu);
+    ASSERT_NE(nullptr, pRtc);
+    m_pMenu->SetParent(Node(1));
+    CIvraMenuBase *p = m_pMenu;
+    CIvraMenuBase *pBefore = m_pFrame->GetCurrentMenu();
+    m_pFrame->EnterMenu(&p, LUI_EVT_ENTER, nullptr);
+    Settle(pBefore);
+    EXPECT_EQ(1u, pRtc->GetState());
+    EXPECT_TRUE(LineHas(1, "Date and Time"));
+    EXPECT_EQ(2024u, pRtc->GetShown().u16Year);
+    /* a clock that cannot be written: the time read again and shown, nothing logged */
+    Key(LUI_KEY_ENTER);
+    Key(LUI_KEY_UP);
+    for (int i = 0; i < 6; ++i) {
+        Key(LUI_KEY_ENTER);
+    }
+    EXPECT_EQ(1u, pRtc->GetState());
+    EXPECT_EQ(2024u, pRtc->GetShown().u16Year);
+    EXPECT_TRUE(OperLog().empty());
+    ASSERT_EQ(0, DRV_RTCInit(RTC0_ID));
+    Key(LUI_KEY_ENTER);
+    EXPECT_EQ(2u, pRtc->GetState());
+    Key(LUI_KEY_UP);
+    for (int i = 0; i < 6; ++i) {
+        Key(LUI_KEY_ENTER);
+    }
+    EXPECT_EQ(1u, pRtc->GetState());
+    SysTime stClock = {};
+    ASSERT_EQ(0, DRV_RtcRead(RTC0_ID, &stClock));
+    EXPECT_EQ(2025u, stClock.u16Year) << "the board clock written";
+    EXPECT_EQ(3u, stClock.u8Month);
+    EXPECT_EQ(5u, stClock.u8Day);
+    EXPECT_EQ((std::vector<std::string>{"2024-03-05 06:07:08"}), OperLog()) << "the time before the change";
+    EXPECT_TRUE(Requests().empty()) << "the time manager is not asked";
+    DRV_RtcResetForTest();
 }
 
 }  // namespace lui_datetime_test
