@@ -10,6 +10,10 @@
  */
 #include "ivra_lui_menus.h"
 
+#include "lui_menu_alarm.h"
+#include "lui_menu_alarm_maint.h"
+#include "lui_menu_datetime.h"
+#include "lui_menu_local.h"
 #include "lui_menu_normal.h"
 #include "lui_menu_plain.h"
 #include "lui_menu_running.h"
@@ -20,26 +24,26 @@
 namespace {
 
 /* ---- the generic menus' factories ---- */
-CIvraMenuBase *NewBarMenuAlarmForceFinish(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuAlarmForceFinish(const void *pParam) { return CBarMenuAlarmForceFinish::Create(pParam); }
 CIvraMenuBase *NewBarMenuBattTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuChangePassword(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuContrast(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuDateTimeMsg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuDelHistAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuChangePassword(const void *pParam) { return CBarMenuChangePassword::Create(pParam); }
+CIvraMenuBase *NewBarMenuContrast(const void *pParam) { return CBarMenuContrast::Create(pParam); }
+CIvraMenuBase *NewBarMenuDateTimeMsg(const void *pParam) { return LUI_CreateDateTimeMenu(pParam); }
+CIvraMenuBase *NewBarMenuDelHistAlarm(const void *pParam) { return CBarMenuDelHistAlarm::Create(pParam); }
 CIvraMenuBase *NewBarMenuDoTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuLanguageWizard(const void *pParam) { return CBarMenuLanguageWizard::Create(pParam); }
 CIvraMenuBase *NewBarMenuPort(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuPortocolSet(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuResumeCfg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuResumeCfg(const void *pParam) { return CBarMenuResumeCfg::Create(pParam); }
 CIvraMenuBase *NewBarMenuSample(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuSetSig(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuVersion(const void *pParam) { return CBarMenuVersion::Create(pParam); }
 CIvraMenuBase *NewMainMenuPerfmg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewMenuActiveAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuActiveAlarm(const void *pParam) { return CMenuActiveAlarm::Create(pParam); }
 CIvraMenuBase *NewMenuBlank(const void *pParam) { return CMenuBlank::Create(pParam); }
 CIvraMenuBase *NewMenuByEquipType(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewMenuDynamicNormal(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewMenuHistoryAlarm(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuHistoryAlarm(const void *pParam) { return CMenuHistoryAlarm::Create(pParam); }
 CIvraMenuBase *NewMenuNormal(const void *pParam) { return CMenuNormal::Create(pParam); }
 CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewMenuRunning(const void *pParam) { return CMenuRunning::Create(pParam); }
@@ -163,6 +167,10 @@ const LuiConditionalItem kCond205 = {NewBarMenuSetSig, nullptr, nullptr};
 const LuiConditionalItem kCond210 = {NewBarMenuSetSig, nullptr, nullptr};
 const LuiConditionalItem kCond213 = {NewBarMenuSetSig, nullptr, nullptr};
 
+/* rows 83 and 167: through the time manager, all eight items */
+const u8 kDateTimeKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
+const LuiDateTimeParam kDateTime = {1, 8, kDateTimeKinds};
+
 const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {  -1, 0, nullptr, NewMenuBlank,                      nullptr     },  /*   0 CMenuBlank */
     {   0, 0, nullptr, NewMenuRunning,                    &kRunningItems },  /*   1 CMenuRunning */
@@ -247,7 +255,7 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
     {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  81 "Setting Wizard" CMenuDynamicNormal */
     {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
-    {  81, 0, nullptr, NewBarMenuDateTimeMsg,             nullptr     },  /*  83 "Date and Time" CBarMenuDateTimeMsg */
+    {  81, 0, nullptr, NewBarMenuDateTimeMsg,             &kDateTime  },  /*  83 "Date and Time" CBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewBarMenuSetSig,                  &kList084   },  /*  84 "Network Parameters" CBarMenuSetSig */
     {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  85 "Parameters Settings" CMenuDynamicNormal */
     {  85, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  86 "Power System" CMenuDynamicNormal */
@@ -331,7 +339,7 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     { 163, 0, nullptr, NewBarMenuLanguageWizard,          &kWizardLocal },  /* 164 "Language" CBarMenuLanguageWizard */
     { 163, 0, nullptr, NewBarMenuSetSig,                  &kList165   },  /* 165 "Site ID" CBarMenuSetSig */
     { 163, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 166 "System Type" CBarMenuSetSig */
-    { 163, 0, nullptr, NewBarMenuDateTimeMsg,             nullptr     },  /* 167 "Date and Time" CBarMenuDateTimeMsg */
+    { 163, 0, nullptr, NewBarMenuDateTimeMsg,             &kDateTime  },  /* 167 "Date and Time" CBarMenuDateTimeMsg */
     { 163, 0, nullptr, NewBarMenuContrast,                nullptr     },  /* 168 "LCD Contrast" CBarMenuContrast */
     { 163, 0, nullptr, NewBarMenuChangePassword,          nullptr     },  /* 169 "Change Password" CBarMenuChangePassword */
     {  85, 0, nullptr, NewBarMenuResumeCfg,               nullptr     },  /* 170 "Restore Settings" CBarMenuResumeCfg */
@@ -472,7 +480,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
     {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  81 "Setting Wizard" CPduMenuDynamicNormal */
     {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
-    {  81, 0, nullptr, NewPduBarMenuDateTimeMsg,          nullptr     },  /*  83 "Date and Time" CPduBarMenuDateTimeMsg */
+    {  81, 0, nullptr, NewPduBarMenuDateTimeMsg,          &kDateTime  },  /*  83 "Date and Time" CPduBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewPduBarMenuSetSig,               &kList084   },  /*  84 "Network Parameters" CPduBarMenuSetSig */
     {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
     {  85, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  86 "Power System" CPduMenuDynamicNormal */
@@ -556,7 +564,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardLocal },  /* 164 "Language" CPduBarMenuLanguageWizard */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 166 "System Type" CPduBarMenuSetSig */
-    { 163, 0, nullptr, NewPduBarMenuDateTimeMsg,          nullptr     },  /* 167 "Date and Time" CPduBarMenuDateTimeMsg */
+    { 163, 0, nullptr, NewPduBarMenuDateTimeMsg,          &kDateTime  },  /* 167 "Date and Time" CPduBarMenuDateTimeMsg */
     { 163, 0, nullptr, NewPduBarMenuContrast,             nullptr     },  /* 168 "LCD Contrast" CPduBarMenuContrast */
     { 163, 0, nullptr, NewPduBarMenuChangePassword,       nullptr     },  /* 169 "Change Password" CPduBarMenuChangePassword */
     {  85, 0, nullptr, NewPduBarMenuResumeCfg,            nullptr     },  /* 170 "Restore Settings" CPduBarMenuResumeCfg */

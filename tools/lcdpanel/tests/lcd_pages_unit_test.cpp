@@ -1,0 +1,130 @@
+/*
+ * The LCD's contrast and restore pages end to end: sitectl on a fresh board
+ * at time scale 2, looked at with "lcdpanel text" and pressed with "lcdpanel
+ * press". From the running screen the main menu, "Parameters Settings" and
+ * its "Local Parameters" behind the password ("640275" typed digit by digit;
+ * a stroke the scan lost shows "Incorrect." and the password is typed
+ * again); "LCD Contrast" stepped from 5 to 6 and stored in byte 2 of the
+ * private settings, one user-log entry "contrast 5 ->6". Back up and down to
+ * "Restore Settings", confirmed twice: the port manager's and the equipment
+ * manager's defaults ("Resume portcfg", "Cfg resume" in the user log), the
+ * private settings and the SNMP configuration removed and one restart.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "ivra_private_info.h"
+#include "ivra_usr_mgr.h"
+#include "lcd_panel_support.h"
+#include "unit_runner.h"
+
+namespace {
+
+using namespace lcdpaneltest;
+
+constexpr char kSnmpConf[] = "/home/sys_cfg/snmpd.conf";
+constexpr size_t kUserLogHead = 8;
+constexpr size_t kUserLogEntry = 108;   /* u32 time; char name[20]; char text[80]; u8 channel; 3 spare */
+
+/* The user-log entries whose text is the text, from "admin" on the LCD's channel 1. */
+unsigned UserLogEntries(const zevtest::UnitRun &unit, const std::string &text)
+{
+    const std::string log = unit.ReadFile(IVRA_USER_LOG_PATH);
+    unsigned uEntries = 0;
+    for (size_t at = kUserLogHead; at + kUserLogEntry <= log.size(); at += kUserLogEntry) {
+        if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) == 0 &&
+            log.compare(at + 4, 6, "admin\0", 6) == 0 && log[at + 104] == 1) {
+            ++uEntries;
+        }
+    }
+    return uEntries;
+}
+
+bool WaitForUserLog(const zevtest::UnitRun &unit, const std::string &text)
+{
+    return zevtest::Eventually([&] { return UserLogEntries(unit, text) != 0; }, kScreenWaitMs, 50);
+}
+
+size_t Lines(const std::string &text)
+{
+    size_t n = 0;
+    for (char c : text) {
+        n += (c == '\n') ? 1 : 0;
+    }
+    return n;
+}
+
+/* The strokes of a password on the password item: each cell stepped up from '0', then Enter. */
+std::vector<std::string> PasswordStrokes(const std::string &digits)
+{
+    std::vector<std::string> strokes;
+    for (char c : digits) {
+        strokes.insert(strokes.end(), static_cast<size_t>(c - '0'), "up");
+        strokes.push_back("enter");
+    }
+    return strokes;
+}
+
+TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
+{
+    zevtest::UnitRun unit(2);
+    unit.WriteFile(kSnmpConf, "rocommunity public\n");
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
+    ASSERT_TRUE(ShowsScreen(unit, "wizard_english"));
+
+    /* the wizard left without a choice, the running screen, the main menu */
+    const auto wizard = [&] { return IsScreen(unit, "wizard_english"); };
+    const auto running = [&] { return ShowsRunningScreen(unit); };
+    const auto mainMenu = [&] { return IsScreen(unit, "main_menu"); };
+    ASSERT_TRUE(StrokeTo(unit, "esc", wizard, running)) << PanelText(unit);
+    ASSERT_TRUE(StrokeTo(unit, "enter", running, mainMenu)) << PanelText(unit);
+
+    /* "Parameters Settings" (the fourth entry), its last entry "Restore Settings" and the one above it,
+     * "Local Parameters", behind the password */
+    std::vector<std::string> strokes = {"down", "down", "down", "enter"};
+    strokes.insert(strokes.end(), 40, "down");
+    strokes.insert(strokes.end(), {"up", "enter"});
+    ASSERT_TRUE(Press(unit, strokes));
+    ASSERT_TRUE(ShowsScreen(unit, "password_enter"));
+    bool bIn = false;
+    for (int attempt = 0; attempt < 3 && !bIn; ++attempt) {
+        ASSERT_TRUE(Press(unit, PasswordStrokes("640275")));
+        ASSERT_TRUE(zevtest::Eventually(
+            [&] { return IsScreen(unit, "local_parameters") || IsScreen(unit, "password_incorrect"); }, kScreenWaitMs,
+            50))
+            << PanelText(unit);
+        bIn = IsScreen(unit, "local_parameters");
+    }
+    ASSERT_TRUE(bIn) << "the password taken";
+
+    /* "LCD Contrast", the fifth entry: 5 up to 6, stored on Enter */
+    ASSERT_TRUE(Press(unit, {"down", "down", "down", "down", "enter"}));
+    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string info = unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
+            return info.size() == IVRA_PRIVATE_INFO_LEN && info[2] == 6;
+        },
+        kScreenWaitMs, 50))
+        << "byte 2 of the private settings";
+    EXPECT_TRUE(WaitForUserLog(unit, "contrast 5 ->6"));
+    EXPECT_EQ(1u, UserLogEntries(unit, "contrast 5 ->6"));
+
+    /* back to "Parameters Settings", down to "Restore Settings" (the password still holds), Yes twice */
+    ASSERT_TRUE(Press(unit, {"esc", "esc", "down", "enter", "enter", "enter"}));
+    EXPECT_TRUE(WaitForUserLog(unit, "Resume portcfg")) << unit.RunLog();
+    EXPECT_TRUE(WaitForUserLog(unit, "Cfg resume")) << unit.RunLog();
+    int iStatus = 0;
+    ASSERT_TRUE(unit.WaitForExit(&iStatus, kScreenWaitMs)) << unit.Console();
+    EXPECT_EQ(1u, Lines(unit.ReadFile("/sim/reboots.log"))) << unit.ReadFile("/sim/reboots.log");
+    EXPECT_FALSE(unit.FileExists(IVRA_PRIVATE_INFO_PATH));
+    EXPECT_FALSE(unit.FileExists(kSnmpConf));
+    EXPECT_EQ(1u, UserLogEntries(unit, "Resume portcfg"));
+    EXPECT_EQ(1u, UserLogEntries(unit, "Cfg resume"));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+/*
+ * Test support of the LCD's end-to-end tests: the panel of a unit run looked
+ * at with "lcdpanel text" and compared with the screens kept for the screen
+ * tests of the default tree (ivra_config/tests/screens/), and key strokes
+ * pressed with "lcdpanel press" (a stroke is 150 ms of board time in which
+ * the 20 ms key scan reads it four times; on a loaded host a stroke that
+ * leaves a screen is pressed again while that screen is still shown).
+ */
+#ifndef LCD_PANEL_SUPPORT_H
+#define LCD_PANEL_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "source_tree.h"
+#include "unit_runner.h"
+
+namespace lcdpaneltest {
+
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 48;
+constexpr int kScreenWaitMs = 60000;
+
+inline std::string PanelText(const zevtest::UnitRun &unit)
+{
+    std::string out;
+    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+}
+
+/* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
+inline std::string KeptScreen(const std::string &name)
+{
+    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
+    std::stringstream kept;
+    kept << in.rdbuf();
+    return kept.str();
+}
+
+/* Waits until the panel shows the kept screen. */
+inline ::testing::AssertionResult ShowsScreen(const zevtest::UnitRun &unit, const std::string &name)
+{
+    const std::string kept = KeptScreen(name);
+    if (kept.size() != kHeight * (kWidth + 1)) {
+        return ::testing::AssertionFailure() << "no kept screen " << name;
+    }
+    std::string shown;
+    if (zevtest::Eventually(
+            [&] {
+                shown = PanelText(unit);
+                return shown == kept;
+            },
+            kScreenWaitMs, 50)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the screen " << name << " does not come; shown:\n" << shown;
+}
+
+/* Dark pixels of the panel's rows [y0, y1). */
+inline unsigned DarkIn(const std::string &picture, unsigned y0, unsigned y1)
+{
+    unsigned n = 0;
+    for (unsigned i = y0 * kWidth; i < y1 * kWidth && i < picture.size(); ++i) {
+        n += (picture[i] == '\0') ? 1 : 0;
+    }
+    return n;
+}
+
+/* The running screen: the full rule under the top line, no highlighted row below it, and the
+ * date or the time right of the symbol's area. */
+inline bool ShowsRunningScreen(const zevtest::UnitRun &unit)
+{
+    const std::string picture = unit.ReadFile("/sim/dev/lcd");
+    return picture.size() == kWidth * kHeight && DarkIn(picture, 14, 15) == kWidth &&
+           DarkIn(picture, 16, kHeight) < kWidth * 4 && DarkIn(picture, 0, 14) > 20;
+}
+
+/* Queues the strokes and waits until the key task took them all. */
+inline bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    std::vector<std::string> args = {"lcdpanel", "press"};
+    args.insert(args.end(), strokes.begin(), strokes.end());
+    std::string out;
+    return unit.RunProgram(args, &out) == 0 &&
+           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
+}
+
+/* Whether the panel shows the kept screen now. */
+inline bool IsScreen(const zevtest::UnitRun &unit, const std::string &name)
+{
+    const std::string kept = KeptScreen(name);
+    return kept.size() == kHeight * (kWidth + 1) && PanelText(unit) == kept;
+}
+
+/* Presses the stroke that leaves the screen shown (still(): it is still shown) for the one that
+ * arrived() tells. A stroke the key scan did not read four times (the unit's task kept from its
+ * scans on a loaded host) changes nothing: while the screen is still shown after some seconds
+ * the stroke is pressed again, at most three times; a screen that went anywhere else is not. */
+template <typename Still, typename Arrived>
+inline bool StrokeTo(const zevtest::UnitRun &unit, const std::string &stroke, Still still, Arrived arrived)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!Press(unit, {stroke})) {
+            return false;
+        }
+        if (zevtest::Eventually(arrived, 8000, 50)) {
+            return true;
+        }
+        if (!still()) {
+            return zevtest::Eventually(arrived, kScreenWaitMs, 50);
+        }
+    }
+    return false;
+}
+
+/* A stroke that lights the backlight when it is off and changes nothing on the screen shown. */
+inline bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
+{
+    return Press(unit, {stroke}) &&
+           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/lcd.state").find("backlight 0") == std::string::npos; },
+                               kScreenWaitMs, 20);
+}
+
+}  // namespace lcdpaneltest
+
+#endif
