@@ -82,27 +82,6 @@ std::string OperRecord(u16 u16Type, u16 u16Id, u16 u16Sig, const std::string &va
     return Bytes({0}) + Le16(u16Type) + Le16(u16Id) + Le16(u16Sig) + value;
 }
 
-/* A battery-test record of 136 bytes at the offsets the battery management writes. */
-std::string BattRecord(u8 u8Order, u8 u8Type, u8 u8Result, u8 u8Byte3, u8 u8Stop, u32 u32Start, u32 u32End,
-                       const std::string &v16 = Z(4), const std::string &v24 = Z(4), const std::string &v28 = Z(4),
-                       const std::string &v32 = Z(4), const std::string &v36 = Z(4))
-{
-    std::string r = Bytes({u8Order, u8Type, u8Result, u8Byte3, u8Stop, 0, 0, 0}) + Le32(u32Start) + Le32(u32End);
-    r += v16 + Z(4) + v24 + v28 + v32 + v36;
-    r.resize(136, '\0');
-    return r;
-}
-
-std::string BattHead(const std::vector<u8> &orders)
-{
-    std::string h = Le32(1) + Le32(static_cast<u32>(orders.size()));
-    for (u8 o : orders) {
-        h.push_back(static_cast<char>(o));
-    }
-    h.resize(44, '\0');
-    return h;
-}
-
 class MsEquipTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()

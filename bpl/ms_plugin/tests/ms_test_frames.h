@@ -1,8 +1,8 @@
 /*
  * Byte-string helpers of the master/slave plug-in's in-process tests: the
  * frames a port task delivers and the answers the plug-in sends, written out
- * from the line format, and the equipment manager's list and address
- * answers.
+ * from the line format, the equipment manager's list and address answers,
+ * and the battery management's test-log head and records.
  */
 #ifndef MS_TEST_FRAMES_H
 #define MS_TEST_FRAMES_H
@@ -76,6 +76,32 @@ inline std::string Addresses(const std::vector<std::pair<u16, u8>> &entries)
         s += Le16(e.first) + Le16(0x1002) + Le16(4) + Bytes({e.second, 0, 0, 0});
     }
     return s;
+}
+
+/* A battery-test record of 136 bytes at the offsets the battery management writes: order, type,
+ * result, byte 3, stop reason, start and end (seconds), the 4-byte values at 16, 24, 28, 32, 36. */
+inline std::string BattRecord(u8 u8Order, u8 u8Type, u8 u8Result, u8 u8Byte3, u8 u8Stop, u32 u32Start, u32 u32End,
+                              const std::string &v16 = std::string(4, '\0'),
+                              const std::string &v24 = std::string(4, '\0'),
+                              const std::string &v28 = std::string(4, '\0'),
+                              const std::string &v32 = std::string(4, '\0'),
+                              const std::string &v36 = std::string(4, '\0'))
+{
+    std::string r = Bytes({u8Order, u8Type, u8Result, u8Byte3, u8Stop, 0, 0, 0}) + Le32(u32Start) + Le32(u32End);
+    r += v16 + std::string(4, '\0') + v24 + v28 + v32 + v36;
+    r.resize(136, '\0');
+    return r;
+}
+
+/* The total log's head: valid flag 1, the record count, the order of each record. */
+inline std::string BattHead(const std::vector<u8> &orders)
+{
+    std::string h = Le32(1) + Le32(static_cast<u32>(orders.size()));
+    for (u8 o : orders) {
+        h.push_back(static_cast<char>(o));
+    }
+    h.resize(44, '\0');
+    return h;
 }
 
 }  // namespace mstest
