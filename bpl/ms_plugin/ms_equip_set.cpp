@@ -29,6 +29,7 @@ constexpr u8 kControlGroup = 0x55;
 constexpr u8 kControlEach = 0xA5;
 constexpr u16 kSingleSetLen = 12;      /* {id, 1, signal, 4, value} */
 constexpr u16 kMaxLogged = 64;
+constexpr u16 kSignalSet = 1;          /* a set answer's entry of a signal that was set */
 
 u16 Le16(const u8 *pu8) { return static_cast<u16>(pu8[0] | (pu8[1] << 8)); }
 
@@ -54,7 +55,8 @@ u16 FieldStep(const MsFieldDesc *pstDesc, u8 u8Field)
     return MsFieldValueLen(pstDesc[u8Field].u8Type);
 }
 
-/* 1 when a set answer refuses: its result or any per-signal result is not 0. */
+/* 1 when a set answer refuses: its result is not 0 (the error form), or a signal's entry says
+ * "not set". The equipment manager marks a signal it set with 1 and one it did not with 0. */
 bool SetRefused(const MsgHead *pstReply)
 {
     const u8 *pu8 = IVRA_MsgPayload(pstReply);
@@ -67,7 +69,7 @@ bool SetRefused(const MsgHead *pstReply)
     }
     const u16 u16N = Le16(pu8 + 4);
     for (u32 i = 0; i < u16N && 6u + 4u * i + 4u <= u16Len; i++) {
-        if (Le16(pu8 + 6 + 4 * i + 2) != 0) {
+        if (Le16(pu8 + 6 + 4 * i + 2) != kSignalSet) {
             return true;
         }
     }

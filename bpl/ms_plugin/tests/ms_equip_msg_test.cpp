@@ -532,9 +532,10 @@ TEST_F(MsEquipTest, ASetLeavesOutUnsetUnknownAndCutFieldsAndLogsEachSetting)
     }
     EXPECT_TRUE(At(kPort).empty()) << "answered when both are answered";
 
-    /* the first answer refuses one signal: the fail answer at once, the second answer finds nothing */
+    /* the first answer has one signal not set (0; 1 is set): the fail answer at once, the second
+     * answer finds nothing */
     Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[0].seq,
-         Le16(0) + Le16(1) + Le16(2) + Le16(0x2201) + Le16(0) + Le16(0x2204) + Le16(3));
+         Le16(0) + Le16(1) + Le16(2) + Le16(0x2204) + Le16(0) + Le16(0x2201) + Le16(1));
     EXPECT_EQ(Hex(Answer(0x83, 0x0011, Bytes({1}))), OneAnswer("refused"));
     Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[1].seq, Le16(0) + Le16(4) + Le16(0));
     EXPECT_TRUE(At(kPort).empty());
@@ -548,10 +549,19 @@ TEST_F(MsEquipTest, ASetLeavesOutUnsetUnknownAndCutFieldsAndLogsEachSetting)
                   SetEntry(0x2203, kF53_5) + SetEntry(0x2204, kF10)),
               Hex(sets[0].payload));
     EXPECT_EQ(Hex(Le16(4) + Le16(2) + SetEntry(0x4201, Le32(1)) + SetEntry(0x4202, kF53_5)), Hex(sets[1].payload));
-    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[1].seq, Le16(0) + Le16(4) + Le16(0));
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[1].seq,
+         Le16(0) + Le16(4) + Le16(2) + Le16(0x4202) + Le16(1) + Le16(0x4201) + Le16(1));
     EXPECT_TRUE(At(kPort).empty());
-    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[0].seq, Le16(0) + Le16(1) + Le16(0));
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[0].seq,
+         Le16(0) + Le16(1) + Le16(4) + Le16(0x2204) + Le16(1) + Le16(0x2203) + Le16(1) + Le16(0x2202) + Le16(1) +
+             Le16(0x2201) + Le16(1));
     EXPECT_EQ(Hex(Answer(0x83, 0x0012, Bytes({0}))), OneAnswer("accepted"));
+    /* the manager's error form refuses */
+    Request(0x83, 0x0013, Bytes({0xAA, 0x55, 0x42, 0x56, 0, 0, 0x41, 0x20, 0, 0, 0xAA, 0x42, 0x56, 0, 0}));
+    sets = At(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(2u, sets.size());
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, sets[0].seq, Le16(0x2128));
+    EXPECT_EQ(Hex(Answer(0x83, 0x0013, Bytes({1}))), OneAnswer("error form"));
 }
 
 TEST_F(MsEquipTest, TheControlByteOfCommand80ChoosesTheGroupOrEachRectifier)

@@ -4,11 +4,13 @@
  * (equipment 1), the rectifier group (3), the battery group (4) and the
  * rectifiers (type 0x8002, by address) feed the fields of the data queries
  * 0x40, 0x50, 0x51, 0x53, 0x90 and 0xF8, the sub-command queries 0x41 and
- * 0xAC, the block query 0xC2, the sets 0x80, 0x83 and 0x8C, the sub-command
- * sets 0x76 and 0xAB and the battery-test log 0xA0. Signal ids tell the
- * field: 0x11xx 0x50, 0x12xx 0x40, 0x13xx 0x41, 0x14xx 0x53, 0x15xx 0x80
- * per rectifier, 0x16xx 0xF8, 0x2xxx the system, 0x3xxx the rectifier
- * group, 0x4xxx the battery group.
+ * 0xAC, the block query 0xC2, the sets 0x80, 0x83, 0x8C and 0xC9, the
+ * sub-command sets 0x76 and 0xAB and the battery-test log 0xA0. Signal ids
+ * tell the field: 0x11xx 0x50, 0x12xx 0x40, 0x13xx 0x41, 0x14xx 0x53,
+ * 0x15xx 0x80 per rectifier, 0x16xx 0xF8, 0x2xxx the system, 0x3001 the
+ * rectifier group, 0x4xxx the battery group; 0xC9 sets three settings of
+ * the equipment manager's test model (0x3003 [0, 100], 0x3007 [0, 1000],
+ * 0x3006 checked to be at most 0x3003) of the system.
  */
 #ifndef MS_EQUIP_RECORDS_H
 #define MS_EQUIP_RECORDS_H
@@ -122,6 +124,8 @@ inline const MsSubCmdCfg kSubsAB[4] = {{0x01, 0, kCfgAB}, {0x02, 0, kCfgAB}, {0x
 /* 0xC2: eight floats, the last two not served */
 inline const MsFieldCfg kCfgC2[8] = {{4, 0x4301}, {4, 0x4302}, {4, 0x4303}, {4, 0x4304},
                                      {4, 0x4305}, {4, 0x4306}, {0, 0},      {0, 0}};
+/* 0xC9: three dwords of the system, three not served */
+inline const MsFieldCfg kCfgC9[6] = {{1, 0x3003}, {1, 0x3007}, {1, 0x3006}, {0, 0}, {0, 0}, {0, 0}};
 
 inline const MsPluginCmdCfg kCmds[] = {
     {0x02, 0x10, 0, nullptr},     {0x40, 0x20, 0, kCfg40.a},    {0x41, 0x40, 0, kSubs41},
@@ -129,7 +133,7 @@ inline const MsPluginCmdCfg kCmds[] = {
     {0x76, 0x50, 0, kSubs76},     {0x80, 0x30, 0, kCfg80.a},    {0x83, 0x30, 0, kCfg83},
     {0x8C, 0x30, 0, kCfg8C},      {0x90, 0x20, 0, kCfg80.a},    {0xA0, 0x60, 0, nullptr},
     {0xAB, 0x50, 0, kSubsAB},     {0xAC, 0x40, 0, kSubsAB},     {0xC2, 0x80, 0, kCfgC2},
-    {0xF8, 0x20, 0, kCfgF8.a},
+    {0xC9, 0x30, 0, kCfgC9},      {0xF8, 0x20, 0, kCfgF8.a},
 };
 inline const MsPluginPortCfg kPortCfg = {static_cast<u8>(sizeof(kCmds) / sizeof(kCmds[0])), 1, 0, mstest::kPorts,
                                          &mstest::kDevInfo};
