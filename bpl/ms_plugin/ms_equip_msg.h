@@ -26,6 +26,7 @@
 class CMsMessageProcessor;
 
 #define MS_CONTROL_BYTE_START 0x55u
+#define MS_CHANGE_VALUE_MAX   64u     /* the longest value a change report carries */
 #define MS_BATT_FILE_PATH_LEN 39u     /* 38 characters and the terminator */
 #define MS_BATT_TOTAL_PATH    "/mnt/log/batt_test/batt_test_total.log"
 #define MS_BATT_FIRST_PATH    "/mnt/log/batt_test/batt_test_first.log"
@@ -61,6 +62,13 @@ public:
     void OnReadFileAnswer(MsPendingCmd *pstCmd, const MsgHead *pstReply);
     /* A signal report: keeps the watched switch signal's value. */
     void OnSigReport(const MsgHead *pstReport);
+    /* The change scan: 1 when the report holds the first field's value of the report row (of one
+     * of its sub-commands), which is then copied out with its length (at most the room) and the
+     * sub-command's index. */
+    u16 MatchChangeReport(u16 u16TableIndex, const MsgHead *pstReport, u8 *pu8Value, u16 u16Room, u16 *pu16Len,
+                          u8 *pu8SubIndex) const;
+    /* The row's unasked answer with that value, to every port that is up. */
+    void SendChangeReport(u16 u16TableIndex, const u8 *pu8Value, u16 u16Len, u8 u8SubIndex) const;
 
     /* Completes a set request of n entries of the entry length (n after the equipment id, the
      * payload length) and posts it to the equipment manager: 0 posted (the command counts it),

@@ -517,3 +517,125 @@ void CEquipMsgProcess::OnSigReport(const MsgHead *pstReport)
         u32At += u16ValueLen;
     }
 }
+
+/* ---- change reports ---- */
+
+u16 CEquipMsgProcess::MatchChangeReport(u16 u16TableIndex, const MsgHead *pstReport, u8 *pu8Value, u16 u16Room,
+                                        u16 *pu16Len, u8 *pu8SubIndex) const
+{
+    CMsPlugin *pPlugin = CMsPlugin::GetInstance();
+    const MsCmdTableRow *pstRow = MsCmdRowAt(u16TableIndex);
+    if (pPlugin == nullptr || pstRow == nullptr || pstReport == nullptr || pstReport->u16PayloadLen < 4 ||
+        !MsRowIsReport(*pstRow) || m_pProcessor == nullptr) {
+        return 0;
+    }
+    u16 u16Table = 0;
+    u16 u16Cfg = 0;
+    if (m_pProcessor->LookupCmd(pstRow->u8Code, &u16Table, &u16Cfg) != 0 || u16Table != u16TableIndex) {
+        return 0;
+    }
+    const void *pFields = pPlugin->CmdCfg()[u16Cfg].pFields;
+    const bool bSubs = MsRowHandlerGroup(*pstRow) == MS_GROUP_SUB_SET;
+    const u8 u8Tries = bSubs ? pstRow->u8FieldCount : 1;
+    const u8 *pu8 = IVRA_MsgPayload(pstReport);
+    const u16 u16Len = pstReport->u16PayloadLen;
+    for (u8 t = 0; pFields != nullptr && t < u8Tries; t++) {
+        const MsFieldCfg *pstFirst = nullptr;
+        if (bSubs) {
+            const MsSubCmdCfg &stSub = static_cast<const MsSubCmdCfg *>(pFields)[t];
+            pstFirst = (stSub.pstFields != nullptr && pstRow->pstSubCmds[t].u8FieldCount > 0) ? stSub.pstFields
+                                                                                              : nullptr;
+        } else if (pstRow->u8FieldCount > 0) {
+            pstFirst = static_cast<const MsFieldCfg *>(pFields);
+        }
+        if (pstFirst == nullptr || pstFirst->u16Selector == 0 || Le16(pu8) != pstFirst->u16Selector) {
+            continue;
+        }
+        const u16 u16N = Le16(pu8 + 2);
+        u32 u32At = 4;
+        for (u16 i = 0; i < u16N && u32At + 4 <= u16Len; i++) {
+            const u16 u16Sig = Le16(pu8 + u32At);
+            const u16 u16ValueLen = Le16(pu8 + u32At + 2);
+            u32At += 4;
+            if (u32At + u16ValueLen > u16Len) {
+                break;
+            }
+            if (u16Sig == pstFirst->u16SigId) {
+                *pu16Len = (u16ValueLen < u16Room) ? u16ValueLen : u16Room;
+                memcpy(pu8Value, pu8 + u32At, *pu16Len);
+                *pu8SubIndex = t;
+                return 1;
+            }
+            u32At += u16ValueLen;
+        }
+    }
+    return 0;
+}
+
+void CEquipMsgProcess::SendChangeReport(u16 u16TableIndex, const u8 *pu8Value, u16 u16Len, u8 u8SubIndex) const
+{
+    CMsPlugin *pPlugin = CMsPlugin::GetInstance();
+    const MsCmdTableRow *pstRow = MsCmdRowAt(u16TableIndex);
+    if (pPlugin == nullptr || pstRow == nullptr || pPlugin->PortCfg() == nullptr ||
+        pPlugin->PortCfg()->pstPorts == nullptr) {
+        return;
+    }
+    /* the data after the status, the same for every port */
+    u8 au8Data[MS_CHANGE_VALUE_MAX + 2] = {};
+    u16 u16Data = 0;
+    u8 au8Value[MS_CHANGE_VALUE_MAX] = {};
+    memcpy(au8Value, pu8Value, u16Len < sizeof(au8Value) ? u16Len : sizeof(au8Value));
+    if (MsRowHandlerGroup(*pstRow) == MS_GROUP_SUB_SET) {
+        if (pstRow->pstSubCmds == nullptr || u8SubIndex >= pstRow->u8FieldCount) {
+            return;
+        }
+        const MsSubCmdDesc &stSub = pstRow->pstSubCmds[u8SubIndex];
+        if (stSub.u8SubCodeWidth != 0) {
+            au8Data[u16Data++] = static_cast<u8>(stSub.u16SubCode >> 8);
+        }
+        au8Data[u16Data++] = static_cast<u8>(stSub.u16SubCode & 0xFF);
+        if (stSub.u8ReportFlag != 1 && stSub.u8FieldCount > 0) {
+            if (pstRow->u8Code == 0x76) {
+                u8 *pu8 = au8Data + u16Data;
+                IVRA_PutU32BE(static_cast<u32>(au8Value[0]) | (static_cast<u32>(au8Value[1]) << 8) |
+                                  (static_cast<u32>(au8Value[2]) << 16) | (static_cast<u32>(au8Value[3]) << 24),
+                              &pu8);
+                u16Data = static_cast<u16>(u16Data + 4);
+            } else {
+                const u16 u16Field = MsFieldValueLen(stSub.pstFields[0].u8Type);
+                const u16 u16Copy = (u16Field < MS_CHANGE_VALUE_MAX) ? u16Field : MS_CHANGE_VALUE_MAX;
+                memcpy(au8Data + u16Data, au8Value, u16Copy);
+                u16Data = static_cast<u16>(u16Data + u16Copy);
+            }
+        }
+    } else if (pstRow->pstFields != nullptr && pstRow->u8FieldCount > 0) {
+        const MsFieldDesc &stDesc = pstRow->pstFields[0];
+        if (MsValueMap(stDesc.u8Map) != nullptr) {
+            MsPutCursor stDst = MsPutCursorOf(au8Data, sizeof(au8Data));
+            MsGetCursor stSrc = MsGetCursorOf(au8Value, u16Len);
+            (void)MsEncodePairByte(stDesc.u8Map, &stDst, &stSrc, u16Len);
+            u16Data = 1;
+        } else {
+            const u16 u16Field = MsFieldValueLen(stDesc.u8Type);
+            u16Data = (u16Field < MS_CHANGE_VALUE_MAX) ? u16Field : MS_CHANGE_VALUE_MAX;
+            memcpy(au8Data, au8Value, u16Data);
+        }
+    }
+    const MsPluginPortCfg *pstPorts = pPlugin->PortCfg();
+    for (u8 u8Port = 0; u8Port < pstPorts->u8PortCount && u8Port < MS_MAX_PORTS; u8Port++) {
+        if (pPlugin->au32PortState[u8Port] != 1) {
+            continue;
+        }
+        MsgHead *pstAns =
+            IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_PORT_SEND, 0, static_cast<u16>(pstRow->u8AnswerLen + 6));
+        if (pstAns == nullptr) {
+            return;
+        }
+        u8 *pu8 = IVRA_MsgPayload(pstAns);
+        PutAnswerHead(&pu8, pstRow->u8Code, pstRow->u8AnswerLen, 0xFFFF);
+        *pu8++ = 0;
+        const u16 u16Room = static_cast<u16>(pstAns->u16PayloadLen - MS_FRAME_HEAD_LEN - 1);
+        memcpy(pu8, au8Data, u16Data < u16Room ? u16Data : u16Room);
+        (void)pPlugin->SendMsg(pstAns, pstPorts->pstPorts[u8Port].u16Module);
+    }
+}

@@ -5,7 +5,8 @@
  * the equipment manager's answers the handler reads (0x109 values, 0x202 set
  * answers, 0x105, 0x154 file reads, 0x20A reports) beside the 0x201 and
  * 0x302 answers of the other handlers. An input is {u16 rectifier address
- * mask; u8 flags (bit 0: a battery group)} and then a run of messages
+ * mask; u8 flags (bit 0: a battery group, bit 1: the change scan of signal
+ * reports)} and then a run of messages
  * {u8 route; u8 sequence; u8 length; bytes}: a route below 16 is a request
  * frame of the route's command with the bytes as its data, 16 and above an
  * answer or report; bit 7 runs a tick after the message; a sequence of 6 or
@@ -48,6 +49,8 @@ const Route kAnswers[8] = {
     {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_RESTORE_DEFAULT}, {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG},
     {IVRA_MODULE_ALARM, IVRA_MSG_ALM_GET_ACTIVE},              {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EQUIP_CHANGE},
 };
+const MsSubscriptionCfg kScan = {1, 1, 0, &mstest::kWatched, mstest::kSubscribed};
+const MsPluginEquipCfg kScanEquipCfg = {&mstest::kAddressSig, &kScan, mstest::kCaps, nullptr, &mstest::kTypes};
 const u16 kPeers[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
                       IVRA_MODULE_PORT_MANAGER, mstest::kPort};
 
@@ -123,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     CMsPlugin *pPlugin = CMsPlugin::GetInstance();
     CMsMessageProcessor *pProc = CMsMessageProcessor::GetInstance();
     CMsPluginCmdList *pCmds = CMsPluginCmdList::GetInstance();
-    pPlugin->SetRecords(mseqtest::kCmds, &mseqtest::kPortCfg, &mstest::kEquipCfg);
+    pPlugin->SetRecords(mseqtest::kCmds, &mseqtest::kPortCfg,
+                        (pData[2] & 2) != 0 ? &kScanEquipCfg : &mstest::kEquipCfg);
     pProc->BindForTest(pPlugin);
     CEquipMsgProcess::GetInstance()->ResetForTest();
     pCmds->Reset();

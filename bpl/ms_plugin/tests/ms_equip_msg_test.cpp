@@ -689,6 +689,26 @@ TEST_F(MsEquipTest, OverlappingSetsEachWaitForTheirOwnAnswers)
     (void)At(IVRA_MODULE_USER);
 }
 
+TEST_F(MsEquipTest, WithTheChangeScanAReportedSettingOfAReportRowIsSentUnasked)
+{
+    const MsSubscriptionCfg stScan = {1, 1, 0, &kWatched, kSubscribed};
+    const MsPluginEquipCfg stEquip = {&kAddressSig, &stScan, kCaps, nullptr, &kTypes};
+    m_pPlugin->SetRecords(mseqtest::kCmds, &mseqtest::kPortCfg, &stEquip);
+    Send(kPort, IVRA_MSG_PORT_SEND, 0, Bytes({0, 0, 9}));   /* the records' change took the link down */
+    Equipment({});
+    /* 0x76 sub-command 2's setting (system, 0x2302) changed to 300: its frame, the value big-endian */
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0, Le16(1) + Le16(1) + Le16(0x2302) + Le16(4) + Le32(300));
+    EXPECT_EQ(Hex(Answer(0x76, 0xFFFF, Bytes({0, 0x02, 0x00, 0x00, 0x01, 0x2C}))), OneAnswer("change report"));
+    (void)m_pProc->OnTick();
+    EXPECT_TRUE(At(kPort).empty()) << "a matched report is no change notification";
+    /* the same signal of another equipment matches no row: the notification at the next tick */
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0, Le16(4) + Le16(1) + Le16(0x2302) + Le16(4) + Le32(300));
+    EXPECT_TRUE(At(kPort).empty());
+    (void)m_pProc->OnTick();
+    EXPECT_EQ(Hex(Answer(0x78, 0xFFFF, Bytes({0x00, 0x01}))), OneAnswer("notification"));
+    m_pPlugin->SetRecords(mseqtest::kCmds, &mseqtest::kPortCfg, &kEquipCfg);
+}
+
 /* ---- battery-test log ---- */
 
 TEST_F(MsEquipTest, BatteryTestRecordsAreAnsweredByTheirOrderWithTheFirstTestAsRecordTen)
