@@ -348,7 +348,7 @@ bool CEquipMsgProcess::HasInstance(const MsPendingCmd *pstCmd, const FieldList &
     /* by position: the n-th main field of the run is slot n, a continuation field that of its main */
     const u8 u8Start = (u8Code == 0x50 && u8Field > 29) ? 30 : 0;
     int iSlot = -1;
-    for (u8 j = u8Start; j <= u8Field; j++) {
+    for (u16 j = u8Start; j <= u8Field; j++) {
         if (IsMain(stList.pstCfg[j].u16Selector)) {
             iSlot++;
         }
