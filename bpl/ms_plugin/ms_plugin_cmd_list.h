@@ -17,6 +17,9 @@
 #define MS_SEQ_SOFT_UPDATE 5u    /* the tester's software update */
 #define MS_SEQ_FIRST       6u    /* pending commands: 6 .. 0xFFFF, then 6 again */
 #define MS_REPLY_ALL_PORTS 85u   /* reply module of an unasked alarm report */
+#define MS_EQ_SLOTS        32u   /* slots of an equipment list */
+#define MS_EQ_NO_LIST      255u
+#define MS_EQ_BATT_RECORD_LEN 136u
 
 /* The command context: how the command's fields group by selector. */
 typedef struct {
@@ -41,6 +44,21 @@ typedef struct {
     /* answers of a restore seen so far, by kind (port manager, equipment manager) */
     u8 u8RestorePort;
     u8 u8RestoreEquip;
+    /* ---- the equipment handler's state of this command ---- */
+    u8 u8EqMode;                  /* 1 answers coded from values, 0 a set decoded into values */
+    u8 u8EqContinuation;          /* 1: the field list holds continuation fields */
+    u8 u8EqListIndex;             /* the selected equipment list, MS_EQ_NO_LIST none */
+    u8 u8EqAddressOrdered;        /* 1: that list is the one kept by address */
+    u16 u16EqInstances;           /* instances the command covers */
+    u16 u16EqListType;            /* the selected list's type */
+    u16 au16EqSlots[MS_EQ_SLOTS]; /* the selected list as the request was built from it */
+    u8 u8EqSubIndex;              /* the sub-command asked */
+    u8 u8EqSent;                  /* set requests posted */
+    u8 u8EqUnanswered;            /* set requests not yet answered */
+    u8 u8EqDataLen;               /* request data bytes kept in the work area */
+    u8 u8EqBattCount;             /* record count of the battery-test log head */
+    u8 u8EqBattHasCopy;           /* 1: au8EqBattRecord holds the first test's record */
+    u8 au8EqBattRecord[MS_EQ_BATT_RECORD_LEN];
 } MsPendingCmd;
 
 class CMsPluginCmdList {

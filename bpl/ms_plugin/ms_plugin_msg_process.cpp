@@ -485,10 +485,19 @@ void CMsMessageProcessor::ProcEquipManagerMsg(const MsgHead *pstMsg)
     }
 }
 
-/* The report rows are matched by the equipment handler; without a match the master is told
- * that something changed. */
-void CMsMessageProcessor::ScanChanges(const MsgHead *)
+/* The report rows are matched by the equipment handler in table order; the first that matches is
+ * sent unasked, and without a match the master is told that something changed. */
+void CMsMessageProcessor::ScanChanges(const MsgHead *pstMsg)
 {
+    for (u16 u16Row = 0; u16Row < MS_CMD_ROW_COUNT; u16Row++) {
+        u8 au8Value[MS_CHANGE_VALUE_MAX];
+        u16 u16Len = 0;
+        u8 u8Sub = 0;
+        if (m_pEquip->MatchChangeReport(u16Row, pstMsg, au8Value, sizeof(au8Value), &u16Len, &u8Sub) == 1) {
+            m_pEquip->SendChangeReport(u16Row, au8Value, u16Len, u8Sub);
+            return;
+        }
+    }
     m_u8ChangeNotify = 1;
 }
 

@@ -19,6 +19,7 @@
 #include "ms_plugin.h"
 #include "ms_plugin_cmd_list.h"
 #include "ms_plugin_msg_process.h"
+#include "ms_test_frames.h"
 #include "ms_test_records.h"
 #include "msg_manager.h"
 #include "qta.h"
@@ -62,42 +63,6 @@ u16 FakeFlags(u8 u8EtFlag, s32 s32MspFlag)
     g_stRestarts.u8EtFlag = u8EtFlag;
     g_stRestarts.s32MspFlag = s32MspFlag;
     return 0;
-}
-
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string s;
-    for (int b : bytes) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
-
-std::string Le16(u16 v) { return Bytes({v & 0xFF, v >> 8}); }
-
-std::string Hex(const std::string &s)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
-
-/* A request frame as the port task delivers it: {key 0, type 0, address 3, BE length, C9, code, BE value word, data}. */
-std::string Frame(u8 u8Code, u16 u16Value, const std::string &data, int iLength = -1)
-{
-    u16 u16L = static_cast<u16>(iLength >= 0 ? iLength : static_cast<int>(4 + data.size()));
-    return Bytes({0, 0, 0, 3, u16L >> 8, u16L & 0xFF, 0xC9, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
-}
-
-/* An answer frame as the plug-in sends it: {01, FF, BE length, C9, code, BE value word, data}. */
-std::string Answer(u8 u8Code, u16 u16Value, const std::string &data)
-{
-    u16 u16L = static_cast<u16>(4 + data.size());
-    return Bytes({1, 0xFF, u16L >> 8, u16L & 0xFF, 0xC9, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
 }
 
 class MsPluginTest : public ::testing::Test {
@@ -219,31 +184,6 @@ TEST_F(MsPluginTest, TheNewerOfTwoCommandsOfOneSequenceIsFound)
 }
 
 /* ---- equipment lists ---- */
-
-/* The equipment manager's list answer: {n equipment, n types, per type {type, count, ids}}. */
-std::string EquipList(const std::vector<std::pair<u16, std::vector<u16>>> &types)
-{
-    std::string body;
-    u16 u16N = 0;
-    for (const auto &t : types) {
-        body += Le16(t.first) + Le16(static_cast<u16>(t.second.size()));
-        for (u16 id : t.second) {
-            body += Le16(id);
-        }
-        u16N = static_cast<u16>(u16N + t.second.size());
-    }
-    return Le16(u16N) + Le16(static_cast<u16>(types.size())) + body;
-}
-
-/* The address answer: {result 0, n, n x {id, signal, length 4, u32 address}}. */
-std::string Addresses(const std::vector<std::pair<u16, u8>> &entries)
-{
-    std::string s = Le16(0) + Le16(static_cast<u16>(entries.size()));
-    for (const auto &e : entries) {
-        s += Le16(e.first) + Le16(0x1002) + Le16(4) + Bytes({e.second, 0, 0, 0});
-    }
-    return s;
-}
 
 TEST_F(MsPluginTest, RectifiersTakeTheSlotOfTheirAddressAndAskedIndexesFindThem)
 {
@@ -389,7 +329,8 @@ TEST_F(MsPluginTest, TheSystemCommandsAnswerAsTheProtocolSays)
         {"no command-set row", 0x55, 0x1234, Bytes({1, 2}), -1, Answer(0x55, 0xFFFF, Bytes({0xFE}))},
         {"length field below the minimum", 0x8C, 0x0000, std::string(58, '\0'), 61,
          Answer(0x8C, 0x0000, Bytes({1}))},
-        {"length at the minimum goes to its handler", 0x8C, 0x0000, std::string(58, '\0'), 62, ""},
+        {"length at the minimum goes to its handler, which has no field to set", 0x8C, 0x0000,
+         std::string(58, '\0'), 62, Answer(0x8C, 0x0000, Bytes({0}))},
         {"payload of 9 bytes", 0x02, 0xFF00, "", -1, ""},
         {"data above the work area", 0x20, 0x0000, std::string(67, '\x11'), -1,
          Answer(0x20, 0x0000, Bytes({1}) + std::string(96, '\0'))},
