@@ -15,18 +15,6 @@ CEquipMsgProcess *CEquipMsgProcess::GetInstance()
     return s_pInstance;
 }
 
-CAlarmMsgProcess *CAlarmMsgProcess::GetInstance()
-{
-    static CAlarmMsgProcess *s_pInstance = new (std::nothrow) CAlarmMsgProcess;
-    return s_pInstance;
-}
-
-CMsPluginElabel *CMsPluginElabel::GetInstance()
-{
-    static CMsPluginElabel *s_pInstance = new (std::nothrow) CMsPluginElabel;
-    return s_pInstance;
-}
-
 CMsSoftUpdate *CMsSoftUpdate::GetInstance()
 {
     static CMsSoftUpdate *s_pInstance = new (std::nothrow) CMsSoftUpdate;

@@ -3,13 +3,16 @@
  * equipment data, settings and controls (CEquipMsgProcess), alarms
  * (CAlarmMsgProcess), electronic labels and the run log (CMsPluginElabel)
  * and the tester's software update (CMsSoftUpdate). The generic answers of
- * CEquipMsgProcess are built here; the equipment, alarm, label and update
- * commands are not served by this unit yet: their handlers take the command
- * and answer nothing, so the pending command ages out.
+ * CEquipMsgProcess are built here; the alarm and label handlers live in
+ * their own files; the equipment and update commands are not served by this
+ * unit yet: their handlers take the command and answer nothing, so the
+ * pending command ages out.
  */
 #ifndef MS_PLUGIN_HANDLERS_H
 #define MS_PLUGIN_HANDLERS_H
 
+#include "ms_alarm_msg.h"
+#include "ms_elabel.h"
 #include "ms_plugin_cmd_list.h"
 #include "msg_manager.h"
 #include "qta_types.h"
@@ -45,29 +48,6 @@ private:
     void SendStatusAnswer(MsPendingCmd **ppstCmd, u8 u8Status);
     CMsMessageProcessor *m_pProcessor = nullptr;
     u8 m_u8Mode = 0;
-};
-
-class CAlarmMsgProcess {
-public:
-    static CAlarmMsgProcess *GetInstance();
-    void BindProcessor(CMsMessageProcessor *pProcessor) { m_pProcessor = pProcessor; }
-    void ProcAlarmCmd(MsPendingCmd *, const MsgHead *) {}
-    void OnAnswer(MsPendingCmd *, const MsgHead *) {}
-    void OnSigValues(MsPendingCmd *, const MsgHead *) {}
-
-private:
-    CMsMessageProcessor *m_pProcessor = nullptr;
-};
-
-class CMsPluginElabel {
-public:
-    static CMsPluginElabel *GetInstance();
-    u16 Init() { return 0; }
-    void ProcCmd(MsPendingCmd *, const MsgHead *) {}
-    void OnAnswer(MsPendingCmd *, const MsgHead *) {}
-    void PrepareRunLog() {}
-    /* 1: the prepared run-log archive is stale, the next transfer prepares it afresh. */
-    u8 u8RunLogStale = 0;
 };
 
 class CMsSoftUpdate {
