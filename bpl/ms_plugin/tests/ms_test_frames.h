@@ -1,0 +1,82 @@
+/*
+ * Bytes of the master/slave plug-in's in-process tests and fuzz targets: the
+ * request frame as the port task delivers it, the answer frame as the
+ * plug-in sends it, and the equipment manager's list and address answers.
+ */
+#ifndef MS_TEST_FRAMES_H
+#define MS_TEST_FRAMES_H
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qta_types.h"
+
+namespace msframes {
+
+inline std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s;
+}
+
+inline std::string Le16(u16 v) { return Bytes({v & 0xFF, v >> 8}); }
+inline std::string Le32(u32 v) { return Le16(static_cast<u16>(v & 0xFFFF)) + Le16(static_cast<u16>(v >> 16)); }
+
+inline std::string Hex(const std::string &s)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+/* {key 0, type 0, address 3, BE length, device type, code, BE value word, data}. */
+inline std::string Frame(u8 u8Code, u16 u16Value, const std::string &data, int iLength = -1, u8 u8DevType = 0xC9)
+{
+    u16 u16L = static_cast<u16>(iLength >= 0 ? iLength : static_cast<int>(4 + data.size()));
+    return Bytes({0, 0, 0, 3, u16L >> 8, u16L & 0xFF, u8DevType, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
+}
+
+/* {01, FF, BE length, device type, code, BE value word, data}. */
+inline std::string Answer(u8 u8Code, u16 u16Value, const std::string &data, u8 u8DevType = 0xC9)
+{
+    u16 u16L = static_cast<u16>(4 + data.size());
+    return Bytes({1, 0xFF, u16L >> 8, u16L & 0xFF, u8DevType, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
+}
+
+/* The equipment manager's list answer: {n equipment, n types, per type {type, count, ids}}. */
+inline std::string EquipList(const std::vector<std::pair<u16, std::vector<u16>>> &types)
+{
+    std::string body;
+    u16 u16N = 0;
+    for (const auto &t : types) {
+        body += Le16(t.first) + Le16(static_cast<u16>(t.second.size()));
+        for (u16 id : t.second) {
+            body += Le16(id);
+        }
+        u16N = static_cast<u16>(u16N + t.second.size());
+    }
+    return Le16(u16N) + Le16(static_cast<u16>(types.size())) + body;
+}
+
+/* The address answer: {result 0, n, n x {id, signal 0x1002, length 4, u32 address}}. */
+inline std::string Addresses(const std::vector<std::pair<u16, u8>> &entries)
+{
+    std::string s = Le16(0) + Le16(static_cast<u16>(entries.size()));
+    for (const auto &e : entries) {
+        s += Le16(e.first) + Le16(0x1002) + Le16(4) + Bytes({e.second, 0, 0, 0});
+    }
+    return s;
+}
+
+}  // namespace msframes
+
+#endif
