@@ -780,15 +780,10 @@ TEST_F(MsLabelTest, TheRunLogIsCutToItsLast256000BytesAndPackedOnlyWhenLonger)
             EXPECT_EQ(text.substr(c.uLen - 256000), zevtest::ReadBoardFile("/tmp/ms_limit_run_log.log"));
         }
         /* the one member, named as tar names the packed file */
-        const std::string listing = "tar -tjf " + zevtest::HostPath("/tmp/ms_limit_run_log.tar.gz");
-        FILE *pTar = popen(listing.c_str(), "r");
-        ASSERT_NE(nullptr, pTar);
-        char szLine[256] = {};
-        std::string members;
-        while (fgets(szLine, sizeof(szLine), pTar) != nullptr) {
-            members += szLine;
-        }
-        EXPECT_EQ(0, pclose(pTar)) << c.pszName;
+        int iStatus = -1;
+        const std::string members =
+            RunHost("tar -tjf '" + zevtest::HostPath("/tmp/ms_limit_run_log.tar.gz") + "'", &iStatus);
+        EXPECT_EQ(0, iStatus) << c.pszName << ": " << members;
         EXPECT_EQ(std::string(c.pszPacked + 1) + "\n", members) << c.pszName;
     }
 }

@@ -1,11 +1,13 @@
 /*
  * Bytes of the master/slave plug-in's in-process tests and fuzz targets: the
  * request frame as the port task delivers it, the answer frame as the
- * plug-in sends it, and the equipment manager's list and address answers.
+ * plug-in sends it, the equipment manager's list and address answers, and
+ * the run of a host tool that reads back what the unit wrote (tar, bzip2).
  */
 #ifndef MS_TEST_FRAMES_H
 #define MS_TEST_FRAMES_H
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -75,6 +77,25 @@ inline std::string Addresses(const std::vector<std::pair<u16, u8>> &entries)
         s += Le16(e.first) + Le16(0x1002) + Le16(4) + Bytes({e.second, 0, 0, 0});
     }
     return s;
+}
+
+/* Runs a host command (the test's own, never a board path's text from the unit) and gives what
+ * it printed on both outputs; its exit status in *piStatus. */
+inline std::string RunHost(const std::string &command, int *piStatus)
+{
+    *piStatus = -1;
+    FILE *pPipe = popen((command + " 2>&1").c_str(), "r");
+    if (pPipe == nullptr) {
+        return "";
+    }
+    std::string output;
+    char acBuf[256];
+    size_t uRead = 0;
+    while ((uRead = fread(acBuf, 1, sizeof(acBuf), pPipe)) > 0) {
+        output.append(acBuf, uRead);
+    }
+    *piStatus = pclose(pPipe);
+    return output;
 }
 
 }  // namespace msframes
