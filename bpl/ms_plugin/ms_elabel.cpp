@@ -47,6 +47,12 @@ int FixedSource(u8 u8Object)
     }
 }
 
+/* 0x10 and 0xFF name the same label. */
+bool SameObject(u8 u8A, u8 u8B)
+{
+    return u8A == u8B || (FixedSource(u8A) == 0 && FixedSource(u8B) == 0);
+}
+
 }  // namespace
 
 CMsPluginElabel *CMsPluginElabel::GetInstance()
@@ -250,7 +256,7 @@ void CMsPluginElabel::AnswerBlock(const MsPendingCmd *pstCmd, const MsgHead *pst
     const u8 u8Object = pstCmd->au8Work[3];
     const u16 u16Index = static_cast<u16>((pstCmd->au8Work[1] << 8) | pstCmd->au8Work[2]);
     /* a block of another object than the open transfer's is refused: its bytes are not these */
-    bool bOk = m_u8Open == 1 && u16Index < m_u16Blocks && u8Object == m_u8Object;
+    bool bOk = m_u8Open == 1 && u16Index < m_u16Blocks && SameObject(u8Object, m_u8Object);
     u32 u32Len = 0;
     const u32 u32Offset = static_cast<u32>(u16Index) * m_u8BlockSize;
     if (bOk) {

@@ -649,6 +649,22 @@ TEST_F(MsLabelTest, ALabelOfThreeHundredBytesGoesInThreeBlocksTheLastOfFortyFour
             EXPECT_EQ(55, static_cast<u8>(out[0][3])) << "the length field of the last block";
         }
     }
+    /* 0xFF names the same label as 0x10 */
+    Request(0xFB, 0x0A0E, Bytes({2, 0, 2, 0xFF, 0}), -1, kPortA, 0xD1);
+    asked = At(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(1u, asked.size());
+    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1163, label));
+    out = FramesAt(kPortA);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0E, Bytes({0, 2, 0, 2, 0xFF, 0, 44}) + label.substr(256), 0xD1)), Hex(out[0]));
+    /* a block of another object than the started one is refused */
+    Request(0xFB, 0x0A0F, Bytes({2, 0, 0, 0x50, 0}), -1, kPortA, 0xD1);
+    asked = At(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(1u, asked.size());
+    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1164, label));
+    out = FramesAt(kPortA);
+    ASSERT_EQ(1u, out.size());
+    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0F, Bytes({1}) + std::string(134, '\0'), 0xD1)), Hex(out[0]));
     /* index 3 is past the last block: result 1 and zeros at full length */
     Request(0xFB, 0x0A0D, Bytes({2, 0, 3, 0x10, 0}), -1, kPortA, 0xD1);
     asked = At(IVRA_MODULE_EQUIP_MANAGER);
