@@ -99,14 +99,27 @@ typedef struct {
     const MsFieldCfg *pstFields;
 } MsSubCmdCfg;
 
+/* An alarm entry of an alarm field (4 bytes). */
+typedef struct {
+    u16 u16AlarmId;             /* 0xFFFF: none */
+    u8 u8Value;                 /* the field's value while the alarm is active */
+    u8 u8Zero;
+} MsAlarmEntry;
+
+/* A value pair of a signal-fed alarm field. */
+typedef struct {
+    u8 u8Signal;
+    u8 u8Field;
+} MsAlarmValuePair;
+
 /* A field of alarm command 0x30. */
 typedef struct {
     u16 u16Selector;
     u16 u16SigEquip;
     u16 u16EntryCount;
     u16 u16SigId;               /* 0xFFFF: fed by alarms */
-    const void *pAlarms;        /* entry count x {u16 alarm id, u8 value, u8 0} */
-    const void *pPairs;         /* entry count x {u8 signal value, u8 field value}, or null */
+    const MsAlarmEntry *pAlarms;        /* entry count entries */
+    const MsAlarmValuePair *pPairs;     /* entry count pairs, or null */
 } MsAlarmField;
 
 /* A field of alarm-setting commands 0x9E and 0x9F. */
@@ -115,7 +128,7 @@ typedef struct {
     u16 u16EquipId;
     u16 u16AlarmCount;
     u16 u16Reserved;
-    const void *pAlarms;
+    const MsAlarmEntry *pAlarms;        /* alarm count entries; only the ids are read */
 } MsAlarmSetField;
 
 /* One row of the command set; codes in ascending order. */

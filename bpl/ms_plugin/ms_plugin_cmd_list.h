@@ -21,6 +21,8 @@
 #define MS_EQ_NO_LIST      255u
 #define MS_EQ_BATT_RECORD_LEN 136u
 
+#define MS_ALARM_BUF_LEN   68u   /* the largest alarm picture: 0x30's answer length 71 less 3 */
+
 /* The command context: how the command's fields group by selector. */
 typedef struct {
     u8 u8Present;
@@ -59,6 +61,15 @@ typedef struct {
     u8 u8EqBattCount;             /* record count of the battery-test log head */
     u8 u8EqBattHasCopy;           /* 1: au8EqBattRecord holds the first test's record */
     u8 au8EqBattRecord[MS_EQ_BATT_RECORD_LEN];
+    /* alarm commands 0x30, 0x9E, 0x9F: this command's own picture and counts, so that two
+     * commands in flight complete independently */
+    u8 au8AlarmBuf[MS_ALARM_BUF_LEN];
+    u8 u8AlarmBufReady;    /* 1 once the first answer filled the picture's defaults */
+    u8 u8AlarmDue;         /* answers of the managers still awaited */
+    u8 u8AlarmRefused;     /* 0x9E: a request was refused */
+    u8 u8AlarmTypesSeen;   /* bit k: the level answer of the context's type k came */
+    u16 u16AlarmInstances; /* instances of the per-instance type */
+    u16 u16AlarmRemaining; /* of them, not yet taken */
 } MsPendingCmd;
 
 class CMsPluginCmdList {

@@ -9,18 +9,6 @@
 #include "ms_plugin_msg_process.h"
 #include "ms_protocol_table.h"
 
-CAlarmMsgProcess *CAlarmMsgProcess::GetInstance()
-{
-    static CAlarmMsgProcess *s_pInstance = new (std::nothrow) CAlarmMsgProcess;
-    return s_pInstance;
-}
-
-CMsPluginElabel *CMsPluginElabel::GetInstance()
-{
-    static CMsPluginElabel *s_pInstance = new (std::nothrow) CMsPluginElabel;
-    return s_pInstance;
-}
-
 CMsSoftUpdate *CMsSoftUpdate::GetInstance()
 {
     static CMsSoftUpdate *s_pInstance = new (std::nothrow) CMsSoftUpdate;

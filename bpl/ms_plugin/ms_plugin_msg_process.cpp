@@ -1308,6 +1308,8 @@ u16 CMsMessageProcessor::OnTick()
             m_pElabel->u8RunLogStale = 1;
             m_u16RunLogAge = 0;
         }
+    } else {
+        m_u16RunLogAge = 0;   /* a new archive's age counts from its preparation */
     }
     return 0;
 }

@@ -1,12 +1,14 @@
 /*
- * Byte-string helpers of the master/slave plug-in's in-process tests: the
- * frames a port task delivers and the answers the plug-in sends, written out
- * from the line format, the equipment manager's list and address answers,
- * and the battery management's test-log head and records.
+ * Byte-string helpers of the master/slave plug-in's in-process tests and fuzz
+ * targets: the frames a port task delivers and the answers the plug-in sends,
+ * written out from the line format, the equipment manager's list and address
+ * answers, the battery management's test-log head and records, and the run of
+ * a host tool that reads back what the unit wrote (tar, bzip2).
  */
 #ifndef MS_TEST_FRAMES_H
 #define MS_TEST_FRAMES_H
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -39,18 +41,19 @@ inline std::string Hex(const std::string &s)
     return out;
 }
 
-/* A request frame as the port task delivers it: {key 0, type 0, address 3, BE length, C9, code, BE value word, data}. */
-inline std::string Frame(u8 u8Code, u16 u16Value, const std::string &data, int iLength = -1)
+/* A request frame as the port task delivers it: {key 0, type 0, address 3, BE length, device type, code,
+ * BE value word, data}. */
+inline std::string Frame(u8 u8Code, u16 u16Value, const std::string &data, int iLength = -1, u8 u8DevType = 0xC9)
 {
     u16 u16L = static_cast<u16>(iLength >= 0 ? iLength : static_cast<int>(4 + data.size()));
-    return Bytes({0, 0, 0, 3, u16L >> 8, u16L & 0xFF, 0xC9, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
+    return Bytes({0, 0, 0, 3, u16L >> 8, u16L & 0xFF, u8DevType, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
 }
 
-/* An answer frame as the plug-in sends it: {01, FF, BE length, C9, code, BE value word, data}. */
-inline std::string Answer(u8 u8Code, u16 u16Value, const std::string &data)
+/* An answer frame as the plug-in sends it: {01, FF, BE length, device type, code, BE value word, data}. */
+inline std::string Answer(u8 u8Code, u16 u16Value, const std::string &data, u8 u8DevType = 0xC9)
 {
     u16 u16L = static_cast<u16>(4 + data.size());
-    return Bytes({1, 0xFF, u16L >> 8, u16L & 0xFF, 0xC9, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
+    return Bytes({1, 0xFF, u16L >> 8, u16L & 0xFF, u8DevType, u8Code, u16Value >> 8, u16Value & 0xFF}) + data;
 }
 
 /* The equipment manager's list answer: {n equipment, n types, per type {type, count, ids}}. */
@@ -102,6 +105,25 @@ inline std::string BattHead(const std::vector<u8> &orders)
     }
     h.resize(44, '\0');
     return h;
+}
+
+/* Runs a host command (the test's own, never a board path's text from the unit) and gives what
+ * it printed on both outputs; its exit status in *piStatus. */
+inline std::string RunHost(const std::string &command, int *piStatus)
+{
+    *piStatus = -1;
+    FILE *pPipe = popen((command + " 2>&1").c_str(), "r");
+    if (pPipe == nullptr) {
+        return "";
+    }
+    std::string output;
+    char acBuf[256];
+    size_t uRead = 0;
+    while ((uRead = fread(acBuf, 1, sizeof(acBuf), pPipe)) > 0) {
+        output.append(acBuf, uRead);
+    }
+    *piStatus = pclose(pPipe);
+    return output;
 }
 
 }  // namespace mstest

@@ -183,6 +183,36 @@ u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
     return 0;
 }
 
+u16 IVRA_ArchiveFileBzip2(const char *pszArchive, const char *pszFile)
+{
+    if (pszArchive == nullptr || pszFile == nullptr || pszFile[0] != '/' || pszFile[1] == '\0') {
+        return 1;
+    }
+    int iFd = BRD_Open(pszArchive, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (iFd < 0) {
+        return 1;
+    }
+    struct archive *pArchive = archive_write_new();
+    bool bOk = pArchive != nullptr && archive_write_add_filter_bzip2(pArchive) == ARCHIVE_OK &&
+               archive_write_set_format_pax_restricted(pArchive) == ARCHIVE_OK &&
+               archive_write_open_fd(pArchive, iFd) == ARCHIVE_OK;
+    bOk = bOk && AddFile(pArchive, pszFile, pszFile + 1);
+    if (pArchive != nullptr) {
+        if (archive_write_close(pArchive) != ARCHIVE_OK) {
+            bOk = false;
+        }
+        archive_write_free(pArchive);
+    }
+    if (close(iFd) != 0) {
+        bOk = false;
+    }
+    if (!bOk) {
+        BRD_Unlink(pszArchive);
+        return 1;
+    }
+    return 0;
+}
+
 u16 IVRA_CopyFileToFolder(const char *pszFile, const char *pszFolder)
 {
     if (pszFile == nullptr || pszFolder == nullptr) {

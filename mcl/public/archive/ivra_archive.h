@@ -24,6 +24,11 @@ u16 IVRA_ArchiveNameValid(const char *pszName);
  * then removed). */
 u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder);
 
+/* Packs one regular board file into a bzip2-compressed tar archive of one
+ * member, named as tar names it: the file's path without its leading '/'.
+ * 0, or 1 (nothing is left at the archive's path). */
+u16 IVRA_ArchiveFileBzip2(const char *pszArchive, const char *pszFile);
+
 /* Copies a regular board file into a board folder under its last path
  * component, replacing a file of that name. 0, or 1. */
 u16 IVRA_CopyFileToFolder(const char *pszFile, const char *pszFolder);

@@ -22,6 +22,7 @@ std::set<std::string> Members(const std::string &boardPath, std::string *pConten
     std::set<std::string> names;
     struct archive *pArchive = archive_read_new();
     archive_read_support_filter_gzip(pArchive);
+    archive_read_support_filter_bzip2(pArchive);
     archive_read_support_format_tar(pArchive);
     if (archive_read_open_filename(pArchive, zevtest::HostPath(boardPath).c_str(), 4096) != ARCHIVE_OK) {
         archive_read_free(pArchive);
@@ -61,6 +62,53 @@ TEST_F(ArchiveTest, MissingFolderFailsAndLeavesNoArchive)
     /* an archive whose folder does not exist cannot be written either */
     ASSERT_EQ(0, BRD_Mkdir("/tmp/pack", 0700));
     EXPECT_EQ(1u, IVRA_ArchiveFolder("/tmp/nolog/x.tar.gz", "/tmp/pack"));
+}
+
+/* Read as bzip2 only: a gzip stream with a bzip2 name would not pass. */
+std::string Bzip2Filter(const std::string &boardPath)
+{
+    struct archive *pArchive = archive_read_new();
+    archive_read_support_filter_bzip2(pArchive);
+    archive_read_support_format_tar(pArchive);
+    std::string filter;
+    struct archive_entry *pEntry = nullptr;
+    if (archive_read_open_filename(pArchive, zevtest::HostPath(boardPath).c_str(), 4096) == ARCHIVE_OK &&
+        archive_read_next_header(pArchive, &pEntry) == ARCHIVE_OK) {
+        filter = archive_filter_name(pArchive, 0);
+    }
+    archive_read_free(pArchive);
+    return filter;
+}
+
+TEST_F(ArchiveTest, OneFileIsPackedAsBzip2TarUnderItsPathWithoutTheLeadingSlash)
+{
+    const std::string text = "2030-06-01 run log line\n";
+    zevtest::WriteBoardFile("/tmp/ms_limit_run_log.log", text);
+    zevtest::WriteBoardFile("/tmp/out.tar.gz", "an old archive that is longer than the new one");
+    ASSERT_EQ(0u, IVRA_ArchiveFileBzip2("/tmp/out.tar.gz", "/tmp/ms_limit_run_log.log"));
+    std::string content;
+    EXPECT_EQ((std::set<std::string>{"tmp/ms_limit_run_log.log"}), Members("/tmp/out.tar.gz"));
+    EXPECT_EQ("bzip2", Bzip2Filter("/tmp/out.tar.gz"));
+    /* the whole file went in */
+    struct archive *pArchive = archive_read_new();
+    archive_read_support_filter_bzip2(pArchive);
+    archive_read_support_format_tar(pArchive);
+    ASSERT_EQ(ARCHIVE_OK, archive_read_open_filename(pArchive, zevtest::HostPath("/tmp/out.tar.gz").c_str(), 4096));
+    struct archive_entry *pEntry = nullptr;
+    ASSERT_EQ(ARCHIVE_OK, archive_read_next_header(pArchive, &pEntry));
+    char buf[256];
+    la_ssize_t len = archive_read_data(pArchive, buf, sizeof(buf));
+    content.assign(buf, len > 0 ? static_cast<size_t>(len) : 0);
+    archive_read_free(pArchive);
+    EXPECT_EQ(text, content);
+}
+
+TEST_F(ArchiveTest, AMissingFileToPackLeavesNoArchive)
+{
+    zevtest::WriteBoardFile("/tmp/out.tar.gz", "old");
+    EXPECT_EQ(1u, IVRA_ArchiveFileBzip2("/tmp/out.tar.gz", "/tmp/missing.log"));
+    EXPECT_FALSE(zevtest::BoardFileExists("/tmp/out.tar.gz"));
+    EXPECT_EQ(1u, IVRA_ArchiveFileBzip2("/tmp/out.tar.gz", "relative.log"));
 }
 
 TEST_F(ArchiveTest, CopyReplacesAndRefusesWhatIsNoFile)

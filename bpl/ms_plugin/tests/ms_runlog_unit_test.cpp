@@ -1,0 +1,183 @@
+/*
+ * The run-log transfer of the master/slave plug-in end to end: sitectl on a
+ * fresh board whose run log is seeded beyond 256000 bytes, the device
+ * simulator's master (msp-master, in this process) on the peer end of ttyS1
+ * fetching it with command 0xFB, and Debian's tar and bzip2 reading the
+ * joined blocks back as the archive.
+ */
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "devsim.h"
+#include "eventually.h"
+#include "ms_test_frames.h"
+#include "qta_types.h"
+#include "unit_runner.h"
+
+namespace {
+
+using mstest::Hex;
+using mstest::RunHost;
+
+constexpr unsigned kScale = 5;   /* the scale the line keeps up with on a loaded machine */
+constexpr int kLimitMs = 60000;
+constexpr size_t kBlock = 128;
+const char kHeadMark[] = "FIRST LINE OF THE SEEDED RUN LOG\n";
+
+std::string PortEntry(u16 u16Device, u16 u16Type, u16 u16Mode)
+{
+    std::string b = {static_cast<char>(u16Device), static_cast<char>(u16Device >> 8), static_cast<char>(u16Type),
+                     static_cast<char>(u16Type >> 8), static_cast<char>(u16Mode), static_cast<char>(u16Mode >> 8)};
+    b.resize(28, '\0');
+    return b;
+}
+
+std::string FromHex(const std::string &hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        out.push_back(static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)));
+    }
+    return out;
+}
+
+std::string Hex2(size_t v) { return Hex(std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}); }
+
+class MsRunLogUnitTest : public ::testing::Test {
+protected:
+    MsRunLogUnitTest() : m_unit(kScale) {}
+    void TearDown() override
+    {
+        if (m_pSim) {
+            m_pSim->Stop();
+            m_pSim.reset();
+        }
+        m_unit.Stop();
+    }
+
+    void StartSite(const std::string &runLog)
+    {
+        setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
+        m_unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", PortEntry(0xCC01, 2, 1) + std::string(112, '\0'));
+        m_unit.WriteFile("/mnt/sub_bin/sys_log/run_log.log", runLog);
+        ASSERT_EQ(0u, BRD_SetRoot(m_unit.Root().c_str()));
+        m_pSim.reset(new devsim::Simulator(m_unit.HostPath("/sim/devsim.trace")));
+        std::string error;
+        ASSERT_TRUE(m_pSim->Add("msp-master@CC01:3", &error)) << error;
+        ASSERT_TRUE(m_pSim->Start(&error)) << error;
+        ASSERT_TRUE(m_unit.Start());
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", kLimitMs)) << m_unit.RunLog();
+        ASSERT_TRUE(zevtest::Eventually([&] { return m_pSim->Get(m_place, "connected") == "1"; }, kLimitMs, 20));
+        ASSERT_TRUE(zevtest::Eventually([&] { return !Ask("C902FFFF", "C902 FFFF", 3000).empty(); }, kLimitMs, 1))
+            << m_unit.RunLog();
+    }
+
+    /* Queues a frame and gives the first later frame of the unit that starts with the head, as
+     * "<command word> <value word and data>"; "" when none came within the limit. */
+    std::string Ask(const std::string &frame, const std::string &head, int iLimitMs = kLimitMs)
+    {
+        const size_t uFrom = m_pSim->TraceSize();
+        std::string error;
+        EXPECT_TRUE(m_pSim->Set(m_place, "send", frame, &error)) << error;
+        const std::string own = " CC01 U 03 ";
+        size_t uAt = 0;
+        if (!m_pSim->WaitTrace(own + head, uFrom, iLimitMs, &uAt)) {
+            return "";
+        }
+        const std::string line = m_pSim->Trace()[uAt];
+        return line.substr(line.find(own) + own.size());
+    }
+
+    /* A request that must go unanswered: the answer of a request queued behind it comes first
+     * (the plug-in answers in order), and no frame of the first's command came before it. */
+    void ExpectNoAnswer(const std::string &frame, const std::string &head)
+    {
+        const size_t uFrom = m_pSim->TraceSize();
+        std::string error;
+        ASSERT_TRUE(m_pSim->Set(m_place, "send", frame, &error)) << error;
+        ASSERT_NE("", Ask("C9027777", "C902 7777")) << "the request behind it is answered";
+        const std::vector<std::string> trace = m_pSim->Trace();
+        for (size_t i = uFrom; i < trace.size(); i++) {
+            EXPECT_EQ(std::string::npos, trace[i].find(" CC01 U 03 " + head)) << trace[i];
+        }
+    }
+
+    zevtest::UnitRun m_unit;
+    std::unique_ptr<devsim::Simulator> m_pSim;
+    std::string m_place = "ttyS1:3";
+};
+
+TEST_F(MsRunLogUnitTest, TheRunLogGoesBlockByBlockAsABzip2TarOfItsLast256000Bytes)
+{
+    std::string seed = kHeadMark;
+    while (seed.size() < 300000) {
+        seed += "seeded run log line of the site monitoring unit\n";
+    }
+    StartSite(seed);
+
+    /* stale at first: no answer, the plug-in prepares the archive */
+    ExpectNoAnswer("C9FB0001" "0180F00000", "C9FB 0001");
+    std::string start;
+    ASSERT_TRUE(zevtest::Eventually(
+        [&] {
+            start = Ask("C9FB0001" "0180F00000", "C9FB 0001", 3000);
+            return !start.empty();
+        },
+        kLimitMs, 1))
+        << m_unit.RunLog();
+    const std::string archive = m_unit.ReadFile("/tmp/ms_limit_run_log.tar.gz");
+    ASSERT_FALSE(archive.empty());
+    const size_t uBlocks = (archive.size() + kBlock - 1) / kBlock;
+    /* {0, sub-command 1, block count, block size 128, object F0, FF} */
+    EXPECT_EQ("C9FB 0001" "0001" + Hex2(uBlocks) + "80F0FF", start);
+
+    std::string joined;
+    for (size_t i = 0; i < uBlocks; i++) {
+        const std::string got = Ask("C9FB0002" "02" + Hex2(i) + "F000", "C9FB 0002");
+        const std::string want = "C9FB 0002" "00" "02" + Hex2(i) + "F000";
+        ASSERT_EQ(0u, got.rfind(want, 0)) << i << ": " << got;
+        const size_t uLen = std::strtoul(got.substr(want.size(), 2).c_str(), nullptr, 16);
+        const std::string bytes = FromHex(got.substr(want.size() + 2));
+        ASSERT_EQ(uLen, bytes.size()) << i;
+        ASSERT_EQ(i + 1 < uBlocks ? kBlock : archive.size() - kBlock * i, uLen) << i;
+        joined += bytes;
+    }
+    ASSERT_EQ(Hex(archive), Hex(joined));
+
+    /* Debian's tools read the joined blocks: a bzip2 stream holding one member of 256000 bytes */
+    const std::string joinedPath = m_unit.HostPath("/tmp/joined.tar.bz2");
+    m_unit.WriteFile("/tmp/joined.tar.bz2", joined);
+    int iStatus = -1;
+    const std::string test = RunHost("bzip2 -tv '" + joinedPath + "'", &iStatus);
+    EXPECT_EQ(0, iStatus) << test;
+    const std::string listing = RunHost("tar -tjvf '" + joinedPath + "'", &iStatus);
+    EXPECT_EQ(0, iStatus) << listing;
+    EXPECT_NE(std::string::npos, listing.find(" 256000 ")) << listing;
+    EXPECT_EQ(listing.size() - std::string("tmp/ms_limit_run_log.log\n").size(),
+              listing.find("tmp/ms_limit_run_log.log\n"))
+        << "one member, named as on the unit: " << listing;
+    EXPECT_EQ(1u, std::count(listing.begin(), listing.end(), '\n')) << listing;
+    const std::string member = RunHost("tar -xjOf '" + joinedPath + "' tmp/ms_limit_run_log.log", &iStatus);
+    EXPECT_EQ(0, iStatus);
+    EXPECT_EQ(m_unit.ReadFile("/tmp/ms_limit_run_log.log"), member) << "the board's cut copy";
+    EXPECT_EQ(std::string::npos, member.find(kHeadMark)) << "the run log's head was cut off";
+    EXPECT_NE(std::string::npos, member.find("seeded run log line")) << "the seeded lines before the unit's own";
+
+    /* the master lost the last block: it is answered again */
+    const size_t uLast = uBlocks - 1;
+    const std::string again = Ask("C9FB0003" "02" + Hex2(uLast) + "F000", "C9FB 0003");
+    EXPECT_EQ("C9FB 0003" "00" "02" + Hex2(uLast) + "F000" + Hex(std::string(1, static_cast<char>(archive.size() - kBlock * uLast))) +
+                  Hex(archive.substr(kBlock * uLast)),
+              again);
+
+    /* the next start finds the archive stale again */
+    ExpectNoAnswer("C9FB0004" "0180F00000", "C9FB 0004");
+}
+
+}  // namespace
