@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <unistd.h>
 
@@ -333,6 +334,12 @@ TEST_F(EtSamplingTest, VoltagesFollowTheReferenceAndTheirKind)
     EXPECT_FLOAT_EQ(1.338f, s.VoltAverage(27)) << "channel 29: 1000 x 1.338 / 1000";
     EXPECT_FLOAT_EQ(0.669f, s.VoltAverage(28)) << "channel 30";
     EXPECT_FLOAT_EQ(3.5f, s.VoltAverage(29)) << "channel 31: 2000 x 1.75 / 1000";
+    /* a kind without a rule for its channel writes nothing */
+    for (const auto &k : {std::pair<u16, u8>{5, 3}, {28, 3}, {0, 4}, {0, 0}}) {
+        float fOut = 123.0f;
+        s.ConvertVolt(k.first, k.second, &fOut);
+        EXPECT_EQ(123.0f, fOut) << "channel " << k.first << " kind " << +k.second;
+    }
     /* a negative difference to ground reads negative */
     b.Volt(1) = 1000;
     b.Write();
