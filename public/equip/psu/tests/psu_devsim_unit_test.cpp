@@ -182,10 +182,11 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
     StartUnit();
     ASSERT_TRUE(WaitFor([&] { return Count(m_unit.RunLog(), "EquipId: 0x") >= 5; }, 120000)) << m_unit.RunLog();
     const std::string trace = Slurp(Trace());
-    /* every search (one more when the first announcements came before the group was known) stops after 7:
-     * four probes each of 6 and 7, none of 8 */
+    /* every search stops after 7: four probes each of 6 and 7, none of 8 (more than one search when the
+     * first announcements came before the group was known, or a loaded host let a search's time pass
+     * before all five were registered) */
     const size_t uSix = Count(trace, " can0 U 108650FE 0");
-    EXPECT_TRUE(uSix == 4 || uSix == 8) << uSix;
+    EXPECT_TRUE(uSix >= 4 && uSix % 4 == 0) << uSix;
     EXPECT_EQ(uSix, Count(trace, " can0 U 108750FE 0"));
     EXPECT_EQ(0u, Count(trace, " can0 U 108850FE 0"));
     /* the log line of a new rectifier comes before its record is stored */
