@@ -108,7 +108,11 @@ function(zev_test name)
   endif()
   # One test per case, to run or debug a case alone (ctest -R); the suite
   # leaves them out (ctest -LE case): every case runs in the whole run below.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS case)
+  # Listing them runs every test binary once at its build, so the suite's own
+  # build (./zev test) goes without.
+  if(ZEV_TEST_CASES OR ARG_NOT_WHOLE)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS case)
+  endif()
   # The binary once more as a whole, every case in one process: a case that
   # leaves a singleton, a task or a board file behind fails the cases after it.
   if(NOT ARG_NOT_WHOLE)
