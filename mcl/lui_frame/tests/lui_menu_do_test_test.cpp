@@ -65,14 +65,14 @@ const char *const kDuration[] = {LUI_NINE("Test Duration")};
 const char *const kAlm[] = {LUI_NINE("ALM")};
 const char *const kOpen[] = {LUI_NINE("Open")};
 const char *const kClose[] = {LUI_NINE("Close")};
-const LuiTextRow kTexts[] = {{1, kYes}, {2, kNo}, {90, kEnable}, {91, kDuration}, {92, kAlm}, {93, kOpen}, {94, kClose}};
+const LuiTextRow kDoTexts[] = {{1, kYes}, {2, kNo}, {90, kEnable}, {91, kDuration}, {92, kAlm}, {93, kOpen}, {94, kClose}};
 
 class LuiDoTestTest : public luitest::PortScreensTest {
 protected:
     void SetUp() override
     {
         PortScreensTest::SetUp();
-        ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kTexts, sizeof(kTexts) / sizeof(kTexts[0]), 1));
+        ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kDoTexts, sizeof(kDoTexts) / sizeof(kDoTexts[0]), 1));
         IvraGetCfgInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->SetResourceTable(&kRelays));
         Writes().clear();
