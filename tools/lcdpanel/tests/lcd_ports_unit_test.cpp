@@ -1,0 +1,194 @@
+/*
+ * The serial-port and relay-test pages end to end: sitectl on a fresh board
+ * at time scale 2, pressed with "lcdpanel press" the way an operator does
+ * (the number of Down strokes to a row comes from the default menu tree).
+ * After the password, "Serial Port" > "Northbound" switched to manual mode
+ * stores mode 1 for port 0xCC01 in the port manager's settings file and
+ * writes "Port mode Manual" to the user log. The relay test enabled and the
+ * first output closed switches its relay on the board; leaving the page
+ * leaves the relay closed (the test does not write the outputs back).
+ */
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "ivra_lui_menus.h"
+#include "ivra_port.h"
+#include "ivra_usr_mgr.h"
+#include "unit_runner.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 48;
+constexpr s16 kRowMainMenu = 4;
+constexpr s16 kRowParameters = 85;
+constexpr s16 kRowCommParameters = 153;
+constexpr s16 kRowSerialPort = 155;
+constexpr s16 kRowRunningControl = 171;
+constexpr s16 kRowRelayTest = 206;
+
+/* The row's place among its parent's children in the default tree: the Down strokes to it. */
+int DownsTo(s16 s16Row)
+{
+    const LuiMenuTreeRow *pstTree = LUI_GetDefaultMenuTree();
+    int iDowns = 0;
+    for (s16 i = 0; i < s16Row; ++i) {
+        iDowns += (pstTree[i].s16Parent == pstTree[s16Row].s16Parent) ? 1 : 0;
+    }
+    return iDowns;
+}
+
+/* Queues the strokes and waits until the key task took them all. */
+bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    std::vector<std::string> args = {"lcdpanel", "press"};
+    args.insert(args.end(), strokes.begin(), strokes.end());
+    std::string out;
+    return unit.RunProgram(args, &out) == 0 &&
+           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kWaitMs, 20);
+}
+
+std::vector<std::string> Strokes(const std::string &stroke, int n) { return std::vector<std::string>(n, stroke); }
+
+/* The LCD's picture; waits until it differs from the one given (a new screen came). */
+bool ScreenChangesFrom(const zevtest::UnitRun &unit, const std::string &picture)
+{
+    return zevtest::Eventually(
+        [&] {
+            const std::string now = unit.ReadFile("/sim/dev/lcd");
+            return now.size() == kWidth * kHeight && now != picture;
+        },
+        kWaitMs, 50);
+}
+
+/* The user log's entries {u32 time; char name[20]; char text[80]; u8 channel; 3 spare} after its 8-byte head. */
+bool UserLogHas(const zevtest::UnitRun &unit, const std::string &text)
+{
+    return zevtest::Eventually(
+        [&] {
+            const std::string log = unit.ReadFile(IVRA_USER_LOG_PATH);
+            for (size_t at = 8; at + 108 <= log.size(); at += 108) {
+                if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) == 0 && log[at + 104] == 1) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        kWaitMs, 50);
+}
+
+/* The relay lines of sim/dev/do: "<key> <0|1>". */
+std::map<std::string, int> Relays(const zevtest::UnitRun &unit)
+{
+    std::map<std::string, int> out;
+    std::istringstream in(unit.ReadFile("/sim/dev/do"));
+    std::string key;
+    int iValue = 0;
+    while (in >> key >> iValue) {
+        out[key] = iValue;
+    }
+    return out;
+}
+
+/* The port manager's entry of a port {u16 device; u16 protocol; u16 mode; ...} of 28 bytes: its mode, or -1. */
+int StoredMode(const zevtest::UnitRun &unit, u16 u16Device)
+{
+    const std::string info = unit.ReadFile(IVRA_PORT_MGR_INFO_PATH);
+    for (size_t at = 0; at + 28 <= info.size(); at += 28) {
+        const u16 u16At = static_cast<u16>(static_cast<u8>(info[at]) | (static_cast<u8>(info[at + 1]) << 8));
+        if (u16At == u16Device) {
+            return static_cast<u8>(info[at + 4]) | (static_cast<u8>(info[at + 5]) << 8);
+        }
+    }
+    return -1;
+}
+
+/* From the wizard: the running screen, the main menu, a child of it and a child of that. */
+bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group, s16 s16Row)
+{
+    std::vector<std::string> strokes = Strokes("down", DownsTo(s16Group));
+    strokes.push_back("enter");
+    const std::vector<std::string> more = Strokes("down", DownsTo(s16Row));
+    strokes.insert(strokes.end(), more.begin(), more.end());
+    strokes.push_back("enter");
+    return Press(unit, strokes);
+}
+
+/* The password of "admin" into the gate: each cell stepped up from '0', then Enter. */
+bool TypePassword(const zevtest::UnitRun &unit, const std::string &digits)
+{
+    std::vector<std::string> strokes;
+    for (char c : digits) {
+        const std::vector<std::string> ups = Strokes("up", c - '0');
+        strokes.insert(strokes.end(), ups.begin(), ups.end());
+        strokes.push_back("enter");
+    }
+    return Press(unit, strokes);
+}
+
+TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
+{
+    zevtest::UnitRun unit(2);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", kWaitMs)) << unit.Console();
+    ASSERT_EQ(kRowMainMenu, LUI_GetDefaultMenuTree()[kRowParameters].s16Parent);
+    ASSERT_EQ(kRowParameters, LUI_GetDefaultMenuTree()[kRowCommParameters].s16Parent);
+    ASSERT_EQ(kRowCommParameters, LUI_GetDefaultMenuTree()[kRowSerialPort].s16Parent);
+    ASSERT_EQ(kRowRunningControl, LUI_GetDefaultMenuTree()[kRowRelayTest].s16Parent);
+    ASSERT_NE(1, StoredMode(unit, 0xCC01)) << "a fresh board chooses the protocol by itself";
+
+    /* the wizard left to the running screen, the main menu, the communication parameters */
+    ASSERT_TRUE(Press(unit, {"esc", "enter"}));
+    ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters, kRowCommParameters));
+    ASSERT_TRUE(TypePassword(unit, "640275"));
+    /* the serial ports, the first ("Northbound"), its mode edited to manual and sent */
+    std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
+    strokes.insert(strokes.end(), {"enter", "enter", "enter", "up", "enter"});
+    ASSERT_TRUE(Press(unit, strokes));
+    EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 1; }, kWaitMs, 50))
+        << "mode 1 stored for 0xCC01";
+    EXPECT_TRUE(UserLogHas(unit, "Port mode Manual"));
+
+    /* back to the main menu, the relay test */
+    ASSERT_TRUE(Press(unit, {"esc", "esc", "esc", "esc"}));
+    ASSERT_TRUE(Press(unit, Strokes("up", DownsTo(kRowParameters))));
+    const std::map<std::string, int> before = Relays(unit);
+    ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl, kRowRelayTest));
+    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    EXPECT_TRUE(UserLogHas(unit, "Test DO Enable"));
+    ASSERT_TRUE(Press(unit, {"down", "down", "enter", "up", "enter"}));
+    EXPECT_TRUE(UserLogHas(unit, "Test DO 1 close"));
+    std::string closed;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            for (const auto &r : Relays(unit)) {
+                const auto was = before.find(r.first);
+                if (r.second == 1 && (was == before.end() || was->second == 0)) {
+                    closed = r.first;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kWaitMs, 50))
+        << "a relay closed by the test:\n" << unit.ReadFile("/sim/dev/do");
+
+    /* the page left: the relay stays closed */
+    const std::string page = unit.ReadFile("/sim/dev/lcd");
+    ASSERT_TRUE(Press(unit, {"esc"}));
+    EXPECT_TRUE(ScreenChangesFrom(unit, page)) << "the running-control list";
+    if (!closed.empty()) {
+        EXPECT_EQ(1, Relays(unit)[closed]) << "not written back on leaving";
+        const std::string relays = unit.ReadFile("/sim/relays.log");
+        EXPECT_EQ(std::string::npos, relays.find(" " + closed + " 0", relays.rfind(" " + closed + " 1")))
+            << "no write opened it again:\n" << relays;
+    }
+}
+
+}  // namespace
