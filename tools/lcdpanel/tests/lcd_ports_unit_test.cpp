@@ -2,14 +2,16 @@
  * The serial-port and relay-test pages end to end: sitectl on a fresh board
  * at time scale 2, pressed with "lcdpanel press" the way an operator does
  * (the number of Down strokes to a row comes from the default menu tree).
- * After the password, "Serial Port" > "Northbound" switched to manual mode
- * stores mode 1 for port 0xCC01 in the port manager's settings file and
- * writes "Port mode Manual" to the user log. The relay test enabled and the
+ * After the password, "Serial Port" > "Northbound" (manual in the product's
+ * port table) switched to automatic and back to manual stores mode 0, then
+ * mode 1 for port 0xCC01 in the port manager's settings file and writes
+ * "Port mode Auto", then "Port mode Manual" to the user log. The relay test enabled and the
  * first output closed switches its relay on the board; leaving the page
  * leaves the relay closed (the test does not write the outputs back).
  */
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "ivra_lui_menus.h"
 #include "ivra_port.h"
 #include "ivra_usr_mgr.h"
+#include "source_tree.h"
 #include "unit_runner.h"
 
 namespace {
@@ -109,6 +112,37 @@ int StoredMode(const zevtest::UnitRun &unit, u16 u16Device)
     return -1;
 }
 
+std::string PanelText(const zevtest::UnitRun &unit)
+{
+    std::string out;
+    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+}
+
+/* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
+bool ShowsKeptScreen(const zevtest::UnitRun &unit, const std::string &name)
+{
+    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
+    std::stringstream kept;
+    kept << in.rdbuf();
+    return kept.str().size() == kHeight * (kWidth + 1) &&
+           zevtest::Eventually([&] { return PanelText(unit) == kept.str(); }, kWaitMs, 50);
+}
+
+bool ShowsKeptScreenNow(const zevtest::UnitRun &unit, const std::string &name)
+{
+    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
+    std::stringstream kept;
+    kept << in.rdbuf();
+    return PanelText(unit) == kept.str();
+}
+
+/* Presses the strokes and waits until the screen differs from the one before them. */
+bool PressToNewScreen(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    const std::string before = unit.ReadFile("/sim/dev/lcd");
+    return Press(unit, strokes) && ScreenChangesFrom(unit, before);
+}
+
 /* From the wizard: the running screen, the main menu, a child of it and a child of that. */
 bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group, s16 s16Row)
 {
@@ -141,35 +175,49 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_EQ(kRowParameters, LUI_GetDefaultMenuTree()[kRowCommParameters].s16Parent);
     ASSERT_EQ(kRowCommParameters, LUI_GetDefaultMenuTree()[kRowSerialPort].s16Parent);
     ASSERT_EQ(kRowRunningControl, LUI_GetDefaultMenuTree()[kRowRelayTest].s16Parent);
-    ASSERT_NE(1, StoredMode(unit, 0xCC01)) << "a fresh board chooses the protocol by itself";
 
-    /* the wizard left to the running screen, the main menu, the communication parameters */
+    /* the wizard left to the running screen, the main menu, the communication parameters' password */
     ASSERT_TRUE(Press(unit, {"esc", "enter"}));
+    ASSERT_TRUE(ShowsKeptScreen(unit, "main_menu")) << PanelText(unit);
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters, kRowCommParameters));
+    ASSERT_TRUE(ShowsKeptScreen(unit, "password_enter")) << PanelText(unit);
     ASSERT_TRUE(TypePassword(unit, "640275"));
-    /* the serial ports, the first ("Northbound"), its mode edited to manual and sent */
+    ASSERT_TRUE(UserLogHas(unit, "Login")) << PanelText(unit);
+    /* the serial ports once the port manager answered, the first ("Northbound"), its mode edited and sent */
+    ASSERT_TRUE(zevtest::Eventually([&] { return !ShowsKeptScreenNow(unit, "password_enter"); }, kWaitMs, 50));
     std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
-    strokes.insert(strokes.end(), {"enter", "enter", "enter", "up", "enter"});
-    ASSERT_TRUE(Press(unit, strokes));
+    strokes.push_back("enter");
+    ASSERT_TRUE(PressToNewScreen(unit, strokes)) << PanelText(unit);
+    ASSERT_TRUE(PressToNewScreen(unit, {"enter"})) << PanelText(unit);
+    /* the product's northbound port starts in manual mode: to automatic first, then back */
+    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 0; }, kWaitMs, 50))
+        << "mode 0 stored for 0xCC01\n" << PanelText(unit);
+    EXPECT_TRUE(UserLogHas(unit, "Port mode Auto"));
+    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
     EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 1; }, kWaitMs, 50))
-        << "mode 1 stored for 0xCC01";
+        << "mode 1 stored for 0xCC01\n" << PanelText(unit);
     EXPECT_TRUE(UserLogHas(unit, "Port mode Manual"));
 
     /* back to the main menu, the relay test */
     ASSERT_TRUE(Press(unit, {"esc", "esc", "esc", "esc"}));
     ASSERT_TRUE(Press(unit, Strokes("up", DownsTo(kRowParameters))));
-    const std::map<std::string, int> before = Relays(unit);
+    ASSERT_TRUE(ShowsKeptScreen(unit, "main_menu")) << PanelText(unit);
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl, kRowRelayTest));
-    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
-    EXPECT_TRUE(UserLogHas(unit, "Test DO Enable"));
+    ASSERT_TRUE(PressToNewScreen(unit, {"enter", "up", "enter"})) << PanelText(unit);
+    EXPECT_TRUE(UserLogHas(unit, "Test DO Enable")) << PanelText(unit);
+    const std::string before = unit.ReadFile("/sim/relays.log");
     ASSERT_TRUE(Press(unit, {"down", "down", "enter", "up", "enter"}));
-    EXPECT_TRUE(UserLogHas(unit, "Test DO 1 close"));
+    EXPECT_TRUE(UserLogHas(unit, "Test DO 1 close")) << PanelText(unit);
+    /* the relay the test closed: one that normal control never switched on before (some relays of the
+     * board pulse all the time) */
     std::string closed;
     EXPECT_TRUE(zevtest::Eventually(
         [&] {
+            const std::string log = unit.ReadFile("/sim/relays.log");
             for (const auto &r : Relays(unit)) {
-                const auto was = before.find(r.first);
-                if (r.second == 1 && (was == before.end() || was->second == 0)) {
+                if (r.second == 1 && before.find(" " + r.first + " 1") == std::string::npos &&
+                    log.find(" " + r.first + " 1", before.size()) != std::string::npos) {
                     closed = r.first;
                     return true;
                 }
