@@ -182,6 +182,11 @@ TEST_F(LuiDoTestTest, TheDurationStepsBetweenOneAndFifteen)
     Open();
     EnableTest();
     Key(LUI_KEY_DOWN);
+    Key(LUI_KEY_ENTER);
+    /* while edited only the number is inverted, the text ending 8 pixels before the right edge */
+    EXPECT_EQ("1Min", luitest::TextAt(128 - 8 - 4 * luitest::kGlyphW, 2 * luitest::kLinePitch + 2, 4));
+    EXPECT_EQ("#...", luitest::InversionAt(128 - 8 - 4 * luitest::kGlyphW, 2 * luitest::kLinePitch + 2, 4));
+    Key(LUI_KEY_ESC);
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.pszName);
         Key(LUI_KEY_ENTER);
