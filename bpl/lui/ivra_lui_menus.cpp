@@ -10,12 +10,19 @@
  */
 #include "ivra_lui_menus.h"
 
+#include "drv_ids.h"
+#include "ivra_modules.h"
+#include "ivra_port_res.h"
 #include "lui_menu_alarm.h"
 #include "lui_menu_alarm_maint.h"
+#include "lui_menu_batt_test.h"
 #include "lui_menu_datetime.h"
+#include "lui_menu_do_test.h"
 #include "lui_menu_local.h"
 #include "lui_menu_normal.h"
 #include "lui_menu_plain.h"
+#include "lui_menu_port.h"
+#include "lui_menu_protocol.h"
 #include "lui_menu_running.h"
 #include "lui_menu_version.h"
 #include "lui_pdu_back.h"
@@ -25,15 +32,15 @@ namespace {
 
 /* ---- the generic menus' factories ---- */
 CIvraMenuBase *NewBarMenuAlarmForceFinish(const void *pParam) { return CBarMenuAlarmForceFinish::Create(pParam); }
-CIvraMenuBase *NewBarMenuBattTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuBattTest(const void *pParam) { return CBarMenuBattTest::Create(pParam); }
 CIvraMenuBase *NewBarMenuChangePassword(const void *pParam) { return CBarMenuChangePassword::Create(pParam); }
 CIvraMenuBase *NewBarMenuContrast(const void *pParam) { return CBarMenuContrast::Create(pParam); }
 CIvraMenuBase *NewBarMenuDateTimeMsg(const void *pParam) { return LUI_CreateDateTimeMenu(pParam); }
 CIvraMenuBase *NewBarMenuDelHistAlarm(const void *pParam) { return CBarMenuDelHistAlarm::Create(pParam); }
-CIvraMenuBase *NewBarMenuDoTest(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuDoTest(const void *pParam) { return CBarMenuDoTest::Create(pParam); }
 CIvraMenuBase *NewBarMenuLanguageWizard(const void *pParam) { return CBarMenuLanguageWizard::Create(pParam); }
-CIvraMenuBase *NewBarMenuPort(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuPortocolSet(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuPort(const void *pParam) { return CBarMenuPort::Create(pParam); }
+CIvraMenuBase *NewBarMenuPortocolSet(const void *pParam) { return CBarMenuPortocolSet::Create(pParam); }
 CIvraMenuBase *NewBarMenuResumeCfg(const void *pParam) { return CBarMenuResumeCfg::Create(pParam); }
 CIvraMenuBase *NewBarMenuSample(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 CIvraMenuBase *NewBarMenuSetSig(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
@@ -125,6 +132,16 @@ const LuiLanguageWizardParam kWizardRoot = {LUI_LANGUAGES, 60};    /* back to th
 const LuiLanguageWizardParam kWizardLocal = {LUI_LANGUAGES, -1};   /* never back by itself */
 const u8 kLevelOpen = 0;
 const u8 kLevelGuarded = 1;
+
+/* ---- the protocol rows: level, protocol, port task, serial port, option byte ---- */
+/* the option byte: a Modbus row shows the address only with 1, an M/S or YDN row hides it only with 2 */
+const u8 kOption1 = 1;
+const u8 kOption0 = 0;
+const LuiProtocolMenuParam kProto156 = {1, PORT_RES_PROTO_YDN,    IVRA_MODULE_PORT_YDN1,    UART0_ID + 1, &kOption1};
+const LuiProtocolMenuParam kProto158 = {1, PORT_RES_PROTO_MODBUS, IVRA_MODULE_PORT_MODBUS1, UART0_ID + 1, &kOption1};
+const LuiProtocolMenuParam kProto159 = {1, PORT_RES_PROTO_MODBUS, IVRA_MODULE_PORT_MODBUS5, UART0_ID + 5, &kOption0};
+const LuiProtocolMenuParam kProto161 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP1,    UART0_ID + 1, &kOption1};
+const LuiProtocolMenuParam kProto162 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP5,    UART0_ID + 5, &kOption0};
 
 /* ---- the conditional rows' records, shared by both tables ---- */
 const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, nullptr};
@@ -328,13 +345,13 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 153 "Comm. Parameters" CMenuNormal */
     { 153, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 154 "Network Parameters" CBarMenuSetSig */
     { 153, 0, nullptr, NewBarMenuPort,                    nullptr     },  /* 155 "Serial Port" CBarMenuPort */
-    { 153, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 156 "YDN1363 Protocol" CBarMenuPortocolSet */
+    { 153, 0, nullptr, NewBarMenuPortocolSet,             &kProto156  },  /* 156 "YDN1363 Protocol" CBarMenuPortocolSet */
     { 153, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 157 "Modbus Protocol" CMenuNormal */
-    { 157, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 158 "Northbound" CBarMenuPortocolSet */
-    { 157, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 159 "Southbound" CBarMenuPortocolSet */
+    { 157, 0, nullptr, NewBarMenuPortocolSet,             &kProto158  },  /* 158 "Northbound" CBarMenuPortocolSet */
+    { 157, 0, nullptr, NewBarMenuPortocolSet,             &kProto159  },  /* 159 "Southbound" CBarMenuPortocolSet */
     { 153, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 160 "M/S Protocol" CMenuNormal */
-    { 160, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 161 "Northbound" CBarMenuPortocolSet */
-    { 160, 0, nullptr, NewBarMenuPortocolSet,             nullptr     },  /* 162 "Southbound" CBarMenuPortocolSet */
+    { 160, 0, nullptr, NewBarMenuPortocolSet,             &kProto161  },  /* 161 "Northbound" CBarMenuPortocolSet */
+    { 160, 0, nullptr, NewBarMenuPortocolSet,             &kProto162  },  /* 162 "Southbound" CBarMenuPortocolSet */
     {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 163 "Local Parameters" CMenuNormal */
     { 163, 0, nullptr, NewBarMenuLanguageWizard,          &kWizardLocal },  /* 164 "Language" CBarMenuLanguageWizard */
     { 163, 0, nullptr, NewBarMenuSetSig,                  &kList165   },  /* 165 "Site ID" CBarMenuSetSig */
@@ -553,13 +570,13 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 153 "Comm. Parameters" CPduMenuNormal */
     { 153, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 154 "Network Parameters" CPduBarMenuSetSig */
     { 153, 0, nullptr, NewPduBarMenuPort,                 nullptr     },  /* 155 "Serial Port" CPduBarMenuPort */
-    { 153, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 156 "YDN1363 Protocol" CPduBarMenuPortocolSet */
+    { 153, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto156  },  /* 156 "YDN1363 Protocol" CPduBarMenuPortocolSet */
     { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 157 "Modbus Protocol" CPduMenuNormal */
-    { 157, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 158 "Northbound" CPduBarMenuPortocolSet */
-    { 157, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 159 "Southbound" CPduBarMenuPortocolSet */
+    { 157, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto158  },  /* 158 "Northbound" CPduBarMenuPortocolSet */
+    { 157, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto159  },  /* 159 "Southbound" CPduBarMenuPortocolSet */
     { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 160 "M/S Protocol" CPduMenuNormal */
-    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 161 "Northbound" CPduBarMenuPortocolSet */
-    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          nullptr     },  /* 162 "Southbound" CPduBarMenuPortocolSet */
+    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto161  },  /* 161 "Northbound" CPduBarMenuPortocolSet */
+    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto162  },  /* 162 "Southbound" CPduBarMenuPortocolSet */
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 163 "Local Parameters" CPduMenuNormal */
     { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardLocal },  /* 164 "Language" CPduBarMenuLanguageWizard */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */

@@ -1,0 +1,242 @@
+/*
+ * The serial-port and relay-test pages end to end: sitectl on a fresh board
+ * at time scale 2, pressed with "lcdpanel press" the way an operator does
+ * (the number of Down strokes to a row comes from the default menu tree).
+ * After the password, "Serial Port" > "Northbound" (manual in the product's
+ * port table) switched to automatic and back to manual stores mode 0, then
+ * mode 1 for port 0xCC01 in the port manager's settings file and writes
+ * "Port mode Auto", then "Port mode Manual" to the user log. The relay test enabled and the
+ * first output closed switches its relay on the board; leaving the page
+ * leaves the relay closed (the test does not write the outputs back).
+ */
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eventually.h"
+#include "ivra_lui_menus.h"
+#include "ivra_port.h"
+#include "ivra_usr_mgr.h"
+#include "source_tree.h"
+#include "unit_runner.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 48;
+constexpr s16 kRowMainMenu = 4;
+constexpr s16 kRowParameters = 85;
+constexpr s16 kRowCommParameters = 153;
+constexpr s16 kRowSerialPort = 155;
+constexpr s16 kRowRunningControl = 171;
+constexpr s16 kRowRelayTest = 206;
+
+/* The row's place among its parent's children in the default tree: the Down strokes to it. */
+int DownsTo(s16 s16Row)
+{
+    const LuiMenuTreeRow *pstTree = LUI_GetDefaultMenuTree();
+    int iDowns = 0;
+    for (s16 i = 0; i < s16Row; ++i) {
+        iDowns += (pstTree[i].s16Parent == pstTree[s16Row].s16Parent) ? 1 : 0;
+    }
+    return iDowns;
+}
+
+/* Queues the strokes and waits until the key task took them all. */
+bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    std::vector<std::string> args = {"lcdpanel", "press"};
+    args.insert(args.end(), strokes.begin(), strokes.end());
+    std::string out;
+    return unit.RunProgram(args, &out) == 0 &&
+           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kWaitMs, 20);
+}
+
+std::vector<std::string> Strokes(const std::string &stroke, int n) { return std::vector<std::string>(n, stroke); }
+
+/* The LCD's picture; waits until it differs from the one given (a new screen came). */
+bool ScreenChangesFrom(const zevtest::UnitRun &unit, const std::string &picture)
+{
+    return zevtest::Eventually(
+        [&] {
+            const std::string now = unit.ReadFile("/sim/dev/lcd");
+            return now.size() == kWidth * kHeight && now != picture;
+        },
+        kWaitMs, 50);
+}
+
+/* The user log's entries {u32 time; char name[20]; char text[80]; u8 channel; 3 spare} after its 8-byte head. */
+bool UserLogHas(const zevtest::UnitRun &unit, const std::string &text)
+{
+    return zevtest::Eventually(
+        [&] {
+            const std::string log = unit.ReadFile(IVRA_USER_LOG_PATH);
+            for (size_t at = 8; at + 108 <= log.size(); at += 108) {
+                if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) == 0 && log[at + 104] == 1) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        kWaitMs, 50);
+}
+
+/* The relay lines of sim/dev/do: "<key> <0|1>". */
+std::map<std::string, int> Relays(const zevtest::UnitRun &unit)
+{
+    std::map<std::string, int> out;
+    std::istringstream in(unit.ReadFile("/sim/dev/do"));
+    std::string key;
+    int iValue = 0;
+    while (in >> key >> iValue) {
+        out[key] = iValue;
+    }
+    return out;
+}
+
+/* The port manager's entry of a port {u16 device; u16 protocol; u16 mode; ...} of 28 bytes: its mode, or -1. */
+int StoredMode(const zevtest::UnitRun &unit, u16 u16Device)
+{
+    const std::string info = unit.ReadFile(IVRA_PORT_MGR_INFO_PATH);
+    for (size_t at = 0; at + 28 <= info.size(); at += 28) {
+        const u16 u16At = static_cast<u16>(static_cast<u8>(info[at]) | (static_cast<u8>(info[at + 1]) << 8));
+        if (u16At == u16Device) {
+            return static_cast<u8>(info[at + 4]) | (static_cast<u8>(info[at + 5]) << 8);
+        }
+    }
+    return -1;
+}
+
+std::string PanelText(const zevtest::UnitRun &unit)
+{
+    std::string out;
+    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+}
+
+/* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
+bool ShowsKeptScreen(const zevtest::UnitRun &unit, const std::string &name)
+{
+    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
+    std::stringstream kept;
+    kept << in.rdbuf();
+    return kept.str().size() == kHeight * (kWidth + 1) &&
+           zevtest::Eventually([&] { return PanelText(unit) == kept.str(); }, kWaitMs, 50);
+}
+
+bool ShowsKeptScreenNow(const zevtest::UnitRun &unit, const std::string &name)
+{
+    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
+    std::stringstream kept;
+    kept << in.rdbuf();
+    return PanelText(unit) == kept.str();
+}
+
+/* Presses the strokes and waits until the screen differs from the one before them. */
+bool PressToNewScreen(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    const std::string before = unit.ReadFile("/sim/dev/lcd");
+    return Press(unit, strokes) && ScreenChangesFrom(unit, before);
+}
+
+/* From the wizard: the running screen, the main menu, a child of it and a child of that. */
+bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group, s16 s16Row)
+{
+    std::vector<std::string> strokes = Strokes("down", DownsTo(s16Group));
+    strokes.push_back("enter");
+    const std::vector<std::string> more = Strokes("down", DownsTo(s16Row));
+    strokes.insert(strokes.end(), more.begin(), more.end());
+    strokes.push_back("enter");
+    return Press(unit, strokes);
+}
+
+/* The password of "admin" into the gate: each cell stepped up from '0', then Enter. */
+bool TypePassword(const zevtest::UnitRun &unit, const std::string &digits)
+{
+    std::vector<std::string> strokes;
+    for (char c : digits) {
+        const std::vector<std::string> ups = Strokes("up", c - '0');
+        strokes.insert(strokes.end(), ups.begin(), ups.end());
+        strokes.push_back("enter");
+    }
+    return Press(unit, strokes);
+}
+
+TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
+{
+    zevtest::UnitRun unit(2);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", kWaitMs)) << unit.Console();
+    ASSERT_EQ(kRowMainMenu, LUI_GetDefaultMenuTree()[kRowParameters].s16Parent);
+    ASSERT_EQ(kRowParameters, LUI_GetDefaultMenuTree()[kRowCommParameters].s16Parent);
+    ASSERT_EQ(kRowCommParameters, LUI_GetDefaultMenuTree()[kRowSerialPort].s16Parent);
+    ASSERT_EQ(kRowRunningControl, LUI_GetDefaultMenuTree()[kRowRelayTest].s16Parent);
+
+    /* the wizard left to the running screen, the main menu, the communication parameters' password */
+    ASSERT_TRUE(Press(unit, {"esc", "enter"}));
+    ASSERT_TRUE(ShowsKeptScreen(unit, "main_menu")) << PanelText(unit);
+    ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters, kRowCommParameters));
+    ASSERT_TRUE(ShowsKeptScreen(unit, "password_enter")) << PanelText(unit);
+    ASSERT_TRUE(TypePassword(unit, "640275"));
+    ASSERT_TRUE(UserLogHas(unit, "Login")) << PanelText(unit);
+    /* the serial ports once the port manager answered, the first ("Northbound"), its mode edited and sent */
+    ASSERT_TRUE(zevtest::Eventually([&] { return !ShowsKeptScreenNow(unit, "password_enter"); }, kWaitMs, 50));
+    std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
+    strokes.push_back("enter");
+    ASSERT_TRUE(PressToNewScreen(unit, strokes)) << PanelText(unit);
+    ASSERT_TRUE(PressToNewScreen(unit, {"enter"})) << PanelText(unit);
+    /* the product's northbound port starts in manual mode: to automatic first, then back */
+    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 0; }, kWaitMs, 50))
+        << "mode 0 stored for 0xCC01\n" << PanelText(unit);
+    EXPECT_TRUE(UserLogHas(unit, "Port mode Auto"));
+    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 1; }, kWaitMs, 50))
+        << "mode 1 stored for 0xCC01\n" << PanelText(unit);
+    EXPECT_TRUE(UserLogHas(unit, "Port mode Manual"));
+
+    /* back to the main menu, the relay test */
+    ASSERT_TRUE(Press(unit, {"esc", "esc", "esc", "esc"}));
+    ASSERT_TRUE(Press(unit, Strokes("up", DownsTo(kRowParameters))));
+    ASSERT_TRUE(ShowsKeptScreen(unit, "main_menu")) << PanelText(unit);
+    ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl, kRowRelayTest));
+    ASSERT_TRUE(PressToNewScreen(unit, {"enter", "up", "enter"})) << PanelText(unit);
+    EXPECT_TRUE(UserLogHas(unit, "Test DO Enable")) << PanelText(unit);
+    const std::string before = unit.ReadFile("/sim/relays.log");
+    ASSERT_TRUE(Press(unit, {"down", "down", "enter", "up", "enter"}));
+    EXPECT_TRUE(UserLogHas(unit, "Test DO 1 close")) << PanelText(unit);
+    /* the relay the test closed: one that normal control never switched on before (some relays of the
+     * board pulse all the time) */
+    std::string closed;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string log = unit.ReadFile("/sim/relays.log");
+            for (const auto &r : Relays(unit)) {
+                if (r.second == 1 && before.find(" " + r.first + " 1") == std::string::npos &&
+                    log.find(" " + r.first + " 1", before.size()) != std::string::npos) {
+                    closed = r.first;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kWaitMs, 50))
+        << "a relay closed by the test:\n" << unit.ReadFile("/sim/dev/do");
+
+    /* the page left: the relay stays closed */
+    const std::string page = unit.ReadFile("/sim/dev/lcd");
+    ASSERT_TRUE(Press(unit, {"esc"}));
+    EXPECT_TRUE(ScreenChangesFrom(unit, page)) << "the running-control list";
+    if (!closed.empty()) {
+        EXPECT_EQ(1, Relays(unit)[closed]) << "not written back on leaving";
+        const std::string relays = unit.ReadFile("/sim/relays.log");
+        EXPECT_EQ(std::string::npos, relays.find(" " + closed + " 0", relays.rfind(" " + closed + " 1")))
+            << "no write opened it again:\n" << relays;
+    }
+}
+
+}  // namespace
