@@ -26,28 +26,6 @@ namespace {
 using namespace lcdpaneltest;
 
 constexpr char kSnmpConf[] = "/home/sys_cfg/snmpd.conf";
-constexpr size_t kUserLogHead = 8;
-constexpr size_t kUserLogEntry = 108;   /* u32 time; char name[20]; char text[80]; u8 channel; 3 spare */
-
-/* The user-log entries whose text is the text, from "admin" on the LCD's channel 1. */
-unsigned UserLogEntries(const zevtest::UnitRun &unit, const std::string &text)
-{
-    const std::string log = unit.ReadFile(IVRA_USER_LOG_PATH);
-    unsigned uEntries = 0;
-    for (size_t at = kUserLogHead; at + kUserLogEntry <= log.size(); at += kUserLogEntry) {
-        if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) == 0 &&
-            log.compare(at + 4, 6, "admin\0", 6) == 0 && log[at + 104] == 1) {
-            ++uEntries;
-        }
-    }
-    return uEntries;
-}
-
-bool WaitForUserLog(const zevtest::UnitRun &unit, const std::string &text)
-{
-    return zevtest::Eventually([&] { return UserLogEntries(unit, text) != 0; }, kScreenWaitMs, 50);
-}
-
 size_t Lines(const std::string &text)
 {
     size_t n = 0;
@@ -55,17 +33,6 @@ size_t Lines(const std::string &text)
         n += (c == '\n') ? 1 : 0;
     }
     return n;
-}
-
-/* The strokes of a password on the password item: each cell stepped up from '0', then Enter. */
-std::vector<std::string> PasswordStrokes(const std::string &digits)
-{
-    std::vector<std::string> strokes;
-    for (char c : digits) {
-        strokes.insert(strokes.end(), static_cast<size_t>(c - '0'), "up");
-        strokes.push_back("enter");
-    }
-    return strokes;
 }
 
 TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "eventually.h"
+#include "ivra_usr_mgr.h"
 #include "source_tree.h"
 #include "unit_runner.h"
 
@@ -123,6 +124,39 @@ inline bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
     return Press(unit, {stroke}) &&
            zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/lcd.state").find("backlight 0") == std::string::npos; },
                                kScreenWaitMs, 20);
+}
+
+/* The user-log entries {u32 time; char name[20]; char text[80]; u8 channel; 3 spare}, after the log's
+ * 8-byte head, whose text is the text, from "admin" on the LCD's channel 1. */
+inline unsigned UserLogEntries(const zevtest::UnitRun &unit, const std::string &text)
+{
+    constexpr size_t kHead = 8;
+    constexpr size_t kEntry = 108;
+    const std::string log = unit.ReadFile(IVRA_USER_LOG_PATH);
+    unsigned uEntries = 0;
+    for (size_t at = kHead; at + kEntry <= log.size(); at += kEntry) {
+        if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) == 0 &&
+            log.compare(at + 4, 6, "admin\0", 6) == 0 && log[at + 104] == 1) {
+            ++uEntries;
+        }
+    }
+    return uEntries;
+}
+
+inline bool WaitForUserLog(const zevtest::UnitRun &unit, const std::string &text)
+{
+    return zevtest::Eventually([&] { return UserLogEntries(unit, text) != 0; }, kScreenWaitMs, 50);
+}
+
+/* The strokes of a password on the password item: each cell stepped up from '0', then Enter. */
+inline std::vector<std::string> PasswordStrokes(const std::string &digits)
+{
+    std::vector<std::string> strokes;
+    for (char c : digits) {
+        strokes.insert(strokes.end(), static_cast<size_t>(c - '0'), "up");
+        strokes.push_back("enter");
+    }
+    return strokes;
 }
 
 }  // namespace lcdpaneltest

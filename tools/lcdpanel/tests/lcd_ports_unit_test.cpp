@@ -11,7 +11,6 @@
  */
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,15 +19,14 @@
 #include "eventually.h"
 #include "ivra_lui_menus.h"
 #include "ivra_port.h"
-#include "ivra_usr_mgr.h"
-#include "source_tree.h"
+#include "lcd_panel_support.h"
 #include "unit_runner.h"
 
 namespace {
 
-constexpr int kWaitMs = 60000;
-constexpr unsigned kWidth = 128;
-constexpr unsigned kHeight = 48;
+using namespace lcdpaneltest;
+
+constexpr int kWaitMs = kScreenWaitMs;
 constexpr s16 kRowMainMenu = 4;
 constexpr s16 kRowParameters = 85;
 constexpr s16 kRowCommParameters = 153;
@@ -47,16 +45,6 @@ int DownsTo(s16 s16Row)
     return iDowns;
 }
 
-/* Queues the strokes and waits until the key task took them all. */
-bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
-{
-    std::vector<std::string> args = {"lcdpanel", "press"};
-    args.insert(args.end(), strokes.begin(), strokes.end());
-    std::string out;
-    return unit.RunProgram(args, &out) == 0 &&
-           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kWaitMs, 20);
-}
-
 std::vector<std::string> Strokes(const std::string &stroke, int n) { return std::vector<std::string>(n, stroke); }
 
 /* The LCD's picture; waits until it differs from the one given (a new screen came). */
@@ -66,22 +54,6 @@ bool ScreenChangesFrom(const zevtest::UnitRun &unit, const std::string &picture)
         [&] {
             const std::string now = unit.ReadFile("/sim/dev/lcd");
             return now.size() == kWidth * kHeight && now != picture;
-        },
-        kWaitMs, 50);
-}
-
-/* The user log's entries {u32 time; char name[20]; char text[80]; u8 channel; 3 spare} after its 8-byte head. */
-bool UserLogHas(const zevtest::UnitRun &unit, const std::string &text)
-{
-    return zevtest::Eventually(
-        [&] {
-            const std::string log = unit.ReadFile(IVRA_USER_LOG_PATH);
-            for (size_t at = 8; at + 108 <= log.size(); at += 108) {
-                if (log.compare(at + 24, text.size() + 1, text.c_str(), text.size() + 1) == 0 && log[at + 104] == 1) {
-                    return true;
-                }
-            }
-            return false;
         },
         kWaitMs, 50);
 }
@@ -112,30 +84,6 @@ int StoredMode(const zevtest::UnitRun &unit, u16 u16Device)
     return -1;
 }
 
-std::string PanelText(const zevtest::UnitRun &unit)
-{
-    std::string out;
-    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
-}
-
-/* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
-bool ShowsKeptScreen(const zevtest::UnitRun &unit, const std::string &name)
-{
-    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
-    std::stringstream kept;
-    kept << in.rdbuf();
-    return kept.str().size() == kHeight * (kWidth + 1) &&
-           zevtest::Eventually([&] { return PanelText(unit) == kept.str(); }, kWaitMs, 50);
-}
-
-bool ShowsKeptScreenNow(const zevtest::UnitRun &unit, const std::string &name)
-{
-    std::ifstream in(zevtest::SourceFile("ivra_config/tests/screens/" + name + ".txt"));
-    std::stringstream kept;
-    kept << in.rdbuf();
-    return PanelText(unit) == kept.str();
-}
-
 /* Presses the strokes and waits until the screen differs from the one before them. */
 bool PressToNewScreen(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
 {
@@ -154,16 +102,10 @@ bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group, s16 s16Row)
     return Press(unit, strokes);
 }
 
-/* The password of "admin" into the gate: each cell stepped up from '0', then Enter. */
+/* The password of "admin" into the gate. */
 bool TypePassword(const zevtest::UnitRun &unit, const std::string &digits)
 {
-    std::vector<std::string> strokes;
-    for (char c : digits) {
-        const std::vector<std::string> ups = Strokes("up", c - '0');
-        strokes.insert(strokes.end(), ups.begin(), ups.end());
-        strokes.push_back("enter");
-    }
-    return Press(unit, strokes);
+    return Press(unit, PasswordStrokes(digits));
 }
 
 TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
@@ -178,13 +120,13 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
 
     /* the wizard left to the running screen, the main menu, the communication parameters' password */
     ASSERT_TRUE(Press(unit, {"esc", "enter"}));
-    ASSERT_TRUE(ShowsKeptScreen(unit, "main_menu")) << PanelText(unit);
+    ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters, kRowCommParameters));
-    ASSERT_TRUE(ShowsKeptScreen(unit, "password_enter")) << PanelText(unit);
+    ASSERT_TRUE(ShowsScreen(unit, "password_enter")) << PanelText(unit);
     ASSERT_TRUE(TypePassword(unit, "640275"));
-    ASSERT_TRUE(UserLogHas(unit, "Login")) << PanelText(unit);
+    ASSERT_TRUE(WaitForUserLog(unit, "Login")) << PanelText(unit);
     /* the serial ports once the port manager answered, the first ("Northbound"), its mode edited and sent */
-    ASSERT_TRUE(zevtest::Eventually([&] { return !ShowsKeptScreenNow(unit, "password_enter"); }, kWaitMs, 50));
+    ASSERT_TRUE(zevtest::Eventually([&] { return !IsScreen(unit, "password_enter"); }, kWaitMs, 50));
     std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
     strokes.push_back("enter");
     ASSERT_TRUE(PressToNewScreen(unit, strokes)) << PanelText(unit);
@@ -193,22 +135,22 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
     EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 0; }, kWaitMs, 50))
         << "mode 0 stored for 0xCC01\n" << PanelText(unit);
-    EXPECT_TRUE(UserLogHas(unit, "Port mode Auto"));
+    EXPECT_TRUE(WaitForUserLog(unit, "Port mode Auto"));
     ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
     EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 1; }, kWaitMs, 50))
         << "mode 1 stored for 0xCC01\n" << PanelText(unit);
-    EXPECT_TRUE(UserLogHas(unit, "Port mode Manual"));
+    EXPECT_TRUE(WaitForUserLog(unit, "Port mode Manual"));
 
     /* back to the main menu, the relay test */
     ASSERT_TRUE(Press(unit, {"esc", "esc", "esc", "esc"}));
     ASSERT_TRUE(Press(unit, Strokes("up", DownsTo(kRowParameters))));
-    ASSERT_TRUE(ShowsKeptScreen(unit, "main_menu")) << PanelText(unit);
+    ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl, kRowRelayTest));
     ASSERT_TRUE(PressToNewScreen(unit, {"enter", "up", "enter"})) << PanelText(unit);
-    EXPECT_TRUE(UserLogHas(unit, "Test DO Enable")) << PanelText(unit);
+    EXPECT_TRUE(WaitForUserLog(unit, "Test DO Enable")) << PanelText(unit);
     const std::string before = unit.ReadFile("/sim/relays.log");
     ASSERT_TRUE(Press(unit, {"down", "down", "enter", "up", "enter"}));
-    EXPECT_TRUE(UserLogHas(unit, "Test DO 1 close")) << PanelText(unit);
+    EXPECT_TRUE(WaitForUserLog(unit, "Test DO 1 close")) << PanelText(unit);
     /* the relay the test closed: one that normal control never switched on before (some relays of the
      * board pulse all the time) */
     std::string closed;
