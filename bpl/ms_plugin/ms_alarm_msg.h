@@ -73,6 +73,8 @@ private:
     /* Distinct equipment types of the setting fields, in order of first appearance (at most 4). */
     u8 SettingTypes(const MsPendingCmd *pstCmd, u16 au16Types[4]) const;
     static bool IsSpecialField(u8 u8Index);
+    /* true for the first level answer (0x143) of a type the command asked, which is then marked seen */
+    bool TakeLevelAnswer(MsPendingCmd *pstCmd, u16 u16Type) const;
 
     CMsMessageProcessor *m_pProcessor = nullptr;
 };

@@ -122,11 +122,7 @@ void CEquipMsgProcess::ProcBattTestLogQuery(MsPendingCmd *pstCmd, const MsgHead 
 void CEquipMsgProcess::SendBattTestAnswer(MsPendingCmd **ppstCmd, const u8 *pu8Record, u8 u8RecordNo)
 {
     MsPendingCmd *pstCmd = *ppstCmd;
-    const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
-    if (pstRow == nullptr) {
-        return;
-    }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
+    MsgHead *pstAns = NewAnswer(pstCmd, nullptr);
     if (pstAns == nullptr) {
         return;
     }

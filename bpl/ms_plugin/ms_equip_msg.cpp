@@ -142,9 +142,15 @@ void CEquipMsgProcess::SendStatusAnswer(MsPendingCmd **ppstCmd, u8 u8Status)
 void CEquipMsgProcess::SendOkAnswer(MsPendingCmd **ppstCmd) { SendStatusAnswer(ppstCmd, 0); }
 void CEquipMsgProcess::SendFailAnswer(MsPendingCmd **ppstCmd) { SendStatusAnswer(ppstCmd, 1); }
 
-/* An answer frame of the row, zeroed, with its head written; null when no memory. */
-MsgHead *CEquipMsgProcess::NewAnswer(const MsPendingCmd *pstCmd, const MsCmdTableRow *pstRow) const
+MsgHead *CEquipMsgProcess::NewAnswer(const MsPendingCmd *pstCmd, const MsCmdTableRow **ppstRow) const
 {
+    const MsCmdTableRow *pstRow = (pstCmd != nullptr) ? MsCmdRowAt(pstCmd->u16TableIndex) : nullptr;
+    if (ppstRow != nullptr) {
+        *ppstRow = pstRow;
+    }
+    if (pstRow == nullptr) {
+        return nullptr;
+    }
     MsgHead *pstAns =
         IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_PORT_SEND, 0, static_cast<u16>(pstRow->u8AnswerLen + 6));
     if (pstAns != nullptr) {
@@ -320,16 +326,23 @@ u16 CEquipMsgProcess::GetInstanceId(const MsPendingCmd *pstCmd, u16 u16Selector,
         return 0;
     }
     const u16 u16K = static_cast<u16>(pstCmd->u16EqInstances - u16Remaining);
-    if (!IsAddressOrdered(pstCmd, u16Selector)) {
-        return u16K < MS_EQ_SLOTS ? pstCmd->au16EqSlots[u16K] : 0;
+    return NthInstance(pstCmd->au16EqSlots, MS_EQ_SLOTS, u16K, IsAddressOrdered(pstCmd, u16Selector),
+                       (RowCodeOf(pstCmd) == 0x41) ? kAddressSlotOffset41 : 0);
+}
+
+u16 CEquipMsgProcess::NthInstance(const u16 *pu16Slots, u16 u16Slots, u16 u16K, bool bAddressOrdered,
+                                  u16 u16FromSlot)
+{
+    if (!bAddressOrdered) {
+        return u16K < u16Slots ? pu16Slots[u16K] : 0;
     }
     u16 u16Seen = 0;
-    for (u16 s = (RowCodeOf(pstCmd) == 0x41) ? kAddressSlotOffset41 : 0; s < MS_EQ_SLOTS; s++) {
-        if (pstCmd->au16EqSlots[s] == 0) {
+    for (u16 s = u16FromSlot; s < u16Slots; s++) {
+        if (pu16Slots[s] == 0) {
             continue;
         }
         if (u16Seen == u16K) {
-            return pstCmd->au16EqSlots[s];
+            return pu16Slots[s];
         }
         u16Seen++;
     }
@@ -443,18 +456,27 @@ void CEquipMsgProcess::SendValueRequest(MsPendingCmd *pstCmd, const FieldList &s
     }
     const u16 u16Pairs = BuildValueRequest(pstCmd, stList, nullptr, 0);
     const u16 u16N = (u16Pairs != 0) ? u16Pairs : u16FormulaN;
-    if (u16N > (0xFFFFu - 2u) / 4u) {
-        return;
-    }
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, pstCmd->u16Seq,
-                                    static_cast<u16>(2 + 4 * u16N));
+    u8 *pu8 = nullptr;
+    MsgHead *pstMsg = NewValueRequest(pstCmd->u16Seq, u16N, &pu8);
     if (pstMsg == nullptr) {
         return;
     }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16N, &pu8);
     (void)BuildValueRequest(pstCmd, stList, pu8, u16N);
     (void)pPlugin->SendMsg(pstMsg, IVRA_MODULE_EQUIP_MANAGER);
+}
+
+MsgHead *CEquipMsgProcess::NewValueRequest(u16 u16Seq, u16 u16N, u8 **ppu8Pairs)
+{
+    if (u16N > (0xFFFFu - 2u) / 4u) {
+        return nullptr;
+    }
+    MsgHead *pstMsg =
+        IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, u16Seq, static_cast<u16>(2 + 4 * u16N));
+    if (pstMsg != nullptr) {
+        *ppu8Pairs = IVRA_MsgPayload(pstMsg);
+        IVRA_PutU16LE(u16N, ppu8Pairs);
+    }
+    return pstMsg;
 }
 
 /* ---- data queries ---- */
@@ -693,11 +715,8 @@ void CEquipMsgProcess::OnSigValuesAnswer(MsPendingCmd *pstCmd, const MsgHead *ps
     if (pstCmd == nullptr || pstReply == nullptr || pstReply->u16Sequence != pstCmd->u16Seq) {
         return;
     }
-    const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
-    if (pstRow == nullptr) {
-        return;
-    }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
+    const MsCmdTableRow *pstRow = nullptr;
+    MsgHead *pstAns = NewAnswer(pstCmd, &pstRow);
     if (pstAns == nullptr) {
         return;
     }
@@ -755,13 +774,11 @@ void CEquipMsgProcess::QueryByAddress(MsPendingCmd *pstCmd, u16 u16EquipId)
     for (u8 i = 0; stList.pstCfg != nullptr && i < stList.u8Count; i++) {
         u16N = static_cast<u16>(u16N + (stList.pstCfg[i].u16SigId != 0xFFFF ? 1 : 0));
     }
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, pstCmd->u16Seq,
-                                    static_cast<u16>(2 + 4 * u16N));
+    u8 *pu8 = nullptr;
+    MsgHead *pstMsg = NewValueRequest(pstCmd->u16Seq, u16N, &pu8);
     if (pstMsg == nullptr) {
         return;
     }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16N, &pu8);
     for (u8 i = 0; stList.pstCfg != nullptr && i < stList.u8Count; i++) {
         if (stList.pstCfg[i].u16SigId != 0xFFFF) {
             IVRA_PutU16LE(u16EquipId, &pu8);
@@ -773,11 +790,8 @@ void CEquipMsgProcess::QueryByAddress(MsPendingCmd *pstCmd, u16 u16EquipId)
 
 void CEquipMsgProcess::SendAddressAnswer(MsPendingCmd *pstCmd, const MsgHead *pstReply)
 {
-    const MsCmdTableRow *pstRow = (pstCmd != nullptr) ? MsCmdRowAt(pstCmd->u16TableIndex) : nullptr;
-    if (pstRow == nullptr) {
-        return;
-    }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
+    const MsCmdTableRow *pstRow = nullptr;
+    MsgHead *pstAns = NewAnswer(pstCmd, &pstRow);
     if (pstAns == nullptr) {
         return;
     }
