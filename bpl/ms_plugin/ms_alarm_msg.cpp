@@ -708,14 +708,19 @@ void CAlarmMsgProcess::SendEnables(MsPendingCmd *pstCmd, u8 u8Count)
         if (stField.u16EquipType == 0 || stField.u16EquipId != 0 || pstCmd->au8Work[i] == MS_ALARM_BYTE_OFF) {
             continue;
         }
-        MsEquipTypeList stList{};
-        if (m_pProcessor == nullptr || m_pProcessor->GetTypeList(stField.u16EquipType, &stList) != 0) {
-            continue;
-        }
-        CMsMessageProcessor::CompactTypeList(&stList);
-        for (u16 k = 0; k < stList.u16Count && k < MS_LIST_SLOTS; k++) {
-            PostEnable(pstCmd, stList.au16Ids[k], &stField, 1, u8Count);
-        }
+        PostEnableEach(pstCmd, stField, 1, u8Count);
+    }
+}
+
+void CAlarmMsgProcess::PostEnableEach(MsPendingCmd *pstCmd, const MsAlarmSetField &stField, u8 u8Enable, u8 u8Count)
+{
+    MsEquipTypeList stList{};
+    if (m_pProcessor == nullptr || m_pProcessor->GetTypeList(stField.u16EquipType, &stList) != 0) {
+        return;
+    }
+    CMsMessageProcessor::CompactTypeList(&stList);
+    for (u16 k = 0; k < stList.u16Count && k < MS_LIST_SLOTS; k++) {
+        PostEnable(pstCmd, stList.au16Ids[k], &stField, u8Enable, u8Count);
     }
 }
 
@@ -729,15 +734,8 @@ void CAlarmMsgProcess::SendDisables(MsPendingCmd *pstCmd, u8 u8Count)
         }
         if (stField.u16EquipId != 0) {
             PostEnable(pstCmd, stField.u16EquipId, &stField, 0, u8Count);
-            continue;
-        }
-        MsEquipTypeList stList{};
-        if (m_pProcessor == nullptr || m_pProcessor->GetTypeList(stField.u16EquipType, &stList) != 0) {
-            continue;
-        }
-        CMsMessageProcessor::CompactTypeList(&stList);
-        for (u16 k = 0; k < stList.u16Count && k < MS_LIST_SLOTS; k++) {
-            PostEnable(pstCmd, stList.au16Ids[k], &stField, 0, u8Count);
+        } else {
+            PostEnableEach(pstCmd, stField, 0, u8Count);
         }
     }
 }

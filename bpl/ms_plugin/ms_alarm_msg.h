@@ -61,6 +61,8 @@ private:
     void OnSettingAnswer(MsPendingCmd *pstCmd, const MsgHead *pstMsg);
     /* 0x142 for one equipment: the alarms of the fields that the filter takes. */
     void PostEnable(MsPendingCmd *pstCmd, u16 u16EquipId, const MsAlarmSetField *pstOnly, u8 u8Enable, u8 u8Count);
+    /* 0x142 of the field's alarms for every instance of its type. */
+    void PostEnableEach(MsPendingCmd *pstCmd, const MsAlarmSetField &stField, u8 u8Enable, u8 u8Count);
     bool PostSetting(MsPendingCmd *pstCmd, MsgHead *pstMsg);
     /* 0x143 for a type: the first alarm of each of its fields (0x9F) or every alarm of the fields
      * that a level is written to (0x9E). */

@@ -105,10 +105,21 @@ private:
 
     void SendStatusAnswer(MsPendingCmd **ppstCmd, u8 u8Status);
     void PostAnswer(MsgHead *pstAns, MsPendingCmd **ppstCmd);
-    /* The answer frame of the command's protocol row (the row in *ppstRow unless that is null),
-     * zeroed, with its head written; null when the command has no row or there is no memory. */
-    MsgHead *NewAnswer(const MsPendingCmd *pstCmd, const MsCmdTableRow **ppstRow) const;
+    /* An answer frame being written: the message, the command's protocol row, and the frame's
+     * data after its head (the status byte first) up to its end. */
+    struct AnswerFrame {
+        MsgHead *pstMsg;
+        const MsCmdTableRow *pstRow;
+        u8 *pu8Data;
+        u8 *pu8End;
+    };
+    /* The answer frame of the command's protocol row, zeroed, with its head written; false when
+     * the command has no row or there is no memory. */
+    bool NewAnswer(const MsPendingCmd *pstCmd, AnswerFrame *pstFrame) const;
     static void CopyRequestData(MsPendingCmd *pstCmd, const MsgHead *pstReq);
+    /* The start of a query or set in the coding mode: no selection yet, the request's data kept;
+     * false when there is no command or no processor to serve it. */
+    bool BeginCommand(MsPendingCmd *pstCmd, const MsgHead *pstReq, u8 u8Mode);
     static u16 RequestDataLen(const MsgHead *pstReq);
 
     /* ---- instances ---- */

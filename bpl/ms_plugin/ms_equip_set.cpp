@@ -368,12 +368,9 @@ void CEquipMsgProcess::FinishSets(MsPendingCmd **ppstCmd)
 
 void CEquipMsgProcess::ProcSetCmd(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 {
-    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+    if (!BeginCommand(pstCmd, pstReq, MS_CODE_DECODE)) {
         return;
     }
-    m_u8Mode = MS_CODE_DECODE;
-    ResetSelection(pstCmd, MS_CODE_DECODE);
-    CopyRequestData(pstCmd, pstReq);
     const u8 u8Code = RowCodeOf(pstCmd);
     const FieldList stList = RowFields(pstCmd);
     if (u8Code == 0x80 && stList.pstCfg != nullptr && stList.pstCfg[0].u16Selector != 0) {
@@ -424,12 +421,9 @@ void CEquipMsgProcess::ProcSetCmd(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 
 void CEquipMsgProcess::ProcSubCmdSet(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 {
-    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+    if (!BeginCommand(pstCmd, pstReq, MS_CODE_DECODE)) {
         return;
     }
-    m_u8Mode = MS_CODE_DECODE;
-    ResetSelection(pstCmd, MS_CODE_DECODE);
-    CopyRequestData(pstCmd, pstReq);
     const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
     if (pstRow == nullptr || pstRow->pstSubCmds == nullptr || pstCmd->u8EqDataLen < SubCodeWidth(*pstRow)) {
         SendFailAnswer(&pstCmd);
@@ -508,17 +502,16 @@ u16 CEquipMsgProcess::OnSetAnswer(MsPendingCmd *pstCmd, const MsgHead *pstReply)
         }
         return 0;
     }
-    MsgHead *pstAns = NewAnswer(pstCmd, &pstRow);
-    if (pstAns == nullptr) {
+    AnswerFrame stAns{};
+    if (!NewAnswer(pstCmd, &stAns)) {
         return 1;
     }
-    u8 *pu8Start = IVRA_MsgPayload(pstAns);
-    u8 *pu8Dst = pu8Start + MS_FRAME_HEAD_LEN;
+    u8 *pu8Dst = stAns.pu8Data;
     *pu8Dst++ = bRefused ? 1 : 0;
     if (!bRefused && MsRowIsReport(*pstRow)) {
-        PutSetEcho(pstCmd, *pstRow, &pu8Dst, pu8Start + pstAns->u16PayloadLen);
+        PutSetEcho(pstCmd, *pstRow, &pu8Dst, stAns.pu8End);
     }
-    PostAnswer(pstAns, &pstCmd);
+    PostAnswer(stAns.pstMsg, &pstCmd);
     return 0;
 }
 
