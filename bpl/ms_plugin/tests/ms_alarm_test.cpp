@@ -590,30 +590,30 @@ TEST_F(MsLabelTest, ALabelOfThreeHundredBytesGoesInThreeBlocksTheLastOfFortyFour
             EXPECT_EQ(55, static_cast<u8>(out[0][3])) << "the length field of the last block";
         }
     }
-    /* 0xFF names the same label as 0x10 */
-    Request(0xFB, 0x0A0E, Bytes({2, 0, 2, 0xFF, 0}), -1, kPortA, 0xD1);
-    asked = At(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(1u, asked.size());
-    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1163, label));
-    out = FramesAt(kPortA);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0E, Bytes({0, 2, 0, 2, 0xFF, 0, 44}) + label.substr(256), 0xD1)), Hex(out[0]));
-    /* a block of another object than the started one is refused */
-    Request(0xFB, 0x0A0F, Bytes({2, 0, 0, 0x50, 0}), -1, kPortA, 0xD1);
-    asked = At(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(1u, asked.size());
-    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1164, label));
-    out = FramesAt(kPortA);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0F, Bytes({1}) + std::string(134, '\0'), 0xD1)), Hex(out[0]));
-    /* index 3 is past the last block: result 1 and zeros at full length */
-    Request(0xFB, 0x0A0D, Bytes({2, 0, 3, 0x10, 0}), -1, kPortA, 0xD1);
-    asked = At(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(1u, asked.size());
-    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1163, label));
-    out = FramesAt(kPortA);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0D, Bytes({1}) + std::string(134, '\0'), 0xD1)), Hex(out[0]));
+    struct Block {
+        const char *pszWhat;
+        u16 u16Value;
+        std::string request;
+        u16 u16Sig;         /* the signal of the manager's answer */
+        std::string data;   /* the answer's data */
+    };
+    const Block kBlocks[] = {
+        {"0xFF names the same label as 0x10", 0x0A0E, Bytes({2, 0, 2, 0xFF, 0}), 0x1163,
+         Bytes({0, 2, 0, 2, 0xFF, 0, 44}) + label.substr(256)},
+        {"a block of another object than the started one is refused", 0x0A0F, Bytes({2, 0, 0, 0x50, 0}), 0x1164,
+         Bytes({1}) + std::string(134, '\0')},
+        {"index 3 is past the last block: result 1 and zeros at full length", 0x0A0D, Bytes({2, 0, 3, 0x10, 0}),
+         0x1163, Bytes({1}) + std::string(134, '\0')},
+    };
+    for (const Block &b : kBlocks) {
+        Request(0xFB, b.u16Value, b.request, -1, kPortA, 0xD1);
+        asked = At(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(1u, asked.size()) << b.pszWhat;
+        FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, b.u16Sig, label));
+        out = FramesAt(kPortA);
+        ASSERT_EQ(1u, out.size()) << b.pszWhat;
+        EXPECT_EQ(Hex(Answer(0xFB, b.u16Value, b.data, 0xD1)), Hex(out[0])) << b.pszWhat;
+    }
 }
 
 TEST_F(MsLabelTest, ObjectsFindTheirEquipmentOrAreRefused)
