@@ -205,6 +205,23 @@ u8 CAlarmMsgProcess::SettingTypes(const MsPendingCmd *pstCmd, u16 au16Types[4]) 
     return u8Types;
 }
 
+bool CAlarmMsgProcess::TakeLevelAnswer(MsPendingCmd *pstCmd, u16 u16Type) const
+{
+    u16 au16Types[4] = {};
+    const u8 u8Types = SettingTypes(pstCmd, au16Types);
+    u8 u8Slot = 0xFF;
+    for (u8 k = 0; k < u8Types; k++) {
+        if (au16Types[k] == u16Type) {
+            u8Slot = k;
+        }
+    }
+    if (u8Slot == 0xFF || (pstCmd->u8AlarmTypesSeen & (1u << u8Slot)) != 0) {
+        return false;
+    }
+    pstCmd->u8AlarmTypesSeen = static_cast<u8>(pstCmd->u8AlarmTypesSeen | (1u << u8Slot));
+    return true;
+}
+
 void CAlarmMsgProcess::ProcAlarmCmd(MsPendingCmd *pstCmd, const MsgHead *pstMsg)
 {
     if (pstCmd == nullptr || pstMsg == nullptr) {
@@ -279,16 +296,7 @@ u16 CAlarmMsgProcess::InstanceId(u16 u16Selector, const MsPendingCmd *pstCmd) co
     const MsEquipTypeList *pstLists = m_pProcessor->Lists();
     const bool bOrdered = pstLists != nullptr && m_pProcessor->AddressOrderedIndex() < MS_LIST_SLOTS &&
                           pstLists[m_pProcessor->AddressOrderedIndex()].u16Type == u16Selector;
-    if (!bOrdered) {
-        return u16K < MS_LIST_SLOTS ? stList.au16Ids[u16K] : 0;
-    }
-    u16 u16Seen = 0;
-    for (u16 u16Id : stList.au16Ids) {
-        if (u16Id != 0 && u16Seen++ == u16K) {
-            return u16Id;
-        }
-    }
-    return 0;
+    return CEquipMsgProcess::NthInstance(stList.au16Ids, MS_LIST_SLOTS, u16K, bOrdered, 0);
 }
 
 u16 CAlarmMsgProcess::OnActiveAlarms(MsPendingCmd *pstCmd, const MsgHead *pstMsg)
@@ -387,13 +395,11 @@ u16 CAlarmMsgProcess::OnActiveAlarms(MsPendingCmd *pstCmd, const MsgHead *pstMsg
         SendAnswer(&pstCmd);
         return 0;
     }
-    MsgHead *pstAsk =
-        IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, pstCmd->u16Seq, static_cast<u16>(2 + 4 * u16N));
+    u8 *pu8Out = nullptr;
+    MsgHead *pstAsk = CEquipMsgProcess::NewValueRequest(pstCmd->u16Seq, u16N, &pu8Out);
     if (pstAsk == nullptr) {
         return 0;
     }
-    u8 *pu8Out = IVRA_MsgPayload(pstAsk);
-    IVRA_PutU16LE(u16N, &pu8Out);
     for (u16 k = 0; k < u16N; k++) {
         IVRA_PutU16LE(au16Equip[k], &pu8Out);
         IVRA_PutU16LE(au16Sig[k], &pu8Out);
@@ -547,19 +553,10 @@ u16 CAlarmMsgProcess::OnLevels(MsPendingCmd *pstCmd, const MsgHead *pstMsg)
     }
     const u8 *pu8 = IVRA_MsgPayload(pstMsg);
     const u16 u16Type = Le16(pu8);
-    u16 au16Types[4] = {};
-    const u8 u8Types = SettingTypes(pstCmd, au16Types);
-    u8 u8Slot = 0xFF;
-    for (u8 k = 0; k < u8Types; k++) {
-        if (au16Types[k] == u16Type) {
-            u8Slot = k;
-        }
-    }
     /* an answer of a type not asked, or a second one of a type, changes nothing */
-    if (u8Slot == 0xFF || (pstCmd->u8AlarmTypesSeen & (1u << u8Slot)) != 0) {
+    if (!TakeLevelAnswer(pstCmd, u16Type)) {
         return 0;
     }
-    pstCmd->u8AlarmTypesSeen = static_cast<u8>(pstCmd->u8AlarmTypesSeen | (1u << u8Slot));
     if (pstCmd->u8AlarmBufReady == 0) {
         memset(pstCmd->au8AlarmBuf, 0xFF, sizeof(pstCmd->au8AlarmBuf));
         pstCmd->u8AlarmBufReady = 1;
@@ -683,11 +680,7 @@ void CAlarmMsgProcess::PostEnable(MsPendingCmd *pstCmd, u16 u16EquipId, const Ms
 bool CAlarmMsgProcess::PostSetting(MsPendingCmd *pstCmd, MsgHead *pstMsg)
 {
     LogAlarmSettings(pstMsg);
-    if (CMsPlugin::GetInstance()->SendMsg(pstMsg, IVRA_MODULE_EQUIP_MANAGER) != 0) {
-        return false;   /* a refused post frees the message */
-    }
-    pstCmd->u8AlarmDue++;
-    return true;
+    return CEquipMsgProcess::PostToEquipManager(pstMsg, &pstCmd->u8AlarmDue) == 0;
 }
 
 void CAlarmMsgProcess::SendEnables(MsPendingCmd *pstCmd, u8 u8Count)
@@ -715,14 +708,19 @@ void CAlarmMsgProcess::SendEnables(MsPendingCmd *pstCmd, u8 u8Count)
         if (stField.u16EquipType == 0 || stField.u16EquipId != 0 || pstCmd->au8Work[i] == MS_ALARM_BYTE_OFF) {
             continue;
         }
-        MsEquipTypeList stList{};
-        if (m_pProcessor == nullptr || m_pProcessor->GetTypeList(stField.u16EquipType, &stList) != 0) {
-            continue;
-        }
-        CMsMessageProcessor::CompactTypeList(&stList);
-        for (u16 k = 0; k < stList.u16Count && k < MS_LIST_SLOTS; k++) {
-            PostEnable(pstCmd, stList.au16Ids[k], &stField, 1, u8Count);
-        }
+        PostEnableEach(pstCmd, stField, 1, u8Count);
+    }
+}
+
+void CAlarmMsgProcess::PostEnableEach(MsPendingCmd *pstCmd, const MsAlarmSetField &stField, u8 u8Enable, u8 u8Count)
+{
+    MsEquipTypeList stList{};
+    if (m_pProcessor == nullptr || m_pProcessor->GetTypeList(stField.u16EquipType, &stList) != 0) {
+        return;
+    }
+    CMsMessageProcessor::CompactTypeList(&stList);
+    for (u16 k = 0; k < stList.u16Count && k < MS_LIST_SLOTS; k++) {
+        PostEnable(pstCmd, stList.au16Ids[k], &stField, u8Enable, u8Count);
     }
 }
 
@@ -736,15 +734,8 @@ void CAlarmMsgProcess::SendDisables(MsPendingCmd *pstCmd, u8 u8Count)
         }
         if (stField.u16EquipId != 0) {
             PostEnable(pstCmd, stField.u16EquipId, &stField, 0, u8Count);
-            continue;
-        }
-        MsEquipTypeList stList{};
-        if (m_pProcessor == nullptr || m_pProcessor->GetTypeList(stField.u16EquipType, &stList) != 0) {
-            continue;
-        }
-        CMsMessageProcessor::CompactTypeList(&stList);
-        for (u16 k = 0; k < stList.u16Count && k < MS_LIST_SLOTS; k++) {
-            PostEnable(pstCmd, stList.au16Ids[k], &stField, 0, u8Count);
+        } else {
+            PostEnableEach(pstCmd, stField, 0, u8Count);
         }
     }
 }
@@ -760,18 +751,9 @@ void CAlarmMsgProcess::OnStoredLevels(MsPendingCmd *pstCmd, const MsgHead *pstMs
     }
     const u8 *pu8 = IVRA_MsgPayload(pstMsg);
     const u16 u16Type = Le16(pu8);
-    u16 au16Types[4] = {};
-    const u8 u8Types = SettingTypes(pstCmd, au16Types);
-    u8 u8Slot = 0xFF;
-    for (u8 k = 0; k < u8Types; k++) {
-        if (au16Types[k] == u16Type) {
-            u8Slot = k;
-        }
-    }
-    if (u8Slot == 0xFF || (pstCmd->u8AlarmTypesSeen & (1u << u8Slot)) != 0) {
+    if (!TakeLevelAnswer(pstCmd, u16Type)) {
         return;
     }
-    pstCmd->u8AlarmTypesSeen = static_cast<u8>(pstCmd->u8AlarmTypesSeen | (1u << u8Slot));
     u32 u32Stored = Le16(pu8 + 2);
     const u32 u32Room = (pstMsg->u16PayloadLen - 4u) / kLevelEntryLen;
     u32Stored = u32Stored < u32Room ? u32Stored : u32Room;

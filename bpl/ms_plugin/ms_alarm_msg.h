@@ -61,6 +61,8 @@ private:
     void OnSettingAnswer(MsPendingCmd *pstCmd, const MsgHead *pstMsg);
     /* 0x142 for one equipment: the alarms of the fields that the filter takes. */
     void PostEnable(MsPendingCmd *pstCmd, u16 u16EquipId, const MsAlarmSetField *pstOnly, u8 u8Enable, u8 u8Count);
+    /* 0x142 of the field's alarms for every instance of its type. */
+    void PostEnableEach(MsPendingCmd *pstCmd, const MsAlarmSetField &stField, u8 u8Enable, u8 u8Count);
     bool PostSetting(MsPendingCmd *pstCmd, MsgHead *pstMsg);
     /* 0x143 for a type: the first alarm of each of its fields (0x9F) or every alarm of the fields
      * that a level is written to (0x9E). */
@@ -73,6 +75,8 @@ private:
     /* Distinct equipment types of the setting fields, in order of first appearance (at most 4). */
     u8 SettingTypes(const MsPendingCmd *pstCmd, u16 au16Types[4]) const;
     static bool IsSpecialField(u8 u8Index);
+    /* true for the first level answer (0x143) of a type the command asked, which is then marked seen */
+    bool TakeLevelAnswer(MsPendingCmd *pstCmd, u16 u16Type) const;
 
     CMsMessageProcessor *m_pProcessor = nullptr;
 };

@@ -122,16 +122,12 @@ void CEquipMsgProcess::ProcBattTestLogQuery(MsPendingCmd *pstCmd, const MsgHead 
 void CEquipMsgProcess::SendBattTestAnswer(MsPendingCmd **ppstCmd, const u8 *pu8Record, u8 u8RecordNo)
 {
     MsPendingCmd *pstCmd = *ppstCmd;
-    const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
-    if (pstRow == nullptr) {
+    AnswerFrame stAns{};
+    if (!NewAnswer(pstCmd, &stAns)) {
         return;
     }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
-    if (pstAns == nullptr) {
-        return;
-    }
-    u8 *pu8Start = IVRA_MsgPayload(pstAns);
-    u8 *pu8 = pu8Start + MS_FRAME_HEAD_LEN;
+    MsgHead *pstAns = stAns.pstMsg;
+    u8 *pu8 = stAns.pu8Data;
     /* 31 bytes of data, the answer length 33 with the value word */
     if (pstAns->u16PayloadLen < MS_FRAME_HEAD_LEN + 31) {
         IVRA_MsgFree(pstAns);

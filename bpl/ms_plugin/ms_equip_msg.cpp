@@ -142,16 +142,21 @@ void CEquipMsgProcess::SendStatusAnswer(MsPendingCmd **ppstCmd, u8 u8Status)
 void CEquipMsgProcess::SendOkAnswer(MsPendingCmd **ppstCmd) { SendStatusAnswer(ppstCmd, 0); }
 void CEquipMsgProcess::SendFailAnswer(MsPendingCmd **ppstCmd) { SendStatusAnswer(ppstCmd, 1); }
 
-/* An answer frame of the row, zeroed, with its head written; null when no memory. */
-MsgHead *CEquipMsgProcess::NewAnswer(const MsPendingCmd *pstCmd, const MsCmdTableRow *pstRow) const
+bool CEquipMsgProcess::NewAnswer(const MsPendingCmd *pstCmd, AnswerFrame *pstFrame) const
 {
+    const MsCmdTableRow *pstRow = (pstCmd != nullptr) ? MsCmdRowAt(pstCmd->u16TableIndex) : nullptr;
+    if (pstRow == nullptr) {
+        return false;
+    }
     MsgHead *pstAns =
         IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_PORT_SEND, 0, static_cast<u16>(pstRow->u8AnswerLen + 6));
-    if (pstAns != nullptr) {
-        u8 *pu8 = IVRA_MsgPayload(pstAns);
-        PutAnswerHead(&pu8, pstRow->u8Code, pstRow->u8AnswerLen, pstCmd->u16ValueWord);
+    if (pstAns == nullptr) {
+        return false;
     }
-    return pstAns;
+    u8 *pu8 = IVRA_MsgPayload(pstAns);
+    PutAnswerHead(&pu8, pstRow->u8Code, pstRow->u8AnswerLen, pstCmd->u16ValueWord);
+    *pstFrame = {pstAns, pstRow, pu8, IVRA_MsgPayload(pstAns) + pstAns->u16PayloadLen};
+    return true;
 }
 
 void CEquipMsgProcess::PostAnswer(MsgHead *pstAns, MsPendingCmd **ppstCmd)
@@ -182,6 +187,17 @@ void CEquipMsgProcess::CopyRequestData(MsPendingCmd *pstCmd, const MsgHead *pstR
         memcpy(pstCmd->au8Work, IVRA_MsgPayload(pstReq) + MS_RX_DATA, u16Len);
     }
     pstCmd->u8EqDataLen = static_cast<u8>(u16Len);
+}
+
+bool CEquipMsgProcess::BeginCommand(MsPendingCmd *pstCmd, const MsgHead *pstReq, u8 u8Mode)
+{
+    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+        return false;
+    }
+    m_u8Mode = u8Mode;
+    ResetSelection(pstCmd, u8Mode);
+    CopyRequestData(pstCmd, pstReq);
+    return true;
 }
 
 u8 CEquipMsgProcess::RowCodeOf(const MsPendingCmd *pstCmd)
@@ -320,16 +336,23 @@ u16 CEquipMsgProcess::GetInstanceId(const MsPendingCmd *pstCmd, u16 u16Selector,
         return 0;
     }
     const u16 u16K = static_cast<u16>(pstCmd->u16EqInstances - u16Remaining);
-    if (!IsAddressOrdered(pstCmd, u16Selector)) {
-        return u16K < MS_EQ_SLOTS ? pstCmd->au16EqSlots[u16K] : 0;
+    return NthInstance(pstCmd->au16EqSlots, MS_EQ_SLOTS, u16K, IsAddressOrdered(pstCmd, u16Selector),
+                       (RowCodeOf(pstCmd) == 0x41) ? kAddressSlotOffset41 : 0);
+}
+
+u16 CEquipMsgProcess::NthInstance(const u16 *pu16Slots, u16 u16Slots, u16 u16K, bool bAddressOrdered,
+                                  u16 u16FromSlot)
+{
+    if (!bAddressOrdered) {
+        return u16K < u16Slots ? pu16Slots[u16K] : 0;
     }
     u16 u16Seen = 0;
-    for (u16 s = (RowCodeOf(pstCmd) == 0x41) ? kAddressSlotOffset41 : 0; s < MS_EQ_SLOTS; s++) {
-        if (pstCmd->au16EqSlots[s] == 0) {
+    for (u16 s = u16FromSlot; s < u16Slots; s++) {
+        if (pu16Slots[s] == 0) {
             continue;
         }
         if (u16Seen == u16K) {
-            return pstCmd->au16EqSlots[s];
+            return pu16Slots[s];
         }
         u16Seen++;
     }
@@ -443,30 +466,36 @@ void CEquipMsgProcess::SendValueRequest(MsPendingCmd *pstCmd, const FieldList &s
     }
     const u16 u16Pairs = BuildValueRequest(pstCmd, stList, nullptr, 0);
     const u16 u16N = (u16Pairs != 0) ? u16Pairs : u16FormulaN;
-    if (u16N > (0xFFFFu - 2u) / 4u) {
-        return;
-    }
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, pstCmd->u16Seq,
-                                    static_cast<u16>(2 + 4 * u16N));
+    u8 *pu8 = nullptr;
+    MsgHead *pstMsg = NewValueRequest(pstCmd->u16Seq, u16N, &pu8);
     if (pstMsg == nullptr) {
         return;
     }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16N, &pu8);
     (void)BuildValueRequest(pstCmd, stList, pu8, u16N);
     (void)pPlugin->SendMsg(pstMsg, IVRA_MODULE_EQUIP_MANAGER);
+}
+
+MsgHead *CEquipMsgProcess::NewValueRequest(u16 u16Seq, u16 u16N, u8 **ppu8Pairs)
+{
+    if (u16N > (0xFFFFu - 2u) / 4u) {
+        return nullptr;
+    }
+    MsgHead *pstMsg =
+        IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, u16Seq, static_cast<u16>(2 + 4 * u16N));
+    if (pstMsg != nullptr) {
+        *ppu8Pairs = IVRA_MsgPayload(pstMsg);
+        IVRA_PutU16LE(u16N, ppu8Pairs);
+    }
+    return pstMsg;
 }
 
 /* ---- data queries ---- */
 
 void CEquipMsgProcess::ProcDataQuery(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 {
-    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+    if (!BeginCommand(pstCmd, pstReq, MS_CODE_ENCODE)) {
         return;
     }
-    m_u8Mode = MS_CODE_ENCODE;
-    ResetSelection(pstCmd, MS_CODE_ENCODE);
-    CopyRequestData(pstCmd, pstReq);
     const FieldList stList = RowFields(pstCmd);
     SelectInstances(pstCmd, stList, true);
     const u8 u8Code = RowCodeOf(pstCmd);
@@ -486,12 +515,9 @@ void CEquipMsgProcess::ProcDataQuery(MsPendingCmd *pstCmd, const MsgHead *pstReq
 
 void CEquipMsgProcess::ProcSubCmdQuery(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 {
-    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+    if (!BeginCommand(pstCmd, pstReq, MS_CODE_ENCODE)) {
         return;
     }
-    m_u8Mode = MS_CODE_ENCODE;
-    ResetSelection(pstCmd, MS_CODE_ENCODE);
-    CopyRequestData(pstCmd, pstReq);
     const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
     if (pstRow == nullptr || pstRow->pstSubCmds == nullptr) {
         SendFailAnswer(&pstCmd);
@@ -693,17 +719,13 @@ void CEquipMsgProcess::OnSigValuesAnswer(MsPendingCmd *pstCmd, const MsgHead *ps
     if (pstCmd == nullptr || pstReply == nullptr || pstReply->u16Sequence != pstCmd->u16Seq) {
         return;
     }
-    const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
-    if (pstRow == nullptr) {
+    AnswerFrame stAns{};
+    if (!NewAnswer(pstCmd, &stAns)) {
         return;
     }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
-    if (pstAns == nullptr) {
-        return;
-    }
-    u8 *pu8Start = IVRA_MsgPayload(pstAns);
-    u8 *pu8End = pu8Start + pstAns->u16PayloadLen;
-    u8 *pu8Status = pu8Start + MS_FRAME_HEAD_LEN;
+    const MsCmdTableRow *pstRow = stAns.pstRow;
+    u8 *pu8End = stAns.pu8End;
+    u8 *pu8Status = stAns.pu8Data;
     u8 *pu8Dst = pu8Status + 1;
     const u8 *pu8Reply = IVRA_MsgPayload(pstReply);
     const u8 *pu8ReplyEnd = pu8Reply + pstReply->u16PayloadLen;
@@ -738,7 +760,7 @@ void CEquipMsgProcess::OnSigValuesAnswer(MsPendingCmd *pstCmd, const MsgHead *ps
             break;
         }
     }
-    PostAnswer(pstAns, &pstCmd);
+    PostAnswer(stAns.pstMsg, &pstCmd);
 }
 
 /* ---- one device by its index (0x53) ---- */
@@ -755,13 +777,11 @@ void CEquipMsgProcess::QueryByAddress(MsPendingCmd *pstCmd, u16 u16EquipId)
     for (u8 i = 0; stList.pstCfg != nullptr && i < stList.u8Count; i++) {
         u16N = static_cast<u16>(u16N + (stList.pstCfg[i].u16SigId != 0xFFFF ? 1 : 0));
     }
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_EQ_GET_SIG_VALUES, pstCmd->u16Seq,
-                                    static_cast<u16>(2 + 4 * u16N));
+    u8 *pu8 = nullptr;
+    MsgHead *pstMsg = NewValueRequest(pstCmd->u16Seq, u16N, &pu8);
     if (pstMsg == nullptr) {
         return;
     }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16N, &pu8);
     for (u8 i = 0; stList.pstCfg != nullptr && i < stList.u8Count; i++) {
         if (stList.pstCfg[i].u16SigId != 0xFFFF) {
             IVRA_PutU16LE(u16EquipId, &pu8);
@@ -773,17 +793,13 @@ void CEquipMsgProcess::QueryByAddress(MsPendingCmd *pstCmd, u16 u16EquipId)
 
 void CEquipMsgProcess::SendAddressAnswer(MsPendingCmd *pstCmd, const MsgHead *pstReply)
 {
-    const MsCmdTableRow *pstRow = (pstCmd != nullptr) ? MsCmdRowAt(pstCmd->u16TableIndex) : nullptr;
-    if (pstRow == nullptr) {
+    AnswerFrame stAns{};
+    if (!NewAnswer(pstCmd, &stAns)) {
         return;
     }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
-    if (pstAns == nullptr) {
-        return;
-    }
-    u8 *pu8Start = IVRA_MsgPayload(pstAns);
-    u8 *pu8End = pu8Start + pstAns->u16PayloadLen;
-    u8 *pu8Dst = pu8Start + MS_FRAME_HEAD_LEN;
+    MsgHead *pstAns = stAns.pstMsg;
+    u8 *pu8End = stAns.pu8End;
+    u8 *pu8Dst = stAns.pu8Data;
     const u8 u8Status = (pstReply == nullptr) ? 0 : (pstReply->u16PayloadLen >= 2 ? IVRA_MsgPayload(pstReply)[0] : 1);
     *pu8Dst++ = u8Status;
     *pu8Dst++ = pstCmd->au8Work[0];
@@ -797,7 +813,7 @@ void CEquipMsgProcess::SendAddressAnswer(MsPendingCmd *pstCmd, const MsgHead *ps
     const u8 *pu8Reply = IVRA_MsgPayload(pstReply);
     const u8 *pu8ReplyEnd = pu8Reply + pstReply->u16PayloadLen;
     pu8Reply = (pstReply->u16PayloadLen >= kReplyHead) ? pu8Reply + kReplyHead : pu8ReplyEnd;
-    const MsCmdTableRow &stRow = *pstRow;
+    const MsCmdTableRow &stRow = *stAns.pstRow;
     for (u8 i = 0; u8Status == 0 && stRow.pstFields != nullptr && i < stRow.u8FieldCount; i++) {
         const MsFieldDesc &stDesc = stRow.pstFields[i];
         if (stList.pstCfg == nullptr || stList.pstCfg[i].u16SigId == 0xFFFF) {

@@ -74,6 +74,15 @@ public:
      * payload length) and posts it to the equipment manager: 0 posted (the command counts it),
      * 1 not posted (n below 1: the caller keeps the message), 2 refused by the post (freed). */
     u16 PostSetRequest(MsgHead *pstMsg, MsPendingCmd *pstCmd, u16 u16N, u16 u16EntryLen);
+    /* Posts a request whose answer the command awaits to the equipment manager and counts it in
+     * *pu8Posted: 0 posted, 2 refused by the post (the message is freed). */
+    static u16 PostToEquipManager(MsgHead *pstMsg, u8 *pu8Posted);
+    /* A 0x109 value request of n (equipment id, signal id) pairs under the sequence, n written;
+     * the cursor at its first pair. Null when n does not fit a message or there is no memory. */
+    static MsgHead *NewValueRequest(u16 u16Seq, u16 u16N, u8 **ppu8Pairs);
+    /* The k-th instance (from 0) of an equipment list's slots: the k-th slot, or in a list kept by
+     * address the k-th slot from the first given that holds one. 0: none. */
+    static u16 NthInstance(const u16 *pu16Slots, u16 u16Slots, u16 u16K, bool bAddressOrdered, u16 u16FromSlot);
 
     u8 LastControlByte() const { return m_u8LastControl; }
     u8 AcceptedControlByte() const { return m_u8AcceptedControl; }
@@ -96,8 +105,21 @@ private:
 
     void SendStatusAnswer(MsPendingCmd **ppstCmd, u8 u8Status);
     void PostAnswer(MsgHead *pstAns, MsPendingCmd **ppstCmd);
-    MsgHead *NewAnswer(const MsPendingCmd *pstCmd, const MsCmdTableRow *pstRow) const;
+    /* An answer frame being written: the message, the command's protocol row, and the frame's
+     * data after its head (the status byte first) up to its end. */
+    struct AnswerFrame {
+        MsgHead *pstMsg;
+        const MsCmdTableRow *pstRow;
+        u8 *pu8Data;
+        u8 *pu8End;
+    };
+    /* The answer frame of the command's protocol row, zeroed, with its head written; false when
+     * the command has no row or there is no memory. */
+    bool NewAnswer(const MsPendingCmd *pstCmd, AnswerFrame *pstFrame) const;
     static void CopyRequestData(MsPendingCmd *pstCmd, const MsgHead *pstReq);
+    /* The start of a query or set in the coding mode: no selection yet, the request's data kept;
+     * false when there is no command or no processor to serve it. */
+    bool BeginCommand(MsPendingCmd *pstCmd, const MsgHead *pstReq, u8 u8Mode);
     static u16 RequestDataLen(const MsgHead *pstReq);
 
     /* ---- instances ---- */

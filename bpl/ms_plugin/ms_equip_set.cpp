@@ -76,6 +76,32 @@ bool SetRefused(const MsgHead *pstReply)
     return false;
 }
 
+/* A signal's value in a signal report of at least 4 bytes {equipment id, n, n x {signal, length,
+ * value}}: the first entry of the signal with at least the length given; false when none comes
+ * before the report ends or an entry runs past its end. */
+bool FindReportValue(const MsgHead *pstReport, u16 u16SigId, u16 u16MinLen, const u8 **ppu8Value, u16 *pu16ValueLen)
+{
+    const u8 *pu8 = IVRA_MsgPayload(pstReport);
+    const u16 u16Len = pstReport->u16PayloadLen;
+    const u16 u16N = Le16(pu8 + 2);
+    u32 u32At = 4;
+    for (u16 i = 0; i < u16N && u32At + 4 <= u16Len; i++) {
+        const u16 u16Sig = Le16(pu8 + u32At);
+        const u16 u16ValueLen = Le16(pu8 + u32At + 2);
+        u32At += 4;
+        if (u32At + u16ValueLen > u16Len) {
+            return false;
+        }
+        if (u16Sig == u16SigId && u16ValueLen >= u16MinLen) {
+            *ppu8Value = pu8 + u32At;
+            *pu16ValueLen = u16ValueLen;
+            return true;
+        }
+        u32At += u16ValueLen;
+    }
+    return false;
+}
+
 }  // namespace
 
 u16 CEquipMsgProcess::DataStart(const MsPendingCmd *pstCmd, u8 u8Group) const
@@ -128,11 +154,21 @@ u16 CEquipMsgProcess::PostSetRequest(MsgHead *pstMsg, MsPendingCmd *pstCmd, u16 
     u8 *pu8 = IVRA_MsgPayload(pstMsg) + 2;
     IVRA_PutU16LE(u16N, &pu8);
     pstMsg->u16PayloadLen = static_cast<u16>(u16N * u16EntryLen + 4);
+    return PostToEquipManager(pstMsg, &pstCmd->u8EqSent);
+}
+
+u16 CEquipMsgProcess::PostToEquipManager(MsgHead *pstMsg, u8 *pu8Posted)
+{
+    CMsPlugin *pPlugin = CMsPlugin::GetInstance();
+    if (pPlugin == nullptr) {
+        IVRA_MsgFree(pstMsg);
+        return 2;
+    }
     /* a refused post frees the message */
     if (pPlugin->SendMsg(pstMsg, IVRA_MODULE_EQUIP_MANAGER) != 0) {
         return 2;
     }
-    pstCmd->u8EqSent++;
+    (*pu8Posted)++;
     return 0;
 }
 
@@ -332,12 +368,9 @@ void CEquipMsgProcess::FinishSets(MsPendingCmd **ppstCmd)
 
 void CEquipMsgProcess::ProcSetCmd(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 {
-    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+    if (!BeginCommand(pstCmd, pstReq, MS_CODE_DECODE)) {
         return;
     }
-    m_u8Mode = MS_CODE_DECODE;
-    ResetSelection(pstCmd, MS_CODE_DECODE);
-    CopyRequestData(pstCmd, pstReq);
     const u8 u8Code = RowCodeOf(pstCmd);
     const FieldList stList = RowFields(pstCmd);
     if (u8Code == 0x80 && stList.pstCfg != nullptr && stList.pstCfg[0].u16Selector != 0) {
@@ -388,12 +421,9 @@ void CEquipMsgProcess::ProcSetCmd(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 
 void CEquipMsgProcess::ProcSubCmdSet(MsPendingCmd *pstCmd, const MsgHead *pstReq)
 {
-    if (pstCmd == nullptr || m_pProcessor == nullptr) {
+    if (!BeginCommand(pstCmd, pstReq, MS_CODE_DECODE)) {
         return;
     }
-    m_u8Mode = MS_CODE_DECODE;
-    ResetSelection(pstCmd, MS_CODE_DECODE);
-    CopyRequestData(pstCmd, pstReq);
     const MsCmdTableRow *pstRow = MsCmdRowAt(pstCmd->u16TableIndex);
     if (pstRow == nullptr || pstRow->pstSubCmds == nullptr || pstCmd->u8EqDataLen < SubCodeWidth(*pstRow)) {
         SendFailAnswer(&pstCmd);
@@ -472,17 +502,16 @@ u16 CEquipMsgProcess::OnSetAnswer(MsPendingCmd *pstCmd, const MsgHead *pstReply)
         }
         return 0;
     }
-    MsgHead *pstAns = NewAnswer(pstCmd, pstRow);
-    if (pstAns == nullptr) {
+    AnswerFrame stAns{};
+    if (!NewAnswer(pstCmd, &stAns)) {
         return 1;
     }
-    u8 *pu8Start = IVRA_MsgPayload(pstAns);
-    u8 *pu8Dst = pu8Start + MS_FRAME_HEAD_LEN;
+    u8 *pu8Dst = stAns.pu8Data;
     *pu8Dst++ = bRefused ? 1 : 0;
     if (!bRefused && MsRowIsReport(*pstRow)) {
-        PutSetEcho(pstCmd, *pstRow, &pu8Dst, pu8Start + pstAns->u16PayloadLen);
+        PutSetEcho(pstCmd, *pstRow, &pu8Dst, stAns.pu8End);
     }
-    PostAnswer(pstAns, &pstCmd);
+    PostAnswer(stAns.pstMsg, &pstCmd);
     return 0;
 }
 
@@ -495,26 +524,12 @@ void CEquipMsgProcess::OnSigReport(const MsgHead *pstReport)
         return;
     }
     const MsSigRef &stWatched = *pstEquip->pstSubscription->pstWatched;
-    const u8 *pu8 = IVRA_MsgPayload(pstReport);
-    const u16 u16Len = pstReport->u16PayloadLen;
-    if (Le16(pu8) != stWatched.u16Id) {
-        return;
-    }
-    const u16 u16N = Le16(pu8 + 2);
-    u32 u32At = 4;
-    for (u16 i = 0; i < u16N && u32At + 4 <= u16Len; i++) {
-        const u16 u16Sig = Le16(pu8 + u32At);
-        const u16 u16ValueLen = Le16(pu8 + u32At + 2);
-        u32At += 4;
-        if (u32At + u16ValueLen > u16Len) {
-            return;
-        }
-        if (u16Sig == stWatched.u16SigId && u16ValueLen >= 1) {
-            m_u8WatchedSwitch = pu8[u32At];
-            IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "%d", m_u8WatchedSwitch);
-            return;
-        }
-        u32At += u16ValueLen;
+    const u8 *pu8Value = nullptr;
+    u16 u16ValueLen = 0;
+    if (Le16(IVRA_MsgPayload(pstReport)) == stWatched.u16Id &&
+        FindReportValue(pstReport, stWatched.u16SigId, 1, &pu8Value, &u16ValueLen)) {
+        m_u8WatchedSwitch = pu8Value[0];
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "%d", m_u8WatchedSwitch);
     }
 }
 
@@ -538,7 +553,6 @@ u16 CEquipMsgProcess::MatchChangeReport(u16 u16TableIndex, const MsgHead *pstRep
     const bool bSubs = MsRowHandlerGroup(*pstRow) == MS_GROUP_SUB_SET;
     const u8 u8Tries = bSubs ? pstRow->u8FieldCount : 1;
     const u8 *pu8 = IVRA_MsgPayload(pstReport);
-    const u16 u16Len = pstReport->u16PayloadLen;
     for (u8 t = 0; pFields != nullptr && t < u8Tries; t++) {
         const MsFieldCfg *pstFirst = nullptr;
         if (bSubs) {
@@ -551,22 +565,13 @@ u16 CEquipMsgProcess::MatchChangeReport(u16 u16TableIndex, const MsgHead *pstRep
         if (pstFirst == nullptr || pstFirst->u16Selector == 0 || Le16(pu8) != pstFirst->u16Selector) {
             continue;
         }
-        const u16 u16N = Le16(pu8 + 2);
-        u32 u32At = 4;
-        for (u16 i = 0; i < u16N && u32At + 4 <= u16Len; i++) {
-            const u16 u16Sig = Le16(pu8 + u32At);
-            const u16 u16ValueLen = Le16(pu8 + u32At + 2);
-            u32At += 4;
-            if (u32At + u16ValueLen > u16Len) {
-                break;
-            }
-            if (u16Sig == pstFirst->u16SigId) {
-                *pu16Len = (u16ValueLen < u16Room) ? u16ValueLen : u16Room;
-                memcpy(pu8Value, pu8 + u32At, *pu16Len);
-                *pu8SubIndex = t;
-                return 1;
-            }
-            u32At += u16ValueLen;
+        const u8 *pu8Found = nullptr;
+        u16 u16ValueLen = 0;
+        if (FindReportValue(pstReport, pstFirst->u16SigId, 0, &pu8Found, &u16ValueLen)) {
+            *pu16Len = (u16ValueLen < u16Room) ? u16ValueLen : u16Room;
+            memcpy(pu8Value, pu8Found, *pu16Len);
+            *pu8SubIndex = t;
+            return 1;
         }
     }
     return 0;

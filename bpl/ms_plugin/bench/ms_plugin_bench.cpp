@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_board.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ms_bench_support.h"
 #include "ms_equip_records.h"
 #include "ms_plugin.h"
 #include "ms_plugin_cmd_list.h"
@@ -104,15 +104,9 @@ bool NextAnswer(u32 u32LimitMs, u8 u8Code = 0x02)
     return false;
 }
 
-bool Prepare()
+bool SetUp()
 {
-    static int s_iReady = -1;
-    if (s_iReady >= 0) {
-        return s_iReady == 1;
-    }
-    s_iReady = 0;
-    static zevbench::BenchBoard s_board;   /* removed at the end of the run */
-    if (!s_board.Ok() || IVRA_MsgManagerInit() != 0) {
+    if (IVRA_MsgManagerInit() != 0) {
         return false;
     }
     u32 u32Task = 0;
@@ -143,23 +137,20 @@ bool Prepare()
         !PostFrom(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_SIG_VALUES, MS_SEQ_ADDRESS, mstest::Addresses(addresses))) {
         return false;
     }
-    if (!Post(kLinkUp, sizeof(kLinkUp)) || !Post(kDevInfo, sizeof(kDevInfo)) || !NextAnswer(10000)) {
-        return false;
-    }
-    s_iReady = 1;
-    return true;
+    return Post(kLinkUp, sizeof(kLinkUp)) && Post(kDevInfo, sizeof(kDevInfo)) && NextAnswer(10000);
 }
 
-void BM_MsDeviceInfoAnswer(benchmark::State &state)
+/* Times each iteration's round (a request and its answer) and prints the rate and the latencies. */
+void MeasureRounds(benchmark::State &state, bool (*pfnRound)())
 {
-    if (!Prepare()) {
+    if (!msbench::PrepareOnce(SetUp)) {
         state.SkipWithError("the plug-in did not start");
         return;
     }
     std::vector<double> latencies;
     for (auto _ : state) {
         const auto tpStart = std::chrono::steady_clock::now();
-        if (!Post(kDevInfo, sizeof(kDevInfo)) || !NextAnswer(10000)) {
+        if (!pfnRound()) {
             state.SkipWithError("no answer");
             return;
         }
@@ -170,29 +161,19 @@ void BM_MsDeviceInfoAnswer(benchmark::State &state)
     state.counters["median_us"] = latencies[latencies.size() / 2];
     state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
     state.counters["tick_ms"] = MS_TICK_MS;
+}
+
+void BM_MsDeviceInfoAnswer(benchmark::State &state)
+{
+    MeasureRounds(state, [] { return Post(kDevInfo, sizeof(kDevInfo)) && NextAnswer(10000); });
 }
 BENCHMARK(BM_MsDeviceInfoAnswer)->UseRealTime()->Iterations(5000);
 
 void BM_MsRectifierDataAnswer(benchmark::State &state)
 {
-    if (!Prepare()) {
-        state.SkipWithError("the plug-in did not start");
-        return;
-    }
-    std::vector<double> latencies;
-    for (auto _ : state) {
-        const auto tpStart = std::chrono::steady_clock::now();
-        if (!Post(kRectData, sizeof(kRectData)) || !AnswerValues(10000) || !NextAnswer(10000, 0x50)) {
-            state.SkipWithError("no answer");
-            return;
-        }
-        latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - tpStart).count());
-    }
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(latencies.size()), benchmark::Counter::kIsRate);
-    state.counters["median_us"] = latencies[latencies.size() / 2];
-    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
-    state.counters["tick_ms"] = MS_TICK_MS;
+    MeasureRounds(state, [] {
+        return Post(kRectData, sizeof(kRectData)) && AnswerValues(10000) && NextAnswer(10000, 0x50);
+    });
 }
 BENCHMARK(BM_MsRectifierDataAnswer)->UseRealTime()->Iterations(2000);
 

@@ -15,8 +15,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "bench_board.h"
+#include "board.h"
 #include "ivra_log.h"
+#include "ms_bench_support.h"
 #include "ms_elabel.h"
 #include "ms_plugin.h"
 
@@ -24,15 +25,9 @@ namespace {
 
 constexpr size_t kLogBytes = 3u * 1024u * 1024u;
 
-bool Prepare()
+bool SetUp()
 {
-    static int s_iReady = -1;
-    if (s_iReady >= 0) {
-        return s_iReady == 1;
-    }
-    s_iReady = 0;
-    static zevbench::BenchBoard s_board;   /* removed at the end of the run */
-    if (!s_board.Ok() || CMsPlugin::GetInstance() == nullptr || CMsPluginElabel::GetInstance() == nullptr ||
+    if (CMsPlugin::GetInstance() == nullptr || CMsPluginElabel::GetInstance() == nullptr ||
         BRD_MkdirAll("/mnt/sub_bin/sys_log", 0755) != 0) {
         return false;
     }
@@ -49,16 +44,12 @@ bool Prepare()
         return false;
     }
     const bool bOk = fwrite(text.data(), 1, text.size(), pFile) == text.size();
-    if (fclose(pFile) != 0 || !bOk) {
-        return false;
-    }
-    s_iReady = 1;
-    return true;
+    return fclose(pFile) == 0 && bOk;
 }
 
 void BM_MsRunLogPreparation(benchmark::State &state)
 {
-    if (!Prepare()) {
+    if (!msbench::PrepareOnce(SetUp)) {
         state.SkipWithError("no board");
         return;
     }

@@ -14,35 +14,24 @@
  * sent to the port has the length its head says, and every set request holds
  * at least one whole entry.
  */
-#include <stddef.h>
-#include <string.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fuzz_board.h"
-#include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "ms_equip_msg.h"
 #include "ms_equip_records.h"
-#include "ms_plugin.h"
-#include "ms_plugin_cmd_list.h"
-#include "ms_plugin_msg_process.h"
+#include "ms_fuzz_support.h"
 #include "ms_test_frames.h"
-#include "msg_manager.h"
-#include "qta.h"
 
 namespace {
+
+using msfuzz::Route;
 
 const u8 kCodes[16] = {0x40, 0x41, 0x50, 0x51, 0x53, 0x76, 0x80, 0x83,
                        0x8C, 0x90, 0xA0, 0xAB, 0xAC, 0xC2, 0xF8, 0x02};
 
-struct Route {
-    u16 u16Src;
-    u16 u16Type;
-};
 const Route kAnswers[8] = {
     {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_SIG_VALUES}, {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG},
     {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_PLUGIN_READ_FILE}, {IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT},
@@ -54,63 +43,19 @@ const MsPluginEquipCfg kScanEquipCfg = {&mstest::kAddressSig, &kScan, mstest::kC
 const u16 kPeers[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
                       IVRA_MODULE_PORT_MANAGER, mstest::kPort};
 
-void IdleTask(u32, u32, u32, u32)
+/* The frames and set requests the plug-in sent. */
+void Check(u16 u16Module, const MsgHead *pstMsg)
 {
-    for (;;) {
-        QTA_TaskDelay(60000);
+    const u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    const u16 u16Len = pstMsg->u16PayloadLen;
+    if (u16Module == mstest::kPort && pstMsg->u16MsgType == IVRA_MSG_PORT_SEND && u16Len >= 4 && pu8[0] == 0x01 &&
+        static_cast<u16>((pu8[2] << 8) | pu8[3]) + 4u != u16Len) {
+        __builtin_trap();
     }
-}
-
-bool SetUp()
-{
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0) {
-        return false;
-    }
-    IVRA_LogControl(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    u32 u32Task = 0;
-    if (QTA_TaskCreate("PEERS", &u32Task, IdleTask, 20, 0, 0, nullptr) != 0) {
-        return false;
-    }
-    for (u16 u16Module : kPeers) {
-        if (IVRA_MsgModuleReg(u16Module, u32Task, 0x1, 256) != 0) {
-            return false;
-        }
-    }
-    return CMsPlugin::GetInstance() != nullptr && CMsMessageProcessor::GetInstance() != nullptr;
-}
-
-void Post(CMsMessageProcessor *pProc, u16 u16Src, u16 u16Type, u16 u16Seq, const std::string &payload)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(payload.size()));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (!payload.empty()) {
-        memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
-    }
-    pProc->ProcessMsg(pstMsg);
-    IVRA_MsgFree(pstMsg);
-}
-
-/* Takes what the plug-in sent and checks its frames and set requests. */
-void DrainAndCheck()
-{
-    for (u16 u16Module : kPeers) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0) {
-            const u8 *pu8 = IVRA_MsgPayload(pstMsg);
-            const u16 u16Len = pstMsg->u16PayloadLen;
-            if (u16Module == mstest::kPort && pstMsg->u16MsgType == IVRA_MSG_PORT_SEND && u16Len >= 4 &&
-                pu8[0] == 0x01 && static_cast<u16>((pu8[2] << 8) | pu8[3]) + 4u != u16Len) {
-                __builtin_trap();
-            }
-            if (u16Module == IVRA_MODULE_EQUIP_MANAGER && pstMsg->u16MsgType == IVRA_MSG_EQ_SET_SIG) {
-                const u16 u16N = (u16Len >= 4) ? static_cast<u16>(pu8[2] | (pu8[3] << 8)) : 0;
-                if (u16N == 0 || 4u + 8u * u16N > u16Len) {
-                    __builtin_trap();
-                }
-            }
-            IVRA_MsgFree(pstMsg);
+    if (u16Module == IVRA_MODULE_EQUIP_MANAGER && pstMsg->u16MsgType == IVRA_MSG_EQ_SET_SIG) {
+        const u16 u16N = (u16Len >= 4) ? static_cast<u16>(pu8[2] | (pu8[3] << 8)) : 0;
+        if (u16N == 0 || 4u + 8u * u16N > u16Len) {
+            __builtin_trap();
         }
     }
 }
@@ -119,19 +64,16 @@ void DrainAndCheck()
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
-    static const bool s_bReady = SetUp();
+    static const bool s_bReady = msfuzz::StartPeers(kPeers, IVRA_MODULE_MS_PLUGIN);
     if (!s_bReady || uSize < 3 || uSize > 0x4000) {
         return 0;
     }
-    CMsPlugin *pPlugin = CMsPlugin::GetInstance();
-    CMsMessageProcessor *pProc = CMsMessageProcessor::GetInstance();
+    CMsMessageProcessor *pProc = msfuzz::Bind(mseqtest::kCmds, &mseqtest::kPortCfg,
+                                              (pData[2] & 2) != 0 ? &kScanEquipCfg : &mstest::kEquipCfg);
     CMsPluginCmdList *pCmds = CMsPluginCmdList::GetInstance();
-    pPlugin->SetRecords(mseqtest::kCmds, &mseqtest::kPortCfg,
-                        (pData[2] & 2) != 0 ? &kScanEquipCfg : &mstest::kEquipCfg);
-    pProc->BindForTest(pPlugin);
     CEquipMsgProcess::GetInstance()->ResetForTest();
     pCmds->Reset();
-    Post(pProc, mstest::kPort, IVRA_MSG_PORT_SEND, 0, mstest::Bytes({0, 0, 9}));
+    msfuzz::Post(pProc, mstest::kPort, IVRA_MSG_PORT_SEND, 0, mstest::Bytes({0, 0, 9}));
 
     const u16 u16Mask = static_cast<u16>(pData[0] | (pData[1] << 8));
     std::vector<u16> ids;
@@ -146,40 +88,31 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     if ((pData[2] & 1) != 0) {
         types.push_back({0x8004, {4}});
     }
-    Post(pProc, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, 0, mstest::EquipList(types));
+    msfuzz::Post(pProc, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, 0, mstest::EquipList(types));
     if (!addresses.empty()) {
-        Post(pProc, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_SIG_VALUES, MS_SEQ_ADDRESS,
-             mstest::Addresses(addresses));
+        msfuzz::Post(pProc, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_SIG_VALUES, MS_SEQ_ADDRESS,
+                     mstest::Addresses(addresses));
     }
-    DrainAndCheck();
+    msfuzz::Drain(kPeers, Check);
 
     size_t uAt = 3;
-    while (uAt + 3 <= uSize) {
-        const u8 u8Route = pData[uAt];
-        u16 u16Seq = pData[uAt + 1];
-        size_t uLen = pData[uAt + 2];
-        uAt += 3;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        if (u16Seq >= 6) {
-            u16Seq = static_cast<u16>(6 + (u16Seq - 6) % 4);
-        }
-        const std::string bytes(reinterpret_cast<const char *>(pData + uAt), uLen);
-        const u8 u8Kind = u8Route & 0x1F;
+    msfuzz::Step stStep{};
+    while (msfuzz::NextStep(pData, uSize, &uAt, &stStep)) {
+        const u8 u8Kind = stStep.u8Route & 0x1F;
         if (u8Kind < 16) {
-            Post(pProc, mstest::kPort, IVRA_MSG_PORT_SEND, 0, mstest::Frame(kCodes[u8Kind], u16Seq, bytes));
+            const std::string bytes(reinterpret_cast<const char *>(stStep.pu8Data), stStep.uLen);
+            msfuzz::Post(pProc, mstest::kPort, IVRA_MSG_PORT_SEND, 0,
+                         mstest::Frame(kCodes[u8Kind], stStep.u16Seq, bytes));
         } else {
             const Route &route = kAnswers[u8Kind & 0x07];
-            Post(pProc, route.u16Src, route.u16Type, u16Seq, bytes);
+            msfuzz::Post(pProc, route.u16Src, route.u16Type, stStep.u16Seq, stStep.pu8Data, stStep.uLen);
         }
-        uAt += uLen;
-        if ((u8Route & 0x80) != 0) {
+        if ((stStep.u8Route & 0x80) != 0) {
             (void)pProc->OnTick();
         }
-        DrainAndCheck();
+        msfuzz::Drain(kPeers, Check);
     }
     pCmds->Reset();
-    DrainAndCheck();
+    msfuzz::Drain(kPeers, Check);
     return 0;
 }

@@ -11,26 +11,14 @@
  * command; the restarts are counted, not made. Afterwards every equipment
  * list holds as many ids as its count says, at most 32.
  */
-#include <stddef.h>
-#include <string.h>
-
-#include "fuzz_board.h"
-#include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
-#include "ms_plugin.h"
-#include "ms_plugin_cmd_list.h"
-#include "ms_plugin_msg_process.h"
+#include "ms_fuzz_support.h"
 #include "ms_test_records.h"
-#include "msg_manager.h"
-#include "qta.h"
 
 namespace {
 
-struct Route {
-    u16 u16Src;
-    u16 u16Type;
-};
+using msfuzz::Route;
 
 const Route kRoutes[16] = {
     {mstest::kPort, IVRA_MSG_PORT_SEND},                {mstest::kPort, IVRA_MSG_PORT_SEND},
@@ -52,82 +40,27 @@ u16 NoResume(u16, const char *) { return 0; }
 void NoReboot(u16, const char *, u8) {}
 u16 NoFlags(u8, s32) { return 0; }
 
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        QTA_TaskDelay(60000);
-    }
-}
-
-bool SetUp()
-{
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0) {
-        return false;
-    }
-    IVRA_LogControl(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    u32 u32Task = 0;
-    if (QTA_TaskCreate("PEERS", &u32Task, IdleTask, 20, 0, 0, nullptr) != 0) {
-        return false;
-    }
-    for (u16 u16Module : kPeers) {
-        if (IVRA_MsgModuleReg(u16Module, u32Task, 0x1, 256) != 0) {
-            return false;
-        }
-    }
-    return CMsPlugin::GetInstance() != nullptr && CMsMessageProcessor::GetInstance() != nullptr;
-}
-
-void Drain()
-{
-    for (u16 u16Module : kPeers) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0) {
-            IVRA_MsgFree(pstMsg);
-        }
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
-    static const bool s_bReady = SetUp();
+    static const bool s_bReady = msfuzz::StartPeers(kPeers, IVRA_MODULE_MS_PLUGIN);
     if (!s_bReady || uSize > 0x4000) {
         return 0;
     }
-    CMsPlugin *pPlugin = CMsPlugin::GetInstance();
-    CMsMessageProcessor *pProc = CMsMessageProcessor::GetInstance();
+    CMsMessageProcessor *pProc = msfuzz::Bind(mstest::kCmds, &mstest::kPortCfg, &mstest::kEquipCfg);
     CMsPluginCmdList *pCmds = CMsPluginCmdList::GetInstance();
-    pPlugin->SetRecords(mstest::kCmds, &mstest::kPortCfg, &mstest::kEquipCfg);
-    pProc->BindForTest(pPlugin);
     pProc->SetRestartHooks({0, NoResume, NoReboot, NoFlags});
     pCmds->Reset();
     size_t uAt = 0;
-    while (uAt + 3 <= uSize) {
-        const u8 u8Route = pData[uAt];
-        u16 u16Seq = pData[uAt + 1];
-        size_t uLen = pData[uAt + 2];
-        uAt += 3;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        if (u16Seq >= 6) {
-            u16Seq = static_cast<u16>(6 + (u16Seq - 6) % 4);
-        }
-        const Route &route = kRoutes[u8Route & 0x0F];
-        MsgHead *pstMsg = IVRA_MsgAlloc(route.u16Src, route.u16Type, u16Seq, static_cast<u16>(uLen));
-        if (pstMsg != nullptr) {
-            if (uLen != 0) {
-                memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
-            }
-            pProc->ProcessMsg(pstMsg);
-            IVRA_MsgFree(pstMsg);
-        }
-        uAt += uLen;
-        if ((u8Route & 0x80) != 0) {
+    msfuzz::Step stStep{};
+    while (msfuzz::NextStep(pData, uSize, &uAt, &stStep)) {
+        const Route &route = kRoutes[stStep.u8Route & 0x0F];
+        msfuzz::Post(pProc, route.u16Src, route.u16Type, stStep.u16Seq, stStep.pu8Data, stStep.uLen);
+        if ((stStep.u8Route & 0x80) != 0) {
             (void)pProc->OnTick();
         }
-        Drain();
+        msfuzz::Drain(kPeers);
     }
     const MsEquipTypeList *pstLists = pProc->Lists();
     for (u16 i = 0; pstLists != nullptr && i < mstest::kTypes.u16Count; i++) {
@@ -140,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         }
     }
     pCmds->Reset();
-    Drain();
+    msfuzz::Drain(kPeers);
     return 0;
 }

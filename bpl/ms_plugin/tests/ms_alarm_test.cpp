@@ -9,29 +9,19 @@
  */
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "board_fixture.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
-#include "messages.h"
 #include "ms_alarm_test_records.h"
-#include "ms_plugin.h"
-#include "ms_plugin_cmd_list.h"
-#include "ms_plugin_msg_process.h"
-#include "ms_test_frames.h"
-#include "msg_manager.h"
-#include "qta.h"
+#include "ms_inproc_fixture.h"
 
 namespace {
 
 using zevtest::Reply;
 using namespace mstest;
 using namespace msalarm;
-
-const u16 kStandIns[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, kPortA, kPortB};
 
 /* An active-alarm record of the alarm manager: {serial, equipment, alarm, start, 0, flags 0, 0}. */
 std::string Active(u16 u16Equip, u16 u16Alarm)
@@ -114,33 +104,18 @@ std::string LabelAnswer(u16 u16Equip, u16 u16Sig, const std::string &value, u16 
     return Le16(u16Result) + Le16(u16Equip) + Le16(1) + Le16(u16Sig) + Le16(static_cast<u16>(value.size())) + value;
 }
 
-class MsAlarmTest : public ::testing::Test {
+class MsAlarmTest : public MsInProcessTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_strRoot = zevtest::MakeBoardRoot();
-        ASSERT_EQ(0u, IVRA_MsgManagerInit());
-        /* the run log takes the lines of level 4, the text form of the settings' records */
-        ASSERT_EQ(0u, IVRA_PrintInit(0x300000));
-        ASSERT_EQ(0u, IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE));
-        ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &s_u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
-        for (u16 u16Module : kStandIns) {
-            ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, s_u32Task, 0x1, 64));
-        }
+        StartSuite({IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, kPortA, kPortB}, true);
     }
-    static void TearDownTestSuite() { zevtest::RemoveTree(s_strRoot); }
-
     void SetUp() override
     {
-        m_pPlugin = CMsPlugin::GetInstance();
-        ASSERT_NE(nullptr, m_pPlugin);
-        m_pPlugin->SetRecords(kCmds, &kPortCfg, &kEquipCfg);
+        ASSERT_NO_FATAL_FAILURE(BindRecords(kCmds, &kPortCfg, &kEquipCfg));
         m_pPlugin->au32PortState[0] = 0;
         m_pPlugin->au32PortState[1] = 0;
-        m_pProc = CMsMessageProcessor::GetInstance();
-        m_pProc->BindForTest(m_pPlugin);
-        CMsPluginCmdList::GetInstance()->Reset();
-        Drain();
+        Clear();
         /* system 1, rectifiers 21 (address 1), 22 (address 2) and 23 (address 6), 3 and 4 */
         Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, 0,
              EquipList({{0x8001, {1}}, {0x8002, {21, 22, 23}}, {0x8003, {3}}, {0x8004, {4}}}));
@@ -148,38 +123,12 @@ protected:
         LinkUp(kPortA);
         Drain();
     }
-    void TearDown() override
-    {
-        CMsPluginCmdList::GetInstance()->Reset();
-        Drain();
-    }
 
-    static void Drain()
-    {
-        for (u16 u16Module : kStandIns) {
-            (void)zevtest::DrainMessages(u16Module, 0);
-        }
-    }
-    void Send(u16 u16From, u16 u16Type, u16 u16Seq, const std::string &payload)
-    {
-        MsgHead *pstMsg = IVRA_MsgAlloc(u16From, u16Type, u16Seq, static_cast<u16>(payload.size()));
-        ASSERT_NE(nullptr, pstMsg);
-        std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
-        m_pProc->ProcessMsg(pstMsg);
-        IVRA_MsgFree(pstMsg);
-    }
-    void LinkUp(u16 u16Port) { Send(u16Port, IVRA_MSG_PORT_SEND, 0, Bytes({0, 0, 9})); }
-    void Request(u8 u8Code, u16 u16Value, const std::string &data, int iLength = -1, u16 u16Port = kPortA,
-                 u8 u8DevType = 0xC9)
-    {
-        Send(u16Port, IVRA_MSG_PORT_SEND, 0, Frame(u8Code, u16Value, data, iLength, u8DevType));
-    }
     /* From the equipment manager or the alarm manager, under a sequence. */
     void FromEquip(u16 u16Type, u16 u16Seq, const std::string &payload)
     {
         Send(IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, payload);
     }
-    static std::vector<Reply> At(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
     /* The frames sent to a port. */
     static std::vector<std::string> FramesAt(u16 u16Module)
     {
@@ -191,15 +140,7 @@ protected:
         }
         return out;
     }
-    static u32 Pending() { return CMsPluginCmdList::GetInstance()->Count(); }
-
-    CMsPlugin *m_pPlugin = nullptr;
-    CMsMessageProcessor *m_pProc = nullptr;
-    static std::string s_strRoot;
-    static u32 s_u32Task;
 };
-std::string MsAlarmTest::s_strRoot;
-u32 MsAlarmTest::s_u32Task = 0;
 
 /* The picture of the fixture's 0x30 for alarms 0x3002, 0x3101, 0x3103, 0x3108 of equipment 1 and
  * 0x3201 of rectifier 22, and signal values 2, 1, 7, 9: worked out field by field. */
@@ -649,30 +590,30 @@ TEST_F(MsLabelTest, ALabelOfThreeHundredBytesGoesInThreeBlocksTheLastOfFortyFour
             EXPECT_EQ(55, static_cast<u8>(out[0][3])) << "the length field of the last block";
         }
     }
-    /* 0xFF names the same label as 0x10 */
-    Request(0xFB, 0x0A0E, Bytes({2, 0, 2, 0xFF, 0}), -1, kPortA, 0xD1);
-    asked = At(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(1u, asked.size());
-    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1163, label));
-    out = FramesAt(kPortA);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0E, Bytes({0, 2, 0, 2, 0xFF, 0, 44}) + label.substr(256), 0xD1)), Hex(out[0]));
-    /* a block of another object than the started one is refused */
-    Request(0xFB, 0x0A0F, Bytes({2, 0, 0, 0x50, 0}), -1, kPortA, 0xD1);
-    asked = At(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(1u, asked.size());
-    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1164, label));
-    out = FramesAt(kPortA);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0F, Bytes({1}) + std::string(134, '\0'), 0xD1)), Hex(out[0]));
-    /* index 3 is past the last block: result 1 and zeros at full length */
-    Request(0xFB, 0x0A0D, Bytes({2, 0, 3, 0x10, 0}), -1, kPortA, 0xD1);
-    asked = At(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(1u, asked.size());
-    FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, 0x1163, label));
-    out = FramesAt(kPortA);
-    ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(Hex(Answer(0xFB, 0x0A0D, Bytes({1}) + std::string(134, '\0'), 0xD1)), Hex(out[0]));
+    struct Block {
+        const char *pszWhat;
+        u16 u16Value;
+        std::string request;
+        u16 u16Sig;         /* the signal of the manager's answer */
+        std::string data;   /* the answer's data */
+    };
+    const Block kBlocks[] = {
+        {"0xFF names the same label as 0x10", 0x0A0E, Bytes({2, 0, 2, 0xFF, 0}), 0x1163,
+         Bytes({0, 2, 0, 2, 0xFF, 0, 44}) + label.substr(256)},
+        {"a block of another object than the started one is refused", 0x0A0F, Bytes({2, 0, 0, 0x50, 0}), 0x1164,
+         Bytes({1}) + std::string(134, '\0')},
+        {"index 3 is past the last block: result 1 and zeros at full length", 0x0A0D, Bytes({2, 0, 3, 0x10, 0}),
+         0x1163, Bytes({1}) + std::string(134, '\0')},
+    };
+    for (const Block &b : kBlocks) {
+        Request(0xFB, b.u16Value, b.request, -1, kPortA, 0xD1);
+        asked = At(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(1u, asked.size()) << b.pszWhat;
+        FromEquip(IVRA_MSG_EQ_QUERY_SIG, asked[0].seq, LabelAnswer(1, b.u16Sig, label));
+        out = FramesAt(kPortA);
+        ASSERT_EQ(1u, out.size()) << b.pszWhat;
+        EXPECT_EQ(Hex(Answer(0xFB, b.u16Value, b.data, 0xD1)), Hex(out[0])) << b.pszWhat;
+    }
 }
 
 TEST_F(MsLabelTest, ObjectsFindTheirEquipmentOrAreRefused)

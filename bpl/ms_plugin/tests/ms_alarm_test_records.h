@@ -24,10 +24,11 @@
 #include <array>
 
 #include "ms_plugin_cfg.h"
+#include "ms_test_frames.h"
 
 namespace msalarm {
 
-constexpr u16 kPortA = 10;
+constexpr u16 kPortA = mstest::kPort;
 constexpr u16 kPortB = 11;
 inline const MsPortEntry kPorts[] = {{kPortA, 0xCC01}, {kPortB, 0xCC02}};
 inline const char kText[] = "QZ PMU ZEV31T   48V Y 1509      ";

@@ -19,6 +19,7 @@
 #include "msg_result.h"
 #include "ms_equip_msg.h"
 #include "ms_equip_records.h"
+#include "ms_inproc_fixture.h"
 #include "ms_plugin.h"
 #include "ms_plugin_cmd_list.h"
 #include "ms_plugin_msg_process.h"
@@ -73,11 +74,7 @@ protected:
 
     void ToProcessor(u16 u16From, u16 u16Type, u16 u16Seq, const std::string &payload)
     {
-        MsgHead *pstMsg = IVRA_MsgAlloc(u16From, u16Type, u16Seq, static_cast<u16>(payload.size()));
-        ASSERT_NE(nullptr, pstMsg);
-        std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
-        m_pProc->ProcessMsg(pstMsg);
-        IVRA_MsgFree(pstMsg);
+        mstest::ToProcessor(m_pProc, u16From, u16Type, u16Seq, payload);
     }
 
     /* The master's frame, then module 1 and the plug-in take turns until neither has anything left;

@@ -16,26 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "board_fixture.h"
 #include "ivra_public.h"
-#include "messages.h"
 #include "ms_equip_msg.h"
 #include "ms_equip_records.h"
-#include "ms_plugin.h"
-#include "ms_plugin_cmd_list.h"
-#include "ms_plugin_msg_process.h"
-#include "ms_test_frames.h"
+#include "ms_inproc_fixture.h"
 #include "ms_test_records.h"
-#include "msg_manager.h"
-#include "qta.h"
 
 namespace {
 
 using zevtest::Reply;
 using namespace mstest;
-
-const u16 kStandIns[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
-                         IVRA_MODULE_PORT_MANAGER, kPort};
 
 constexpr u32 kDate20250309 = 1741478400u;   /* date -u -d 2025-03-09 +%s */
 constexpr u32 kDate20000615 = 961057800u;    /* date -u -d '2000-06-15 08:30' +%s */
@@ -82,57 +72,20 @@ std::string OperRecord(u16 u16Type, u16 u16Id, u16 u16Sig, const std::string &va
     return Bytes({0}) + Le16(u16Type) + Le16(u16Id) + Le16(u16Sig) + value;
 }
 
-class MsEquipTest : public ::testing::Test {
+class MsEquipTest : public MsInProcessTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_strRoot = zevtest::MakeBoardRoot();
-        ASSERT_EQ(0u, IVRA_MsgManagerInit());
-        ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &s_u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
-        for (u16 u16Module : kStandIns) {
-            ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, s_u32Task, 0x1, 64));
-        }
+        StartSuite({IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
+                    IVRA_MODULE_PORT_MANAGER, kPort});
     }
-    static void TearDownTestSuite() { zevtest::RemoveTree(s_strRoot); }
-
     void SetUp() override
     {
-        m_pPlugin = CMsPlugin::GetInstance();
-        ASSERT_NE(nullptr, m_pPlugin);
-        m_pPlugin->SetRecords(mseqtest::kCmds, &mseqtest::kPortCfg, &kEquipCfg);
-        m_pProc = CMsMessageProcessor::GetInstance();
-        m_pProc->BindForTest(m_pPlugin);
+        ASSERT_NO_FATAL_FAILURE(BindRecords(mseqtest::kCmds, &mseqtest::kPortCfg, &kEquipCfg));
         CEquipMsgProcess::GetInstance()->ResetForTest();
-        CMsPluginCmdList::GetInstance()->Reset();
-        Drain();
-        Send(kPort, IVRA_MSG_PORT_SEND, 0, Bytes({0, 0, 9}));   /* link up */
+        Clear();
+        LinkUp();
     }
-    void TearDown() override
-    {
-        CMsPluginCmdList::GetInstance()->Reset();
-        Drain();
-    }
-
-    static void Drain()
-    {
-        for (u16 u16Module : kStandIns) {
-            (void)zevtest::DrainMessages(u16Module, 0);
-        }
-    }
-    void Send(u16 u16From, u16 u16Type, u16 u16Seq, const std::string &payload)
-    {
-        MsgHead *pstMsg = IVRA_MsgAlloc(u16From, u16Type, u16Seq, static_cast<u16>(payload.size()));
-        ASSERT_NE(nullptr, pstMsg);
-        std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
-        m_pProc->ProcessMsg(pstMsg);
-        IVRA_MsgFree(pstMsg);
-    }
-    void Request(u8 u8Code, u16 u16Value, const std::string &data)
-    {
-        Send(kPort, IVRA_MSG_PORT_SEND, 0, Frame(u8Code, u16Value, data));
-    }
-    static std::vector<Reply> At(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
-    static u32 Pending() { return CMsPluginCmdList::GetInstance()->Count(); }
 
     /* The equipment: the system 1, the rectifier group 3, the battery group 4 (unless left out)
      * and rectifiers {id, address}. */
@@ -207,14 +160,7 @@ protected:
         }
         return asked;
     }
-
-    CMsPlugin *m_pPlugin = nullptr;
-    CMsMessageProcessor *m_pProc = nullptr;
-    static std::string s_strRoot;
-    static u32 s_u32Task;
 };
-std::string MsEquipTest::s_strRoot;
-u32 MsEquipTest::s_u32Task = 0;
 
 /* ---- data queries ---- */
 

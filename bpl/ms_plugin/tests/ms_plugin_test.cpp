@@ -8,21 +8,13 @@
  */
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "board_fixture.h"
 #include "drv_pcb.h"
 #include "ivra_public.h"
-#include "messages.h"
-#include "ms_plugin.h"
-#include "ms_plugin_cmd_list.h"
-#include "ms_plugin_msg_process.h"
-#include "ms_test_frames.h"
+#include "ms_inproc_fixture.h"
 #include "ms_test_records.h"
-#include "msg_manager.h"
-#include "qta.h"
 
 namespace {
 
@@ -30,8 +22,6 @@ using zevtest::Reply;
 using namespace mstest;
 
 constexpr u16 kOtherModule = 30;
-const u16 kStandIns[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
-                         IVRA_MODULE_PORT_MANAGER, kPort, kOtherModule};
 
 /* What the restart hooks saw. */
 struct Restarts {
@@ -65,66 +55,21 @@ u16 FakeFlags(u8 u8EtFlag, s32 s32MspFlag)
     return 0;
 }
 
-class MsPluginTest : public ::testing::Test {
+class MsPluginTest : public MsInProcessTest {
 protected:
     static void SetUpTestSuite()
     {
-        s_strRoot = zevtest::MakeBoardRoot();
-        ASSERT_EQ(0u, IVRA_MsgManagerInit());
-        ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &s_u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
-        for (u16 u16Module : kStandIns) {
-            ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, s_u32Task, 0x1, 64));
-        }
+        StartSuite({IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME,
+                    IVRA_MODULE_PORT_MANAGER, kPort, kOtherModule});
     }
-    static void TearDownTestSuite() { zevtest::RemoveTree(s_strRoot); }
-
     void SetUp() override
     {
-        m_pPlugin = CMsPlugin::GetInstance();
-        ASSERT_NE(nullptr, m_pPlugin);
-        m_pPlugin->SetRecords(kCmds, &kPortCfg, &kEquipCfg);
-        m_pProc = CMsMessageProcessor::GetInstance();
-        m_pProc->BindForTest(m_pPlugin);
+        ASSERT_NO_FATAL_FAILURE(BindRecords(kCmds, &kPortCfg, &kEquipCfg));
         m_pProc->SetRestartHooks({0, FakeResume, FakeReboot, FakeFlags});
-        CMsPluginCmdList::GetInstance()->Reset();
         g_stRestarts = Restarts();
-        Drain();
+        Clear();
     }
-    void TearDown() override
-    {
-        CMsPluginCmdList::GetInstance()->Reset();
-        Drain();
-    }
-
-    static void Drain()
-    {
-        for (u16 u16Module : kStandIns) {
-            (void)zevtest::DrainMessages(u16Module, 0);
-        }
-    }
-    void Send(u16 u16From, u16 u16Type, u16 u16Seq, const std::string &payload)
-    {
-        MsgHead *pstMsg = IVRA_MsgAlloc(u16From, u16Type, u16Seq, static_cast<u16>(payload.size()));
-        ASSERT_NE(nullptr, pstMsg);
-        std::copy(payload.begin(), payload.end(), IVRA_MsgPayload(pstMsg));
-        m_pProc->ProcessMsg(pstMsg);
-        IVRA_MsgFree(pstMsg);
-    }
-    void LinkUp() { Send(kPort, IVRA_MSG_PORT_SEND, 0, Bytes({0, 0, 9})); }
-    void Request(u8 u8Code, u16 u16Value, const std::string &data, int iLength = -1)
-    {
-        Send(kPort, IVRA_MSG_PORT_SEND, 0, Frame(u8Code, u16Value, data, iLength));
-    }
-    static std::vector<Reply> At(u16 u16Module) { return zevtest::DrainMessages(u16Module, 0); }
-    static u32 Pending() { return CMsPluginCmdList::GetInstance()->Count(); }
-
-    CMsPlugin *m_pPlugin = nullptr;
-    CMsMessageProcessor *m_pProc = nullptr;
-    static std::string s_strRoot;
-    static u32 s_u32Task;
 };
-std::string MsPluginTest::s_strRoot;
-u32 MsPluginTest::s_u32Task = 0;
 
 /* ---- pending commands ---- */
 

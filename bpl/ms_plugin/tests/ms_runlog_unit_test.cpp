@@ -9,34 +9,20 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "board.h"
-#include "devsim.h"
-#include "eventually.h"
 #include "ms_test_frames.h"
-#include "qta_types.h"
-#include "unit_runner.h"
+#include "ms_unit_fixture.h"
 
 namespace {
 
 using mstest::Hex;
 using mstest::RunHost;
+using msunit::kLimitMs;
 
-constexpr unsigned kScale = 5;   /* the scale the line keeps up with on a loaded machine */
-constexpr int kLimitMs = 60000;
 constexpr size_t kBlock = 128;
 const char kHeadMark[] = "FIRST LINE OF THE SEEDED RUN LOG\n";
-
-std::string PortEntry(u16 u16Device, u16 u16Type, u16 u16Mode)
-{
-    std::string b = {static_cast<char>(u16Device), static_cast<char>(u16Device >> 8), static_cast<char>(u16Type),
-                     static_cast<char>(u16Type >> 8), static_cast<char>(u16Mode), static_cast<char>(u16Mode >> 8)};
-    b.resize(28, '\0');
-    return b;
-}
 
 std::string FromHex(const std::string &hex)
 {
@@ -49,49 +35,12 @@ std::string FromHex(const std::string &hex)
 
 std::string Hex2(size_t v) { return Hex(std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}); }
 
-class MsRunLogUnitTest : public ::testing::Test {
+class MsRunLogUnitTest : public msunit::MsPluginUnitTest {
 protected:
-    MsRunLogUnitTest() : m_unit(kScale) {}
-    void TearDown() override
+    void StartWithRunLog(const std::string &runLog)
     {
-        if (m_pSim) {
-            m_pSim->Stop();
-            m_pSim.reset();
-        }
-        m_unit.Stop();
-    }
-
-    void StartSite(const std::string &runLog)
-    {
-        setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
-        m_unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", PortEntry(0xCC01, 2, 1) + std::string(112, '\0'));
         m_unit.WriteFile("/mnt/sub_bin/sys_log/run_log.log", runLog);
-        ASSERT_EQ(0u, BRD_SetRoot(m_unit.Root().c_str()));
-        m_pSim.reset(new devsim::Simulator(m_unit.HostPath("/sim/devsim.trace")));
-        std::string error;
-        ASSERT_TRUE(m_pSim->Add("msp-master@CC01:3", &error)) << error;
-        ASSERT_TRUE(m_pSim->Start(&error)) << error;
-        ASSERT_TRUE(m_unit.Start());
-        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", kLimitMs)) << m_unit.RunLog();
-        ASSERT_TRUE(zevtest::Eventually([&] { return m_pSim->Get(m_place, "connected") == "1"; }, kLimitMs, 20));
-        ASSERT_TRUE(zevtest::Eventually([&] { return !Ask("C902FFFF", "C902 FFFF", 3000).empty(); }, kLimitMs, 1))
-            << m_unit.RunLog();
-    }
-
-    /* Queues a frame and gives the first later frame of the unit that starts with the head, as
-     * "<command word> <value word and data>"; "" when none came within the limit. */
-    std::string Ask(const std::string &frame, const std::string &head, int iLimitMs = kLimitMs)
-    {
-        const size_t uFrom = m_pSim->TraceSize();
-        std::string error;
-        EXPECT_TRUE(m_pSim->Set(m_place, "send", frame, &error)) << error;
-        const std::string own = " CC01 U 03 ";
-        size_t uAt = 0;
-        if (!m_pSim->WaitTrace(own + head, uFrom, iLimitMs, &uAt)) {
-            return "";
-        }
-        const std::string line = m_pSim->Trace()[uAt];
-        return line.substr(line.find(own) + own.size());
+        StartUnit();
     }
 
     /* A request that must go unanswered: the answer of a request queued behind it comes first
@@ -104,13 +53,9 @@ protected:
         ASSERT_NE("", Ask("C9027777", "C902 7777")) << "the request behind it is answered";
         const std::vector<std::string> trace = m_pSim->Trace();
         for (size_t i = uFrom; i < trace.size(); i++) {
-            EXPECT_EQ(std::string::npos, trace[i].find(" CC01 U 03 " + head)) << trace[i];
+            EXPECT_EQ(std::string::npos, trace[i].find(" CC01 U " + m_address + " " + head)) << trace[i];
         }
     }
-
-    zevtest::UnitRun m_unit;
-    std::unique_ptr<devsim::Simulator> m_pSim;
-    std::string m_place = "ttyS1:3";
 };
 
 TEST_F(MsRunLogUnitTest, TheRunLogGoesBlockByBlockAsABzip2TarOfItsLast256000Bytes)
@@ -119,7 +64,7 @@ TEST_F(MsRunLogUnitTest, TheRunLogGoesBlockByBlockAsABzip2TarOfItsLast256000Byte
     while (seed.size() < 300000) {
         seed += "seeded run log line of the site monitoring unit\n";
     }
-    StartSite(seed);
+    StartWithRunLog(seed);
 
     /* stale at first: no answer, the plug-in prepares the archive */
     ExpectNoAnswer("C9FB0001" "0180F00000", "C9FB 0001");

@@ -18,6 +18,9 @@
 
 namespace mstest {
 
+/* The port task the in-process tests and fuzz targets play for the first serial port. */
+constexpr u16 kPort = 10;
+
 inline std::string Bytes(std::initializer_list<int> bytes)
 {
     std::string s;

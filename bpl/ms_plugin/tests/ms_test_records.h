@@ -9,10 +9,10 @@
 #define MS_TEST_RECORDS_H
 
 #include "ms_plugin_cfg.h"
+#include "ms_test_frames.h"
 
 namespace mstest {
 
-constexpr u16 kPort = 10;
 inline const MsPortEntry kPorts[] = {{kPort, 0xCC01}};
 inline const char kText[] = "QZ PMU ZEV31T   48V Y 1509      ";
 inline const MsPluginDevInfo kDevInfo = {0x01, 0x5A, {0x01, 0x0F, 0x09, 0x05}, 0x00, kText, 32};

@@ -5,7 +5,7 @@
  * of ttyS1, which connects, sends the frames queued with "send" and traces
  * the unit's answers. The board's clock starts from a planted RTC. A restart
  * ends the unit (it is recorded in sim/reboots.log). Files a test wants on
- * the board are written before StartSite.
+ * the board are written before StartSite (or StartUnit, which plants no RTC).
  */
 #ifndef MS_UNIT_FIXTURE_H
 #define MS_UNIT_FIXTURE_H
@@ -21,6 +21,7 @@
 #include "board.h"
 #include "devsim.h"
 #include "eventually.h"
+#include "ms_test_frames.h"
 #include "qta_types.h"
 #include "unit_runner.h"
 
@@ -32,16 +33,7 @@ inline constexpr int kLimitMs = 60000;
 inline const u32 kRtc = 1906545600u;   /* 2030-06-01 12:00 UTC, 20:00 in the product's zone */
 inline const char kText[] = "QZ PMU ZEV31T   48V Y 1509      ";
 
-inline std::string Hex(const std::string &s)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
+using mstest::Hex;
 
 /* An entry of the port manager's settings file: device, type (2 master/slave), mode 1 (by hand). */
 inline std::string PortEntry(u16 u16Device, u16 u16Type, u16 u16Mode)
@@ -75,12 +67,19 @@ protected:
 
     void StartSite(const std::string &extraFile = "")
     {
-        setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
-        m_unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", PortEntry(0xCC01, 2, 1) + std::string(112, '\0'));
         m_unit.WriteFile("/dev/rtc0", std::to_string(static_cast<long long>(kRtc) - time(nullptr)) + "\n");
         if (!extraFile.empty()) {
             m_unit.WriteFile(extraFile, "rocommunity public\n");
         }
+        StartUnit();
+    }
+
+    /* sitectl with the master/slave protocol on CC01 on the board as the test left it, and the master
+     * connected and answered. */
+    void StartUnit()
+    {
+        setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
+        m_unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", PortEntry(0xCC01, 2, 1) + std::string(112, '\0'));
         ASSERT_EQ(0u, BRD_SetRoot(m_unit.Root().c_str()));
         m_pSim.reset(new devsim::Simulator(m_unit.HostPath("/sim/devsim.trace")));
         std::string error;
