@@ -164,6 +164,37 @@ protected:
 
 /* ---- data queries ---- */
 
+/* The instance of the k-th group: for a type whose list is kept by address, the k-th slot that holds
+ * an id, walked from the first slot given (slot 10 for command 0x41); for any other type, slot k
+ * itself, empty or not. */
+TEST(MsEquipInstanceRule, TheKthSlotOrTheKthFilledSlotByAddress)
+{
+    const u16 au16Slots[12] = {0x0101, 0, 0x0103, 0x0104, 0, 0, 0, 0, 0, 0, 0, 0x010C};
+    struct Case {
+        const char *pszName;
+        u16 u16K;
+        bool bByAddress;
+        u16 u16From;
+        u16 u16Id;
+    };
+    const Case cases[] = {
+        {"slot 0", 0, false, 0, 0x0101},
+        {"slot 1 is empty: no instance", 1, false, 0, 0},
+        {"slot 2", 2, false, 0, 0x0103},
+        {"past the list", 12, false, 0, 0},
+        {"by address: the first filled slot", 0, true, 0, 0x0101},
+        {"by address: the second filled slot is slot 2", 1, true, 0, 0x0103},
+        {"by address: the fourth filled slot is slot 11", 3, true, 0, 0x010C},
+        {"by address: no fifth filled slot", 4, true, 0, 0},
+        {"by address from slot 10: the first filled slot is slot 11", 0, true, 10, 0x010C},
+        {"by address from slot 10: no second", 1, true, 10, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(c.u16Id, CEquipMsgProcess::NthInstance(au16Slots, 12, c.u16K, c.bByAddress, c.u16From));
+    }
+}
+
 TEST_F(MsEquipTest, RectifierDataAsksForTheOccupiedSlotsAndFillsTheOthers)
 {
     Equipment({{21, 1}, {22, 2}, {25, 5}});
