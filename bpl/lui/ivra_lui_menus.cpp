@@ -760,13 +760,25 @@ CIvraMenuBase *NewEquipSetMenu(const void *pMenuParam, u16 u16EquipId)
     return pMenu;
 }
 
+void NumberEquipSampleMenu(CIvraMenuBase *pMenu, u16 u16Number)
+{
+    static_cast<CBarMenuSample *>(pMenu)->SetNumber(u16Number);
+}
+
+void NumberEquipSetMenu(CIvraMenuBase *pMenu, u16 u16Number)
+{
+    static_cast<CBarMenuSetSig *>(pMenu)->SetNumber(u16Number);
+}
+
 }  // namespace
 
 u16 LUI_SetEquipMenuFactories(void)
 {
-    const u16 u16Sample = CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SAMPLE, NewEquipSampleMenu);
-    const u16 u16Set = CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SET, NewEquipSetMenu);
-    return (u16Sample != 0) ? u16Sample : u16Set;
+    u16 u16Ret = CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SAMPLE, NewEquipSampleMenu);
+    u16Ret |= CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SET, NewEquipSetMenu);
+    u16Ret |= CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SAMPLE, NumberEquipSampleMenu);
+    u16Ret |= CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SET, NumberEquipSetMenu);
+    return u16Ret;
 }
 
 u16 LUI_GetDefaultMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }
