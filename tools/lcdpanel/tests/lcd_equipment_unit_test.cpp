@@ -19,6 +19,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -211,12 +212,6 @@ protected:
     }
     /* The run log with the part it moved aside when it grew full. */
     std::string RunLogs() const { return m_unit.ReadFile(IVRA_RUN_LOG_BACKUP_PATH) + m_unit.RunLog(); }
-    static std::string Hex(unsigned u)
-    {
-        char sz[16];
-        snprintf(sz, sizeof(sz), "%x", u);
-        return sz;
-    }
     std::string Indicator(unsigned uId) const
     {
         char szWhat[32];
@@ -288,20 +283,47 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
     ASSERT_TRUE(StrokeToText("esc", "Rectifier1")) << Dump();
     EXPECT_TRUE(zevtest::Eventually([&] { return Indicator(ids.at(1)) == "0"; }, kScreenWaitMs, 100));
 
-    /* the third rectifier leaves the bus; deleted by the group, it leaves the list at the next refresh */
+    /* the rectifier at address 3 leaves the bus; deleted by the group ("Delete Comm. Fail Rectifier
+     * Information"), its row leaves the list at the next refresh: the cursor, put on that row, keeps its
+     * row index, or falls back to the first row when the list grew too short for it */
+    int iGone = 0;
+    for (const auto &slot : ids) {
+        char szWhat[32];
+        snprintf(szWhat, sizeof(szWhat), "8002,%x,101e", slot.second);
+        iGone = (Value(szWhat) == "3") ? slot.first : iGone;
+    }
+    ASSERT_NE(0, iGone) << "the rectifier at address 3";
+    const std::string gone = "Rectifier" + std::to_string(iGone);
+    char szComm[32];
+    snprintf(szComm, sizeof(szComm), "8002,%x,1017", ids.at(iGone));
+    /* its communication lost ("2"), the LCD kept from its return to the running screen meanwhile */
+    ASSERT_TRUE(StrokeToText("esc", "Rectifier")) << Dump();
     StopSim();
     StartSim({"can-rect@can0:1", "can-rect@can0:2"});
-    std::string output;
+    bool bDown = false;
     ASSERT_TRUE(zevtest::Eventually(
         [&] {
-            (void)m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,2023,0,1"}, &output, 30000);
-            return RunLogs().find("Del 1>0x" + Hex(ids.at(3))) != std::string::npos;
+            bDown = !bDown;
+            EXPECT_TRUE(StrokeToText(bDown ? "up" : "down", bDown ? "Power System" : "Rectifier")) << Dump();
+            return Value(szComm) == "2";
         },
-        120000, 1000))
-        << output << "\n" << RunLogs();
-    EXPECT_TRUE(zevtest::Eventually([&] { return !ShowsText(Picture(), "Rectifier3"); }, 20000, 50)) << Dump();
-    EXPECT_TRUE(Highlighted(Picture(), "Rectifier1")) << "the cursor stays on its row\n" << Dump();
-    EXPECT_TRUE(ShowsText(Picture(), "Rectifier2", 15, kHeight)) << Dump();
+        120000, 5000));
+    ASSERT_TRUE(Highlighted(Picture(), "Rectifier") || StrokeToText("down", "Rectifier")) << Dump();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Rectifier1"); })) << Dump();
+    for (int i = 1; i < iGone; ++i) {
+        ASSERT_TRUE(StrokeToText("down", "Rectifier" + std::to_string(i + 1))) << Dump();
+    }
+    std::string output;
+    ASSERT_EQ(0, m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,2023,0,1"}, &output, 30000));
+    EXPECT_NE(std::string::npos, output.find("Set Sig Val OK!")) << output;
+    EXPECT_TRUE(zevtest::Eventually([&] { return !ShowsText(Picture(), gone); }, 20000, 50)) << Dump();
+    std::vector<std::string> left;
+    for (int i = 1; i <= 3; ++i) {
+        left.push_back((i != iGone) ? "Rectifier" + std::to_string(i) : std::string());
+    }
+    left.erase(std::find(left.begin(), left.end(), std::string()));
+    EXPECT_TRUE(Highlighted(Picture(), (iGone < 3) ? left[static_cast<size_t>(iGone - 1)] : left[0])) << Dump();
+    EXPECT_TRUE(ShowsText(Picture(), left[0], 15, kHeight) && ShowsText(Picture(), left[1], 15, kHeight)) << Dump();
 
     /* "Parameters Settings" after the password: "Power System" > "AC&DC Volt. Para.", its first
      * threshold stepped up once and sent */
