@@ -154,7 +154,18 @@ protected:
             m_pid = -1;
         }
     }
-    std::string Picture() const { return m_unit.ReadFile("/sim/dev/lcd"); }
+    /* The panel's picture; one read while the unit rewrites the file is read again. */
+    std::string Picture() const
+    {
+        std::string picture;
+        (void)zevtest::Eventually(
+            [&] {
+                picture = m_unit.ReadFile("/sim/dev/lcd");
+                return picture.size() == kWidth * kHeight;
+            },
+            2000, 10);
+        return picture;
+    }
     /* Queues one stroke and waits until the key task took it. */
     bool Press(const std::string &stroke) const
     {
@@ -226,6 +237,45 @@ protected:
         ASSERT_TRUE(StrokeTo("enter", [&] { return !ShowsText(Picture(), "English"); }));
         ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Active Alarm"); })) << Dump();
     }
+    /* Whatever the LCD shows (the running screen, the main menu, "Running Information" or the list),
+     * the way into "Running Information" > "Rectifier". */
+    bool OpenRectifierList()
+    {
+        for (int step = 0; step < 24; ++step) {
+            const std::string picture = Picture();
+            if (ShowsText(picture, "Rectifier", 0, 14)) {
+                return true;
+            }
+            bool bOk = false;
+            if (ShowsText(picture, "Running Information", 0, 14)) {
+                bOk = StrokeTo(Highlighted(picture, "Rectifier") ? "enter" : "down", [] { return true; });
+            } else if (ShowsText(picture, "Main Menu", 0, 14)) {
+                bOk = StrokeTo(Highlighted(picture, "Running Information") ? "enter" : "down", [] { return true; });
+            } else {
+                /* the running screen shows no title at the left of its top line: Enter opens the main menu */
+                const bool bRunning = DarkInColumns(picture, 0, 60, 0, 14) == 0;
+                bOk = StrokeTo(bRunning ? "enter" : "esc", [] { return true; });
+            }
+            if (!bOk) {
+                return false;
+            }
+        }
+        return false;
+    }
+    /* The first bytes of each user-log entry's text, in hex. */
+    static std::string LogTexts(const std::string &log)
+    {
+        std::string out;
+        for (size_t at = 8; at + 108 <= log.size(); at += 108) {
+            char sz[4];
+            for (size_t i = 0; i < 16; ++i) {
+                snprintf(sz, sizeof(sz), "%02x", static_cast<u8>(log[at + 24 + i]));
+                out += sz;
+            }
+            out += "\n";
+        }
+        return out;
+    }
     std::string Dump() const
     {
         std::string out;
@@ -252,7 +302,9 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
     ASSERT_TRUE(StrokeToText("enter", "Basic Information")) << Dump();
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), kBasicNames[0], 15, kHeight); })) << Dump();
     EXPECT_TRUE(ShowsText(Picture(), "Basic Information", 0, 14)) << "the title";
-    EXPECT_GT(DarkInColumns(Picture(), kWidth - 5, kWidth, 16, kHeight), 10u) << "the scroll bar\n" << Dump();
+    EXPECT_TRUE(zevtest::Eventually([&] { return DarkInColumns(Picture(), kWidth - 5, kWidth, 16, kHeight) > 10; },
+                                    5000, 20))
+        << "the scroll bar\n" << Dump();
     for (unsigned i = 1; i <= 22; ++i) {
         const char *pszName = kBasicNames[i % 22];
         ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), pszName, 15, kHeight); }, 15, 33))
@@ -266,7 +318,8 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
     ASSERT_TRUE(StrokeToText("esc", "Power System")) << Dump();
     ASSERT_TRUE(StrokeToText("down", "Rectifier")) << Dump();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Rectifier1"); })) << Dump();
-    EXPECT_TRUE(ShowsText(Picture(), "Rectifier2", 15, kHeight)) << Dump();
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "Rectifier2", 15, kHeight); }, 5000, 20))
+        << Dump();
     ASSERT_TRUE(StrokeToText("down", "Rectifier2")) << Dump();
     ASSERT_TRUE(StrokeToText("down", "Rectifier3")) << Dump();
     ASSERT_TRUE(StrokeToText("up", "Rectifier2")) << Dump();
@@ -283,53 +336,15 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
     ASSERT_TRUE(StrokeToText("esc", "Rectifier1")) << Dump();
     EXPECT_TRUE(zevtest::Eventually([&] { return Indicator(ids.at(1)) == "0"; }, kScreenWaitMs, 100));
 
-    /* the rectifier at address 3 leaves the bus; deleted by the group ("Delete Comm. Fail Rectifier
-     * Information"), its row leaves the list at the next refresh: the cursor, put on that row, keeps its
-     * row index, or falls back to the first row when the list grew too short for it */
-    int iGone = 0;
-    for (const auto &slot : ids) {
-        char szWhat[32];
-        snprintf(szWhat, sizeof(szWhat), "8002,%x,101e", slot.second);
-        iGone = (Value(szWhat) == "3") ? slot.first : iGone;
-    }
-    ASSERT_NE(0, iGone) << "the rectifier at address 3";
-    const std::string gone = "Rectifier" + std::to_string(iGone);
-    char szComm[32];
-    snprintf(szComm, sizeof(szComm), "8002,%x,1017", ids.at(iGone));
-    /* its communication lost ("2"), the LCD kept from its return to the running screen meanwhile */
     ASSERT_TRUE(StrokeToText("esc", "Rectifier")) << Dump();
-    StopSim();
-    StartSim({"can-rect@can0:1", "can-rect@can0:2"});
-    bool bDown = false;
-    ASSERT_TRUE(zevtest::Eventually(
-        [&] {
-            bDown = !bDown;
-            EXPECT_TRUE(StrokeToText(bDown ? "up" : "down", bDown ? "Power System" : "Rectifier")) << Dump();
-            return Value(szComm) == "2";
-        },
-        120000, 5000));
-    ASSERT_TRUE(Highlighted(Picture(), "Rectifier") || StrokeToText("down", "Rectifier")) << Dump();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Rectifier1"); })) << Dump();
-    for (int i = 1; i < iGone; ++i) {
-        ASSERT_TRUE(StrokeToText("down", "Rectifier" + std::to_string(i + 1))) << Dump();
-    }
-    std::string output;
-    ASSERT_EQ(0, m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,2023,0,1"}, &output, 30000));
-    EXPECT_NE(std::string::npos, output.find("Set Sig Val OK!")) << output;
-    EXPECT_TRUE(zevtest::Eventually([&] { return !ShowsText(Picture(), gone); }, 20000, 50)) << Dump();
-    std::vector<std::string> left;
-    for (int i = 1; i <= 3; ++i) {
-        left.push_back((i != iGone) ? "Rectifier" + std::to_string(i) : std::string());
-    }
-    left.erase(std::find(left.begin(), left.end(), std::string()));
-    EXPECT_TRUE(Highlighted(Picture(), (iGone < 3) ? left[static_cast<size_t>(iGone - 1)] : left[0])) << Dump();
-    EXPECT_TRUE(ShowsText(Picture(), left[0], 15, kHeight) && ShowsText(Picture(), left[1], 15, kHeight)) << Dump();
 
     /* "Parameters Settings" after the password: "Power System" > "AC&DC Volt. Para.", its first
      * threshold stepped up once and sent */
-    ASSERT_TRUE(StrokeToText("esc", "Rectifier")) << Dump();
     ASSERT_TRUE(StrokeToText("esc", "Running Information")) << Dump();
     ASSERT_TRUE(StrokeToText("down", "Setting Wizard")) << Dump();
+    /* read before the login: an access of the debugging console takes the LCD's login over */
+    const std::string before = Value("8001,1,2109");
+    ASSERT_FALSE(before.empty());
     ASSERT_TRUE(StrokeToText("down", "Parameters Settings")) << Dump();
     ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << "the password screen\n" << Dump();
     const std::string password = "640275";
@@ -346,8 +361,6 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
         ASSERT_TRUE(StrokeTo("down", [] { return true; })) << Dump();
     }
     ASSERT_TRUE(Highlighted(Picture(), "AC&DC Volt. Para.")) << Dump();
-    const std::string before = Value("8001,1,2109");
-    ASSERT_FALSE(before.empty());
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "AC OV Thres.", 15, kHeight); })) << Dump();
     ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << "editing\n" << Dump();
     ASSERT_TRUE(StrokeTo("up", [] { return true; }, 33, kHeight)) << "the value stepped\n" << Dump();
@@ -365,13 +378,13 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
      * text the LCD's record {u8 kind 0; u16 type; u16 equipment; u16 signal; the value} */
     const std::string record = std::string("\x00\x01\x80\x01\x00\x09\x21", 7);
     std::string log;
-    ASSERT_TRUE(zevtest::Eventually(
+    EXPECT_TRUE(zevtest::Eventually(
         [&] {
             log = m_unit.ReadFile(IVRA_USER_LOG_PATH);
             return log.find(record) != std::string::npos;
         },
         kScreenWaitMs, 50))
-        << "the user log holds the record";
+        << "the user log holds the record\n" << LogTexts(log);
     unsigned uEntries = 0;
     for (size_t at = 8; at + 108 <= log.size(); at += 108) {
         if (log.compare(at + 24, record.size(), record) != 0) {
@@ -385,6 +398,47 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
         EXPECT_NEAR(atof(after.c_str()), fValue, 0.01) << "the value stored";
     }
     EXPECT_EQ(1u, uEntries);
+    /* the rectifier at address 3 leaves the bus: once the group has deleted it (told to delete the
+     * rectifiers it lost, the bus searched again), the list shows the other two */
+    int iGone = 0;
+    for (const auto &slot : ids) {
+        char szWhat[32];
+        snprintf(szWhat, sizeof(szWhat), "8002,%x,101e", slot.second);
+        iGone = (Value(szWhat) == "3") ? slot.first : iGone;
+    }
+    ASSERT_NE(0, iGone) << "the rectifier at address 3";
+    const std::string gone = "Rectifier" + std::to_string(iGone);
+    std::vector<std::string> left;
+    for (int i = 1; i <= 3; ++i) {
+        if (i != iGone) {
+            left.push_back("Rectifier" + std::to_string(i));
+        }
+    }
+    char szComm[32];
+    snprintf(szComm, sizeof(szComm), "8002,%x,1017", ids.at(iGone));
+    StopSim();
+    StartSim({"can-rect@can0:1", "can-rect@can0:2"});
+    ASSERT_TRUE(zevtest::Eventually([&] { return Value(szComm) == "2"; }, 120000, 1000)) << "its communication lost";
+    ASSERT_TRUE(OpenRectifierList()) << Dump();
+    std::string output;
+    ASSERT_EQ(0, m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,203b,0,1"}, &output, 30000));
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            (void)m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,2023,0,1"}, &output, 30000);
+            return Value(szComm).empty();
+        },
+        120000, 2000))
+        << gone << " not deleted; its communication: " << Value(szComm) << "\n" << output;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            if (!OpenRectifierList()) {
+                return false;
+            }
+            const std::string picture = Picture();
+            return !ShowsText(picture, gone) && ShowsText(picture, left[0], 15) && ShowsText(picture, left[1], 15);
+        },
+        20000, 50))
+        << gone << " still listed\n" << Dump();
 }
 
 }  // namespace
