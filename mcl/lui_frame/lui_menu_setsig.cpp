@@ -929,7 +929,8 @@ void CBarMenuSetSig::OnSetReply(void *pParam, CIvraMenuBase **)
     if (pFrame != nullptr) {
         pFrame->SetTimeout(LUI_TO_MENU, LUI_SET_REFRESH_TICKS);
     }
-    if (u16Ret == 0 && u16Result == 0) {
+    /* the manager answers 1 for a signal it set, 0 for one it refused */
+    if (u16Ret == 0 && u16Result == LUI_SET_SUCCEEDED) {
         LogOperation();
         m_u8State = 2;
         SendValueQuery();
