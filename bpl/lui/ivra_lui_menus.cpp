@@ -377,7 +377,7 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
     {  81, 0, nullptr, NewBarMenuDateTimeMsg,             nullptr     },  /*  83 "Date and Time" CBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewBarMenuSetSig,                  &kList084   },  /*  84 "Network Parameters" CBarMenuSetSig */
-    {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /*  85 "Parameters Settings" CMenuDynamicNormal */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr        },  /*  85 "Parameters Settings" CMenuDynamicNormal */
     {  85, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /*  86 "Power System" CMenuDynamicNormal */
     {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /*  87 "Rectifier" CMenuByEquipType */
     {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /*  88 "Rectifier" CMenuByEquipType */
@@ -602,7 +602,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
     {  81, 0, nullptr, NewPduBarMenuDateTimeMsg,          nullptr     },  /*  83 "Date and Time" CPduBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewPduBarMenuSetSig,               &kList084   },  /*  84 "Network Parameters" CPduBarMenuSetSig */
-    {   4, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr        },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
     {  85, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  86 "Power System" CPduMenuDynamicNormal */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  87 "Rectifier" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  88 "Rectifier" CPduMenuByEquipType */

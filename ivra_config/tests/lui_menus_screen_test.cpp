@@ -165,6 +165,23 @@ protected:
         }
         return out;
     }
+    /* The settings list asks which equipment the site has and which of its conditional rows show:
+       an empty site, every condition unanswered (those rows stay hidden). */
+    void AnswerTheSettingsList()
+    {
+        for (const zevtest::Reply &r : Requests(IVRA_MODULE_EQUIP_MANAGER)) {
+            ASSERT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, r.type) << "the equipment query first";
+            Bytes none;
+            zevtest::PutU16(none, 0);   /* status */
+            zevtest::PutU16(none, 0);   /* selector */
+            zevtest::PutU16(none, 0);   /* no group */
+            Answer(IVRA_MODULE_EQUIP_MANAGER, r, none);
+        }
+        for (const zevtest::Reply &r : Requests(IVRA_MODULE_EQUIP_MANAGER)) {
+            ASSERT_EQ(IVRA_MSG_EQ_EVAL_EXPR, r.type) << "then its conditions";
+            Answer(IVRA_MODULE_EQUIP_MANAGER, r, Bytes{0, 0, 0, 0});
+        }
+    }
     /* The answer of a module to a request, handled at once. */
     void Answer(u16 u16From, const zevtest::Reply &request, const Bytes &payload)
     {
@@ -841,11 +858,13 @@ TEST_F(LuiMenusScreenTest, PasswordFlows)
         EnterRowLeaving(kRowParameters);
         ASSERT_EQ(kRowParameters, CurrentRow());
         /* down to "Local Parameters", a guarded list */
+        AnswerTheSettingsList();
         CIvraMenuBase *pParams = Row(kRowParameters);
-        while (pParams->GetFocusChild() != Row(kRowLocalParameters)) {
+        for (int n = 0; n < 64 && pParams->GetFocusChild() != Row(kRowLocalParameters); ++n) {
             Press(LUI_KEY_DOWN);
             ASSERT_NE(nullptr, pParams->GetFocusChild());
         }
+        ASSERT_EQ(Row(kRowLocalParameters), pParams->GetFocusChild());
         Press(LUI_KEY_ENTER);
         CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
         ASSERT_EQ(pPassword->GetItem(), m_pFrame->GetCurrentMenu()) << "the password item takes the keys";
@@ -908,10 +927,12 @@ TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextG
 {
     StartDefault();
     EnterRow(kRowParameters);
+    AnswerTheSettingsList();
     CIvraMenuBase *pParams = Row(kRowParameters);
-    while (pParams->GetFocusChild() != Row(kRowAlarmParameters)) {
+    for (int n = 0; n < 64 && pParams->GetFocusChild() != Row(kRowAlarmParameters); ++n) {
         Press(LUI_KEY_DOWN);
     }
+    ASSERT_EQ(Row(kRowAlarmParameters), pParams->GetFocusChild());
     Press(LUI_KEY_ENTER);
     Press(LUI_KEY_UP);
     Press(LUI_KEY_ENTER);   /* one cell typed */
@@ -922,6 +943,7 @@ TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextG
     EXPECT_EQ(nullptr, pPassword->GetItem()) << "deleted on leave";
     Wake();
     EnterRow(kRowParameters);
+    AnswerTheSettingsList();
     Press(LUI_KEY_ENTER);
     ASSERT_NE(nullptr, pPassword->GetItem());
     EXPECT_EQ(0, static_cast<CItemMenuPassword *>(pPassword->GetItem())->GetCursor());

@@ -237,31 +237,70 @@ protected:
         ASSERT_TRUE(StrokeTo("enter", [&] { return !ShowsText(Picture(), "English"); }));
         ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Active Alarm"); })) << Dump();
     }
-    /* Whatever the LCD shows (the running screen, the main menu, "Running Information" or the list),
-     * the way into "Running Information" > "Rectifier". */
-    bool OpenRectifierList()
+    /* The LCD account's password typed into the password item: each cell stepped up from '0', then Enter. */
+    bool TypePassword()
     {
-        for (int step = 0; step < 24; ++step) {
-            const std::string picture = Picture();
-            if (ShowsText(picture, "Rectifier", 0, 14)) {
+        for (char c : std::string("640275")) {
+            for (int k = 0; k < c - '0'; ++k) {
+                if (!StrokeTo("up", [] { return true; })) {
+                    return false;
+                }
+            }
+            if (!StrokeTo("enter", [] { return true; })) {
+                return false;
+            }
+        }
+        return true;
+    }
+    /* From whatever the LCD shows to the menu titled path.back(): path[0] is "Main Menu", then the title
+     * of each list on the way, whose item is highlighted with Down and entered; the password screen
+     * gets the password; any other screen is left with Escape, the running screen with Enter (the
+     * LCD goes back to it when another access takes its login over). */
+    bool OpenMenu(const std::vector<std::string> &path)
+    {
+        const auto known = [&](const std::string &picture) {
+            for (const std::string &title : path) {
+                if (ShowsText(picture, title, 0, 14)) {
+                    return true;
+                }
+            }
+            return ShowsText(picture, "Enter Password", 0, 14);
+        };
+        for (int step = 0; step < 48; ++step) {
+            /* a menu still waiting for its first answer is given a few seconds */
+            std::string picture;
+            (void)zevtest::Eventually(
+                [&] {
+                    picture = Picture();
+                    return known(picture);
+                },
+                4000, 50);
+            if (ShowsText(picture, path.back(), 0, 14)) {
                 return true;
             }
-            bool bOk = false;
-            if (ShowsText(picture, "Running Information", 0, 14)) {
-                bOk = StrokeTo(Highlighted(picture, "Rectifier") ? "enter" : "down", [] { return true; });
-            } else if (ShowsText(picture, "Main Menu", 0, 14)) {
-                bOk = StrokeTo(Highlighted(picture, "Running Information") ? "enter" : "down", [] { return true; });
-            } else {
-                /* the running screen shows no title at the left of its top line: Enter opens the main menu */
-                const bool bRunning = DarkInColumns(picture, 0, 60, 0, 14) == 0;
-                bOk = StrokeTo(bRunning ? "enter" : "esc", [] { return true; });
+            if (ShowsText(picture, "Enter Password", 0, 14)) {
+                if (!TypePassword()) {
+                    return false;
+                }
+                continue;
             }
-            if (!bOk) {
+            int iDepth = -1;
+            for (size_t i = 0; i + 1 < path.size(); ++i) {
+                iDepth = ShowsText(picture, path[i], 0, 14) ? static_cast<int>(i) : iDepth;
+            }
+            const std::string next = (iDepth >= 0) ? path[static_cast<size_t>(iDepth) + 1] : std::string();
+            /* the running screen: the rule under the top line and no highlighted row below it */
+            const bool bRunning = DarkInColumns(picture, 0, kWidth, 14, 15) == kWidth &&
+                                  DarkInColumns(picture, 0, kWidth, 16, kHeight) < kWidth * 4;
+            const char *pszStroke = (iDepth >= 0) ? (Highlighted(picture, next) ? "enter" : "down")
+                                                  : (bRunning ? "enter" : "esc");
+            if (!StrokeTo(pszStroke, [] { return true; })) {
                 return false;
             }
         }
         return false;
     }
+    bool OpenRectifierList() { return OpenMenu({"Main Menu", "Running Information", "Rectifier"}); }
     /* The first bytes of each user-log entry's text, in hex. */
     static std::string LogTexts(const std::string &log)
     {
@@ -340,28 +379,12 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
 
     /* "Parameters Settings" after the password: "Power System" > "AC&DC Volt. Para.", its first
      * threshold stepped up once and sent */
-    ASSERT_TRUE(StrokeToText("esc", "Running Information")) << Dump();
-    ASSERT_TRUE(StrokeToText("down", "Setting Wizard")) << Dump();
     /* read before the login: an access of the debugging console takes the LCD's login over */
     const std::string before = Value("8001,1,2109");
     ASSERT_FALSE(before.empty());
-    ASSERT_TRUE(StrokeToText("down", "Parameters Settings")) << Dump();
-    ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << "the password screen\n" << Dump();
-    const std::string password = "640275";
-    for (size_t i = 0; i < password.size(); ++i) {
-        for (int k = 0; k < password[i] - '0'; ++k) {
-            ASSERT_TRUE(StrokeTo("up", [] { return true; })) << i << "\n" << Dump();
-        }
-        ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << i << "\n" << Dump();
-    }
-    ASSERT_TRUE(zevtest::Eventually([&] { return Highlighted(Picture(), "Power System"); }, kScreenWaitMs, 50))
-        << "the password taken\n" << Dump();
-    ASSERT_TRUE(StrokeToText("enter", "Basic Parameters")) << Dump();
-    for (int i = 0; i < 3 && !Highlighted(Picture(), "AC&DC Volt. Para."); ++i) {
-        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << Dump();
-    }
-    ASSERT_TRUE(Highlighted(Picture(), "AC&DC Volt. Para.")) << Dump();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "AC OV Thres.", 15, kHeight); })) << Dump();
+    ASSERT_TRUE(OpenMenu({"Main Menu", "Parameters Settings", "Power System", "AC&DC Volt. Para."})) << Dump();
+    ASSERT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "AC OV Thres.", 15, kHeight); }, 5000, 20))
+        << Dump();
     ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << "editing\n" << Dump();
     ASSERT_TRUE(StrokeTo("up", [] { return true; }, 33, kHeight)) << "the value stepped\n" << Dump();
     ASSERT_TRUE(Press("enter"));
@@ -398,6 +421,18 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
         EXPECT_NEAR(atof(after.c_str()), fValue, 0.01) << "the value stored";
     }
     EXPECT_EQ(1u, uEntries);
+}
+
+TEST_F(LcdEquipmentUnit, ARectifierDeletedFromTheGroupLeavesTheList)
+{
+    StartSim({"can-rect@can0:1", "can-rect@can0:2", "can-rect@can0:3"});
+    ASSERT_TRUE(m_unit.Start());
+    ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.Console();
+    ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 3; }, 120000, 100)) << m_unit.RunLog();
+    const std::map<int, unsigned> ids = RectifierIds();
+    ASSERT_TRUE(OpenRectifierList()) << Dump();
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "Rectifier3", 15, kHeight); }, 5000, 20))
+        << Dump();
     /* the rectifier at address 3 leaves the bus: once the group has deleted it (told to delete the
      * rectifiers it lost, the bus searched again), the list shows the other two */
     int iGone = 0;
