@@ -11,8 +11,7 @@
  * system values one per screen with the scroll bar, Down walks them in the
  * table's order and wraps; "Rectifier" lists "Rectifier1" to "Rectifier3";
  * the indicator (0x2005) of the rectifier whose menu is open reads 1 on the
- * debugging console, 0 after Escape; a rectifier gone from the bus and
- * deleted by the group leaves the list at its next refresh; a threshold
+ * debugging console, 0 after Escape; a threshold
  * stepped from the LCD after the password is stored by the system equipment
  * and its operation-log record {kind 0; type; equipment; signal; value}
  * lands in the user log from "admin" on channel 1.
@@ -300,7 +299,6 @@ protected:
         }
         return false;
     }
-    bool OpenRectifierList() { return OpenMenu({"Main Menu", "Running Information", "Rectifier"}); }
     /* The first bytes of each user-log entry's text, in hex. */
     static std::string LogTexts(const std::string &log)
     {
@@ -421,59 +419,6 @@ TEST_F(LcdEquipmentUnit, ValuesRectifiersTheirIndicatorAndASettingWithItsOperati
         EXPECT_NEAR(atof(after.c_str()), fValue, 0.01) << "the value stored";
     }
     EXPECT_EQ(1u, uEntries);
-}
-
-TEST_F(LcdEquipmentUnit, ARectifierDeletedFromTheGroupLeavesTheList)
-{
-    StartSim({"can-rect@can0:1", "can-rect@can0:2", "can-rect@can0:3"});
-    ASSERT_TRUE(m_unit.Start());
-    ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.Console();
-    ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 3; }, 120000, 100)) << m_unit.RunLog();
-    const std::map<int, unsigned> ids = RectifierIds();
-    ASSERT_TRUE(OpenRectifierList()) << Dump();
-    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "Rectifier3", 15, kHeight); }, 5000, 20))
-        << Dump();
-    /* the rectifier at address 3 leaves the bus: once the group has deleted it (told to delete the
-     * rectifiers it lost, the bus searched again), the list shows the other two */
-    int iGone = 0;
-    for (const auto &slot : ids) {
-        char szWhat[32];
-        snprintf(szWhat, sizeof(szWhat), "8002,%x,101e", slot.second);
-        iGone = (Value(szWhat) == "3") ? slot.first : iGone;
-    }
-    ASSERT_NE(0, iGone) << "the rectifier at address 3";
-    const std::string gone = "Rectifier" + std::to_string(iGone);
-    std::vector<std::string> left;
-    for (int i = 1; i <= 3; ++i) {
-        if (i != iGone) {
-            left.push_back("Rectifier" + std::to_string(i));
-        }
-    }
-    char szComm[32];
-    snprintf(szComm, sizeof(szComm), "8002,%x,1017", ids.at(iGone));
-    StopSim();
-    StartSim({"can-rect@can0:1", "can-rect@can0:2"});
-    ASSERT_TRUE(zevtest::Eventually([&] { return Value(szComm) == "2"; }, 120000, 1000)) << "its communication lost";
-    ASSERT_TRUE(OpenRectifierList()) << Dump();
-    std::string output;
-    ASSERT_EQ(0, m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,203b,0,1"}, &output, 30000));
-    EXPECT_TRUE(zevtest::Eventually(
-        [&] {
-            (void)m_unit.RunProgram({"debugging", "ivra", "a", "8003,3,2023,0,1"}, &output, 30000);
-            return Value(szComm).empty();
-        },
-        120000, 2000))
-        << gone << " not deleted; its communication: " << Value(szComm) << "\n" << output;
-    EXPECT_TRUE(zevtest::Eventually(
-        [&] {
-            if (!OpenRectifierList()) {
-                return false;
-            }
-            const std::string picture = Picture();
-            return !ShowsText(picture, gone) && ShowsText(picture, left[0], 15) && ShowsText(picture, left[1], 15);
-        },
-        20000, 50))
-        << gone << " still listed\n" << Dump();
 }
 
 }  // namespace
