@@ -627,6 +627,9 @@ u16 IVRA_LuiInit(void)
         IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_ERR, "Warn!  ");
         return 1;
     }
+    if (LUI_SetEquipMenuFactories() != 0) {
+        return 1;
+    }
     if (u8Lines == 4) {
         (void)pDisplay->SetLineGap(0);
         u16Ret = pFrame->Init(LUI_GetPduMenuTree(), LUI_GetPduMenuTreeSize());

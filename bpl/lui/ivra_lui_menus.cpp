@@ -10,20 +10,27 @@
  */
 #include "ivra_lui_menus.h"
 
+#include <new>
+
 #include "drv_ids.h"
 #include "ivra_modules.h"
 #include "ivra_port_res.h"
 #include "lui_menu_alarm.h"
+#include "lui_menu_alarm_cfg.h"
 #include "lui_menu_alarm_maint.h"
 #include "lui_menu_batt_test.h"
 #include "lui_menu_datetime.h"
 #include "lui_menu_do_test.h"
+#include "lui_menu_dynamic.h"
 #include "lui_menu_local.h"
 #include "lui_menu_normal.h"
+#include "lui_menu_perfmg.h"
 #include "lui_menu_plain.h"
 #include "lui_menu_port.h"
 #include "lui_menu_protocol.h"
 #include "lui_menu_running.h"
+#include "lui_menu_sample.h"
+#include "lui_menu_setsig.h"
 #include "lui_menu_version.h"
 #include "lui_pdu_back.h"
 #include "system_equip.h"
@@ -42,17 +49,17 @@ CIvraMenuBase *NewBarMenuLanguageWizard(const void *pParam) { return CBarMenuLan
 CIvraMenuBase *NewBarMenuPort(const void *pParam) { return CBarMenuPort::Create(pParam); }
 CIvraMenuBase *NewBarMenuPortocolSet(const void *pParam) { return CBarMenuPortocolSet::Create(pParam); }
 CIvraMenuBase *NewBarMenuResumeCfg(const void *pParam) { return CBarMenuResumeCfg::Create(pParam); }
-CIvraMenuBase *NewBarMenuSample(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewBarMenuSetSig(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewBarMenuSample(const void *pParam) { return CBarMenuSample::Create(pParam); }
+CIvraMenuBase *NewBarMenuSetSig(const void *pParam) { return CBarMenuSetSig::Create(pParam); }
 CIvraMenuBase *NewBarMenuVersion(const void *pParam) { return CBarMenuVersion::Create(pParam); }
-CIvraMenuBase *NewMainMenuPerfmg(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMainMenuPerfmg(const void *pParam) { return CMainMenuPerfmg::Create(pParam); }
 CIvraMenuBase *NewMenuActiveAlarm(const void *pParam) { return CMenuActiveAlarm::Create(pParam); }
 CIvraMenuBase *NewMenuBlank(const void *pParam) { return CMenuBlank::Create(pParam); }
-CIvraMenuBase *NewMenuByEquipType(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
-CIvraMenuBase *NewMenuDynamicNormal(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuByEquipType(const void *pParam) { return CMenuByEquipType::Create(pParam); }
+CIvraMenuBase *NewMenuDynamicNormal(const void *pParam) { return CMenuDynamicNormal::Create(pParam); }
 CIvraMenuBase *NewMenuHistoryAlarm(const void *pParam) { return CMenuHistoryAlarm::Create(pParam); }
 CIvraMenuBase *NewMenuNormal(const void *pParam) { return CMenuNormal::Create(pParam); }
-CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CMenuNormalEquipTypeList::Create(pParam); }
 CIvraMenuBase *NewMenuRunning(const void *pParam) { return CMenuRunning::Create(pParam); }
 CIvraMenuBase *NewSiteMaintainMenu(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 
@@ -120,6 +127,127 @@ const LuiSigRef kSigs216[] = {
 };
 const LuiSigList kList216 = {12, kSigs216, 0, 0};
 
+/* ---- signal lists of the rows left to the product: settings and values of the row's type, by title ---- */
+const LuiSigRef kSigs093[] = {
+    {4, 0x8004, 0x200F}, {4, 0x8004, 0x2010}, {4, 0x8004, 0x2011}, {4, 0x8004, 0x2092}, {4, 0x8004, 0x2093},
+};
+const LuiSigList kList093 = {5, kSigs093, 1, 0};
+const LuiSigRef kSigs094[] = {
+    {4, 0x8004, 0x202E}, {4, 0x8004, 0x202F}, {4, 0x8004, 0x2030}, {4, 0x8004, 0x2031},
+    {4, 0x8004, 0x2035}, {4, 0x8004, 0x2036}, {4, 0x8004, 0x211C},
+};
+const LuiSigList kList094 = {7, kSigs094, 1, 0};
+const LuiSigRef kSigs095[] = {
+    {4, 0x8004, 0x2044}, {4, 0x8004, 0x2050}, {4, 0x8004, 0x2067},
+};
+const LuiSigList kList095 = {3, kSigs095, 1, 0};
+const LuiSigRef kSigs096[] = {
+    {4, 0x8004, 0x2006}, {4, 0x8004, 0x2007}, {4, 0x8004, 0x2009}, {4, 0x8004, 0x200A}, {4, 0x8004, 0x200B},
+    {4, 0x8004, 0x200C}, {4, 0x8004, 0x200D}, {4, 0x8004, 0x2047}, {4, 0x8004, 0x2048}, {4, 0x8004, 0x2049},
+    {4, 0x8004, 0x204A}, {4, 0x8004, 0x204B}, {4, 0x8004, 0x204C}, {4, 0x8004, 0x2057}, {4, 0x8004, 0x2076},
+    {4, 0x8004, 0x203D},
+};
+const LuiSigList kList096 = {16, kSigs096, 1, 0};
+const LuiSigRef kSigs097[] = {
+    {4, 0x8004, 0x2020}, {4, 0x8004, 0x2021}, {4, 0x8004, 0x2053}, {4, 0x8004, 0x2051}, {4, 0x8004, 0x205A},
+};
+const LuiSigList kList097 = {5, kSigs097, 1, 0};
+const LuiSigRef kSigs098[] = {
+    {4, 0x8004, 0x2018}, {4, 0x8004, 0x2019}, {4, 0x8004, 0x201A}, {4, 0x8004, 0x2040},
+};
+const LuiSigList kList098 = {4, kSigs098, 1, 0};
+const LuiSigRef kSigs099[] = {
+    {4, 0x8004, 0x2037}, {4, 0x8004, 0x2038}, {4, 0x8004, 0x2039}, {4, 0x8004, 0x203A}, {4, 0x8004, 0x2043},
+    {4, 0x8004, 0x204E}, {4, 0x8004, 0x2052}, {4, 0x8004, 0x2090}, {4, 0x8004, 0x20FC},
+};
+const LuiSigList kList099 = {9, kSigs099, 1, 0};
+const LuiSigRef kSigs134[] = {
+    {1, 0x8001, 0x2015}, {1, 0x8001, 0x2016}, {1, 0x8001, 0x2017}, {1, 0x8001, 0x2018}, {1, 0x8001, 0x2019},
+    {1, 0x8001, 0x201A}, {1, 0x8001, 0x2620}, {1, 0x8001, 0x2621}, {1, 0x8001, 0x2623},
+};
+const LuiSigList kList134 = {9, kSigs134, 1, 0};
+const LuiSigRef kSigs138[] = {
+    {1, 0x8001, 0x2370}, {1, 0x8001, 0x2371}, {1, 0x8001, 0x2372}, {1, 0x8001, 0x2373},
+    {1, 0x8001, 0x2374}, {1, 0x8001, 0x2375}, {1, 0x8001, 0x2376}, {1, 0x8001, 0x2377},
+    {1, 0x8001, 0x2378}, {1, 0x8001, 0x2379}, {1, 0x8001, 0x237A}, {1, 0x8001, 0x237B},
+};
+const LuiSigList kList138 = {12, kSigs138, 1, 0};
+const LuiSigRef kSigs178[] = {
+    {4, 0x8004, 0x2015}, {4, 0x8004, 0x2016}, {4, 0x8004, 0x2017}, {4, 0x8004, 0x203E}, {4, 0x8004, 0x2056},
+};
+const LuiSigList kList178 = {5, kSigs178, 1, 0};
+const LuiSigRef kSigs205[] = {
+    {4, 0x8004, 0x208C},
+};
+const LuiSigList kList205 = {1, kSigs205, 1, 0};
+const LuiSigRef kSigs210[] = {
+    {1, 0x8001, 0x2102}, {1, 0x8001, 0x2103}, {1, 0x8001, 0x2104}, {1, 0x8001, 0x2105}, {1, 0x8001, 0x2106},
+    {1, 0x8001, 0x2107}, {1, 0x8001, 0x2152}, {1, 0x8001, 0x2153}, {1, 0x8001, 0x2154}, {1, 0x8001, 0x2155},
+    {1, 0x8001, 0x2156}, {1, 0x8001, 0x2157}, {1, 0x8001, 0x2418},
+};
+const LuiSigList kList210 = {13, kSigs210, 1, 0};
+const LuiSigRef kSigs211[] = {
+    {1, 0x8001, 0x2109}, {1, 0x8001, 0x2110}, {1, 0x8001, 0x2111}, {1, 0x8001, 0x2112}, {1, 0x8001, 0x2113},
+    {1, 0x8001, 0x2114},
+};
+const LuiSigList kList211 = {6, kSigs211, 1, 0};
+const LuiSigRef kSigs212[] = {
+    {1, 0x8001, 0x2024}, {1, 0x8001, 0x2025}, {1, 0x8001, 0x2026}, {1, 0x8001, 0x2027}, {1, 0x8001, 0x2028},
+    {1, 0x8001, 0x2030}, {1, 0x8001, 0x2031}, {1, 0x8001, 0x205C}, {1, 0x8001, 0x205E}, {1, 0x8001, 0x2061},
+    {1, 0x8001, 0x2060},
+};
+const LuiSigList kList212 = {11, kSigs212, 1, 0};
+const LuiSigRef kSigs213[] = {
+    {1, 0x8001, 0x2145}, {1, 0x8001, 0x2146}, {1, 0x8001, 0x2150}, {1, 0x8001, 0x2147}, {1, 0x8001, 0x2148},
+    {1, 0x8001, 0x2063}, {1, 0x8001, 0x2064}, {1, 0x8001, 0x2065}, {1, 0x8001, 0x2066},
+};
+const LuiSigList kList213 = {9, kSigs213, 1, 0};
+/* the rows whose title gives no plain choice: no signals */
+const LuiSigList kSetListEmpty = {0, nullptr, 1, 0};
+const LuiSigList kSampleListEmpty = {0, nullptr, 0, 0};
+
+/* ---- the per-equipment templates: the first entry's type is the template's; one menu per instance ---- */
+/* the rectifier's values and controls (its own signals: it has no display texts of its own) */
+const LuiSigRef kSigsRectValues[] = {
+    {0xFFFF, 0x8002, 0x1003}, {0xFFFF, 0x8002, 0x1008}, {0xFFFF, 0x8002, 0x100F}, {0xFFFF, 0x8002, 0x1011},
+    {0xFFFF, 0x8002, 0x1007}, {0xFFFF, 0x8002, 0x1002},
+};
+const LuiSigList kListRectValues = {6, kSigsRectValues, 0, 0};
+const LuiSigRef kSigsRectControls[] = {
+    {0xFFFF, 0x8002, 0x2003}, {0xFFFF, 0x8002, 0x2004},
+};
+const LuiSigList kListRectControls = {2, kSigsRectControls, 1, 0};
+/* a type that matches no equipment */
+const LuiSigRef kSigsNoType[] = {
+    {0xFFFF, 0xFFFF, 0x1001},
+};
+const LuiSigList kListNoType = {1, kSigsNoType, 0, 0};
+constexpr u16 kRectLocate = 0x2005;   /* the rectifier's indicator: lit while its menu is open */
+const LuiTemplateItem kTplRectValues = {LUI_TEMPLATE_SAMPLE, kRectLocate, &kListRectValues};
+const LuiTemplateItem kTplRectControls = {LUI_TEMPLATE_SET, kRectLocate, &kListRectControls};
+const LuiTemplateItem kTplNoType = {LUI_TEMPLATE_SAMPLE, LUI_NO_FOCUS_SIGNAL, &kListNoType};
+const LuiTemplateItem kTplSampleEmpty = {LUI_TEMPLATE_SAMPLE, LUI_NO_FOCUS_SIGNAL, &kSampleListEmpty};
+const LuiTemplateItem kTplSetEmpty = {LUI_TEMPLATE_SET, LUI_NO_FOCUS_SIGNAL, &kSetListEmpty};
+
+/* ---- the performance lists: three system signals, then the row's battery family's ---- */
+const LuiPerfSignal kPerf078[] = {
+    {1, 0x8001, 0x3104, 31}, {1, 0x8001, 0x313D, 31}, {1, 0x8001, 0x3103, 31}, {4, 0x8004, 0x3013, 31},
+};
+const LuiPerfSignal kPerf079[] = {
+    {1, 0x8001, 0x3104, 31}, {1, 0x8001, 0x313D, 31}, {1, 0x8001, 0x3103, 31}, {0x60, 0x8018, 0x3008, 31},
+};
+const LuiPerfSignal kPerf080[] = {
+    {1, 0x8001, 0x3104, 31}, {1, 0x8001, 0x313D, 31}, {1, 0x8001, 0x3103, 31}, {0x22F, 0x9014, 0x3001, 31},
+};
+const LuiPerfSignalList kPerfList078 = {4, kPerf078};
+const LuiPerfSignalList kPerfList079 = {4, kPerf079};
+const LuiPerfSignalList kPerfList080 = {4, kPerf080};
+
+/* ---- the alarm configuration: the type list, its signal lists and the alarm's record template ---- */
+const LuiAlarmCfgFullRecord kAlarmCfgTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+const LuiAlarmCfgListItem kAlarmCfgList = {1, 1, LUI_ALARM_CFG_CHILD_LIST, &kAlarmCfgTemplate,
+                                           CMenuNormalSignalList::Create};
+
 /* ---- the parameters of the running screen, the version screen, the wizards and the plain lists ---- */
 const LuiSigRef kRunningRefs[] = {
     {1,   0x8001, 0x1101}, {1,   0x8001, 0x1102}, {4,   0x8004, 0x1055}, {4,   0x8004, 0x1029}, {96,  0x8018, 0x1001},
@@ -144,45 +272,45 @@ const LuiProtocolMenuParam kProto161 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PO
 const LuiProtocolMenuParam kProto162 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP5,    UART0_ID + 5, &kOption0};
 
 /* ---- the conditional rows' records, shared by both tables ---- */
-const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond018 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond021 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond024 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond036 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond037 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond049 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond061 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond072 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond074 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond078 = {NewMainMenuPerfmg, nullptr, nullptr};
-const LuiConditionalItem kCond079 = {NewMainMenuPerfmg, nullptr, nullptr};
-const LuiConditionalItem kCond080 = {NewMainMenuPerfmg, nullptr, nullptr};
-const LuiConditionalItem kCond082 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond091 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond094 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond102 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond104 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond107 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond109 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond112 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond116 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond119 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond120 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond124 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond127 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond131 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond149 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond178 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond179 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond183 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond184 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond185 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond186 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond197 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond199 = {NewMenuDynamicNormal, nullptr, nullptr};
-const LuiConditionalItem kCond205 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond210 = {NewBarMenuSetSig, nullptr, nullptr};
-const LuiConditionalItem kCond213 = {NewBarMenuSetSig, nullptr, nullptr};
+const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, "ALEQSI7 1OREQSI8 1EQSI8 3"};
+const LuiConditionalItem kCond018 = {NewMenuDynamicNormal, nullptr, "ALEQSI7 1EQSI8 6"};
+const LuiConditionalItem kCond021 = {NewMenuDynamicNormal, nullptr, "ALEQSI7 1EQSI8 2"};
+const LuiConditionalItem kCond024 = {NewMenuDynamicNormal, nullptr, "ALALEQSI15 1EQSI16 0GRBLSI17 1 0"};
+const LuiConditionalItem kCond036 = {NewMenuDynamicNormal, nullptr, "ALALEQSI15 1EQSI16 1GRBLSI17 3 0"};
+const LuiConditionalItem kCond037 = {NewMenuDynamicNormal, nullptr, "ALALEQSI15 1EQSI16 1GRBLSI17 1 0"};
+const LuiConditionalItem kCond049 = {NewMenuDynamicNormal, nullptr, "ALALEQSI15 1EQSI16 1GRBLSI17 2 0"};
+const LuiConditionalItem kCond061 = {NewMenuDynamicNormal, nullptr, "OREQSI4 1EQSI5 1"};
+const LuiConditionalItem kCond072 = {NewMenuDynamicNormal, nullptr, "EQSI14 1"};
+const LuiConditionalItem kCond074 = {NewMenuDynamicNormal, nullptr, "EQSI6 1"};
+const LuiConditionalItem kCond078 = {NewMainMenuPerfmg, &kPerfList078, "ALEQSI7 1OREQSI8 1EQSI8 3"};
+const LuiConditionalItem kCond079 = {NewMainMenuPerfmg, &kPerfList079, "ALEQSI7 1EQSI8 6"};
+const LuiConditionalItem kCond080 = {NewMainMenuPerfmg, &kPerfList080, "ALEQSI7 1EQSI8 2"};
+const LuiConditionalItem kCond082 = {NewBarMenuSetSig, &kList092, "ALEQSI7 1OREQSI8 1EQSI8 3"};
+const LuiConditionalItem kCond091 = {NewMenuDynamicNormal, &kLevelGuarded, "ALEQSI7 1OREQSI8 1EQSI8 3"};
+const LuiConditionalItem kCond094 = {NewBarMenuSetSig, &kList094, "EQSI9 1"};
+const LuiConditionalItem kCond102 = {NewMenuDynamicNormal, &kLevelGuarded, "ALEQSI7 1EQSI8 6"};
+const LuiConditionalItem kCond104 = {NewMenuDynamicNormal, &kLevelGuarded, "EQSI21 1"};
+const LuiConditionalItem kCond107 = {NewMenuDynamicNormal, &kLevelGuarded, "ALEQSI7 1EQSI8 2"};
+const LuiConditionalItem kCond109 = {NewBarMenuSetSig, &kSetListEmpty, "EQSI18 1"};
+const LuiConditionalItem kCond112 = {NewMenuDynamicNormal, &kLevelGuarded, "ALALEQSI15 1EQSI16 0GRBLSI17 1 0"};
+const LuiConditionalItem kCond116 = {NewBarMenuSetSig, &kSetListEmpty, "EQSI19 1"};
+const LuiConditionalItem kCond119 = {NewMenuDynamicNormal, &kLevelGuarded, "ALALEQSI15 1EQSI16 1GRBLSI17 3 0"};
+const LuiConditionalItem kCond120 = {NewMenuDynamicNormal, &kLevelGuarded, "ALALEQSI15 1EQSI16 1GRBLSI17 1 0"};
+const LuiConditionalItem kCond124 = {NewBarMenuSetSig, &kSetListEmpty, "EQSI19 1"};
+const LuiConditionalItem kCond127 = {NewMenuDynamicNormal, &kLevelGuarded, "ALALEQSI15 1EQSI16 1GRBLSI17 2 0"};
+const LuiConditionalItem kCond131 = {NewBarMenuSetSig, &kSetListEmpty, "EQSI20 1"};
+const LuiConditionalItem kCond149 = {NewMenuDynamicNormal, nullptr, "EQSI14 1"};
+const LuiConditionalItem kCond178 = {NewBarMenuSetSig, &kList178, "ALEQSI7 1OREQSI8 1EQSI8 3"};
+const LuiConditionalItem kCond179 = {NewMenuDynamicNormal, &kLevelGuarded, "ALEQSI7 1EQSI8 6"};
+const LuiConditionalItem kCond183 = {NewBarMenuSetSig, &kSetListEmpty, "ALALEQSI15 1EQSI16 0GRBLSI17 1 0"};
+const LuiConditionalItem kCond184 = {NewMenuDynamicNormal, &kLevelGuarded, "ALALEQSI15 1EQSI16 1GRBLSI17 3 0"};
+const LuiConditionalItem kCond185 = {NewBarMenuSetSig, &kSetListEmpty, "ALALEQSI15 1EQSI16 1GRBLSI17 1 0"};
+const LuiConditionalItem kCond186 = {NewBarMenuSetSig, &kSetListEmpty, "ALALEQSI15 1EQSI16 1GRBLSI17 2 0"};
+const LuiConditionalItem kCond197 = {NewMenuDynamicNormal, nullptr, "EQSI14 1"};
+const LuiConditionalItem kCond199 = {NewMenuDynamicNormal, &kLevelGuarded, "EQSI6 1"};
+const LuiConditionalItem kCond205 = {NewBarMenuSetSig, &kList205, "ALEQSI7 1OREQSI8 1EQSI8 3"};
+const LuiConditionalItem kCond210 = {NewBarMenuSetSig, &kList210, "OREQSI10 1EQSI11 1"};
+const LuiConditionalItem kCond213 = {NewBarMenuSetSig, &kList213, "OROROREQSI0 1EQSI1 1EQSI2 1EQSI3 1"};
 
 /* rows 83 and 167: through the time manager, all eight items */
 const u8 kDateTimeKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -198,152 +326,152 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*   6 "Running Information" CMenuDynamicNormal */
     {   6, 0, nullptr, NewMenuNormal,                     &kLevelOpen  },  /*   7 "Power System" CMenuNormal */
     {   6, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*   8 "Rectifier" CMenuDynamicNormal */
-    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*   9 "Rectifier Group" CMenuByEquipType */
-    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  10 "Rectifier Group" CMenuByEquipType */
-    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  11 "Rectifier" CMenuByEquipType */
-    {   8, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  12 "Rectifier" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*   9 "Rectifier Group" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                &kTplNoType },  /*  10 "Rectifier Group" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                &kTplRectValues },  /*  11 "Rectifier" CMenuByEquipType */
+    {   8, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  12 "Rectifier" CMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond013   },  /*  13 "Battery" CMenuDynamicNormal (kind 2) */
     {  13, 0, nullptr, NewBarMenuSample,                  &kList014   },  /*  14 "Battery Group" CBarMenuSample */
-    {  13, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  15 "Battery String" CMenuByEquipType */
-    {  13, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  16 "Batt. Cell Detector" CMenuByEquipType */
+    {  13, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  15 "Battery String" CMenuByEquipType */
+    {  13, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  16 "Batt. Cell Detector" CMenuByEquipType */
     {  13, 0, nullptr, NewBarMenuBattTest,                nullptr     },  /*  17 "Battery Test Records" CBarMenuBattTest */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond018   },  /*  18 "ESS" CMenuDynamicNormal (kind 2) */
-    {  18, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  19 "KAPH Group" CMenuByEquipType */
-    {  18, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  20 "KAPH" CMenuByEquipType */
+    {  18, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  19 "KAPH Group" CMenuByEquipType */
+    {  18, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  20 "KAPH" CMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond021   },  /*  21 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
-    {  21, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  22 "Li-ion Battery Group" CMenuByEquipType */
-    {  21, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  23 "Li-ion Battery" CMenuByEquipType */
+    {  21, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  22 "Li-ion Battery Group" CMenuByEquipType */
+    {  21, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  23 "Li-ion Battery" CMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond024   },  /*  24 "EFUSE" CMenuDynamicNormal (kind 2) */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  25 "Basic Information" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  26 "Load 0" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  27 "Load 1" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  28 "Load 2" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  29 "Load 3" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  30 "Load 4" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  31 "Load 5" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  32 "Load 6" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  33 "Load 7" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  34 "Load 8" CBarMenuSample */
-    {  24, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  35 "Load 9" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  25 "Basic Information" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  26 "Load 0" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  27 "Load 1" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  28 "Load 2" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  29 "Load 3" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  30 "Load 4" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  31 "Load 5" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  32 "Load 6" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  33 "Load 7" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  34 "Load 8" CBarMenuSample */
+    {  24, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  35 "Load 9" CBarMenuSample */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond036   },  /*  36 "EFUSE" CMenuDynamicNormal (kind 2) */
     {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond037   },  /*  37 "EFUSE1" CMenuDynamicNormal (kind 2) */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  38 "Basic Information" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  39 "Load 0" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  40 "Load 1" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  41 "Load 2" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  42 "Load 3" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  43 "Load 4" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  44 "Load 5" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  45 "Load 6" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  46 "Load 7" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  47 "Load 8" CBarMenuSample */
-    {  37, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  48 "Load 9" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  38 "Basic Information" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  39 "Load 0" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  40 "Load 1" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  41 "Load 2" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  42 "Load 3" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  43 "Load 4" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  44 "Load 5" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  45 "Load 6" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  46 "Load 7" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  47 "Load 8" CBarMenuSample */
+    {  37, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  48 "Load 9" CBarMenuSample */
     {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond049   },  /*  49 "EFUSE2" CMenuDynamicNormal (kind 2) */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  50 "Basic Information" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  51 "Load 0" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  52 "Load 1" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  53 "Load 2" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  54 "Load 3" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  55 "Load 4" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  56 "Load 5" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  57 "Load 6" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  58 "Load 7" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  59 "Load 8" CBarMenuSample */
-    {  49, 0, nullptr, NewBarMenuSample,                  nullptr     },  /*  60 "Load 9" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  50 "Basic Information" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  51 "Load 0" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  52 "Load 1" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  53 "Load 2" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  54 "Load 3" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  55 "Load 4" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  56 "Load 5" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  57 "Load 6" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  58 "Load 7" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  59 "Load 8" CBarMenuSample */
+    {  49, 0, nullptr, NewBarMenuSample,                  &kSampleListEmpty },  /*  60 "Load 9" CBarMenuSample */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond061   },  /*  61 "Temp. Control Info." CMenuDynamicNormal (kind 2) */
-    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  62 "Temp. Control Group" CMenuByEquipType */
-    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  63 "Fan Group" CMenuByEquipType */
-    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  64 "Heater Device" CMenuByEquipType */
-    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  65 "AC Air Conditioner" CMenuByEquipType */
-    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  66 "Int. A/C" CMenuByEquipType */
-    {  61, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  67 "TCU" CMenuByEquipType */
-    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  68 "Batt. Cabinet" CMenuByEquipType */
-    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  69 "AC Ammeter" CMenuByEquipType */
-    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  70 "DC Ammeter" CMenuByEquipType */
-    {   6, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  71 "Diesel Generator" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  62 "Temp. Control Group" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  63 "Fan Group" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  64 "Heater Device" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  65 "AC Air Conditioner" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  66 "Int. A/C" CMenuByEquipType */
+    {  61, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  67 "TCU" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  68 "Batt. Cabinet" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  69 "AC Ammeter" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  70 "DC Ammeter" CMenuByEquipType */
+    {   6, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  71 "Diesel Generator" CMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond072   },  /*  72 "TCUC Group" CMenuDynamicNormal (kind 2) */
-    {  72, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  73 "TCUC" CMenuByEquipType */
+    {  72, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  73 "TCUC" CMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond074   },  /*  74 "SSU" CMenuDynamicNormal (kind 2) */
-    {  74, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  75 "SSU Summary" CMenuByEquipType */
-    {  74, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  76 "SSU" CMenuByEquipType */
+    {  74, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  75 "SSU Summary" CMenuByEquipType */
+    {  74, 0, nullptr, NewMenuByEquipType,                &kTplSampleEmpty },  /*  76 "SSU" CMenuByEquipType */
     {   6, 0, nullptr, NewMenuHistoryAlarm,               nullptr     },  /*  77 "Historical Alarm" CMenuHistoryAlarm */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond078   },  /*  78 "Performance" CMainMenuPerfmg (kind 2) */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond079   },  /*  79 "Performance" CMainMenuPerfmg (kind 2) */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
-    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  81 "Setting Wizard" CMenuDynamicNormal */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /*  81 "Setting Wizard" CMenuDynamicNormal */
     {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
     {  81, 0, nullptr, NewBarMenuDateTimeMsg,             &kDateTime  },  /*  83 "Date and Time" CBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewBarMenuSetSig,                  &kList084   },  /*  84 "Network Parameters" CBarMenuSetSig */
-    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  85 "Parameters Settings" CMenuDynamicNormal */
-    {  85, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /*  86 "Power System" CMenuDynamicNormal */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  87 "Rectifier" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  88 "Rectifier" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  89 "Energy Saving" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /*  90 "Energy Saving" CMenuByEquipType */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /*  85 "Parameters Settings" CMenuDynamicNormal */
+    {  85, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /*  86 "Power System" CMenuDynamicNormal */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /*  87 "Rectifier" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /*  88 "Rectifier" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /*  89 "Energy Saving" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /*  90 "Energy Saving" CMenuByEquipType */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond091   },  /*  91 "Battery" CMenuDynamicNormal (kind 2) */
     {  91, 0, nullptr, NewBarMenuSetSig,                  &kList092   },  /*  92 "Basic Parameters" CBarMenuSetSig */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  93 "Temp. Comp. Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList093   },  /*  93 "Temp. Comp. Para." CBarMenuSetSig */
     {  91, 0, nullptr, LUI_CreateConditionalNode,         &kCond094   },  /*  94 "BLVD Parameters" CBarMenuSetSig (kind 2) */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  95 "Temp. Prot. Para." CBarMenuSetSig */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  96 "Charge Parameters" CBarMenuSetSig */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  97 "Standard Test Para." CBarMenuSetSig */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  98 "Short Test Para." CBarMenuSetSig */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /*  99 "Alarm Parameters" CBarMenuSetSig */
-    {  91, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 100 "Other Parameters" CBarMenuSetSig */
-    {  91, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 101 "Batt. Cell Detector" CMenuByEquipType */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList095   },  /*  95 "Temp. Prot. Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList096   },  /*  96 "Charge Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList097   },  /*  97 "Standard Test Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList098   },  /*  98 "Short Test Para." CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kList099   },  /*  99 "Alarm Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 100 "Other Parameters" CBarMenuSetSig */
+    {  91, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 101 "Batt. Cell Detector" CMenuByEquipType */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond102   },  /* 102 "ESS" CMenuDynamicNormal (kind 2) */
-    { 102, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 103 "Basic Parameters" CBarMenuSetSig */
+    { 102, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 103 "Basic Parameters" CBarMenuSetSig */
     { 102, 0, nullptr, LUI_CreateConditionalNode,         &kCond104   },  /* 104 "BLVD Parameters" CMenuDynamicNormal (kind 2) */
-    { 102, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 105 "Charge Parameters" CBarMenuSetSig */
-    { 102, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 106 "Alarm Parameters" CBarMenuSetSig */
+    { 102, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 105 "Charge Parameters" CBarMenuSetSig */
+    { 102, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 106 "Alarm Parameters" CBarMenuSetSig */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond107   },  /* 107 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
-    { 107, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 108 "Basic Parameters" CBarMenuSetSig */
+    { 107, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 108 "Basic Parameters" CBarMenuSetSig */
     { 107, 0, nullptr, LUI_CreateConditionalNode,         &kCond109   },  /* 109 "BLVD Parameters" CBarMenuSetSig (kind 2) */
-    { 107, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 110 "Alarm Parameters" CBarMenuSetSig */
-    { 107, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 111 "Other Parameters" CBarMenuSetSig */
+    { 107, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 110 "Alarm Parameters" CBarMenuSetSig */
+    { 107, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 111 "Other Parameters" CBarMenuSetSig */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond112   },  /* 112 "EFUSE" CMenuDynamicNormal (kind 2) */
-    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 113 "Basic Parameters" CBarMenuSetSig */
-    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 114 "Load Off Voltage" CBarMenuSetSig */
-    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 115 "Load On Voltage" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 113 "Basic Parameters" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 114 "Load Off Voltage" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 115 "Load On Voltage" CBarMenuSetSig */
     { 112, 0, nullptr, LUI_CreateConditionalNode,         &kCond116   },  /* 116 "Load Off Time" CBarMenuSetSig (kind 2) */
-    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 117 "Load Overcur Thres" CBarMenuSetSig */
-    { 112, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 118 "Other Parameters" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 117 "Load Overcur Thres" CBarMenuSetSig */
+    { 112, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 118 "Other Parameters" CBarMenuSetSig */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond119   },  /* 119 "EFUSE" CMenuDynamicNormal (kind 2) */
     { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond120   },  /* 120 "EFUSE1" CMenuDynamicNormal (kind 2) */
-    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 121 "Basic Parameters" CBarMenuSetSig */
-    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 122 "Load Off Voltage" CBarMenuSetSig */
-    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 123 "Load On Voltage" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 121 "Basic Parameters" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 122 "Load Off Voltage" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 123 "Load On Voltage" CBarMenuSetSig */
     { 120, 0, nullptr, LUI_CreateConditionalNode,         &kCond124   },  /* 124 "Load Off Time" CBarMenuSetSig (kind 2) */
-    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 125 "Load Overcur Thres" CBarMenuSetSig */
-    { 120, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 126 "Other Parameters" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 125 "Load Overcur Thres" CBarMenuSetSig */
+    { 120, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 126 "Other Parameters" CBarMenuSetSig */
     { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond127   },  /* 127 "EFUSE2" CMenuDynamicNormal (kind 2) */
-    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 128 "Basic Parameters" CBarMenuSetSig */
-    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 129 "Load Off Voltage" CBarMenuSetSig */
-    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 130 "Load On Voltage" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 128 "Basic Parameters" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 129 "Load Off Voltage" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 130 "Load On Voltage" CBarMenuSetSig */
     { 127, 0, nullptr, LUI_CreateConditionalNode,         &kCond131   },  /* 131 "Load Off Time" CBarMenuSetSig (kind 2) */
-    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 132 "Load Overcur Thres" CBarMenuSetSig */
-    { 127, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 133 "Other Parameters" CBarMenuSetSig */
-    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 134 "DI Dry Contact Para." CBarMenuSetSig */
-    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 135 "DO Dry Contact Para." CBarMenuSetSig */
-    { 152, 0, nullptr, NewMenuNormalEquipTypeList,        nullptr     },  /* 136 "Alarm Config" CMenuNormalEquipTypeList */
-    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 137 "Alarm Level DO Para." CBarMenuSetSig */
-    { 152, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 138 "Clear ALM Asso." CBarMenuSetSig */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 139 "Temp. Control Group" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 140 "Fan Group" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 141 "Heater Device" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 142 "AC Air Conditioner" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 143 "Int. A/C" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 144 "TCU" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 145 "Batt. Cabinet Para." CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 146 "AC Ammeter" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 147 "DC Ammeter" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 148 "Diesel Generator" CMenuByEquipType */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 132 "Load Overcur Thres" CBarMenuSetSig */
+    { 127, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 133 "Other Parameters" CBarMenuSetSig */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  &kList134   },  /* 134 "DI Dry Contact Para." CBarMenuSetSig */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 135 "DO Dry Contact Para." CBarMenuSetSig */
+    { 152, 0, nullptr, NewMenuNormalEquipTypeList,        &kAlarmCfgList },  /* 136 "Alarm Config" CMenuNormalEquipTypeList */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 137 "Alarm Level DO Para." CBarMenuSetSig */
+    { 152, 0, nullptr, NewBarMenuSetSig,                  &kList138   },  /* 138 "Clear ALM Asso." CBarMenuSetSig */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 139 "Temp. Control Group" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 140 "Fan Group" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 141 "Heater Device" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 142 "AC Air Conditioner" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 143 "Int. A/C" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 144 "TCU" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 145 "Batt. Cabinet Para." CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 146 "AC Ammeter" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 147 "DC Ammeter" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 148 "Diesel Generator" CMenuByEquipType */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
-    { 149, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 150 "TCUC" CMenuByEquipType */
-    {  85, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 151 "SSU" CMenuByEquipType */
+    { 149, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 150 "TCUC" CMenuByEquipType */
+    {  85, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 151 "SSU" CMenuByEquipType */
     {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 152 "Alarm Parameters" CMenuNormal */
     {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 153 "Comm. Parameters" CMenuNormal */
-    { 153, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 154 "Network Parameters" CBarMenuSetSig */
+    { 153, 0, nullptr, NewBarMenuSetSig,                  &kList084   },  /* 154 "Network Parameters" CBarMenuSetSig */
     { 153, 0, nullptr, NewBarMenuPort,                    nullptr     },  /* 155 "Serial Port" CBarMenuPort */
     { 153, 0, nullptr, NewBarMenuPortocolSet,             &kProto156  },  /* 156 "YDN1363 Protocol" CBarMenuPortocolSet */
     { 153, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 157 "Modbus Protocol" CMenuNormal */
@@ -355,58 +483,58 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 163 "Local Parameters" CMenuNormal */
     { 163, 0, nullptr, NewBarMenuLanguageWizard,          &kWizardLocal },  /* 164 "Language" CBarMenuLanguageWizard */
     { 163, 0, nullptr, NewBarMenuSetSig,                  &kList165   },  /* 165 "Site ID" CBarMenuSetSig */
-    { 163, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 166 "System Type" CBarMenuSetSig */
+    { 163, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 166 "System Type" CBarMenuSetSig */
     { 163, 0, nullptr, NewBarMenuDateTimeMsg,             &kDateTime  },  /* 167 "Date and Time" CBarMenuDateTimeMsg */
     { 163, 0, nullptr, NewBarMenuContrast,                nullptr     },  /* 168 "LCD Contrast" CBarMenuContrast */
     { 163, 0, nullptr, NewBarMenuChangePassword,          nullptr     },  /* 169 "Change Password" CBarMenuChangePassword */
     {  85, 0, nullptr, NewBarMenuResumeCfg,               nullptr     },  /* 170 "Restore Settings" CBarMenuResumeCfg */
-    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 171 "Running Control" CMenuDynamicNormal */
-    { 171, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 172 "Power System" CBarMenuSetSig */
-    { 171, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 173 "Rectifier" CMenuDynamicNormal */
-    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 174 "Rectifier Group" CMenuByEquipType */
-    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 175 "Rectifier Group" CMenuByEquipType */
-    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 176 "Rectifier" CMenuByEquipType */
-    { 173, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 177 "Rectifier" CMenuByEquipType */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 171 "Running Control" CMenuDynamicNormal */
+    { 171, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 172 "Power System" CBarMenuSetSig */
+    { 171, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 173 "Rectifier" CMenuDynamicNormal */
+    { 173, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 174 "Rectifier Group" CMenuByEquipType */
+    { 173, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 175 "Rectifier Group" CMenuByEquipType */
+    { 173, 0, nullptr, NewMenuByEquipType,                &kTplRectControls },  /* 176 "Rectifier" CMenuByEquipType */
+    { 173, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 177 "Rectifier" CMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond178   },  /* 178 "Battery" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond179   },  /* 179 "ESS" CMenuDynamicNormal (kind 2) */
-    { 179, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 180 "KAPH Group" CMenuByEquipType */
-    { 179, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 181 "KAPH" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 182 "Low Cap Li-ion Batt" CMenuByEquipType */
+    { 179, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 180 "KAPH Group" CMenuByEquipType */
+    { 179, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 181 "KAPH" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 182 "Low Cap Li-ion Batt" CMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond183   },  /* 183 "EFUSE" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond184   },  /* 184 "EFUSE" CMenuDynamicNormal (kind 2) */
     { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond185   },  /* 185 "EFUSE1" CBarMenuSetSig (kind 2) */
     { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond186   },  /* 186 "EFUSE2" CBarMenuSetSig (kind 2) */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 187 "Batt. Cell Detector" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 188 "Fan Group" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 189 "Heater Device" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 190 "AC Air Conditioner" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 191 "Int. A/C" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 192 "TCU" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 193 "Batt. Cabinet" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 194 "AC Ammeter" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 195 "DC Ammeter" CMenuByEquipType */
-    { 171, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 196 "Diesel Generator" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 187 "Batt. Cell Detector" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 188 "Fan Group" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 189 "Heater Device" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 190 "AC Air Conditioner" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 191 "Int. A/C" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 192 "TCU" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 193 "Batt. Cabinet" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 194 "AC Ammeter" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 195 "DC Ammeter" CMenuByEquipType */
+    { 171, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 196 "Diesel Generator" CMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond197   },  /* 197 "TCUC Group" CMenuDynamicNormal (kind 2) */
-    { 197, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 198 "TCUC" CMenuByEquipType */
+    { 197, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 198 "TCUC" CMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
-    { 199, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 200 "SSU Summary" CMenuByEquipType */
-    { 199, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 201 "SSU" CMenuByEquipType */
+    { 199, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 200 "SSU Summary" CMenuByEquipType */
+    { 199, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 201 "SSU" CMenuByEquipType */
     { 171, 0, nullptr, NewMenuNormal,                     &kLevelGuarded },  /* 202 "Clear Alarm" CMenuNormal */
     { 202, 0, nullptr, NewBarMenuDelHistAlarm,            nullptr     },  /* 203 "Historical Alarm" CBarMenuDelHistAlarm */
     { 202, 0, nullptr, NewBarMenuAlarmForceFinish,        nullptr     },  /* 204 "Active Alarm" CBarMenuAlarmForceFinish */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, NewBarMenuDoTest,                  nullptr     },  /* 206 "Output Relay Test" CBarMenuDoTest */
-    { 171, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 207 "Hiber. Test Para." CMenuDynamicNormal */
-    { 207, 0, nullptr, NewMenuByEquipType,                nullptr     },  /* 208 "Rect. Hiber. Speedup" CMenuByEquipType */
-    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 209 "Basic Parameters" CBarMenuSetSig */
+    { 171, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 207 "Hiber. Test Para." CMenuDynamicNormal */
+    { 207, 0, nullptr, NewMenuByEquipType,                &kTplSetEmpty },  /* 208 "Rect. Hiber. Speedup" CMenuByEquipType */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 209 "Basic Parameters" CBarMenuSetSig */
     {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond210   },  /* 210 "LLVD Parameters" CBarMenuSetSig (kind 2) */
-    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 211 "AC&DC Volt. Para." CBarMenuSetSig */
-    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 212 "Sensor Config. Para." CBarMenuSetSig */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  &kList211   },  /* 211 "AC&DC Volt. Para." CBarMenuSetSig */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  &kList212   },  /* 212 "Sensor Config. Para." CBarMenuSetSig */
     {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond213   },  /* 213 "Temp&Humi Para." CBarMenuSetSig (kind 2) */
-    {  86, 0, nullptr, NewBarMenuSetSig,                  nullptr     },  /* 214 "Other Parameters" CBarMenuSetSig */
+    {  86, 0, nullptr, NewBarMenuSetSig,                  &kSetListEmpty },  /* 214 "Other Parameters" CBarMenuSetSig */
     {   7, 0, nullptr, NewBarMenuSample,                  &kList215   },  /* 215 "Basic Information" CBarMenuSample */
     {   7, 0, nullptr, NewBarMenuSample,                  &kList216   },  /* 216 "DO Control Status" CBarMenuSample */
-    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 217 "Site Maintenance" CMenuDynamicNormal */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 217 "Site Maintenance" CMenuDynamicNormal */
     { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
     { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 219 "U Disk Export File" CSiteMaintainMenu */
     { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
@@ -423,152 +551,152 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*   6 "Running Information" CPduMenuDynamicNormal */
     {   6, 0, nullptr, NewPduMenuNormal,                  &kLevelOpen  },  /*   7 "Power System" CPduMenuNormal */
     {   6, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*   8 "Rectifier" CPduMenuDynamicNormal */
-    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*   9 "Rectifier Group" CPduMenuByEquipType */
-    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  10 "Rectifier Group" CPduMenuByEquipType */
-    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  11 "Rectifier" CPduMenuByEquipType */
-    {   8, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  12 "Rectifier" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*   9 "Rectifier Group" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplNoType },  /*  10 "Rectifier Group" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplRectValues },  /*  11 "Rectifier" CPduMenuByEquipType */
+    {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  12 "Rectifier" CPduMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond013   },  /*  13 "Battery" CMenuDynamicNormal (kind 2) */
     {  13, 0, nullptr, NewPduBarMenuSample,               &kList014   },  /*  14 "Battery Group" CPduBarMenuSample */
-    {  13, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  15 "Battery String" CPduMenuByEquipType */
-    {  13, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  16 "Batt. Cell Detector" CPduMenuByEquipType */
+    {  13, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  15 "Battery String" CPduMenuByEquipType */
+    {  13, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  16 "Batt. Cell Detector" CPduMenuByEquipType */
     {  13, 0, nullptr, NewPduBarMenuBattTest,             nullptr     },  /*  17 "Battery Test Records" CPduBarMenuBattTest */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond018   },  /*  18 "ESS" CMenuDynamicNormal (kind 2) */
-    {  18, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  19 "KAPH Group" CPduMenuByEquipType */
-    {  18, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  20 "KAPH" CPduMenuByEquipType */
+    {  18, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  19 "KAPH Group" CPduMenuByEquipType */
+    {  18, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  20 "KAPH" CPduMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond021   },  /*  21 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
-    {  21, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  22 "Li-ion Battery Group" CPduMenuByEquipType */
-    {  21, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  23 "Li-ion Battery" CPduMenuByEquipType */
+    {  21, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  22 "Li-ion Battery Group" CPduMenuByEquipType */
+    {  21, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  23 "Li-ion Battery" CPduMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond024   },  /*  24 "EFUSE" CMenuDynamicNormal (kind 2) */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  25 "Basic Information" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  26 "Load 0" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  27 "Load 1" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  28 "Load 2" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  29 "Load 3" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  30 "Load 4" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  31 "Load 5" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  32 "Load 6" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  33 "Load 7" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  34 "Load 8" CPduBarMenuSample */
-    {  24, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  35 "Load 9" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  25 "Basic Information" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  26 "Load 0" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  27 "Load 1" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  28 "Load 2" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  29 "Load 3" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  30 "Load 4" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  31 "Load 5" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  32 "Load 6" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  33 "Load 7" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  34 "Load 8" CPduBarMenuSample */
+    {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  35 "Load 9" CPduBarMenuSample */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond036   },  /*  36 "EFUSE" CMenuDynamicNormal (kind 2) */
     {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond037   },  /*  37 "EFUSE1" CMenuDynamicNormal (kind 2) */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  38 "Basic Information" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  39 "Load 0" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  40 "Load 1" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  41 "Load 2" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  42 "Load 3" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  43 "Load 4" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  44 "Load 5" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  45 "Load 6" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  46 "Load 7" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  47 "Load 8" CPduBarMenuSample */
-    {  37, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  48 "Load 9" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  38 "Basic Information" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  39 "Load 0" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  40 "Load 1" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  41 "Load 2" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  42 "Load 3" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  43 "Load 4" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  44 "Load 5" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  45 "Load 6" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  46 "Load 7" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  47 "Load 8" CPduBarMenuSample */
+    {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  48 "Load 9" CPduBarMenuSample */
     {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond049   },  /*  49 "EFUSE2" CMenuDynamicNormal (kind 2) */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  50 "Basic Information" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  51 "Load 0" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  52 "Load 1" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  53 "Load 2" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  54 "Load 3" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  55 "Load 4" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  56 "Load 5" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  57 "Load 6" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  58 "Load 7" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  59 "Load 8" CPduBarMenuSample */
-    {  49, 0, nullptr, NewPduBarMenuSample,               nullptr     },  /*  60 "Load 9" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  50 "Basic Information" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  51 "Load 0" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  52 "Load 1" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  53 "Load 2" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  54 "Load 3" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  55 "Load 4" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  56 "Load 5" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  57 "Load 6" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  58 "Load 7" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  59 "Load 8" CPduBarMenuSample */
+    {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  60 "Load 9" CPduBarMenuSample */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond061   },  /*  61 "Temp. Control Info." CMenuDynamicNormal (kind 2) */
-    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  62 "Temp. Control Group" CPduMenuByEquipType */
-    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  63 "Fan Group" CPduMenuByEquipType */
-    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  64 "Heater Device" CPduMenuByEquipType */
-    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  65 "AC Air Conditioner" CPduMenuByEquipType */
-    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  66 "Int. A/C" CPduMenuByEquipType */
-    {  61, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  67 "TCU" CPduMenuByEquipType */
-    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  68 "Batt. Cabinet" CPduMenuByEquipType */
-    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  69 "AC Ammeter" CPduMenuByEquipType */
-    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  70 "DC Ammeter" CPduMenuByEquipType */
-    {   6, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  71 "Diesel Generator" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  62 "Temp. Control Group" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  63 "Fan Group" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  64 "Heater Device" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  65 "AC Air Conditioner" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  66 "Int. A/C" CPduMenuByEquipType */
+    {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  67 "TCU" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  68 "Batt. Cabinet" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  69 "AC Ammeter" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  70 "DC Ammeter" CPduMenuByEquipType */
+    {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  71 "Diesel Generator" CPduMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond072   },  /*  72 "TCUC Group" CMenuDynamicNormal (kind 2) */
-    {  72, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  73 "TCUC" CPduMenuByEquipType */
+    {  72, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  73 "TCUC" CPduMenuByEquipType */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond074   },  /*  74 "SSU" CMenuDynamicNormal (kind 2) */
-    {  74, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  75 "SSU Summary" CPduMenuByEquipType */
-    {  74, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  76 "SSU" CPduMenuByEquipType */
+    {  74, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  75 "SSU Summary" CPduMenuByEquipType */
+    {  74, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  76 "SSU" CPduMenuByEquipType */
     {   6, 0, nullptr, NewPduMenuHistoryAlarm,            nullptr     },  /*  77 "Historical Alarm" CPduMenuHistoryAlarm */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond078   },  /*  78 "Performance" CMainMenuPerfmg (kind 2) */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond079   },  /*  79 "Performance" CMainMenuPerfmg (kind 2) */
     {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
-    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  81 "Setting Wizard" CPduMenuDynamicNormal */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  81 "Setting Wizard" CPduMenuDynamicNormal */
     {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
     {  81, 0, nullptr, NewPduBarMenuDateTimeMsg,          &kDateTime  },  /*  83 "Date and Time" CPduBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewPduBarMenuSetSig,               &kList084   },  /*  84 "Network Parameters" CPduBarMenuSetSig */
-    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
-    {  85, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /*  86 "Power System" CPduMenuDynamicNormal */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  87 "Rectifier" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  88 "Rectifier" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  89 "Energy Saving" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /*  90 "Energy Saving" CPduMenuByEquipType */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
+    {  85, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  86 "Power System" CPduMenuDynamicNormal */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  87 "Rectifier" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  88 "Rectifier" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  89 "Energy Saving" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  90 "Energy Saving" CPduMenuByEquipType */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond091   },  /*  91 "Battery" CMenuDynamicNormal (kind 2) */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList092   },  /*  92 "Basic Parameters" CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  93 "Temp. Comp. Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList093   },  /*  93 "Temp. Comp. Para." CPduBarMenuSetSig */
     {  91, 0, nullptr, LUI_CreateConditionalNode,         &kCond094   },  /*  94 "BLVD Parameters" CBarMenuSetSig (kind 2) */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  95 "Temp. Prot. Para." CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  96 "Charge Parameters" CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  97 "Standard Test Para." CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  98 "Short Test Para." CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /*  99 "Alarm Parameters" CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 100 "Other Parameters" CPduBarMenuSetSig */
-    {  91, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 101 "Batt. Cell Detector" CPduMenuByEquipType */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList095   },  /*  95 "Temp. Prot. Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList096   },  /*  96 "Charge Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList097   },  /*  97 "Standard Test Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList098   },  /*  98 "Short Test Para." CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList099   },  /*  99 "Alarm Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 100 "Other Parameters" CPduBarMenuSetSig */
+    {  91, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 101 "Batt. Cell Detector" CPduMenuByEquipType */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond102   },  /* 102 "ESS" CMenuDynamicNormal (kind 2) */
-    { 102, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 103 "Basic Parameters" CPduBarMenuSetSig */
+    { 102, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 103 "Basic Parameters" CPduBarMenuSetSig */
     { 102, 0, nullptr, LUI_CreateConditionalNode,         &kCond104   },  /* 104 "BLVD Parameters" CMenuDynamicNormal (kind 2) */
-    { 102, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 105 "Charge Parameters" CPduBarMenuSetSig */
-    { 102, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 106 "Alarm Parameters" CPduBarMenuSetSig */
+    { 102, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 105 "Charge Parameters" CPduBarMenuSetSig */
+    { 102, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 106 "Alarm Parameters" CPduBarMenuSetSig */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond107   },  /* 107 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
-    { 107, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 108 "Basic Parameters" CPduBarMenuSetSig */
+    { 107, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 108 "Basic Parameters" CPduBarMenuSetSig */
     { 107, 0, nullptr, LUI_CreateConditionalNode,         &kCond109   },  /* 109 "BLVD Parameters" CBarMenuSetSig (kind 2) */
-    { 107, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 110 "Alarm Parameters" CPduBarMenuSetSig */
-    { 107, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 111 "Other Parameters" CPduBarMenuSetSig */
+    { 107, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 110 "Alarm Parameters" CPduBarMenuSetSig */
+    { 107, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 111 "Other Parameters" CPduBarMenuSetSig */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond112   },  /* 112 "EFUSE" CMenuDynamicNormal (kind 2) */
-    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 113 "Basic Parameters" CPduBarMenuSetSig */
-    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 114 "Load Off Voltage" CPduBarMenuSetSig */
-    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 115 "Load On Voltage" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 113 "Basic Parameters" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 114 "Load Off Voltage" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 115 "Load On Voltage" CPduBarMenuSetSig */
     { 112, 0, nullptr, LUI_CreateConditionalNode,         &kCond116   },  /* 116 "Load Off Time" CBarMenuSetSig (kind 2) */
-    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 117 "Load Overcur Thres" CPduBarMenuSetSig */
-    { 112, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 118 "Other Parameters" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 117 "Load Overcur Thres" CPduBarMenuSetSig */
+    { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 118 "Other Parameters" CPduBarMenuSetSig */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond119   },  /* 119 "EFUSE" CMenuDynamicNormal (kind 2) */
     { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond120   },  /* 120 "EFUSE1" CMenuDynamicNormal (kind 2) */
-    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 121 "Basic Parameters" CPduBarMenuSetSig */
-    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 122 "Load Off Voltage" CPduBarMenuSetSig */
-    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 123 "Load On Voltage" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 121 "Basic Parameters" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 122 "Load Off Voltage" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 123 "Load On Voltage" CPduBarMenuSetSig */
     { 120, 0, nullptr, LUI_CreateConditionalNode,         &kCond124   },  /* 124 "Load Off Time" CBarMenuSetSig (kind 2) */
-    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 125 "Load Overcur Thres" CPduBarMenuSetSig */
-    { 120, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 126 "Other Parameters" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 125 "Load Overcur Thres" CPduBarMenuSetSig */
+    { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 126 "Other Parameters" CPduBarMenuSetSig */
     { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond127   },  /* 127 "EFUSE2" CMenuDynamicNormal (kind 2) */
-    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 128 "Basic Parameters" CPduBarMenuSetSig */
-    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 129 "Load Off Voltage" CPduBarMenuSetSig */
-    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 130 "Load On Voltage" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 128 "Basic Parameters" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 129 "Load Off Voltage" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 130 "Load On Voltage" CPduBarMenuSetSig */
     { 127, 0, nullptr, LUI_CreateConditionalNode,         &kCond131   },  /* 131 "Load Off Time" CBarMenuSetSig (kind 2) */
-    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 132 "Load Overcur Thres" CPduBarMenuSetSig */
-    { 127, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 133 "Other Parameters" CPduBarMenuSetSig */
-    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 134 "DI Dry Contact Para." CPduBarMenuSetSig */
-    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 135 "DO Dry Contact Para." CPduBarMenuSetSig */
-    { 152, 0, nullptr, NewPduMenuNormalEquipTypeList,     nullptr     },  /* 136 "Alarm Config" CPduMenuNormalEquipTypeList */
-    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 137 "Alarm Level DO Para." CPduBarMenuSetSig */
-    { 152, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 138 "Clear ALM Asso." CPduBarMenuSetSig */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 139 "Temp. Control Group" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 140 "Fan Group" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 141 "Heater Device" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 142 "AC Air Conditioner" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 143 "Int. A/C" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 144 "TCU" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 145 "Batt. Cabinet Para." CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 146 "AC Ammeter" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 147 "DC Ammeter" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 148 "Diesel Generator" CPduMenuByEquipType */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 132 "Load Overcur Thres" CPduBarMenuSetSig */
+    { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 133 "Other Parameters" CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               &kList134   },  /* 134 "DI Dry Contact Para." CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 135 "DO Dry Contact Para." CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduMenuNormalEquipTypeList,     &kAlarmCfgList },  /* 136 "Alarm Config" CPduMenuNormalEquipTypeList */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 137 "Alarm Level DO Para." CPduBarMenuSetSig */
+    { 152, 0, nullptr, NewPduBarMenuSetSig,               &kList138   },  /* 138 "Clear ALM Asso." CPduBarMenuSetSig */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 139 "Temp. Control Group" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 140 "Fan Group" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 141 "Heater Device" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 142 "AC Air Conditioner" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 143 "Int. A/C" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 144 "TCU" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 145 "Batt. Cabinet Para." CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 146 "AC Ammeter" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 147 "DC Ammeter" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 148 "Diesel Generator" CPduMenuByEquipType */
     {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
-    { 149, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 150 "TCUC" CPduMenuByEquipType */
-    {  85, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 151 "SSU" CPduMenuByEquipType */
+    { 149, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 150 "TCUC" CPduMenuByEquipType */
+    {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 151 "SSU" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 152 "Alarm Parameters" CPduMenuNormal */
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 153 "Comm. Parameters" CPduMenuNormal */
-    { 153, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 154 "Network Parameters" CPduBarMenuSetSig */
+    { 153, 0, nullptr, NewPduBarMenuSetSig,               &kList084   },  /* 154 "Network Parameters" CPduBarMenuSetSig */
     { 153, 0, nullptr, NewPduBarMenuPort,                 nullptr     },  /* 155 "Serial Port" CPduBarMenuPort */
     { 153, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto156  },  /* 156 "YDN1363 Protocol" CPduBarMenuPortocolSet */
     { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 157 "Modbus Protocol" CPduMenuNormal */
@@ -580,65 +708,103 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 163 "Local Parameters" CPduMenuNormal */
     { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardLocal },  /* 164 "Language" CPduBarMenuLanguageWizard */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */
-    { 163, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 166 "System Type" CPduBarMenuSetSig */
+    { 163, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 166 "System Type" CPduBarMenuSetSig */
     { 163, 0, nullptr, NewPduBarMenuDateTimeMsg,          &kDateTime  },  /* 167 "Date and Time" CPduBarMenuDateTimeMsg */
     { 163, 0, nullptr, NewPduBarMenuContrast,             nullptr     },  /* 168 "LCD Contrast" CPduBarMenuContrast */
     { 163, 0, nullptr, NewPduBarMenuChangePassword,       nullptr     },  /* 169 "Change Password" CPduBarMenuChangePassword */
     {  85, 0, nullptr, NewPduBarMenuResumeCfg,            nullptr     },  /* 170 "Restore Settings" CPduBarMenuResumeCfg */
-    {   4, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /* 171 "Running Control" CPduMenuDynamicNormal */
-    { 171, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 172 "Power System" CPduBarMenuSetSig */
-    { 171, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /* 173 "Rectifier" CPduMenuDynamicNormal */
-    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 174 "Rectifier Group" CPduMenuByEquipType */
-    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 175 "Rectifier Group" CPduMenuByEquipType */
-    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 176 "Rectifier" CPduMenuByEquipType */
-    { 173, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 177 "Rectifier" CPduMenuByEquipType */
+    {   4, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /* 171 "Running Control" CPduMenuDynamicNormal */
+    { 171, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 172 "Power System" CPduBarMenuSetSig */
+    { 171, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /* 173 "Rectifier" CPduMenuDynamicNormal */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 174 "Rectifier Group" CPduMenuByEquipType */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 175 "Rectifier Group" CPduMenuByEquipType */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplRectControls },  /* 176 "Rectifier" CPduMenuByEquipType */
+    { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 177 "Rectifier" CPduMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond178   },  /* 178 "Battery" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond179   },  /* 179 "ESS" CMenuDynamicNormal (kind 2) */
-    { 179, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 180 "KAPH Group" CPduMenuByEquipType */
-    { 179, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 181 "KAPH" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 182 "Low Cap Li-ion Batt" CPduMenuByEquipType */
+    { 179, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 180 "KAPH Group" CPduMenuByEquipType */
+    { 179, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 181 "KAPH" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 182 "Low Cap Li-ion Batt" CPduMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond183   },  /* 183 "EFUSE" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond184   },  /* 184 "EFUSE" CMenuDynamicNormal (kind 2) */
     { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond185   },  /* 185 "EFUSE1" CBarMenuSetSig (kind 2) */
     { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond186   },  /* 186 "EFUSE2" CBarMenuSetSig (kind 2) */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 187 "Batt. Cell Detector" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 188 "Fan Group" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 189 "Heater Device" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 190 "AC Air Conditioner" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 191 "Int. A/C" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 192 "TCU" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 193 "Batt. Cabinet" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 194 "AC Ammeter" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 195 "DC Ammeter" CPduMenuByEquipType */
-    { 171, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 196 "Diesel Generator" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 187 "Batt. Cell Detector" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 188 "Fan Group" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 189 "Heater Device" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 190 "AC Air Conditioner" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 191 "Int. A/C" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 192 "TCU" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 193 "Batt. Cabinet" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 194 "AC Ammeter" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 195 "DC Ammeter" CPduMenuByEquipType */
+    { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 196 "Diesel Generator" CPduMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond197   },  /* 197 "TCUC Group" CMenuDynamicNormal (kind 2) */
-    { 197, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 198 "TCUC" CPduMenuByEquipType */
+    { 197, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 198 "TCUC" CPduMenuByEquipType */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
-    { 199, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 200 "SSU Summary" CPduMenuByEquipType */
-    { 199, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 201 "SSU" CPduMenuByEquipType */
+    { 199, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 200 "SSU Summary" CPduMenuByEquipType */
+    { 199, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 201 "SSU" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 202 "Clear Alarm" CPduMenuNormal */
     { 202, 0, nullptr, NewPduBarMenuDelHistAlarm,         nullptr     },  /* 203 "Historical Alarm" CPduBarMenuDelHistAlarm */
     { 202, 0, nullptr, NewPduBarMenuAlarmForceFinish,     nullptr     },  /* 204 "Active Alarm" CPduBarMenuAlarmForceFinish */
     { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, NewPduBarMenuDoTest,               nullptr     },  /* 206 "Output Relay Test" CPduBarMenuDoTest */
-    { 171, 0, nullptr, NewPduMenuDynamicNormal,           nullptr     },  /* 207 "Hiber. Test Para." CPduMenuDynamicNormal */
-    { 207, 0, nullptr, NewPduMenuByEquipType,             nullptr     },  /* 208 "Rect. Hiber. Speedup" CPduMenuByEquipType */
-    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 209 "Basic Parameters" CPduBarMenuSetSig */
+    { 171, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /* 207 "Hiber. Test Para." CPduMenuDynamicNormal */
+    { 207, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 208 "Rect. Hiber. Speedup" CPduMenuByEquipType */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 209 "Basic Parameters" CPduBarMenuSetSig */
     {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond210   },  /* 210 "LLVD Parameters" CBarMenuSetSig (kind 2) */
-    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 211 "AC&DC Volt. Para." CPduBarMenuSetSig */
-    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 212 "Sensor Config. Para." CPduBarMenuSetSig */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               &kList211   },  /* 211 "AC&DC Volt. Para." CPduBarMenuSetSig */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               &kList212   },  /* 212 "Sensor Config. Para." CPduBarMenuSetSig */
     {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond213   },  /* 213 "Temp&Humi Para." CBarMenuSetSig (kind 2) */
-    {  86, 0, nullptr, NewPduBarMenuSetSig,               nullptr     },  /* 214 "Other Parameters" CPduBarMenuSetSig */
+    {  86, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 214 "Other Parameters" CPduBarMenuSetSig */
     {   7, 0, nullptr, NewPduBarMenuSample,               &kList215   },  /* 215 "Basic Information" CPduBarMenuSample */
     {   7, 0, nullptr, NewPduBarMenuSample,               &kList216   },  /* 216 "DO Control Status" CPduBarMenuSample */
-    {   4, 0, nullptr, NewMenuDynamicNormal,              nullptr     },  /* 217 "Site Maintenance" CMenuDynamicNormal */
+    {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 217 "Site Maintenance" CMenuDynamicNormal */
     { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
     { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 219 "U Disk Export File" CSiteMaintainMenu */
     { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
     {  -1, 0, nullptr, CPduBarMenuBack::Create,           nullptr     },  /* 221 CPduBarMenuBack */
 };
 
+/* The menus the templates make per equipment: the tree's value and settings menus on that equipment. */
+CIvraMenuBase *NewEquipSampleMenu(const void *pMenuParam, u16 u16EquipId)
+{
+    CBarMenuSample *pMenu = new (std::nothrow) CBarMenuSample(static_cast<const LuiSigList *>(pMenuParam));
+    if (pMenu != nullptr) {
+        pMenu->SetEquipId(u16EquipId);
+    }
+    return pMenu;
+}
+
+CIvraMenuBase *NewEquipSetMenu(const void *pMenuParam, u16 u16EquipId)
+{
+    CBarMenuSetSig *pMenu = new (std::nothrow) CBarMenuSetSig(static_cast<const LuiSigList *>(pMenuParam));
+    if (pMenu != nullptr) {
+        pMenu->SetEquipId(u16EquipId);
+    }
+    return pMenu;
+}
+
+void NumberEquipSampleMenu(CIvraMenuBase *pMenu, u16 u16Number)
+{
+    static_cast<CBarMenuSample *>(pMenu)->SetNumber(u16Number);
+}
+
+void NumberEquipSetMenu(CIvraMenuBase *pMenu, u16 u16Number)
+{
+    static_cast<CBarMenuSetSig *>(pMenu)->SetNumber(u16Number);
+}
+
 }  // namespace
+
+u16 LUI_SetEquipMenuFactories(void)
+{
+    u16 u16Ret = CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SAMPLE, NewEquipSampleMenu);
+    u16Ret |= CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SET, NewEquipSetMenu);
+    u16Ret |= CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SAMPLE, NumberEquipSampleMenu);
+    u16Ret |= CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SET, NumberEquipSetMenu);
+    return u16Ret;
+}
 
 u16 LUI_GetDefaultMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }
 u16 LUI_GetPduMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }

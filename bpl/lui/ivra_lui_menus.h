@@ -12,5 +12,8 @@ u16 LUI_GetPduMenuTreeSize(void);
 /* The trees themselves. */
 const LuiMenuTreeRow *LUI_GetDefaultMenuTree(void);
 const LuiMenuTreeRow *LUI_GetPduMenuTree(void);
+/* Hands the dynamic menus the makers of the per-equipment value and settings menus and who gives them
+ * their display number; 0 when all took. */
+u16 LUI_SetEquipMenuFactories(void);
 
 #endif

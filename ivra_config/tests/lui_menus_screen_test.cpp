@@ -165,6 +165,23 @@ protected:
         }
         return out;
     }
+    /* The settings list asks which equipment the site has and which of its conditional rows show:
+       an empty site, every condition unanswered (those rows stay hidden). */
+    void AnswerTheSettingsList()
+    {
+        for (const zevtest::Reply &r : Requests(IVRA_MODULE_EQUIP_MANAGER)) {
+            ASSERT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, r.type) << "the equipment query first";
+            Bytes none;
+            zevtest::PutU16(none, 0);   /* status */
+            zevtest::PutU16(none, 0);   /* selector */
+            zevtest::PutU16(none, 0);   /* no group */
+            Answer(IVRA_MODULE_EQUIP_MANAGER, r, none);
+        }
+        for (const zevtest::Reply &r : Requests(IVRA_MODULE_EQUIP_MANAGER)) {
+            ASSERT_EQ(IVRA_MSG_EQ_EVAL_EXPR, r.type) << "then its conditions";
+            Answer(IVRA_MODULE_EQUIP_MANAGER, r, Bytes{0, 0, 0, 0});
+        }
+    }
     /* The answer of a module to a request, handled at once. */
     void Answer(u16 u16From, const zevtest::Reply &request, const Bytes &payload)
     {
@@ -782,7 +799,9 @@ TEST_F(LuiMenusScreenTest, AListKeepsItsCursorOnReturnAndStartsAtTheTopOnANewEnt
     Press(LUI_KEY_DOWN, 3);
     EXPECT_EQ(3, pMain->GetCursor());
     EXPECT_EQ(2, pMain->GetWindowTop());
+    m_pFrame->SetUserLevel(1);   /* past the settings list's password gate (its flows below) */
     Press(LUI_KEY_ENTER);
+    AnswerTheSettingsList();
     EXPECT_EQ(kRowParameters, CurrentRow());
     Press(LUI_KEY_ESC);
     ASSERT_EQ(kRowMainMenu, CurrentRow()) << "back from the child";
@@ -837,15 +856,20 @@ TEST_F(LuiMenusScreenTest, PasswordFlows)
     StartDefault();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
-        m_pFrame->SetUserLevel(0);
+        /* in the settings list (itself behind the gate) with the level dropped since, as the debugging
+         * console's login drops the LCD's: its guarded lists ask again */
+        m_pFrame->SetUserLevel(1);
         EnterRowLeaving(kRowParameters);
         ASSERT_EQ(kRowParameters, CurrentRow());
+        m_pFrame->SetUserLevel(0);
         /* down to "Local Parameters", a guarded list */
+        AnswerTheSettingsList();
         CIvraMenuBase *pParams = Row(kRowParameters);
-        while (pParams->GetFocusChild() != Row(kRowLocalParameters)) {
+        for (int n = 0; n < 64 && pParams->GetFocusChild() != Row(kRowLocalParameters); ++n) {
             Press(LUI_KEY_DOWN);
             ASSERT_NE(nullptr, pParams->GetFocusChild());
         }
+        ASSERT_EQ(Row(kRowLocalParameters), pParams->GetFocusChild());
         Press(LUI_KEY_ENTER);
         CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
         ASSERT_EQ(pPassword->GetItem(), m_pFrame->GetCurrentMenu()) << "the password item takes the keys";
@@ -904,14 +928,42 @@ TEST_F(LuiMenusScreenTest, PasswordFlows)
     }
 }
 
+TEST_F(LuiMenusScreenTest, TheSettingsListItselfIsBehindTheGateAndItsGuardedListsThenOpen)
+{
+    StartDefault();
+    Press(LUI_KEY_ESC);
+    Press(LUI_KEY_ENTER);
+    ASSERT_EQ(kRowMainMenu, CurrentRow());
+    Press(LUI_KEY_DOWN, 3);
+    Press(LUI_KEY_ENTER);
+    CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
+    ASSERT_EQ(pPassword->GetItem(), m_pFrame->GetCurrentMenu()) << "\"Parameters Settings\" asks first";
+    EXPECT_EQ(Row(kRowParameters), pPassword->GetParent());
+    EXPECT_TRUE(ShowsScreen("password_enter"));
+    TypePassword("640275");
+    std::vector<zevtest::Reply> logins = Requests(IVRA_MODULE_USER);
+    ASSERT_EQ(1u, logins.size());
+    Answer(IVRA_MODULE_USER, logins[0], Bytes{0, 0});
+    AnswerTheSettingsList();
+    ASSERT_EQ(kRowParameters, CurrentRow());
+    EXPECT_EQ(1, m_pFrame->GetUserLevel());
+    EnterRow(kRowLocalParameters);
+    EXPECT_EQ(kRowLocalParameters, CurrentRow()) << "a guarded list inside opens without a second password";
+    EXPECT_TRUE(Requests(IVRA_MODULE_USER).empty());
+}
+
 TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextGateClean)
 {
     StartDefault();
+    m_pFrame->SetUserLevel(1);
     EnterRow(kRowParameters);
+    m_pFrame->SetUserLevel(0);
+    AnswerTheSettingsList();
     CIvraMenuBase *pParams = Row(kRowParameters);
-    while (pParams->GetFocusChild() != Row(kRowAlarmParameters)) {
+    for (int n = 0; n < 64 && pParams->GetFocusChild() != Row(kRowAlarmParameters); ++n) {
         Press(LUI_KEY_DOWN);
     }
+    ASSERT_EQ(Row(kRowAlarmParameters), pParams->GetFocusChild());
     Press(LUI_KEY_ENTER);
     Press(LUI_KEY_UP);
     Press(LUI_KEY_ENTER);   /* one cell typed */
@@ -921,7 +973,10 @@ TEST_F(LuiMenusScreenTest, LeavingThePasswordScreenThroughTheFrameStartsTheNextG
     EXPECT_EQ(kRowRunning, CurrentRow());
     EXPECT_EQ(nullptr, pPassword->GetItem()) << "deleted on leave";
     Wake();
+    m_pFrame->SetUserLevel(1);
     EnterRow(kRowParameters);
+    m_pFrame->SetUserLevel(0);
+    AnswerTheSettingsList();
     Press(LUI_KEY_ENTER);
     ASSERT_NE(nullptr, pPassword->GetItem());
     EXPECT_EQ(0, static_cast<CItemMenuPassword *>(pPassword->GetItem())->GetCursor());

@@ -23,6 +23,7 @@ constexpr i32 kRefreshTicks = 10;
 constexpr u8 kEquipNameFlags = 3;
 
 LuiEquipMenuFactory g_apfnMenuFactories[3] = {};
+LuiEquipMenuNumberer g_apfnMenuNumberers[3] = {};
 
 }  // namespace
 
@@ -82,6 +83,21 @@ u16 CMenuByEquipType::SetMenuFactory(u16 u16MenuKind, LuiEquipMenuFactory pfnFac
 LuiEquipMenuFactory CMenuByEquipType::GetMenuFactory(u16 u16MenuKind)
 {
     return (u16MenuKind == LUI_TEMPLATE_SAMPLE || u16MenuKind == LUI_TEMPLATE_SET) ? g_apfnMenuFactories[u16MenuKind]
+                                                                                     : nullptr;
+}
+
+u16 CMenuByEquipType::SetMenuNumberer(u16 u16MenuKind, LuiEquipMenuNumberer pfnNumberer)
+{
+    if (u16MenuKind != LUI_TEMPLATE_SAMPLE && u16MenuKind != LUI_TEMPLATE_SET) {
+        return 1;
+    }
+    g_apfnMenuNumberers[u16MenuKind] = pfnNumberer;
+    return 0;
+}
+
+LuiEquipMenuNumberer CMenuByEquipType::GetMenuNumberer(u16 u16MenuKind)
+{
+    return (u16MenuKind == LUI_TEMPLATE_SAMPLE || u16MenuKind == LUI_TEMPLATE_SET) ? g_apfnMenuNumberers[u16MenuKind]
                                                                                      : nullptr;
 }
 
@@ -246,7 +262,11 @@ bool CMenuDynamicNormal::UpdateRun(u16 u16Child, const u16 *pu16Ids, const u16 *
             LUI_LOG(IVRA_LOG_WRN, "memerr");
         }
     }
-    /* display numbers: a lone menu shows its number (0: none), several their number or position */
+    /* display numbers: a lone menu shows its number (0: none), several their number or position; the
+     * menu itself shows it after its title */
+    const LuiTemplateItem *pstTemplate = CMenuByEquipType::GetTemplateItem(pTemplate);
+    const LuiEquipMenuNumberer pfnNumber =
+        (pstTemplate != nullptr) ? CMenuByEquipType::GetMenuNumberer(pstTemplate->u16MenuKind) : nullptr;
     for (u16 k = 0, n = 0; k < u16Pairs && n < stRun.u16Count; ++k) {
         if (pu16Ids[k] == 0) {
             continue;
@@ -254,6 +274,9 @@ bool CMenuDynamicNormal::UpdateRun(u16 u16Child, const u16 *pu16Ids, const u16 *
         const u16 u16Number = pu16Numbers[k];
         stRun.pstMenus[n].u16DisplayNumber =
             (stRun.u16Count > 1 && u16Number == 0) ? static_cast<u16>(n + 1) : u16Number;
+        if (pfnNumber != nullptr) {
+            pfnNumber(stRun.pstMenus[n].pMenu, stRun.pstMenus[n].u16DisplayNumber);
+        }
         ++n;
     }
     return bShrunk;

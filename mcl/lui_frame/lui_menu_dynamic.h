@@ -35,6 +35,8 @@ typedef struct {
 
 /* Creates the menu of one equipment from a template's menu parameter; null on failure. */
 typedef CIvraMenuBase *(*LuiEquipMenuFactory)(const void *pMenuParam, u16 u16EquipId);
+/* Gives a menu of one equipment the number shown after its title (0: none). */
+typedef void (*LuiEquipMenuNumberer)(CIvraMenuBase *pMenu, u16 u16Number);
 
 class CMenuByEquipType : public CIvraMenuBase {
 public:
@@ -51,6 +53,9 @@ public:
     /* The makers of the menus of kind 1 and 2, handed over by the start-up; 1 for another kind. */
     static u16 SetMenuFactory(u16 u16MenuKind, LuiEquipMenuFactory pfnFactory);
     static LuiEquipMenuFactory GetMenuFactory(u16 u16MenuKind);
+    /* Who gives the menus of kind 1 and 2 their display number, handed over by the start-up; 1 for another kind. */
+    static u16 SetMenuNumberer(u16 u16MenuKind, LuiEquipMenuNumberer pfnNumberer);
+    static LuiEquipMenuNumberer GetMenuNumberer(u16 u16MenuKind);
 };
 
 /* One menu generated for an equipment. */

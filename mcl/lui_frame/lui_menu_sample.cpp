@@ -26,10 +26,6 @@ u32 U32At(const u8 *pu8)
            (static_cast<u32>(pu8[3]) << 24);
 }
 
-/* 269: {u16 status; u16; u16 groups; per group u16 type, u16 n, n x (u16 id; u16 ordinal; name[20])} */
-constexpr u16 kInfoHead = 6;
-constexpr u16 kGroupHead = 4;
-constexpr u16 kInfoEntry = 24;
 /* An entry of a 513 answer: {u16 signal id; u16 length; value}. */
 constexpr u16 kEntryHead = 4;
 /* Room for a formatted number, an enumeration's text or a date. */
@@ -77,14 +73,16 @@ void CBarMenuSample::SendQuery()
     if (m_pu16SigIds == nullptr) {
         return;
     }
-    (void)LUI_CopySigIds(m_pstList->pstEntries, u16Count, m_pu16SigIds, u16Count);
+    /* a row without a list shows no signal */
+    const LuiSigRef *pstEntries = (m_pstList != nullptr) ? m_pstList->pstEntries : nullptr;
+    (void)LUI_CopySigIds(pstEntries, u16Count, m_pu16SigIds, u16Count);
     if (m_ppszFormulas == nullptr) {
         m_ppszFormulas = new (std::nothrow) const char *[u16Count + 1u];
     }
     if (m_ppszFormulas == nullptr) {
         return;
     }
-    m_u16Formulas = LUI_CollectVisibleFormulas(m_pstList->pstEntries, u16Count, m_ppszFormulas, u16Count);
+    m_u16Formulas = LUI_CollectVisibleFormulas(pstEntries, u16Count, m_ppszFormulas, u16Count);
     m_u16Index = 0;
     if (m_u16EquipId == LUI_EQUIP_BY_ORDINAL) {
         (void)LUI_SendEquipInfoQuery(m_u16EquipTypeId, 0, LUI_OWNER_CURRENT);
@@ -181,24 +179,22 @@ void CBarMenuSample::OnReply(void *pMsg)
 
 void CBarMenuSample::OnEquipInfoReply(const MsgHead *pstMsg)
 {
-    const u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    const u16 u16Len = pstMsg->u16PayloadLen;
     u16 u16Found = LUI_EQUIP_BY_ORDINAL;
-    /* only the first group, and only an answer of exactly one group of the menu's type */
-    if (u16Len >= kInfoHead + kGroupHead && U16At(pu8) == 0 && U16At(pu8 + 4) == 1 &&
-        U16At(pu8 + kInfoHead) == m_u16EquipTypeId) {
-        const u16 u16Count = U16At(pu8 + kInfoHead + 2);
-        const u8 *pu8Entry = pu8 + kInfoHead + kGroupHead;
-        const u32 u32Room = (u16Len - kInfoHead - kGroupHead) / kInfoEntry;
-        const u32 u32Entries = (u16Count < u32Room) ? u16Count : u32Room;
-        for (u32 i = 0; i < u32Entries; ++i, pu8Entry += kInfoEntry) {
-            if (U16At(pu8Entry + 2) == m_u16Ordinal) {
-                u16Found = U16At(pu8Entry);
+    /* the entry of the menu's ordinal; with ordinal 0 also a group of exactly one entry */
+    LuiEquipGroup stGroup;
+    if (LUI_ReadOnlyEquipGroup(pstMsg, m_u16EquipTypeId, &stGroup) == 0) {
+        for (u16 i = 0; i < stGroup.u16Present; ++i) {
+            u16 u16Id = 0;
+            u16 u16Number = 0;
+            LUI_GetEquipGroupEntry(&stGroup, i, &u16Id, &u16Number);
+            if (u16Number == m_u16Ordinal) {
+                u16Found = u16Id;
                 break;
             }
         }
-        if (u16Found == LUI_EQUIP_BY_ORDINAL && m_u16Ordinal == 0 && u16Count == 1 && u32Entries == 1) {
-            u16Found = U16At(pu8 + kInfoHead + kGroupHead);
+        if (u16Found == LUI_EQUIP_BY_ORDINAL && m_u16Ordinal == 0 && stGroup.u16Stated == 1 &&
+            stGroup.u16Present == 1) {
+            LUI_GetEquipGroupEntry(&stGroup, 0, &u16Found, nullptr);
         }
     }
     if (u16Found == LUI_EQUIP_BY_ORDINAL) {

@@ -360,16 +360,15 @@ void CBarMenuSetSig::SendValueQuery()
  * the menu's ordinal, or the only one when the ordinal is 0. */
 void CBarMenuSetSig::OnEquipInfo(const MsgHead *pstMsg)
 {
-    const u8 *p = IVRA_MsgPayload(pstMsg);
-    const u16 u16Len = pstMsg->u16PayloadLen;
     bool bFound = false;
-    if (p != nullptr && u16Len >= 10 && Rd16(p) == 0 && Rd16(p + 4) == 1 && Rd16(p + 6) == m_u16EquipTypeId) {
-        const u16 u16N = Rd16(p + 8);
-        constexpr u32 kEntry = 24;
-        for (u32 i = 0; i < u16N && 10u + (i + 1) * kEntry <= u16Len; ++i) {
-            const u8 *pu8E = p + 10 + i * kEntry;
-            if ((m_u16Ordinal != 0 && Rd16(pu8E + 2) == m_u16Ordinal) || (m_u16Ordinal == 0 && u16N == 1)) {
-                m_u16EquipId = Rd16(pu8E);
+    LuiEquipGroup stGroup;
+    if (LUI_ReadOnlyEquipGroup(pstMsg, m_u16EquipTypeId, &stGroup) == 0) {
+        for (u16 i = 0; i < stGroup.u16Present; ++i) {
+            u16 u16Id = 0;
+            u16 u16Number = 0;
+            LUI_GetEquipGroupEntry(&stGroup, i, &u16Id, &u16Number);
+            if ((m_u16Ordinal != 0 && u16Number == m_u16Ordinal) || (m_u16Ordinal == 0 && stGroup.u16Stated == 1)) {
+                m_u16EquipId = u16Id;
                 bFound = true;
                 break;
             }
@@ -930,7 +929,8 @@ void CBarMenuSetSig::OnSetReply(void *pParam, CIvraMenuBase **)
     if (pFrame != nullptr) {
         pFrame->SetTimeout(LUI_TO_MENU, LUI_SET_REFRESH_TICKS);
     }
-    if (u16Ret == 0 && u16Result == 0) {
+    /* the manager answers 1 for a signal it set, 0 for one it refused */
+    if (u16Ret == 0 && u16Result == LUI_SET_SUCCEEDED) {
         LogOperation();
         m_u8State = 2;
         SendValueQuery();

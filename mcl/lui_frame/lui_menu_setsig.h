@@ -25,6 +25,8 @@
 #define LUI_SET_REPLY_TICKS 25
 /* Ticks between two readings of the values while choosing. */
 #define LUI_SET_REFRESH_TICKS 10
+/* The equipment manager's result of a signal in its 514 answer when it handled and set it (else 0). */
+#define LUI_SET_SUCCEEDED 1u
 
 class CBarMenuSetSig : public CIvraBaseMenuSetSig {
 public:

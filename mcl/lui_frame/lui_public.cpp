@@ -397,6 +397,40 @@ u16 LUI_CountEquipInfoEntries(const MsgHead *pstReply)
     return static_cast<u16>((u32Count <= 0xFFFFu) ? u32Count : 0xFFFFu);
 }
 
+u16 LUI_ReadOnlyEquipGroup(const MsgHead *pstReply, u16 u16EquipTypeId, LuiEquipGroup *pstGroup)
+{
+    constexpr u32 kHead = 10;   /* status, selector, group count, the group's type and count */
+    if (pstGroup == nullptr) {
+        return 1;
+    }
+    *pstGroup = LuiEquipGroup{0, 0, nullptr};
+    if (pstReply == nullptr || pstReply->u16MsgType != IVRA_MSG_EQ_GET_EQUIP_INFO || pstReply->u16PayloadLen < kHead) {
+        return 1;
+    }
+    const u8 *pu8 = IVRA_MsgPayload(pstReply);
+    if (U16At(pu8) != 0 || U16At(pu8 + 4) != 1 || U16At(pu8 + 6) != u16EquipTypeId) {
+        return 1;
+    }
+    const u16 u16Stated = U16At(pu8 + 8);
+    const u32 u32Room = (pstReply->u16PayloadLen - kHead) / kEquipInfoEntry;
+    pstGroup->u16Stated = u16Stated;
+    pstGroup->u16Present = static_cast<u16>((u16Stated < u32Room) ? u16Stated : u32Room);
+    pstGroup->pu8Entries = pu8 + kHead;
+    return 0;
+}
+
+void LUI_GetEquipGroupEntry(const LuiEquipGroup *pstGroup, u16 u16Index, u16 *pu16EquipId, u16 *pu16Number)
+{
+    const bool bIn = pstGroup != nullptr && pstGroup->pu8Entries != nullptr && u16Index < pstGroup->u16Present;
+    const u8 *pu8 = bIn ? pstGroup->pu8Entries + kEquipInfoEntry * u16Index : nullptr;
+    if (pu16EquipId != nullptr) {
+        *pu16EquipId = bIn ? U16At(pu8) : 0;
+    }
+    if (pu16Number != nullptr) {
+        *pu16Number = bIn ? U16At(pu8 + 2) : 0;
+    }
+}
+
 const u8 *LUI_GetFormulaResult(const u8 *pu8Payload, u16 u16Len, const char *const *ppszList, u16 u16ListCount,
                                const char *pszText)
 {

@@ -69,6 +69,18 @@ typedef struct {
 u16 LUI_ParseEquipInfoReply(const MsgHead *pstReply, LuiEquipEntry *pstOut, u16 u16Capacity);
 /* Entries a 269 reply holds within its payload (0 for another type or a non-zero status). */
 u16 LUI_CountEquipInfoEntries(const MsgHead *pstReply);
+/* The only group of a 269 reply, as the menus that look an equipment up by type and ordinal read it:
+ * the count the group states and the entries of 24 bytes that lie within the payload. */
+typedef struct {
+    u16 u16Stated;
+    u16 u16Present;
+    const u8 *pu8Entries;
+} LuiEquipGroup;
+/* 0 when the reply is of status 0 with exactly one group, of that type; 1 otherwise (a null reply or
+ * output, another message type, a payload shorter than the group's head). */
+u16 LUI_ReadOnlyEquipGroup(const MsgHead *pstReply, u16 u16EquipTypeId, LuiEquipGroup *pstGroup);
+/* The equipment id and number (ordinal) of entry i of the group; 0 for both beyond the entries present. */
+void LUI_GetEquipGroupEntry(const LuiEquipGroup *pstGroup, u16 u16Index, u16 *pu16EquipId, u16 *pu16Number);
 /* The result of a text in a 266 reply {u16 n; u16 equipment id; n x (u16 status; u16 type; u32 value)}
  * of u16Len bytes: the text's index among the first u16ListCount texts of the request list selects
  * the entry; status 0 gives the address of its data type (the u32 value follows it), another status

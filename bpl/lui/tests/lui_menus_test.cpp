@@ -40,6 +40,12 @@ const s16 kParents[221] = {
 const std::vector<u16> kConditionalRows = {13,  18,  21,  24,  36,  37,  49,  61,  72,  74,  78,  79,  80,
                                            82,  91,  94,  102, 104, 107, 109, 112, 116, 119, 120, 124, 127,
                                            131, 149, 178, 179, 183, 184, 185, 186, 197, 199, 205, 210, 213};
+/* The per-equipment templates (node kind 1). */
+const std::vector<u16> kTemplateRows = {9,   10,  11,  12,  15,  16,  19,  20,  22,  23,  62,  63,  64,  65,  66,
+                                        67,  68,  69,  70,  71,  73,  75,  76,  87,  88,  89,  90,  101, 139, 140,
+                                        141, 142, 143, 144, 145, 146, 147, 148, 150, 151, 174, 175, 176, 177, 180,
+                                        181, 182, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 198, 200, 201,
+                                        208};
 
 const LuiLanguageRow kEnglishOnly[] = {{0, 1, LUI_FONT_6X12}};
 
@@ -123,7 +129,9 @@ TEST_F(LuiMenusTest, BothTreesBuildEveryRowUnderItsParentInTableOrder)
             }
             const bool bConditional =
                 std::find(kConditionalRows.begin(), kConditionalRows.end(), s16Row) != kConditionalRows.end();
-            EXPECT_EQ(bConditional ? 2 : 0, p->GetNodeKind()) << "row " << s16Row;
+            const bool bTemplate =
+                std::find(kTemplateRows.begin(), kTemplateRows.end(), s16Row) != kTemplateRows.end();
+            EXPECT_EQ(bConditional ? 2 : (bTemplate ? 1 : 0), p->GetNodeKind()) << "row " << s16Row;
         }
         /* the root's three children; the main menu under the running screen; row 86's six */
         std::vector<s16> rootChildren;

@@ -49,8 +49,10 @@ public:
         return s_iAlive;
     }
     u16 m_u16EquipId;
+    u16 m_u16Number = 0xFFFF;   /* never given */
     std::vector<u8> events;
 };
+void NumberEquipMenu(CIvraMenuBase *pMenu, u16 u16Number) { static_cast<CEquipMenu *>(pMenu)->m_u16Number = u16Number; }
 
 /* The number of menus the factory still makes before it fails (-1: no limit). */
 int &MenusLeft()
@@ -157,6 +159,8 @@ protected:
     {
         (void)CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SAMPLE, nullptr);
         (void)CMenuByEquipType::SetMenuFactory(LUI_TEMPLATE_SET, nullptr);
+        (void)CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SAMPLE, nullptr);
+        (void)CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SET, nullptr);
         PanelTest::TearDown();
         EXPECT_EQ(0, CEquipMenu::Alive()) << "generated menus left behind";
     }
@@ -293,6 +297,37 @@ TEST_F(LuiMenuDynamicTest, TitlesByHookOrNumber)
         HookNames() = c.bHook;
         Browse(c.site);
         EXPECT_EQ(c.rows, Rows());
+        Key(LUI_KEY_ESC);
+        (void)Sent();
+    }
+}
+
+/* The generated menus show the number of their row after their own title: the start-up's numberer gets it. */
+TEST_F(LuiMenuDynamicTest, EveryGeneratedMenuGetsItsDisplayNumber)
+{
+    ASSERT_EQ(0u, CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SAMPLE, NumberEquipMenu));
+    ASSERT_EQ(0u, CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SET, NumberEquipMenu));
+    EXPECT_EQ(1u, CMenuByEquipType::SetMenuNumberer(3, NumberEquipMenu)) << "no template kind 3";
+    struct Case {
+        const char *pszName;
+        std::vector<Group> site;
+        std::vector<u16> numbers;   /* of the generated rows, in list order */
+    };
+    const Case cases[] = {
+        {"the manager's numbers", kSite, {1, 2, 3, 0}},
+        {"a lone instance its own number", {{kBattType, {{21, 5}}}}, {5}},
+        {"several without numbers their position", {{kRectType, {{11, 0}, {12, 0}}}}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Browse(c.site);
+        std::vector<u16> numbers;
+        for (CIvraMenuBase *p : Children()) {
+            if (List()->FindGenerated(p) != nullptr) {
+                numbers.push_back(static_cast<CEquipMenu *>(p)->m_u16Number);
+            }
+        }
+        EXPECT_EQ(c.numbers, numbers);
         Key(LUI_KEY_ESC);
         (void)Sent();
     }

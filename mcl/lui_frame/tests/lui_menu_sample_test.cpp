@@ -171,6 +171,18 @@ TEST_F(SampleMenuTest, AsksForTheValuesAndTheConditionsOfItsEquipment)
     EXPECT_GT(InkIn(123, 16, 127, 47), 0) << "the scroll bar";
 }
 
+/* A row that names no list (a null parameter) shows no signal, and Escape still leaves it. */
+TEST_F(SampleMenuTest, ARowWithoutAListShowsNoSignal)
+{
+    Open(nullptr);
+    (void)Sent();
+    EXPECT_EQ(0u, m_pMenu->GetVisibleCount());
+    Key(LUI_KEY_DOWN);
+    EXPECT_EQ(0u, m_pMenu->GetIndex());
+    Key(LUI_KEY_ESC);
+    EXPECT_EQ(m_pFrame->GetRootMenu(), m_pFrame->GetCurrentMenu());
+}
+
 /* Down and Up over the visible signals; the shown signal across changes of the condition. */
 TEST_F(SampleMenuTest, VisibleSignalsKeysAndConditionChanges)
 {

@@ -527,7 +527,8 @@ protected:
 TEST_F(LuiSetSigAnswerTest, AcceptedSetIsLoggedAndReadAgain)
 {
     const zevtest::Reply set = EditAndSend();
-    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, set.seq, U16(0) + U16(kEquip) + U16(1) + U16(kSigU16) + U16(0));
+    /* the manager's result of a signal it set: 1 */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, set.seq, U16(0) + U16(kEquip) + U16(1) + U16(kSigU16) + U16(1));
     EXPECT_EQ(2u, m_pMenu->GetState());
     const zevtest::Reply q = Sent();
     EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, q.type) << "the values are read again";
@@ -551,9 +552,11 @@ TEST_F(LuiSetSigAnswerTest, RefusedOrLostSetRestoresTheValueAndEditsAgain)
         std::string log;
     };
     const Case kCases[] = {
-        {"refused by the equipment", true, U16(0) + U16(kEquip) + U16(1) + U16(kSigU16) + U16(5),
+        {"refused by the equipment", true, U16(0) + U16(kEquip) + U16(1) + U16(kSigU16) + U16(0),
+         "Float Volt set failed total ret = 0,set result = 0"},
+        {"a result other than the manager's success", true, U16(0) + U16(kEquip) + U16(1) + U16(kSigU16) + U16(5),
          "Float Volt set failed total ret = 0,set result = 5"},
-        {"answer of another equipment", true, U16(0) + U16(kEquip + 1) + U16(1) + U16(kSigU16) + U16(0),
+        {"answer of another equipment", true, U16(0) + U16(kEquip + 1) + U16(1) + U16(kSigU16) + U16(1),
          "Float Volt set failed total ret = 1,set result = 0"},
         {"no answer", false, "", "set Float Volt timeout"},
     };

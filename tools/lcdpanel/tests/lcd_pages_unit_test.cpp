@@ -50,23 +50,16 @@ TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
     ASSERT_TRUE(StrokeTo(unit, "esc", wizard, running)) << PanelText(unit);
     ASSERT_TRUE(StrokeTo(unit, "enter", running, mainMenu)) << PanelText(unit);
 
-    /* "Parameters Settings" (the fourth entry), its last entry "Restore Settings" and the one above it,
-     * "Local Parameters", behind the password */
-    std::vector<std::string> strokes = {"down", "down", "down", "enter"};
-    strokes.insert(strokes.end(), 40, "down");
+    /* "Parameters Settings" (the fourth entry) behind the password */
+    ASSERT_TRUE(Press(unit, {"down", "down", "down", "enter"}));
+    ASSERT_TRUE(ShowsScreen(unit, "password_enter"));
+    ASSERT_TRUE(LogIn(unit)) << PanelText(unit);
+    /* its last entry "Restore Settings" and the one above it, "Local Parameters" (the list's
+     * equipment entries depend on the site: counted from the end) */
+    std::vector<std::string> strokes(40, "down");
     strokes.insert(strokes.end(), {"up", "enter"});
     ASSERT_TRUE(Press(unit, strokes));
-    ASSERT_TRUE(ShowsScreen(unit, "password_enter"));
-    bool bIn = false;
-    for (int attempt = 0; attempt < 3 && !bIn; ++attempt) {
-        ASSERT_TRUE(Press(unit, PasswordStrokes("640275")));
-        ASSERT_TRUE(zevtest::Eventually(
-            [&] { return IsScreen(unit, "local_parameters") || IsScreen(unit, "password_incorrect"); }, kScreenWaitMs,
-            50))
-            << PanelText(unit);
-        bIn = IsScreen(unit, "local_parameters");
-    }
-    ASSERT_TRUE(bIn) << "the password taken";
+    ASSERT_TRUE(ShowsScreen(unit, "local_parameters"));
 
     /* "LCD Contrast", the fifth entry: 5 up to 6, stored on Enter */
     ASSERT_TRUE(Press(unit, {"down", "down", "down", "down", "enter"}));

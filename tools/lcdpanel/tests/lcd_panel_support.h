@@ -159,6 +159,32 @@ inline std::vector<std::string> PasswordStrokes(const std::string &digits)
     return strokes;
 }
 
+/* The password of "admin" typed on the password screen shown, again after a refusal (a stroke lost
+ * on a loaded host), at most three times: true once the login is in the user log and the screen has
+ * left the password screens (the gated menu drawn). */
+inline bool LogIn(const zevtest::UnitRun &unit)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const unsigned uBefore = UserLogEntries(unit, "Login");
+        std::vector<std::string> args = {"lcdpanel", "press"};
+        const std::vector<std::string> strokes = PasswordStrokes("640275");
+        args.insert(args.end(), strokes.begin(), strokes.end());
+        std::string out;
+        if (unit.RunProgram(args, &out) != 0) {
+            return false;
+        }
+        const bool bDone = zevtest::Eventually(
+            [&] { return UserLogEntries(unit, "Login") > uBefore || IsScreen(unit, "password_incorrect"); },
+            kScreenWaitMs, 50);
+        if (bDone && UserLogEntries(unit, "Login") > uBefore) {
+            return zevtest::Eventually(
+                [&] { return !IsScreen(unit, "password_enter") && !IsScreen(unit, "password_incorrect"); },
+                kScreenWaitMs, 50);
+        }
+    }
+    return false;
+}
+
 }  // namespace lcdpaneltest
 
 #endif

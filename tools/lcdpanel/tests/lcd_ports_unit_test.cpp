@@ -1,7 +1,8 @@
 /*
  * The serial-port and relay-test pages end to end: sitectl on a fresh board
  * at time scale 2, pressed with "lcdpanel press" the way an operator does
- * (the number of Down strokes to a row comes from the default menu tree).
+ * (the Down strokes to a row of a fixed list come from the default menu tree;
+ * in a list whose equipment entries depend on the site they count from its end).
  * After the password, "Serial Port" > "Northbound" (manual in the product's
  * port table) switched to automatic and back to manual stores mode 0, then
  * mode 1 for port 0xCC01 in the port manager's settings file and writes
@@ -91,21 +92,22 @@ bool PressToNewScreen(const zevtest::UnitRun &unit, const std::vector<std::strin
     return Press(unit, strokes) && ScreenChangesFrom(unit, before);
 }
 
-/* From the wizard: the running screen, the main menu, a child of it and a child of that. */
-bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group, s16 s16Row)
+/* From the main menu: the entry of the row, Enter. */
+bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group)
 {
     std::vector<std::string> strokes = Strokes("down", DownsTo(s16Group));
-    strokes.push_back("enter");
-    const std::vector<std::string> more = Strokes("down", DownsTo(s16Row));
-    strokes.insert(strokes.end(), more.begin(), more.end());
     strokes.push_back("enter");
     return Press(unit, strokes);
 }
 
-/* The password of "admin" into the gate. */
-bool TypePassword(const zevtest::UnitRun &unit, const std::string &digits)
+/* In a list whose equipment entries depend on the site: the entry n from its end, Enter. */
+bool OpenFromTheEnd(const zevtest::UnitRun &unit, int n)
 {
-    return Press(unit, PasswordStrokes(digits));
+    std::vector<std::string> strokes = Strokes("down", 40);
+    const std::vector<std::string> ups = Strokes("up", n - 1);
+    strokes.insert(strokes.end(), ups.begin(), ups.end());
+    strokes.push_back("enter");
+    return Press(unit, strokes);
 }
 
 TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
@@ -118,15 +120,15 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_EQ(kRowCommParameters, LUI_GetDefaultMenuTree()[kRowSerialPort].s16Parent);
     ASSERT_EQ(kRowRunningControl, LUI_GetDefaultMenuTree()[kRowRelayTest].s16Parent);
 
-    /* the wizard left to the running screen, the main menu, the communication parameters' password */
+    /* the wizard left to the running screen, the main menu, "Parameters Settings" behind the password,
+     * "Comm. Parameters" the third entry from its end */
     ASSERT_TRUE(Press(unit, {"esc", "enter"}));
     ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
-    ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters, kRowCommParameters));
+    ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters));
     ASSERT_TRUE(ShowsScreen(unit, "password_enter")) << PanelText(unit);
-    ASSERT_TRUE(TypePassword(unit, "640275"));
-    ASSERT_TRUE(WaitForUserLog(unit, "Login")) << PanelText(unit);
+    ASSERT_TRUE(LogIn(unit)) << PanelText(unit);
+    ASSERT_TRUE(OpenFromTheEnd(unit, 3));
     /* the serial ports once the port manager answered, the first ("Northbound"), its mode edited and sent */
-    ASSERT_TRUE(zevtest::Eventually([&] { return !IsScreen(unit, "password_enter"); }, kWaitMs, 50));
     std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
     strokes.push_back("enter");
     ASSERT_TRUE(PressToNewScreen(unit, strokes)) << PanelText(unit);
@@ -145,7 +147,9 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_TRUE(Press(unit, {"esc", "esc", "esc", "esc"}));
     ASSERT_TRUE(Press(unit, Strokes("up", DownsTo(kRowParameters))));
     ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
-    ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl, kRowRelayTest));
+    /* "Running Control" (the password holds), "Output Relay Test" the second entry from its end */
+    ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl));
+    ASSERT_TRUE(OpenFromTheEnd(unit, 2));
     ASSERT_TRUE(PressToNewScreen(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Test DO Enable")) << PanelText(unit);
     const std::string before = unit.ReadFile("/sim/relays.log");
