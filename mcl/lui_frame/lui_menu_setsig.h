@@ -54,6 +54,8 @@ public:
     void OnSetTimeout(void *pParam, CIvraMenuBase **ppSlot) override;
     void OnSetReply(void *pParam, CIvraMenuBase **ppSlot) override;
     void OnMenuTimeoutState3(void *pParam, CIvraMenuBase **ppSlot) override;
+    /* The edit item is this menu's own child: freed here, before the tree frees the children. */
+    void RestoreChildren() override { DeleteEditItem(); }
 
     /* What the screen stands on, for tests. */
     u16 GetCurrentIndex() const { return m_u16Current; }

@@ -480,6 +480,24 @@ TEST_F(LuiSetSigTest, IpSettingEditedInItsItem)
     EXPECT_EQ(U16(kEquip) + U16(1) + U16(kSigIp) + U16(4) + U32(0xC0A80002u), set.payload);
 }
 
+/* A tree is freed node by node: each node's RestoreChildren, then its children, then the node (the
+ * frame frees its tree so, whatever menu is current). The item a set menu drew its value with is its own:
+ * RestoreChildren frees it, so the frame does not free it before the menu's destructor frees it again. */
+TEST_F(LuiSetSigTest, TheItemIsFreedByTheMenuBeforeTheTreeFreesItsChildren)
+{
+    for (u16 u16Sig : {kSigIp, kSigDateTime}) {
+        SCOPED_TRACE(u16Sig);
+        Open({u16Sig});
+        AnswerValues({{u16Sig, U32(0xC0A80001u)}});
+        ASSERT_NE(nullptr, m_pMenu->GetFirstChild()) << "the value drawn with its item";
+        m_pMenu->RestoreChildren();
+        EXPECT_EQ(nullptr, m_pMenu->GetFirstChild());
+        Enter(1, LUI_EVT_LEAVE);
+        delete m_pMenu;
+        m_pMenu = nullptr;
+    }
+}
+
 TEST_F(LuiSetSigTest, DateAndTimeEditedInItsItem)
 {
     constexpr u32 kSeconds = 1352893530u;      /* 2012-11-14 11:45:30 */
