@@ -28,6 +28,7 @@
 #include "ivra_ms_et_comm.h"
 #include "ivra_msg_types.h"
 #include "ivra_private_info.h"
+#include "ivra_sys_type_diff.h"
 #include "messages.h"
 #include "msg_manager.h"
 #include "qta.h"
@@ -108,6 +109,8 @@ protected:
     void TearDown() override
     {
         Drain();
+        m_pComm->SetSetupSteps(nullptr, nullptr);
+        CIvraSysTypeDiff::ResetForTest();
         DRV_CfgResetForTest();
         zevtest::BoardTest::TearDown();
     }
@@ -405,6 +408,93 @@ TEST_F(EtCommTest, QuitClearsTheTestFlagRemovesTheRunLogsAndRestarts)
     EXPECT_FALSE(zevtest::BoardFileExists(ET_RUN_LOG_BACK));
     EXPECT_FALSE(zevtest::BoardFileExists(ET_RUN_LOG));
     EXPECT_NE(std::string::npos, ReadBoardFile("/sim/reboots.log").find("Quit Probix Mode"));
+}
+
+u16 g_u16SysDiffAnswer = 0;
+u32 g_u32SysDiffRuns = 0;
+u32 g_u32FactoryRuns = 0;
+u16 StubSysDiff()
+{
+    ++g_u32SysDiffRuns;
+    return g_u16SysDiffAnswer;
+}
+u16 StubFactories()
+{
+    ++g_u32FactoryRuns;
+    return 0;
+}
+
+TEST_F(EtCommTest, AKnownTypeIsAppliedThenTheNorthPortIsSwitchedAndTheSetUpStartsAndIsRetried)
+{
+    CIvraSysTypeDiff *pDiff = nullptr;
+    ASSERT_EQ(0u, CIvraSysTypeDiff::GetInstance(&pDiff, 0));
+    ASSERT_EQ(0u, pDiff->AddTypeName("ZEV31T Generic"));
+    const std::string name = std::string("ZEV31T Generic") + std::string(1, '\0');
+    const std::string a = Sub(0x2E, name);
+    EXPECT_EQ(0, a[8]);
+    EXPECT_EQ(name, a.substr(11, name.size()));
+    EXPECT_EQ(1u, m_pProbix->IsSysTypeSet());
+    /* manual, Modbus, then master/slave, for the north port 0xCC05 */
+    const std::vector<Reply> port = zevtest::DrainMessages(IVRA_MODULE_PORT_MANAGER, 0);
+    ASSERT_EQ(3u, port.size());
+    EXPECT_EQ(IVRA_MSG_PORT_SET_COM_MODE, port[0].type);
+    EXPECT_EQ(Le16(0xCC05) + Le16(1), port[0].payload);
+    EXPECT_EQ(IVRA_MSG_PORT_SET_PROTOCOL, port[1].type);
+    EXPECT_EQ(Le16(0xCC05) + Le16(1) + Le16(1), port[1].payload);
+    EXPECT_EQ(Le16(0xCC05) + Le16(2) + Le16(1), port[2].payload);
+    const std::string cur = Sub(0x14);
+    EXPECT_EQ(std::string(3, '\0') + name, cur.substr(11, 3 + name.size()));
+
+    /* the set-up: a failing system-type start is retried, its periods not counted */
+    g_u16SysDiffAnswer = 7;
+    g_u32SysDiffRuns = 0;
+    g_u32FactoryRuns = 0;
+    m_pComm->SetSetupSteps(StubSysDiff, StubFactories);
+    EXPECT_EQ(7u, m_pComm->Periodic());
+    EXPECT_EQ(7u, m_pComm->Periodic());
+    EXPECT_EQ(0u, g_u32FactoryRuns);
+    EXPECT_EQ(0u, g_u32EtMinutePeriods) << "cut-short periods are not counted";
+    EXPECT_EQ(Bytes({0x01}), Sub(0x15).substr(11));
+    g_u16SysDiffAnswer = 0;
+    EXPECT_EQ(0u, m_pComm->Periodic());
+    EXPECT_EQ(1u, m_pComm->Ready());
+    EXPECT_EQ(1u, g_u32FactoryRuns);
+    EXPECT_EQ(Bytes({0x10}), Sub(0x15).substr(11));
+    std::vector<Reply> mcl = zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
+    ASSERT_EQ(1u, mcl.size()) << "the subscription to equipment changes";
+    EXPECT_EQ(0x0107, mcl[0].type);
+    for (int i = 0; i < 5; ++i) {
+        (void)m_pComm->Periodic();
+    }
+    EXPECT_EQ(3u, g_u32SysDiffRuns) << "once set up, not again";
+    /* the sixth counted period refreshes: the group defaults, the three id lists, the configuration */
+    mcl = zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
+    ASSERT_EQ(5u, mcl.size());
+    EXPECT_EQ(0x0202, mcl[0].type);
+    const float fVolt = 53.5f;
+    const float fLimit = 121.0f;
+    EXPECT_EQ(Le16(3) + Le16(3) + Le16(0x2001) + Le16(4) + LeF(fVolt) + Le16(0x2003) + Le16(4) + LeF(fLimit) +
+                  Le16(0x2024) + Le16(4) + Le32(1),
+              mcl[0].payload);
+    EXPECT_EQ(Le16(0x8002), mcl[1].payload);
+    EXPECT_EQ(1u, mcl[1].seq);
+    EXPECT_EQ(Le16(0x800F), mcl[2].payload);
+    EXPECT_EQ(Le16(0x8023), mcl[3].payload);
+    EXPECT_EQ(4u, mcl[4].seq);
+    EXPECT_EQ(46u, mcl[4].payload.size());
+    /* an equipment change sets the defaults again */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, 0x0108, 0, "");
+    mcl = zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
+    ASSERT_EQ(1u, mcl.size());
+    EXPECT_EQ(0x0202, mcl[0].type);
+}
+
+TEST_F(EtCommTest, AnUnknownTypeFailsLeavesTheFlagAndStillSwitchesTheNorthPort)
+{
+    const std::string a = Sub(0x2E, std::string("No Such Type") + std::string(1, '\0'));
+    EXPECT_EQ(1, a[8]);
+    EXPECT_EQ(0u, m_pProbix->IsSysTypeSet());
+    EXPECT_EQ(3u, zevtest::DrainMessages(IVRA_MODULE_PORT_MANAGER, 0).size());
 }
 
 /* ---- the equipment data ---- */
