@@ -3,8 +3,9 @@
  * settings have the equipment-test flag (byte 3) set, and the device
  * simulator's master on ttyS1 as the production tester addressing slave 3
  * (the private settings' master/slave port flag set: the link handshake).
- * The simulated PWM and relay devices show what the commands switched; a
- * restart ends the unit and is recorded in sim/reboots.log.
+ * The simulated PWM and relay devices and the EEPROM image show what the
+ * commands switched and wrote; a restart ends the unit and is recorded in
+ * sim/reboots.log.
  */
 #include <gtest/gtest.h>
 
@@ -102,6 +103,16 @@ TEST_F(EtUnitTest, TheTesterGetsTheIdentityAndSwitchesPwmAndRelaysThenQuits)
     /* set up: the refresh asks the equipment manager for the rectifiers, which answers */
     EXPECT_TRUE(m_unit.WaitFor("PSU FIND NUM", kLimitMs)) << m_unit.RunLog();
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("EquipManager Init Error")) << m_unit.RunLog();
+
+    /* a label write lands in the main EEPROM image: address 0x0810 is its byte 0x0810 */
+    const std::string wrote = Ask("C9FEFFFF" "22" "0810" "04" "5A3C0F81", "C9FE FFFF");
+    EXPECT_EQ(0u, wrote.rfind("C9FE FFFF" "00", 0)) << wrote;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string image = m_unit.ReadFile("/sys/class/i2c-adapter/i2c-0/0-0050/eeprom");
+            return image.size() > 0x0814 && image.substr(0x0810, 4) == std::string("\x5A\x3C\x0F\x81", 4);
+        },
+        kLimitMs, 5));
 
     /* quit: answered, a normal start next, one restart */
     EXPECT_EQ("C9F9 FFFF" "00" "1300", Ask("C9F9FFFF1300", "C9F9 FFFF"));
