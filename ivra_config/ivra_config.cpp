@@ -767,41 +767,66 @@ u16 IVRA_NModbusInit(void)
     return (pModbus != nullptr) ? pModbus->Init(&kNModbusPort) : 1;
 }
 
-/* The test-mode factories: of the models the unit has, the system equipment. */
 /* The equipment-test start-up's copy of the battery factory's words. */
 const u32 kEtBattCfg[12] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060, 0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
 
-const FactoryRow kEtFactories[] = {
-    {[]() { return RegisterNew(new (std::nothrow) CSystemEquipFactory); }, "SystemFactory reg error", true},
-    {[]() { return RegisterNew(new (std::nothrow) CBattEquipFactory(kEtBattCfg)); }, "Batt EquipFactory register error.", true},
-};
-
-u16 IVRA_EtModeSetup(void)
+/* Registers a factory the test mode made; a refused one is destroyed. */
+u16 EtRegisterNew(CIvraEquipFactoryBase *pFactory, const char *pszNoMemory, const char *pszRefused)
 {
-    u16 u16Ret = IVRA_SysDiffInit();
-    if (u16Ret != 0) {
-        return u16Ret;
+    if (pFactory == nullptr) {
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "%s", pszNoMemory);
+        return 1;
     }
-    /* the equipment manager and with it "EQMTASK" and its tick, then the test-mode factories */
+    const u16 u16Ret = GetEquipManager()->RegisterFactory(pFactory);
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "%s", pszRefused);
+        delete pFactory;
+    }
+    return u16Ret;
+}
+
+u16 IVRA_EtModeRegFactories(void)
+{
     CIvraEquipManager *pManager = GetEquipManager();
     if (pManager == nullptr) {
         return 1;
     }
-    u16Ret = pManager->Init();
+    u16 u16Ret = pManager->Init();
     if (u16Ret != 0) {
-        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "et mode equip manager init err 0x%x", u16Ret);
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "EquipManageInit Err u16Ret = [%d]", u16Ret);
         return u16Ret;
     }
     pManager->SetAlarmDefaultIf(&g_stAlarmDefaults);
     pManager->SetRelayRegistry(&g_stRelayRegistry);
-    for (const FactoryRow &row : kEtFactories) {
-        u16Ret = row.pfnRegister();
-        if (u16Ret != 0) {
-            IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_INF, row.pszError, u16Ret);
-            if (row.bStop) {
-                return u16Ret;
-            }
-        }
+    u16Ret = EtRegisterNew(new (std::nothrow) CSystemEquipFactory, "Creat SystemEquipFactory Err",
+                           "Reg SystemEquipFactory Err");
+    if (u16Ret != 0) {
+        return u16Ret;
     }
-    return IVRA_MclStartDispatch();
+    const u16 u16Can = Psu_RegCanFactory(&kPsuCan, &kPsuSys);
+    u16Ret = static_cast<u16>(u16Can + Psu_RegMsFactory(&kPsuMs, &kPsuSys));
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "PsuFactory reg error.");
+        return u16Ret;
+    }
+    u16Ret = EtRegisterNew(new (std::nothrow) CBattEquipFactory(kEtBattCfg), "Creat CBattEquipFactory Err!",
+                           "Batt EquipFactory register error.");
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    u16Ret = Tcu_RegFactory(1, &kTcuPort);
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "tcu Factory reg Err with code %x", u16Ret);
+        return u16Ret;
+    }
+    u16Ret = EtRegisterNew(new (std::nothrow) CTcucFactory(IVRA_MODULE_PORT_MODBUS5), "No memory space!",
+                           "TcucFactory register error.");
+    if (u16Ret != 0) {
+        return u16Ret;
+    }
+    u16Ret = AirCon_RegFactory(1, &kAirConModule);
+    if (u16Ret != 0) {
+        IVRA_LOG(IVRA_MODULE_MS_PLUGIN, IVRA_LOG_ERR, "Aircon Factory reg Err with code %x", u16Ret);
+    }
+    return u16Ret;
 }

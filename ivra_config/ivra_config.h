@@ -64,7 +64,9 @@ u16 IVRA_RegisterFactoryRow(u32 u32Row);
 void IVRA_IoResourceDoInit(void);
 u16 IVRA_LuiFilterLocalEquipMsg(void);
 
-/* The test-mode task's set-up: system types, test-mode factories, dispatch start. */
-u16 IVRA_EtModeSetup(void);
+/* The equipment-test mode's reduced equipment model: the equipment manager
+ * and the system, rectifier (CAN, master/slave), battery, TCU, TCUC and
+ * air-conditioner factories, stopping at the first failure. */
+u16 IVRA_EtModeRegFactories(void);
 
 #endif

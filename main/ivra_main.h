@@ -30,6 +30,7 @@ void IVRA_MainTask(u32 u32Arg0, u32 u32Arg1, u32 u32Arg2, u32 u32Arg3);
 void IVRA_BoardInit(void);
 u16 IVRA_SystemInit(void);
 u16 IVRA_EtModeSystemInit(void);
-u16 IVRA_EtModeNotifyMsp(void);
+/* Enables the first master/slave port for the tester (0x614 to module 10). */
+u16 IVRA_EtModeEnableMsPort(void);
 
 #endif

@@ -21,6 +21,7 @@
 #include "ivra_log.h"
 #include "ivra_main.h"
 #include "ivra_modules.h"
+#include "et_probix.h"
 #include "ivra_ms_et_comm.h"
 #include "ivra_port.h"
 #include "ivra_private_info.h"
@@ -161,7 +162,7 @@ u16 IVRA_SystemInit(void)
     return 0;
 }
 
-u16 IVRA_EtModeNotifyMsp(void)
+u16 IVRA_EtModeEnableMsPort(void)
 {
     MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_MS_PLUGIN, IVRA_MSG_PORT_ENABLE, 0, 6);
     if (pstMsg == nullptr) {
@@ -241,12 +242,16 @@ u16 IVRA_EtModeSystemInit(void)
     if (pEtComm == nullptr) {
         return 1;
     }
-    pEtComm->SetSetupStep(IVRA_EtModeSetup);
+    pEtComm->SetSetupSteps(IVRA_SysDiffInit, IVRA_EtModeRegFactories);
+    CMsProbix *pProbix = CMsProbix::GetInstance();
+    if (pProbix != nullptr) {
+        pProbix->SetVersionText(IVRA_PRODUCT_VERSION_ET);
+    }
     u16Ret = pEtComm->Init();
     if (u16Ret != 0) {
         return u16Ret;
     }
-    return IVRA_EtModeNotifyMsp();
+    return IVRA_EtModeEnableMsPort();
 }
 
 void IVRA_MainTask(u32 u32Arg0, u32 u32Arg1, u32 u32Arg2, u32 u32Arg3)

@@ -313,35 +313,57 @@ namespace {
 
 class EtModeSetupTest : public zevtest::BoardTest {};
 
+/* The type list of a factory (empty when it has none). */
+std::vector<u16> FactoryTypes(CIvraEquipFactoryBase *pFactory)
+{
+    u16 u16Num = 0;
+    if (pFactory == nullptr || pFactory->GetTypeNum(&u16Num) != 0 || u16Num == 0 || u16Num > 16) {
+        return {};
+    }
+    std::vector<u16> types(u16Num);
+    return (pFactory->GetTypeList(types.data()) == 0) ? types : std::vector<u16>{};
+}
+
 /* What the set-up made, as bits of the exit status of a fresh process. */
 int EtModeSetupFindings()
 {
     int iFailed = 0;
     CMclManager *pMcl = CMclManager::GetInstance();
     iFailed |= (pMcl->GetTaskId() != 0xFFFFFFFFu || IVRA_MclDispatchStarted() != 0) ? 0x01 : 0;   /* fresh */
-    iFailed |= (IVRA_PrintInit(0) != 0 || IVRA_MsgManagerInit() != 0) ? 0x02 : 0;
-    iFailed |= (IVRA_EtModeSetup() != 0) ? 0x04 : 0;
+    iFailed |= (IVRA_PrintInit(0) != 0 || IVRA_MsgManagerInit() != 0 || IVRA_SysDiffInit() != 0) ? 0x02 : 0;
+    /* the port modules the factories ask, owned by a task that never reads them */
+    u32 u32Idle = 0;
+    iFailed |= (QTA_TaskCreate("PORTIDLE", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) ? 0x02 : 0;
+    for (u16 u16Port : {IVRA_MODULE_PORT_CAN, IVRA_MODULE_PORT_MSP2, IVRA_MODULE_PORT_MSP5, IVRA_MODULE_PORT_MODBUS5}) {
+        iFailed |= (IVRA_MsgModuleReg(u16Port, u32Idle, 0x1, 64) != 0) ? 0x02 : 0;
+    }
+    iFailed |= (IVRA_EtModeRegFactories() != 0) ? 0x04 : 0;
     const char *pszName = (pMcl->GetTaskId() != 0xFFFFFFFFu) ? QTA_TaskNameGet(pMcl->GetTaskId()) : nullptr;
     iFailed |= (pszName == nullptr || strcmp(pszName, "EQMTASK") != 0) ? 0x08 : 0;
-    iFailed |= (IVRA_MclDispatchStarted() != 1) ? 0x10 : 0;
-    /* the test-mode factories: the system equipment, then the battery group and its strings */
-    const bool bTwo = GetEquipManager()->GetFactoryNum() == 2;
-    CIvraEquipFactoryBase *pSystem = bTwo ? GetEquipManager()->GetFactory(0) : nullptr;
-    CIvraEquipFactoryBase *pBatt = bTwo ? GetEquipManager()->GetFactory(1) : nullptr;
-    u16 u16SysNum = 0;
-    u16 au16SysTypes[2] = {};
-    u16 u16BattNum = 0;
-    u16 au16BattTypes[2] = {};
-    iFailed |= (pSystem == nullptr || pBatt == nullptr || pSystem->GetTypeNum(&u16SysNum) != 0 || u16SysNum != 1 ||
-                pSystem->GetTypeList(au16SysTypes) != 0 || au16SysTypes[0] != 0x8001 ||
-                pBatt->GetTypeNum(&u16BattNum) != 0 || u16BattNum != 2 || pBatt->GetTypeList(au16BattTypes) != 0 ||
-                au16BattTypes[0] != 0x8004 || au16BattTypes[1] != 0x8005)
-                   ? 0x20
-                   : 0;
+    /* the dispatch is the test-mode task's to start, after the set-up */
+    iFailed |= (IVRA_MclDispatchStarted() != 0) ? 0x10 : 0;
+    /* the system equipment first, the battery group and its strings, the TCUC
+     * (0x8023) and the air conditioner (0x8009) among the rest */
+    CIvraEquipManager *pManager = GetEquipManager();
+    const u16 u16Num = pManager->GetFactoryNum();
+    bool bSystemFirst = u16Num > 0 && FactoryTypes(pManager->GetFactory(0)) == std::vector<u16>{0x8001};
+    bool bBatt = false;
+    bool bTcuc = false;
+    bool bAircon = false;
+    for (u16 i = 0; i < u16Num; ++i) {
+        const std::vector<u16> types = FactoryTypes(pManager->GetFactory(i));
+        bBatt |= types == std::vector<u16>{0x8004, 0x8005};
+        for (u16 t : types) {
+            bTcuc |= t == 0x8023;
+            bAircon |= t == 0x8009;
+        }
+    }
+    iFailed |= (!bSystemFirst || !bBatt) ? 0x20 : 0;
+    iFailed |= (!bTcuc || !bAircon) ? 0x40 : 0;
     return iFailed;
 }
 
-TEST_F(EtModeSetupTest, SetupCreatesTheMclTaskRegistersTheTestFactoriesAndStartsDispatch)
+TEST_F(EtModeSetupTest, SetupCreatesTheMclTaskAndRegistersTheTestFactoriesWithoutStartingDispatch)
 {
     /* in a process of its own, which no other case has given a shared task or factories */
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -353,7 +375,8 @@ TEST_F(EtModeSetupTest, SetupCreatesTheMclTaskRegistersTheTestFactoriesAndStarts
             _exit(iFindings);
         },
         ::testing::ExitedWithCode(0), "")
-        << "bits: 1 not fresh, 2 no log or messages, 4 set-up failed, 8 no EQMTASK, 0x10 no dispatch, 0x20 factories";
+        << "bits: 1 not fresh, 2 no log or messages, 4 set-up failed, 8 no EQMTASK, 0x10 dispatch started, 0x20 system "
+           "or battery factory, 0x40 TCUC or air-conditioner factory";
 }
 
 }  // namespace

@@ -296,8 +296,10 @@ TEST(StartupTest, EquipmentTestFlagRunsTheTestStartOnce)
     unit.WriteFile("/home/sys_cfg/system_private_info.ivra", std::string("\x00\x18\x05\x01\x01\x00\x00\x00", 8));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("==============Et Mode System Start==================")) << unit.Console();
-    ASSERT_TRUE(unit.WaitFor("et mode set-up 0")) << unit.RunLog();
+    ASSERT_TRUE(unit.WaitFor("Probix Init Ok")) << unit.RunLog();
     std::string log = unit.RunLog();
+    /* the equipment set-up waits for the tester's choice of a system type */
+    EXPECT_EQ(std::string::npos, log.find("IVRA_SysDiffInit [")) << log;
     for (const char *pszLine : {"PortModbusInitOK", "PortMgrInitOK", "Dif 0"}) {
         EXPECT_NE(std::string::npos, log.find(pszLine)) << pszLine;
     }

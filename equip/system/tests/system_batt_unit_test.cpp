@@ -122,15 +122,20 @@ TEST_F(SystemBattUnit, StringsFollowTheGroupsTopologyAndConnections)
 
 namespace {
 
-TEST(SystemBattEtMode, EquipmentTestStartMakesTheSystemAndBatteryEquipment)
+TEST(SystemBattEtMode, EquipmentTestStartMakesNoEquipmentBeforeTheTestersTypeChoice)
 {
-    zevtest::UnitRun unit{100};
+    /* the test mode sets its equipment up only after the tester's system-type choice (0xF9 20 2E);
+     * left alone it ends itself after 30 minutes without having made any */
+    zevtest::UnitRun unit{400};
     unit.WriteFile("/home/sys_cfg/system_private_info.ivra", std::string("\x00\x18\x05\x01\x01\x00\x00\x00", 8));
     ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("et mode set-up 0", 60000)) << unit.RunLog();
-    EXPECT_TRUE(unit.WaitFor("m_u32Cnt15Days = 0")) << unit.RunLog();
-    /* the group and its first string are stored as in the normal start */
-    EXPECT_TRUE(unit.WaitForFile("/home/sys_cfg/eqmg_equip_info.ivra", std::string("\x05\x00\x05\x80\x01\x00", 6)));
+    ASSERT_TRUE(unit.WaitFor("Probix Init Ok", 60000)) << unit.RunLog();
+    int iStatus = 0;
+    ASSERT_TRUE(unit.WaitForExit(&iStatus, 120000)) << unit.RunLog();
+    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/reboots.log").find("ProcessTimeEvent System Restart"));
+    EXPECT_EQ(std::string::npos, unit.RunLog().find("IVRA_SysDiffInit [")) << "no set-up";
+    EXPECT_EQ(std::string::npos, unit.RunLog().find("m_u32Cnt15Days")) << "no battery equipment";
+    EXPECT_FALSE(unit.FileExists("/home/sys_cfg/eqmg_equip_info.ivra")) << "no equipment stored";
 }
 
 std::string Le32(unsigned u32Value)
