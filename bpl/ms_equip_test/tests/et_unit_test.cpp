@@ -92,7 +92,9 @@ TEST_F(EtUnitTest, TheTesterGetsTheIdentityAndSwitchesPwmAndRelaysThenQuits)
     EXPECT_EQ(1, relays.count("0x000a") ? relays.at("0x000a") : -1) << m_unit.ReadFile("/sim/dev/do");
     EXPECT_EQ(0, relays.count("0x0000") ? relays.at("0x0000") : -1) << m_unit.ReadFile("/sim/dev/do");
 
-    /* the tester chooses a known type: applied, then the equipment set-up starts */
+    /* the tester chooses a known type: applied, then the equipment set-up starts (and finds a rectifier) */
+    std::string error;
+    ASSERT_TRUE(m_pSim->Add("can-rect@can0:1", &error)) << error;
     const std::string name = Hex("ZEV31T Generic") + "00";
     const std::string chosen = Ask("C9F9FFFF202E" + name, "C9F9 FFFF");
     EXPECT_EQ("C9F9 FFFF" "00" "202E" + name + std::string(2 * (51 - 15), '0'), chosen);
@@ -103,6 +105,20 @@ TEST_F(EtUnitTest, TheTesterGetsTheIdentityAndSwitchesPwmAndRelaysThenQuits)
     /* set up: the refresh asks the equipment manager for the rectifiers, which answers */
     EXPECT_TRUE(m_unit.WaitFor("PSU FIND NUM", kLimitMs)) << m_unit.RunLog();
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("EquipManager Init Error")) << m_unit.RunLog();
+
+    /* the CAN rectifier at address 1: 0xF8 reports it in its slot with its output voltage and current
+     * (53.5 V, 10 A as IEEE floats, big-endian); the other slots stay 0xAA and FF */
+    std::string outputs;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            outputs = Ask("C9F8FFFF", "C9F8 FFFF", 3000);
+            return outputs.size() == none.size() + 11 && outputs.substr(11, 2) == "01";
+        },
+        kLimitMs, 20))
+        << outputs << TraceTail();
+    const std::string slot1 = outputs.substr(11, 26);
+    EXPECT_EQ("42560000" "41200000", slot1.substr(10)) << slot1;
+    EXPECT_EQ("AA" + std::string(24, 'F'), outputs.substr(11 + 26, 26)) << "address 2 has none";
 
     /* a label write lands in the main EEPROM image: address 0x0810 is its byte 0x0810 */
     const std::string wrote = Ask("C9FEFFFF" "22" "0810" "04" "5A3C0F81", "C9FE FFFF");
