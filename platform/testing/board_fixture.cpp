@@ -64,6 +64,24 @@ void WriteBoardFile(const std::string &boardPath, const std::string &content)
     ASSERT_TRUE(out.good()) << boardPath;
 }
 
+std::map<std::string, long> ParseDeviceState(const std::string &text)
+{
+    std::map<std::string, long> state;
+    std::istringstream in(text);
+    std::string key;
+    long value = 0;
+    while (in >> key >> value) {
+        state[key] = value;
+    }
+    return state;
+}
+
+std::map<std::string, long> BoardDeviceState(const std::string &node)
+{
+    const std::string path = "/sim/dev/" + node;
+    return ParseDeviceState(BoardFileExists(path) ? ReadBoardFile(path) : "");
+}
+
 void BoardTest::SetUp()
 {
     m_strRoot = MakeBoardRoot();

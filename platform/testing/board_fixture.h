@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace zevtest {
@@ -22,6 +23,11 @@ std::string HostPath(const std::string &boardPath);
 std::string ReadBoardFile(const std::string &boardPath);
 bool BoardFileExists(const std::string &boardPath);
 void WriteBoardFile(const std::string &boardPath, const std::string &content);
+
+/* A simulated device's state text ("key value" pairs, as the board's devices write them) as a map. */
+std::map<std::string, long> ParseDeviceState(const std::string &text);
+/* The state of the simulated device /sim/dev/NODE of the current board; empty when it wrote none. */
+std::map<std::string, long> BoardDeviceState(const std::string &node);
 
 class BoardTest : public ::testing::Test {
 protected:

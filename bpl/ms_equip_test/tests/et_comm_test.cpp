@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,17 +69,7 @@ u16 Le16At(const std::string &s, size_t at)
 }
 
 /* The keys of a simulated device's state file. */
-std::map<std::string, long> StateOf(const std::string &node)
-{
-    std::map<std::string, long> state;
-    std::istringstream in(zevtest::BoardFileExists("/sim/dev/" + node) ? ReadBoardFile("/sim/dev/" + node) : "");
-    std::string key;
-    long value = 0;
-    while (in >> key >> value) {
-        state[key] = value;
-    }
-    return state;
-}
+std::map<std::string, long> StateOf(const std::string &node) { return zevtest::BoardDeviceState(node); }
 
 class EtCommTest : public zevtest::BoardTest {
 protected:

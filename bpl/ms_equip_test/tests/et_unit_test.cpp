@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 
 #include "../../ms_plugin/tests/ms_unit_fixture.h"
+#include "board_fixture.h"
 
 namespace {
 
@@ -21,17 +21,7 @@ using namespace msunit;
 /* LCD language 0, zone 24, contrast 5, the equipment-test flag, the master/slave port flag (the link handshake). */
 const std::string kEtPrivate = std::string("\x00\x18\x05\x01\x01\x00\x00\x00", 8);
 
-std::map<std::string, long> StateOf(const std::string &text)
-{
-    std::map<std::string, long> state;
-    std::istringstream in(text);
-    std::string key;
-    long value = 0;
-    while (in >> key >> value) {
-        state[key] = value;
-    }
-    return state;
-}
+std::map<std::string, long> StateOf(const std::string &text) { return zevtest::ParseDeviceState(text); }
 
 class EtUnitTest : public MsPluginUnitTest {
 protected:
@@ -135,7 +125,11 @@ TEST_F(EtUnitTest, TheTesterGetsTheIdentityAndSwitchesPwmAndRelaysThenQuits)
     int iStatus = 0;
     ASSERT_TRUE(m_unit.WaitForExit(&iStatus, kLimitMs)) << m_unit.Console();
     EXPECT_EQ(1u, Lines(m_unit.ReadFile("/sim/reboots.log"))) << m_unit.ReadFile("/sim/reboots.log");
-    EXPECT_NE(std::string::npos, m_unit.ReadFile("/sim/reboots.log").find("Quit Probix Mode"));
+    /* the quit's own restart: the shell's reboot from the test mode's task (its "Quit Probix Mode" is among the
+     * last words only while no other task logs five more lines first) */
+    EXPECT_NE(std::string::npos, m_unit.ReadFile("/sim/reboots.log").find("reboot: shell command reboot; task MS_PLUGIN;"))
+        << m_unit.ReadFile("/sim/reboots.log");
+    EXPECT_EQ(0, m_unit.ReadFile("/home/sys_cfg/system_private_info.ivra").at(3)) << "the next start is a normal one";
 }
 
 TEST(EtUnitAloneTest, LeftAloneTheModeEndsAfterThirtyMinutesIntoANormalStart)

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -26,17 +25,7 @@ using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
 /* The keys of a simulated device's state file. */
-std::map<std::string, long> StateOf(const std::string &node)
-{
-    std::map<std::string, long> state;
-    std::istringstream in(zevtest::BoardFileExists("/sim/dev/" + node) ? ReadBoardFile("/sim/dev/" + node) : "");
-    std::string key;
-    long value = 0;
-    while (in >> key >> value) {
-        state[key] = value;
-    }
-    return state;
-}
+std::map<std::string, long> StateOf(const std::string &node) { return zevtest::BoardDeviceState(node); }
 
 void BeBoard(const char *pszName) { WriteBoardFile("/sim/dev/bsp_prj", std::string(pszName) + "\n"); }
 

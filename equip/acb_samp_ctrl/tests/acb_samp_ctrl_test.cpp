@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "acb_samp_ctrl.h"
+#include "board_fixture.h"
 #include "drv_adapter.h"
 #include "drv_adc.h"
 #include "drv_dido.h"
@@ -126,17 +127,7 @@ protected:
             pSamp->Step();
         }
     }
-    std::map<std::string, long> Relays() const
-    {
-        std::map<std::string, long> state;
-        std::istringstream in(zevtest::BoardFileExists("/sim/dev/do") ? zevtest::ReadBoardFile("/sim/dev/do") : "");
-        std::string key;
-        long value = 0;
-        while (in >> key >> value) {
-            state[key] = value;
-        }
-        return state;
-    }
+    std::map<std::string, long> Relays() const { return zevtest::BoardDeviceState("do"); }
     /* The relay writes recorded by the simulated DO, "<key> <state>" each, without the board time. */
     std::vector<std::string> RelayWrites() const
     {

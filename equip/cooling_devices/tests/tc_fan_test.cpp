@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "board_fixture.h"
 #include "drv_ids.h"
 #include "drv_pwm.h"
 #include "model_fixture.h"
@@ -26,17 +26,7 @@ using modeltest::ModelTest;
 
 using tctest::kCfg;
 
-std::map<std::string, long> PwmState()
-{
-    std::map<std::string, long> state;
-    std::istringstream in(zevtest::BoardFileExists("/sim/dev/pwm") ? zevtest::ReadBoardFile("/sim/dev/pwm") : "");
-    std::string key;
-    long value = 0;
-    while (in >> key >> value) {
-        state[key] = value;
-    }
-    return state;
-}
+std::map<std::string, long> PwmState() { return zevtest::BoardDeviceState("pwm"); }
 
 /* The duty the simulated timer holds for a PWM channel, -1 before any write. */
 long Duty(int iChannel)

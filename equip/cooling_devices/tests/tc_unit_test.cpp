@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "board_fixture.h"
 #include "unit_runner.h"
 
 namespace {
@@ -49,14 +49,7 @@ protected:
     }
     std::map<std::string, long> Pwm() const
     {
-        std::map<std::string, long> state;
-        std::istringstream in(m_unit.FileExists("/sim/dev/pwm") ? m_unit.ReadFile("/sim/dev/pwm") : "");
-        std::string key;
-        long value = 0;
-        while (in >> key >> value) {
-            state[key] = value;
-        }
-        return state;
+        return zevtest::ParseDeviceState(m_unit.FileExists("/sim/dev/pwm") ? m_unit.ReadFile("/sim/dev/pwm") : "");
     }
     /* Waits until the timer holds the duty on both channels. */
     bool WaitDuties(long lDuty, int iRounds = 1200)

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "board_fixture.h"
 #include "drv_adapter.h"
 #include "drv_adc.h"
 #include "drv_dido.h"
@@ -111,13 +111,7 @@ protected:
     }
     std::string RelayPair() const
     {
-        std::map<std::string, long> state;
-        std::istringstream in(zevtest::BoardFileExists("/sim/dev/do") ? zevtest::ReadBoardFile("/sim/dev/do") : "");
-        std::string key;
-        long value = 0;
-        while (in >> key >> value) {
-            state[key] = value;
-        }
+        std::map<std::string, long> state = zevtest::BoardDeviceState("do");
         return std::to_string(state["0x0008"]) + std::to_string(state["0x0009"]);
     }
     u16 RequestSet(u16 u16Module, u16 u16Sig, u32 u32Value)

@@ -41,14 +41,8 @@ TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
     unit.WriteFile(kSnmpConf, "rocommunity public\n");
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
-    ASSERT_TRUE(ShowsScreen(unit, "wizard_english"));
-
     /* the wizard left without a choice, the running screen, the main menu */
-    const auto wizard = [&] { return IsScreen(unit, "wizard_english"); };
-    const auto running = [&] { return ShowsRunningScreen(unit); };
-    const auto mainMenu = [&] { return IsScreen(unit, "main_menu"); };
-    ASSERT_TRUE(StrokeTo(unit, "esc", wizard, running)) << PanelText(unit);
-    ASSERT_TRUE(StrokeTo(unit, "enter", running, mainMenu)) << PanelText(unit);
+    ASSERT_TRUE(ToMainMenu(unit));
 
     /* "Parameters Settings" (the fourth entry) behind the password */
     ASSERT_TRUE(Press(unit, {"down", "down", "down", "enter"}));

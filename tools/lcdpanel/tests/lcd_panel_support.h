@@ -118,6 +118,26 @@ inline bool StrokeTo(const zevtest::UnitRun &unit, const std::string &stroke, St
     return false;
 }
 
+/* From the language wizard of a fresh start, left without a choice, over the running screen to the main
+ * menu; each stroke waits for the screen it leaves (a stroke before the screen is drawn is lost). */
+inline ::testing::AssertionResult ToMainMenu(const zevtest::UnitRun &unit)
+{
+    const ::testing::AssertionResult wizardShown = ShowsScreen(unit, "wizard_english");
+    if (!wizardShown) {
+        return wizardShown;
+    }
+    const auto wizard = [&] { return IsScreen(unit, "wizard_english"); };
+    const auto running = [&] { return ShowsRunningScreen(unit); };
+    const auto mainMenu = [&] { return IsScreen(unit, "main_menu"); };
+    if (!StrokeTo(unit, "esc", wizard, running)) {
+        return ::testing::AssertionFailure() << "no running screen after the wizard:\n" << PanelText(unit);
+    }
+    if (!StrokeTo(unit, "enter", running, mainMenu)) {
+        return ::testing::AssertionFailure() << "no main menu after the running screen:\n" << PanelText(unit);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 /* A stroke that lights the backlight when it is off and changes nothing on the screen shown. */
 inline bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
 {

@@ -122,8 +122,7 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
 
     /* the wizard left to the running screen, the main menu, "Parameters Settings" behind the password,
      * "Comm. Parameters" the third entry from its end */
-    ASSERT_TRUE(Press(unit, {"esc", "enter"}));
-    ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
+    ASSERT_TRUE(ToMainMenu(unit));
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters));
     ASSERT_TRUE(ShowsScreen(unit, "password_enter")) << PanelText(unit);
     ASSERT_TRUE(LogIn(unit)) << PanelText(unit);

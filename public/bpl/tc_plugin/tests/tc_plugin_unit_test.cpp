@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "board_fixture.h"
 #include "eventually.h"
 #include "unit_runner.h"
 
@@ -32,17 +33,7 @@ constexpr long kMaxRpm = 5500;
 constexpr long kRpmPerCount = 30;
 constexpr long kFullDuty = 250;
 
-std::map<std::string, long> Parse(const std::string &text)
-{
-    std::map<std::string, long> state;
-    std::istringstream in(text);
-    std::string key;
-    long value = 0;
-    while (in >> key >> value) {
-        state[key] = value;
-    }
-    return state;
-}
+std::map<std::string, long> Parse(const std::string &text) { return zevtest::ParseDeviceState(text); }
 
 std::string Format(const std::map<std::string, long> &state)
 {
