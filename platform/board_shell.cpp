@@ -65,7 +65,7 @@ __zev_ppid() { sed -n 's/^.*) [^ZX] \([0-9]*\) .*/\1/p' "/proc/$1/stat" 2>/dev/n
 __zev_program() {
     __x=$(readlink -f "/proc/$1/exe" 2>/dev/null) || return 1
     case "${__x##*/}" in
-        sh|dash|bash)
+        sh|dash|bash|python*)
             __s=$(tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | sed -n '2p')
             case "$__s" in
                 /*) __x=$(readlink -f "$__s" 2>/dev/null) ;;
