@@ -448,6 +448,15 @@ u32 BRD_Init(void)
     return (u32Fail == 0) ? 0u : 1u;
 }
 
+void BRD_NoteStartedProcess(pid_t pid, const char *pszName)
+{
+    const std::string start = StartTimeOf(pid);
+    if (!start.empty() && pszName != nullptr) {
+        BRD_SimAppend("procs", "%d %s %s %d\n", static_cast<int>(pid), start.c_str(), pszName,
+                      static_cast<int>(getpid()));
+    }
+}
+
 void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid)
 {
     if (iOwnerPid > 0) {

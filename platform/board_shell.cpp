@@ -624,6 +624,8 @@ int BRD_StartArgv(const char *const apszArgv[], pid_t *pPid)
         return -1;
     }
     *pPid = pid;
+    const char *pszName = strrchr(apszArgv[0], '/');
+    BRD_NoteStartedProcess(pid, (pszName != nullptr) ? pszName + 1 : apszArgv[0]);
     BRD_SimAppend("shell.log", "%s started pid=%d %s &\n", BoardStamp().c_str(), static_cast<int>(pid),
                   command.shown.c_str());
     return 0;
