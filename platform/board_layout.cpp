@@ -94,10 +94,15 @@ const char kWebServerStandIn[] = R"PY(#!/usr/bin/python3
 import os, signal, sys, time
 root = os.environ.get("ZEV_BOARD_ROOT", "")
 unit = os.environ.get("ZEV_UNIT_PID", "")
-def add(name, text):
+def add(name, text, refusal=True):
+    # appends to a board file; a link planted at the file is not followed
     try:
         fd = os.open(os.path.join(root, "sim", name), os.O_WRONLY | os.O_APPEND | os.O_CREAT | os.O_NOFOLLOW, 0o644)
     except OSError:
+        if refusal:
+            add("paths.log", "/sim/%s refused for writing: it leads off the board or is a link\n" % name, False)
+            sys.stderr.write("board path /sim/%s refused for writing: it leads off the board or is a link\n" % name)
+            sys.stderr.flush()
         return
     with os.fdopen(fd, "a") as f:
         f.write(text)
@@ -113,7 +118,11 @@ signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 with open("/proc/self/stat") as f:
     start = f.read().rsplit(") ", 1)[1].split()[19]
 add("procs", "%d %s web_server %s\n" % (os.getpid(), start, unit))
-add("web_server.log", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime()) + " web_server started (pid %d)\n" % os.getpid())
+try:
+    now = int(os.environ["ZEV_BOARD_EPOCH"])   # the board's clock at the start
+except (KeyError, ValueError):
+    now = int(time.time())
+add("web_server.log", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(now)) + " web_server started (pid %d)\n" % os.getpid())
 try:
     import sysv_ipc
 except ImportError:
