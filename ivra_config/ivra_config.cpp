@@ -189,7 +189,7 @@ const char *const kExtraExportFiles[2] = {"/mnt/log/usrmg_user_c02_log.ivra", "/
 const FaultMgrInitPara kFaultPara = {60, 20, 10, 60};
 const CmdExecuteCfg kCmdExecuteCfg = {16, 4096};
 const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
-const WebProductMsgTypes kWebProductMsgTypes = {1, kWebProductTypes};
+const WebPreSendTypeList kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
 const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
 const NModbusPortCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
@@ -655,12 +655,12 @@ u16 IVRA_WebInit(void)
     if (pWeb == nullptr) {
         return 1;
     }
-    u16 u16Ret = pWeb->Init();
+    u16 u16Ret = pWeb->Start();
     if (u16Ret != 0) {
         return u16Ret;
     }
     IvraWebProductInit();
-    pWeb->SetProductMsgTypes(&kWebProductMsgTypes);
+    (void)pWeb->RegisterPreSendTypes(&kWebProductMsgTypes);
     return 0;
 }
 

@@ -135,6 +135,16 @@ int BRD_Pclose(FILE *pFile);
 int BRD_SystemArgv(const char *const apszArgv[]);
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
 
+/* Starts a board program in the background with an argument vector (as
+ * BRD_SystemArgv takes it) and gives its process id; the process is the
+ * program itself, so a signal to that id reaches it and nothing else. The
+ * start is recorded in sim/shell.log. 0 on success; -1 with errno. */
+int BRD_StartArgv(const char *const apszArgv[], pid_t *pPid);
+/* Ends a process that BRD_StartArgv started: SIGTERM, after u32GraceMs of
+ * host time SIGKILL; then reaps it. 1 when it was running, 0 when it had
+ * ended by itself (reaped now), -1 when it is no child of this process. */
+int BRD_StopStarted(pid_t pid, u32 u32GraceMs);
+
 /* ---- simulated devices ---- */
 /* Identification of the simulated board, which is the unit's own board type:
  * the name its board-support package reports, its version code and the

@@ -44,6 +44,9 @@ int BRD_SimDevIoctl(const char *pszBoardPath, unsigned long ulRequest, void *pAr
 ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count);
 /* Appends a formatted line to a file under the board's sim/ folder. */
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
+/* Enters a process this unit started into the process table, so that the
+ * end of the unit ends it too. */
+void BRD_NoteStartedProcess(pid_t pid, const char *pszName);
 
 namespace plat {
 /* Moves each time BRD_SetRoot sets a root: what was learnt of the board

@@ -85,15 +85,88 @@ const char kAppCfg[] =
     "          dd of=\"$ZEV_BOARD_ROOT/sim/paths.log\" oflag=append,nofollow conv=notrunc status=none 2>/dev/null; }; }\n"
 
 /* The web server is a separate program; on the simulated board a stand-in
- * records that it was started and lives as long as the unit does. */
-const char kWebServerStandIn[] =
-    "#!/bin/sh\n"
-    "# Stand-in web server of the simulated board.\n"
-    "start=$(sed 's/^.*) //' /proc/$$/stat | cut -d' ' -f20)\n"
-    STANDIN_ADD
-    "echo \"$$ $start web_server $ZEV_UNIT_PID\" | add procs\n"
-    "echo \"$(date -u '+%Y-%m-%d %H:%M:%S') web_server started (pid $$)\" | add web_server.log\n"
-    "while kill -0 \"$ZEV_UNIT_PID\" 2>/dev/null; do sleep 1; done\n";
+ * records that it was started and is the bridge's queue peer while the unit
+ * lives: it sends a heartbeat every board second on the 'P' queue and writes
+ * each message it takes from the 'R' queue as one line "mtype hex-text" to
+ * sim/web_server.log. */
+const char kWebServerStandIn[] = R"PY(#!/usr/bin/python3
+# Stand-in web server of the simulated board: the web bridge's queue peer.
+import os, signal, sys, time
+root = os.environ.get("ZEV_BOARD_ROOT", "")
+unit = os.environ.get("ZEV_UNIT_PID", "")
+def add(name, text, refusal=True):
+    # appends to a board file; a link planted at the file is not followed
+    try:
+        fd = os.open(os.path.join(root, "sim", name), os.O_WRONLY | os.O_APPEND | os.O_CREAT | os.O_NOFOLLOW, 0o644)
+    except OSError:
+        if refusal:
+            add("paths.log", "/sim/%s refused for writing: it leads off the board or is a link\n" % name, False)
+            sys.stderr.write("board path /sim/%s refused for writing: it leads off the board or is a link\n" % name)
+            sys.stderr.flush()
+        return
+    with os.fdopen(fd, "a") as f:
+        f.write(text)
+def unit_alive():
+    if not unit:
+        return True
+    try:
+        os.kill(int(unit), 0)
+        return True
+    except (OSError, ValueError):
+        return False
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+with open("/proc/self/stat") as f:
+    start = f.read().rsplit(") ", 1)[1].split()[19]
+add("procs", "%d %s web_server %s\n" % (os.getpid(), start, unit))
+try:
+    now = int(os.environ["ZEV_BOARD_EPOCH"])   # the board's clock at the start
+except (KeyError, ValueError):
+    now = int(time.time())
+add("web_server.log", time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(now)) + " web_server started (pid %d)\n" % os.getpid())
+try:
+    import sysv_ipc
+except ImportError:
+    add("web_server.log", "no sysv_ipc: no queues\n")
+    while unit_alive():
+        time.sleep(1)
+    sys.exit(0)
+try:
+    scale = max(1, int(os.environ.get("ZEV_TIME_SCALE", "1")))
+except ValueError:
+    scale = 1
+path = os.path.join(root, "home", "sys_cfg")
+def queue(project):
+    try:
+        return sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord(project), silence_warning=True), max_message_size=8192)
+    except (sysv_ipc.ExistentialError, OSError):
+        return None
+beat = (b"\0" * 12) + (b"\x55" * 8)
+next_beat = 0.0
+send = recv = None
+while unit_alive():
+    if send is None or recv is None:
+        send, recv = queue("R"), queue("P")
+    now = time.monotonic()
+    if recv is not None and now >= next_beat:
+        next_beat = now + 1.0 / scale
+        try:
+            recv.send(beat, block=False, type=0x10103)
+        except sysv_ipc.BusyError:
+            pass
+        except sysv_ipc.ExistentialError:
+            send = recv = None
+    try:
+        text, mtype = send.receive(block=False) if send is not None else (None, 0)
+    except sysv_ipc.BusyError:
+        text = None
+    except sysv_ipc.ExistentialError:
+        send = recv = None
+        text = None
+    if text is not None:
+        add("web_server.log", "%x %s\n" % (mtype, text.hex()))
+    else:
+        time.sleep(min(0.05, 0.5 / scale))
+)PY";
 
 /* The secure-shell server is a separate program; on the simulated board a
  * stand-in records its start and the configuration it found, goes to the
@@ -382,6 +455,15 @@ u32 BRD_Init(void)
     setenv("ZEV_UNIT_PID", szPid, 1);
     setenv("ZEV_UNIT_START", StartTimeOf(getpid()).c_str(), 1);
     return (u32Fail == 0) ? 0u : 1u;
+}
+
+void BRD_NoteStartedProcess(pid_t pid, const char *pszName)
+{
+    const std::string start = StartTimeOf(pid);
+    if (!start.empty() && pszName != nullptr) {
+        BRD_SimAppend("procs", "%d %s %s %d\n", static_cast<int>(pid), start.c_str(), pszName,
+                      static_cast<int>(getpid()));
+    }
 }
 
 void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid)

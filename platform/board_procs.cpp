@@ -53,13 +53,14 @@ bool StatFields(pid_t pid, std::string *pstrState, pid_t *pParent)
     return true;
 }
 
-/* The program a process runs: its executable, or the script its shell runs. */
+/* The program a process runs: its executable, or the script its shell (or
+ * python, as the board's web-server stand-in) runs. */
 std::string ProgramOf(pid_t pid)
 {
     const std::string proc = "/proc/" + std::to_string(pid);
     std::string exe = RealPath(proc + "/exe");
     const std::string base = exe.substr(exe.rfind('/') + 1);
-    if (base != "sh" && base != "dash" && base != "bash") {
+    if (base != "sh" && base != "dash" && base != "bash" && base.compare(0, 6, "python") != 0) {
         return exe;
     }
     FILE *pFile = fopen((proc + "/cmdline").c_str(), "re");

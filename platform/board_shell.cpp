@@ -65,7 +65,7 @@ __zev_ppid() { sed -n 's/^.*) [^ZX] \([0-9]*\) .*/\1/p' "/proc/$1/stat" 2>/dev/n
 __zev_program() {
     __x=$(readlink -f "/proc/$1/exe" 2>/dev/null) || return 1
     case "${__x##*/}" in
-        sh|dash|bash)
+        sh|dash|bash|python*)
             __s=$(tr '\0' '\n' < "/proc/$1/cmdline" 2>/dev/null | sed -n '2p')
             case "$__s" in
                 /*) __x=$(readlink -f "$__s" 2>/dev/null) ;;
@@ -606,6 +606,54 @@ int BRD_SystemArgv(const char *const apszArgv[])
     const int iStatus = RunCommand(command);
     plat::BoardWatchSync();
     return iStatus;
+}
+
+int BRD_StartArgv(const char *const apszArgv[], pid_t *pPid)
+{
+    Command command;
+    if (pPid == nullptr || !VectorCommand(apszArgv, &command)) {
+        BRD_SimAppend("shell.log", "%s refused: %s is no tool of the board\n", BoardStamp().c_str(),
+                      (apszArgv != nullptr && apszArgv[0] != nullptr) ? Shown(apszArgv[0]).c_str() : "(none)");
+        errno = EINVAL;
+        return -1;
+    }
+    command.script = "exec \"$@\"";   /* the process is the program itself, not a shell around it */
+    const pid_t pid = Spawn(command, -1, -1, -1);
+    if (pid <= 0) {
+        Record(command.shown.c_str(), -1);
+        return -1;
+    }
+    *pPid = pid;
+    const char *pszName = strrchr(apszArgv[0], '/');
+    BRD_NoteStartedProcess(pid, (pszName != nullptr) ? pszName + 1 : apszArgv[0]);
+    BRD_SimAppend("shell.log", "%s started pid=%d %s &\n", BoardStamp().c_str(), static_cast<int>(pid),
+                  command.shown.c_str());
+    return 0;
+}
+
+int BRD_StopStarted(pid_t pid, u32 u32GraceMs)
+{
+    if (pid <= 0) {
+        return -1;
+    }
+    int iStatus = 0;
+    pid_t got = waitpid(pid, &iStatus, WNOHANG);
+    if (got == pid) {
+        return 0;   /* it had ended by itself: reaped now */
+    }
+    if (got < 0) {
+        return -1;  /* no child of this process (never started here, or reaped before) */
+    }
+    (void)kill(pid, SIGTERM);
+    for (u32 u32Waited = 0; u32Waited < u32GraceMs; u32Waited += 10) {
+        if (waitpid(pid, &iStatus, WNOHANG) == pid) {
+            return 1;
+        }
+        usleep(10000);
+    }
+    (void)kill(pid, SIGKILL);
+    (void)Wait(pid);
+    return 1;
 }
 
 FILE *BRD_Popen(const char *pszCommand, const char *pszMode)

@@ -82,8 +82,11 @@ TEST(StartupTest, NormalStartLogsEveryStepInOrder)
     EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill fail "));
     /* the private settings are made with their defaults, the port flag set */
     EXPECT_EQ(std::string("\x00\x18\x05\x00\x01\x00\x00\x00", 8), unit.ReadFile("/home/sys_cfg/system_private_info.ivra"));
-    /* the web bridge started the web server through the board shell */
-    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/shell.log").find("exit=0 /mnt/app_bin0/web_server  &"));
+    /* the web bridge started the web server through the board's process service, in the background */
+    const std::string shell = unit.ReadFile("/sim/shell.log");
+    const size_t started = shell.find(" started pid=");
+    ASSERT_NE(std::string::npos, started) << shell;
+    EXPECT_NE(std::string::npos, shell.find(" /mnt/app_bin0/web_server &\n", started)) << shell;
     EXPECT_TRUE(unit.WaitForFile("/sim/web_server.log", "web_server started"));
 }
 
