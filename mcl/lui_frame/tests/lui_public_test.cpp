@@ -19,6 +19,7 @@
 #include "lui_public.h"
 #include "lui_test_support.h"
 #include "run_log.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -163,6 +164,59 @@ TEST_F(LuiPublicTest, RefusedRequestsSendNothing)
         EXPECT_EQ(c.u16Ret, c.send());
     }
     EXPECT_EQ(0u, Pending(IVRA_MODULE_EQUIP_MANAGER) + Pending(IVRA_MODULE_USER));
+    EXPECT_EQ(0u, m_pFrame->PendingCount());
+}
+
+/* Every memory handle of the message manager (the messages come from it) fails its next allocations. */
+void FailMessages(u32 u32Count)
+{
+    u32 u32Max = 0;
+    ASSERT_EQ(0u, QTA_HandleMaxGetSafe(&u32Max));
+    bool bFound = false;
+    for (u32 h = 1; h <= u32Max; ++h) {
+        char szName[32] = {};
+        if (QTA_HandleNameGet(h, szName, sizeof(szName)) == 0 && std::string(szName) == "msg manager") {
+            SIM_MemFailNext(h, u32Count);
+            bFound = true;
+        }
+    }
+    ASSERT_TRUE(bFound);
+}
+
+TEST_F(LuiPublicTest, WithoutAMessageEachRequestGivesItsOwnResult)
+{
+    const u16 kIds[] = {1, 2};
+    const char *const kTexts[] = {"A"};
+    const u8 kEntry[] = {3, 0, 2, 0, 0x34, 0x12};
+    struct Case {
+        const char *pszName;
+        std::function<u16()> send;
+        u16 u16Ret;
+    };
+    const Case cases[] = {
+        {"all equipment", [] { return LUI_SendAllEquipListQuery(0); }, 1},
+        {"equipment of a type", [] { return LUI_SendEquipIdListQuery(0x8004, 0); }, 1},
+        {"equipment records", [] { return LUI_SendEquipInfoQuery(0, 0, 0); }, 1},
+        {"alarm configuration", [] { return LUI_SendAlarmCfgQuery(0x8004, 1, 0); }, 1},
+        {"active alarms", [] { return LUI_SendActiveAlarmQuery(0, 0, 0); }, 1},
+        {"alarm count", [] { return LUI_SendAlarmCountQuery(769, 0, 0); }, 1},
+        {"login", [] { return LUI_SendLoginRequest("admin", "1", 0); }, 1},
+        {"logout", [] { return LUI_SendLogoutRequest("admin", 0); }, 1},
+        {"signal-change subscription", [&] { return LUI_SendSigChangeSubscribe(0x8004, 2, kIds, 0); }, 0x2207},
+        {"expressions", [&] { return LUI_SendFormulaEvalRequest(1, 1, kTexts, 0); }, 0x2207},
+        {"pairs", [&] { return LUI_SendEquipSigPairQuery(kIds, kIds, 2, 0); }, 0x2207},
+        {"file read", [] { return LUI_SendReadFileRequest("/a", 0, 1, 0); }, 0x2207},
+        {"signal query", [&] { return LUI_SendSigQuery(1, 2, kIds, 0); }, 0x2207},
+        {"set request", [&] { return LUI_SendSetSigRequest(1, kEntry, 0); }, 0x2207},
+        {"set value", [] { return LUI_SendSetSigValue(1, 3, "ab", 2, 0); }, 0x2207},
+    };
+    FailMessages(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(c.u16Ret, c.send());
+    }
+    FailMessages(0);
+    EXPECT_EQ(0u, Pending(IVRA_MODULE_EQUIP_MANAGER) + Pending(IVRA_MODULE_USER) + Pending(IVRA_MODULE_ALARM));
     EXPECT_EQ(0u, m_pFrame->PendingCount());
 }
 
