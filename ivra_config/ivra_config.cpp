@@ -356,7 +356,7 @@ u16 IVRA_CfgInit(void)
     pCfg->SetSysRelTable(&g_stSysRelTable);
     pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
     pCfg->SetResourceTable(&g_stRelayTableDesc);
-    CPortResCfg *pPortRes = IvraGetPortResCfgInstance();
+    CIvraPortResCfg *pPortRes = IvraGetPortResCfgInstance();
     if (pPortRes == nullptr) {
         return 1;
     }

@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
             memcpy(IVRA_MsgPayload(pstMsg), pu8Payload, uLen);
         }
         u8 au8Value[LUI_SIG_VALUE_MAX];
-        (void)LUI_ParseSigQueryReply(pstMsg, u8Which, 0x1101, au8Value);
+        (void)LUI_ParseSigQueryReply(pstMsg, u8Which, 0x1101, au8Value, sizeof(au8Value));
         pstMsg->u16MsgType = IVRA_MSG_EQ_GET_EQUIP_INFO;
         LuiEquipEntry astEntries[8];
         (void)LUI_ParseEquipInfoReply(pstMsg, astEntries, 8);

@@ -135,13 +135,8 @@ TEST_F(CfgItemsProductTest, LimitsAndValuesOfTheDescriptors)
 
 class PortResProductTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_pstSaved = IvraGetPortResCfgInstance()->GetPortResTable();
-        IvraGetPortResCfgInstance()->SetPortResTable(&g_stPortResTable);
-    }
-    void TearDown() override { IvraGetPortResCfgInstance()->SetPortResTable(m_pstSaved); }
-    const PortResTable *m_pstSaved = nullptr;
+    void SetUp() override { IvraGetPortResCfgInstance()->SetPortResTable(&g_stPortResTable); }
+    void TearDown() override { IvraGetPortResCfgInstance()->SetPortResTable(nullptr); }
 };
 
 TEST_F(PortResProductTest, PortRows)
@@ -157,7 +152,7 @@ TEST_F(PortResProductTest, PortRows)
         {0xCC05, "Southbound", 0, 2, {2, 1}},
         {0xCC02, "<null>", 0, 0, {}},
     };
-    CPortResCfg *pPorts = IvraGetPortResCfgInstance();
+    CIvraPortResCfg *pPorts = IvraGetPortResCfgInstance();
     EXPECT_EQ(2, pPorts->GetPortCount());
     for (const auto &p : kPorts) {
         EXPECT_EQ(p.pszName, Text(pPorts->GetPortName(p.u16Port, 0))) << std::hex << p.u16Port;
@@ -187,7 +182,7 @@ TEST_F(PortResProductTest, ProtocolRows)
         {1, "Modbus Protocol", 0, 247, 0, 2},
         {3, "<null>", 1, 0xFFFF, 0, 0},
     };
-    CPortResCfg *pPorts = IvraGetPortResCfgInstance();
+    CIvraPortResCfg *pPorts = IvraGetPortResCfgInstance();
     for (const auto &p : kProtocols) {
         EXPECT_EQ(p.pszName, Text(pPorts->GetProtocolName(p.u8Protocol, 0))) << int(p.u8Protocol);
         u16 u16Max = 7, u16Min = 7;
@@ -200,8 +195,8 @@ TEST_F(PortResProductTest, ProtocolRows)
             ASSERT_NE(nullptr, pu8Bauds);
             EXPECT_EQ(1, pu8Bauds[0]);
             EXPECT_EQ(2, pu8Bauds[1]);
-            EXPECT_STREQ("9600", CPortResCfg::GetBaudText(pu8Bauds[0]));
-            EXPECT_STREQ("19200", CPortResCfg::GetBaudText(pu8Bauds[1]));
+            EXPECT_STREQ("9600", IvraGetPortResCfgInstance()->GetBaudText(pu8Bauds[0]));
+            EXPECT_STREQ("19200", IvraGetPortResCfgInstance()->GetBaudText(pu8Bauds[1]));
         } else {
             EXPECT_EQ(nullptr, pu8Bauds);
         }
@@ -213,9 +208,9 @@ TEST_F(PortResProductTest, BaudTexts)
 {
     const char *const kTexts[] = {" ", "9600", "19200", "1200", "2400", "4800", "14400", "115200", " ", " "};
     for (u8 i = 0; i < sizeof(kTexts) / sizeof(kTexts[0]); ++i) {
-        EXPECT_STREQ(kTexts[i], CPortResCfg::GetBaudText(i)) << int(i);
+        EXPECT_STREQ(kTexts[i], IvraGetPortResCfgInstance()->GetBaudText(i)) << int(i);
     }
-    EXPECT_STREQ(" ", CPortResCfg::GetBaudText(0xFF));
+    EXPECT_STREQ(" ", IvraGetPortResCfgInstance()->GetBaudText(0xFF));
 }
 
 }  // namespace

@@ -256,7 +256,9 @@ TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
     EXPECT_STREQ("System Voltage", pCfg->GetSigShortName(0x8001, 1, 0x1101, 0));
     EXPECT_STREQ("Total Battery Current", pCfg->GetSigShortName(0x8004, 4, 0x1029, 0));
     EXPECT_STREQ("Rectifier", pCfg->GetGroupItem(0x8002, 0));
-    EXPECT_EQ(&g_stPortResTable, IvraGetPortResCfgInstance()->GetPortResTable());
+    /* the start-up hands over the product's own port table */
+    EXPECT_EQ(&g_stPortResTable.pstPorts[0], IvraGetPortResCfgInstance()->FindPort(0xCC01));
+    EXPECT_EQ(g_stPortResTable.pu8DefaultBauds, IvraGetPortResCfgInstance()->GetDefaultBaudList());
 }
 
 u16 OtherEquipNames(const EquipNameRequest *, char *, u32) { return 1; }

@@ -11,7 +11,9 @@ CPortResCfg *CPortResCfg::GetInstance()
     return s_pInstance;
 }
 
-CPortResCfg *IvraGetPortResCfgInstance(void) { return CPortResCfg::GetInstance(); }
+CIvraPortResCfg *IvraGetPortResCfgInstance(void) { return CPortResCfg::GetInstance(); }
+
+void CPortResCfg::SetPortResTable(const PortResTable *pstTable) { m_pstTable = pstTable; }
 
 u8 CPortResCfg::GetPortCount() const { return (m_pstTable != nullptr) ? m_pstTable->u8PortCount : 0; }
 
@@ -63,7 +65,7 @@ const u8 *CPortResCfg::GetDefaultBaudList() const
     return (m_pstTable != nullptr) ? m_pstTable->pu8DefaultBauds : nullptr;
 }
 
-const char *CPortResCfg::GetBaudText(u8 u8Baud)
+const char *CPortResCfg::GetBaudText(u8 u8Baud) const
 {
     static const char *const kTexts[] = {"9600", "19200", "1200", "2400", "4800", "14400", "115200"};
     return (u8Baud >= 1 && u8Baud <= sizeof(kTexts) / sizeof(kTexts[0])) ? kTexts[u8Baud - 1] : " ";
@@ -91,7 +93,7 @@ const char *CPortResCfg::GetProtocolName(u8 u8Protocol, u8 u8Language) const
                                                                                       : nullptr;
 }
 
-u16 CPortResCfg::GetAddressRange(u8 u8Protocol, u16 *pu16Max, u16 *pu16Min)
+u16 CPortResCfg::GetAddressRange(u8 u8Protocol, u16 *pu16Max, u16 *pu16Min) const
 {
     u16 u16Max = 0xFFFF;
     u16 u16Min = 0;

@@ -778,9 +778,9 @@ u16 CLuiFrame::SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner)
     return LUI_SendAlarmCountQuery(u16MsgType, u8Selector, u16Owner);
 }
 
-u16 CLuiFrame::ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut)
+u16 CLuiFrame::ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut, u16 u16OutSize)
 {
-    return LUI_ParseSigQueryReply(pstReply, u16EquipId, u16SigId, pOut);
+    return LUI_ParseSigQueryReply(pstReply, u16EquipId, u16SigId, pOut, u16OutSize);
 }
 
 u16 CLuiFrame::ParseSetSigReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, u16 *pu16Result)

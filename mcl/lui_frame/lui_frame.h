@@ -39,7 +39,7 @@ public:
     virtual u16 SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner) = 0;
     virtual u16 SendUserLogRecord(const char *pszUser, u32 u32Time, u16 u16Value, const char *pszText) = 0;
     virtual u16 SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner) = 0;
-    virtual u16 ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut) = 0;
+    virtual u16 ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut, u16 u16OutSize) = 0;
     virtual u16 ParseSetSigReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, u16 *pu16Result) = 0;
     virtual const u8 *FindReplyEntry(const MsgHead *pstReply, u16 u16Id) = 0;
     virtual u16 ParseAlarmCountReply(const MsgHead *pstReply, u16 u16MsgType, u8 u8Selector, u16 *pu16Count) = 0;
@@ -104,7 +104,7 @@ public:
     u16 SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner) override;
     u16 SendUserLogRecord(const char *pszUser, u32 u32Time, u16 u16Value, const char *pszText) override;
     u16 SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner) override;
-    u16 ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut) override;
+    u16 ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut, u16 u16OutSize) override;
     u16 ParseSetSigReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, u16 *pu16Result) override;
     const u8 *FindReplyEntry(const MsgHead *pstReply, u16 u16Id) override;
     u16 ParseAlarmCountReply(const MsgHead *pstReply, u16 u16MsgType, u8 u8Selector, u16 *pu16Count) override;

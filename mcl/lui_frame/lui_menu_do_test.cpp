@@ -157,19 +157,16 @@ void CBarMenuDoTest::OnQueryReply(void *pParam, CIvraMenuBase **)
     const u16 u16Len = pstMsg->u16PayloadLen;
     if (u16Len >= 6 && Rd16(pu8) == 0) {
         const u16 u16Equip = Rd16(pu8 + 2);
-        const u16 u16N = Rd16(pu8 + 4);
-        u32 u32At = 6;
-        for (u16 i = 0; i < u16N && u32At + 8u <= u16Len; ++i, u32At += 8u) {
-            if (Rd16(pu8 + u32At + 2) != 4) {
-                break;   /* a state is four bytes: the walk cannot go on past another length */
+        for (u16 r = 1; r < m_u16Rows; ++r) {
+            u16 u16RowEquip = 0;
+            u16 u16RowSig = 0;
+            if (!StateSignal(r, &u16RowEquip, &u16RowSig) || u16RowEquip != u16Equip) {
+                continue;
             }
-            const u16 u16Sig = Rd16(pu8 + u32At);
-            for (u16 r = 1; r < m_u16Rows; ++r) {
-                u16 u16RowEquip = 0;
-                u16 u16RowSig = 0;
-                if (StateSignal(r, &u16RowEquip, &u16RowSig) && u16RowEquip == u16Equip && u16RowSig == u16Sig) {
-                    m_pu8Values[r + 1] = pu8[u32At + 4];
-                }
+            /* a state is four bytes, its low byte the output's state */
+            const u8 *pu8Entry = LUI_FindReplyEntry(pu8, u16Len, u16RowSig);
+            if (pu8Entry != nullptr && Rd16(pu8Entry + 2) == 4) {
+                m_pu8Values[r + 1] = pu8Entry[4];
             }
         }
     }

@@ -77,7 +77,7 @@ CIvraMenuBase *CBarMenuProtSet::CreatePasswordMenu() { return CMenuVerifyPasswor
 
 void CBarMenuProtSet::Show(void *, CIvraMenuBase **)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     const char *pszName = (pRes != nullptr) ? pRes->GetPortName(m_u16PortId, Language()) : nullptr;
     LUI_ClearAndDrawTitle((pszName != nullptr) ? pszName : " ");
     CountItems();
@@ -103,7 +103,7 @@ void CBarMenuProtSet::Draw()
         pszTitle = Text(kTextPortMode);
         pszValue = Text((m_u16Mode == 1) ? kTextManual : kTextAutomatic);
     } else {
-        const CPortResCfg *pRes = CPortResCfg::GetInstance();
+        const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
         pszTitle = Text(kTextProtocolType);
         pszValue = (pRes != nullptr) ? pRes->GetProtocolName(static_cast<u8>(m_u16Protocol), Language()) : nullptr;
         if (pszValue == nullptr || m_u16Protocol > 0xFF) {
@@ -120,7 +120,7 @@ void CBarMenuProtSet::Step(bool bUp)
         m_u16Mode = (m_u16Mode == 1) ? 0 : 1;
         return;
     }
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     const u8 u8Count = (pRes != nullptr) ? pRes->GetPortProtocolCount(m_u16PortId) : 0;
     const u8 *pu8List = (pRes != nullptr) ? pRes->GetPortProtocols(m_u16PortId) : nullptr;
     if (u8Count == 0 || pu8List == nullptr) {
@@ -226,7 +226,7 @@ void CBarMenuProtSet::LogChange() const
     if (m_u8Item == 0) {
         (void)snprintf(szText, sizeof(szText), "%s %s", "Port mode", (m_u16Mode == 1) ? "Manual" : "Auto");
     } else {
-        const CPortResCfg *pRes = CPortResCfg::GetInstance();
+        const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
         const char *pszName = (pRes != nullptr && m_u16Protocol <= 0xFF)
                                   ? pRes->GetProtocolName(static_cast<u8>(m_u16Protocol), 0)
                                   : nullptr;
@@ -406,7 +406,7 @@ const char *CBarMenuPort::GetItemText(u16 u16Index)
     if (m_pu8Entries == nullptr || u16Index >= m_u16Ports) {
         return nullptr;
     }
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     const char *pszName =
         (pRes != nullptr) ? pRes->GetPortName(Rd16(m_pu8Entries + u16Index * LUI_PORT_ENTRY_LEN), Language()) : nullptr;
     return (pszName != nullptr) ? pszName : " ";

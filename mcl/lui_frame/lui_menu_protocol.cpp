@@ -71,22 +71,22 @@ u16 CodeAt(const u8 *pu8List, u8 u8Count, u16 u16Index)
 
 u16 BaudIndex(u8 u8Type, u16 u16Code)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     return (pRes != nullptr) ? IndexOf(pRes->GetBaudList(u8Type), pRes->GetBaudCount(u8Type), u16Code) : 0;
 }
 u16 BaudCode(u8 u8Type, u16 u16Index)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     return (pRes != nullptr) ? CodeAt(pRes->GetBaudList(u8Type), pRes->GetBaudCount(u8Type), u16Index) : LUI_PROTO_KEEP;
 }
 u16 ParityIndex(u8 u8Type, u16 u16Code)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     return (pRes != nullptr) ? IndexOf(pRes->GetParityList(u8Type), pRes->GetParityCount(u8Type), u16Code) : 0;
 }
 u16 ParityCode(u8 u8Type, u16 u16Index)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     return (pRes != nullptr) ? CodeAt(pRes->GetParityList(u8Type), pRes->GetParityCount(u8Type), u16Index)
                              : LUI_PROTO_KEEP;
 }
@@ -99,11 +99,12 @@ void ListRange(u8 u8Count, u32 *pu32Max, u32 *pu32Min)
 const char *BaudText(u8 u8Type, u16 u16Index)
 {
     const u16 u16Code = BaudCode(u8Type, u16Index);
-    return CPortResCfg::GetBaudText(static_cast<u8>((u16Code == LUI_PROTO_KEEP) ? 0 : u16Code));
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
+    return (pRes != nullptr) ? pRes->GetBaudText(static_cast<u8>((u16Code == LUI_PROTO_KEEP) ? 0 : u16Code)) : " ";
 }
 const char *ProtocolName(u16 u16Protocol)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     const char *psz = (pRes != nullptr && u16Protocol <= 0xFF) ? pRes->GetProtocolName(static_cast<u8>(u16Protocol), 0)
                                                                : nullptr;
     return (psz != nullptr) ? psz : "";
@@ -218,14 +219,17 @@ u16 CLuiPortocolNormal::GetItemField(u8 u8Item, u8 *pu8Kind, u8 *pu8Width, void 
 u16 CLuiPortocolNormal::GetItemRange(u8 u8Item, u32 *pu32Max, u32 *pu32Min)
 {
     if (u8Item == 0) {
-        const CPortResCfg *pRes = CPortResCfg::GetInstance();
+        const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
         ListRange((pRes != nullptr) ? pRes->GetBaudCount(static_cast<u8>(m_u16Protocol)) : 0, pu32Max, pu32Min);
         return 0;
     }
     if (u8Item == 1) {
-        u16 u16Max = 0;
+        u16 u16Max = 0xFFFF;
         u16 u16Min = 0;
-        (void)CPortResCfg::GetAddressRange(static_cast<u8>(m_u16Protocol), &u16Max, &u16Min);
+        const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
+        if (pRes != nullptr) {
+            (void)pRes->GetAddressRange(static_cast<u8>(m_u16Protocol), &u16Max, &u16Min);
+        }
         *pu32Max = u16Max;
         *pu32Min = u16Min;
         return 0;
@@ -308,7 +312,7 @@ u16 CLuiPortocolEocTpe::GetItemField(u8 u8Item, u8 *pu8Kind, u8 *pu8Width, void 
 
 u16 CLuiPortocolEocTpe::GetItemRange(u8 u8Item, u32 *pu32Max, u32 *pu32Min)
 {
-    const CPortResCfg *pRes = CPortResCfg::GetInstance();
+    const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     if (u8Item == 0) {
         ListRange((pRes != nullptr) ? pRes->GetParityCount(LUI_PROTO_EOC_TPE) : 0, pu32Max, pu32Min);
         return 0;

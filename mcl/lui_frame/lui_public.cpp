@@ -16,6 +16,7 @@ namespace {
 constexpr u16 kLoginUserMax = 20;
 constexpr u16 kLoginPasswordField = 6;
 constexpr u32 kLogTextMax = 199;
+constexpr u32 kSigEntryHead = 4;   /* u16 signal id; u16 value length */
 
 CLuiFrame *Frame() { return CLuiFrame::GetInstance(); }
 
@@ -47,23 +48,30 @@ u16 U16At(const u8 *pu8) { return static_cast<u16>(pu8[0] | (pu8[1] << 8)); }
 void LUI_Log(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const char *pszFormat, ...)
 {
     CLuiFrame *pFrame = Frame();
-    const char *pszUser = (pFrame != nullptr && pFrame->GetUserName()[0] != '\0') ? pFrame->GetUserName() : "admin";
-    char szText[kLogTextMax + 1];
+    const char *pszName = (pFrame != nullptr) ? pFrame->GetUserName() : nullptr;
+    /* the frame keeps the name in a 20-byte field that a 20-character name fills */
+    char szUser[LUI_USER_NAME_LEN + 1] = {};
+    if (pszName != nullptr && pszName[0] != '\0') {
+        memcpy(szUser, pszName, strnlen(pszName, LUI_USER_NAME_LEN));
+    } else {
+        memcpy(szUser, "admin", 5);
+    }
+    char szText[kLogTextMax + 2];   /* 200 characters and more are refused */
     va_list args;
     va_start(args, pszFormat);
     const int iLen = vsnprintf(szText, sizeof(szText), pszFormat, args);
     va_end(args);
     if (iLen < 0 || static_cast<u32>(iLen) > kLogTextMax) {
-        IVRA_LogPrint(u16Module, u8Level, pszFile, u32Line, "user=%.20s. vsnprintf_s err = %d", pszUser, -1);
+        IVRA_LogPrint(u16Module, u8Level, pszFile, u32Line, "user=%s. vsnprintf_s err = %d", szUser, iLen);
         return;
     }
-    IVRA_LogPrint(u16Module, u8Level, pszFile, u32Line, "user=%.20s. %s", pszUser, szText);
+    IVRA_LogPrint(u16Module, u8Level, pszFile, u32Line, "user=%s. %s", szUser, szText);
 }
 
 u16 LUI_SendLoginRequest(const char *pszUser, const char *pszPassword, u16 u16Owner)
 {
-    if (pszUser == nullptr || pszPassword == nullptr || strlen(pszUser) > kLoginUserMax ||
-        strlen(pszPassword) > kLoginPasswordField) {
+    if (pszUser == nullptr || pszPassword == nullptr || strnlen(pszUser, kLoginUserMax + 1u) > kLoginUserMax ||
+        strnlen(pszPassword, kLoginPasswordField + 1u) > kLoginPasswordField) {
         return 1;
     }
     MsgHead *pstMsg = Alloc(IVRA_MSG_USR_LOGIN, kLoginUserMax + kLoginPasswordField);
@@ -76,9 +84,22 @@ u16 LUI_SendLoginRequest(const char *pszUser, const char *pszPassword, u16 u16Ow
     return SendOrFree(IVRA_MODULE_USER, pstMsg, u16Owner);
 }
 
+u16 LUI_SendLogoutRequest(const char *pszUser, u16 u16Owner)
+{
+    if (pszUser == nullptr || strnlen(pszUser, kLoginUserMax + 1u) > kLoginUserMax) {
+        return 1;
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_USR_LOGOUT, kLoginUserMax);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    memcpy(IVRA_MsgPayload(pstMsg), pszUser, strlen(pszUser));
+    return SendOrFree(IVRA_MODULE_USER, pstMsg, u16Owner);
+}
+
 u16 LUI_SendSigQuery(u16 u16EquipId, u16 u16Count, const u16 *pu16SigIds, u16 u16Owner)
 {
-    if (pu16SigIds == nullptr && u16Count != 0) {
+    if (pu16SigIds == nullptr) {
         return LUI_ERR_NULL;
     }
     MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_QUERY_SIG, 4u + 2u * u16Count);
@@ -97,9 +118,13 @@ u16 LUI_SendSigQuery(u16 u16EquipId, u16 u16Count, const u16 *pu16SigIds, u16 u1
 u16 LUI_SendSetSigRequest(u16 u16EquipId, const void *pEntry, u16 u16Owner)
 {
     if (pEntry == nullptr) {
-        return LUI_ERR_NULL;
+        return 1;
     }
-    const u32 u32EntryLen = 4u + U16At(static_cast<const u8 *>(pEntry) + 2);
+    const u16 u16ValueLen = U16At(static_cast<const u8 *>(pEntry) + 2);
+    if (u16ValueLen > LUI_SET_VALUE_MAX) {
+        return 1;
+    }
+    const u32 u32EntryLen = kSigEntryHead + u16ValueLen;
     MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_SET_SIG, 4u + u32EntryLen);
     if (pstMsg == nullptr) {
         return LUI_ERR_NO_MEMORY;
@@ -114,9 +139,9 @@ u16 LUI_SendSetSigRequest(u16 u16EquipId, const void *pEntry, u16 u16Owner)
 u16 LUI_SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner)
 {
     if ((pValue == nullptr && u16Len != 0) || u16Len > LUI_SET_VALUE_MAX) {
-        return LUI_ERR_NULL;
+        return 1;
     }
-    u8 au8Entry[4u + LUI_SET_VALUE_MAX] = {};
+    u8 au8Entry[kSigEntryHead + LUI_SET_VALUE_MAX] = {};
     u8 *pu8 = au8Entry;
     IVRA_PutU16LE(u16SigId, &pu8);
     IVRA_PutU16LE(u16Len, &pu8);
@@ -160,21 +185,25 @@ const u8 *LUI_FindReplyEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id)
     return nullptr;
 }
 
-u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut)
+u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut, u16 u16OutSize)
 {
     if (pOut == nullptr || pstReply == nullptr || pstReply->u16MsgType != IVRA_MSG_EQ_QUERY_SIG) {
         return LUI_ERR_REPLY_TYPE;
     }
     const u8 *pu8 = IVRA_MsgPayload(pstReply);
+    /* an answer too short for its status and equipment id confirms neither */
     if (pstReply->u16PayloadLen < 4 || U16At(pu8) != 0 || U16At(pu8 + 2) != u16EquipId) {
         return LUI_ERR_REPLY_MISMATCH;
     }
     const u8 *pu8Entry = LUI_FindReplyEntry(pu8, pstReply->u16PayloadLen, u16SigId);
-    /* mend: the entry's own length never runs past the caller's output */
-    if (pu8Entry == nullptr || U16At(pu8Entry + 2) > LUI_SIG_VALUE_MAX) {
+    if (pu8Entry == nullptr) {
         return LUI_ERR_REPLY_NO_SIG;
     }
-    memcpy(pOut, pu8Entry + 4, U16At(pu8Entry + 2));
+    const u16 u16ValueLen = U16At(pu8Entry + 2);
+    if (u16ValueLen > u16OutSize) {
+        return 1;   /* the value does not fit the caller's buffer: nothing copied */
+    }
+    memcpy(pOut, pu8Entry + kSigEntryHead, u16ValueLen);
     return 0;
 }
 
@@ -209,18 +238,24 @@ u16 LUI_ParseAlarmCountReply(u16 u16MsgType, u8 u8Selector, const MsgHead *pstRe
     }
     const u8 *pu8 = IVRA_MsgPayload(pstReply);
     if (u16MsgType == IVRA_MSG_ALM_GET_COUNTS) {
+        /* {u8 selector echoed; u16 critical, major, minor, warning} */
         *pu16Count = 0;
-        if (pstReply->u16PayloadLen >= 9 && pu8[0] == u8Selector) {
-            u32 u32Sum = 0;
-            for (u32 i = 0; i < 4; ++i) {
-                u32Sum += U16At(pu8 + 1 + 2 * i);
-            }
-            *pu16Count = static_cast<u16>(u32Sum);
+        if (pstReply->u16PayloadLen < 9 || pu8[0] != u8Selector) {
+            return 1;
         }
+        u32 u32Sum = 0;
+        for (u32 i = 0; i < 4; ++i) {
+            u32Sum += U16At(pu8 + 1 + 2 * i);
+        }
+        *pu16Count = static_cast<u16>(u32Sum);
         return 0;
     }
     if (u16MsgType == LUI_MSG_ALM_HISTORY_COUNT) {
-        *pu16Count = (pstReply->u16PayloadLen >= 2) ? U16At(pu8) : 0;
+        *pu16Count = 0;
+        if (pstReply->u16PayloadLen < 2) {
+            return 1;
+        }
+        *pu16Count = U16At(pu8);
         return 0;
     }
     return 1;
@@ -242,7 +277,7 @@ u16 LUI_SendAllEquipListQuery(u16 u16Owner)
 {
     MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_EQUIP_LIST, 0);
     if (pstMsg == nullptr) {
-        return LUI_ERR_NO_MEMORY;
+        return 1;
     }
     return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
 }
@@ -251,7 +286,7 @@ u16 LUI_SendEquipIdListQuery(u16 u16EquipTypeId, u16 u16Owner)
 {
     MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_TYPE_EQUIPS, 2);
     if (pstMsg == nullptr) {
-        return LUI_ERR_NO_MEMORY;
+        return 1;
     }
     u8 *pu8 = IVRA_MsgPayload(pstMsg);
     IVRA_PutU16LE(u16EquipTypeId, &pu8);
@@ -270,9 +305,58 @@ u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner)
     return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
 }
 
+u16 LUI_SendSigChangeSubscribe(u16 u16EquipTypeId, u16 u16Count, const u16 *pu16SigIds, u16 u16Owner)
+{
+    if (pu16SigIds == nullptr || u16Count == 0) {
+        return 1;
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_REG_TYPE_SIG, 4u + 2u * u16Count);
+    if (pstMsg == nullptr) {
+        return LUI_ERR_NO_MEMORY;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16EquipTypeId, &pu8);
+    IVRA_PutU16LE(u16Count, &pu8);
+    for (u16 i = 0; i < u16Count; ++i) {
+        IVRA_PutU16LE(pu16SigIds[i], &pu8);
+    }
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendAlarmCfgQuery(u16 u16EquipTypeId, u16 u16AlarmId, u16 u16Owner)
+{
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_ALARM_PARAM, 6);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16EquipTypeId, &pu8);
+    IVRA_PutU16LE(1, &pu8);
+    IVRA_PutU16LE(u16AlarmId, &pu8);
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
+u16 LUI_SendEquipSigPairQuery(const u16 *pu16EquipIds, const u16 *pu16AlarmIds, u16 u16Count, u16 u16Owner)
+{
+    if (pu16EquipIds == nullptr || pu16AlarmIds == nullptr || u16Count == 0) {
+        return 1;
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_ALARM_RELATION, 2u + 4u * u16Count);
+    if (pstMsg == nullptr) {
+        return LUI_ERR_NO_MEMORY;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16Count, &pu8);
+    for (u16 i = 0; i < u16Count; ++i) {
+        IVRA_PutU16LE(pu16EquipIds[i], &pu8);
+        IVRA_PutU16LE(pu16AlarmIds[i], &pu8);
+    }
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
 u16 LUI_SendFormulaEvalRequest(u16 u16Count, u16 u16EquipId, const char *const *ppszTexts, u16 u16Owner)
 {
-    if (ppszTexts == nullptr && u16Count != 0) {
+    if (ppszTexts == nullptr) {
         return LUI_ERR_NULL;
     }
     u32 u32Len = 4;

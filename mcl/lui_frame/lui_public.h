@@ -2,7 +2,16 @@
  * The LCD's request builders and reply readers, its log and its operation
  * log. Requests go out through the frame's SendMsg with the caller's owner
  * (0 current menu, 1 background menu); a failed post frees the message and
- * returns its error. Replies are read within their payload length.
+ * returns its error. Replies are outside data: every count and length is
+ * checked against the payload length before it is read, and an answer that
+ * runs short gives the reader's failure result.
+ *
+ * Results: 0 success; 1 a missing or oversized argument (a path of 255
+ * characters or more, a value above 124 bytes, an output buffer smaller than
+ * the answer's value) or, where said, no message; 0x2207 no message; 0x2208
+ * a missing list or text; 0x2209 another answer type or no output; 0x220A an
+ * answer with a non-zero status or of another equipment; 0x220B the signal is
+ * not in the answer.
  */
 #ifndef LUI_PUBLIC_H
 #define LUI_PUBLIC_H
@@ -11,25 +20,41 @@
 #include "msg_manager.h"
 #include "qta.h"
 
-/* "user=%s. <text>" under the frame's user name, the text at most 199 characters. */
+/* "user=%s. <text>" under the LCD's user name ("admin" when nobody is logged
+ * in), the text at most 199 characters; a longer text, or one that does not
+ * format, logs "user=%s. vsnprintf_s err = %d" with the formatting result. */
 void LUI_Log(u16 u16Module, u8 u8Level, const char *pszFile, u32 u32Line, const char *pszFormat, ...)
     __attribute__((format(printf, 5, 6)));
 #define LUI_LOG(level, ...) LUI_Log(IVRA_MODULE_LUI, (level), __FILE__, __LINE__, __VA_ARGS__)
 
+/* 1282 {char user[20]; char password[6]}, NUL-padded, to module 4; 1 for a missing text, a name over
+ * 20 or a password over 6 characters, or no message. */
 u16 LUI_SendLoginRequest(const char *pszUser, const char *pszPassword, u16 u16Owner);
+/* 1286 {char user[20]}, NUL-padded, to module 4; 1 for no name, one over 20 characters, or no message. */
+u16 LUI_SendLogoutRequest(const char *pszUser, u16 u16Owner);
+/* 513 {u16 equipment id; u16 n; n x u16 signal id} to module 1; 0x2208 for no list. */
 u16 LUI_SendSigQuery(u16 u16EquipId, u16 u16Count, const u16 *pu16SigIds, u16 u16Owner);
-/* 514 {u16 equipment id; u16 1; the entry {u16 signal id; u16 length; value} copied whole}; 0x2208 for no entry. */
+/* 514 {u16 equipment id; u16 1; the entry {u16 signal id; u16 length; value} copied whole} to module 1;
+ * 1 for no entry or a value above LUI_SET_VALUE_MAX bytes. */
 u16 LUI_SendSetSigRequest(u16 u16EquipId, const void *pEntry, u16 u16Owner);
 /* The entry of a value of at most LUI_SET_VALUE_MAX bytes, sent with LUI_SendSetSigRequest;
- * 0x2208 for no value or a longer one. */
+ * 1 for no value or a longer one. */
 u16 LUI_SendSetSigValue(u16 u16EquipId, u16 u16SigId, const void *pValue, u16 u16Len, u16 u16Owner);
+/* {u8 selector} of the given type (769 or 780) to module 2; 1 without a message, else 0 whatever the
+ * post did (a failed post frees the message). */
 u16 LUI_SendAlarmCountQuery(u16 u16MsgType, u8 u8Selector, u16 u16Owner);
-/* 770 {u16 equipment id; u8 order} to module 2: 1 without a message, else the send result. */
+/* 770 {u16 equipment id, 0 every; u8 order} to module 2: 1 without a message, else the send result. */
 u16 LUI_SendActiveAlarmQuery(u16 u16EquipId, u8 u8Order, u16 u16Owner);
-/* 258 without payload to module 1. */
+/* 258 without payload to module 1; 1 without a message. */
 u16 LUI_SendAllEquipListQuery(u16 u16Owner);
-/* 259 {u16 equipment type} to module 1. */
+/* 259 {u16 equipment type} to module 1; 1 without a message. */
 u16 LUI_SendEquipIdListQuery(u16 u16EquipTypeId, u16 u16Owner);
+/* 267 {u16 equipment type; u16 n; n x u16 signal id} to module 1; 1 for no list or n = 0. */
+u16 LUI_SendSigChangeSubscribe(u16 u16EquipTypeId, u16 u16Count, const u16 *pu16SigIds, u16 u16Owner);
+/* 323 {u16 equipment type; u16 1; u16 alarm id} to module 1; 1 without a message. */
+u16 LUI_SendAlarmCfgQuery(u16 u16EquipTypeId, u16 u16AlarmId, u16 u16Owner);
+/* 328 {u16 n; n x (u16 equipment id; u16 alarm id)} to module 1; 1 for a missing list or n = 0. */
+u16 LUI_SendEquipSigPairQuery(const u16 *pu16EquipIds, const u16 *pu16AlarmIds, u16 u16Count, u16 u16Owner);
 /* 269 {u16 equipment type, 0 all; u16 selector, 0 the present equipment} to module 1: 1 without a
  * message, else the send result. */
 u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner);
@@ -44,13 +69,17 @@ u16 LUI_SendReadFileRequest(const char *pszPath, u32 u32Offset, u16 u16Len, u16 
  * n entries} of u16Len bytes: a pointer to its id field, null when absent or
  * when an entry would run past the list. */
 const u8 *LUI_FindReplyEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id);
-/* The value of a signal from a 513 reply of that equipment: its bytes copied to the output, which holds
- * LUI_SIG_VALUE_MAX bytes; a longer value is not copied (0x220B, as when absent). */
-u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut);
+/* The value of a signal from a 513 reply {u16 status; u16 equipment id; u16 n; n x {u16 signal id;
+ * u16 length; value}}: the first entry's bytes copied to the output of u16OutSize bytes, 0. 0x2209
+ * without output or for another type; 0x220A for a non-zero status, another equipment or a payload
+ * too short for both; 0x220B when the signal is absent or the walk to it runs past the payload; 1
+ * when its value is longer than the output (nothing copied). */
+u16 LUI_ParseSigQueryReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, void *pOut, u16 u16OutSize);
 /* The result of a signal from a 514 reply of that equipment: 0, or 1. */
 u16 LUI_ParseSetSigReply(const MsgHead *pstReply, u16 u16EquipId, u16 u16SigId, u16 *pu16Result);
-/* 769: the count is 0 and, when the reply's first byte is the selector, the sum of the four u16
- * counts; 780: the reply's u16 count; 0. 1 for another type or a reply of another type. */
+/* 769 {u8 selector; 4 x u16 level count}: the count is 0, then the sum of the four counts when the
+ * first byte is the selector (else 1); 780 {u16 count}: the count; 0. 1 for another type, a reply of
+ * another type or a payload too short for its counts (the count then 0). */
 u16 LUI_ParseAlarmCountReply(u16 u16MsgType, u8 u8Selector, const MsgHead *pstReply, u16 *pu16Count);
 
 /* An equipment as the LCD menus hold it (28 bytes). */

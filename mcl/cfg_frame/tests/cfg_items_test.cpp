@@ -460,46 +460,4 @@ TEST_F(CfgItemsTest, TimeZoneTexts)
     EXPECT_EQ(nullptr, pCfg->GetTimeZoneOffsetText(99));
 }
 
-/* ---- serial-port resources ---- */
-
-TEST(PortResCfgTest, LookUpsOverATableAndWithoutOne)
-{
-    CPortResCfg *pPorts = IvraGetPortResCfgInstance();
-    ASSERT_NE(nullptr, pPorts);
-    const PortResTable *pstSaved = pPorts->GetPortResTable();
-    pPorts->SetPortResTable(nullptr);
-    EXPECT_EQ(0, pPorts->GetPortCount());
-    EXPECT_EQ(nullptr, pPorts->GetPortName(0xCC01, 0));
-    EXPECT_EQ(0, pPorts->GetPortProtocolCount(0xCC01));
-    EXPECT_EQ(0, pPorts->GetBaudCount(1));
-    EXPECT_EQ(nullptr, pPorts->GetBaudList(1));
-    EXPECT_EQ(nullptr, pPorts->GetDefaultBaudList());
-
-    static const char *const kName[9] = {NINE("P")};
-    static const u8 kOwnBauds[] = {7};
-    static const u8 kParities[] = {0, 1, 2};
-    static const PortResProtocol kProtocols[] = {
-        {kName, 1, kOwnBauds, kParities, 0, 3},   /* an own list with count 0: the default */
-        {kName, 2, kOwnBauds, nullptr, 1, 0},
-    };
-    static const PortResPort kPortRows[] = {{kName, 0xCC03, 1, 2, {2, 1}}};
-    static const u8 kDefaults[] = {1, 2};
-    static const PortResTable kTable = {kProtocols, kPortRows, kDefaults, 2, 1, 2};
-    pPorts->SetPortResTable(&kTable);
-    EXPECT_EQ(2, pPorts->GetBaudCount(1));
-    EXPECT_EQ(kDefaults, pPorts->GetBaudList(1));
-    EXPECT_EQ(1, pPorts->GetBaudCount(2));
-    EXPECT_EQ(kOwnBauds, pPorts->GetBaudList(2));
-    EXPECT_EQ(3, pPorts->GetParityCount(1));
-    EXPECT_EQ(kParities, pPorts->GetParityList(1));
-    EXPECT_EQ(0, pPorts->GetBaudCount(5));
-    EXPECT_EQ(nullptr, pPorts->GetParityList(5));
-    EXPECT_EQ(1, pPorts->GetPortFlag(0xCC03));
-    EXPECT_EQ(0, pPorts->GetPortFlag(0xCC01));
-    EXPECT_EQ(0, pPorts->GetProtocolFlag(13));
-    EXPECT_EQ(0, pPorts->GetProtocolFlag(15));
-    EXPECT_EQ(1, pPorts->GetProtocolFlag(14));
-    pPorts->SetPortResTable(pstSaved);
-}
-
 }  // namespace

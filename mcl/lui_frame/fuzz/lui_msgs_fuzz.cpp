@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     u8 au8Value[LUI_SIG_VALUE_MAX];
     u16 u16Out = 0;
     (void)LUI_FindReplyEntry(IVRA_MsgPayload(pstMsg), u16Len, static_cast<u16>(pData[0] | (pData[1] << 8)));
-    (void)LUI_ParseSigQueryReply(pstMsg, pData[1], pData[2], au8Value);
+    (void)LUI_ParseSigQueryReply(pstMsg, pData[1], pData[2], au8Value, sizeof(au8Value));
     (void)LUI_ParseSetSigReply(pstMsg, pData[1], pData[2], &u16Out);
     (void)LUI_ParseAlarmCountReply(u16Type, pData[1], pstMsg, &u16Out);
     if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {

@@ -220,7 +220,7 @@ Lui *SetUp()
         LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0) {
         return nullptr;
     }
-    CPortResCfg::GetInstance()->SetPortResTable(&kPortTable);
+    IvraGetPortResCfgInstance()->SetPortResTable(&kPortTable);
     s_lui.pParent = new CQuiet;
     pFrame->SetTaskIdForTest(u32Idle);
     s_lui.u32Task = u32Idle;

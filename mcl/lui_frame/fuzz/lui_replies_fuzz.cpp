@@ -2,8 +2,9 @@
  * Fuzz target: the LCD's reply readers over answers of any content. Byte 0
  * picks the answer's message type, bytes 1..4 the ids the reader looks for
  * (equipment, signal; the pair's second id; the expression asked for), byte
- * 5 the capacity of the equipment list; the rest is the payload, in a block
- * of exactly its length so that a read past it is seen.
+ * 5 the capacity of the equipment list and the size of the value buffer; the
+ * rest is the payload. Payload and value buffer are blocks of exactly their
+ * length so that a read or a write past them is seen.
  */
 #include <stddef.h>
 #include <stdlib.h>
@@ -48,15 +49,30 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     memcpy(IVRA_MsgPayload(pstMsg), pData + 6, u16Len);
     memcpy(pu8Payload, pData + 6, u16Len);
 
-    u8 au8Value[LUI_SIG_VALUE_MAX];
+    const u16 u16ValueSize = static_cast<u16>((pData[5] >> 4) * 9u);   /* 0 .. 135 bytes */
+    auto *pu8Value = static_cast<u8 *>(malloc((u16ValueSize != 0) ? u16ValueSize : 1));
+    if (pu8Value == nullptr) {
+        free(pstMsg);
+        free(pu8Payload);
+        return 0;
+    }
     u16 u16Out = 0;
-    (void)LUI_ParseSigQueryReply(pstMsg, u16Id1, u16Id2, au8Value);
+    (void)LUI_ParseSigQueryReply(pstMsg, u16Id1, u16Id2, pu8Value, u16ValueSize);
+    free(pu8Value);
     (void)LUI_ParseSetSigReply(pstMsg, u16Id1, u16Id2, &u16Out);
     (void)LUI_ParseAlarmCountReply(IVRA_MSG_ALM_GET_COUNTS, pData[1], pstMsg, &u16Out);
     (void)LUI_ParseAlarmCountReply(LUI_MSG_ALM_HISTORY_COUNT, pData[1], pstMsg, &u16Out);
     LuiEquipEntry astEntries[16];
     (void)LUI_ParseEquipInfoReply(pstMsg, astEntries, u16Capacity);
     (void)LUI_CountEquipInfoEntries(pstMsg);
+    LuiEquipGroup stGroup = {};
+    if (LUI_ReadOnlyEquipGroup(pstMsg, u16Id1, &stGroup) == 0) {
+        for (u16 i = 0; i <= stGroup.u16Stated && i < 64; ++i) {
+            u16 u16Equip = 0;
+            u16 u16Number = 0;
+            LUI_GetEquipGroupEntry(&stGroup, i, &u16Equip, &u16Number);
+        }
+    }
     u8 *pu8Copy = LUI_CopyReplyData(pstMsg);
     LUI_MemFree(pu8Copy);
 

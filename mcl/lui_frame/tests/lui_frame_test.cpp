@@ -466,13 +466,13 @@ TEST_F(LuiFrameTest, SigReplyValueNeverRunsPastTheOutput)
         u16 u16Len;
         u16 u16Ret;
     };
-    for (const Case &c : {Case{4, 0}, Case{LUI_SIG_VALUE_MAX, 0}, Case{LUI_SIG_VALUE_MAX + 1, LUI_ERR_REPLY_NO_SIG},
-                          Case{300, LUI_ERR_REPLY_NO_SIG}}) {
+    /* a value longer than the output is refused with 1 */
+    for (const Case &c : {Case{4, 0}, Case{LUI_SIG_VALUE_MAX, 0}, Case{LUI_SIG_VALUE_MAX + 1, 1}, Case{300, 1}}) {
         SCOPED_TRACE(c.u16Len);
         MsgHead *pstMsg = SigReply(c.u16Len);
         ASSERT_NE(nullptr, pstMsg);
         u8 au8Out[LUI_SIG_VALUE_MAX + 1] = {};
-        EXPECT_EQ(c.u16Ret, LUI_ParseSigQueryReply(pstMsg, 7, 3, au8Out));
+        EXPECT_EQ(c.u16Ret, LUI_ParseSigQueryReply(pstMsg, 7, 3, au8Out, LUI_SIG_VALUE_MAX));
         EXPECT_EQ(0, au8Out[LUI_SIG_VALUE_MAX]) << "nothing written past the output";
         EXPECT_EQ(c.u16Ret == 0 ? 0x5A : 0, au8Out[0]);
         IVRA_MsgFree(pstMsg);

@@ -77,7 +77,7 @@ protected:
                               IVRA_MODULE_PORT_MSP5, IVRA_MODULE_PORT_MODBUS5, IVRA_MODULE_PORT_MODBUS1}) {
             ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, m_u32Idle, 0x1, 64));
         }
-        CPortResCfg::GetInstance()->SetPortResTable(&ProductPorts());
+        IvraGetPortResCfgInstance()->SetPortResTable(&ProductPorts());
         u16 u16Rows = 0;
         const LuiTextRow *pstRows = PortTexts(&u16Rows);
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(pstRows, u16Rows, 1));
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        CPortResCfg::GetInstance()->SetPortResTable(nullptr);
+        IvraGetPortResCfgInstance()->SetPortResTable(nullptr);
         CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
         if (pPassword != nullptr) {
             pPassword->ResetForTest();

@@ -19,6 +19,7 @@
 #include "lui_public.h"
 #include "lui_test_support.h"
 #include "run_log.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ TEST_F(LuiPublicTest, RequestsAsThePeersReceiveThem)
     const char *const kTexts[] = {"EQSI6 1", "A"};
     const u8 kEntry[] = {3, 0, 2, 0, 0x34, 0x12};
     const u16 u16Value = 0x1234;
+    const u16 kSigs[] = {0x1101, 0x2A03};
+    const u16 kEquips[] = {0x0102, 0x0304};
+    const u16 kAlarms[] = {0x3001, 0x3002};
     struct Case {
         const char *pszName;
         std::function<u16()> send;
@@ -77,12 +81,31 @@ TEST_F(LuiPublicTest, RequestsAsThePeersReceiveThem)
          U16(0) + U16(1)},
         {"expressions", [&] { return LUI_SendFormulaEvalRequest(2, 9, kTexts, 0); }, IVRA_MODULE_EQUIP_MANAGER, 266,
          U16(2) + U16(9) + U16(7) + "EQSI6 1" + U16(1) + "A"},
-        {"no expression", [] { return LUI_SendFormulaEvalRequest(0, 9, nullptr, 0); }, IVRA_MODULE_EQUIP_MANAGER,
+        {"no expression", [&] { return LUI_SendFormulaEvalRequest(0, 9, kTexts, 0); }, IVRA_MODULE_EQUIP_MANAGER,
          266, U16(0) + U16(9)},
         {"file read of /a: length field 10", [] { return LUI_SendReadFileRequest("/a", 0x10, 0x20, 0); },
          IVRA_MODULE_EQUIP_MANAGER, 340, U8(3) + std::string("/a", 3) + U32(0x10) + U16(0x20)},
-        {"signal query with n = 0", [] { return LUI_SendSigQuery(5, 0, nullptr, 0); }, IVRA_MODULE_EQUIP_MANAGER,
+        {"signal query with n = 0", [&] { return LUI_SendSigQuery(5, 0, kSigs, 0); }, IVRA_MODULE_EQUIP_MANAGER,
          513, U16(5) + U16(0)},
+        {"signal query of two", [&] { return LUI_SendSigQuery(5, 2, kSigs, 0); }, IVRA_MODULE_EQUIP_MANAGER, 513,
+         U16(5) + U16(2) + U16(0x1101) + U16(0x2A03)},
+        {"signal-change subscription", [&] { return LUI_SendSigChangeSubscribe(0x8004, 2, kSigs, 0); },
+         IVRA_MODULE_EQUIP_MANAGER, 267, U16(0x8004) + U16(2) + U16(0x1101) + U16(0x2A03)},
+        {"alarm configuration", [] { return LUI_SendAlarmCfgQuery(0x8002, 0x3005, 0); }, IVRA_MODULE_EQUIP_MANAGER,
+         323, U16(0x8002) + U16(1) + U16(0x3005)},
+        {"equipment and alarm pairs", [&] { return LUI_SendEquipSigPairQuery(kEquips, kAlarms, 2, 0); },
+         IVRA_MODULE_EQUIP_MANAGER, 328, U16(2) + U16(0x0102) + U16(0x3001) + U16(0x0304) + U16(0x3002)},
+        {"login: name and password NUL-padded", [] { return LUI_SendLoginRequest("admin", "1", 0); },
+         IVRA_MODULE_USER, 1282, std::string("admin") + std::string(15, '\0') + "1" + std::string(5, '\0')},
+        {"logout: the name NUL-padded", [] { return LUI_SendLogoutRequest("admin", 0); }, IVRA_MODULE_USER, 1286,
+         std::string("admin") + std::string(15, '\0')},
+        {"logout: a 20-character name without terminator", [] { return LUI_SendLogoutRequest("abcdefghijklmnopqrst", 0); },
+         IVRA_MODULE_USER, 1286, std::string("abcdefghijklmnopqrst")},
+        {"set value of 124 bytes", [] {
+             static const std::string kValue(LUI_SET_VALUE_MAX, 'v');
+             return LUI_SendSetSigValue(7, 3, kValue.data(), LUI_SET_VALUE_MAX, 0);
+         },
+         IVRA_MODULE_EQUIP_MANAGER, 514, U16(7) + U16(1) + U16(3) + U16(124) + std::string(124, 'v')},
         {"login: a 20-character name without terminator",
          [] { return LUI_SendLoginRequest("abcdefghijklmnopqrst", "123456", 0); }, IVRA_MODULE_USER, 1282,
          std::string("abcdefghijklmnopqrst") + "123456"},
@@ -103,6 +126,9 @@ TEST_F(LuiPublicTest, RefusedRequestsSendNothing)
 {
     const char *const kNullThird[] = {"A", "B", nullptr};
     const u8 au8Big[LUI_SET_VALUE_MAX + 1] = {};
+    const u16 kIds[] = {1, 2};
+    /* an entry whose value length says 125 bytes */
+    u8 au8BigEntry[4 + LUI_SET_VALUE_MAX + 1] = {3, 0, LUI_SET_VALUE_MAX + 1, 0};
     struct Case {
         const char *pszName;
         std::function<u16()> send;
@@ -111,10 +137,22 @@ TEST_F(LuiPublicTest, RefusedRequestsSendNothing)
     const Case cases[] = {
         {"a null third expression", [&] { return LUI_SendFormulaEvalRequest(3, 0, kNullThird, 0); }, 0x2208},
         {"no expression list", [] { return LUI_SendFormulaEvalRequest(1, 0, nullptr, 0); }, 0x2208},
-        {"no set entry", [] { return LUI_SendSetSigRequest(1, nullptr, 0); }, 0x2208},
-        {"a value of 125 bytes", [&] { return LUI_SendSetSigValue(1, 2, au8Big, LUI_SET_VALUE_MAX + 1, 0); }, 0x2208},
-        {"no value", [] { return LUI_SendSetSigValue(1, 2, nullptr, 2, 0); }, 0x2208},
+        {"no expression list and n = 0", [] { return LUI_SendFormulaEvalRequest(0, 0, nullptr, 0); }, 0x2208},
+        {"no set entry", [] { return LUI_SendSetSigRequest(1, nullptr, 0); }, 1},
+        {"a set entry of 125 value bytes", [&] { return LUI_SendSetSigRequest(1, au8BigEntry, 0); }, 1},
+        {"a value of 125 bytes", [&] { return LUI_SendSetSigValue(1, 2, au8Big, LUI_SET_VALUE_MAX + 1, 0); }, 1},
+        {"no value", [] { return LUI_SendSetSigValue(1, 2, nullptr, 2, 0); }, 1},
         {"no signal list", [] { return LUI_SendSigQuery(1, 2, nullptr, 0); }, 0x2208},
+        {"no signal list and n = 0", [] { return LUI_SendSigQuery(1, 0, nullptr, 0); }, 0x2208},
+        {"a subscription of n = 0", [&] { return LUI_SendSigChangeSubscribe(0x8004, 0, kIds, 0); }, 1},
+        {"a subscription without list", [] { return LUI_SendSigChangeSubscribe(0x8004, 2, nullptr, 0); }, 1},
+        {"pairs of n = 0", [&] { return LUI_SendEquipSigPairQuery(kIds, kIds, 0, 0); }, 1},
+        {"pairs without equipment", [&] { return LUI_SendEquipSigPairQuery(nullptr, kIds, 2, 0); }, 1},
+        {"pairs without alarms", [&] { return LUI_SendEquipSigPairQuery(kIds, nullptr, 2, 0); }, 1},
+        {"no login name", [] { return LUI_SendLoginRequest(nullptr, "1", 0); }, 1},
+        {"no password", [] { return LUI_SendLoginRequest("admin", nullptr, 0); }, 1},
+        {"no logout name", [] { return LUI_SendLogoutRequest(nullptr, 0); }, 1},
+        {"a 21-character logout name", [] { return LUI_SendLogoutRequest("abcdefghijklmnopqrstu", 0); }, 1},
         {"no path", [] { return LUI_SendReadFileRequest(nullptr, 0, 1, 0); }, 1},
         {"a path too long for its length byte",
          [] { return LUI_SendReadFileRequest(std::string(255, 'a').c_str(), 0, 1, 0); }, 1},
@@ -126,6 +164,59 @@ TEST_F(LuiPublicTest, RefusedRequestsSendNothing)
         EXPECT_EQ(c.u16Ret, c.send());
     }
     EXPECT_EQ(0u, Pending(IVRA_MODULE_EQUIP_MANAGER) + Pending(IVRA_MODULE_USER));
+    EXPECT_EQ(0u, m_pFrame->PendingCount());
+}
+
+/* Every memory handle of the message manager (the messages come from it) fails its next allocations. */
+void FailMessages(u32 u32Count)
+{
+    u32 u32Max = 0;
+    ASSERT_EQ(0u, QTA_HandleMaxGetSafe(&u32Max));
+    bool bFound = false;
+    for (u32 h = 1; h <= u32Max; ++h) {
+        char szName[32] = {};
+        if (QTA_HandleNameGet(h, szName, sizeof(szName)) == 0 && std::string(szName) == "msg manager") {
+            SIM_MemFailNext(h, u32Count);
+            bFound = true;
+        }
+    }
+    ASSERT_TRUE(bFound);
+}
+
+TEST_F(LuiPublicTest, WithoutAMessageEachRequestGivesItsOwnResult)
+{
+    const u16 kIds[] = {1, 2};
+    const char *const kTexts[] = {"A"};
+    const u8 kEntry[] = {3, 0, 2, 0, 0x34, 0x12};
+    struct Case {
+        const char *pszName;
+        std::function<u16()> send;
+        u16 u16Ret;
+    };
+    const Case cases[] = {
+        {"all equipment", [] { return LUI_SendAllEquipListQuery(0); }, 1},
+        {"equipment of a type", [] { return LUI_SendEquipIdListQuery(0x8004, 0); }, 1},
+        {"equipment records", [] { return LUI_SendEquipInfoQuery(0, 0, 0); }, 1},
+        {"alarm configuration", [] { return LUI_SendAlarmCfgQuery(0x8004, 1, 0); }, 1},
+        {"active alarms", [] { return LUI_SendActiveAlarmQuery(0, 0, 0); }, 1},
+        {"alarm count", [] { return LUI_SendAlarmCountQuery(769, 0, 0); }, 1},
+        {"login", [] { return LUI_SendLoginRequest("admin", "1", 0); }, 1},
+        {"logout", [] { return LUI_SendLogoutRequest("admin", 0); }, 1},
+        {"signal-change subscription", [&] { return LUI_SendSigChangeSubscribe(0x8004, 2, kIds, 0); }, 0x2207},
+        {"expressions", [&] { return LUI_SendFormulaEvalRequest(1, 1, kTexts, 0); }, 0x2207},
+        {"pairs", [&] { return LUI_SendEquipSigPairQuery(kIds, kIds, 2, 0); }, 0x2207},
+        {"file read", [] { return LUI_SendReadFileRequest("/a", 0, 1, 0); }, 0x2207},
+        {"signal query", [&] { return LUI_SendSigQuery(1, 2, kIds, 0); }, 0x2207},
+        {"set request", [&] { return LUI_SendSetSigRequest(1, kEntry, 0); }, 0x2207},
+        {"set value", [] { return LUI_SendSetSigValue(1, 3, "ab", 2, 0); }, 0x2207},
+    };
+    FailMessages(1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(c.u16Ret, c.send());
+    }
+    FailMessages(0);
+    EXPECT_EQ(0u, Pending(IVRA_MODULE_EQUIP_MANAGER) + Pending(IVRA_MODULE_USER) + Pending(IVRA_MODULE_ALARM));
     EXPECT_EQ(0u, m_pFrame->PendingCount());
 }
 
@@ -339,10 +430,13 @@ TEST_F(LuiPublicTest, AlarmCountAndSetReplies)
     };
     const Case cases[] = {
         {"769: the four counts added", 769, 769, U8(0) + U16(1) + U16(2) + U16(3) + U16(4), 0, 10},
-        {"769: another selector counts 0", 769, 769, U8(1) + U16(1) + U16(2) + U16(3) + U16(4), 0, 0},
-        {"769: the last count cut short counts 0", 769, 769, U8(0) + U16(1) + U16(2) + U16(3) + U8(4), 0, 0},
+        {"769: another selector echoed is refused, counting 0", 769, 769, U8(1) + U16(1) + U16(2) + U16(3) + U16(4),
+         1, 0},
+        {"769: the last count cut short is refused, counting 0", 769, 769, U8(0) + U16(1) + U16(2) + U16(3) + U8(4),
+         1, 0},
+        {"769: an empty payload", 769, 769, "", 1, 0},
         {"780: its count", 780, 780, U16(12), 0, 12},
-        {"780: one byte counts 0", 780, 780, U8(12), 0, 0},
+        {"780: one byte is refused, counting 0", 780, 780, U8(12), 1, 0},
         {"a reply of another type", 769, 780, U8(0) + U16(1) + U16(2) + U16(3) + U16(4), 1, 0x7777},
         {"another expected type", 771, 771, U8(0) + U16(1) + U16(2) + U16(3) + U16(4), 1, 0x7777},
     };
@@ -377,6 +471,77 @@ TEST_F(LuiPublicTest, AlarmCountAndSetReplies)
         EXPECT_EQ(c.u16Ret, LUI_ParseSetSigReply(reply.p, 7, c.u16Sig, &u16Result));
         EXPECT_EQ(c.u16Result, u16Result);
     }
+}
+
+TEST_F(LuiPublicTest, SignalQueryRepliesShortAndInconsistent)
+{
+    /* {status 0; equipment 7; n 2; {signal 3; 2; 0x1234}; {signal 4; 4; 0x11223344}} */
+    const std::string kTwo = U16(0) + U16(7) + U16(2) + U16(3) + U16(2) + U16(0x1234) + U16(4) + U16(4) +
+                             U32(0x11223344);
+    struct Case {
+        const char *pszName;
+        u16 u16Type;
+        std::string payload;
+        u16 u16Sig;
+        u16 u16OutSize;
+        u16 u16Ret;
+        std::string value;   /* the bytes copied */
+    };
+    const Case cases[] = {
+        {"the first signal", 513, kTwo, 3, 8, 0, U16(0x1234)},
+        {"the second signal", 513, kTwo, 4, 8, 0, U32(0x11223344)},
+        {"a buffer exactly the value's size", 513, kTwo, 4, 4, 0, U32(0x11223344)},
+        {"a buffer one byte smaller than the value", 513, kTwo, 4, 3, 1, ""},
+        {"no buffer room at all", 513, kTwo, 3, 0, 1, ""},
+        {"an absent signal", 513, kTwo, 5, 8, 0x220B, ""},
+        {"another answer type", 514, kTwo, 3, 8, 0x2209, ""},
+        {"a non-zero status", 513, U16(1) + kTwo.substr(2), 3, 8, 0x220A, ""},
+        {"another equipment", 513, U16(0) + U16(8) + kTwo.substr(4), 3, 8, 0x220A, ""},
+        {"an empty payload", 513, "", 3, 8, 0x220A, ""},
+        {"a payload of 3 bytes", 513, kTwo.substr(0, 3), 3, 8, 0x220A, ""},
+        {"status and equipment without n", 513, kTwo.substr(0, 4), 3, 8, 0x220B, ""},
+        {"n cut short", 513, kTwo.substr(0, 5), 3, 8, 0x220B, ""},
+        {"n past the entries", 513, U16(0) + U16(7) + U16(3) + kTwo.substr(6), 5, 8, 0x220B, ""},
+        {"the wanted entry's head cut short", 513, kTwo.substr(0, 6 + 6 + 3), 4, 8, 0x220B, ""},
+        {"the wanted value cut short", 513, kTwo.substr(0, kTwo.size() - 1), 4, 8, 0x220B, ""},
+        {"an earlier entry's length past the payload", 513,
+         U16(0) + U16(7) + U16(2) + U16(3) + U16(0x0100) + U16(0x1234) + U16(4) + U16(4) + U32(1), 4, 8, 0x220B, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Msg reply(c.u16Type, c.payload);
+        ASSERT_NE(nullptr, reply.p);
+        u8 au8Out[9];
+        memset(au8Out, 0xEE, sizeof(au8Out));
+        EXPECT_EQ(c.u16Ret, LUI_ParseSigQueryReply(reply.p, 7, c.u16Sig, au8Out, c.u16OutSize));
+        EXPECT_EQ(c.value, std::string(reinterpret_cast<char *>(au8Out), c.value.size()));
+        EXPECT_EQ(std::string(sizeof(au8Out) - c.value.size(), '\xEE'),
+                  std::string(reinterpret_cast<char *>(au8Out) + c.value.size(), sizeof(au8Out) - c.value.size()))
+            << "nothing written past the value";
+    }
+    Msg reply(513, kTwo);
+    EXPECT_EQ(0x2209u, LUI_ParseSigQueryReply(reply.p, 7, 3, nullptr, 8));
+    u8 au8Out[4] = {};
+    EXPECT_EQ(0x2209u, LUI_ParseSigQueryReply(nullptr, 7, 3, au8Out, sizeof(au8Out)));
+}
+
+TEST_F(LuiPublicTest, LogLinesUnderTheUserName)
+{
+    ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR, 0));
+    const std::string k199(199, 'k');
+    const std::string k200(200, 'm');
+    const std::string k250(250, 'z');
+    LUI_LOG(IVRA_LOG_ERR, "%s", k199.c_str());
+    LUI_LOG(IVRA_LOG_ERR, "%s", k200.c_str());
+    LUI_LOG(IVRA_LOG_ERR, "%s", k250.c_str());
+    LUI_LOG(IVRA_LOG_ERR, "value %d of %s", 42, "x");
+    EXPECT_TRUE(zevtest::WaitForLog("user=admin. value 42 of x"));
+    /* the log itself keeps 199 characters of a message */
+    EXPECT_EQ(1u, zevtest::CountInLog("user=admin. " + k199.substr(0, 199 - 12)));
+    EXPECT_EQ(0u, zevtest::CountInLog("vsnprintf_s err = 199"));
+    EXPECT_EQ(1u, zevtest::CountInLog("user=admin. vsnprintf_s err = 200"));
+    EXPECT_EQ(1u, zevtest::CountInLog("user=admin. vsnprintf_s err = 250"));
+    EXPECT_EQ(0u, zevtest::CountInLog(k200.substr(0, 199))) << "a text of 200 characters is not logged";
 }
 
 /* Seconds since 1970 of a board time, by the C library. */
