@@ -438,3 +438,46 @@ TEST_F(NModbusEngineTest, AFrameLengthOf256OrMoreGetsNoAnswer)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace nmbtest;
+using zevtest::Reply;
+
+/* The start's steps in order: the port registration, the two subscriptions with the seeding of the
+ * alarm list, the system information and the three condition signals. Module 54 is bound to the
+ * stand-ins' idle task, so what the managers would answer stays in its queue. */
+TEST_F(NModbusTest, InitRegistersWithThePortAndSubscribes)
+{
+    ASSERT_EQ(0u, m_pProc->Init(s_u32Task, {kPort, kPortDevice}, 0));
+    std::vector<Reply> port = At(kPort);
+    ASSERT_EQ(1u, port.size());
+    EXPECT_EQ(IVRA_MSG_PORT_REG, port[0].type);
+    EXPECT_EQ(IVRA_MODULE_NMODBUS, port[0].src);
+    EXPECT_EQ(Raw({3, 16}), port[0].payload);
+
+    std::vector<Reply> eq = At(1);
+    ASSERT_EQ(5u, eq.size());
+    EXPECT_EQ(IVRA_MSG_EQ_REG_EQUIP_CHANGE, eq[0].type);
+    EXPECT_EQ("", eq[0].payload);
+    EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, eq[1].type);
+    EXPECT_EQ(U16(1) + U16(2) + U16(4376) + U16(4501), eq[1].payload);
+    const std::string subs[3] = {U16(0x800B) + U16(1) + U16(8211), U16(0x8022) + U16(1) + U16(8208),
+                                 U16(0x8001) + U16(1) + U16(8225)};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, eq[2 + i].type);
+        EXPECT_EQ(subs[i], eq[2 + i].payload);
+    }
+    std::vector<Reply> alm = At(2);
+    ASSERT_EQ(2u, alm.size());
+    EXPECT_EQ(IVRA_MSG_ALM_REG_REPORT, alm[0].type);
+    EXPECT_EQ(IVRA_MSG_ALM_GET_ACTIVE, alm[1].type);
+    EXPECT_EQ(0u, m_pProc->VersionNumber()) << "ZEV V100R001C00SPC000";
+    /* the answers' results reach the dispatcher's log: a refused registration is reported */
+    EXPECT_EQ(1u, Send(kPort, IVRA_MSG_PORT_REG, 0, Raw({1})));
+    EXPECT_EQ(0u, Send(1, IVRA_MSG_EQ_REG_TYPE_SIG, 0, U16(0)));
+    EXPECT_EQ(3u, Send(2, IVRA_MSG_ALM_REG_REPORT, 0, U16(3)));
+    (void)zevtest::DrainMessages(IVRA_MODULE_NMODBUS, 0);
+}
+
+}  // namespace
