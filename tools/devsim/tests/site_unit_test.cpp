@@ -115,6 +115,7 @@ const ExplainedLine kExplained[] = {
     {R"(equip_set_request\.cpp +\[\d+\]:si0x16 mt0x202 ei0x3 0x215e|equip_msg_process\.cpp +\[\d+\]:po pi0x16 mt0x202 eid0x3 0x215e)",
      "the dormancy plug-in sets the rectifier group's 0x215E while all rectifiers are silent"},
     {R"(Heater +\[\d+\]:CfgHeaterDoNumber= 0)", "no heater relay configured"},
+    {R"(nmodbus_lists\.cpp +\[\d+\]:InitEquipList ok)", "the north Modbus slave has its equipment list"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the lithium boards */
