@@ -192,7 +192,7 @@ const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
 const WebPreSendTypeList kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
 const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
-const NModbusPortCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
+const NModbusStartCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
 const u8 kYdnTables[1] = {0};
 const u8 kYdnEquipList[1] = {0};
 const u8 kSnmpRecord[1] = {0};
@@ -764,7 +764,7 @@ u16 IVRA_PlcInit(void)
 u16 IVRA_NModbusInit(void)
 {
     CNModbusPlugin *pModbus = IvraGetNModbusInstance();
-    return (pModbus != nullptr) ? pModbus->Init(&kNModbusPort) : 1;
+    return (pModbus != nullptr) ? pModbus->Start(&kNModbusPort) : 1;
 }
 
 /* The equipment-test start-up's copy of the battery factory's words. */
