@@ -53,7 +53,14 @@ u8 IVRA_PortMbExpectedLen(const PortMbRx *pstRx)
     u8 u8Fn = rx[1];
     if (pstRx->u8SlaveMode != 0) {
         switch (u8Fn) {
+        /* the standard reads and single writes: address and count or value, whatever the function; a
+         * request of 0x01, 0x02, 0x04 or 0x05 framed by a byte count it does not have was cut short
+         * and dropped, so a master never got the exception it is owed */
+        case 0x01:
+        case 0x02:
         case 0x03:
+        case 0x04:
+        case 0x05:
         case 0x06:
             return 4;
         case 0x2B:

@@ -189,9 +189,7 @@ TEST_F(NModbusUnitTest, MastersReadAndSetTheUnitAndWrongRequestsGetTheirExceptio
         const char *pszRequest;
         std::string answer;
     } const kCases[] = {
-        /* the port frames a function-4 request by the byte count of a response: only this short form
-         * reaches the slave */
-        {"function 4", "21 04 00", WithCrc("21 84 01")},
+        {"function 4", "21 04 10 00 00 02", WithCrc("21 84 01")},
         {"count 0", "21 03 10 00 00 00", WithCrc("21 83 02")},
         {"count 126", "21 03 10 00 00 7E", WithCrc("21 83 02")},
         {"clock not whole", "21 03 20 01 00 05", WithCrc("21 83 02")},

@@ -64,6 +64,11 @@ TEST(ModbusRtuTest, ExpectedLengthRules)
         {"response 0x2B ends by silence", 0, {1, 0x2B, 0, 7, 0}, 255},
         {"request 0x03", 1, {33, 3, 0, 0, 0}, 4},
         {"request 0x06", 1, {33, 6, 0, 0, 0}, 4},
+        /* a standard read or single write is 4 data bytes, whatever its third byte */
+        {"request 0x01", 1, {33, 1, 0, 0, 0}, 4},
+        {"request 0x02", 1, {33, 2, 0x10, 0, 0}, 4},
+        {"request 0x04", 1, {33, 4, 0x10, 0, 0}, 4},
+        {"request 0x05", 1, {33, 5, 0, 0, 0xFF}, 4},
         {"request 0x2B", 1, {33, 0x2B, 0x0E, 1, 0}, 3},
         {"request 0x10 before its byte count", 1, {33, 0x10, 0, 0, 0, 2}, 0},
         {"request 0x10 with its byte count", 1, {33, 0x10, 0, 0, 0, 2, 4}, 9},
