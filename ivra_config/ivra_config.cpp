@@ -187,7 +187,7 @@ const FactoryRow kFactories[] = {
 
 const char *const kExtraExportFiles[2] = {"/mnt/log/usrmg_user_c02_log.ivra", "/mnt/log/alarm_log_file.log"};
 const FaultMgrInitPara kFaultPara = {60, 20, 10, 60};
-const CmdExecuteCfg kCmdExecuteCfg = {16, 4096};
+const CmdExecuteCfg kCmdExecuteCfg = {16, 4096, &WebTextTableDesc};
 const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
 const WebPreSendTypeList kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};

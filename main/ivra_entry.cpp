@@ -102,22 +102,6 @@ s32 IVRA_GetPidByName(const char *pszName)
     return -1;
 }
 
-u32 IVRA_KillWebServer(void)
-{
-    s32 s32Pid = IVRA_GetPidByName("web_server");
-    if (s32Pid <= 0) {
-        return 0;
-    }
-    char szCommand[16];
-    snprintf(szCommand, sizeof(szCommand), "kill -9 %d", static_cast<int>(s32Pid));
-    u16 u16Ret = IVRA_System(szCommand);
-    if (u16Ret != 0) {
-        IVRA_LOG(IVRA_MODULE_PLC, IVRA_LOG_ERR, "! %d", u16Ret);
-        return 0;
-    }
-    return 1;
-}
-
 u32 IVRA_OsStart(const char *pszStartFile)
 {
     if (pszStartFile == nullptr) {

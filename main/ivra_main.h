@@ -19,7 +19,6 @@ extern volatile u32 g_u32SystemRunning;
 
 void IVRA_SetRootDir(const char *pszPath, char *pszOut);
 s32 IVRA_GetPidByName(const char *pszName);
-u32 IVRA_KillWebServer(void);
 u32 IVRA_OsStart(const char *pszStartFile);
 u32 IVRA_CreateMainTask(void);
 u32 RQ5510_UserTickAdjust(void);

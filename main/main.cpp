@@ -29,7 +29,9 @@ int main(int argc, char **argv)
     putenv(szRootEnv);
     puts(szRootEnv);
 
-    if (IVRA_KillWebServer() == 1) {
+    /* a web server an earlier run of the unit left behind; the web bridge
+     * starts its own, and ends only the one it started */
+    if (BRD_StopLeftovers("web_server") != 0) {
         printf("web_server process kill ok \n");
     } else {
         printf("web_server process kill fail \n");

@@ -311,6 +311,13 @@ u32 BRD_Init(void);
  * unit process iOwnerPid started and that run a program of that board; for
  * the tools that run a unit. */
 void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid);
+/* Ends (SIGKILL) the live processes of that name in this board's process
+ * table that an earlier unit started and left behind: their owner is no unit
+ * of the table that still runs (nor this process), and they run a program of
+ * this board. A same-named process that no unit recorded is left alone. For
+ * a start after a unit that ended without ending its children; the number
+ * ended. */
+u32 BRD_StopLeftovers(const char *pszName);
 /* The last words before a reboot, recorded with it (the log keeps it current). */
 void BRD_NoteRebootReason(const char *pszText);
 /* Records the reboot in sim/reboots.log, stops the processes the unit

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -471,6 +472,53 @@ void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid)
     if (iOwnerPid > 0) {
         SweepProcesses(pszRootDir, iOwnerPid);
     }
+}
+
+u32 BRD_StopLeftovers(const char *pszName)
+{
+    FILE *pIn = (pszName != nullptr) ? BRD_FOpen("/sim/procs", "r") : nullptr;
+    if (pIn == nullptr) {
+        return 0;
+    }
+    struct Line {
+        int iPid;
+        std::string start;
+        std::string name;
+        std::string owner;
+    };
+    std::vector<Line> lines;
+    char szLine[256];
+    while (fgets(szLine, sizeof(szLine), pIn) != nullptr) {
+        int iPid = 0;
+        char szStart[32] = {0};
+        char szName[64] = {0};
+        char szOwner[32] = {0};
+        if (sscanf(szLine, "%d %31s %63s %31s", &iPid, szStart, szName, szOwner) == 4) {
+            lines.push_back({iPid, szStart, szName, szOwner});
+        }
+    }
+    fclose(pIn);
+    /* the units of the table that still run: what they started is theirs */
+    auto ownerRuns = [&lines](const std::string &owner) {
+        for (const Line &unit : lines) {
+            if (unit.owner == "-" && std::to_string(unit.iPid) == owner && Alive(unit.iPid, unit.start)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    u32 u32Ended = 0;
+    for (const Line &line : lines) {
+        if (line.name != pszName || line.owner == "-" || line.iPid == getpid() ||
+            line.owner == std::to_string(getpid()) || !Alive(line.iPid, line.start) || ownerRuns(line.owner) ||
+            !BRD_IsBoardProcess(line.iPid, BRD_Root(), 0)) {
+            continue;
+        }
+        if (kill(line.iPid, SIGKILL) == 0) {
+            ++u32Ended;
+        }
+    }
+    return u32Ended;
 }
 
 void BRD_NoteRebootReason(const char *pszText)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,9 +194,10 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     size_t at = unit.RunLog().size();
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", at));
+    /* found in the board's process table as an earlier unit's, not by its name */
     std::string shell = unit.ReadFile("/sim/shell.log");
-    EXPECT_NE(std::string::npos, shell.find("exit=0 pidof web_server")) << shell;
-    EXPECT_NE(std::string::npos, shell.find("exit=0 kill -9 " + std::to_string(leftover))) << shell;
+    EXPECT_EQ(std::string::npos, shell.find("pidof")) << shell;
+    EXPECT_EQ(std::string::npos, shell.find("kill -9")) << shell;
     EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill ok "));
     int iStatus = 0;
     pid_t reaped = 0;
@@ -232,12 +234,38 @@ TEST(StartupTest, ForeignProcessListedAsALeftOverWebServerIsNotSignalled)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     std::string shell = unit.ReadFile("/sim/shell.log");
-    EXPECT_NE(std::string::npos, shell.find("exit=1 pidof web_server")) << shell;
+    EXPECT_EQ(std::string::npos, shell.find("pidof")) << shell;
     EXPECT_EQ(std::string::npos, shell.find("kill -9 " + std::to_string(foreign))) << shell;
+    EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill fail "));
+    EXPECT_EQ(0, waitpid(foreign, nullptr, WNOHANG)) << "the start signalled a foreign process";
     unit.Stop();
     EXPECT_EQ(0, waitpid(foreign, nullptr, WNOHANG)) << "the unit or its sweep signalled a foreign process";
     kill(foreign, SIGKILL);
     waitpid(foreign, nullptr, 0);
+}
+
+/* A web_server of the board that no unit recorded as started (its program
+ * lies on the board, its name is the web server's): a start leaves it alone. */
+TEST(StartupTest, SameNamedProcessNoUnitStartedSurvivesAStart)
+{
+    UnitRun unit;
+    unit.WriteFile("/home/web_server", "");
+    const std::string program = unit.HostPath("/home/web_server");
+    {
+        std::ifstream in("/bin/sleep", std::ios::binary);
+        std::ofstream out(program, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(0, chmod(program.c_str(), 0755));
+    const pid_t other = zevtest::SpawnChild(program, {"web_server", "60"});
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill fail "));
+    EXPECT_EQ(0, waitpid(other, nullptr, WNOHANG)) << "the start ended a web_server it did not start";
+    unit.Stop();
+    kill(other, SIGKILL);   /* ours */
+    waitpid(other, nullptr, 0);
 }
 
 /* The board time of the last "System Start" line of the run log (written before the zone is set: UTC). */

@@ -57,6 +57,7 @@ struct CmdExecute {
     u32 u32Timer = 0;
     u32 u32NextId = 0;
     u32 u32Capacity = kMaxCommands;
+    const ResTextTable *pstTexts = nullptr;
     CmdRecord astCmds[kMaxCommands] = {};
 };
 
@@ -360,6 +361,25 @@ u16 CmdExecute_ParseShellLine(const char *pszLine, u32 u32Len, char *pszArchive,
     return 1;
 }
 
+const char *GetResNamebyId(u32 u32TextId, u16 u16Language)
+{
+    const ResTextTable *pstTable = Exe().pstTexts;
+    if (pstTable == nullptr || pstTable->pstRows == nullptr) {
+        LOG_ERR("GetResNamebyId fail");
+        return nullptr;
+    }
+    if (u16Language >= pstTable->u16Languages) {
+        return nullptr;
+    }
+    for (u16 i = 0; i < pstTable->u16Rows; ++i) {
+        const ResTextRow &stRow = pstTable->pstRows[i];
+        if (stRow.u32TextId == u32TextId) {
+            return (stRow.ppszTexts != nullptr) ? stRow.ppszTexts[u16Language] : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void CmdExecute_ResetForTest(void)
 {
     CmdExecute &exe = Exe();
@@ -385,6 +405,9 @@ u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg)
     }
     if (pstCfg != nullptr && pstCfg->u16QueueDepth != 0 && pstCfg->u16QueueDepth < kMaxCommands) {
         exe.u32Capacity = pstCfg->u16QueueDepth;
+    }
+    if (pstCfg != nullptr) {
+        exe.pstTexts = pstCfg->pstTexts;
     }
     u32 u32Handle = 0;
     u32 u32Ret = QTA_HandleInitialize("cmd excute", &u32Handle);

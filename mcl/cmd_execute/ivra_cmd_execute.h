@@ -16,9 +16,27 @@
 
 #include "qta_types.h"
 
+/* One row of the text-resource table: a text id and its texts in the nine
+ * language columns (0 English, 1 Chinese, 2 Russian, 3 Spanish, 4 Portuguese,
+ * 5 French, 6 Italian, 7 German, 8 Turkish), UTF-8. */
+typedef struct {
+    u32 u32TextId;
+    const char *const *ppszTexts;
+    u32 u32Reserved;
+} ResTextRow;
+
+/* The text-resource table the product hands over at start; the exports take
+ * their column heads and value texts from it. */
+typedef struct {
+    u16 u16Languages;
+    u16 u16Rows;
+    const ResTextRow *pstRows;
+} ResTextTable;
+
 typedef struct {
     u16 u16QueueDepth;    /* commands kept at once */
     u16 u16MaxOutput;
+    const ResTextTable *pstTexts;   /* kept for the exports; may be null */
 } CmdExecuteCfg;
 
 #define IVRA_ERR_CMDEXE_MUTEX     0x3201u
@@ -47,6 +65,10 @@ enum CmdExecState : u16 {
 
 /* Starts the executor once: 0 or the first failing result. */
 u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg);
+/* The text of a text id in a language column: the first row of that id in
+ * the table handed to CmdExecute_Init; null for an unknown id or column, and
+ * null with "GetResNamebyId fail" logged when no table was handed over. */
+const char *GetResNamebyId(u32 u32TextId, u16 u16Language);
 /* Tests: ends the executor's tasks and timer and forgets its commands, so the next Init starts it afresh. */
 void CmdExecute_ResetForTest(void);
 

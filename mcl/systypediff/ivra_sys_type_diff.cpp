@@ -299,21 +299,29 @@ u16 SysType_FileSize(FILE *pFile, u32 u32Limit, u32 *pu32Size)
 
 u16 SysType_CopyFile(const char *pszFrom, const char *pszTo)
 {
-    char szTemp[BRD_PATH_MAX];
-    if (pszFrom == nullptr || pszTo == nullptr || !TempPathOf(pszTo, szTemp, sizeof(szTemp))) {
+    if (pszFrom == nullptr || pszTo == nullptr) {
         return IVRA_ERR_SYSTYPE_ARGUMENT;
     }
     FILE *pFrom = BRD_FOpen(pszFrom, "r");
     if (pFrom == nullptr) {
         return IVRA_ERR_SYSTYPE_BACKUP_OPEN;
     }
+    u16 u16Ret = SysType_CopyOpenFile(pFrom, pszTo);
+    fclose(pFrom);
+    return u16Ret;
+}
+
+u16 SysType_CopyOpenFile(FILE *pFrom, const char *pszTo)
+{
+    char szTemp[BRD_PATH_MAX];
+    if (pFrom == nullptr || pszTo == nullptr || !TempPathOf(pszTo, szTemp, sizeof(szTemp))) {
+        return IVRA_ERR_SYSTYPE_ARGUMENT;
+    }
     FILE *pTemp = BRD_FOpen(szTemp, "w");
     if (pTemp == nullptr) {
-        fclose(pFrom);
         return IVRA_ERR_SYSTYPE_BACKUP_CREATE;
     }
     u16 u16Ret = CopyStream(pFrom, pTemp);
-    fclose(pFrom);
     if (u16Ret != 0) {
         fclose(pTemp);
         BRD_Unlink(szTemp);

@@ -184,6 +184,9 @@ u16 SysType_FileSize(FILE *pFile, u32 u32Limit, u32 *pu32Size);
  * temporary file beside the target and renames it over the target; the
  * target is not touched unless the copy is whole. 0 or a result code. */
 u16 SysType_CopyFile(const char *pszFrom, const char *pszTo);
+/* The same from a file the caller has open (read from its start, left open),
+ * so that the file copied is the one the caller checked. */
+u16 SysType_CopyOpenFile(FILE *pFrom, const char *pszTo);
 /* Writes a whole board file the same way: the bytes go to a temporary file
  * beside it, which is renamed over it once written. 0 or a result code. */
 u16 SysType_WriteFile(const char *pszPath, const void *pData, u32 u32Length);

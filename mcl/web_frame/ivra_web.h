@@ -122,6 +122,9 @@ public:
     u32 KillWebServer();
     /* Starts the program the server command names, keeping its process id. */
     void RunServer();
+    /* Answers a request of web_server under its mtype: header {21, 0, the
+     * request's type and sequence, 0, length}; nothing when out of memory. */
+    void Answer(const MsgHead *pstRequest, u32 u32MType, const u8 *pPayload, u16 u16Len);
 
     pid_t ServerPid() const { return m_pidServer; }
     u32 DroppedSends() const { return m_u32Dropped; }
@@ -139,7 +142,6 @@ private:
     void AnswerCfgNameModify();
     bool IsPreSend(u16 u16Type, bool *pbProduct) const;
     u16 TakeRequest(MsgHead **ppstRequest, u32 u32MType);
-    void Answer(const MsgHead *pstRequest, u32 u32MType, const u8 *pPayload, u16 u16Len);
 
     u32 m_u32TaskId = 0;
     u32 m_u32TimerId = 0;

@@ -436,6 +436,52 @@ TEST_F(BoardShellTest, ForeignProcessPlantedInTheProcessTableIsNeitherFoundNorSi
     sleeper.Stop();
 }
 
+/* What a start ends of an earlier run: only a process of that name that a
+ * unit recorded as started, that unit no longer running, and that runs a
+ * program of this board. */
+TEST_F(BoardShellTest, LeftoversAreTheRecordedProcessesOfEndedUnitsOnly)
+{
+    const std::string program = zevtest::HostPath("/home/web_server");
+    {
+        std::ifstream in("/bin/sleep", std::ios::binary);
+        std::ofstream out(program, std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(0, chmod(program.c_str(), 0755));
+    /* an ended unit: a child of this process, exited and reaped */
+    const pid_t gone = fork();
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+    Foreign left = SpawnForeignSleep(program);        /* the ended unit's web_server: ended */
+    Foreign ofLiveUnit = SpawnForeignSleep(program);  /* a running unit's */
+    Foreign unrecorded = SpawnForeignSleep(program);  /* no unit's */
+    Foreign otherName = SpawnForeignSleep(program);   /* the ended unit's, another name */
+    Foreign host = SpawnForeignSleep("/bin/sleep");   /* the ended unit's by its line, a host program */
+    Foreign liveUnit = SpawnForeignSleep("/bin/sleep");
+    for (const Foreign *p : {&left, &ofLiveUnit, &unrecorded, &otherName, &host, &liveUnit}) {
+        ASSERT_GT(p->pid, 0);
+        ASSERT_TRUE(Eventually([p]() { return !StartTime(p->pid).empty(); }));
+    }
+    auto line = [](const Foreign &f, const char *pszName, const std::string &owner) {
+        return std::to_string(f.pid) + " " + StartTime(f.pid) + " " + pszName + " " + owner + "\n";
+    };
+    {
+        std::ofstream out(zevtest::HostPath("/sim/procs"), std::ios::app);
+        out << line(liveUnit, "sitectl", "-") << line(left, "web_server", std::to_string(gone))
+            << line(ofLiveUnit, "web_server", std::to_string(liveUnit.pid))
+            << line(otherName, "helper", std::to_string(gone)) << line(host, "web_server", std::to_string(gone));
+    }
+    EXPECT_EQ(1u, BRD_StopLeftovers("web_server"));
+    EXPECT_TRUE(Eventually([&left]() { return !left.StillRunning(); }));
+    for (const Foreign *p : {&ofLiveUnit, &unrecorded, &otherName, &host, &liveUnit}) {
+        EXPECT_TRUE(p->StillRunning()) << p->pid;
+    }
+    EXPECT_EQ(0u, BRD_StopLeftovers("web_server"));
+}
+
 TEST_F(BoardShellTest, PathHoldsOnlyTheBoardsToolsAndNetworkToolsOnlyRecord)
 {
     const std::string name = UniqueName("path");

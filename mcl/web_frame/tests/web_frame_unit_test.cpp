@@ -143,4 +143,49 @@ while True:
     unit.Stop();
 }
 
+/* A peer that asks the product part for the type counts and for a battery
+ * type's name (which the web never lists: zeros), and notes the answers. */
+TEST(WebFrameUnitTest, ProductRequestsAreAnsweredOnTheRQueue)
+{
+    UnitRun unit(20);
+    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+def le32(v): return le16(v & 0xFFFF) + le16(v >> 16)
+put(0x1F102, short(head(21, 0, 0x4242, 7, 8), le32(1) + le32(0)))
+put(0x1F101, short(head(21, 0, 0x4243, 8, 0), b""))
+got = set()
+while len(got) < 2:
+    beat()
+    for m in (0x1F102, 0x1F101):
+        if m in got:
+            continue
+        try:
+            text, _ = send.receive(block=False, type=m)
+        except sysv_ipc.BusyError:
+            continue
+        got.add(m)
+        note("answer %x %s" % (m, text.hex()))
+    time.sleep(board_s / 10)
+while True:
+    beat()
+    time.sleep(board_s)
+)PY"));
+    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 1f101 ", 60000)) << unit.ReadFile("/sim/peer.log");
+    ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 1f102 ", 60000)) << unit.ReadFile("/sim/peer.log");
+    const std::string peer = unit.ReadFile("/sim/peer.log");
+    /* header {21, 0, type, sequence, 0, length}, the short form's marks, the payload */
+    const std::string marks = "5555555555555555";
+    const std::string name = "answer 1f102 1500" "0000" "4242" "0700" "0000" "0001" + marks + std::string(512, '0') + "\n";
+    EXPECT_NE(std::string::npos, peer.find(name)) << peer;
+    /* the system types, then no battery types */
+    const size_t at = peer.find("answer 1f101 1500" "0000" "4342" "0800" "0000" "0800" + marks);
+    ASSERT_NE(std::string::npos, at) << peer;
+    const size_t end = peer.find('\n', at);
+    EXPECT_EQ(std::string("00000000"), peer.substr(end - 8, 8)) << peer;
+    EXPECT_EQ(13u + 24u + 16u + 16u, end - at) << peer;
+    EXPECT_NE(std::string("00000000"), peer.substr(end - 16, 8)) << "the unit lists its system types";
+    unit.Stop();
+}
+
 }  // namespace
