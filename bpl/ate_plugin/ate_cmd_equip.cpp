@@ -229,12 +229,13 @@ void OnEquipList(AteAppLayer *pstCtx, const MsgHead *pstMsg)
     }
 }
 
-/* 0x201 answer: {u16 result; u16; u16; u16 value length; value}. */
+/* 0x201 answer of the equipment manager: {u16 result; u16 equipment id; u16 count; u16 signal id;
+ * u16 value length; value}. */
 void OnQueryAnswer(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
     PayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
-    in.Skip(4);
+    in.Skip(6);
     const u16 u16Len = in.U16();
     const u8 *pu8Value = in.Take(u16Len);
     if (!in.Ok() || u16Result != 0) {
