@@ -183,7 +183,7 @@ void OnSetAnswer(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
     PayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
-    in.Skip(4);
+    in.Skip(6);
     const u16 u16Entry = in.U16();
     SetStatus(pstCtx, (!in.Ok() || u16Result != 0 || u16Entry != 0) ? 1 : 0);
     SetLen(pstCtx, ATE_REPLY_HEAD_LEN);
