@@ -105,6 +105,14 @@ protected:
     static inline zevtest::UnitRun *s_pUnit = nullptr;
 };
 
+Bytes With(Bytes head, const std::vector<u32> &words)
+{
+    for (u32 w : words) {
+        Be32(head, w);
+    }
+    return head;
+}
+
 struct ExactCase {
     const char *pszName;
     Bytes request;
@@ -241,6 +249,36 @@ TEST_F(AteServiceTest, PortsAndLcd)
     EXPECT_EQ(ReplyHead(0x11, 0), m_tester.Exchange(Command(0x11, {3})));
     EXPECT_TRUE(zevtest::Eventually([&]() { return m_tester.Exchange(Command(0x12)) != image; }, 20000, 20));
     EXPECT_EQ(ReplyHead(0x09, 0), m_tester.Exchange(Command(0x09, {0})));
+}
+
+/* Whether the drivers' simulation port 4005 of the unit takes a connection now. */
+bool SimulationPortOpen(zevtest::UnitRun *pUnit)
+{
+    bool bOpen = false;
+    std::thread t([&]() {
+        if (pUnit->Namespaced() && !pUnit->EnterUnitNamespaces()) {
+            return;
+        }
+        const int iFd = Tester::ConnectFd(4005);
+        bOpen = iFd >= 0;
+        if (iFd >= 0) {
+            close(iFd);
+        }
+    });
+    t.join();
+    return bOpen;
+}
+
+TEST_F(AteServiceTest, InputSimulationSwitchedThroughTheDriver)
+{
+    EXPECT_EQ(With(ReplyHead(0x24, 0), {0}), m_tester.Exchange(Command(0x24)));
+    EXPECT_FALSE(SimulationPortOpen(s_pUnit)) << "the drivers' port opens only with the mode";
+    EXPECT_EQ(With(ReplyHead(0x22, 0), {1}), m_tester.Exchange(Command(0x22, {1})));
+    EXPECT_EQ(With(ReplyHead(0x24, 0), {1}), m_tester.Exchange(Command(0x24)));
+    EXPECT_TRUE(SimulationPortOpen(s_pUnit));
+    EXPECT_EQ(With(ReplyHead(0x22, 0), {0}), m_tester.Exchange(Command(0x22, {0})));
+    EXPECT_EQ(With(ReplyHead(0x24, 0), {0}), m_tester.Exchange(Command(0x24)));
+    EXPECT_FALSE(SimulationPortOpen(s_pUnit));
 }
 
 TEST_F(AteServiceTest, LengthLimitAndOneTesterAtATime)

@@ -70,13 +70,13 @@ public:
     Tester(const Tester &) = delete;
     Tester &operator=(const Tester &) = delete;
 
-    /* A connected socket, or -1. */
-    static int ConnectFd()
+    /* A connected socket (to the factory-test port unless another is named), or -1. */
+    static int ConnectFd(u16 u16Port = 4006)
     {
         const int iFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_port = htons(4006);
+        addr.sin_port = htons(u16Port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (iFd >= 0 && connect(iFd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == 0) {
             return iFd;

@@ -227,8 +227,9 @@ protected:
         u16 u16Module;
         std::string user;
     };
-    static constexpr u16 kPeers[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_PERFORMANCE,
-                                     IVRA_MODULE_TIME, IVRA_MODULE_PORT_MANAGER, IVRA_MODULE_LUI};
+    static constexpr u16 kPeers[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM,        IVRA_MODULE_PERFORMANCE,
+                                     IVRA_MODULE_TIME,          IVRA_MODULE_PORT_MANAGER, IVRA_MODULE_LUI,
+                                     IVRA_MODULE_PORT_YDN1};
     AteAppLayer m_stCtx;
     CAteNetAdapter m_adapter;
     std::vector<Sent> m_sent;
@@ -478,6 +479,137 @@ TEST_F(AteAppTest, ProtocolRulesAndRefusedDates)
     const zevtest::Reply set = TakeOne(IVRA_MODULE_TIME);
     EXPECT_EQ(IVRA_MSG_TIME_SET, set.type);
     EXPECT_EQ(std::string("\0\x00\xCA\x9A\x3B", 5), set.payload) << "1000000000 s, local";
+}
+
+/* A command's message and the reply its answer completes. */
+struct RoundTrip {
+    const char *pszName;
+    Bytes request;
+    u16 u16Dst;
+    u16 u16Type;
+    Bytes payload;      /* of the message the command posts */
+    Bytes answer;       /* the answer's payload */
+    Bytes reply;
+};
+
+Bytes With(Bytes head, const std::vector<u32> &words)
+{
+    for (u32 w : words) {
+        Be32(head, w);
+    }
+    return head;
+}
+
+TEST_F(AteAppTest, CommandsPostTheirMessageAndReplyFromTheAnswer)
+{
+    Bytes history(7, 0);               /* {u8; u16 n 1; u32} then one 24-byte record */
+    history[1] = 1;
+    Bytes record(24, 0);
+    record[4] = 0x34; record[5] = 0x12;           /* identity words */
+    record[6] = 0x78; record[7] = 0x56;
+    record[8] = 0x04; record[9] = 0x03; record[10] = 0x02; record[11] = 0x01;
+    record[12] = 0x08; record[13] = 0x07; record[14] = 0x06; record[15] = 0x05;
+    record[20] = 0x00; record[21] = 0x80;         /* level 2 in bits 14-15 */
+    history.insert(history.end(), record.begin(), record.end());
+    const RoundTrip kCases[] = {
+        {"alarm count (key 0): history counts summed", Command(0x04, {0}), IVRA_MODULE_ALARM, IVRA_MSG_ALM_GET_COUNTS,
+         {1}, {1, 1, 0, 2, 0, 3, 0, 4, 0}, With(ReplyHead(0x04, 0), {0, 10})},
+        {"alarm count with the filter echoed 0", Command(0x04, {0}), IVRA_MODULE_ALARM, IVRA_MSG_ALM_GET_COUNTS,
+         {1}, {0, 1, 0, 2, 0, 3, 0, 4, 0}, With(ReplyHead(0x04, 1), {0})},
+        {"one history alarm by key", Command(0x04, {0x0A0B0C0D}), IVRA_MODULE_ALARM, IVRA_MSG_ALM_QUERY,
+         {0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A, 1, 0, 2}, history,
+         With(ReplyHead(0x04, 0), {0x0A0B0C0D, 0x1234, 0x5678, 2, 0x01020304, 0x05060708})},
+        {"no history alarm of that key", Command(0x04, {5}), IVRA_MODULE_ALARM, IVRA_MSG_ALM_QUERY,
+         {0, 0, 0, 0, 5, 0, 0, 0, 1, 0, 2}, {0, 0, 0, 0, 0, 0, 0}, With(ReplyHead(0x04, 1), {5})},
+        {"set alarm parameters", Command(0x05, {0x8002, 0x3001, 1, 2, 3, 4}), IVRA_MODULE_EQUIP_MANAGER,
+         IVRA_MSG_EQ_SET_ALARM_PARAM, {0x02, 0x80, 1, 0, 0x01, 0x30, 1, 0, 2, 0, 3, 0, 4, 0},
+         {0, 0, 0x02, 0x80, 1, 0, 0x01, 0x30, 0, 0}, ReplyHead(0x05, 0)},
+        {"alarm parameters", Command(0x06, {0x8002, 0x3001}), IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_ALARM_PARAM,
+         {0x02, 0x80, 1, 0, 0x01, 0x30}, {0x02, 0x80, 1, 0, 0x01, 0x30, 5, 0, 6, 0, 7, 0, 8, 0},
+         With(ReplyHead(0x06, 0), {0x8002, 0x3001, 5, 6, 7, 8})},
+        {"alarm enable set", Command(0x10, {0x1003, 0x3001, 9}), IVRA_MODULE_EQUIP_MANAGER,
+         IVRA_MSG_EQ_SET_ALARM_ENABLE, {1, 0, 0x03, 0x10, 0x01, 0x30, 1}, {0, 0, 1, 0, 0x03, 0x10, 0, 0},
+         ReplyHead(0x10, 0)},
+        {"alarm enable refused", Command(0x10, {0x1003, 0x3001, 0}), IVRA_MODULE_EQUIP_MANAGER,
+         IVRA_MSG_EQ_SET_ALARM_ENABLE, {1, 0, 0x03, 0x10, 0x01, 0x30, 0}, {0, 0, 1, 0, 0x03, 0x10, 7, 0},
+         ReplyHead(0x10, 1)},
+        {"alarm enable", Command(0x20, {0x1003, 0x3001}), IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_ALARM_ENABLE,
+         {1, 0, 0x03, 0x10, 0x01, 0x30}, {1, 0, 0x03, 0x10, 0x01, 0x30, 255},
+         With(ReplyHead(0x20, 0), {0x1003, 0x3001, 255})},
+        {"delete the history", Command(0x0E, {0}), IVRA_MODULE_ALARM, IVRA_MSG_ALM_DELETE_HISTORY, {1}, {0, 0},
+         With(ReplyHead(0x0E, 0), {0})},
+        {"port mode", Command(0x51, {0xCC01, 2}), IVRA_MODULE_PORT_MANAGER, IVRA_MSG_PORT_SET_COM_MODE,
+         {0x01, 0xCC, 2, 0}, {0, 0, 0x01, 0xCC}, With(ReplyHead(0x51, 0), {0xCC01})},
+        {"port protocol refused", Command(0x52, {0xCC01, 3}), IVRA_MODULE_PORT_MANAGER, IVRA_MSG_PORT_SET_PROTOCOL,
+         {0x01, 0xCC, 3, 0, 1, 0}, {4, 0, 0x01, 0xCC}, With(ReplyHead(0x52, 1), {0xCC01})},
+        {"link of the YDN port task", Command(0x53, {IVRA_MODULE_PORT_YDN1}), IVRA_MODULE_PORT_YDN1,
+         IVRA_MSG_PORT_GET_INFO, {25, 0}, {25, 0, 0, 0, 3, 0, 1, 0}, With(ReplyHead(0x53, 0), {3, 1})},
+        {"link set", Command(0x54, {IVRA_MODULE_PORT_YDN1, 7, 8, 9}), IVRA_MODULE_PORT_YDN1, IVRA_MSG_PORT_SET_LINK,
+         {9, 0, 7, 0, 8, 0}, {25, 0, 0, 0}, ReplyHead(0x54, 0)},
+        {"performance count", Command(0x60, {}, {0, 0, 0, 1, 0, 0, 0, 2, 3, 0, 0, 0, 4, 0, 0, 0, 5}),
+         IVRA_MODULE_PERFORMANCE, IVRA_MSG_PERF_QUERY_RANGE, {1, 0, 2, 0, 3, 4, 0, 0, 0, 5, 0, 0, 0},
+         {1, 0, 2, 0, 3, 0x44, 0x33, 0x22, 0x11},
+         [] {
+             Bytes b = With(ReplyHead(0x60, 0), {1, 2});
+             b.push_back(3);
+             Be32(b, 0x11223344);
+             return b;
+         }()},
+    };
+    for (const RoundTrip &c : kCases) {
+        m_sent.clear();
+        Drain();
+        Request(c.request);
+        const zevtest::Reply ask = TakeOne(c.u16Dst);
+        EXPECT_EQ(c.u16Type, ask.type) << c.pszName;
+        EXPECT_EQ(IVRA_MODULE_ATE, ask.src) << c.pszName;
+        EXPECT_EQ(std::string(c.payload.begin(), c.payload.end()), ask.payload) << c.pszName;
+        EXPECT_TRUE(m_sent.empty()) << c.pszName << ": nothing before the answer";
+        Answer(c.u16Dst, ask.type, ask.seq, c.answer);
+        ASSERT_EQ(1u, m_sent.size()) << c.pszName;
+        EXPECT_EQ(c.reply, m_sent[0].data) << c.pszName;
+    }
+}
+
+TEST_F(AteAppTest, SequenceOfPortQueriesAndEquipmentChanges)
+{
+    /* 0x50 and 0x53 take the sequences 0x50 and 0x53; a 0x617 of another sequence is no answer */
+    Request(Command(0x50));
+    const zevtest::Reply ports = TakeOne(IVRA_MODULE_PORT_MANAGER);
+    EXPECT_EQ(0x50, ports.seq);
+    EXPECT_EQ(std::string(4, '\0'), ports.payload);
+    EXPECT_EQ(0u, AteApp_AnswerCode(IVRA_MSG_PORT_GET_INFO, 0x51));
+    Answer(IVRA_MODULE_PORT_MANAGER, IVRA_MSG_PORT_GET_INFO, 0x51, {0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(m_sent.empty());
+    /* two ports; flag bytes skipped, no port-code table: code 0 */
+    Answer(IVRA_MODULE_PORT_MANAGER, IVRA_MSG_PORT_GET_INFO, 0x50,
+           {0, 0, 0, 0, 2, 0, 0x01, 0xCC, 1, 0, 0xEE, 3, 0, 0x02, 0xCC, 0, 0, 0xEE, 0xFF, 0xFF});
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(With(ReplyHead(0x50, 0), {2, 0xCC01, 1, 3, 0, 0xCC02, 0, 0xFFFF, 0}), m_sent[0].data);
+    /* eleven ports: status 1, length 10 */
+    m_sent.clear();
+    Request(Command(0x50));
+    (void)TakeOne(IVRA_MODULE_PORT_MANAGER);
+    Bytes eleven = {0, 0, 0, 0, 11, 0};
+    eleven.resize(6 + 11 * 7, 0);
+    Answer(IVRA_MODULE_PORT_MANAGER, IVRA_MSG_PORT_GET_INFO, 0x50, eleven);
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(ReplyHead(0x50, 1), m_sent[0].data);
+    /* the next message continues from 0x50 */
+    Request(Command(0x07));
+    EXPECT_EQ(0x50, TakeOne(IVRA_MODULE_EQUIP_MANAGER).seq);
+    /* equipment that comes: pushed at once, whatever is pending, to the tester connected */
+    m_sent.clear();
+    Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EQUIP_CHANGE, 0, {1, 0, 0x50, 0x80, 80, 0});
+    ASSERT_EQ(1u, m_sent.size());
+    Bytes notice = {0xC9, 0xF9, 0xFF, 0xFF, 0x00, 0x18};
+    EXPECT_EQ(With(notice, {0x0F, 1, 0x8050, 80}), m_sent[0].data);
+    EXPECT_EQ(static_cast<u32>(ATE_NET_ANY_CONN), m_sent[0].u32Conn);
+    /* the pending type list still completes */
+    m_sent.clear();
+    Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_TYPE_LIST, 0x50, {1, 0, 0x01, 0x80, 0, 0});
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(With(ReplyHead(0x07, 0), {1, 0x8001}), m_sent[0].data);
 }
 
 /* ---- the connection ---- */
