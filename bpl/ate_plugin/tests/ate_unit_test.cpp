@@ -20,6 +20,7 @@
 #include "ate_tester.h"
 #include "board_fixture.h"
 #include "eventually.h"
+#include "ivra_cfg.h"
 #include "messages.h"
 #include "msg_manager.h"
 #include "net_namespace.h"
@@ -610,6 +611,105 @@ TEST_F(AteAppTest, SequenceOfPortQueriesAndEquipmentChanges)
     Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_TYPE_LIST, 0x50, {1, 0, 0x01, 0x80, 0, 0});
     ASSERT_EQ(1u, m_sent.size());
     EXPECT_EQ(With(ReplyHead(0x07, 0), {1, 0x8001}), m_sent[0].data);
+}
+
+/* A registry group of the system type: the system-type setting with three values, and a float sample. */
+const char *const kTypeTexts[27] = {"Alpha", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    "Beta",  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    "Gamma", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const char *const kVolts[9] = {"V", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const u32 kTypeMin = 0;
+const u32 kTypeMax = 2;
+const float kVoltMin = 40.0f;
+const float kVoltMax = 60.0f;
+const CfgItemDesc kItems[] = {
+    {0x2181, nullptr, nullptr, kTypeTexts, "[ID0=0]/[ID9=1]/[ID18=2]", 2, nullptr, nullptr, CFG_TYPE_ENUM, 0, 0.0f,
+     &kTypeMin, &kTypeMax, nullptr, nullptr},
+    {0x1001, nullptr, nullptr, nullptr, nullptr, 0, kVolts, nullptr, CFG_TYPE_FLOAT, 2, 0.0f, &kVoltMin, &kVoltMax,
+     nullptr, nullptr},
+};
+const CfgItemGroup kGroup = {{0x8001, 9}, nullptr, 2, kItems, 0, nullptr, 0, nullptr};
+
+class AteSignalTest : public AteAppTest {
+protected:
+    void SetUp() override
+    {
+        AteAppTest::SetUp();
+        CIvraCfgModule::GetInstance()->ResetForTest();
+        ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterItem(&kGroup));
+    }
+    void TearDown() override
+    {
+        CIvraCfgModule::GetInstance()->ResetForTest();
+        AteAppTest::TearDown();
+    }
+    /* 0x02 through its two answers: the equipment list (system equipment 1, rectifiers 3 and 4)
+     * and the value the equipment manager gives. */
+    void Query(const std::vector<u32> &args, const Bytes &value)
+    {
+        Request(Command(0x02, args));
+        const zevtest::Reply list = TakeOne(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(IVRA_MSG_EQ_GET_EQUIP_LIST, list.type);
+        Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_EQUIP_LIST, list.seq,
+               {3, 0, 2, 0, 0x02, 0x80, 2, 0, 3, 0, 4, 0, 0x01, 0x80, 1, 0, 1, 0});
+        const zevtest::Reply query = TakeOne(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(IVRA_MSG_EQ_QUERY_SIG, query.type);
+        const u16 u16Sig = static_cast<u16>(args.at(1));
+        EXPECT_EQ(std::string({1, 0, 1, 0, static_cast<char>(u16Sig), static_cast<char>(u16Sig >> 8)}), query.payload);
+        Bytes answer = {0, 0, 1, 0, 1, 0, static_cast<u8>(u16Sig), static_cast<u8>(u16Sig >> 8),
+                        static_cast<u8>(value.size()), 0};
+        answer.insert(answer.end(), value.begin(), value.end());
+        Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, query.seq, answer);
+    }
+};
+
+TEST_F(AteSignalTest, DescriptorAndValue)
+{
+    Query({1, 0x1001}, {0x00, 0x00, 0x40, 0x42});   /* 48.0f as the equipment keeps it */
+    Bytes want = With(ReplyHead(0x02, 0), {1, 0x1001, CFG_TYPE_FLOAT, 0, 0x42200000, 0x42700000, 1, 2, 0});
+    want.insert(want.end(), {0x00, 0x00, 0x40, 0x42});
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(want, m_sent[0].data);
+}
+
+TEST_F(AteSignalTest, SystemTypeTextByIndex)
+{
+    const struct {
+        u32 u32Index;
+        Bytes tail;   /* from byte 46 */
+    } kCases[] = {
+        {2, With({}, {3, 'G', 'a', 'm', 'm', 'a'})},
+        {0, With({}, {3, 'A', 'l', 'p', 'h', 'a'})},
+        {3, With({}, {3, 0})},
+    };
+    for (const auto &c : kCases) {
+        m_sent.clear();
+        Query({1, 0x2181, c.u32Index}, {1, 0, 0, 0});
+        Bytes want = With(ReplyHead(0x02, 0), {1, 0x2181, CFG_TYPE_ENUM, 0, 0, 2, 0, 0, 1});
+        want.insert(want.end(), c.tail.begin(), c.tail.end());
+        ASSERT_EQ(1u, m_sent.size()) << c.u32Index;
+        EXPECT_EQ(want, m_sent[0].data) << c.u32Index;
+        EXPECT_EQ(c.u32Index < 3 ? 70u : 54u, m_sent[0].data.size()) << c.u32Index;
+    }
+}
+
+TEST_F(AteSignalTest, EquipmentNotListedOrQueryRefused)
+{
+    Request(Command(0x02, {0x1009, 0x1001}));
+    const zevtest::Reply list = TakeOne(IVRA_MODULE_EQUIP_MANAGER);
+    Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_EQUIP_LIST, list.seq, {1, 0, 1, 0, 0x01, 0x80, 1, 0, 1, 0});
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(With(ReplyHead(0x02, 1), {0x1009, 0x1001}), m_sent[0].data);
+    EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0).empty()) << "no value asked";
+    /* the equipment manager refuses the query: status 1, the ids echoed */
+    m_sent.clear();
+    Request(Command(0x02, {1, 0x1001}));
+    const zevtest::Reply again = TakeOne(IVRA_MODULE_EQUIP_MANAGER);
+    Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_EQUIP_LIST, again.seq, {1, 0, 1, 0, 0x01, 0x80, 1, 0, 1, 0});
+    const zevtest::Reply query = TakeOne(IVRA_MODULE_EQUIP_MANAGER);
+    Answer(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, query.seq, {1, 0});
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(With(ReplyHead(0x02, 1), {1, 0x1001}), Bytes(m_sent[0].data.begin(), m_sent[0].data.end()));
 }
 
 /* ---- the connection ---- */
