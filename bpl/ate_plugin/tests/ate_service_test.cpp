@@ -3,13 +3,19 @@
  * time scale, a scripted tester on TCP port 4006 in the unit's network
  * namespace. Exact reply frames for a table of requests; the clock, the
  * planted EEPROM image and battery-test log, the equipment lists, the
- * system-type enumeration, the ports, the LCD image and an injected key;
- * the transport's length limit and its one-client rule.
+ * system-type enumeration, the ports, the LCD image and an injected key,
+ * the input simulation; the transport's length limit and its one-client
+ * rule; the same through a Python tester (ate_tester.py).
  */
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include "ate_tester.h"
 #include "bytes.h"
@@ -279,6 +285,72 @@ TEST_F(AteServiceTest, InputSimulationSwitchedThroughTheDriver)
     EXPECT_EQ(With(ReplyHead(0x22, 0), {0}), m_tester.Exchange(Command(0x22, {0})));
     EXPECT_EQ(With(ReplyHead(0x24, 0), {0}), m_tester.Exchange(Command(0x24)));
     EXPECT_FALSE(SimulationPortOpen(s_pUnit));
+}
+
+std::string Hex(const Bytes &b)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s;
+    for (u8 c : b) {
+        s.push_back(kDigits[c >> 4]);
+        s.push_back(kDigits[c & 0xF]);
+    }
+    return s;
+}
+
+/* Runs the Python tester in the unit's network namespace: its exit status and what it printed. */
+int RunPythonTester(zevtest::UnitRun *pUnit, const std::vector<std::string> &args, std::string *pOutput)
+{
+    int aiPipe[2];
+    if (pipe2(aiPipe, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (pUnit->Namespaced() && !pUnit->EnterUnitNamespaces()) {
+            _exit(126);
+        }
+        dup2(aiPipe[1], STDOUT_FILENO);
+        std::vector<std::string> all = {"python3", std::string(ZEV_SOURCE_DIR) + "/bpl/ate_plugin/tests/ate_tester.py"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : all) {
+            argv.push_back(&a[0]);
+        }
+        argv.push_back(nullptr);
+        execvp("python3", argv.data());
+        _exit(127);
+    }
+    close(aiPipe[1]);
+    if (pid < 0) {
+        close(aiPipe[0]);
+        return -1;
+    }
+    /* the tester ends by itself: every read has its own limit */
+    char acBuf[4096];
+    ssize_t got = 0;
+    while ((got = read(aiPipe[0], acBuf, sizeof(acBuf))) > 0) {
+        pOutput->append(acBuf, static_cast<size_t>(got));
+    }
+    close(aiPipe[0]);
+    int iStatus = -1;
+    (void)waitpid(pid, &iStatus, 0);
+    return iStatus;
+}
+
+TEST_F(AteServiceTest, PythonTesterExchangesFramesAndWaitsItsTurn)
+{
+    m_tester.Close();   /* the Python tester is the one served */
+    std::string output;
+    ASSERT_EQ(0, RunPythonTester(s_pUnit, {"exchange", Hex(Command(0x77)), "c9d4000001020304", Hex(Command(0x40, {kE2Dev, kE2Offset, 4}))},
+                                 &output));
+    const std::string want = Hex(ReplyHead(0x77, 1)) + "\n" + "0102030400\n" +
+                             Hex(With(ReplyHead(0x40, 0), {4})) + "a0a1a2a3\n";
+    EXPECT_EQ(want, output);
+    output.clear();
+    ASSERT_EQ(0, RunPythonTester(s_pUnit, {"one-client", Hex(Command(0x24))}, &output));
+    EXPECT_EQ("waited\n" + Hex(With(ReplyHead(0x24, 0), {0})) + "\n", output);
 }
 
 TEST_F(AteServiceTest, LengthLimitAndOneTesterAtATime)
