@@ -16,7 +16,11 @@
 
 namespace {
 
-constexpr u32 kWaitMs = 1;
+/* Sockets are looked at without waiting: a socket wait of the board counts
+ * host time, which at a high time scale outlasts the 100 ms tick itself and
+ * keeps the task inside its supervised loop round; the next look comes with
+ * the next tick anyway. */
+constexpr u32 kWaitMs = 0;
 
 u32 PlatformNow()
 {

@@ -2,8 +2,8 @@
  * The factory-test service's TCP transport: a server on port 4006 of every
  * address (loopback on the simulated board, through the platform's network
  * seam) that serves one tester at a time; further testers wait in the
- * listen backlog of 5 until the one served is closed. Every poll waits at
- * most 1 ms on a socket and reads at most one frame.
+ * listen backlog of 5 until the one served is closed. Every poll looks at
+ * the sockets without waiting and reads at most one frame.
  *
  * A connection is closed after 30000 idle polls, on an exception condition,
  * when the tester closes it, after the 11th consecutive failed transfer (a

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <thread>
 
 #include <fcntl.h>
@@ -83,6 +84,12 @@ protected:
     static void TearDownTestSuite()
     {
         if (s_pUnit != nullptr) {
+            if (::testing::UnitTest::GetInstance()->failed_test_count() > 0) {
+                /* what the unit said last, for the failure's reader */
+                const std::string console = s_pUnit->Console();
+                std::cerr << "console of the unit, last lines:\n"
+                          << console.substr(console.size() > 6000 ? console.size() - 6000 : 0) << "\n";
+            }
             s_pUnit->Stop();
         }
         delete s_pUnit;
@@ -179,6 +186,12 @@ TEST_F(AteServiceTest, ClockIsSetAndReadBackAndARefusedDateLeavesIt)
 
 TEST_F(AteServiceTest, EquipmentListsOfTheFreshBoard)
 {
+    /* the ATE equipment comes with its factory's first run after the start */
+    Bytes ate = ReplyHead(0x08, 0);
+    for (u32 v : {0x8050u, 1u, 80u}) {
+        Be32(ate, v);
+    }
+    EXPECT_TRUE(zevtest::Eventually([&]() { return m_tester.Exchange(Command(0x08, {0x8050})) == ate; }, 20000, 20));
     const Bytes types = m_tester.Exchange(Command(0x07));
     ASSERT_GE(types.size(), 14u);
     EXPECT_EQ(ReplyHead(0x07, 0), Bytes(types.begin(), types.begin() + 10));
@@ -195,11 +208,6 @@ TEST_F(AteServiceTest, EquipmentListsOfTheFreshBoard)
         Be32(system, v);
     }
     EXPECT_EQ(system, m_tester.Exchange(Command(0x08, {0x8001})));
-    Bytes ate = ReplyHead(0x08, 0);
-    for (u32 v : {0x8050u, 1u, 80u}) {
-        Be32(ate, v);
-    }
-    EXPECT_EQ(ate, m_tester.Exchange(Command(0x08, {0x8050})));
 }
 
 TEST_F(AteServiceTest, SystemTypeEnumerationByIndex)
