@@ -11,6 +11,8 @@
 #include "acb_factory.h"
 #include "ac_ammeter_factory.h"
 #include "aircon_factory.h"
+#include "ate_equip.h"
+#include "ate_service.h"
 #include "batt_equip_factory.h"
 #include "dc_ammeter_factory.h"
 #include "diesel_sp_factory.h"
@@ -765,6 +767,26 @@ u16 IVRA_NModbusInit(void)
 {
     CNModbusPlugin *pModbus = IvraGetNModbusInstance();
     return (pModbus != nullptr) ? pModbus->Start(&kNModbusPort) : 1;
+}
+
+u16 IVRA_AteInit(void)
+{
+    /* the ATE equipment relays the factory-test service's writes of any signal */
+    CIvraEquipManager *pManager = GetEquipManager();
+    if (pManager == nullptr) {
+        return 1;
+    }
+    CAteEquipFactory *pFactory = new (std::nothrow) CAteEquipFactory;
+    if (pFactory == nullptr) {
+        return 1;
+    }
+    const u16 u16Ret = pManager->RegisterFactory(pFactory);
+    if (u16Ret != 0) {
+        delete pFactory;
+        return u16Ret;
+    }
+    CIvraAtePluginBase *pAte = IvraGetAtePluginInstance();
+    return (pAte != nullptr) ? pAte->Init() : 1;
 }
 
 /* The equipment-test start-up's copy of the battery factory's words. */

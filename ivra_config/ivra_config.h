@@ -37,6 +37,8 @@ u16 IVRA_NtpPluginInit(void);
 u16 IVRA_TcPluginInit(void);
 u16 IVRA_PlcInit(void);
 u16 IVRA_NModbusInit(void);
+/* The ATE equipment's factory and the factory-test service on TCP port 4006 (no login). */
+u16 IVRA_AteInit(void);
 
 /* The system-type enumeration item of the system setting 0x2181, which
  * IVRA_SysDiffInit builds from the known types and IVRA_CfgInit registers

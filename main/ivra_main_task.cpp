@@ -74,6 +74,7 @@ const InitStep kSteps[] = {
     {"IVRA_TcPluginInit",           IVRA_TcPluginInit},
     {"IVRA_PlcInit",                IVRA_PlcInit},
     {"IVRA_NModbusInit",            IVRA_NModbusInit},
+    {"IVRA_AteInit",                IVRA_AteInit},
 };
 
 void VersionBanner()

@@ -4,9 +4,6 @@
  * set request for ATE signal 0x2001; the ATE equipment takes it when it
  * processes that request. One record per process; a request that finds
  * none staged changes nothing.
- *
- * Stand-in: the least the ATE equipment needs of the factory-test service,
- * which is not part of the unit yet.
  */
 #ifndef ATE_SET_SIG_H
 #define ATE_SET_SIG_H

@@ -1,8 +1,8 @@
 /*
  * The ATE equipment (type 0x8050, id 80) of the factory-test service: a set
  * of its one setting 0x2001 writes the value staged by the service into
- * any signal of any equipment, with that signal's checks. The unit's own
- * start-up registers no ATE factory, so normally none exists.
+ * any signal of any equipment, with that signal's checks. The start-up
+ * registers its factory with the factory-test service (IVRA_AteInit).
  */
 #ifndef ATE_EQUIP_H
 #define ATE_EQUIP_H

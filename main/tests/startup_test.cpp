@@ -62,6 +62,7 @@ const char *const kStepLines[] = {
     "[SYSTEM_INIT]---IVRA_TcPluginInit: [0].",
     "[SYSTEM_INIT]---IVRA_PlcInit: [0].",
     "[SYSTEM_INIT]---IVRA_NModbusInit: [0].",
+    "[SYSTEM_INIT]---IVRA_AteInit: [0].",
     "[SYSTEM_INIT] Success...",
 };
 
