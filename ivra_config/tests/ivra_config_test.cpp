@@ -38,10 +38,10 @@ TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
         EXPECT_EQ(c.u16Expected, IVRA_GetDoDevId(c.u16Row)) << c.u16Row;
     }
     /* the signal references are filled at load */
-    EXPECT_EQ(0x2391, g_astRelayTable[1].au16SecondRef[2]);
-    EXPECT_EQ(0x239C, g_astRelayTable[12].au16SecondRef[2]);
-    EXPECT_EQ(0x243B, g_astRelayTable[12].au16ThirdRef[2]);
-    EXPECT_EQ(0, g_astRelayTable[0].au16SecondRef[0]);
+    EXPECT_EQ(0x2391, g_astRelayTable[1].au16StateSig[2]);
+    EXPECT_EQ(0x239C, g_astRelayTable[12].au16StateSig[2]);
+    EXPECT_EQ(0x243B, g_astRelayTable[12].au16NameSig[2]);
+    EXPECT_EQ(0, g_astRelayTable[0].au16StateSig[0]);
     EXPECT_EQ(0xFFFFFFFFu, g_astCanEnergyPara[0].u32Mask);
     EXPECT_EQ(0xFFFFFFFFu, g_astCanEnergyPara[1].u32Mask);
 }
@@ -250,12 +250,12 @@ TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
     ASSERT_EQ(0, IVRA_CfgInit());
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     EXPECT_EQ(26, pCfg->GetItemCount());
-    EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetResourceCount());
-    EXPECT_EQ(0xBF19, pCfg->GetResourceByRow(9));
+    EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetDoCount());
+    EXPECT_EQ(0xBF19, pCfg->GetDoDevId(9));
     EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
     EXPECT_STREQ("System Voltage", pCfg->GetSigShortName(0x8001, 1, 0x1101, 0));
     EXPECT_STREQ("Total Battery Current", pCfg->GetSigShortName(0x8004, 4, 0x1029, 0));
-    EXPECT_STREQ("Rectifier", pCfg->GetGroupItem(0x8002, 0));
+    EXPECT_STREQ("Rectifier", pCfg->GetEquipTypeNameByTypeId(0x8002, 0));
     EXPECT_EQ(&g_stPortResTable, IvraGetPortResCfgInstance()->GetPortResTable());
 }
 
