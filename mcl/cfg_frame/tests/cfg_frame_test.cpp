@@ -195,3 +195,91 @@ TEST_F(CfgFrameTest, DataTypeFromTheGroupsAndDecimalsUnknown)
 }
 
 }  // namespace
+
+namespace {
+
+/* Two records of one type: a record of two languages whose signals carry
+ * descriptors, and a second one with more alarms. */
+const char *const kTwoNames[CFG_LANGUAGES] = {"Volt", "Dianya", "not", "not", "not", "not", "not", "not", "not"};
+const char *const kTwoUnits[CFG_LANGUAGES] = {"V", nullptr, "not", "not", "not", "not", "not", "not", "not"};
+const char *const kTwoEnum[] = {"Off", "Guan", "not", "not", "not", "not", "not", "not", "not",
+                                "On",  nullptr, "not", "not", "not", "not", "not", "not", "not"};
+const u32 kSetMax = 60;
+const EquipSigSetAttr kSetAttr = {0x2001, 0, nullptr, &kSetMax, nullptr, nullptr, nullptr, "SI2001>SI2002"};
+const EquipSigDesc kTwoDescs[] = {
+    {0x1001, SIG_KIND_SAMPLE, CFG_TYPE_FLOAT, 4, nullptr},
+    {0x1002, SIG_KIND_SAMPLE, CFG_TYPE_TEXT, 20, nullptr},
+    {0x1003, SIG_KIND_SAMPLE, CFG_TYPE_RAW, 0, nullptr},
+    {0x2001, SIG_KIND_SETTING, CFG_TYPE_U32, 4, &kSetAttr},
+};
+const CfgItemDesc kTwoItems[] = {
+    {0x1001, kTwoNames, nullptr, nullptr, nullptr, 0, kTwoUnits},
+    {0x1002, kTwoNames, nullptr, nullptr, nullptr, 0},
+    {0x1003, kTwoNames, nullptr, nullptr, nullptr, 0},
+    {0x1004, kTwoNames, nullptr, kTwoEnum, "[ID0=0]/[ID9=1]", 1, nullptr, nullptr, CFG_TYPE_ENUM},
+    {0x2001, kTwoNames, nullptr, nullptr, nullptr, 0},
+    {0x1005, kTwoNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S16},
+};
+const CfgItemDesc kTwoAlarms[] = {{0x0101, kTwoNames, nullptr, nullptr, nullptr, 0, nullptr, "SI1001>1"},
+                                  {0x0102, kTwoNames, nullptr, nullptr, nullptr, 0}};
+const CfgItemDesc kMoreAlarms[] = {{0x0103, kTwoNames, nullptr, nullptr, nullptr, 0}};
+const CfgItemGroup kTwoLanguages = {{0x8070, 2}, kTwoNames, 6, kTwoItems, 2, kTwoAlarms, 4, kTwoDescs};
+const CfgItemGroup kMore = {{0x8070, 9}, nullptr, 0, nullptr, 1, kMoreAlarms};
+
+TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    EXPECT_EQ(0, pCfg->GetLanguageCount()) << "nothing registered";
+    EXPECT_EQ(0, pCfg->GetAlarmCount(0x8070));
+    u16 au16Ids[4] = {7, 7, 7, 7};
+    EXPECT_EQ(1, pCfg->GetAlarmIdList(au16Ids, 0x8070)) << "an unregistered type";
+    ASSERT_EQ(0, pCfg->RegisterItem(&kTwoLanguages));
+    ASSERT_EQ(0, pCfg->RegisterItem(&kMore));
+    EXPECT_EQ(2, pCfg->GetLanguageCount()) << "the first record's";
+
+    struct Width {
+        u16 u16Sig;
+        u16 u16Width;
+    };
+    for (const Width &w : {Width{0x1001, 4}, Width{0x1002, 20}, Width{0x1003, 0}, Width{0x1004, 4},
+                           Width{0x2001, 4}, Width{0x1005, 2}, Width{0x1777, 0}}) {
+        EXPECT_EQ(w.u16Width, pCfg->GetValueLength(0x8070, w.u16Sig)) << std::hex << w.u16Sig;
+    }
+
+    EXPECT_EQ(3, pCfg->GetAlarmCount(0x8070)) << "over both records";
+    EXPECT_EQ(1, pCfg->GetAlarmIdList(nullptr, 0x8070));
+    ASSERT_EQ(0, pCfg->GetAlarmIdList(au16Ids, 0x8070));
+    EXPECT_EQ(0x0101, au16Ids[0]);
+    EXPECT_EQ(0x0102, au16Ids[1]);
+    EXPECT_EQ(0x0103, au16Ids[2]);
+    EXPECT_EQ(7, au16Ids[3]) << "nothing past the count";
+    EXPECT_EQ(0x8070, pCfg->FindAlarmEquipType(0x0103)) << "an alarm of the second record";
+    EXPECT_STREQ("SI1001>1", pCfg->GetAlarmCondition(0x8070, 0x0101));
+    EXPECT_EQ(nullptr, pCfg->GetAlarmCondition(0x8070, 0x0102));
+    EXPECT_STREQ("SI2001>SI2002", pCfg->GetCheckExpression(0x8070, 0x2001));
+    EXPECT_EQ(nullptr, pCfg->GetCheckExpression(0x8070, 0x1001)) << "a sampled signal has none";
+
+    /* language 1 is the record's last; language 2 lies beyond it */
+    EXPECT_STREQ("Dianya", pCfg->GetSigName(0x8070, 1, 0x1001, 1));
+    EXPECT_EQ(nullptr, pCfg->GetSigName(0x8070, 1, 0x1001, 2));
+    EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8070, 1, 0x1001, 2));
+    EXPECT_EQ(nullptr, pCfg->GetAlarmName(0x8070, 1, 0x0101, 2));
+    EXPECT_STREQ("V", pCfg->GetSigUnit(0x8070, 1, 0x1001, 1)) << "a language without unit shows the English one";
+    EXPECT_EQ(nullptr, pCfg->GetSigUnit(0x8070, 1, 0x1001, 2));
+    EXPECT_EQ(nullptr, pCfg->GetSigUnitRaw(0x8070, 0x1001, 2));
+    EXPECT_STREQ("Dianya", pCfg->GetEquipTypeNameByTypeId(0x8070, 1));
+    EXPECT_EQ(nullptr, pCfg->GetEquipTypeNameByTypeId(0x8070, 2));
+    const u32 u32On = 1;
+    char szText[16] = "kept";
+    EXPECT_EQ(0, pCfg->ValueToText(0x8070, 0x1004, 1, &u32On, szText, sizeof(szText)));
+    EXPECT_STREQ("On", szText) << "a value without text in the language shows the English one";
+    strcpy(szText, "kept");
+    EXPECT_EQ(1, pCfg->ValueToText(0x8070, 0x1004, 2, &u32On, szText, sizeof(szText)));
+    EXPECT_STREQ("kept", szText) << "no text in a language the record does not have";
+    CfgEnumEntry astList[2] = {{7, "x"}, {7, "x"}};
+    EXPECT_EQ(2, pCfg->GetEnumList(0x8070, 0x1004, 2, astList, 2));
+    EXPECT_EQ(nullptr, astList[0].pszText);
+    EXPECT_EQ(1u, astList[1].u32Value);
+}
+
+}  // namespace

@@ -258,6 +258,25 @@ TEST_F(CfgNamesTest, APowerCutAtAnyWriteOfARenameLeavesTheOldNamesOrTheNew)
     EXPECT_GT(u32New, 0u) << "the rename reaches the file at the last kill points";
 }
 
+TEST_F(CfgNamesTest, ARelayCountTellsTheWebBridgeTheNewCount)
+{
+    static CfgDoRow s_astRows[4] = {};
+    static const CfgDoTable s_stTable = {4, 0, s_astRows, nullptr, {}};
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    (void)zevtest::DrainMessages(IVRA_MODULE_WEB);
+    EXPECT_EQ(1, pCfg->SetDoCount(2)) << "no table";
+    EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_WEB).empty());
+    pCfg->SetDoTable(&s_stTable);
+    EXPECT_EQ(1, pCfg->SetDoCount(4));
+    EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_WEB).empty()) << "a refused count is not announced";
+    ASSERT_EQ(0, pCfg->SetDoCount(2));
+    const std::vector<zevtest::Reply> notices = zevtest::DrainMessages(IVRA_MODULE_WEB);
+    ASSERT_EQ(1u, notices.size());
+    EXPECT_EQ(IVRA_MSG_WEB_NOTIFY_VALUE, notices[0].type);
+    EXPECT_EQ(4000, notices[0].seq);
+    EXPECT_EQ(std::string("\x02\x00", 2), notices[0].payload) << "the count of relays, not of rows";
+}
+
 #undef ALL_NINE
 
 }  // namespace cfgnames
