@@ -16,6 +16,7 @@
 #include "ivra_msg_types.h"
 #include "kill_at_write.h"
 #include "messages.h"
+#include "run_log.h"
 #include "msg_manager.h"
 
 namespace cfgnames {
@@ -212,6 +213,7 @@ TEST_F(CfgNamesTest, RenameEdgeCases)
 
 TEST_F(CfgNamesTest, AFailedSaveIsLoggedAndAnnouncesNothing)
 {
+    ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR));
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     ASSERT_EQ(0, Load());
     (void)zevtest::DrainMessages(IVRA_MODULE_WEB);
@@ -223,6 +225,7 @@ TEST_F(CfgNamesTest, AFailedSaveIsLoggedAndAnnouncesNothing)
     EXPECT_EQ(1, pCfg->SetModifiedName(&stDoor));
     EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_WEB).empty());
     EXPECT_STREQ("(Door) DIN1 Alarm Condition", pCfg->GetSigName(0x8001, 1, 0x2015, 0)) << "the buffer keeps it";
+    EXPECT_TRUE(zevtest::WaitForLog("file 0x"));
     (void)BRD_Rmdir(CFG_MODIFY_NAMES_FILE "/x");
     (void)BRD_Rmdir(CFG_MODIFY_NAMES_FILE);
 }
@@ -275,6 +278,47 @@ TEST_F(CfgNamesTest, ARelayCountTellsTheWebBridgeTheNewCount)
     EXPECT_EQ(IVRA_MSG_WEB_NOTIFY_VALUE, notices[0].type);
     EXPECT_EQ(4000, notices[0].seq);
     EXPECT_EQ(std::string("\x02\x00", 2), notices[0].payload) << "the count of relays, not of rows";
+}
+
+const u8 *HookForEquipTwo(u16 u16Type, u16 u16Equip, u16 u16Sig)
+{
+    static const u8 kHooked[] = "Hooked";
+    return (u16Type == 0x8001 && u16Equip == 2 && u16Sig == 0x2015) ? kHooked : nullptr;
+}
+
+TEST_F(CfgNamesTest, TheNameChainHookThenUserNameThenOverrideThenLongThenShort)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    ASSERT_EQ(0, Load());
+    const CfgModifyRecord stDoor = Rename(0, "Door");
+    ASSERT_EQ(0, pCfg->SetModifiedName(&stDoor));
+    const IvraCfgHook apfnHooks[IVRA_CFG_HOOK_COUNT] = {HookForEquipTwo, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_EQ(0, pCfg->SetProductHooks(apfnHooks));
+    static const char *const kOverride[CFG_LANGUAGES] = {ALL_NINE("Door Contact Condition")};
+    const CfgNameKey stKey = {0x8001, CFG_NO_EQUIP, 0x2015};
+    ASSERT_EQ(0, pCfg->SetSigNameOverride(&stKey, 1, kOverride));
+    struct Case {
+        const char *pszWhat;
+        u16 u16Equip;
+        u8 u8Language;
+        const char *pszExpected;
+    };
+    const Case kCases[] = {
+        {"the hook first", 2, 0, "Hooked"},
+        {"no hook without an equipment id", CFG_NO_EQUIP, 0, "(Door) Door Contact Condition"},
+        {"the hook declines: the user's name in front of the override", 1, 0, "(Door) Door Contact Condition"},
+        {"the override in every language", 1, 1, "(Door) Door Contact Condition"},
+    };
+    for (const Case &c : kCases) {
+        EXPECT_STREQ(c.pszExpected, pCfg->GetSigName(0x8001, c.u16Equip, 0x2015, c.u8Language)) << c.pszWhat;
+    }
+    EXPECT_STREQ("Door Contact Condition", pCfg->GetSigNameRaw(0x8001, 0x2015, 0)) << "raw: no hook, no user name";
+    const CfgModifyRecord stNone = Rename(0, "");
+    ASSERT_EQ(0, pCfg->SetModifiedName(&stNone));
+    EXPECT_STREQ("Door Contact Condition", pCfg->GetSigName(0x8001, 1, 0x2015, 0)) << "no user name: the override";
+    ASSERT_EQ(0, pCfg->SetSigNameOverride(&stKey, 1, nullptr));
+    EXPECT_STREQ("DIN1 Alarm Condition", pCfg->GetSigName(0x8001, 1, 0x2015, 0)) << "no override: the long name";
+    EXPECT_STREQ("DIN1 Alm. Cond.", pCfg->GetSigName(0x8001, 1, 0x2015, 1)) << "no long name: the short one";
 }
 
 #undef ALL_NINE
