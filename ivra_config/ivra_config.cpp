@@ -112,6 +112,9 @@ const CfgItemTableHead kCfgItemTables[] = {
 constexpr u16 kSysTypeSigId = 0x2181;
 constexpr u16 kItemLanguages = 9;
 SysTypeEnumItem g_stSysTypeItem = {{0x8001, kItemLanguages}, kSysTypeSigId, 0, 0, 0, nullptr, nullptr};
+/* The same item as a record of the system type, so that its values read as the types' names. */
+CfgItemDesc g_stSysTypeDesc = {kSysTypeSigId, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_ENUM};
+const CfgItemGroup kSysTypeRecord = {{0x8001, kItemLanguages}, nullptr, 1, &g_stSysTypeDesc};
 const u16 kCfgTypeList[] = {0x8002};
 /* the digital inputs when the system type does not give their number (0x262A) */
 constexpr u8 kRenamableInputs = 6;
@@ -238,6 +241,8 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     }
     g_stSysTypeItem.ppszValueNames = nullptr;
     g_stSysTypeItem.pszValueText = nullptr;
+    g_stSysTypeDesc.ppszValueTexts = nullptr;
+    g_stSysTypeDesc.pszValueMap = nullptr;
     const u16 u16Num = pSysDiff->GetTypeNum();
     g_stSysTypeItem.u16ValueNum = u16Num;
     g_stSysTypeItem.u32MinValue = 0;
@@ -275,6 +280,9 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     }
     g_stSysTypeItem.ppszValueNames = ppszNames;
     g_stSysTypeItem.pszValueText = pszText;
+    g_stSysTypeDesc.ppszValueTexts = ppszNames;
+    g_stSysTypeDesc.pszValueMap = pszText;
+    g_stSysTypeDesc.u32Max = g_stSysTypeItem.u32MaxValue;
     return 0;
 }
 
@@ -351,6 +359,7 @@ u16 IVRA_CfgInit(void)
         pCfg->RegisterItem(&kCfgItemTables[i]);
     }
     pCfg->RegisterItem(&g_stSysCfgItems);
+    pCfg->RegisterItem(&kSysTypeRecord);
     pCfg->RegisterItem(&g_stBattGroupCfgItems);
     pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetExprSignalTable(&g_stSysRelTable);

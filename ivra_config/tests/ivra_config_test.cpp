@@ -305,6 +305,24 @@ TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem
     EXPECT_EQ(text, std::string(IVRA_GetSysTypeItem()->pszValueText));
     ASSERT_EQ(0, IVRA_CfgInit());
     EXPECT_EQ(26, IvraGetCfgInstance()->GetItemCount());
+
+    /* the registry reads the setting's values as the types' names */
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    EXPECT_EQ(96, pCfg->GetEnumCount(0x8001, 0x2181));
+    struct Case {
+        u32 u32Value;
+        const char *pszText;
+    };
+    for (const Case &c : {Case{95, "Unknown"}, Case{94, "Reserved type 94"}, Case{0, "Reserved type 00"},
+                          Case{90, "ZEV31T Generic"}}) {
+        char szText[32] = "";
+        EXPECT_EQ(0, pCfg->ValueToText(0x8001, 0x2181, 8, &c.u32Value, szText, sizeof(szText))) << c.u32Value;
+        EXPECT_STREQ(c.pszText, szText) << c.u32Value;
+    }
+    const u32 u32Beyond = 96;
+    char szText[32] = "kept";
+    EXPECT_EQ(1, pCfg->ValueToText(0x8001, 0x2181, 0, &u32Beyond, szText, sizeof(szText)));
+    EXPECT_STREQ("kept", szText);
 }
 
 }  // namespace
