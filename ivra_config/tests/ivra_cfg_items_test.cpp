@@ -95,6 +95,10 @@ TEST_F(CfgItemsProductTest, AlarmNamesAndTypeNames)
     }
     EXPECT_EQ(0x8004, pCfg->FindAlarmEquipType(0x2A2C));
     EXPECT_EQ(0x8001, pCfg->FindAlarmEquipType(0x283D)) << "DIN1 Alarm";
+    /* default severities of the models' alarm tables: 0 critical, 1 major, 2 minor, 3 warning */
+    EXPECT_EQ(2, pCfg->GetAlarmDefaultLevel(0x8001, 0x283D)) << "DIN1 Alarm: minor";
+    EXPECT_EQ(1, pCfg->GetAlarmDefaultLevel(0x8004, 0x2A2C)) << "Battery Temperature Sensor 1 Fault: major";
+    EXPECT_EQ(0, pCfg->GetAlarmDefaultLevel(0x8001, 0x2A2C)) << "not an alarm of the system";
     EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1101)) << "a signal id";
 }
 

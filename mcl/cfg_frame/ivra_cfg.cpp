@@ -207,6 +207,19 @@ u16 CIvraCfgModule::GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const
     return 0;
 }
 
+u8 CIvraCfgModule::GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    const Located stAt = Locate(u16EquipTypeId, u16AlarmId, true);
+    for (u32 i = 0; stAt.pstRecord != nullptr && stAt.pstRecord->pstAlarmDescs != nullptr &&
+                    i < stAt.pstRecord->u32AlarmDescCount;
+         ++i) {
+        if (stAt.pstRecord->pstAlarmDescs[i].u16AlarmId == u16AlarmId) {
+            return static_cast<u8>(stAt.pstRecord->pstAlarmDescs[i].u16Flags & 0x3u);
+        }
+    }
+    return 0;
+}
+
 u16 CIvraCfgModule::FindAlarmEquipType(u16 u16AlarmId) const
 {
     for (u16 t = 0; t < m_u16Types; ++t) {

@@ -9,6 +9,7 @@
 #ifndef IVRA_CFG_H
 #define IVRA_CFG_H
 
+#include "equip_alarm.h"
 #include "equip_types.h"
 #include "ivra_port_res.h"
 #include "qta.h"
@@ -182,6 +183,8 @@ typedef struct {
     const CfgItemDesc *pstAlarms;
     u32 u32SigDescCount;
     const EquipSigDesc *pstSigDescs;
+    u32 u32AlarmDescCount;                 /* the type's alarm descriptors, from which default levels are read */
+    const EquipAlarmDesc *pstAlarmDescs;
 } CfgItemGroup;
 
 /* The names of an equipment type, for a type whose items are not registered. */
@@ -286,6 +289,9 @@ public:
      * caller sizes the array with GetAlarmCount): 0; 1 for an unregistered
      * type or a null array. */
     u16 GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const;
+    /* The alarm's default severity (0 critical .. 3 warning) from the alarm descriptors of the
+     * record that describes it; 0 when none. */
+    u8 GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) const;
     /* The first type, in registration order, one of whose records lists the alarm id; 0 when none. */
     u16 FindAlarmEquipType(u16 u16AlarmId) const;
     /* The number of values of an enumeration signal; 0 without a value map. */
