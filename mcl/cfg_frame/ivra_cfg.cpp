@@ -27,7 +27,13 @@ CIvraCfgModule::~CIvraCfgModule() { FreeAll(); }
 void CIvraCfgModule::FreeAll()
 {
     for (u16 i = 0; i < m_u16Types; ++i) {
-        delete[] m_astTypes[i].ppstRecords;
+        RecordList *pstList = m_astTypes[i].pstList.exchange(nullptr);
+        while (pstList != nullptr) {
+            RecordList *pstOlder = pstList->pstRetired;
+            delete[] pstList->ppstRecords;
+            delete pstList;
+            pstList = pstOlder;
+        }
     }
     while (m_pstOverrides != nullptr) {
         NameOverride *pstNext = m_pstOverrides->pstNext;
@@ -43,9 +49,10 @@ void CIvraCfgModule::ResetForTest()
     std::lock_guard<std::recursive_mutex> stLock(m_lock);
     FreeAll();
     for (TypeRecords &stType : m_astTypes) {
-        stType = TypeRecords{};
+        stType.u16EquipTypeId = 0;
+        stType.pstList.store(nullptr);
     }
-    m_u16Types = 0;
+    m_u16Types.store(0);
     for (const CfgItemTableHead *&pstHead : m_apstItems) {
         pstHead = nullptr;
     }
@@ -91,45 +98,50 @@ u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
         return 1;
     }
     const u16 u16Type = pstGroup->stHead.u16EquipTypeId;
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
     TypeRecords *pstType = const_cast<TypeRecords *>(FindType(u16Type));
-    if (pstType == nullptr) {
-        if (m_u16Types >= kMaxTypes) {
-            /* the records of a 33rd type cannot be kept; the start-up does not look at the result */
-            IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "Cfg: record of type %#x dropped, %u types registered",
-                     static_cast<unsigned>(u16Type), static_cast<unsigned>(kMaxTypes));
-            return 1;
-        }
-        const CfgItemGroup **ppstRecords = new (std::nothrow) const CfgItemGroup *[1];
-        if (ppstRecords == nullptr) {
-            return 1;
-        }
-        ppstRecords[0] = pstGroup;
-        m_astTypes[m_u16Types++] = TypeRecords{u16Type, 1, ppstRecords};
-        return 0;
-    }
-    for (u16 i = 0; i < pstType->u16Count; ++i) {
-        const CfgItemGroup *pstOld = pstType->ppstRecords[i];
-        if (pstOld->pstItems == pstGroup->pstItems && pstOld->pstAlarms == pstGroup->pstAlarms) {
-            return 1;
-        }
-    }
-    const CfgItemGroup **ppstRecords = new (std::nothrow) const CfgItemGroup *[pstType->u16Count + 1u];
-    if (ppstRecords == nullptr) {
+    if (pstType == nullptr && m_u16Types >= kMaxTypes) {
+        /* the records of a 33rd type cannot be kept; the start-up does not look at the result */
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "Cfg: record of type %#x dropped, %u types registered",
+                 static_cast<unsigned>(u16Type), static_cast<unsigned>(kMaxTypes));
         return 1;
     }
-    for (u16 i = 0; i < pstType->u16Count; ++i) {
-        ppstRecords[i] = pstType->ppstRecords[i];
+    const RecordList *pstOld = ListOf(pstType);
+    const u16 u16Old = (pstOld != nullptr) ? pstOld->u16Count : 0;
+    for (u16 i = 0; i < u16Old; ++i) {
+        if (pstOld->ppstRecords[i]->pstItems == pstGroup->pstItems &&
+            pstOld->ppstRecords[i]->pstAlarms == pstGroup->pstAlarms) {
+            return 1;
+        }
     }
-    ppstRecords[pstType->u16Count] = pstGroup;
-    delete[] pstType->ppstRecords;
-    pstType->ppstRecords = ppstRecords;
-    ++pstType->u16Count;
+    RecordList *pstList = new (std::nothrow) RecordList{static_cast<u16>(u16Old + 1u), nullptr, nullptr};
+    const CfgItemGroup **ppstRecords = new (std::nothrow) const CfgItemGroup *[u16Old + 1u];
+    if (pstList == nullptr || ppstRecords == nullptr) {
+        delete pstList;
+        delete[] ppstRecords;
+        return 1;
+    }
+    for (u16 i = 0; i < u16Old; ++i) {
+        ppstRecords[i] = pstOld->ppstRecords[i];
+    }
+    ppstRecords[u16Old] = pstGroup;
+    pstList->ppstRecords = ppstRecords;
+    if (pstType == nullptr) {
+        pstType = &m_astTypes[m_u16Types.load()];
+        pstType->u16EquipTypeId = u16Type;
+        pstType->pstList.store(pstList, std::memory_order_release);
+        m_u16Types.fetch_add(1, std::memory_order_release);
+        return 0;
+    }
+    pstList->pstRetired = pstType->pstList.load();
+    pstType->pstList.store(pstList, std::memory_order_release);
     return 0;
 }
 
 const CIvraCfgModule::TypeRecords *CIvraCfgModule::FindType(u16 u16EquipTypeId) const
 {
-    for (u16 i = 0; i < m_u16Types; ++i) {
+    const u16 u16Types = m_u16Types.load(std::memory_order_acquire);
+    for (u16 i = 0; i < u16Types; ++i) {
         if (m_astTypes[i].u16EquipTypeId == u16EquipTypeId) {
             return &m_astTypes[i];
         }
@@ -139,9 +151,9 @@ const CIvraCfgModule::TypeRecords *CIvraCfgModule::FindType(u16 u16EquipTypeId) 
 
 CIvraCfgModule::Located CIvraCfgModule::Locate(u16 u16EquipTypeId, u16 u16Id, bool bAlarm) const
 {
-    const TypeRecords *pstType = FindType(u16EquipTypeId);
-    for (u16 r = 0; pstType != nullptr && r < pstType->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstType->ppstRecords[r];
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
         const u32 u32Count = bAlarm ? pstRecord->u32AlarmCount : pstRecord->u32ItemCount;
         const CfgItemDesc *pstItems = bAlarm ? pstRecord->pstAlarms : pstRecord->pstItems;
         for (u32 i = 0; pstItems != nullptr && i < u32Count; ++i) {
@@ -170,22 +182,23 @@ const CfgItemDesc *CIvraCfgModule::FindAlarmItem(u16 u16EquipTypeId, u16 u16Alar
 
 const CfgItemGroup *CIvraCfgModule::GetItemGroup(u16 u16EquipTypeId, u16 u16Index) const
 {
-    const TypeRecords *pstType = FindType(u16EquipTypeId);
-    return (pstType != nullptr && u16Index < pstType->u16Count) ? pstType->ppstRecords[u16Index] : nullptr;
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    return (pstList != nullptr && u16Index < pstList->u16Count) ? pstList->ppstRecords[u16Index] : nullptr;
 }
 
 u16 CIvraCfgModule::GetLanguageCount() const
 {
-    return (m_u16Types != 0) ? m_astTypes[0].ppstRecords[0]->stHead.u16Languages : 0;
+    const RecordList *pstList = (m_u16Types.load(std::memory_order_acquire) != 0) ? ListOf(&m_astTypes[0]) : nullptr;
+    return (pstList != nullptr) ? pstList->ppstRecords[0]->stHead.u16Languages : 0;
 }
 
 u16 CIvraCfgModule::GetAlarmCount(u16 u16EquipTypeId) const
 {
-    const TypeRecords *pstType = FindType(u16EquipTypeId);
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
     u32 u32Count = 0;
-    for (u16 r = 0; pstType != nullptr && r < pstType->u16Count; ++r) {
-        if (pstType->ppstRecords[r]->pstAlarms != nullptr) {
-            u32Count += pstType->ppstRecords[r]->u32AlarmCount;
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        if (pstList->ppstRecords[r]->pstAlarms != nullptr) {
+            u32Count += pstList->ppstRecords[r]->u32AlarmCount;
         }
     }
     return static_cast<u16>(u32Count);
@@ -193,13 +206,13 @@ u16 CIvraCfgModule::GetAlarmCount(u16 u16EquipTypeId) const
 
 u16 CIvraCfgModule::GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const
 {
-    const TypeRecords *pstType = FindType(u16EquipTypeId);
-    if (pu16Out == nullptr || pstType == nullptr) {
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    if (pu16Out == nullptr || pstList == nullptr) {
         return 1;
     }
     u32 u32At = 0;
-    for (u16 r = 0; r < pstType->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstType->ppstRecords[r];
+    for (u16 r = 0; r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
         for (u32 i = 0; pstRecord->pstAlarms != nullptr && i < pstRecord->u32AlarmCount && u32At < 0xFFFFu; ++i) {
             pu16Out[u32At++] = pstRecord->pstAlarms[i].u16SigId;
         }
@@ -222,7 +235,8 @@ u8 CIvraCfgModule::GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) cons
 
 u16 CIvraCfgModule::FindAlarmEquipType(u16 u16AlarmId) const
 {
-    for (u16 t = 0; t < m_u16Types; ++t) {
+    const u16 u16Types = m_u16Types.load(std::memory_order_acquire);
+    for (u16 t = 0; t < u16Types; ++t) {
         if (FindDesc(m_astTypes[t].u16EquipTypeId, u16AlarmId, true) != nullptr) {
             return m_astTypes[t].u16EquipTypeId;
         }
@@ -232,9 +246,9 @@ u16 CIvraCfgModule::FindAlarmEquipType(u16 u16AlarmId) const
 
 const EquipSigDesc *CIvraCfgModule::FindSigDesc(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    const TypeRecords *pstType = FindType(u16EquipTypeId);
-    for (u16 r = 0; pstType != nullptr && r < pstType->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstType->ppstRecords[r];
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
         for (u32 i = 0; pstRecord->pstSigDescs != nullptr && i < pstRecord->u32SigDescCount; ++i) {
             if (pstRecord->pstSigDescs[i].u16SigId == u16SigId) {
                 return &pstRecord->pstSigDescs[i];

@@ -14,6 +14,7 @@
 #include "ivra_port_res.h"
 #include "qta.h"
 
+#include <atomic>
 #include <mutex>
 
 /* Data-type codes of the registry (GetDataType); 9 to 12 are u32 seconds since 1970. */
@@ -438,15 +439,26 @@ private:
     u16 SetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts);
     void FreeAll();
 
-    /* registered records, grouped by type in registration order */
+    /* registered records, grouped by type in registration order; a model
+     * registers a record while other tasks read, so a type's list is replaced
+     * whole (the list before stays until the registry ends) and published
+     * after it is filled */
     static constexpr u16 kMaxTypes = 32;
+    struct RecordList {
+        u16 u16Count;
+        const CfgItemGroup **ppstRecords;
+        RecordList *pstRetired;   /* the list this one replaced */
+    };
     struct TypeRecords {
         u16 u16EquipTypeId;
-        u16 u16Count;
-        const CfgItemGroup **ppstRecords;   /* heap, one longer per registration */
+        std::atomic<RecordList *> pstList;
     };
+    static const RecordList *ListOf(const TypeRecords *pstType)
+    {
+        return (pstType != nullptr) ? pstType->pstList.load(std::memory_order_acquire) : nullptr;
+    }
     TypeRecords m_astTypes[kMaxTypes] = {};
-    u16 m_u16Types = 0;
+    std::atomic<u16> m_u16Types{0};
     static constexpr u16 kMaxItems = 32;
     const CfgItemTableHead *m_apstItems[kMaxItems] = {};
     u16 m_u16Items = 0;

@@ -95,9 +95,9 @@ u16 CIvraCfgModule::SetTypeNames(const CfgTypeName *pstTable, u16 u16Rows)
 
 const char *CIvraCfgModule::GetEquipTypeNameByTypeId(u16 u16EquipTypeId, u8 u8Language) const
 {
-    const TypeRecords *pstType = FindType(u16EquipTypeId);
-    for (u16 r = 0; pstType != nullptr && r < pstType->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstType->ppstRecords[r];
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
         if (pstRecord->ppszTypeNames != nullptr) {
             return LangOf(pstRecord, pstRecord->ppszTypeNames, u8Language);
         }

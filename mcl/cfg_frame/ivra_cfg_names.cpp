@@ -147,6 +147,7 @@ u16 CIvraCfgModule::LoadModifiedNames(const CfgRenameEntry *pstTable, u16 u16Cou
             if (bValid) {
                 CfgUnpackModifyRecord(au8Record, &pstNames[i]);
                 bValid = memcmp(pstNames[i].szDefaultName, pstDefaults[i].szDefaultName, CFG_NAME_LEN) == 0;
+                pstNames[i].u16Index = pstTable[i].u16Index;   /* the input's index is the table's */
                 pstNames[i].szUserName[kNameChars] = '\0';
             }
         }

@@ -4,7 +4,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "ivra_cfg.h"
 
@@ -280,6 +282,46 @@ TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
     EXPECT_EQ(2, pCfg->GetEnumList(0x8070, 0x1004, 2, astList, 2));
     EXPECT_EQ(nullptr, astList[0].pszText);
     EXPECT_EQ(1u, astList[1].u32Value);
+}
+
+/* A model registers its record while other tasks look names up: a reader
+ * never sees a list that is being replaced or one that was freed. */
+TEST_F(CfgFrameTest, RecordsRegisteredWhileAnotherTaskReads)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    static const char *const kName[CFG_LANGUAGES] = {"N", "N", "N", "N", "N", "N", "N", "N", "N"};
+    static CfgItemDesc s_astItems[200];
+    static CfgItemGroup s_astRecords[200];
+    for (u16 i = 0; i < 200; ++i) {
+        s_astItems[i] = CfgItemDesc{static_cast<u16>(0x1001 + i), kName, nullptr, nullptr, nullptr, 0};
+        s_astRecords[i] = CfgItemGroup{{0x8071, 9}, nullptr, 1, &s_astItems[i]};
+    }
+    ASSERT_EQ(0, pCfg->RegisterItem(&s_astRecords[0]));
+    std::atomic<bool> bDone{false};
+    std::atomic<u32> u32Missing{0};
+    std::atomic<u32> u32Reads{0};
+    std::thread reader([&] {
+        while (!bDone.load()) {
+            if (pCfg->GetSigShortName(0x8071, 1, 0x1001, 0) == nullptr) {
+                u32Missing.fetch_add(1);
+            }
+            (void)pCfg->GetSigShortName(0x8071, 1, 0x1FFF, 0);   /* walks every record */
+            u32Reads.fetch_add(1);
+        }
+    });
+    for (u16 i = 1; i < 200; ++i) {
+        /* each registration while the reader is at work */
+        const u32 u32Seen = u32Reads.load();
+        while (u32Reads.load() == u32Seen) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(0, pCfg->RegisterItem(&s_astRecords[i])) << i;
+    }
+    bDone.store(true);
+    reader.join();
+    EXPECT_EQ(0u, u32Missing.load()) << "the first record stays readable throughout";
+    EXPECT_STREQ("N", pCfg->GetSigShortName(0x8071, 1, 0x10C8, 0));
+    EXPECT_EQ(&s_astRecords[199], pCfg->GetItemGroup(0x8071, 199));
 }
 
 }  // namespace
