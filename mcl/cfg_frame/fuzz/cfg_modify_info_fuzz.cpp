@@ -27,7 +27,7 @@ const CfgRenameEntry kTable[2] = {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (pCfg == nullptr || !zevfuzz::PutBoardFile(CFG_MODIFY_NAMES_FILE, pData, uSize)) {
+    if (pCfg == nullptr || !zevfuzz::BoardReady() || !zevfuzz::PutBoardFile(CFG_MODIFY_NAMES_FILE, pData, uSize)) {
         return 0;
     }
     pCfg->ResetForTest();
