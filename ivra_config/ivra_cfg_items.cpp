@@ -1208,11 +1208,13 @@ const char *const kType8012[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("SSU")};
 const CfgItemGroup g_stSysCfgItems = {
     {0x8001, CFG_LANGUAGES}, kSysTypeName, sizeof(kSysItems) / sizeof(kSysItems[0]), kSysItems,
     sizeof(kSysAlarms) / sizeof(kSysAlarms[0]), kSysAlarms, SYS_SIG_COUNT, g_astSysSigs,
+    SYS_ALARM_COUNT, g_astSysAlarms,
 };
 
 const CfgItemGroup g_stBattGroupCfgItems = {
     {0x8004, CFG_LANGUAGES}, kBattTypeName, sizeof(kBattItems) / sizeof(kBattItems[0]), kBattItems,
     sizeof(kBattAlarms) / sizeof(kBattAlarms[0]), kBattAlarms, BATT_GROUP_SIG_COUNT, g_astBattGroupSigs,
+    BATT_GROUP_ALARM_COUNT, g_astBattGroupAlarms,
 };
 
 const CfgTypeName g_astCfgTypeNames[IVRA_TYPE_NAME_ROWS] = {

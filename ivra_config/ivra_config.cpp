@@ -114,8 +114,11 @@ const CfgItemTableHead kCfgItemTables[] = {
 constexpr u16 kSysTypeSigId = 0x2181;
 constexpr u16 kItemLanguages = 9;
 SysTypeEnumItem g_stSysTypeItem = {{0x8001, kItemLanguages}, kSysTypeSigId, 0, 0, 0, nullptr, nullptr};
+/* The same item as a record of the system type, so that its values read as the types' names. */
+CfgItemDesc g_stSysTypeDesc = {kSysTypeSigId, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_ENUM};
+const CfgItemGroup kSysTypeRecord = {{0x8001, kItemLanguages}, nullptr, 1, &g_stSysTypeDesc};
 const u16 kCfgTypeList[] = {0x8002};
-const u8 kRenamableNames[1] = {0};
+/* the digital inputs when the system type does not give their number (0x262A) */
 constexpr u8 kRenamableInputs = 6;
 /* The name-override texts of the system types (two tables, 9 languages a
  * row): the product's types carry no name overrides yet, so both are empty. */
@@ -240,6 +243,8 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     }
     g_stSysTypeItem.ppszValueNames = nullptr;
     g_stSysTypeItem.pszValueText = nullptr;
+    g_stSysTypeDesc.ppszValueTexts = nullptr;
+    g_stSysTypeDesc.pszValueMap = nullptr;
     const u16 u16Num = pSysDiff->GetTypeNum();
     g_stSysTypeItem.u16ValueNum = u16Num;
     g_stSysTypeItem.u32MinValue = 0;
@@ -277,6 +282,9 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     }
     g_stSysTypeItem.ppszValueNames = ppszNames;
     g_stSysTypeItem.pszValueText = pszText;
+    g_stSysTypeDesc.ppszValueTexts = ppszNames;
+    g_stSysTypeDesc.pszValueMap = pszText;
+    g_stSysTypeDesc.u32Max = g_stSysTypeItem.u32MaxValue;
     return 0;
 }
 
@@ -353,11 +361,12 @@ u16 IVRA_CfgInit(void)
         pCfg->RegisterItem(&kCfgItemTables[i]);
     }
     pCfg->RegisterItem(&g_stSysCfgItems);
+    pCfg->RegisterItem(&kSysTypeRecord);
     pCfg->RegisterItem(&g_stBattGroupCfgItems);
     pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
-    pCfg->SetSysRelTable(&g_stSysRelTable);
+    pCfg->SetExprSignalTable(&g_stSysRelTable);
     pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
-    pCfg->SetResourceTable(&g_stRelayTableDesc);
+    pCfg->SetDoTable(&g_stRelayTableDesc);
     CIvraPortResCfg *pPortRes = IvraGetPortResCfgInstance();
     if (pPortRes == nullptr) {
         return 1;
@@ -373,11 +382,12 @@ u16 IVRA_CfgInit(void)
     if (GetDiffSetDefaultVal()->GetDefaultSetValue(0x8001, 0x262A, &pDefault) == 0) {
         u8Inputs = *static_cast<const u8 *>(pDefault);
     }
-    pCfg->LoadModifiedNames(kRenamableNames, u8Inputs, 9);
+    /* the table has a row for each input the board can have */
+    pCfg->LoadModifiedNames(g_astRenameTable, (u8Inputs < IVRA_RENAME_ROWS) ? u8Inputs : IVRA_RENAME_ROWS, 9);
     pCfg->SetProductHooks(g_apfnCfgHooks);
     IVRA_SetSigNameHook(IVRA_TcuSigNameHook);
     (void)IVRA_SetEquipNameHook(IVRA_EquipNameHook);
-    pCfg->SetTypeList(kCfgTypeList, 1);
+    pCfg->SetNumberedTypes(kCfgTypeList, 1);
     return 0;
 }
 
@@ -388,14 +398,14 @@ void IVRA_IoResourceDoInit(void)
     if (pIo == nullptr || pCfg == nullptr) {
         return;
     }
-    u16 u16Count = pCfg->GetResourceCount();
+    u16 u16Count = pCfg->GetDoCount();
     if (u16Count > 32) {
         IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_INF, "DO number is biger than IVRA_DO_NUM_MAX.");
         return;
     }
     u16 au16Index[32] = {0};
     for (u16 i = 0; i < u16Count; ++i) {
-        au16Index[i] = pCfg->GetResourceByRow(i);
+        au16Index[i] = pCfg->GetDoDevId(i);
     }
     const IoResourceKind stKind = {1, u16Count, au16Index};
     pIo->RegisterResources(1, &stKind);
@@ -443,17 +453,17 @@ public:
     u16 GetResourceCount() override
     {
         CIvraCfgModule *pCfg = IvraGetCfgInstance();
-        return (pCfg != nullptr) ? pCfg->GetResourceCount() : 0;
+        return (pCfg != nullptr) ? pCfg->GetDoCount() : 0;
     }
     u16 GetResourceByRow(u16 u16Row) override
     {
         CIvraCfgModule *pCfg = IvraGetCfgInstance();
-        return (pCfg != nullptr) ? pCfg->GetResourceByRow(u16Row) : 0;
+        return (pCfg != nullptr) ? pCfg->GetDoDevId(u16Row) : 0;
     }
     s32 GetResourceRow(u16 u16Resource) override
     {
         CIvraCfgModule *pCfg = IvraGetCfgInstance();
-        return (pCfg != nullptr) ? pCfg->GetResourceRow(u16Resource) : -1;
+        return (pCfg != nullptr) ? pCfg->FindDoIndex(u16Resource) : -1;
     }
     u16 GetResourceOfSig(const AlarmSigRef *pstRef) override
     {
@@ -462,13 +472,13 @@ public:
             return 0;
         }
         const CfgSigRef stRef = {pstRef->u16EquipTypeId, pstRef->u16EquipId, pstRef->u16SigId};
-        return pCfg->GetResourceOfSig(&stRef);
+        return pCfg->FindDoDevId(&stRef);
     }
     u16 GetSigOfResource(AlarmSigRef *pstRef, u16 u16Resource) override
     {
         CIvraCfgModule *pCfg = IvraGetCfgInstance();
         CfgSigRef stRef = {};
-        if (pCfg == nullptr || pstRef == nullptr || pCfg->GetSigOfResource(&stRef, u16Resource) != 0) {
+        if (pCfg == nullptr || pstRef == nullptr || pCfg->GetDoSignal(&stRef, u16Resource) != 0) {
             return 1;
         }
         *pstRef = AlarmSigRef{stRef.u16EquipTypeId, stRef.u16EquipId, stRef.u16SigId};
@@ -758,7 +768,7 @@ u16 IVRA_PlcInit(void)
 {
     for (u16 i = 1; i < IVRA_RELAY_ROWS; ++i) {
         kPlcRelayPairs[i][0] = g_astRelayTable[i].u16SigId;
-        kPlcRelayPairs[i][1] = g_astRelayTable[i].au16SecondRef[2];
+        kPlcRelayPairs[i][1] = g_astRelayTable[i].au16StateSig[2];
     }
     return Plc_PluginInit(IvraGetPlcPluginInstance(), &g_stPlcRelays, &kPlcNames);
 }

@@ -90,8 +90,8 @@ const PortMgrPortCfg g_astEtUserPorts[IVRA_ET_USER_PORT_ROWS] = {
 
 u8 g_u8EtTaskPriority = 27;
 
-CfgResourceRow g_astRelayTable[IVRA_RELAY_ROWS] = {
-    /* type   equip signal  resource number */
+CfgDoRow g_astRelayTable[IVRA_RELAY_ROWS] = {
+    /* setting: type, equip, signal; DO device id; text id; state and name signals (filled at load) */
     {0x8001, 1, 0,      0,      2,    {0}, {0}},
     {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
     {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}},
@@ -107,11 +107,11 @@ CfgResourceRow g_astRelayTable[IVRA_RELAY_ROWS] = {
     {0x8001, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
 };
 
-namespace {
-u8 g_au8RelayCompanion[IVRA_RELAY_ROWS * sizeof(CfgResourceRow)] = {};
-}
-
-const CfgResourceTable g_stRelayTableDesc = {IVRA_RELAY_ROWS, g_astRelayTable, g_au8RelayCompanion};
+/* The settings that choose the relay of each alarm severity: critical, major, minor, warning. */
+const CfgDoTable g_stRelayTableDesc = {
+    IVRA_RELAY_ROWS, 0, g_astRelayTable, nullptr,
+    {{0x8001, 1, 0x224B}, {0x8001, 1, 0x224C}, {0x8001, 1, 0x224D}, {0x8001, 1, 0x224E}},
+};
 
 const SysRelTable g_stSysRelTable = {
     22,
@@ -121,6 +121,18 @@ const SysRelTable g_stSysRelTable = {
         {1, 0x2499}, {1, 0x2510}, {0x22F, 0x202E}, {1, 0x1331}, {1, 0x1332}, {0x60, 0x2030},
     },
 };
+
+/* The digital inputs the user can name: input i's alarm condition (kind 0)
+ * and alarm (kind 1) of the system carry its name; its default name is the
+ * English name of its signal "DINi". */
+#define RENAME_ROW(i, name, sig, cond, alarm) {i, name, {{0x8001, cond, 0}, {0x8001, alarm, 1}}, {0x8001, 1, sig}}
+const CfgRenameEntry g_astRenameTable[IVRA_RENAME_ROWS] = {
+    RENAME_ROW(0, "DIN1", 0x1004, 0x2015, 0x283D), RENAME_ROW(1, "DIN2", 0x1005, 0x2016, 0x283E),
+    RENAME_ROW(2, "DIN3", 0x1006, 0x2017, 0x283F), RENAME_ROW(3, "DIN4", 0x1007, 0x2018, 0x2840),
+    RENAME_ROW(4, "DIN5", 0x1008, 0x2019, 0x2841), RENAME_ROW(5, "DIN6", 0x1009, 0x201A, 0x2842),
+    RENAME_ROW(6, "DIN7", 0x130A, 0x2620, 0x2843), RENAME_ROW(7, "DIN8", 0x130B, 0x2621, 0x2844),
+};
+#undef RENAME_ROW
 
 u8 g_aau8CustomAlarmNames[IVRA_CUSTOM_ALARM_COUNT][IVRA_CUSTOM_ALARM_NAME_LEN] = {};
 
@@ -150,12 +162,12 @@ struct ProductTablesAtLoad {
             astThird[i] = {0x8001, 1, static_cast<u16>(0x2430 + (i - 1))};
         }
         for (u16 i = 0; i < IVRA_RELAY_ROWS; ++i) {
-            g_astRelayTable[i].au16SecondRef[0] = astSecond[i].u16Type;
-            g_astRelayTable[i].au16SecondRef[1] = astSecond[i].u16Equip;
-            g_astRelayTable[i].au16SecondRef[2] = astSecond[i].u16Sig;
-            g_astRelayTable[i].au16ThirdRef[0] = astThird[i].u16Type;
-            g_astRelayTable[i].au16ThirdRef[1] = astThird[i].u16Equip;
-            g_astRelayTable[i].au16ThirdRef[2] = astThird[i].u16Sig;
+            g_astRelayTable[i].au16StateSig[0] = astSecond[i].u16Type;
+            g_astRelayTable[i].au16StateSig[1] = astSecond[i].u16Equip;
+            g_astRelayTable[i].au16StateSig[2] = astSecond[i].u16Sig;
+            g_astRelayTable[i].au16NameSig[0] = astThird[i].u16Type;
+            g_astRelayTable[i].au16NameSig[1] = astThird[i].u16Equip;
+            g_astRelayTable[i].au16NameSig[2] = astThird[i].u16Sig;
         }
     }
 };
@@ -195,7 +207,7 @@ s32 SystemSigOr(CIvraEquipmentBase *pSystem, u16 u16SigId, s32 s32Fallback)
 
 }  // namespace
 
-u16 IVRA_GetDoDevId(u16 u16Row) { return (u16Row < IVRA_RELAY_ROWS) ? g_astRelayTable[u16Row].u16ResourceIndex : 0; }
+u16 IVRA_GetDoDevId(u16 u16Row) { return (u16Row < IVRA_RELAY_ROWS) ? g_astRelayTable[u16Row].u16DoDevId : 0; }
 
 const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId)
 {

@@ -33,10 +33,14 @@ typedef struct {
 } CanEnergyPara;
 extern CanEnergyPara g_astCanEnergyPara[2];
 
+/* The digital inputs the user can name, handed to the configuration registry. */
+#define IVRA_RENAME_ROWS 8u
+extern const CfgRenameEntry g_astRenameTable[IVRA_RENAME_ROWS];
+
 /* Relay table, handed to the configuration registry. */
 #define IVRA_RELAY_ROWS 13u
-extern CfgResourceRow g_astRelayTable[IVRA_RELAY_ROWS];
-extern const CfgResourceTable g_stRelayTableDesc;
+extern CfgDoRow g_astRelayTable[IVRA_RELAY_ROWS];
+extern const CfgDoTable g_stRelayTableDesc;
 
 /* System relation table {u32 count; {u16 equipment id; u16 signal id} x count}. */
 typedef struct {

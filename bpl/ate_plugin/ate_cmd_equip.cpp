@@ -71,8 +71,8 @@ bool FillSignalDescriptor(AteAppLayer *pstCtx, const CIvraCfgModule *pCfg, u16 u
     PutU32(pstCtx, 22, 0);
     u8 au8Min[4] = {0, 0, 0, 0};
     u8 au8Max[4] = {0, 0, 0, 0};
-    (void)pCfg->GetSigMin(u16Type, u16Sig, au8Min, sizeof(au8Min));
-    (void)pCfg->GetSigMax(u16Type, u16Sig, au8Max, sizeof(au8Max));
+    (void)pCfg->GetMinValue(u16Type, u16Sig, au8Min, sizeof(au8Min));
+    (void)pCfg->GetMaxValue(u16Type, u16Sig, au8Max, sizeof(au8Max));
     PutU32(pstCtx, 26, AteApp_WidenValue(u8DataType, au8Min));
     PutU32(pstCtx, 30, AteApp_WidenValue(u8DataType, au8Max));
     const char *pszUnit = pCfg->GetSigUnit(u16Type, CFG_NO_EQUIP, u16Sig, 0);

@@ -926,7 +926,7 @@ void CAlarmMsgProcess::LogAlarmSettings(const MsgHead *pstMsg)
             const u16 u16EquipId = Le16(pu8Entry);
             const u16 u16AlarmId = Le16(pu8Entry + 2);
             const u8 u8Enable = pu8Entry[4];
-            const u16 u16Type = pCfg->GetSigEquipType(u16AlarmId);
+            const u16 u16Type = pCfg->FindAlarmEquipType(u16AlarmId);
             OperLogInfo stInfo{u16Type, u16EquipId, u16AlarmId, 1, &pu8Entry[4], kOperKindEnable};
             (void)IVRA_RecordOperationLog(IVRA_MODULE_MS_PLUGIN, kOperChannel, 0, kOperUser, &stInfo);
             IVRA_LOG(kTextLogModule, IVRA_LOG_ERR, "0x%x,0x%x,0x%x,0x%x,%d", u16Type, u16EquipId, u16AlarmId,

@@ -67,7 +67,7 @@ u16 CPlcCalc::Init(CIvraCfgModule *pCfg, const PlcRelayRecord *pstParams)
     m_u16PairRows = (m_pau16Pairs != nullptr) ? pstParams->u16RelayCount : 0;
     delete[] m_pstRelays;
     m_pstRelays = nullptr;
-    m_u16Relays = pCfg->GetResourceCount();
+    m_u16Relays = pCfg->GetDoCount();
     if (m_u16Relays != 0) {
         m_pstRelays = new (std::nothrow) PlcRelay[m_u16Relays];
         if (m_pstRelays == nullptr) {
@@ -93,7 +93,7 @@ u16 CPlcCalc::Init(CIvraCfgModule *pCfg, const PlcRelayRecord *pstParams)
 
 s32 CPlcCalc::RowOf(u32 u32DevId) const
 {
-    const s32 s32Row = (m_pCfg != nullptr && u32DevId <= 0xFFFFu) ? m_pCfg->GetResourceRow(static_cast<u16>(u32DevId)) : -1;
+    const s32 s32Row = (m_pCfg != nullptr && u32DevId <= 0xFFFFu) ? m_pCfg->FindDoIndex(static_cast<u16>(u32DevId)) : -1;
     if (s32Row < 0 || s32Row >= m_u16Relays) {
         PLC_DBG("Invalid Res Id %d!", static_cast<int>(u32DevId));
         return -1;
@@ -103,7 +103,7 @@ s32 CPlcCalc::RowOf(u32 u32DevId) const
 
 u16 CPlcCalc::RelayId(u16 u16Row) const
 {
-    return (m_pCfg != nullptr) ? m_pCfg->GetResourceByRow(u16Row) : 0;
+    return (m_pCfg != nullptr) ? m_pCfg->GetDoDevId(u16Row) : 0;
 }
 
 u8 CPlcCalc::LevelOf(const PlcRelay &stRelay, u8 u8State) const
@@ -483,11 +483,11 @@ void CPlcCalc::SendAlarmSettings(u32 u32Alarm)
         IVRA_PutU16LE(u16Items, &pu8);
         bool bOk = u16Len <= sizeof(au8) && m_pCfg != nullptr;
         for (u16 k = 0; bOk && k < u16Items; ++k) {
-            u16 au16Item[3] = {0, 0, 0};
-            bOk = m_pCfg->GetRelayItem(&au16Item[0], &au16Item[1], &au16Item[2], RelationRelay(k)) == 0;
-            IVRA_PutU16LE(au16Item[0], &pu8);
-            IVRA_PutU16LE(au16Item[1], &pu8);
-            IVRA_PutU16LE(au16Item[2], &pu8);
+            CfgSigRef stItem = {0, 0, 0};
+            bOk = m_pCfg->GetDoSignal(&stItem, RelationRelay(k)) == 0;
+            IVRA_PutU16LE(stItem.u16EquipTypeId, &pu8);
+            IVRA_PutU16LE(stItem.u16EquipId, &pu8);
+            IVRA_PutU16LE(stItem.u16SigId, &pu8);
             IVRA_PutU16LE(1, &pu8);
         }
         if (bOk) {

@@ -300,7 +300,7 @@ void CDieselEquipment::DriveRelay(u32 u32Command)
         return;
     }
     /* row r of the relay table holds relay r's device id */
-    const u16 u16Device = pCfg->GetResourceByRow(static_cast<u16>(u32Relay));
+    const u16 u16Device = pCfg->GetDoDevId(static_cast<u16>(u32Relay));
     const u32 u32Level = EquipGetU32(this, kSigStartLevel);
     const u32 u32Output = (u32Command != 0) ? u32Level : ((u32Level == 0) ? 1u : 0u);
     if (u16Device != 0) {

@@ -40,7 +40,7 @@ const char *const kLevelNames[4] = {"CRI", "MAJ", "MIN", "WARN"};
 u16 DoDevId(u16 u16Index)
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    return (pCfg != nullptr && u16Index != 0) ? pCfg->GetResourceByRow(u16Index) : 0;
+    return (pCfg != nullptr && u16Index != 0) ? pCfg->GetDoDevId(u16Index) : 0;
 }
 
 /* The relay index (1..12) of a driver id, 0 when none. */
@@ -245,8 +245,7 @@ void CSystemEquipment::RegisterRelayItems()
         return;
     }
     const u32 u32Relays = EquipGetU32(this, kSigRelayCount);
-    (void)pCfg->SetRelayCount(static_cast<u16>(u32Relays));
-    const CfgResourceTable *pstTable = pCfg->GetRelayTable();
+    (void)pCfg->SetDoCount(static_cast<u16>(u32Relays));
     const u32 u32Rows = u32Relays + 1;
     /* the text table (rows x languages), the value map and the four items live as long as the program */
     const u32 u32MapLen = 16u * u32Rows + 1u;
@@ -265,9 +264,10 @@ void CSystemEquipment::RegisterRelayItems()
         ppszTexts[l] = kNo[l];
     }
     for (u32 j = 1; j < u32Rows; ++j) {
-        const u16 u16Code = (pstTable != nullptr && j < pstTable->u32Rows) ? pstTable->pstRows[j].u16NumberCode : 0;
+        /* a relay is named by its name signal */
+        const u16 u16Key = pCfg->GetDoDevId(static_cast<u16>(j));
         for (u32 l = 0; l < CFG_LANGUAGES; ++l) {
-            const char *pszName = pCfg->GetRelayName(u16Code, static_cast<u8>(l));
+            const char *pszName = (u16Key != 0) ? pCfg->GetDoShortName(u16Key, static_cast<u8>(l)) : nullptr;
             ppszTexts[j * CFG_LANGUAGES + l] = (pszName != nullptr) ? pszName : "";
         }
     }

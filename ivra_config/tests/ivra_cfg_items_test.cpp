@@ -90,44 +90,49 @@ TEST_F(CfgItemsProductTest, AlarmNamesAndTypeNames)
         {0x8051, "<null>"},
     };
     for (const auto &t : kTypes) {
-        EXPECT_EQ(t.pszName, Text(pCfg->GetGroupItem(t.u16Type, 0))) << std::hex << t.u16Type;
-        EXPECT_EQ(t.pszName, Text(pCfg->GetGroupItem(t.u16Type, 8))) << std::hex << t.u16Type;
+        EXPECT_EQ(t.pszName, Text(pCfg->GetEquipTypeNameByTypeId(t.u16Type, 0))) << std::hex << t.u16Type;
+        EXPECT_EQ(t.pszName, Text(pCfg->GetEquipTypeNameByTypeId(t.u16Type, 8))) << std::hex << t.u16Type;
     }
-    EXPECT_EQ(0x8004, pCfg->GetSigEquipType(0x2A2C));
-    EXPECT_EQ(0x8001, pCfg->GetSigEquipType(0x1101));
+    EXPECT_EQ(0x8004, pCfg->FindAlarmEquipType(0x2A2C));
+    EXPECT_EQ(0x8001, pCfg->FindAlarmEquipType(0x283D)) << "DIN1 Alarm";
+    /* default severities of the models' alarm tables: 0 critical, 1 major, 2 minor, 3 warning */
+    EXPECT_EQ(2, pCfg->GetAlarmDefaultLevel(0x8001, 0x283D)) << "DIN1 Alarm: minor";
+    EXPECT_EQ(1, pCfg->GetAlarmDefaultLevel(0x8004, 0x2A2C)) << "Battery Temperature Sensor 1 Fault: major";
+    EXPECT_EQ(0, pCfg->GetAlarmDefaultLevel(0x8001, 0x2A2C)) << "not an alarm of the system";
+    EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1101)) << "a signal id";
 }
 
 TEST_F(CfgItemsProductTest, LimitsAndValuesOfTheDescriptors)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
     char szBuf[48] = {0};
-    ASSERT_EQ(0, pCfg->GetSigMinText(0x8001, 0x2104, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMinText(0x8001, 0x2104, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("35.0", szBuf);
-    ASSERT_EQ(0, pCfg->GetSigMaxText(0x8001, 0x2104, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMaxText(0x8001, 0x2104, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("56.0", szBuf);
-    ASSERT_EQ(0, pCfg->GetSigMaxText(0x8001, 0x1101, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMaxText(0x8001, 0x1101, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("100.0", szBuf);
-    ASSERT_EQ(0, pCfg->GetSigMaxText(0x8001, 0x2142, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMaxText(0x8001, 0x2142, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("255.255.255.255", szBuf);
-    ASSERT_EQ(0, pCfg->GetSigMaxText(0x8004, 0x2002, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMaxText(0x8004, 0x2002, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("10000.0", szBuf);
-    EXPECT_STREQ("SI62", pCfg->GetSigMinFormula(0x8001, 0x2106));
-    EXPECT_STREQ("SI63", pCfg->GetSigMaxFormula(0x8001, 0x2106));
+    EXPECT_STREQ("SI62", pCfg->GetMinExpression(0x8001, 0x2106));
+    EXPECT_STREQ("SI63", pCfg->GetMaxExpression(0x8001, 0x2106));
     u32 u32Max = 0;
-    ASSERT_EQ(0, pCfg->GetSigMax(0x8004, 0x2001, &u32Max, sizeof(u32Max)));
+    ASSERT_EQ(0, pCfg->GetMaxValue(0x8004, 0x2001, &u32Max, sizeof(u32Max)));
     EXPECT_EQ(12u, u32Max);
 
     const u32 u32Ip = 0xC0A8000Au;
-    ASSERT_EQ(0, pCfg->FormatSigValue(0x8001, 0x2142, 0, &u32Ip, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->ValueToText(0x8001, 0x2142, 0, &u32Ip, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("192.168.0.10", szBuf);
     float fVolt = 53.46f;
-    ASSERT_EQ(0, pCfg->FormatSigValue(0x8001, 0x1101, 0, &fVolt, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->ValueToText(0x8001, 0x1101, 0, &fVolt, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("53.5", szBuf);
     const char acSite[8] = {'S', 'I', 'T', 'E', '0', '0', '0', '1'};   /* eight bytes, no terminator */
-    ASSERT_EQ(0, pCfg->FormatSigValue(0x8001, 0x2180, 0, acSite, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->ValueToText(0x8001, 0x2180, 0, acSite, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("SITE0001", szBuf);
     const u32 u32Invalid = 0xFFFFFFFFu;
-    ASSERT_EQ(0, pCfg->FormatSigValue(0x8004, 0x1055, 0, &u32Invalid, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->ValueToText(0x8004, 0x1055, 0, &u32Invalid, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("NA", szBuf);
 }
 

@@ -38,10 +38,10 @@ TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
         EXPECT_EQ(c.u16Expected, IVRA_GetDoDevId(c.u16Row)) << c.u16Row;
     }
     /* the signal references are filled at load */
-    EXPECT_EQ(0x2391, g_astRelayTable[1].au16SecondRef[2]);
-    EXPECT_EQ(0x239C, g_astRelayTable[12].au16SecondRef[2]);
-    EXPECT_EQ(0x243B, g_astRelayTable[12].au16ThirdRef[2]);
-    EXPECT_EQ(0, g_astRelayTable[0].au16SecondRef[0]);
+    EXPECT_EQ(0x2391, g_astRelayTable[1].au16StateSig[2]);
+    EXPECT_EQ(0x239C, g_astRelayTable[12].au16StateSig[2]);
+    EXPECT_EQ(0x243B, g_astRelayTable[12].au16NameSig[2]);
+    EXPECT_EQ(0, g_astRelayTable[0].au16StateSig[0]);
     EXPECT_EQ(0xFFFFFFFFu, g_astCanEnergyPara[0].u32Mask);
     EXPECT_EQ(0xFFFFFFFFu, g_astCanEnergyPara[1].u32Mask);
 }
@@ -250,12 +250,12 @@ TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
     ASSERT_EQ(0, IVRA_CfgInit());
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     EXPECT_EQ(26, pCfg->GetItemCount());
-    EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetResourceCount());
-    EXPECT_EQ(0xBF19, pCfg->GetResourceByRow(9));
+    EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetDoCount());
+    EXPECT_EQ(0xBF19, pCfg->GetDoDevId(9));
     EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
     EXPECT_STREQ("System Voltage", pCfg->GetSigShortName(0x8001, 1, 0x1101, 0));
     EXPECT_STREQ("Total Battery Current", pCfg->GetSigShortName(0x8004, 4, 0x1029, 0));
-    EXPECT_STREQ("Rectifier", pCfg->GetGroupItem(0x8002, 0));
+    EXPECT_STREQ("Rectifier", pCfg->GetEquipTypeNameByTypeId(0x8002, 0));
     /* the start-up hands over the product's own port table */
     EXPECT_EQ(&g_stPortResTable.pstPorts[0], IvraGetPortResCfgInstance()->FindPort(0xCC01));
     EXPECT_EQ(g_stPortResTable.pu8DefaultBauds, IvraGetPortResCfgInstance()->GetDefaultBaudList());
@@ -307,6 +307,24 @@ TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem
     EXPECT_EQ(text, std::string(IVRA_GetSysTypeItem()->pszValueText));
     ASSERT_EQ(0, IVRA_CfgInit());
     EXPECT_EQ(26, IvraGetCfgInstance()->GetItemCount());
+
+    /* the registry reads the setting's values as the types' names */
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    EXPECT_EQ(96, pCfg->GetEnumCount(0x8001, 0x2181));
+    struct Case {
+        u32 u32Value;
+        const char *pszText;
+    };
+    for (const Case &c : {Case{95, "Unknown"}, Case{94, "Reserved type 94"}, Case{0, "Reserved type 00"},
+                          Case{90, "ZEV31T Generic"}}) {
+        char szText[32] = "";
+        EXPECT_EQ(0, pCfg->ValueToText(0x8001, 0x2181, 8, &c.u32Value, szText, sizeof(szText))) << c.u32Value;
+        EXPECT_STREQ(c.pszText, szText) << c.u32Value;
+    }
+    const u32 u32Beyond = 96;
+    char szText[32] = "kept";
+    EXPECT_EQ(1, pCfg->ValueToText(0x8001, 0x2181, 0, &u32Beyond, szText, sizeof(szText)));
+    EXPECT_STREQ("kept", szText);
 }
 
 }  // namespace

@@ -333,11 +333,17 @@ protected:
             ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
         }
     }
+    /* The items with display conditions, registered ahead of the product's (the first record that describes a
+     * signal wins). */
     void RegisterConditions()
     {
+        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        pCfg->ResetForTest();
         for (const CfgItemGroup &g : kCondGroups) {
-            ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
+            ASSERT_EQ(0u, pCfg->RegisterItem(&g));
         }
+        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stSysCfgItems));
+        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stBattGroupCfgItems));
     }
     /* Answers the alarm count, the display conditions (one result each, in request order) and the
      * value query (from the values, entries of absent pairs left out); the value query's pairs. */

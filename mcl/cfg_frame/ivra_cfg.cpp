@@ -11,6 +11,8 @@
 #include <new>
 
 #include "ivra_equip_mgr.h"
+#include "ivra_log.h"
+#include "ivra_modules.h"
 
 CIvraCfgModule *CIvraCfgModule::GetInstance()
 {
@@ -19,6 +21,65 @@ CIvraCfgModule *CIvraCfgModule::GetInstance()
 }
 
 CIvraCfgModule *IvraGetCfgInstance(void) { return CIvraCfgModule::GetInstance(); }
+
+CIvraCfgModule::~CIvraCfgModule() { FreeAll(); }
+
+void CIvraCfgModule::FreeAll()
+{
+    for (u16 i = 0; i < m_u16Types; ++i) {
+        RecordList *pstList = m_astTypes[i].pstList.exchange(nullptr);
+        while (pstList != nullptr) {
+            RecordList *pstOlder = pstList->pstRetired;
+            delete[] pstList->ppstRecords;
+            delete pstList;
+            pstList = pstOlder;
+        }
+    }
+    while (m_pstOverrides != nullptr) {
+        NameOverride *pstNext = m_pstOverrides->pstNext;
+        delete m_pstOverrides;
+        m_pstOverrides = pstNext;
+    }
+    delete[] m_pstModified;
+    delete[] m_pstDecorated;
+}
+
+void CIvraCfgModule::ResetForTest()
+{
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
+    FreeAll();
+    for (TypeRecords &stType : m_astTypes) {
+        stType.u16EquipTypeId = 0;
+        stType.pstList.store(nullptr);
+    }
+    m_u16Types.store(0);
+    for (const CfgItemTableHead *&pstHead : m_apstItems) {
+        pstHead = nullptr;
+    }
+    m_u16Items = 0;
+    m_pstTypeNames = nullptr;
+    m_u16TypeNames = 0;
+    m_pstDo = nullptr;
+    m_u16DoInUse = 0xFFFF;
+    m_pstZones = nullptr;
+    m_u16Zones = 0;
+    m_u8NameLanguages = 0;
+    m_u16Renames = 0;
+    m_pstRenames = nullptr;
+    m_pstModified = nullptr;
+    m_u16Mapped = 0;
+    m_pstDecorated = nullptr;
+    for (IvraCfgHook &pfnHook : m_apfnHooks) {
+        pfnHook = nullptr;
+    }
+    m_pstOverrides = nullptr;
+    m_pu16Numbered = nullptr;
+    m_u16Numbered = 0;
+    for (TypeGroups &stGroups : m_astGroups) {
+        stGroups = TypeGroups{};
+    }
+    m_u16GroupTypes = 0;
+}
 
 u16 CIvraCfgModule::RegisterItem(const CfgItemTableHead *pstTable)
 {
@@ -33,29 +94,80 @@ u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
 {
     const bool bItems = pstGroup != nullptr && pstGroup->pstItems != nullptr && pstGroup->u32ItemCount != 0;
     const bool bAlarms = pstGroup != nullptr && pstGroup->pstAlarms != nullptr && pstGroup->u32AlarmCount != 0;
-    if ((!bItems && !bAlarms) || m_u16Groups >= kMaxGroups) {
+    if (!bItems && !bAlarms) {
         return 1;
     }
-    m_apstGroups[m_u16Groups++] = pstGroup;
+    const u16 u16Type = pstGroup->stHead.u16EquipTypeId;
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
+    TypeRecords *pstType = const_cast<TypeRecords *>(FindType(u16Type));
+    if (pstType == nullptr && m_u16Types >= kMaxTypes) {
+        /* the records of a 33rd type cannot be kept; the start-up does not look at the result */
+        IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "Cfg: record of type %#x dropped, %u types registered",
+                 static_cast<unsigned>(u16Type), static_cast<unsigned>(kMaxTypes));
+        return 1;
+    }
+    const RecordList *pstOld = ListOf(pstType);
+    const u16 u16Old = (pstOld != nullptr) ? pstOld->u16Count : 0;
+    for (u16 i = 0; i < u16Old; ++i) {
+        if (pstOld->ppstRecords[i]->pstItems == pstGroup->pstItems &&
+            pstOld->ppstRecords[i]->pstAlarms == pstGroup->pstAlarms) {
+            return 1;
+        }
+    }
+    RecordList *pstList = new (std::nothrow) RecordList{static_cast<u16>(u16Old + 1u), nullptr, nullptr};
+    const CfgItemGroup **ppstRecords = new (std::nothrow) const CfgItemGroup *[u16Old + 1u];
+    if (pstList == nullptr || ppstRecords == nullptr) {
+        delete pstList;
+        delete[] ppstRecords;
+        return 1;
+    }
+    for (u16 i = 0; i < u16Old; ++i) {
+        ppstRecords[i] = pstOld->ppstRecords[i];
+    }
+    ppstRecords[u16Old] = pstGroup;
+    pstList->ppstRecords = ppstRecords;
+    if (pstType == nullptr) {
+        pstType = &m_astTypes[m_u16Types.load()];
+        pstType->u16EquipTypeId = u16Type;
+        pstType->pstList.store(pstList, std::memory_order_release);
+        m_u16Types.fetch_add(1, std::memory_order_release);
+        return 0;
+    }
+    pstList->pstRetired = pstType->pstList.load();
+    pstType->pstList.store(pstList, std::memory_order_release);
     return 0;
+}
+
+const CIvraCfgModule::TypeRecords *CIvraCfgModule::FindType(u16 u16EquipTypeId) const
+{
+    const u16 u16Types = m_u16Types.load(std::memory_order_acquire);
+    for (u16 i = 0; i < u16Types; ++i) {
+        if (m_astTypes[i].u16EquipTypeId == u16EquipTypeId) {
+            return &m_astTypes[i];
+        }
+    }
+    return nullptr;
+}
+
+CIvraCfgModule::Located CIvraCfgModule::Locate(u16 u16EquipTypeId, u16 u16Id, bool bAlarm) const
+{
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
+        const u32 u32Count = bAlarm ? pstRecord->u32AlarmCount : pstRecord->u32ItemCount;
+        const CfgItemDesc *pstItems = bAlarm ? pstRecord->pstAlarms : pstRecord->pstItems;
+        for (u32 i = 0; pstItems != nullptr && i < u32Count; ++i) {
+            if (pstItems[i].u16SigId == u16Id) {
+                return Located{pstRecord, &pstItems[i]};
+            }
+        }
+    }
+    return Located{nullptr, nullptr};
 }
 
 const CfgItemDesc *CIvraCfgModule::FindDesc(u16 u16EquipTypeId, u16 u16Id, bool bAlarm) const
 {
-    for (u16 g = m_u16Groups; g > 0; --g) {
-        const CfgItemGroup *pstGroup = m_apstGroups[g - 1];
-        if (pstGroup->stHead.u16EquipTypeId != u16EquipTypeId) {
-            continue;
-        }
-        const u32 u32Count = bAlarm ? pstGroup->u32AlarmCount : pstGroup->u32ItemCount;
-        const CfgItemDesc *pstItems = bAlarm ? pstGroup->pstAlarms : pstGroup->pstItems;
-        for (u32 i = 0; pstItems != nullptr && i < u32Count; ++i) {
-            if (pstItems[i].u16SigId == u16Id) {
-                return &pstItems[i];
-            }
-        }
-    }
-    return nullptr;
+    return Locate(u16EquipTypeId, u16Id, bAlarm).pstItem;
 }
 
 const CfgItemDesc *CIvraCfgModule::FindItem(u16 u16EquipTypeId, u16 u16SigId) const
@@ -70,158 +182,85 @@ const CfgItemDesc *CIvraCfgModule::FindAlarmItem(u16 u16EquipTypeId, u16 u16Alar
 
 const CfgItemGroup *CIvraCfgModule::GetItemGroup(u16 u16EquipTypeId, u16 u16Index) const
 {
-    u16 u16Seen = 0;
-    for (u16 g = 0; g < m_u16Groups; ++g) {
-        if (m_apstGroups[g]->stHead.u16EquipTypeId != u16EquipTypeId) {
-            continue;
-        }
-        if (u16Seen++ == u16Index) {
-            return m_apstGroups[g];
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    return (pstList != nullptr && u16Index < pstList->u16Count) ? pstList->ppstRecords[u16Index] : nullptr;
+}
+
+u16 CIvraCfgModule::GetLanguageCount() const
+{
+    const RecordList *pstList = (m_u16Types.load(std::memory_order_acquire) != 0) ? ListOf(&m_astTypes[0]) : nullptr;
+    return (pstList != nullptr) ? pstList->ppstRecords[0]->stHead.u16Languages : 0;
+}
+
+u16 CIvraCfgModule::GetAlarmCount(u16 u16EquipTypeId) const
+{
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    u32 u32Count = 0;
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        if (pstList->ppstRecords[r]->pstAlarms != nullptr) {
+            u32Count += pstList->ppstRecords[r]->u32AlarmCount;
         }
     }
-    return nullptr;
+    return static_cast<u16>(u32Count);
+}
+
+u16 CIvraCfgModule::GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const
+{
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    if (pu16Out == nullptr || pstList == nullptr) {
+        return 1;
+    }
+    u32 u32At = 0;
+    for (u16 r = 0; r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
+        for (u32 i = 0; pstRecord->pstAlarms != nullptr && i < pstRecord->u32AlarmCount && u32At < 0xFFFFu; ++i) {
+            pu16Out[u32At++] = pstRecord->pstAlarms[i].u16SigId;
+        }
+    }
+    return 0;
+}
+
+u8 CIvraCfgModule::GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    const Located stAt = Locate(u16EquipTypeId, u16AlarmId, true);
+    for (u32 i = 0; stAt.pstRecord != nullptr && stAt.pstRecord->pstAlarmDescs != nullptr &&
+                    i < stAt.pstRecord->u32AlarmDescCount;
+         ++i) {
+        if (stAt.pstRecord->pstAlarmDescs[i].u16AlarmId == u16AlarmId) {
+            return static_cast<u8>(stAt.pstRecord->pstAlarmDescs[i].u16Flags & 0x3u);
+        }
+    }
+    return 0;
+}
+
+u16 CIvraCfgModule::FindAlarmEquipType(u16 u16AlarmId) const
+{
+    const u16 u16Types = m_u16Types.load(std::memory_order_acquire);
+    for (u16 t = 0; t < u16Types; ++t) {
+        if (FindDesc(m_astTypes[t].u16EquipTypeId, u16AlarmId, true) != nullptr) {
+            return m_astTypes[t].u16EquipTypeId;
+        }
+    }
+    return 0;
 }
 
 const EquipSigDesc *CIvraCfgModule::FindSigDesc(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    for (u16 g = m_u16Groups; g > 0; --g) {
-        const CfgItemGroup *pstGroup = m_apstGroups[g - 1];
-        if (pstGroup->stHead.u16EquipTypeId != u16EquipTypeId || pstGroup->pstSigDescs == nullptr) {
-            continue;
-        }
-        for (u32 i = 0; i < pstGroup->u32SigDescCount; ++i) {
-            if (pstGroup->pstSigDescs[i].u16SigId == u16SigId) {
-                return &pstGroup->pstSigDescs[i];
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
+        for (u32 i = 0; pstRecord->pstSigDescs != nullptr && i < pstRecord->u32SigDescCount; ++i) {
+            if (pstRecord->pstSigDescs[i].u16SigId == u16SigId) {
+                return &pstRecord->pstSigDescs[i];
             }
         }
     }
     return nullptr;
 }
 
-const char *CIvraCfgModule::GetRelayName(u16 u16Code, u8 u8Language) const
-{
-    if (m_pstResources == nullptr || u8Language >= CFG_LANGUAGES) {
-        return nullptr;
-    }
-    const u32 u32Rows = m_pstResources->u32Rows;
-    for (u32 i = 1; i < u32Rows && i < kMaxRelayNames; ++i) {
-        if (m_pstResources->pstRows[i].u16NumberCode == u16Code) {
-            char *pszName = m_aszRelayNames[i];
-            if (pszName[0] == 0) {
-                (void)snprintf(pszName, sizeof(m_aszRelayNames[i]), "ALM%u", static_cast<unsigned>(i));
-            }
-            return pszName;
-        }
-    }
-    return nullptr;
-}
-
-u16 CIvraCfgModule::SetRelayCount(u16 u16Count)
-{
-    if (m_pstResources == nullptr || m_pstResources->u32Rows < static_cast<u32>(u16Count) + 1u) {
-        return 1;
-    }
-    m_u16RelayCount = u16Count;
-    return 0;
-}
-
-u16 CIvraCfgModule::SetSysRelTable(const void *pTable)
+u16 CIvraCfgModule::SetExprSignalTable(const void *pTable)
 {
     return (pTable == nullptr) ? 1 : IVRA_EquipMgrSetSysRelTable(pTable);
-}
-
-u16 CIvraCfgModule::SetTimeZoneTable(const TimeZoneItem *pstTable, u16 u16Rows)
-{
-    m_pstZones = pstTable;
-    m_u16Zones = (pstTable != nullptr) ? u16Rows : 0;
-    return 0;
-}
-
-u8 CIvraCfgModule::GetTimeZoneCode(u16 u16ZoneId) const
-{
-    for (u16 i = 0; i < m_u16Zones; ++i) {
-        if (m_pstZones[i].u16ZoneId == u16ZoneId) {
-            return m_pstZones[i].u8OffsetCode;
-        }
-    }
-    return 255;
-}
-
-const TzDstInfo *CIvraCfgModule::GetTimeZoneDst(u16 u16ZoneId) const
-{
-    for (u16 i = 0; i < m_u16Zones; ++i) {
-        if (m_pstZones[i].u16ZoneId == u16ZoneId) {
-            return m_pstZones[i].pstDst;
-        }
-    }
-    return nullptr;
-}
-
-u16 CIvraCfgModule::SetResourceTable(const CfgResourceTable *pstTable)
-{
-    if (pstTable == nullptr) {
-        return 1;
-    }
-    m_pstResources = pstTable;
-    return 0;
-}
-
-u16 CIvraCfgModule::GetResourceCount() const
-{
-    return (m_pstResources != nullptr) ? static_cast<u16>(m_pstResources->u32Rows) : 0;
-}
-
-u16 CIvraCfgModule::GetResourceByRow(u16 u16Row) const
-{
-    if (m_pstResources == nullptr || u16Row >= GetResourceCount()) {
-        return 0;
-    }
-    return m_pstResources->pstRows[u16Row].u16ResourceIndex;
-}
-
-s32 CIvraCfgModule::GetResourceRow(u16 u16Resource) const
-{
-    const u16 u16Rows = GetResourceCount();
-    for (u16 i = 0; m_pstResources != nullptr && i < u16Rows; ++i) {
-        if (m_pstResources->pstRows[i].u16ResourceIndex == u16Resource) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-u16 CIvraCfgModule::GetResourceOfSig(const CfgSigRef *pstRef) const
-{
-    const u16 u16Rows = GetResourceCount();
-    for (u16 i = 0; m_pstResources != nullptr && pstRef != nullptr && i < u16Rows; ++i) {
-        const CfgResourceRow &stRow = m_pstResources->pstRows[i];
-        if (stRow.u16EquipTypeId == pstRef->u16EquipTypeId && stRow.u16EquipId == pstRef->u16EquipId &&
-            stRow.u16SigId == pstRef->u16SigId) {
-            return stRow.u16ResourceIndex;
-        }
-    }
-    return 0;
-}
-
-u16 CIvraCfgModule::GetSigOfResource(CfgSigRef *pstRef, u16 u16Resource) const
-{
-    const u16 u16Rows = GetResourceCount();
-    for (u16 i = 0; m_pstResources != nullptr && pstRef != nullptr && i < u16Rows; ++i) {
-        const CfgResourceRow &stRow = m_pstResources->pstRows[i];
-        if (stRow.u16ResourceIndex == u16Resource) {
-            *pstRef = CfgSigRef{stRow.u16EquipTypeId, stRow.u16EquipId, stRow.u16SigId};
-            return 0;
-        }
-    }
-    return 1;
-}
-
-u16 CIvraCfgModule::LoadModifiedNames(const void *pNames, u16 u16Count, u8 u8Languages)
-{
-    (void)pNames;
-    (void)u16Count;
-    (void)u8Languages;
-    return 0;
 }
 
 u16 CIvraCfgModule::SetProductHooks(const IvraCfgHook *ppfnHooks)
@@ -233,13 +272,13 @@ u16 CIvraCfgModule::SetProductHooks(const IvraCfgHook *ppfnHooks)
     return 0;
 }
 
-u16 CIvraCfgModule::SetTypeList(const u16 *pu16Types, u16 u16Count)
+u16 CIvraCfgModule::SetNumberedTypes(const u16 *pu16Types, u16 u16Count)
 {
     if (pu16Types == nullptr) {
         return 1;
     }
-    m_pu16Types = pu16Types;
-    m_u16Types = u16Count;
+    m_pu16Numbered = pu16Types;
+    m_u16Numbered = u16Count;
     return 0;
 }
 
@@ -310,19 +349,6 @@ u8 CIvraCfgModule::GetDecimals(u16 u16EquipTypeId, u16 u16SigId) const
     return (pstItem != nullptr && pstItem->u8Decimals <= 3) ? pstItem->u8Decimals : 0;
 }
 
-u16 CIvraCfgModule::GetRelayItem(u16 *pu16TypeId, u16 *pu16EquipId, u16 *pu16SigId, u16 u16RelayId) const
-{
-    const s32 s32Row = GetResourceRow(u16RelayId);
-    if (s32Row < 0 || pu16TypeId == nullptr || pu16EquipId == nullptr || pu16SigId == nullptr) {
-        return 1;
-    }
-    const CfgResourceRow &stRow = m_pstResources->pstRows[s32Row];
-    *pu16TypeId = stRow.u16EquipTypeId;
-    *pu16EquipId = stRow.u16EquipId;
-    *pu16SigId = stRow.u16SigId;
-    return 0;
-}
-
 u8 CIvraCfgModule::ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const
 {
     const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
@@ -359,33 +385,26 @@ u16 CIvraCfgModule::RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const 
 
 /* ---- name overrides ---- */
 
-namespace {
-bool SameKey(const CfgNameKey &a, const CfgNameKey &b)
-{
-    return a.u16EquipTypeId == b.u16EquipTypeId && a.u16Reserved == b.u16Reserved && a.u16SigId == b.u16SigId;
-}
-}  // namespace
-
 u16 CIvraCfgModule::SetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
 {
     if (pstKey == nullptr || u8Which > 1) {
         return 1;
     }
-    NameOverride *pstEntry = nullptr;
-    for (u16 i = 0; i < m_u16Names && pstEntry == nullptr; ++i) {
-        if (m_astNames[i].u8Target == u8Target && SameKey(m_astNames[i].stKey, *pstKey)) {
-            pstEntry = &m_astNames[i];
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
+    for (NameOverride *pstNode = m_pstOverrides; pstNode != nullptr; pstNode = pstNode->pstNext) {
+        if (pstNode->u8Target == u8Target && pstNode->stKey.u16EquipTypeId == pstKey->u16EquipTypeId &&
+            pstNode->stKey.u16SigId == pstKey->u16SigId &&
+            (pstKey->u16Reserved == CFG_NO_EQUIP || pstNode->stKey.u16Reserved == pstKey->u16Reserved)) {
+            pstNode->appszTexts[u8Which] = ppszTexts;
+            return 0;
         }
     }
-    if (pstEntry == nullptr) {
-        if (m_u16Names >= kMaxNameOverrides) {
-            return 1;
-        }
-        pstEntry = &m_astNames[m_u16Names++];
-        pstEntry->u8Target = u8Target;
-        pstEntry->stKey = *pstKey;
+    NameOverride *pstNode = new (std::nothrow) NameOverride{u8Target, *pstKey, {nullptr, nullptr}, m_pstOverrides};
+    if (pstNode == nullptr) {
+        return 1;
     }
-    pstEntry->appszTexts[u8Which] = ppszTexts;
+    pstNode->appszTexts[u8Which] = ppszTexts;
+    m_pstOverrides = pstNode;
     return 0;
 }
 
@@ -404,9 +423,13 @@ const char *const *CIvraCfgModule::GetNameOverride(u8 u8Target, const CfgNameKey
     if (pstKey == nullptr || u8Which > 1) {
         return nullptr;
     }
-    for (u16 i = 0; i < m_u16Names; ++i) {
-        if (m_astNames[i].u8Target == u8Target && SameKey(m_astNames[i].stKey, *pstKey)) {
-            return m_astNames[i].appszTexts[u8Which];
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
+    /* the look-ups ask with equipment id CFG_NO_EQUIP, which matches any node */
+    for (const NameOverride *pstNode = m_pstOverrides; pstNode != nullptr; pstNode = pstNode->pstNext) {
+        if (pstNode->u8Target == u8Target && pstNode->stKey.u16EquipTypeId == pstKey->u16EquipTypeId &&
+            pstNode->stKey.u16SigId == pstKey->u16SigId &&
+            (pstKey->u16Reserved == CFG_NO_EQUIP || pstNode->stKey.u16Reserved == pstKey->u16Reserved)) {
+            return pstNode->appszTexts[u8Which];
         }
     }
     return nullptr;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ivra_cfg.h"
+#include "ivra_system.h"
 
 namespace {
 
@@ -67,6 +68,19 @@ bool NextEnumEntry(const char **ppszPos, u32 *pu32Index, u32 *pu32Value)
 
 void SetText(char *pszBuf, u16 u16Size, const char *pszText) { (void)snprintf(pszBuf, u16Size, "%s", pszText); }
 
+/* The languages a record has texts for (at most the nine the product knows). */
+u8 LanguagesOf(const CfgItemGroup *pstRecord)
+{
+    const u16 u16Count = (pstRecord != nullptr) ? pstRecord->stHead.u16Languages : 0;
+    return static_cast<u8>((u16Count < CFG_LANGUAGES) ? u16Count : CFG_LANGUAGES);
+}
+
+/* Entry of a language of a record's text set; null beyond the record's languages. */
+const char *LangOf(const CfgItemGroup *pstRecord, const char *const *ppszTexts, u8 u8Language)
+{
+    return (u8Language < LanguagesOf(pstRecord)) ? LangText(ppszTexts, u8Language) : nullptr;
+}
+
 }  // namespace
 
 u16 CIvraCfgModule::SetTypeNames(const CfgTypeName *pstTable, u16 u16Rows)
@@ -79,15 +93,13 @@ u16 CIvraCfgModule::SetTypeNames(const CfgTypeName *pstTable, u16 u16Rows)
     return 0;
 }
 
-const char *CIvraCfgModule::GetGroupItem(u16 u16EquipTypeId, u8 u8Language) const
+const char *CIvraCfgModule::GetEquipTypeNameByTypeId(u16 u16EquipTypeId, u8 u8Language) const
 {
-    if (u8Language >= CFG_LANGUAGES) {
-        return nullptr;
-    }
-    for (u16 g = 0; g < m_u16Groups; ++g) {
-        const CfgItemGroup *pstGroup = m_apstGroups[g];
-        if (pstGroup->stHead.u16EquipTypeId == u16EquipTypeId && pstGroup->ppszTypeNames != nullptr) {
-            return pstGroup->ppszTypeNames[u8Language];
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
+        if (pstRecord->ppszTypeNames != nullptr) {
+            return LangOf(pstRecord, pstRecord->ppszTypeNames, u8Language);
         }
     }
     for (u16 i = 0; m_pstTypeNames != nullptr && i < m_u16TypeNames; ++i) {
@@ -108,19 +120,16 @@ const char *CIvraCfgModule::HookedName(u32 u32Hook, u16 u16EquipTypeId, u16 u16E
 }
 
 /* The override's text of the name, else the item's; the long form falls back to the short one. */
-const char *CIvraCfgModule::ItemName(u8 u8Target, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const
+const char *CIvraCfgModule::RawName(u8 u8Target, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const
 {
-    if (u8Language >= CFG_LANGUAGES) {
-        return nullptr;
-    }
+    const Located stAt = Locate(u16EquipTypeId, u16Id, u8Target == CFG_NAME_TARGET_ALARM);
     const CfgNameKey stKey = {u16EquipTypeId, CFG_NO_EQUIP, u16Id};
-    const CfgItemDesc *pstItem = FindDesc(u16EquipTypeId, u16Id, u8Target == CFG_NAME_TARGET_ALARM);
     if (bLong) {
         const char *pszName = LangText(GetNameOverride(u8Target, &stKey, 1), u8Language);
         if (IsText(pszName)) {
             return pszName;
         }
-        pszName = (pstItem != nullptr) ? LangText(pstItem->ppszLongNames, u8Language) : nullptr;
+        pszName = (stAt.pstItem != nullptr) ? LangOf(stAt.pstRecord, stAt.pstItem->ppszLongNames, u8Language) : nullptr;
         if (IsText(pszName)) {
             return pszName;
         }
@@ -129,48 +138,89 @@ const char *CIvraCfgModule::ItemName(u8 u8Target, u16 u16EquipTypeId, u16 u16Id,
     if (IsText(pszName)) {
         return pszName;
     }
-    return (pstItem != nullptr) ? LangText(pstItem->ppszNames, u8Language) : nullptr;
+    return (stAt.pstItem != nullptr) ? LangOf(stAt.pstRecord, stAt.pstItem->ppszNames, u8Language) : nullptr;
+}
+
+const char *CIvraCfgModule::GetSigNameRaw(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language) const
+{
+    return RawName(CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16SigId, u8Language, true);
+}
+
+const char *CIvraCfgModule::GetSigShortNameRaw(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language) const
+{
+    return RawName(CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16SigId, u8Language, false);
+}
+
+const char *CIvraCfgModule::GetAlarmNameRaw(u16 u16EquipTypeId, u16 u16AlarmId, u8 u8Language) const
+{
+    return RawName(CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16AlarmId, u8Language, true);
+}
+
+const char *CIvraCfgModule::GetAlarmShortNameRaw(u16 u16EquipTypeId, u16 u16AlarmId, u8 u8Language) const
+{
+    return RawName(CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16AlarmId, u8Language, false);
+}
+
+/* Hook, then the user's name of an input in front, then the raw name. */
+const char *CIvraCfgModule::NameChain(u32 u32Hook, u8 u8Target, u16 u16EquipTypeId, u16 u16EquipId, u16 u16Id,
+                                      u8 u8Language, bool bLong) const
+{
+    const char *pszName = HookedName(u32Hook, u16EquipTypeId, u16EquipId, u16Id);
+    if (pszName != nullptr) {
+        return pszName;
+    }
+    pszName = DecoratedName(u8Target, u16EquipTypeId, u16Id, u8Language, bLong);
+    return (pszName != nullptr) ? pszName : RawName(u8Target, u16EquipTypeId, u16Id, u8Language, bLong);
 }
 
 const char *CIvraCfgModule::GetSigName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId, u8 u8Language) const
 {
-    const char *pszName = HookedName(CFG_HOOK_SIG_NAME, u16EquipTypeId, u16EquipId, u16SigId);
-    return (pszName != nullptr) ? pszName : ItemName(CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16SigId, u8Language, true);
+    return NameChain(CFG_HOOK_SIG_NAME, CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16EquipId, u16SigId, u8Language, true);
 }
 
 const char *CIvraCfgModule::GetSigShortName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId, u8 u8Language) const
 {
-    const char *pszName = HookedName(CFG_HOOK_SIG_SHORT_NAME, u16EquipTypeId, u16EquipId, u16SigId);
-    return (pszName != nullptr) ? pszName
-                                : ItemName(CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16SigId, u8Language, false);
+    return NameChain(CFG_HOOK_SIG_SHORT_NAME, CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16EquipId, u16SigId, u8Language,
+                     false);
 }
 
 const char *CIvraCfgModule::GetAlarmName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16AlarmId, u8 u8Language) const
 {
-    const char *pszName = HookedName(CFG_HOOK_ALARM_NAME, u16EquipTypeId, u16EquipId, u16AlarmId);
-    return (pszName != nullptr) ? pszName : ItemName(CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16AlarmId, u8Language, true);
+    return NameChain(CFG_HOOK_ALARM_NAME, CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16EquipId, u16AlarmId, u8Language,
+                     true);
 }
 
 const char *CIvraCfgModule::GetAlarmShortName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16AlarmId,
                                               u8 u8Language) const
 {
-    const char *pszName = HookedName(CFG_HOOK_ALARM_SHORT_NAME, u16EquipTypeId, u16EquipId, u16AlarmId);
-    return (pszName != nullptr) ? pszName
-                                : ItemName(CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16AlarmId, u8Language, false);
+    return NameChain(CFG_HOOK_ALARM_SHORT_NAME, CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16EquipId, u16AlarmId,
+                     u8Language, false);
 }
 
 const char *CIvraCfgModule::GetSigUnit(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId, u8 u8Language) const
 {
     const char *pszUnit = HookedName(CFG_HOOK_UNIT, u16EquipTypeId, u16EquipId, u16SigId);
-    if (pszUnit != nullptr) {
-        return pszUnit;
-    }
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    if (pstItem == nullptr || pstItem->ppszUnits == nullptr || u8Language >= CFG_LANGUAGES) {
+    return (pszUnit != nullptr) ? pszUnit : GetSigUnitRaw(u16EquipTypeId, u16SigId, u8Language);
+}
+
+const char *CIvraCfgModule::GetSigUnitRaw(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language) const
+{
+    const Located stAt = Locate(u16EquipTypeId, u16SigId, false);
+    if (stAt.pstItem == nullptr || stAt.pstItem->ppszUnits == nullptr || u8Language >= LanguagesOf(stAt.pstRecord)) {
         return nullptr;
     }
-    pszUnit = pstItem->ppszUnits[u8Language];
-    return (pszUnit != nullptr) ? pszUnit : pstItem->ppszUnits[0];
+    const char *pszUnit = stAt.pstItem->ppszUnits[u8Language];
+    return (pszUnit != nullptr) ? pszUnit : stAt.pstItem->ppszUnits[0];
+}
+
+u16 CIvraCfgModule::GetValueLength(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const u16 u16Width = FixedWidth(GetDataType(u16EquipTypeId, u16SigId));
+    if (u16Width != 0) {
+        return u16Width;
+    }
+    const EquipSigDesc *pstDesc = SigDescOf(u16EquipTypeId, u16SigId);
+    return (pstDesc != nullptr) ? pstDesc->u16Length : 0;
 }
 
 float CIvraCfgModule::GetScale(u16 u16EquipTypeId, u16 u16SigId) const
@@ -189,7 +239,7 @@ float CIvraCfgModule::GetScale(u16 u16EquipTypeId, u16 u16SigId) const
     return fScale;
 }
 
-const char *CIvraCfgModule::GetSigVisibleExpr(u16 u16EquipTypeId, u16 u16SigId) const
+const char *CIvraCfgModule::GetDisplayCondition(u16 u16EquipTypeId, u16 u16SigId) const
 {
     const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
     return (pstItem != nullptr) ? pstItem->pszVisibleExpr : nullptr;
@@ -247,12 +297,12 @@ u16 CIvraCfgModule::GetLimit(u16 u16EquipTypeId, u16 u16SigId, bool bMax, void *
     return 0;
 }
 
-u16 CIvraCfgModule::GetSigMin(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const
+u16 CIvraCfgModule::GetMinValue(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const
 {
     return GetLimit(u16EquipTypeId, u16SigId, false, pOut, u16Size);
 }
 
-u16 CIvraCfgModule::GetSigMax(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const
+u16 CIvraCfgModule::GetMaxValue(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u16 u16Size) const
 {
     return GetLimit(u16EquipTypeId, u16SigId, true, pOut, u16Size);
 }
@@ -265,20 +315,20 @@ u16 CIvraCfgModule::GetLimitText(u16 u16EquipTypeId, u16 u16SigId, bool bMax, ch
         GetLimit(u16EquipTypeId, u16SigId, bMax, au8Value, sizeof(au8Value)) != 0) {
         return 1;
     }
-    return FormatSigValue(u16EquipTypeId, u16SigId, 0, au8Value, pszBuf, u16Size);
+    return ValueToText(u16EquipTypeId, u16SigId, 0, au8Value, pszBuf, u16Size);
 }
 
-u16 CIvraCfgModule::GetSigMinText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const
+u16 CIvraCfgModule::GetMinText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const
 {
     return GetLimitText(u16EquipTypeId, u16SigId, false, pszBuf, u16Size);
 }
 
-u16 CIvraCfgModule::GetSigMaxText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const
+u16 CIvraCfgModule::GetMaxText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u16 u16Size) const
 {
     return GetLimitText(u16EquipTypeId, u16SigId, true, pszBuf, u16Size);
 }
 
-const char *CIvraCfgModule::GetSigMinFormula(u16 u16EquipTypeId, u16 u16SigId) const
+const char *CIvraCfgModule::GetMinExpression(u16 u16EquipTypeId, u16 u16SigId) const
 {
     const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
     if (pstItem != nullptr && pstItem->pszMinExpr != nullptr) {
@@ -287,7 +337,7 @@ const char *CIvraCfgModule::GetSigMinFormula(u16 u16EquipTypeId, u16 u16SigId) c
     return DescFormula(SigDescOf(u16EquipTypeId, u16SigId), false);
 }
 
-const char *CIvraCfgModule::GetSigMaxFormula(u16 u16EquipTypeId, u16 u16SigId) const
+const char *CIvraCfgModule::GetMaxExpression(u16 u16EquipTypeId, u16 u16SigId) const
 {
     const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
     if (pstItem != nullptr && pstItem->pszMaxExpr != nullptr) {
@@ -296,22 +346,25 @@ const char *CIvraCfgModule::GetSigMaxFormula(u16 u16EquipTypeId, u16 u16SigId) c
     return DescFormula(SigDescOf(u16EquipTypeId, u16SigId), true);
 }
 
-u16 CIvraCfgModule::GetSigEquipType(u16 u16SigId) const
+const char *CIvraCfgModule::GetCheckExpression(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    for (u16 g = 0; g < m_u16Groups; ++g) {
-        const CfgItemGroup *pstGroup = m_apstGroups[g];
-        const u16 u16Type = pstGroup->stHead.u16EquipTypeId;
-        if (FindDesc(u16Type, u16SigId, false) != nullptr || FindDesc(u16Type, u16SigId, true) != nullptr) {
-            return u16Type;
-        }
+    const EquipSigDesc *pstDesc = SigDescOf(u16EquipTypeId, u16SigId);
+    if (pstDesc == nullptr || pstDesc->pAttr == nullptr || pstDesc->u8Kind != SIG_KIND_SETTING) {
+        return nullptr;
     }
-    return 0;
+    return static_cast<const EquipSigSetAttr *>(pstDesc->pAttr)->pszCheckExpr;
 }
 
-u8 CIvraCfgModule::IsRecordNumberedType(u16 u16EquipTypeId) const
+const char *CIvraCfgModule::GetAlarmCondition(u16 u16EquipTypeId, u16 u16AlarmId) const
 {
-    for (u16 i = 0; m_pu16Types != nullptr && i < m_u16Types; ++i) {
-        if (m_pu16Types[i] == u16EquipTypeId) {
+    const CfgItemDesc *pstItem = FindAlarmItem(u16EquipTypeId, u16AlarmId);
+    return (pstItem != nullptr) ? pstItem->pszVisibleExpr : nullptr;
+}
+
+u8 CIvraCfgModule::IsNumberedType(u16 u16EquipTypeId) const
+{
+    for (u16 i = 0; m_pu16Numbered != nullptr && i < m_u16Numbered; ++i) {
+        if (m_pu16Numbered[i] == u16EquipTypeId) {
             return 1;
         }
     }
@@ -347,9 +400,13 @@ const char *ValueText(const CfgItemDesc *pstItem, u32 u32Index, u8 u8Language)
 u16 CIvraCfgModule::GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, CfgEnumEntry *pstOut,
                                 u16 u16Capacity) const
 {
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
+    const Located stAt = Locate(u16EquipTypeId, u16SigId, false);
+    const CfgItemDesc *pstItem = stAt.pstItem;
     if (pstItem == nullptr || pstItem->pszValueMap == nullptr || pstItem->ppszValueTexts == nullptr) {
         return 0;
+    }
+    if (u8Language >= LanguagesOf(stAt.pstRecord)) {
+        u8Language = CFG_LANGUAGES;   /* no text in a language the record does not have */
     }
     const char *pszPos = pstItem->pszValueMap;
     u32 u32Index = 0;
@@ -361,14 +418,14 @@ u16 CIvraCfgModule::GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
     return GetEnumCount(u16EquipTypeId, u16SigId);
 }
 
-u16 CIvraCfgModule::FormatSigValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, char *pszBuf,
-                                   u16 u16Size) const
+u16 CIvraCfgModule::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, char *pszBuf,
+                                u16 u16Size) const
 {
     return FormatValue(u16EquipTypeId, u16SigId, u8Language, pValue, 0xFFFFFFFFu, pszBuf, u16Size);
 }
 
-u16 CIvraCfgModule::FormatSigValueOf(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue,
-                                     u16 u16ValueLen, char *pszBuf, u16 u16Size) const
+u16 CIvraCfgModule::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue,
+                                u16 u16ValueLen, char *pszBuf, u16 u16Size) const
 {
     return FormatValue(u16EquipTypeId, u16SigId, u8Language, pValue, u16ValueLen, pszBuf, u16Size);
 }
@@ -412,8 +469,10 @@ u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
             SetText(pszBuf, u16Size, "NA");
             return 0;
         }
-        const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-        const char *pszPos = (pstItem != nullptr) ? pstItem->pszValueMap : nullptr;
+        const Located stAt = Locate(u16EquipTypeId, u16SigId, false);
+        const CfgItemDesc *pstItem = stAt.pstItem;
+        const char *pszPos = (pstItem != nullptr && u8Language < LanguagesOf(stAt.pstRecord)) ? pstItem->pszValueMap
+                                                                                             : nullptr;
         u32 u32Index = 0;
         u32 u32Value = 0;
         while (pszPos != nullptr && NextEnumEntry(&pszPos, &u32Index, &u32Value)) {
@@ -490,28 +549,141 @@ u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
     }
 }
 
-/* ---- dry-contact outputs ---- */
+/* ---- relays (DO) ---- */
 
-const char *CIvraCfgModule::GetDoName(u16 u16Channel, u8 u8Language) const
+void CIvraCfgModule::SetDoTable(const CfgDoTable *pstTable)
 {
-    const s32 s32Row = GetResourceRow(u16Channel);
-    if (s32Row < 0) {
-        return nullptr;
-    }
-    return GetRelayName(m_pstResources->pstRows[s32Row].u16NumberCode, u8Language);
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
+    m_pstDo = pstTable;
 }
 
-u16 CIvraCfgModule::GetDoSignal(u16 u16Channel, u16 *pu16Out) const
+u16 CIvraCfgModule::GetDoCount() const
 {
-    const s32 s32Row = GetResourceRow(u16Channel);
-    if (s32Row < 0 || pu16Out == nullptr) {
+    std::lock_guard<std::recursive_mutex> stLock(m_lock);
+    if (m_pstDo == nullptr) {
+        return 0;
+    }
+    return (m_u16DoInUse == 0xFFFF) ? m_pstDo->u16Rows : m_u16DoInUse;
+}
+
+const CfgDoRow *CIvraCfgModule::GetDoRows() const { return (m_pstDo != nullptr) ? m_pstDo->pstRows : nullptr; }
+
+s16 CIvraCfgModule::FindDoIndex(u16 u16Key) const
+{
+    const u16 u16Rows = GetDoCount();
+    for (u16 i = 0; i < u16Rows && m_pstDo->pstRows != nullptr && i < 0x7FFF; ++i) {
+        if (m_pstDo->pstRows[i].u16DoDevId == u16Key) {
+            return static_cast<s16>(i);
+        }
+    }
+    return -1;
+}
+
+const CfgDoRow *CIvraCfgModule::FindDoRow(u16 u16Key) const
+{
+    const s16 s16Row = FindDoIndex(u16Key);
+    return (s16Row >= 0) ? &m_pstDo->pstRows[s16Row] : nullptr;
+}
+
+u16 CIvraCfgModule::GetDoDevId(u16 u16Index) const
+{
+    return (u16Index < GetDoCount() && m_pstDo->pstRows != nullptr) ? m_pstDo->pstRows[u16Index].u16DoDevId : 0;
+}
+
+u16 CIvraCfgModule::GetDoTextId(u16 u16Key) const
+{
+    const CfgDoRow *pstRow = FindDoRow(u16Key);
+    return (pstRow != nullptr) ? pstRow->u16TextId : 0;
+}
+
+const char *CIvraCfgModule::GetDoName(u16 u16Key, u8 u8Language) const
+{
+    const CfgDoRow *pstRow = FindDoRow(u16Key);
+    return (pstRow != nullptr)
+               ? GetSigName(pstRow->au16NameSig[0], pstRow->au16NameSig[1], pstRow->au16NameSig[2], u8Language)
+               : nullptr;
+}
+
+const char *CIvraCfgModule::GetDoShortName(u16 u16Key, u8 u8Language) const
+{
+    const CfgDoRow *pstRow = FindDoRow(u16Key);
+    return (pstRow != nullptr)
+               ? GetSigShortName(pstRow->au16NameSig[0], pstRow->au16NameSig[1], pstRow->au16NameSig[2], u8Language)
+               : nullptr;
+}
+
+u16 CIvraCfgModule::FindDoPairValue(u16 u16Key1, u16 u16Key2) const
+{
+    for (u16 i = 0; m_pstDo != nullptr && m_pstDo->pstPairs != nullptr && i < m_pstDo->u16Pairs; ++i) {
+        if (m_pstDo->pstPairs[i].u16Key1 == u16Key1 && m_pstDo->pstPairs[i].u16Key2 == u16Key2) {
+            return m_pstDo->pstPairs[i].u16Value;
+        }
+    }
+    return 0;
+}
+
+u16 CIvraCfgModule::SetDoCount(u16 u16Count)
+{
+    {
+        std::lock_guard<std::recursive_mutex> stLock(m_lock);
+        if (m_pstDo == nullptr || static_cast<u32>(u16Count) + 1u > GetDoCount()) {
+            return 1;
+        }
+        m_u16DoInUse = static_cast<u16>(u16Count + 1u);
+    }
+    (void)IVRA_NotifyWeb(1, &u16Count);
+    return 0;
+}
+
+u16 CIvraCfgModule::GetDoTestSignal(u16 u16Key, u16 *pu16Out) const
+{
+    const CfgDoRow *pstRow = FindDoRow(u16Key);
+    if (pstRow == nullptr || pu16Out == nullptr) {
         return 1;
     }
-    memcpy(pu16Out, m_pstResources->pstRows[s32Row].au16SecondRef, sizeof(m_pstResources->pstRows[s32Row].au16SecondRef));
+    memcpy(pu16Out, pstRow->au16StateSig, sizeof(pstRow->au16StateSig));
+    return 0;
+}
+
+u16 CIvraCfgModule::GetDoExtraSignals(const u16 (**ppau16Out)[3]) const
+{
+    if (ppau16Out == nullptr) {
+        return 0;
+    }
+    *ppau16Out = (m_pstDo != nullptr) ? m_pstDo->aau16Severity : nullptr;
+    return (m_pstDo != nullptr) ? static_cast<u16>(CFG_DO_SEVERITIES) : 0;
+}
+
+u16 CIvraCfgModule::FindDoDevId(const CfgSigRef *pstRef) const
+{
+    const u16 u16Rows = GetDoCount();
+    for (u16 i = 0; pstRef != nullptr && i < u16Rows && m_pstDo->pstRows != nullptr; ++i) {
+        const CfgDoRow &stRow = m_pstDo->pstRows[i];
+        if (stRow.u16EquipTypeId == pstRef->u16EquipTypeId && stRow.u16EquipId == pstRef->u16EquipId &&
+            stRow.u16SigId == pstRef->u16SigId) {
+            return stRow.u16DoDevId;
+        }
+    }
+    return 0;
+}
+
+u16 CIvraCfgModule::GetDoSignal(CfgSigRef *pstRef, u16 u16Key) const
+{
+    const CfgDoRow *pstRow = FindDoRow(u16Key);
+    if (pstRow == nullptr || pstRef == nullptr) {
+        return 1;
+    }
+    *pstRef = CfgSigRef{pstRow->u16EquipTypeId, pstRow->u16EquipId, pstRow->u16SigId};
     return 0;
 }
 
 /* ---- time zones ---- */
+
+void CIvraCfgModule::SetTimeZoneTable(const TimeZoneItem *pstTable, u16 u16Rows)
+{
+    m_pstZones = pstTable;
+    m_u16Zones = (pstTable != nullptr) ? u16Rows : 0;
+}
 
 const TimeZoneItem *CIvraCfgModule::FindZone(u16 u16ZoneId) const
 {
@@ -523,7 +695,19 @@ const TimeZoneItem *CIvraCfgModule::FindZone(u16 u16ZoneId) const
     return nullptr;
 }
 
-u8 CIvraCfgModule::ZoneHasDst(u16 u16ZoneId) const
+u8 CIvraCfgModule::GetTimeZoneOffsetCode(u16 u16ZoneId) const
+{
+    const TimeZoneItem *pstZone = FindZone(u16ZoneId);
+    return (pstZone != nullptr) ? pstZone->u8OffsetCode : 255;
+}
+
+const TzDstInfo *CIvraCfgModule::GetTimeZoneDstRule(u16 u16ZoneId) const
+{
+    const TimeZoneItem *pstZone = FindZone(u16ZoneId);
+    return (pstZone != nullptr) ? pstZone->pstDst : nullptr;
+}
+
+u8 CIvraCfgModule::GetTimeZoneDstFlag(u16 u16ZoneId) const
 {
     const TimeZoneItem *pstZone = FindZone(u16ZoneId);
     return (pstZone != nullptr && pstZone->u8DstFlag != 0) ? 1 : 0;

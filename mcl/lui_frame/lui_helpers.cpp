@@ -166,7 +166,7 @@ namespace {
 const char *VisibleExpr(const LuiSigRef &stRef)
 {
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    return (pCfg != nullptr) ? pCfg->GetSigVisibleExpr(stRef.u16EquipTypeId, stRef.u16SigId) : nullptr;
+    return (pCfg != nullptr) ? pCfg->GetDisplayCondition(stRef.u16EquipTypeId, stRef.u16SigId) : nullptr;
 }
 
 }  // namespace

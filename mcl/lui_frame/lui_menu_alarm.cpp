@@ -50,7 +50,7 @@ u8 Language()
 u16 RegistryTypeOf(u16 u16AlarmId)
 {
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    return (pCfg != nullptr) ? pCfg->GetSigEquipType(u16AlarmId) : 0;
+    return (pCfg != nullptr) ? pCfg->FindAlarmEquipType(u16AlarmId) : 0;
 }
 
 bool FindIn(const LuiEquipEntry *pstList, u16 u16Count, u16 u16EquipId, LuiEquipEntry *pstOut)
@@ -331,7 +331,7 @@ void CMenuActiveAlarm::DrawEquipLine(const LuiEquipEntry &stEquip, u8 u8ScrollBa
 {
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
     const u8 u8Language = Language();
-    const char *pszType = (pCfg != nullptr) ? pCfg->GetGroupItem(stEquip.u16EquipTypeId, u8Language) : nullptr;
+    const char *pszType = (pCfg != nullptr) ? pCfg->GetEquipTypeNameByTypeId(stEquip.u16EquipTypeId, u8Language) : nullptr;
     char szName[IVRA_EQUIP_NAME_SIZE] = {};
     IvraEquipNameHook pfnHook = IVRA_GetEquipNameHook();
     bool bNamed = false;
@@ -631,7 +631,7 @@ void CMenuHistoryAlarm::DrawEquipName(u8 u8ScrollBar)
     LuiEquipEntry stEquip = {};
     FindEquip(m_pstAlarms->u16EquipId, m_pstAlarms->u16AlarmId, &stEquip);
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (pCfg != nullptr && pCfg->IsRecordNumberedType(stEquip.u16EquipTypeId) != 0 &&
+    if (pCfg != nullptr && pCfg->IsNumberedType(stEquip.u16EquipTypeId) != 0 &&
         m_pstAlarms->u16EquipNumber != 0) {
         stEquip.u16DisplayNumber = m_pstAlarms->u16EquipNumber;
     }

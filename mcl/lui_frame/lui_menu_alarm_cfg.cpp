@@ -142,7 +142,7 @@ const char *CMenuNormalEquipTypeList::GetItemText(u16 u16Index)
     if (m_pu16Types == nullptr || u16Index >= m_u16TypeCount || pCfg == nullptr) {
         return nullptr;
     }
-    return pCfg->GetGroupItem(m_pu16Types[u16Index], Language());
+    return pCfg->GetEquipTypeNameByTypeId(m_pu16Types[u16Index], Language());
 }
 
 void CMenuNormalEquipTypeList::OnKeyUp(const LuiKeyEvent *)
@@ -237,7 +237,7 @@ template <typename F> void CMenuNormalSignalList::ForEachAlarm(F fn) const
 void CMenuNormalSignalList::DrawTitle()
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    const char *pszName = (pCfg != nullptr) ? pCfg->GetGroupItem(m_stArg.u16EquipTypeId, Language()) : nullptr;
+    const char *pszName = (pCfg != nullptr) ? pCfg->GetEquipTypeNameByTypeId(m_stArg.u16EquipTypeId, Language()) : nullptr;
     LUI_ClearAndDrawTitle((pszName != nullptr) ? pszName : "");
 }
 

@@ -263,7 +263,7 @@ void CBarMenuAlarmForceFinish::Draw()
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
     const u8 u8Language = Language();
     LuiEquipEntry stEquip = {};
-    stEquip.u16EquipTypeId = (pCfg != nullptr) ? pCfg->GetSigEquipType(pstAlarm->u16AlarmId) : 0;
+    stEquip.u16EquipTypeId = (pCfg != nullptr) ? pCfg->FindAlarmEquipType(pstAlarm->u16AlarmId) : 0;
     for (u16 i = 0; m_pstEquips != nullptr && i < m_u16EquipCount; ++i) {
         if (m_pstEquips[i].u16EquipId == pstAlarm->u16EquipId) {
             stEquip = m_pstEquips[i];
@@ -284,7 +284,7 @@ void CBarMenuAlarmForceFinish::Draw()
         szTitle[sizeof(szTitle) - 1] = '\0';
     }
     if (!bNamed) {
-        const char *pszType = (pCfg != nullptr) ? pCfg->GetGroupItem(stEquip.u16EquipTypeId, u8Language) : nullptr;
+        const char *pszType = (pCfg != nullptr) ? pCfg->GetEquipTypeNameByTypeId(stEquip.u16EquipTypeId, u8Language) : nullptr;
         if (stEquip.u16DisplayNumber != 0) {
             (void)snprintf(szTitle, sizeof(szTitle), "%s %d", (pszType != nullptr) ? pszType : "",
                            stEquip.u16DisplayNumber);
@@ -376,7 +376,7 @@ void CBarMenuAlarmForceFinish::OnSetReply(void *pParam, CIvraMenuBase **)
         const CIvraCfgModule *pCfg = IvraGetCfgInstance();
         LuiOperLogRecord stRecord = {};
         stRecord.u8Kind = kOperKindAlarmEnded;
-        stRecord.u16Value1 = (pCfg != nullptr) ? pCfg->GetSigEquipType(pstAlarm->u16AlarmId) : 0;
+        stRecord.u16Value1 = (pCfg != nullptr) ? pCfg->FindAlarmEquipType(pstAlarm->u16AlarmId) : 0;
         for (u16 i = 0; m_pstEquips != nullptr && i < m_u16EquipCount; ++i) {
             if (m_pstEquips[i].u16EquipId == pstAlarm->u16EquipId) {
                 stRecord.u16Value1 = m_pstEquips[i].u16EquipTypeId;

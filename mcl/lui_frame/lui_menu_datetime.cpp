@@ -322,7 +322,7 @@ void CBarMenuDateTimeMsg::Filter()
         const u8 u8Kind = m_pstParam->pu8Kinds[i];
         bool bShown = u8Kind == LUI_DT_KIND_TIME || u8Kind == LUI_DT_KIND_ZONE || u8Kind == LUI_DT_KIND_NTP_ENABLE;
         if (u8Kind == LUI_DT_KIND_DST) {
-            bShown = pCfg != nullptr && pCfg->ZoneHasDst(m_u16ZoneId) == 1;
+            bShown = pCfg != nullptr && pCfg->GetTimeZoneDstFlag(m_u16ZoneId) == 1;
         } else if (u8Kind >= LUI_DT_KIND_NTP_PRIMARY && u8Kind <= LUI_DT_KIND_NTP_INTERVAL) {
             bShown = m_u8NtpEnable == 1;
         }

@@ -40,7 +40,7 @@ bool StateSignal(u16 u16Row, u16 *pu16Equip, u16 *pu16Sig)
 {
     const CIvraCfg *pCfg = IvraGetCfgInstance();
     u16 au16[3] = {};
-    if (pCfg == nullptr || pCfg->GetDoSignal(pCfg->GetDoChannel(u16Row), au16) != 0 || au16[0] == 0) {
+    if (pCfg == nullptr || pCfg->GetDoTestSignal(pCfg->GetDoDevId(u16Row), au16) != 0 || au16[0] == 0) {
         return false;
     }
     *pu16Equip = au16[1];
@@ -217,7 +217,7 @@ void CBarMenuDoTest::Draw()
     } else {
         const CIvraCfg *pCfg = IvraGetCfgInstance();
         const char *pszName =
-            (pCfg != nullptr) ? pCfg->GetDoName(pCfg->GetDoChannel(static_cast<u16>(m_u8Item - 1)), pFrame->GetLanguage())
+            (pCfg != nullptr) ? pCfg->GetDoName(pCfg->GetDoDevId(static_cast<u16>(m_u8Item - 1)), pFrame->GetLanguage())
                               : nullptr;
         if (pszName != nullptr && pszName[0] != '\0') {
             (void)snprintf(szLabel, sizeof(szLabel), "%s", pszName);
@@ -349,7 +349,7 @@ void CBarMenuDoTest::WriteOutput()
     const u16 u16Row = static_cast<u16>(m_u8Item - 1);
     const u8 u8Value = m_pu8Values[m_u8Item];
     const char *pszState = (u8Value == 1) ? "close" : "open";
-    const u16 u16Channel = (pCfg != nullptr) ? pCfg->GetDoChannel(u16Row) : 0;
+    const u16 u16Channel = (pCfg != nullptr) ? pCfg->GetDoDevId(u16Row) : 0;
     if (IVRA_DoWrite(u16Channel, u8Value, 1) != 0) {
         LUI_LOG(kLogLevel, "do%d %s test fail", u16Row, pszState);
         m_pu8Values[m_u8Item] = m_u8Saved;

@@ -113,7 +113,7 @@ void CMenuRunning::SendQuery()
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     for (u16 i = 0; i < u16Items && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstItems->pstEntries[i];
-        const char *pszExpr = pCfg->GetSigVisibleExpr(stRef.u16EquipTypeId, stRef.u16SigId);
+        const char *pszExpr = pCfg->GetDisplayCondition(stRef.u16EquipTypeId, stRef.u16SigId);
         if (pszExpr != nullptr) {
             m_ppszFormulas[m_u16Formulas] = pszExpr;
             m_pu16FormulaEquip[m_u16Formulas] = stRef.u16EquipId;
@@ -317,7 +317,7 @@ void CMenuRunning::RebuildVisibleList()
     u16 u16Result = 0;
     for (u16 i = 0; i < u16Items && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstItems->pstEntries[i];
-        const bool bHasCondition = pCfg->GetSigVisibleExpr(stRef.u16EquipTypeId, stRef.u16SigId) != nullptr;
+        const bool bHasCondition = pCfg->GetDisplayCondition(stRef.u16EquipTypeId, stRef.u16SigId) != nullptr;
         bool bVisible = true;
         if (bHasCondition) {
             bVisible = m_pu32FormulaResults != nullptr && u16Result < m_u16FormulaResults &&
@@ -470,7 +470,7 @@ void CMenuRunning::DrawCurrentValue()
     const u8 u8Language = pFrame->GetLanguage();
     const char *pszName = pCfg->GetSigShortName(stRef.u16EquipTypeId, stRef.u16EquipId, stRef.u16SigId, u8Language);
     char szValue[LUI_RUNNING_TEXT_MAX + 1] = {};
-    (void)pCfg->FormatSigValue(stRef.u16EquipTypeId, stRef.u16SigId, u8Language, au8Value, szValue, sizeof(szValue));
+    (void)pCfg->ValueToText(stRef.u16EquipTypeId, stRef.u16SigId, u8Language, au8Value, szValue, sizeof(szValue));
     const char *pszUnit = pCfg->GetSigUnit(stRef.u16EquipTypeId, stRef.u16EquipId, stRef.u16SigId, u8Language);
     char szLine[LUI_RUNNING_TEXT_MAX + 1] = {};
     if (pszUnit != nullptr && strcmp(szValue, "NA") != 0 && strlen(szValue) + strlen(pszUnit) <= stL.u16Cells) {

@@ -327,7 +327,7 @@ void CBarMenuSample::DrawValue(u16 u16SigId, u16 u16Y, u16 u16Avail, u16 u16Line
     const u8 u8Type = pCfg->GetDataType(m_u16EquipTypeId, u16SigId);
     if (u8Type >= CFG_TYPE_U8 && u8Type <= CFG_TYPE_FLOAT) {
         char szText[kValueText + 1] = {};
-        (void)pCfg->FormatSigValueOf(m_u16EquipTypeId, u16SigId, u8Language, au8Value, u16ValueLen, szText, kValueText);
+        (void)pCfg->ValueToText(m_u16EquipTypeId, u16SigId, u8Language, au8Value, u16ValueLen, szText, kValueText);
         const LuiSigRef &stRef = m_pstList->pstEntries[m_pu16Visible[m_u16Index]];
         const char *pszUnit = pCfg->GetSigUnit(m_u16EquipTypeId, stRef.u16EquipId, u16SigId, u8Language);
         const size_t uText = strlen(szText);

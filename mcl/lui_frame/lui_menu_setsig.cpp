@@ -145,8 +145,8 @@ u32 RegistryLimit(u16 u16Type, u16 u16SigId, u8 u8DataType, bool bMax)
         return 0;
     }
     u8 au8Buf[4] = {};
-    const u16 u16Ret = bMax ? pCfg->GetSigMax(u16Type, u16SigId, au8Buf, u16Width)
-                            : pCfg->GetSigMin(u16Type, u16SigId, au8Buf, u16Width);
+    const u16 u16Ret = bMax ? pCfg->GetMaxValue(u16Type, u16SigId, au8Buf, u16Width)
+                            : pCfg->GetMinValue(u16Type, u16SigId, au8Buf, u16Width);
     if (u16Ret != 0) {
         return 0;
     }
@@ -334,8 +334,8 @@ void CBarMenuSetSig::Show(void *, CIvraMenuBase **)
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
     for (u16 i = 0; i < u16Count && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstList->pstEntries[i];
-        for (const char *pszExpr : {pCfg->GetSigMaxFormula(stRef.u16EquipTypeId, stRef.u16SigId),
-                                    pCfg->GetSigMinFormula(stRef.u16EquipTypeId, stRef.u16SigId)}) {
+        for (const char *pszExpr : {pCfg->GetMaxExpression(stRef.u16EquipTypeId, stRef.u16SigId),
+                                    pCfg->GetMinExpression(stRef.u16EquipTypeId, stRef.u16SigId)}) {
             if (pszExpr != nullptr && u16Listed < u16Capacity &&
                 LUI_IsNameListed(g_stStore.ppszExprs, u16Listed, pszExpr) == 0) {
                 g_stStore.ppszExprs[u16Listed++] = pszExpr;
@@ -529,7 +529,7 @@ u16 CBarMenuSetSig::DrawValueLine(u16 u16Avail, u16 u16Y, u16 u16LineH)
     const u8 u8Language = pFrame->GetLanguage();
     char szValue[kTextSize] = {};
     if (pu8Entry == nullptr ||
-        pCfg->FormatSigValueOf(u16Type, u16Sig, u8Language, pu8Entry + 4, Rd16(pu8Entry + 2), szValue, sizeof(szValue)) != 0) {
+        pCfg->ValueToText(u16Type, u16Sig, u8Language, pu8Entry + 4, Rd16(pu8Entry + 2), szValue, sizeof(szValue)) != 0) {
         return 0;
     }
     const u16 u16CellW = stM.u16CellKey & 0xFFu;
@@ -570,23 +570,23 @@ u16 CBarMenuSetSig::DrawValueLine(u16 u16Avail, u16 u16Y, u16 u16LineH)
     char aszLimit[2][kTextSize] = {};
     for (int i = 0; i < 2; ++i) {
         const bool bMax = i == 1;
-        const char *pszExpr = bMax ? pCfg->GetSigMaxFormula(u16Type, u16Sig) : pCfg->GetSigMinFormula(u16Type, u16Sig);
+        const char *pszExpr = bMax ? pCfg->GetMaxExpression(u16Type, u16Sig) : pCfg->GetMinExpression(u16Type, u16Sig);
         if (pszExpr != nullptr) {
             const u8 *pu8Result = LUI_GetFormulaResult(g_stStore.pu8ExprAnswer, g_stStore.u16ExprAnswerLen,
                                                        g_stStore.ppszExprs, g_stStore.u16ExprCount, pszExpr);
             if (pu8Result != nullptr) {
                 u8 au8Value[4] = {};
                 WriteLe(au8Value, 4, ExprValueAs(m_u8DataType, pu8Result));
-                (void)pCfg->FormatSigValueOf(u16Type, u16Sig, u8Language, au8Value, WidthOf(m_u8DataType), aszLimit[i],
+                (void)pCfg->ValueToText(u16Type, u16Sig, u8Language, au8Value, WidthOf(m_u8DataType), aszLimit[i],
                                              kTextSize);
             } else {
                 /* no usable result: the range shows it as unknown; stepping uses 0 */
                 (void)snprintf(aszLimit[i], kTextSize, "%s", "--");
             }
         } else if (bMax) {
-            (void)pCfg->GetSigMaxText(u16Type, u16Sig, aszLimit[i], kTextSize);
+            (void)pCfg->GetMaxText(u16Type, u16Sig, aszLimit[i], kTextSize);
         } else {
-            (void)pCfg->GetSigMinText(u16Type, u16Sig, aszLimit[i], kTextSize);
+            (void)pCfg->GetMinText(u16Type, u16Sig, aszLimit[i], kTextSize);
         }
     }
     char szRange[kTextSize] = {};
@@ -641,7 +641,7 @@ void CBarMenuSetSig::CreateEditItem(u16 u16Avail, u16 u16Y, u16 u16LineH)
         pItem = new (std::nothrow) CItemMenuIP(stM.u16CellKey, 20, u16Y, Rd32(pu8Entry + 4));
     } else if (m_u8DataType == CFG_TYPE_TEXT && u16Len != 0) {
         u16 u16Set = 0;
-        (void)pCfg->GetSigMax(pstRef->u16EquipTypeId, pstRef->u16SigId, &u16Set, sizeof(u16Set));
+        (void)pCfg->GetMaxValue(pstRef->u16EquipTypeId, pstRef->u16SigId, &u16Set, sizeof(u16Set));
         pItem = new (std::nothrow) CItemMenuString(reinterpret_cast<char *>(pu8Entry + 4), u16Len, &stRect,
                                                    LUI_ALIGN_RIGHT, static_cast<u8>(u16Set));
     }
@@ -726,7 +726,7 @@ void CBarMenuSetSig::Step(bool bUp)
     u32 au32Limit[2] = {};   /* lower, upper: raw values of the setting's type */
     for (int i = 0; i < 2; ++i) {
         const bool bMax = i == 1;
-        const char *pszExpr = bMax ? pCfg->GetSigMaxFormula(u16Type, u16Sig) : pCfg->GetSigMinFormula(u16Type, u16Sig);
+        const char *pszExpr = bMax ? pCfg->GetMaxExpression(u16Type, u16Sig) : pCfg->GetMinExpression(u16Type, u16Sig);
         if (pszExpr != nullptr) {
             const u8 *pu8Result = LUI_GetFormulaResult(g_stStore.pu8ExprAnswer, g_stStore.u16ExprAnswerLen,
                                                        g_stStore.ppszExprs, g_stStore.u16ExprCount, pszExpr);

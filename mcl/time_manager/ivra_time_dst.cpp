@@ -97,7 +97,7 @@ u16 CTimeNotice::Pack(u8 *pu8Out, u16 u16Size) const
 u8 CTimeManager::GetZoneCode() const
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    return (pCfg != nullptr) ? pCfg->GetTimeZoneCode(m_u16ZoneId) : IVRA_TIME_ZONE_NONE_CODE;
+    return (pCfg != nullptr) ? pCfg->GetTimeZoneOffsetCode(m_u16ZoneId) : IVRA_TIME_ZONE_NONE_CODE;
 }
 
 u16 CTimeManager::GetZoneOffset(float *pfHours)
@@ -114,8 +114,8 @@ u16 CTimeManager::ApplyZone(u16 u16ZoneId)
     if (pCfg == nullptr) {
         return IVRA_ERR_TIME_NO_REGISTRY;
     }
-    u8 u8Code = pCfg->GetTimeZoneCode(u16ZoneId);
-    const TzDstInfo *pstRule = pCfg->GetTimeZoneDst(u16ZoneId);
+    u8 u8Code = pCfg->GetTimeZoneOffsetCode(u16ZoneId);
+    const TzDstInfo *pstRule = pCfg->GetTimeZoneDstRule(u16ZoneId);
     /* a zone that is not in the table leaves the platform as it is */
     if (u8Code == IVRA_TIME_ZONE_NONE_CODE || pstRule == nullptr) {
         return IVRA_ERR_TIME_NO_REGISTRY;
@@ -169,7 +169,7 @@ u16 CTimeManager::SetZone(u16 u16ZoneId)
 {
     /* an id the table does not know is refused before it is saved or applied */
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (pCfg == nullptr || pCfg->GetTimeZoneCode(u16ZoneId) == IVRA_TIME_ZONE_NONE_CODE) {
+    if (pCfg == nullptr || pCfg->GetTimeZoneOffsetCode(u16ZoneId) == IVRA_TIME_ZONE_NONE_CODE) {
         TIME_LOG("unknown zone id:%d", u16ZoneId);
         return 1;
     }

@@ -276,7 +276,7 @@ u16 CTimeManager::LoadSettings()
         m_stNtp.u8Enable = *p++;
         m_u8DstEnable = *p++;
         IVRA_GetU16LE(&p, &m_u16ZoneId);
-        if (pCfg->GetTimeZoneCode(m_u16ZoneId) == IVRA_TIME_ZONE_NONE_CODE) {
+        if (pCfg->GetTimeZoneOffsetCode(m_u16ZoneId) == IVRA_TIME_ZONE_NONE_CODE) {
             TIME_LOG(" init area not exit:%d", m_u16ZoneId);
             m_u16ZoneId = 1;
         }
@@ -805,7 +805,7 @@ u16 CTimeManager::OnSetRecord(const MsgHead *pstMsg)
     }
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     const TimeZoneItem *pstRows = (pCfg != nullptr) ? pCfg->GetTimeZoneTable() : nullptr;
-    u16 u16Rows = (pCfg != nullptr) ? pCfg->GetTimeZoneNum() : 0;
+    u16 u16Rows = (pCfg != nullptr) ? pCfg->GetTimeZoneCount() : 0;
     const TimeZoneItem *pstZone = nullptr;
     for (u16 i = 0; pstRows != nullptr && i < u16Rows && pstZone == nullptr; ++i) {
         if (pstRows[i].u8OffsetCode == u8Code) {

@@ -52,8 +52,8 @@ const Route kRoutes[] = {
 constexpr u16 kRoutesCount = sizeof(kRoutes) / sizeof(kRoutes[0]);
 const u16 kPeers[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_WEB, IVRA_MODULE_BIN, 20};
 
-CfgResourceRow g_astRows[13];
-CfgResourceTable g_stTable = {13, g_astRows, nullptr};
+CfgDoRow g_astRows[13];
+CfgDoTable g_stTable = {13, 0, g_astRows, nullptr, {}};
 u16 g_aau16Pairs[13][2];
 u8 g_aau8Names[20][32];
 
@@ -86,7 +86,8 @@ bool SetUp()
         g_aau16Pairs[i][1] = static_cast<u16>(0x2391 + i - 1);
     }
     g_astRows[0] = {0x8001, 1, 0, 0, 2, {0}, {0}};
-    return CIvraCfgModule::GetInstance()->SetResourceTable(&g_stTable) == 0;
+    CIvraCfgModule::GetInstance()->SetDoTable(&g_stTable);
+    return true;
 }
 
 void Drain()

@@ -43,7 +43,7 @@ constexpr u16 kTextSig = 0x1009;      /* a signal of data type 14 (text) */
 constexpr u16 kFloatSig = 0x1001;     /* a float signal */
 
 /* The product's relay rows: row 0 no relay, 0xBF00..0xBF07, 0xBF19..0xBF1C. */
-CfgResourceRow g_astRows[13] = {
+CfgDoRow g_astRows[13] = {
     {kSys, 1, 0, 0, 2, {0}, {0}},
     {kSys, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}}, {kSys, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}},
     {kSys, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}}, {kSys, 1, 0x2353, 0xBF03, 0x4E, {0}, {0}},
@@ -52,7 +52,7 @@ CfgResourceRow g_astRows[13] = {
     {kSys, 1, 0x2358, 0xBF19, 0x53, {0}, {0}}, {kSys, 1, 0x2359, 0xBF1A, 0x54, {0}, {0}},
     {kSys, 1, 0x235A, 0xBF1B, 0x55, {0}, {0}}, {kSys, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
 };
-const CfgResourceTable g_stTable = {13, g_astRows, nullptr};
+const CfgDoTable g_stTable = {13, 0, g_astRows, nullptr, {}};
 const u16 kRelayIds[12] = {0xBF00, 0xBF01, 0xBF02, 0xBF03, 0xBF04, 0xBF05,
                            0xBF06, 0xBF07, 0xBF19, 0xBF1A, 0xBF1B, 0xBF1C};
 
@@ -147,7 +147,7 @@ protected:
         }
         CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
-        ASSERT_EQ(0u, pCfg->SetResourceTable(&g_stTable));
+        pCfg->SetDoTable(&g_stTable);
         ASSERT_EQ(0u, pCfg->RegisterGroups(kSensorType, kSensorGroups, 1));
         ASSERT_EQ(0u, IoResourceManagerInit());
         IoResourceManagerResetForTest();

@@ -30,7 +30,7 @@ using modeltest::ModelTest;
 
 using tctest::kCfg;
 
-CfgResourceRow g_astRelays[13] = {
+CfgDoRow g_astRelays[13] = {
     {0x8001, 1, 0, 0, 2, {0}, {0}},           {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
     {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}}, {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
     {0x8001, 1, 0x2353, 0xBF03, 0x4E, {0}, {0}}, {0x8001, 1, 0x2354, 0xBF04, 0x4F, {0}, {0}},
@@ -39,7 +39,7 @@ CfgResourceRow g_astRelays[13] = {
     {0x8001, 1, 0x2359, 0xBF1A, 0x54, {0}, {0}}, {0x8001, 1, 0x235A, 0xBF1B, 0x55, {0}, {0}},
     {0x8001, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
 };
-const CfgResourceTable g_stRelays = {13, g_astRelays, nullptr};
+const CfgDoTable g_stRelays = {13, 0, g_astRelays, nullptr, {}};
 const u16 kRelayIds[] = {0xBF00, 0xBF01, 0xBF02, 0xBF03, 0xBF04, 0xBF05, 0xBF06, 0xBF07, 0xBF19, 0xBF1A, 0xBF1B, 0xBF1C};
 
 u32 g_u32Seconds = 0;
@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(0, DRV_DoInit());
         ASSERT_EQ(0, IoResourceManagerInit());
         IvraGetCfgInstance()->ResetForTest();
-        ASSERT_EQ(0, IvraGetCfgInstance()->SetResourceTable(&g_stRelays));
+        IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         const IoResourceKind stKind = {IORES_KIND_DO, 12, kRelayIds};
         ASSERT_EQ(0, GetIoResource()->RegisterResources(1, &stKind));
         ASSERT_EQ(0, m_sysFactory.CreateEquip());

@@ -21,7 +21,7 @@ namespace {
 
 using modeltest::ModelTest;
 
-CfgResourceRow g_astRelays[13] = {
+CfgDoRow g_astRelays[13] = {
     {0x8001, 1, 0, 0, 2, {0}, {0}},           {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
     {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}}, {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
     {0x8001, 1, 0x2353, 0xBF03, 0x4E, {0}, {0}}, {0x8001, 1, 0x2354, 0xBF04, 0x4F, {0}, {0}},
@@ -30,7 +30,7 @@ CfgResourceRow g_astRelays[13] = {
     {0x8001, 1, 0x2359, 0xBF1A, 0x54, {0}, {0}}, {0x8001, 1, 0x235A, 0xBF1B, 0x55, {0}, {0}},
     {0x8001, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
 };
-const CfgResourceTable g_stRelays = {13, g_astRelays, nullptr};
+const CfgDoTable g_stRelays = {13, 0, g_astRelays, nullptr, {}};
 
 long SimKey(const std::string &node, const std::string &key)
 {
@@ -52,8 +52,11 @@ protected:
         DRV_CfgResetForTest();
         ASSERT_EQ(0, DRV_DoInit());
         IvraGetCfgInstance()->ResetForTest();
-        ASSERT_EQ(0, IvraGetCfgInstance()->SetResourceTable(&g_stRelays));
+        IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         ASSERT_EQ(0, m_sysFactory.CreateEquip());
+        /* all twelve relays in use (the system offers 8 by default and shrinks the rows in use to them) */
+        IvraGetCfgInstance()->ResetForTest();
+        IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         m_pSystem = m_sysFactory.GetEquip();
         ASSERT_NE(nullptr, m_pSystem);
         m_pFactory = new CDieselSpFactory();

@@ -45,17 +45,31 @@ constexpr u16 kMs = IVRA_MODULE_MS_PLUGIN;
 constexpr u16 kNmodbus = IVRA_MODULE_NMODBUS;
 const u16 kClients[] = {kLcd, IVRA_MODULE_WEB, kEm, kMs, kNmodbus, IVRA_MODULE_PORT_MANAGER, IVRA_MODULE_PORT_CAN};
 
-/* The product's relay table: row n is relay index n. */
-CfgResourceRow g_astRelays[13] = {
-    {0x8001, 1, 0, 0, 2, {0}, {0}},           {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
-    {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}}, {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
-    {0x8001, 1, 0x2353, 0xBF03, 0x4E, {0}, {0}}, {0x8001, 1, 0x2354, 0xBF04, 0x4F, {0}, {0}},
-    {0x8001, 1, 0x2355, 0xBF05, 0x50, {0}, {0}}, {0x8001, 1, 0x2356, 0xBF06, 0x51, {0}, {0}},
-    {0x8001, 1, 0x2357, 0xBF07, 0x52, {0}, {0}}, {0x8001, 1, 0x2358, 0xBF19, 0x53, {0}, {0}},
-    {0x8001, 1, 0x2359, 0xBF1A, 0x54, {0}, {0}}, {0x8001, 1, 0x235A, 0xBF1B, 0x55, {0}, {0}},
-    {0x8001, 1, 0x235B, 0xBF1C, 0x56, {0}, {0}},
+/* The product's relay table: row n is relay index n, named by signal 0x2430 + n - 1. */
+#define RELAY_ROW(sig, dev, text, n) {0x8001, 1, sig, dev, text, {0}, {0x8001, 1, 0x2430 + (n) - 1}}
+CfgDoRow g_astRelays[13] = {
+    {0x8001, 1, 0, 0, 2, {0}, {0}},
+    RELAY_ROW(0x2350, 0xBF00, 0x4B, 1), RELAY_ROW(0x2351, 0xBF01, 0x4C, 2), RELAY_ROW(0x2352, 0xBF02, 0x4D, 3),
+    RELAY_ROW(0x2353, 0xBF03, 0x4E, 4), RELAY_ROW(0x2354, 0xBF04, 0x4F, 5), RELAY_ROW(0x2355, 0xBF05, 0x50, 6),
+    RELAY_ROW(0x2356, 0xBF06, 0x51, 7), RELAY_ROW(0x2357, 0xBF07, 0x52, 8), RELAY_ROW(0x2358, 0xBF19, 0x53, 9),
+    RELAY_ROW(0x2359, 0xBF1A, 0x54, 10), RELAY_ROW(0x235A, 0xBF1B, 0x55, 11), RELAY_ROW(0x235B, 0xBF1C, 0x56, 12),
 };
-const CfgResourceTable g_stRelays = {13, g_astRelays, nullptr};
+#undef RELAY_ROW
+const CfgDoTable g_stRelays = {13, 0, g_astRelays, nullptr, {}};
+/* The names of the relays' name signals, as the product's system record gives them. */
+#define NAMES(text) {text, text, text, text, text, text, text, text, text}
+const char *const kRelayNames[12][CFG_LANGUAGES] = {
+    NAMES("ALM1"), NAMES("ALM2"), NAMES("ALM3"), NAMES("ALM4"),  NAMES("ALM5"),  NAMES("ALM6"),
+    NAMES("ALM7"), NAMES("ALM8"), NAMES("ALM9"), NAMES("ALM10"), NAMES("ALM11"), NAMES("ALM12"),
+};
+#undef NAMES
+#define NAME_ITEM(n) {static_cast<u16>(0x2430 + (n)), kRelayNames[n], nullptr, nullptr, nullptr, 0}
+const CfgItemDesc kRelayNameItems[12] = {
+    NAME_ITEM(0), NAME_ITEM(1), NAME_ITEM(2), NAME_ITEM(3), NAME_ITEM(4),  NAME_ITEM(5),
+    NAME_ITEM(6), NAME_ITEM(7), NAME_ITEM(8), NAME_ITEM(9), NAME_ITEM(10), NAME_ITEM(11),
+};
+#undef NAME_ITEM
+const CfgItemGroup kRelayNameRecord = {{SYS_EQUIP_TYPE, CFG_LANGUAGES}, nullptr, 12, kRelayNameItems};
 const u16 kRelayIds[] = {0xBF00, 0xBF01, 0xBF02, 0xBF03, 0xBF04, 0xBF05, 0xBF06, 0xBF07, 0xBF19, 0xBF1A, 0xBF1B, 0xBF1C};
 
 const u32 kBattCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
@@ -88,7 +102,8 @@ protected:
         ASSERT_EQ(0, DRV_CfgInit());
         ASSERT_EQ(0, IoResourceManagerInit());
         IvraGetCfgInstance()->ResetForTest();
-        ASSERT_EQ(0, IvraGetCfgInstance()->SetResourceTable(&g_stRelays));
+        IvraGetCfgInstance()->SetDoTable(&g_stRelays);
+        ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kRelayNameRecord));
         const IoResourceKind stKind = {IORES_KIND_DO, 12, kRelayIds};
         ASSERT_EQ(0, GetIoResource()->RegisterResources(1, &stKind));
         const u32 u32Task = CMclManager::GetInstance()->GetTaskId();
@@ -99,6 +114,18 @@ protected:
         m_pSystem = m_sysFactory.GetEquip();
         ASSERT_NE(nullptr, m_pSystem);
     }
+    /* The unit with all twelve relays in use: the relay count set to 12 and
+     * the relay table handed over afresh (the rows in use only shrink). */
+    void UseTwelveRelays()
+    {
+        ASSERT_EQ(0, EquipSetU32(m_pSystem, kSigRelays, 12));
+        IvraGetCfgInstance()->ResetForTest();
+        IvraGetCfgInstance()->SetDoTable(&g_stRelays);
+        ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kRelayNameRecord));
+        m_pSystem->RegisterRelayItems();
+        ASSERT_EQ(13, IvraGetCfgInstance()->GetDoCount());
+    }
+    static constexpr u16 kSigRelays = 0x2062;
     void TearDown() override
     {
         for (u16 u16Module : kClients) {
@@ -429,6 +456,7 @@ TEST_F(SystemControlsTest, InitReadsTheInterfaceAddressesBack)
 
 TEST_F(SystemControlsTest, AlarmLevelRelaysAreClaimedChangedAndCleared)
 {
+    UseTwelveRelays();
     CIoResourceManager *pIo = GetIoResource();
     /* index 10 holds 0xBF1A */
     EXPECT_TRUE(Request(kLcd, {Block(0x224B, Le32(10))}));
@@ -466,6 +494,7 @@ std::vector<std::pair<u16, u8>> g_ledWrites;
 
 TEST_F(SystemControlsTest, TheLedRelaysShowWhetherACriticalOrMajorAlarmIsActive)
 {
+    UseTwelveRelays();
     /* the driver's write is put back however the case ends */
     struct Hook {
         i32 (*pfnSaved)(u16, u8) = g_stDrvOps.DoWrite;
@@ -538,7 +567,7 @@ TEST_F(SystemControlsTest, TheAlarmLevelItemsOfferNoAndTheRelays)
     EXPECT_STREQ("ALM1", pstItem->ppszValueTexts[9]);
     EXPECT_STREQ("ALM8", pstItem->ppszValueTexts[8 * 9 + 8]);
     EXPECT_STREQ("Minor Alarm Associate DO", pstItem->ppszLongNames[0]);
-    EXPECT_EQ(8, IvraGetCfgInstance()->GetRelayCount());
+    EXPECT_EQ(9, IvraGetCfgInstance()->GetDoCount()) << "row 0 and the 8 relays in use";
 }
 
 /* An instance settings file of the diesel generator: {version 1; equipment; type; count; data length} and records. */

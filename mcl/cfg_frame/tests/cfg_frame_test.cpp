@@ -4,7 +4,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "ivra_cfg.h"
 
@@ -16,43 +18,115 @@ protected:
     void TearDown() override { IvraGetCfgInstance()->ResetForTest(); }
 };
 
-CfgResourceRow g_astRows[] = {
+/* Row 0 (no relay) and twelve relays; relay n is named by signal 0x2430 + n - 1 and its state is 0x2391 + n - 1. */
+#define DO_ROW(n, dev) \
+    {0x8001, 1, static_cast<u16>(0x2350 + (n) - 1), dev, static_cast<u16>(0x4B + (n) - 1), \
+     {0x8001, 1, static_cast<u16>(0x2391 + (n) - 1)}, {0x8001, 1, static_cast<u16>(0x2430 + (n) - 1)}}
+CfgDoRow g_astRows[13] = {
     {0x8001, 1, 0, 0, 2, {0}, {0}},
-    {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
-    {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}},
-    {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
+    DO_ROW(1, 0xBF00), DO_ROW(2, 0xBF01), DO_ROW(3, 0xBF02),  DO_ROW(4, 0xBF03),  DO_ROW(5, 0xBF04),  DO_ROW(6, 0xBF05),
+    DO_ROW(7, 0xBF06), DO_ROW(8, 0xBF07), DO_ROW(9, 0xBF19), DO_ROW(10, 0xBF1A), DO_ROW(11, 0xBF1B), DO_ROW(12, 0xBF1C),
 };
-const CfgResourceTable g_stTable = {4, g_astRows, nullptr};
+#undef DO_ROW
+const CfgDoPair kPairs[] = {{0x8001, 0x283D, 5}, {0x8004, 0x283D, 6}};
+const CfgDoTable g_stTable = {13, 2, g_astRows, kPairs,
+                              {{0x8001, 1, 0x224B}, {0x8001, 1, 0x224C}, {0x8001, 1, 0x224D}, {0x8001, 1, 0x224E}}};
 
-TEST_F(CfgFrameTest, RelayCountNeedsOneRowMoreThanTheCount)
+/* The names of relays 2 and 9 (their name signals). */
+const char *const kAlm2Long[CFG_LANGUAGES] = {"Alarm Relay 2", "Alarm Relay 2", "Alarm Relay 2", "Alarm Relay 2",
+                                              "Alarm Relay 2", "Alarm Relay 2", "Alarm Relay 2", "Alarm Relay 2",
+                                              "Alarm Relay 2"};
+const char *const kAlm2Short[CFG_LANGUAGES] = {"ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2"};
+const CfgItemDesc kRelayNames[] = {{0x2431, kAlm2Short, kAlm2Long, nullptr, nullptr, 0}};
+const CfgItemGroup kRelayNameRecord = {{0x8001, CFG_LANGUAGES}, nullptr, 1, kRelayNames};
+
+TEST_F(CfgFrameTest, RelayTableWithoutTableGivesTheEmptyResults)
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    EXPECT_EQ(1, pCfg->SetRelayCount(2)) << "no relay table yet";
-    EXPECT_EQ(nullptr, pCfg->GetRelayTable());
-    ASSERT_EQ(0, pCfg->SetResourceTable(&g_stTable));
-    EXPECT_EQ(&g_stTable, pCfg->GetRelayTable());
-    EXPECT_EQ(0, pCfg->SetRelayCount(3));
-    EXPECT_EQ(3, pCfg->GetRelayCount());
-    EXPECT_EQ(1, pCfg->SetRelayCount(4)) << "four relays need five rows";
-    EXPECT_EQ(3, pCfg->GetRelayCount());
+    const u16(*pau16Extra)[3] = &g_stTable.aau16Severity[0];
+    CfgSigRef stRef = {7, 7, 7};
+    u16 au16State[3] = {7, 7, 7};
+    const CfgSigRef stSetting = {0x8001, 1, 0x2351};
+    EXPECT_EQ(0, pCfg->GetDoCount());
+    EXPECT_EQ(nullptr, pCfg->GetDoRows());
+    EXPECT_EQ(-1, pCfg->FindDoIndex(0xBF01));
+    EXPECT_EQ(0, pCfg->GetDoDevId(1));
+    EXPECT_EQ(0, pCfg->GetDoTextId(0xBF01));
+    EXPECT_EQ(nullptr, pCfg->GetDoName(0xBF01, 0));
+    EXPECT_EQ(0, pCfg->FindDoPairValue(0x8001, 0x283D));
+    EXPECT_EQ(1, pCfg->SetDoCount(2));
+    EXPECT_EQ(1, pCfg->GetDoTestSignal(0xBF01, au16State));
+    EXPECT_EQ(0, pCfg->GetDoExtraSignals(&pau16Extra));
+    EXPECT_EQ(nullptr, pau16Extra);
+    EXPECT_EQ(0, pCfg->FindDoDevId(&stSetting));
+    EXPECT_EQ(1, pCfg->GetDoSignal(&stRef, 0xBF01));
+    EXPECT_EQ(7, stRef.u16SigId);
 }
 
-TEST_F(CfgFrameTest, RelayNamesByCodeInEveryLanguage)
+TEST_F(CfgFrameTest, RelayLookUpsByKeyIndexAndSetting)
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    EXPECT_EQ(nullptr, pCfg->GetRelayName(0x4B, 0));
-    ASSERT_EQ(0, pCfg->SetResourceTable(&g_stTable));
-    for (u8 u8Lang = 0; u8Lang < CFG_LANGUAGES; ++u8Lang) {
-        ASSERT_NE(nullptr, pCfg->GetRelayName(0x4D, u8Lang));
-        EXPECT_STREQ("ALM3", pCfg->GetRelayName(0x4D, u8Lang));
-    }
-    EXPECT_STREQ("ALM1", pCfg->GetRelayName(0x4B, 0));
-    EXPECT_EQ(nullptr, pCfg->GetRelayName(2, 0)) << "row 0 is no relay";
-    EXPECT_EQ(nullptr, pCfg->GetRelayName(0x99, 0));
-    EXPECT_EQ(nullptr, pCfg->GetRelayName(0x4B, CFG_LANGUAGES));
+    pCfg->SetDoTable(&g_stTable);
+    ASSERT_EQ(0, pCfg->RegisterItem(&kRelayNameRecord));
+    EXPECT_EQ(13, pCfg->GetDoCount());
+    EXPECT_EQ(g_astRows, pCfg->GetDoRows());
+    EXPECT_EQ(2, pCfg->FindDoIndex(0xBF01));
+    EXPECT_EQ(0, pCfg->FindDoIndex(0)) << "row 0 stands for no relay";
+    EXPECT_EQ(-1, pCfg->FindDoIndex(0xBF08));
+    EXPECT_EQ(0xBF19, pCfg->GetDoDevId(9));
+    EXPECT_EQ(0, pCfg->GetDoDevId(13));
+    EXPECT_EQ(0x4C, pCfg->GetDoTextId(0xBF01));
+    EXPECT_STREQ("Alarm Relay 2", pCfg->GetDoName(0xBF01, 0));
+    EXPECT_STREQ("ALM2", pCfg->GetDoShortName(0xBF01, 8));
+    EXPECT_EQ(nullptr, pCfg->GetDoShortName(0xBF02, 0)) << "relay 3's name signal has no name";
+    EXPECT_EQ(nullptr, pCfg->GetDoName(0xBF08, 0));
+    EXPECT_EQ(6, pCfg->FindDoPairValue(0x8004, 0x283D));
+    EXPECT_EQ(0, pCfg->FindDoPairValue(0x283D, 0x8004));
+    u16 au16State[3] = {};
+    ASSERT_EQ(0, pCfg->GetDoTestSignal(0xBF1C, au16State));
+    EXPECT_EQ(0x8001, au16State[0]);
+    EXPECT_EQ(1, au16State[1]);
+    EXPECT_EQ(0x239C, au16State[2]);
+    const u16(*pau16Extra)[3] = nullptr;
+    ASSERT_EQ(4, pCfg->GetDoExtraSignals(&pau16Extra));
+    ASSERT_NE(nullptr, pau16Extra);
+    EXPECT_EQ(0x224B, pau16Extra[0][2]);
+    EXPECT_EQ(0x224E, pau16Extra[3][2]);
+    EXPECT_EQ(1, pau16Extra[3][1]);
+    const CfgSigRef stSetting = {0x8001, 1, 0x2352};
+    EXPECT_EQ(0xBF02, pCfg->FindDoDevId(&stSetting));
+    const CfgSigRef stOther = {0x8001, 2, 0x2352};
+    EXPECT_EQ(0, pCfg->FindDoDevId(&stOther)) << "the equipment id is part of the setting";
+    CfgSigRef stRef = {};
+    ASSERT_EQ(0, pCfg->GetDoSignal(&stRef, 0xBF02));
+    EXPECT_EQ(0x8001, stRef.u16EquipTypeId);
+    EXPECT_EQ(1, stRef.u16EquipId);
+    EXPECT_EQ(0x2352, stRef.u16SigId);
 }
 
-TEST_F(CfgFrameTest, ItemGroupsAreFoundByTypeAndSignalTheLaterFirst)
+TEST_F(CfgFrameTest, RelayCountOnlyShrinksAndHidesTheRowsBeyond)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    pCfg->SetDoTable(&g_stTable);
+    EXPECT_EQ(1, pCfg->SetDoCount(13)) << "13 relays need 14 rows";
+    EXPECT_EQ(13, pCfg->GetDoCount());
+    ASSERT_EQ(0, pCfg->SetDoCount(8));
+    EXPECT_EQ(9, pCfg->GetDoCount());
+    EXPECT_EQ(0, pCfg->GetDoDevId(9));
+    EXPECT_EQ(0xBF07, pCfg->GetDoDevId(8));
+    EXPECT_EQ(-1, pCfg->FindDoIndex(0xBF19)) << "a key only in rows beyond those in use";
+    const CfgSigRef stSetting = {0x8001, 1, 0x2358};
+    EXPECT_EQ(0, pCfg->FindDoDevId(&stSetting));
+    CfgSigRef stRef = {};
+    EXPECT_EQ(1, pCfg->GetDoSignal(&stRef, 0xBF19));
+    EXPECT_EQ(1, pCfg->SetDoCount(12)) << "the rows in use were reduced to 9";
+    EXPECT_EQ(9, pCfg->GetDoCount());
+    EXPECT_EQ(0, pCfg->SetDoCount(8)) << "the same count again";
+    ASSERT_EQ(0, pCfg->SetDoCount(0));
+    EXPECT_EQ(1, pCfg->GetDoCount()) << "row 0 only";
+}
+
+TEST_F(CfgFrameTest, RecordsOfATypeAreSearchedInRegistrationOrderTheFirstWins)
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     static const char *const kNames[CFG_LANGUAGES] = {"A", "A", "A", "A", "A", "A", "A", "A", "A"};
@@ -61,38 +135,49 @@ TEST_F(CfgFrameTest, ItemGroupsAreFoundByTypeAndSignalTheLaterFirst)
                                           {0x224B, kNames, kNames, nullptr, "[ID0=0]/[ID9=1]", 1}};
     static const CfgItemGroup stFirst = {{0x8001, 9}, nullptr, 1, kFirst};
     static const CfgItemGroup stSecond = {{0x8001, 9}, nullptr, 2, kSecond};
+    static const CfgItemGroup stSameLists = {{0x8001, 9}, kNames, 1, kFirst};
     static const CfgItemGroup stEmpty = {{0x8001, 9}, nullptr, 0, kFirst};
     EXPECT_EQ(1, pCfg->RegisterItem(static_cast<const CfgItemGroup *>(nullptr)));
     EXPECT_EQ(1, pCfg->RegisterItem(&stEmpty));
     ASSERT_EQ(0, pCfg->RegisterItem(&stFirst));
+    EXPECT_EQ(1, pCfg->RegisterItem(&stFirst)) << "the same record twice";
+    EXPECT_EQ(1, pCfg->RegisterItem(&stSameLists)) << "another record with the same lists";
     EXPECT_EQ(&kFirst[0], pCfg->FindItem(0x8001, 0x224B));
     ASSERT_EQ(0, pCfg->RegisterItem(&stSecond));
-    EXPECT_EQ(&kSecond[1], pCfg->FindItem(0x8001, 0x224B));
-    EXPECT_EQ(&kSecond[0], pCfg->FindItem(0x8001, 0x224C));
+    EXPECT_EQ(&kFirst[0], pCfg->FindItem(0x8001, 0x224B)) << "the first record's descriptor wins";
+    EXPECT_EQ(&kSecond[0], pCfg->FindItem(0x8001, 0x224C)) << "the second record is searched after the first";
+    EXPECT_EQ(&stFirst, pCfg->GetItemGroup(0x8001, 0));
+    EXPECT_EQ(&stSecond, pCfg->GetItemGroup(0x8001, 1));
+    EXPECT_EQ(nullptr, pCfg->GetItemGroup(0x8001, 2));
     EXPECT_EQ(nullptr, pCfg->FindItem(0x8004, 0x224B));
     EXPECT_EQ(nullptr, pCfg->FindItem(0x8001, 0x224D));
+}
+
+TEST_F(CfgFrameTest, AThirtyThirdTypeIsRefusedAndTheThirtyTwoStay)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    static const char *const kNames[CFG_LANGUAGES] = {"A", "A", "A", "A", "A", "A", "A", "A", "A"};
+    static CfgItemDesc s_astItems[33];
+    static CfgItemGroup s_astRecords[34];
+    for (u16 i = 0; i < 33; ++i) {
+        s_astItems[i] = CfgItemDesc{static_cast<u16>(0x1001 + i), kNames, nullptr, nullptr, nullptr, 0};
+        s_astRecords[i] = CfgItemGroup{{static_cast<u16>(0x8100 + i), 9}, nullptr, 1, &s_astItems[i]};
+    }
+    for (u16 i = 0; i < 32; ++i) {
+        ASSERT_EQ(0, pCfg->RegisterItem(&s_astRecords[i])) << i;
+    }
+    EXPECT_EQ(1, pCfg->RegisterItem(&s_astRecords[32])) << "a 33rd type";
+    EXPECT_EQ(nullptr, pCfg->FindItem(0x8120, 0x1021));
+    /* a second record of a known type still has room */
+    s_astRecords[33] = CfgItemGroup{{0x8100, 9}, nullptr, 1, &s_astItems[32]};
+    EXPECT_EQ(0, pCfg->RegisterItem(&s_astRecords[33]));
+    EXPECT_EQ(&s_astItems[32], pCfg->FindItem(0x8100, 0x1021));
+    EXPECT_EQ(&s_astItems[31], pCfg->FindItem(0x811F, 0x1020));
 }
 
 }  // namespace
 
 namespace {
-
-TEST_F(CfgFrameTest, RelayItemIsTheFirstThreeFieldsOfTheRelaysRow)
-{
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    u16 u16Type = 7, u16Equip = 7, u16Sig = 7;
-    EXPECT_EQ(1, pCfg->GetRelayItem(&u16Type, &u16Equip, &u16Sig, 0xBF01)) << "no relay table yet";
-    ASSERT_EQ(0, pCfg->SetResourceTable(&g_stTable));
-    ASSERT_EQ(0, pCfg->GetRelayItem(&u16Type, &u16Equip, &u16Sig, 0xBF02));
-    EXPECT_EQ(0x8001, u16Type);
-    EXPECT_EQ(1, u16Equip);
-    EXPECT_EQ(0x2352, u16Sig);
-    u16Sig = 7;
-    EXPECT_EQ(1, pCfg->GetRelayItem(&u16Type, &u16Equip, &u16Sig, 0xBF07));
-    EXPECT_EQ(7, u16Sig);
-    EXPECT_EQ(2, pCfg->GetResourceRow(0xBF01));
-    EXPECT_EQ(0xBF02, pCfg->GetResourceByRow(3));
-}
 
 TEST_F(CfgFrameTest, DataTypeFromTheGroupsAndDecimalsUnknown)
 {
@@ -109,6 +194,134 @@ TEST_F(CfgFrameTest, DataTypeFromTheGroupsAndDecimalsUnknown)
     EXPECT_EQ(0, CfgSigDataType(0x8077, 0, 0x1002));
     EXPECT_EQ(8, CfgSigDataType(0x8077, 0, 0x1001));
     EXPECT_EQ(0, pCfg->GetDecimals(0x8077, 0x1001));
+}
+
+}  // namespace
+
+namespace {
+
+/* Two records of one type: a record of two languages whose signals carry
+ * descriptors, and a second one with more alarms. */
+const char *const kTwoNames[CFG_LANGUAGES] = {"Volt", "Dianya", "not", "not", "not", "not", "not", "not", "not"};
+const char *const kTwoUnits[CFG_LANGUAGES] = {"V", nullptr, "not", "not", "not", "not", "not", "not", "not"};
+const char *const kTwoEnum[] = {"Off", "Guan", "not", "not", "not", "not", "not", "not", "not",
+                                "On",  nullptr, "not", "not", "not", "not", "not", "not", "not"};
+const u32 kSetMax = 60;
+const EquipSigSetAttr kSetAttr = {0x2001, 0, nullptr, &kSetMax, nullptr, nullptr, nullptr, "SI2001>SI2002"};
+const EquipSigDesc kTwoDescs[] = {
+    {0x1001, SIG_KIND_SAMPLE, CFG_TYPE_FLOAT, 4, nullptr},
+    {0x1002, SIG_KIND_SAMPLE, CFG_TYPE_TEXT, 20, nullptr},
+    {0x1003, SIG_KIND_SAMPLE, CFG_TYPE_RAW, 0, nullptr},
+    {0x2001, SIG_KIND_SETTING, CFG_TYPE_U32, 4, &kSetAttr},
+};
+const CfgItemDesc kTwoItems[] = {
+    {0x1001, kTwoNames, nullptr, nullptr, nullptr, 0, kTwoUnits},
+    {0x1002, kTwoNames, nullptr, nullptr, nullptr, 0},
+    {0x1003, kTwoNames, nullptr, nullptr, nullptr, 0},
+    {0x1004, kTwoNames, nullptr, kTwoEnum, "[ID0=0]/[ID9=1]", 1, nullptr, nullptr, CFG_TYPE_ENUM},
+    {0x2001, kTwoNames, nullptr, nullptr, nullptr, 0},
+    {0x1005, kTwoNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S16},
+};
+const CfgItemDesc kTwoAlarms[] = {{0x0101, kTwoNames, nullptr, nullptr, nullptr, 0, nullptr, "SI1001>1"},
+                                  {0x0102, kTwoNames, nullptr, nullptr, nullptr, 0}};
+const CfgItemDesc kMoreAlarms[] = {{0x0103, kTwoNames, nullptr, nullptr, nullptr, 0}};
+const CfgItemGroup kTwoLanguages = {{0x8070, 2}, kTwoNames, 6, kTwoItems, 2, kTwoAlarms, 4, kTwoDescs};
+const CfgItemGroup kMore = {{0x8070, 9}, nullptr, 0, nullptr, 1, kMoreAlarms};
+
+TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    EXPECT_EQ(0, pCfg->GetLanguageCount()) << "nothing registered";
+    EXPECT_EQ(0, pCfg->GetAlarmCount(0x8070));
+    u16 au16Ids[4] = {7, 7, 7, 7};
+    EXPECT_EQ(1, pCfg->GetAlarmIdList(au16Ids, 0x8070)) << "an unregistered type";
+    ASSERT_EQ(0, pCfg->RegisterItem(&kTwoLanguages));
+    ASSERT_EQ(0, pCfg->RegisterItem(&kMore));
+    EXPECT_EQ(2, pCfg->GetLanguageCount()) << "the first record's";
+
+    struct Width {
+        u16 u16Sig;
+        u16 u16Width;
+    };
+    for (const Width &w : {Width{0x1001, 4}, Width{0x1002, 20}, Width{0x1003, 0}, Width{0x1004, 4},
+                           Width{0x2001, 4}, Width{0x1005, 2}, Width{0x1777, 0}}) {
+        EXPECT_EQ(w.u16Width, pCfg->GetValueLength(0x8070, w.u16Sig)) << std::hex << w.u16Sig;
+    }
+
+    EXPECT_EQ(3, pCfg->GetAlarmCount(0x8070)) << "over both records";
+    EXPECT_EQ(1, pCfg->GetAlarmIdList(nullptr, 0x8070));
+    ASSERT_EQ(0, pCfg->GetAlarmIdList(au16Ids, 0x8070));
+    EXPECT_EQ(0x0101, au16Ids[0]);
+    EXPECT_EQ(0x0102, au16Ids[1]);
+    EXPECT_EQ(0x0103, au16Ids[2]);
+    EXPECT_EQ(7, au16Ids[3]) << "nothing past the count";
+    EXPECT_EQ(0x8070, pCfg->FindAlarmEquipType(0x0103)) << "an alarm of the second record";
+    EXPECT_STREQ("SI1001>1", pCfg->GetAlarmCondition(0x8070, 0x0101));
+    EXPECT_EQ(nullptr, pCfg->GetAlarmCondition(0x8070, 0x0102));
+    EXPECT_STREQ("SI2001>SI2002", pCfg->GetCheckExpression(0x8070, 0x2001));
+    EXPECT_EQ(nullptr, pCfg->GetCheckExpression(0x8070, 0x1001)) << "a sampled signal has none";
+
+    /* language 1 is the record's last; language 2 lies beyond it */
+    EXPECT_STREQ("Dianya", pCfg->GetSigName(0x8070, 1, 0x1001, 1));
+    EXPECT_EQ(nullptr, pCfg->GetSigName(0x8070, 1, 0x1001, 2));
+    EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8070, 1, 0x1001, 2));
+    EXPECT_EQ(nullptr, pCfg->GetAlarmName(0x8070, 1, 0x0101, 2));
+    EXPECT_STREQ("V", pCfg->GetSigUnit(0x8070, 1, 0x1001, 1)) << "a language without unit shows the English one";
+    EXPECT_EQ(nullptr, pCfg->GetSigUnit(0x8070, 1, 0x1001, 2));
+    EXPECT_EQ(nullptr, pCfg->GetSigUnitRaw(0x8070, 0x1001, 2));
+    EXPECT_STREQ("Dianya", pCfg->GetEquipTypeNameByTypeId(0x8070, 1));
+    EXPECT_EQ(nullptr, pCfg->GetEquipTypeNameByTypeId(0x8070, 2));
+    const u32 u32On = 1;
+    char szText[16] = "kept";
+    EXPECT_EQ(0, pCfg->ValueToText(0x8070, 0x1004, 1, &u32On, szText, sizeof(szText)));
+    EXPECT_STREQ("On", szText) << "a value without text in the language shows the English one";
+    strcpy(szText, "kept");
+    EXPECT_EQ(1, pCfg->ValueToText(0x8070, 0x1004, 2, &u32On, szText, sizeof(szText)));
+    EXPECT_STREQ("kept", szText) << "no text in a language the record does not have";
+    CfgEnumEntry astList[2] = {{7, "x"}, {7, "x"}};
+    EXPECT_EQ(2, pCfg->GetEnumList(0x8070, 0x1004, 2, astList, 2));
+    EXPECT_EQ(nullptr, astList[0].pszText);
+    EXPECT_EQ(1u, astList[1].u32Value);
+}
+
+/* A model registers its record while other tasks look names up: a reader
+ * never sees a list that is being replaced or one that was freed. */
+TEST_F(CfgFrameTest, RecordsRegisteredWhileAnotherTaskReads)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    static const char *const kName[CFG_LANGUAGES] = {"N", "N", "N", "N", "N", "N", "N", "N", "N"};
+    static CfgItemDesc s_astItems[200];
+    static CfgItemGroup s_astRecords[200];
+    for (u16 i = 0; i < 200; ++i) {
+        s_astItems[i] = CfgItemDesc{static_cast<u16>(0x1001 + i), kName, nullptr, nullptr, nullptr, 0};
+        s_astRecords[i] = CfgItemGroup{{0x8071, 9}, nullptr, 1, &s_astItems[i]};
+    }
+    ASSERT_EQ(0, pCfg->RegisterItem(&s_astRecords[0]));
+    std::atomic<bool> bDone{false};
+    std::atomic<u32> u32Missing{0};
+    std::atomic<u32> u32Reads{0};
+    std::thread reader([&] {
+        while (!bDone.load()) {
+            if (pCfg->GetSigShortName(0x8071, 1, 0x1001, 0) == nullptr) {
+                u32Missing.fetch_add(1);
+            }
+            (void)pCfg->GetSigShortName(0x8071, 1, 0x1FFF, 0);   /* walks every record */
+            u32Reads.fetch_add(1);
+        }
+    });
+    for (u16 i = 1; i < 200; ++i) {
+        /* each registration while the reader is at work */
+        const u32 u32Seen = u32Reads.load();
+        while (u32Reads.load() == u32Seen) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(0, pCfg->RegisterItem(&s_astRecords[i])) << i;
+    }
+    bDone.store(true);
+    reader.join();
+    EXPECT_EQ(0u, u32Missing.load()) << "the first record stays readable throughout";
+    EXPECT_STREQ("N", pCfg->GetSigShortName(0x8071, 1, 0x10C8, 0));
+    EXPECT_EQ(&s_astRecords[199], pCfg->GetItemGroup(0x8071, 199));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ protected:
         char szBuf[48];
         memset(szBuf, '#', sizeof(szBuf));
         szBuf[sizeof(szBuf) - 1] = '\0';
-        const u16 u16Ret = IvraGetCfgInstance()->FormatSigValue(kType, u16Sig, u8Language, pValue, szBuf, sizeof(szBuf));
+        const u16 u16Ret = IvraGetCfgInstance()->ValueToText(kType, u16Sig, u8Language, pValue, szBuf, sizeof(szBuf));
         return (u16Ret == 0) ? std::string(szBuf) : "<" + std::to_string(u16Ret) + ":" + szBuf + ">";
     }
 };
@@ -139,7 +139,7 @@ TEST_F(CfgItemsTest, TextValueStopsAtItsLengthOrTheBuffer)
     const char acValue[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
     EXPECT_EQ("ABCDEF", Format(kSigText, acValue));
     char szSmall[4];
-    ASSERT_EQ(0, IvraGetCfgInstance()->FormatSigValue(kType, kSigText, 0, "SITE", szSmall, sizeof(szSmall)));
+    ASSERT_EQ(0, IvraGetCfgInstance()->ValueToText(kType, kSigText, 0, "SITE", szSmall, sizeof(szSmall)));
     EXPECT_STREQ("SIT", szSmall);
 }
 
@@ -158,7 +158,7 @@ TEST_F(CfgItemsTest, ValueOfAKnownLengthIsReadNoFurther)
     };
     for (const auto &c : kCases) {
         char szBuf[16] = "keep";
-        const u16 u16Ret = pCfg->FormatSigValueOf(kType, c.u16Sig, 0, &u32Value, c.u16Len, szBuf, sizeof(szBuf));
+        const u16 u16Ret = pCfg->ValueToText(kType, c.u16Sig, 0, &u32Value, c.u16Len, szBuf, sizeof(szBuf));
         EXPECT_EQ(c.pszText, (u16Ret == 0) ? std::string(szBuf) : "<" + std::to_string(u16Ret) + ">")
             << std::hex << c.u16Sig << " " << c.u16Len;
         if (u16Ret != 0) {
@@ -166,7 +166,7 @@ TEST_F(CfgItemsTest, ValueOfAKnownLengthIsReadNoFurther)
         }
     }
     char szBuf[16];
-    ASSERT_EQ(0, pCfg->FormatSigValueOf(kType, kSigText, 0, "SITE0001", 3, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->ValueToText(kType, kSigText, 0, "SITE0001", 3, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("SIT", szBuf) << "a text ends at its length";
 }
 
@@ -175,15 +175,15 @@ TEST_F(CfgItemsTest, FormatRefusesWithoutTouchingTheBuffer)
     CIvraCfg *pCfg = IvraGetCfgInstance();
     const u32 u32Value = 5;
     char szBuf[8] = "keep";
-    EXPECT_EQ(1, pCfg->FormatSigValue(kType, kSigU32, 0, nullptr, szBuf, sizeof(szBuf)));
-    EXPECT_EQ(1, pCfg->FormatSigValue(kType, kSigU32, 0, &u32Value, nullptr, 8));
-    EXPECT_EQ(1, pCfg->FormatSigValue(kType, kSigU32, 0, &u32Value, szBuf, 0));
-    EXPECT_EQ(1, pCfg->FormatSigValue(kType, kSigInner, 0, &u32Value, szBuf, sizeof(szBuf))) << "ids 0x4000..0x4FFF";
+    EXPECT_EQ(1, pCfg->ValueToText(kType, kSigU32, 0, nullptr, szBuf, sizeof(szBuf)));
+    EXPECT_EQ(1, pCfg->ValueToText(kType, kSigU32, 0, &u32Value, nullptr, 8));
+    EXPECT_EQ(1, pCfg->ValueToText(kType, kSigU32, 0, &u32Value, szBuf, 0));
+    EXPECT_EQ(1, pCfg->ValueToText(kType, kSigInner, 0, &u32Value, szBuf, sizeof(szBuf))) << "ids 0x4000..0x4FFF";
     const u32 u32Unlisted = 2;
-    EXPECT_EQ(1, pCfg->FormatSigValue(kType, kSigEnum, 0, &u32Unlisted, szBuf, sizeof(szBuf)))
+    EXPECT_EQ(1, pCfg->ValueToText(kType, kSigEnum, 0, &u32Unlisted, szBuf, sizeof(szBuf)))
         << "an enumeration value without text";
     EXPECT_STREQ("keep", szBuf);
-    EXPECT_EQ(0, pCfg->FormatSigValue(kType, 0x1FFF, 0, &u32Value, szBuf, sizeof(szBuf)));
+    EXPECT_EQ(0, pCfg->ValueToText(kType, 0x1FFF, 0, &u32Value, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("", szBuf) << "an unknown signal has no type: an empty text";
 }
 
@@ -229,7 +229,7 @@ TEST_F(CfgItemsTest, EnumMapNamingATextBeyondTheTableHasNoText)
     EXPECT_EQ(nullptr, astList[1].pszText) << "text 9 lies beyond the one-value table";
     const u32 u32One = 1;
     char szBuf[8] = "keep";
-    EXPECT_EQ(1, pCfg->FormatSigValue(0x8078, 0x1101, 0, &u32One, szBuf, sizeof(szBuf)));
+    EXPECT_EQ(1, pCfg->ValueToText(0x8078, 0x1101, 0, &u32One, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("keep", szBuf);
 }
 
@@ -267,8 +267,8 @@ TEST_F(CfgItemsTest, LimitsAreCopiedByTheSizeOfTheirType)
         u8 au8Out[6];
         memset(au8Out, 0xEE, sizeof(au8Out));
         CIvraCfg *pCfg = IvraGetCfgInstance();
-        const u16 u16Ret = c.bMax ? pCfg->GetSigMax(kType, c.u16Sig, au8Out, sizeof(au8Out))
-                                  : pCfg->GetSigMin(kType, c.u16Sig, au8Out, sizeof(au8Out));
+        const u16 u16Ret = c.bMax ? pCfg->GetMaxValue(kType, c.u16Sig, au8Out, sizeof(au8Out))
+                                  : pCfg->GetMinValue(kType, c.u16Sig, au8Out, sizeof(au8Out));
         EXPECT_EQ(c.u16Copied == 0 ? 1 : 0, u16Ret) << std::hex << c.u16Sig;
         u32 u32Got = 0;
         memcpy(&u32Got, au8Out, c.u16Copied);
@@ -278,7 +278,7 @@ TEST_F(CfgItemsTest, LimitsAreCopiedByTheSizeOfTheirType)
         }
     }
     u8 au8Three[3];
-    EXPECT_EQ(1, IvraGetCfgInstance()->GetSigMax(kType, kSigU32, au8Three, sizeof(au8Three)))
+    EXPECT_EQ(1, IvraGetCfgInstance()->GetMaxValue(kType, kSigU32, au8Three, sizeof(au8Three)))
         << "a buffer too small for the value";
 }
 
@@ -286,19 +286,19 @@ TEST_F(CfgItemsTest, LimitTextsAndFormulas)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
     char szBuf[16] = "keep";
-    ASSERT_EQ(0, pCfg->GetSigMinText(kType, kSigSetFloat, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMinText(kType, kSigSetFloat, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("42.3", szBuf) << "one decimal, rounded half away from zero";
-    ASSERT_EQ(0, pCfg->GetSigMaxText(kType, kSigU32, szBuf, sizeof(szBuf)));
+    ASSERT_EQ(0, pCfg->GetMaxText(kType, kSigU32, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("5000", szBuf);
     strcpy(szBuf, "keep");
-    EXPECT_EQ(1, pCfg->GetSigMaxText(kType, kSigSetU32, szBuf, sizeof(szBuf))) << "the upper limit is computed";
-    EXPECT_EQ(1, pCfg->GetSigMaxText(kType, kSigEnum, szBuf, sizeof(szBuf)));
-    EXPECT_EQ(1, pCfg->GetSigMinText(kType, 0x1FFF, szBuf, sizeof(szBuf)));
+    EXPECT_EQ(1, pCfg->GetMaxText(kType, kSigSetU32, szBuf, sizeof(szBuf))) << "the upper limit is computed";
+    EXPECT_EQ(1, pCfg->GetMaxText(kType, kSigEnum, szBuf, sizeof(szBuf)));
+    EXPECT_EQ(1, pCfg->GetMinText(kType, 0x1FFF, szBuf, sizeof(szBuf)));
     EXPECT_STREQ("keep", szBuf);
-    EXPECT_STREQ("SI3", pCfg->GetSigMaxFormula(kType, kSigSetU32));
-    EXPECT_STREQ("SI2", pCfg->GetSigMinFormula(kType, kSigSetU32));
-    EXPECT_EQ(nullptr, pCfg->GetSigMaxFormula(kType, kSigSetFloat)) << "a fixed limit";
-    EXPECT_EQ(nullptr, pCfg->GetSigMinFormula(kType, kSigU32)) << "a sampled signal";
+    EXPECT_STREQ("SI3", pCfg->GetMaxExpression(kType, kSigSetU32));
+    EXPECT_STREQ("SI2", pCfg->GetMinExpression(kType, kSigSetU32));
+    EXPECT_EQ(nullptr, pCfg->GetMaxExpression(kType, kSigSetFloat)) << "a fixed limit";
+    EXPECT_EQ(nullptr, pCfg->GetMinExpression(kType, kSigU32)) << "a sampled signal";
 }
 
 TEST_F(CfgItemsTest, DataTypeDecimalsAndScale)
@@ -379,17 +379,17 @@ TEST_F(CfgItemsTest, UnitsConditionsAndTypeNames)
     EXPECT_STREQ("B", pCfg->GetSigUnit(kNameType, 1, 0x1101, 2));
     EXPECT_STREQ("V", pCfg->GetSigUnit(kNameType, 1, 0x1101, 1)) << "a language without unit shows English";
     EXPECT_EQ(nullptr, pCfg->GetSigUnit(kNameType, 1, 0x1102, 0));
-    EXPECT_STREQ("EQSI1 1", pCfg->GetSigVisibleExpr(kNameType, 0x1101));
-    EXPECT_EQ(nullptr, pCfg->GetSigVisibleExpr(kNameType, 0x1102));
+    EXPECT_STREQ("EQSI1 1", pCfg->GetDisplayCondition(kNameType, 0x1101));
+    EXPECT_EQ(nullptr, pCfg->GetDisplayCondition(kNameType, 0x1102));
 
     static const char *const kRect[CFG_LANGUAGES] = {NINE("Rectifier")};
     static const CfgTypeName kTable[] = {{0x8002, kRect}, {0x8001, kRect}};
     ASSERT_EQ(0, pCfg->SetTypeNames(kTable, 2));
-    EXPECT_STREQ("Power System", pCfg->GetGroupItem(kNameType, 8)) << "the item group names its type first";
-    EXPECT_STREQ("Rectifier", pCfg->GetGroupItem(0x8002, 0));
-    EXPECT_EQ(nullptr, pCfg->GetGroupItem(0x8002, CFG_LANGUAGES));
-    EXPECT_EQ(nullptr, pCfg->GetGroupItem(0x8099, 0));
-    EXPECT_EQ(nullptr, pCfg->GetGroupItem(kType, 0)) << "a group without type names, a type not in the table";
+    EXPECT_STREQ("Power System", pCfg->GetEquipTypeNameByTypeId(kNameType, 8)) << "the item group names its type first";
+    EXPECT_STREQ("Rectifier", pCfg->GetEquipTypeNameByTypeId(0x8002, 0));
+    EXPECT_EQ(nullptr, pCfg->GetEquipTypeNameByTypeId(0x8002, CFG_LANGUAGES));
+    EXPECT_EQ(nullptr, pCfg->GetEquipTypeNameByTypeId(0x8099, 0));
+    EXPECT_EQ(nullptr, pCfg->GetEquipTypeNameByTypeId(kType, 0)) << "a group without type names, a type not in the table";
     EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8002, 1, 0x1101, 0)) << "a type without items has no names";
 }
 
@@ -397,46 +397,18 @@ TEST_F(CfgItemsTest, EquipTypeOfAnIdAndNumberedTypes)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
     ASSERT_EQ(0, pCfg->RegisterItem(&kNameGroup));
-    EXPECT_EQ(kType, pCfg->GetSigEquipType(kSigEnum)) << "the first registered type that lists it";
-    EXPECT_EQ(kNameType, pCfg->GetSigEquipType(0x1101));
-    EXPECT_EQ(kNameType, pCfg->GetSigEquipType(0x0077)) << "an alarm id";
-    EXPECT_EQ(0, pCfg->GetSigEquipType(0x1FFF));
+    EXPECT_EQ(kNameType, pCfg->FindAlarmEquipType(0x0077)) << "the type whose alarms list it";
+    EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1101)) << "a signal id is no alarm";
+    EXPECT_EQ(0, pCfg->FindAlarmEquipType(kSigEnum));
+    EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1FFF));
     static const u16 kNumbered[] = {0x8002};
-    EXPECT_EQ(0, pCfg->IsRecordNumberedType(0x8002));
-    ASSERT_EQ(0, pCfg->SetTypeList(kNumbered, 1));
-    EXPECT_EQ(1, pCfg->IsRecordNumberedType(0x8002));
-    EXPECT_EQ(0, pCfg->IsRecordNumberedType(0x8001));
+    EXPECT_EQ(0, pCfg->IsNumberedType(0x8002));
+    ASSERT_EQ(0, pCfg->SetNumberedTypes(kNumbered, 1));
+    EXPECT_EQ(1, pCfg->IsNumberedType(0x8002));
+    EXPECT_EQ(0, pCfg->IsNumberedType(0x8001));
 }
 
 /* ---- dry contacts and time zones ---- */
-
-CfgResourceRow g_astDoRows[] = {
-    {0x8001, 1, 0, 0, 2, {0}, {0}},
-    {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0x8001, 1, 0x2391}, {0x8001, 1, 0x2430}},
-    {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0x8001, 1, 0x2392}, {0x8001, 1, 0x2431}},
-};
-const CfgResourceTable g_stDoTable = {3, g_astDoRows, nullptr};
-
-TEST_F(CfgItemsTest, DryContactOutputsOfTheRelayTable)
-{
-    CIvraCfg *pCfg = IvraGetCfgInstance();
-    u16 au16Sig[3] = {7, 7, 7};
-    EXPECT_EQ(0, pCfg->GetDoCount());
-    EXPECT_EQ(nullptr, pCfg->GetDoTable());
-    EXPECT_EQ(1, pCfg->GetDoSignal(0xBF01, au16Sig));
-    ASSERT_EQ(0, pCfg->SetResourceTable(&g_stDoTable));
-    EXPECT_EQ(3, pCfg->GetDoCount());
-    EXPECT_EQ(g_astDoRows, pCfg->GetDoTable());
-    EXPECT_EQ(0xBF01, pCfg->GetDoChannel(2));
-    EXPECT_EQ(0, pCfg->GetDoChannel(3));
-    EXPECT_STREQ("ALM2", pCfg->GetDoName(0xBF01, 0));
-    EXPECT_EQ(nullptr, pCfg->GetDoName(0xBF07, 0));
-    ASSERT_EQ(0, pCfg->GetDoSignal(0xBF01, au16Sig));
-    EXPECT_EQ(0x8001, au16Sig[0]);
-    EXPECT_EQ(1, au16Sig[1]);
-    EXPECT_EQ(0x2392, au16Sig[2]);
-    EXPECT_EQ(1, pCfg->GetDoSignal(0xBF07, au16Sig));
-}
 
 TEST_F(CfgItemsTest, TimeZoneTexts)
 {
@@ -448,11 +420,11 @@ TEST_F(CfgItemsTest, TimeZoneTexts)
     };
     CIvraCfg *pCfg = IvraGetCfgInstance();
     EXPECT_EQ(nullptr, pCfg->GetTimeZoneName(100, 0));
-    ASSERT_EQ(0, pCfg->SetTimeZoneTable(kZones, 2));
+    pCfg->SetTimeZoneTable(kZones, 2);
     EXPECT_EQ(2, pCfg->GetTimeZoneCount());
-    EXPECT_EQ(1, pCfg->ZoneHasDst(100));
-    EXPECT_EQ(0, pCfg->ZoneHasDst(7));
-    EXPECT_EQ(0, pCfg->ZoneHasDst(99));
+    EXPECT_EQ(1, pCfg->GetTimeZoneDstFlag(100));
+    EXPECT_EQ(0, pCfg->GetTimeZoneDstFlag(7));
+    EXPECT_EQ(0, pCfg->GetTimeZoneDstFlag(99));
     EXPECT_STREQ("Bolin", pCfg->GetTimeZoneName(100, 1));
     EXPECT_STREQ("BER", pCfg->GetTimeZoneShortName(100, 1));
     EXPECT_EQ(nullptr, pCfg->GetTimeZoneName(100, CFG_LANGUAGES));

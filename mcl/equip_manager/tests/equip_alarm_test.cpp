@@ -110,31 +110,31 @@ public:
 
 /* ---- the relay table: row 0 names no relay, rows 1..3 relays 1..3 ---- */
 
-CfgResourceRow g_astRelayRows[] = {
+CfgDoRow g_astRelayRows[] = {
     /* type   equip signal  resource number */
     {0x8001, 1, 0,      0,      2,    {0}, {0}},
     {0x8001, 1, 0x2350, 0xBF00, 0x4B, {0}, {0}},
     {0x8001, 1, 0x2351, 0xBF01, 0x4C, {0}, {0}},
     {0x8001, 1, 0x2352, 0xBF02, 0x4D, {0}, {0}},
 };
-const CfgResourceTable kRelayTable = {4, g_astRelayRows, nullptr};
+const CfgDoTable kRelayTable = {4, 0, g_astRelayRows, nullptr, {}};
 const u16 kRelayIds[] = {0xBF00, 0xBF01, 0xBF02};
 
 /* The registry's relay rows as the alarm relations ask for them (as the start-up wires it). */
 class CCfgRelays : public CIvraRelayRegistryIf {
 public:
-    u16 GetResourceCount() override { return IvraGetCfgInstance()->GetResourceCount(); }
-    u16 GetResourceByRow(u16 u16Row) override { return IvraGetCfgInstance()->GetResourceByRow(u16Row); }
-    s32 GetResourceRow(u16 u16Resource) override { return IvraGetCfgInstance()->GetResourceRow(u16Resource); }
+    u16 GetResourceCount() override { return IvraGetCfgInstance()->GetDoCount(); }
+    u16 GetResourceByRow(u16 u16Row) override { return IvraGetCfgInstance()->GetDoDevId(u16Row); }
+    s32 GetResourceRow(u16 u16Resource) override { return IvraGetCfgInstance()->FindDoIndex(u16Resource); }
     u16 GetResourceOfSig(const AlarmSigRef *pstRef) override
     {
         const CfgSigRef stRef = {pstRef->u16EquipTypeId, pstRef->u16EquipId, pstRef->u16SigId};
-        return IvraGetCfgInstance()->GetResourceOfSig(&stRef);
+        return IvraGetCfgInstance()->FindDoDevId(&stRef);
     }
     u16 GetSigOfResource(AlarmSigRef *pstRef, u16 u16Resource) override
     {
         CfgSigRef stRef = {};
-        if (IvraGetCfgInstance()->GetSigOfResource(&stRef, u16Resource) != 0) {
+        if (IvraGetCfgInstance()->GetDoSignal(&stRef, u16Resource) != 0) {
             return 1;
         }
         *pstRef = AlarmSigRef{stRef.u16EquipTypeId, stRef.u16EquipId, stRef.u16SigId};
@@ -263,7 +263,7 @@ protected:
         g_levels.clear();
         g_enables.clear();
         g_systemType.Clear();
-        ASSERT_EQ(0, IvraGetCfgInstance()->SetResourceTable(&kRelayTable));
+        IvraGetCfgInstance()->SetDoTable(&kRelayTable);
         const IoResourceKind stRelays = {IORES_KIND_DO, 3, kRelayIds};
         ASSERT_EQ(0, GetIoResource()->RegisterResources(1, &stRelays));
         m_pManager->SetRelayRegistry(&g_relays);

@@ -212,10 +212,10 @@ Lui *SetUp()
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
-        pCfg == nullptr || pDisplay->Init() != 0 || pCfg->RegisterItem(&kGroup) != 0 ||
-        pCfg->SetTimeZoneTable(kZones, 2) != 0) {
+        pCfg == nullptr || pDisplay->Init() != 0 || pCfg->RegisterItem(&kGroup) != 0) {
         return nullptr;
     }
+    pCfg->SetTimeZoneTable(kZones, 2);
     s_lui.font = Glyphs();
     s_lui.stFont = {LUI_FONT_NARROW, 0, LUI_FONT_6X12, static_cast<u16>(s_lui.font.size() / 15), 0, s_lui.font.data()};
     static const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};

@@ -127,7 +127,7 @@ protected:
         for (const CfgItemGroup &g : kGroups) {
             ASSERT_EQ(0u, pCfg->RegisterItem(&g));
         }
-        ASSERT_EQ(0u, pCfg->SetTypeList(kRecordNumbered, 1));
+        ASSERT_EQ(0u, pCfg->SetNumberedTypes(kRecordNumbered, 1));
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kCommon, sizeof(kCommon) / sizeof(kCommon[0]), 1));
         ASSERT_EQ(0u, QTA_TzOffsetSet(0));
         ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR, 0));

@@ -75,7 +75,7 @@ protected:
         PanelTest::SetUp();
         CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
-        ASSERT_EQ(0u, pCfg->SetTimeZoneTable(kZones, 3));
+        pCfg->SetTimeZoneTable(kZones, 3);
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kCommon, sizeof(kCommon) / sizeof(kCommon[0]), 1));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_TIME, m_u32Idle, 0x1, 64));
         ASSERT_EQ(0u, QTA_TzOffsetSet(0));

@@ -29,13 +29,13 @@ constexpr u16 kEquipA = 9;
 constexpr u16 kEquipB = 12;
 
 /* Row 0 unused; outputs 1 and 2 of equipment A, output 3 of equipment B. */
-CfgResourceRow g_astRows[] = {
+CfgDoRow g_astRows[] = {
     {0, 0, 0, 0, 0, {0, 0, 0}, {0, 0, 0}},
     {0, 0, 0, 1, 1, {1, kEquipA, 0x1001}, {0, 0, 0}},
     {0, 0, 0, 2, 2, {1, kEquipA, 0x1002}, {0, 0, 0}},
     {0, 0, 0, 3, 3, {1, kEquipB, 0x1005}, {0, 0, 0}},
 };
-const CfgResourceTable kRelays = {4, g_astRows, nullptr};
+const CfgDoTable kRelays = {4, 0, g_astRows, nullptr, {}};
 
 std::vector<std::pair<u16, u8>> &Writes()
 {
@@ -74,7 +74,7 @@ protected:
         PortScreensTest::SetUp();
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kDoTexts, sizeof(kDoTexts) / sizeof(kDoTexts[0]), 1));
         IvraGetCfgInstance()->ResetForTest();
-        ASSERT_EQ(0u, IvraGetCfgInstance()->SetResourceTable(&kRelays));
+        IvraGetCfgInstance()->SetDoTable(&kRelays);
         Writes().clear();
         g_stDrvOps.DoWrite = RecordWrite;
         IVRA_SetDoTestMode(0);

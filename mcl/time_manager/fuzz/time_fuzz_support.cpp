@@ -26,8 +26,8 @@ CTimeManager *SetUp()
     }
     /* only the errors reach the run log */
     IVRA_LogControl(IVRA_MODULE_TIME, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    if (IvraGetCfgInstance()->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS) != 0 ||
-        DRV_RTCInit(RTC0_ID) != 0) {
+    IvraGetCfgInstance()->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
+    if (DRV_RTCInit(RTC0_ID) != 0) {
         return nullptr;
     }
     u32 u32Task = 0;

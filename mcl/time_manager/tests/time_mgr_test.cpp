@@ -141,7 +141,7 @@ protected:
         BoardTest::SetUp();
         ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
-        ASSERT_EQ(0, IvraGetCfgInstance()->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS));
+        IvraGetCfgInstance()->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
         ASSERT_EQ(0, DRV_RTCInit(RTC0_ID));
         ASSERT_EQ(0u, CMclManager::GetInstance()->CreateTask());
         ASSERT_EQ(0u, QTA_TaskCreate("PEERS", &m_u32PeerTask, IdleTask, 20, 0, 0, nullptr));
