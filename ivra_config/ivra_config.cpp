@@ -661,12 +661,29 @@ u16 IVRA_LuiInit(void)
     return 0;
 }
 
+namespace {
+
+/* The web server's 82-byte input-name record (0x10401) into the registry, which saves and announces it. */
+u16 WebStoreModifiedName(const u8 *pu8Record, u32 u32Len)
+{
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    if (pCfg == nullptr || pu8Record == nullptr || u32Len != WEB_CFG_NAME_RECORD_LEN) {
+        return 1;
+    }
+    CfgModifyRecord stRecord = {};
+    CfgUnpackModifyRecord(pu8Record, &stRecord);
+    return pCfg->SetModifiedName(&stRecord);
+}
+
+}  // namespace
+
 u16 IVRA_WebInit(void)
 {
     CWebFrame *pWeb = IvraGetWebInstance();
     if (pWeb == nullptr) {
         return 1;
     }
+    pWeb->SetNameModifier(WebStoreModifiedName);
     u16 u16Ret = pWeb->Start();
     if (u16Ret != 0) {
         return u16Ret;

@@ -64,8 +64,8 @@ u32 Get32(const u8 *p)
            (static_cast<u32>(p[3]) << 24);
 }
 
-/* The languages of the registry's names: the registry's nine. */
-u16 RegistryLanguages(const CIvraCfgModule *pCfg) { return (pCfg != nullptr) ? CFG_LANGUAGES : 0; }
+/* The languages of the registry's names (its records' language count). */
+u16 RegistryLanguages(const CIvraCfgModule *pCfg) { return (pCfg != nullptr) ? pCfg->GetLanguageCount() : 0; }
 
 CIvraSysTypeDiff *DiffObject(u32 u32Index)
 {

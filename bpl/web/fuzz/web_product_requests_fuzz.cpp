@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "fuzz_board.h"
+#include "ivra_cfg.h"
 #include "ivra_log.h"
 #include "ivra_sys_type_diff.h"
 #include "ivra_web_product.h"
@@ -24,11 +25,20 @@ constexpr size_t kImportHead = 4 + SYSTYPE_NAME_LEN;
 
 u8 g_au8Answer[WEB_PRODUCT_ANSWER_MAX];
 
+/* The registry's records name things in nine languages: the type-name answer's name count. */
+bool RegistryReady()
+{
+    static const char *const kName[CFG_LANGUAGES] = {"Item"};
+    static const CfgItemDesc kItem[] = {{0x2001, kName, nullptr, nullptr, nullptr, 0}};
+    static const CfgItemGroup kRecord = {{0x8001, CFG_LANGUAGES}, nullptr, 1, kItem, 0, nullptr};
+    return IvraGetCfgInstance()->RegisterItem(&kRecord) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
 {
-    static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x100000) == 0 && IVRA_MsgManagerInit() == 0;
+    static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x100000) == 0 && IVRA_MsgManagerInit() == 0 && RegistryReady();
     if (!s_bReady || uSize < 1 || uSize - 1 > 0xFFFF) {
         return 0;
     }

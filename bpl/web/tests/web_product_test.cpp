@@ -20,6 +20,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "ivra_cfg.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -147,6 +148,12 @@ protected:
         m_pBattery->SetDiffInterface(&m_stBatteryStore);
         ASSERT_EQ(0, m_pSystem->Init(kSystemTypes, 2, "Site A"));
         ASSERT_EQ(0, m_pBattery->Init(kBatteryTypes, 1, "Lead acid"));
+        /* the registry's records name things in nine languages: the answers' name count */
+        IvraGetCfgInstance()->ResetForTest();
+        static const char *const kName[CFG_LANGUAGES] = {"Item"};
+        static const CfgItemDesc kItem[] = {{0x2001, kName, nullptr, nullptr, nullptr, 0}};
+        static const CfgItemGroup kNineLanguages = {{0x8001, CFG_LANGUAGES}, nullptr, 1, kItem, 0, nullptr};
+        ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kNineLanguages));
         m_pWeb = IvraGetWebInstance();
         ASSERT_NE(nullptr, m_pWeb);
         IVRA_WebSetServerCmd("/mnt/app_bin0/web_server  &");

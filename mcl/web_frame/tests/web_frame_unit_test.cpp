@@ -188,4 +188,63 @@ while True:
     unit.Stop();
 }
 
+/* An input named from the web server: answered 0, stored whole in the inputs' names file and announced
+ * back to the web server as 0xF002 (sequence 4001) among the notices it is sent first. */
+TEST(WebFrameUnitTest, AnInputNamedByTheWebServerIsStoredAndAnnounced)
+{
+    UnitRun unit(20);
+    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+def field(text): return text.encode().ljust(40, b"\0")
+put(0x10401, short(head(21, 0, 0x4244, 9, 82), le16(0) + field("DIN1") + field("Door")))
+got = set()
+while len(got) < 2:
+    beat()
+    for m in (0x10401, 0x10101):
+        if m in got:
+            continue
+        try:
+            text, _ = send.receive(block=False, type=m)
+        except sysv_ipc.BusyError:
+            continue
+        if m == 0x10101 and text[4:6] != le16(0xF002):
+            continue
+        got.add(m)
+        note("answer %x %s" % (m, text.hex()))
+    time.sleep(board_s / 10)
+while True:
+    beat()
+    time.sleep(board_s)
+)PY"));
+    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 10401 ", 60000)) << unit.ReadFile("/sim/peer.log");
+    ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 10101 ", 60000)) << unit.ReadFile("/sim/peer.log");
+    const std::string peer = unit.ReadFile("/sim/peer.log");
+    const std::string marks = "5555555555555555";
+    EXPECT_NE(std::string::npos, peer.find("answer 10401 1500" "0000" "4442" "0900" "0000" "0200" + marks + "0000\n"))
+        << peer;
+    /* the notice: the record as the file keeps it, the user name "Door" after the default "DIN1" */
+    const std::string field = [](const std::string &text) {
+        std::string hex;
+        char sz[3];
+        for (size_t k = 0; k < 40; ++k) {
+            snprintf(sz, sizeof(sz), "%02x", k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+            hex += sz;
+        }
+        return hex;
+    }("DIN1");
+    const size_t at = peer.find("answer 10101 ");
+    ASSERT_NE(std::string::npos, at);
+    const std::string notice = peer.substr(at + 13, peer.find('\n', at) - at - 13);
+    EXPECT_EQ(std::string("02f0") + "a10f" + "0000" + "5200", notice.substr(8, 16)) << notice;
+    EXPECT_EQ(std::string("0000") + field, notice.substr(24 + 16, 4 + 80)) << notice;
+    EXPECT_EQ(std::string("446f6f72"), notice.substr(24 + 16 + 4 + 80, 8)) << notice;
+    const std::string names = unit.ReadFile("/home/sys_cfg/cfg_modify_info.ivra");
+    ASSERT_EQ(0u, names.size() % 82) << names.size();
+    ASSERT_GE(names.size(), 82u);
+    EXPECT_EQ(std::string("Door\0", 5), names.substr(2 + 40, 5));
+    EXPECT_EQ(std::string("DIN1\0", 5), names.substr(2, 5));
+    unit.Stop();
+}
+
 }  // namespace
