@@ -141,7 +141,7 @@ void GiveBuffer(const AteAppLayer *pstCtx, void *p) { (void)QTA_MemFree_F(pstCtx
 /* 0x108 {u16 added; u16 type id; u16 equipment id}: an unsolicited frame to the tester connected. */
 void OnEquipChange(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    atecmd::PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Added = in.U16();
     const u16 u16Type = in.U16();
     const u16 u16Equip = in.U16();

@@ -4,6 +4,7 @@
 
 #include "ate_app.h"
 #include "ivra_log.h"
+#include "ivra_payload_reader.h"
 #include "msg_manager.h"
 
 #define ATE_LOG(level, ...) IVRA_LOG(IVRA_MODULE_ATE, (level), __VA_ARGS__)
@@ -32,60 +33,6 @@ inline void SetLen(AteAppLayer *pstCtx, u32 u32Len) { pstCtx->stPending.u16Len =
 /* Sends the pending reply to the connection of its request. */
 inline void Send(AteAppLayer *pstCtx) { (void)AteApp_SendReply(pstCtx, &pstCtx->stPending, pstCtx->u32PendingConn); }
 
-/* A bounded little-endian reader of a message payload: a field past the end reads 0 and clears ok. */
-class PayloadReader {
-public:
-    explicit PayloadReader(const MsgHead *pstMsg)
-        : m_pu8(IVRA_MsgPayload(pstMsg)), m_u32Len(pstMsg->u16PayloadLen) {}
-    bool Has(u32 u32Count) const { return u32Count <= m_u32Len - m_u32At; }
-    u8 U8() { return Has(1) ? m_pu8[m_u32At++] : Fail<u8>(); }
-    u16 U16()
-    {
-        if (!Has(2)) {
-            return Fail<u16>();
-        }
-        const u16 v = static_cast<u16>(m_pu8[m_u32At] | (m_pu8[m_u32At + 1] << 8));
-        m_u32At += 2;
-        return v;
-    }
-    u32 U32()
-    {
-        if (!Has(4)) {
-            return Fail<u32>();
-        }
-        const u8 *p = m_pu8 + m_u32At;
-        m_u32At += 4;
-        return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-               (static_cast<u32>(p[3]) << 24);
-    }
-    /* The next n bytes in place, or null (nothing taken). */
-    const u8 *Take(u32 u32Count)
-    {
-        if (!Has(u32Count)) {
-            Fail<u8>();
-            return nullptr;
-        }
-        const u8 *p = m_pu8 + m_u32At;
-        m_u32At += u32Count;
-        return p;
-    }
-    void Skip(u32 u32Count) { (void)Take(u32Count); }
-    u32 Left() const { return m_u32Len - m_u32At; }
-    bool Ok() const { return m_bOk; }
-
-private:
-    template <typename T>
-    T Fail()
-    {
-        m_bOk = false;
-        m_u32At = m_u32Len;
-        return 0;
-    }
-    const u8 *m_pu8;
-    u32 m_u32Len;
-    u32 m_u32At = 0;
-    bool m_bOk = true;
-};
 
 }  // namespace atecmd
 

@@ -223,7 +223,7 @@ void SetTime(AteAppLayer *pstCtx, const AteFrame *pstReq)
 
 void OnSetTime(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
     SetStatus(pstCtx, (!in.Ok() || u16Result != 0) ? 1 : 0);
     SetLen(pstCtx, ATE_REPLY_HEAD_LEN);
@@ -261,7 +261,7 @@ void GetBattTestRecord(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x154 answer: {u16 result; u8 n; n path bytes; u32 offset; u16 length; data}. */
 void OnBattFile(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
     const u8 u8PathLen = in.U8();
     in.Skip(u8PathLen);
@@ -327,7 +327,7 @@ void GetPorts(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x617 answer: {u16 echo; u16 result; u16 n; n x (u16 device; u16 mode; u8 flags; u16 protocol)}. */
 void OnPorts(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     (void)in.U16();
     const u16 u16Result = in.U16();
     const u16 u16Count = in.U16();
@@ -379,7 +379,7 @@ void SetPortProtocol(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x618 and 0x619 answers: {u16 result; u16 port device id}. */
 void OnPortSet(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
     const u16 u16Dev = in.U16();
     SetStatus(pstCtx, (!in.Ok() || u16Result != 0) ? 1 : 0);
@@ -402,7 +402,7 @@ void GetPortLink(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x617 answer of a port task: {u16 echo; u16; u16 speed code; u16 address}. */
 void OnPortLink(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     in.Skip(4);
     const u16 u16Speed = in.U16();
     const u16 u16Address = in.U16();
@@ -431,7 +431,7 @@ void SetPortLink(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x61A answer: {u16 echo; u16 result}. */
 void OnPortSetLink(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     (void)in.U16();
     const u16 u16Result = in.U16();
     SetStatus(pstCtx, (!in.Ok() || u16Result != 0) ? 1 : 0);
@@ -459,7 +459,7 @@ void CountPerfRecords(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x402 answer: {u16 s1; u16 s2; u8 s3; u32 count}. */
 void OnPerfCount(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16S1 = in.U16();
     const u16 u16S2 = in.U16();
     const u8 u8S3 = in.U8();
@@ -496,7 +496,7 @@ void GetPerfRecords(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x40A answer: {u8; u16 s1; u16 s2; u8 s3; u16 n; u32 t; records {u32 time; u16 length; value}}. */
 void OnPerfRecords(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     in.Skip(1);
     const u16 u16S1 = in.U16();
     const u16 u16S2 = in.U16();

@@ -48,7 +48,7 @@ u8 LevelOf(u16 u16State) { return static_cast<u8>((u16State >> 14) & 0x3u); }
 /* The type id of an equipment in a 0x102 answer {u16 present; u16 types; per type {type; n; n ids}}; 0 when absent. */
 u16 FindEquipType(const MsgHead *pstMsg, u16 u16EquipId)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     (void)in.U16();
     const u16 u16Types = in.U16();
     for (u16 t = 0; t < u16Types && in.Ok(); ++t) {
@@ -181,7 +181,7 @@ void SetSignal(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* Answers 0x202 and 0x141: {u16 result; ...; the first entry's result at byte 8}. */
 void OnSetAnswer(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
     in.Skip(6);
     const u16 u16Entry = in.U16();
@@ -233,7 +233,7 @@ void OnEquipList(AteAppLayer *pstCtx, const MsgHead *pstMsg)
  * u16 value length; value}. */
 void OnQueryAnswer(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
     in.Skip(6);
     const u16 u16Len = in.U16();
@@ -264,7 +264,7 @@ void GetActiveAlarms(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x302 answer: {u16 n; n x 20-byte entries}; one frame per page of 10. */
 void OnActiveAlarms(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Count = in.U16();
     const u32 u32Have = in.Left() / kAlarmEntryLen;
     const u32 u32Total = (u16Count < u32Have) ? u16Count : u32Have;
@@ -319,7 +319,7 @@ void QueryAlarms(AteAppLayer *pstCtx, const AteFrame *pstReq)
 
 void OnAlarmQuery(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     if (pstMsg->u16MsgType == IVRA_MSG_ALM_GET_COUNTS) {
         /* {u8 kind echoed; 4 x u16 counts} */
         PutU32(pstCtx, 10, 0);
@@ -387,7 +387,7 @@ void GetAlarmParam(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x143 answer: {type id; n; alarm id; p1..p4}. */
 void OnAlarmParam(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     PutU32(pstCtx, 10, in.U16());
     in.Skip(2);
     for (u32 i = 0; i < 5; ++i) {
@@ -416,7 +416,7 @@ void SetAlarmEnable(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x142 answer: the first entry's result at payload byte 6. */
 void OnSetAlarmEnable(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     in.Skip(6);
     const u16 u16Result = in.U16();
     SetStatus(pstCtx, (!in.Ok() || u16Result != 0) ? 1 : 0);
@@ -438,7 +438,7 @@ void GetAlarmEnable(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x144 answer: {n; equipment id; alarm id; u8 enable}. */
 void OnAlarmEnable(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     in.Skip(2);
     PutU32(pstCtx, 10, in.U16());
     PutU32(pstCtx, 14, in.U16());
@@ -462,7 +462,7 @@ void GetTypeList(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x101 answer: {n; n x (type id, 0)}. */
 void OnTypeList(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Count = in.U16();
     if (!in.Ok() || static_cast<u32>(u16Count) * 4u > in.Left() || 14u + 4u * u16Count > ATE_FRAME_DATA_MAX) {
         AteApp_ReplyFailure(pstCtx, ATE_REPLY_HEAD_LEN);
@@ -489,7 +489,7 @@ void GetTypeEquips(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x103 answer: {type id; count; ids}. */
 void OnTypeEquips(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Type = in.U16();
     const u16 u16Count = in.U16();
     if (!in.Ok() || static_cast<u32>(u16Count) * 2u > in.Left() || 18u + 4u * u16Count > ATE_FRAME_DATA_MAX) {
@@ -526,7 +526,7 @@ void Clear(AteAppLayer *pstCtx, const AteFrame *pstReq)
 
 void OnDeleteHistory(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     const u16 u16Result = in.U16();
     SetStatus(pstCtx, (!in.Ok() || u16Result != 0) ? 1 : 0);
     SetLen(pstCtx, 14);
@@ -542,7 +542,7 @@ void RestoreDefaults(AteAppLayer *pstCtx, const AteFrame *pstReq)
 /* 0x105 answer {u16 result}: the reply first, then on success the restore and restart. */
 void OnRestore(AteAppLayer *pstCtx, const MsgHead *pstMsg)
 {
-    PayloadReader in(pstMsg);
+    CPayloadReader in(pstMsg);
     u16 u16Result = in.U16();
     if (!in.Ok()) {
         u16Result = 1;

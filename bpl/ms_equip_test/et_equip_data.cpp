@@ -13,6 +13,7 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "ivra_ms_et_comm.h"
+#include "ivra_payload_reader.h"
 #include "ivra_public.h"
 
 namespace {
@@ -48,37 +49,6 @@ u16 PostToModule(MsgHead *pstMsg, u16 u16Dst)
     }
     return u16Ret;
 }
-
-/* A reader of an answer payload that never reads past its end (short reads give 0). */
-class Reader {
-public:
-    explicit Reader(const MsgHead *pstMsg) : m_pu8(IVRA_MsgPayload(pstMsg)), m_u32Len(pstMsg->u16PayloadLen) {}
-    bool Has(u32 n) const { return m_u32At + n <= m_u32Len; }
-    void Skip(u32 n) { m_u32At = Has(n) ? m_u32At + n : m_u32Len; }
-    u16 U16()
-    {
-        u16 v = 0;
-        if (Has(2)) {
-            v = static_cast<u16>(m_pu8[m_u32At] | (m_pu8[m_u32At + 1] << 8));
-        }
-        Skip(2);
-        return v;
-    }
-    u32 U32()
-    {
-        u32 v = 0;
-        if (Has(4)) {
-            memcpy(&v, m_pu8 + m_u32At, 4);
-        }
-        Skip(4);
-        return v;
-    }
-
-private:
-    const u8 *m_pu8;
-    u32 m_u32Len;
-    u32 m_u32At = 0;
-};
 
 }  // namespace
 
@@ -198,7 +168,7 @@ void CMsEtComm::ProcMclMsg(const MsgHead *pstMsg)
         SetPsuGroupDefaults();
         return;
     }
-    Reader r(pstMsg);
+    CPayloadReader r(pstMsg);
     switch (pstMsg->u16Sequence) {
         case 1: {   /* rectifier ids */
             r.Skip(2);

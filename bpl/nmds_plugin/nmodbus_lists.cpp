@@ -7,8 +7,8 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ivra_payload_reader.h"
 #include "ivra_public.h"
-#include "nmodbus_reader.h"
 #include "qta.h"
 
 #define NMB_LOG(level, ...) IVRA_LOG(IVRA_MODULE_NMODBUS, (level), __VA_ARGS__)
@@ -105,18 +105,18 @@ u16 CNModbusEquipManage::AskSlots(u16 u16Type) const
 
 u16 CNModbusEquipManage::InitEquipList(const u8 *pu8, u16 u16Len)
 {
-    CNModbusReader rd(pu8, u16Len);
+    CPayloadReader rd(pu8, u16Len);
     u16 u16Equips = 0;
     u16 u16Types = 0;
-    if (!rd.U16LE(&u16Equips) || !rd.U16LE(&u16Types)) {
+    if (!rd.GetU16(&u16Equips) || !rd.GetU16(&u16Types)) {
         return NMB_ERR_SHORT;
     }
     /* The whole answer is checked before anything is kept. */
-    CNModbusReader check = rd;
+    CPayloadReader check = rd;
     for (u16 i = 0; i < u16Types; i++) {
         u16 u16Type = 0;
         u16 u16Count = 0;
-        if (!check.U16LE(&u16Type) || !check.U16LE(&u16Count) || !check.Skip(2u * u16Count)) {
+        if (!check.GetU16(&u16Type) || !check.GetU16(&u16Count) || !check.Skip(2u * u16Count)) {
             return NMB_ERR_SHORT;
         }
     }
@@ -131,9 +131,9 @@ u16 CNModbusEquipManage::InitEquipList(const u8 *pu8, u16 u16Len)
     }
     for (u16 i = 0; i < u16Types; i++) {
         NModbusTypeSlot &stSlot = pstTypes[i];
-        (void)rd.U16LE(&stSlot.u16TypeId);
+        (void)rd.GetU16(&stSlot.u16TypeId);
         u16 u16Count = 0;
-        (void)rd.U16LE(&u16Count);
+        (void)rd.GetU16(&u16Count);
         if (u16Count != 0) {
             stSlot.pstEquips = static_cast<NModbusEquipSlot *>(NModbusAlloc(sizeof(NModbusEquipSlot) * u16Count));
             if (stSlot.pstEquips == nullptr) {
@@ -148,7 +148,7 @@ u16 CNModbusEquipManage::InitEquipList(const u8 *pu8, u16 u16Len)
         stSlot.u16Count = u16Count;
         for (u16 k = 0; k < u16Count; k++) {
             stSlot.pstEquips[k].u16Slot = 0;
-            (void)rd.U16LE(&stSlot.pstEquips[k].u16EquipId);
+            (void)rd.GetU16(&stSlot.pstEquips[k].u16EquipId);
         }
     }
     Reset();
@@ -160,36 +160,36 @@ u16 CNModbusEquipManage::InitEquipList(const u8 *pu8, u16 u16Len)
 
 u16 CNModbusEquipManage::OnEquipInfo(const u8 *pu8, u16 u16Len)
 {
-    CNModbusReader rd(pu8, u16Len);
+    CPayloadReader rd(pu8, u16Len);
     u16 u16Status = 0;
     u16 u16Source = 0;
     u16 u16Groups = 0;
-    if (!rd.U16LE(&u16Status)) {
+    if (!rd.GetU16(&u16Status)) {
         return NMB_ERR_SHORT;
     }
     if (u16Status != 0) {
         return NMB_ERR_INFO_STATUS;
     }
-    if (!rd.U16LE(&u16Source)) {
+    if (!rd.GetU16(&u16Source)) {
         return NMB_ERR_SHORT;
     }
     if (u16Source != 0) {
         return NMB_ERR_INFO_SOURCE;
     }
-    if (!rd.U16LE(&u16Groups)) {
+    if (!rd.GetU16(&u16Groups)) {
         return NMB_ERR_SHORT;
     }
     for (u16 g = 0; g < u16Groups; g++) {
         u16 u16Type = 0;
         u16 u16Count = 0;
-        if (!rd.U16LE(&u16Type) || !rd.U16LE(&u16Count)) {
+        if (!rd.GetU16(&u16Type) || !rd.GetU16(&u16Count)) {
             return NMB_ERR_SHORT;
         }
         NModbusTypeSlot *pstSlot = FindType(u16Type);
         for (u16 k = 0; k < u16Count; k++) {
             u16 u16Equip = 0;
             u16 u16SlotNo = 0;
-            if (!rd.U16LE(&u16Equip) || !rd.U16LE(&u16SlotNo) || !rd.Skip(kEquipNameLen)) {
+            if (!rd.GetU16(&u16Equip) || !rd.GetU16(&u16SlotNo) || !rd.Skip(kEquipNameLen)) {
                 return NMB_ERR_SHORT;
             }
             if (u16SlotNo == 0 || pstSlot == nullptr) {
@@ -240,11 +240,11 @@ u16 CNModbusEquipManage::OnEquipChange(const u8 *pu8, u16 u16Len)
     if (m_pstTypes == nullptr) {
         return NMB_ERR_NO_LIST;
     }
-    CNModbusReader rd(pu8, u16Len);
+    CPayloadReader rd(pu8, u16Len);
     u16 u16Added = 0;
     u16 u16Type = 0;
     u16 u16Equip = 0;
-    if (!rd.U16LE(&u16Added) || !rd.U16LE(&u16Type) || !rd.U16LE(&u16Equip)) {
+    if (!rd.GetU16(&u16Added) || !rd.GetU16(&u16Type) || !rd.GetU16(&u16Equip)) {
         return NMB_ERR_SHORT;
     }
     NModbusTypeSlot *pstSlot = FindType(u16Type);
@@ -441,16 +441,16 @@ u16 CNModbusAlarmManage::OnAlarmReport(const u8 *pu8, u16 u16Len)
 
 u16 CNModbusAlarmManage::OnActiveAlarms(const u8 *pu8, u16 u16Len)
 {
-    CNModbusReader rd(pu8, u16Len);
+    CPayloadReader rd(pu8, u16Len);
     u16 u16Count = 0;
-    if (!rd.U16LE(&u16Count)) {
+    if (!rd.GetU16(&u16Count)) {
         return NMB_ERR_SHORT;
     }
     /* The oldest record last in, so that the list stays newest first. */
     if (rd.Left() < static_cast<u32>(u16Count) * kActiveRecordLen) {
         return NMB_ERR_SHORT;
     }
-    const u8 *pu8Records = rd.Here();
+    const u8 *pu8Records = rd.Cursor();
     for (u16 k = u16Count; k > 0; k--) {
         const u8 *pu8Rec = pu8Records + static_cast<u32>(k - 1) * kActiveRecordLen;
         u16 u16Ret = Add(static_cast<u16>(pu8Rec[4] | (pu8Rec[5] << 8)), static_cast<u16>(pu8Rec[6] | (pu8Rec[7] << 8)));

@@ -8,8 +8,8 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ivra_payload_reader.h"
 #include "ivra_public.h"
-#include "nmodbus_reader.h"
 #include "qta.h"
 #include "system_equip.h"
 
@@ -325,9 +325,9 @@ u16 CNModbusMsgProcess::OnActiveAlarms(const MsgHead *pstMsg)
 
 u16 CNModbusMsgProcess::OnResult16(const MsgHead *pstMsg)
 {
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Result = 0;
-    return rd.U16LE(&u16Result) ? u16Result : NMB_ERR_SHORT;
+    return rd.GetU16(&u16Result) ? u16Result : NMB_ERR_SHORT;
 }
 
 u16 CNModbusMsgProcess::OnPortReg(const MsgHead *pstMsg)
@@ -337,10 +337,10 @@ u16 CNModbusMsgProcess::OnPortReg(const MsgHead *pstMsg)
 
 u16 CNModbusMsgProcess::OnSigReport(const MsgHead *pstMsg)
 {
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Equip = 0;
     u16 u16Count = 0;
-    if (!rd.U16LE(&u16Equip) || !rd.U16LE(&u16Count)) {
+    if (!rd.GetU16(&u16Equip) || !rd.GetU16(&u16Count)) {
         return NMB_ERR_SHORT;
     }
     if (m_pEquip == nullptr) {
@@ -355,11 +355,11 @@ u16 CNModbusMsgProcess::OnSigReport(const MsgHead *pstMsg)
     for (u16 i = 0; i < u16Count; i++) {
         u16 u16Sig = 0;
         u16 u16Len = 0;
-        if (!rd.U16LE(&u16Sig) || !rd.U16LE(&u16Len) || rd.Left() < u16Len) {
+        if (!rd.GetU16(&u16Sig) || !rd.GetU16(&u16Len) || rd.Left() < u16Len) {
             return NMB_ERR_SHORT;
         }
         u8 au8Value[4] = {0, 0, 0, 0};
-        memcpy(au8Value, rd.Here(), (u16Len < 4) ? u16Len : 4u);
+        memcpy(au8Value, rd.Cursor(), (u16Len < 4) ? u16Len : 4u);
         const u8 u8Value = au8Value[0];   /* the u32 value stored as a byte */
         (void)rd.Skip(u16Len);
         if (u16Type == kTypeTcSummary && u16Sig == kSigTcMode) {
@@ -375,31 +375,31 @@ u16 CNModbusMsgProcess::OnSigReport(const MsgHead *pstMsg)
 
 u16 CNModbusMsgProcess::OnSystemInfo(const MsgHead *pstMsg)
 {
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Result = 0;
     u16 u16Equip = 0;
     u16 u16Count = 0;
-    if (!rd.U16LE(&u16Result)) {
+    if (!rd.GetU16(&u16Result)) {
         return NMB_ERR_SHORT;
     }
     if (u16Result != 0) {
         NMB_LOG(IVRA_LOG_INF, "Ret Err(%d)!", u16Result);
         return 0;
     }
-    if (!rd.U16LE(&u16Equip) || !rd.U16LE(&u16Count)) {
+    if (!rd.GetU16(&u16Equip) || !rd.GetU16(&u16Count)) {
         return NMB_ERR_SHORT;
     }
     for (u16 i = 0; i < u16Count; i++) {
         u16 u16Sig = 0;
         u16 u16Len = 0;
-        if (!rd.U16LE(&u16Sig) || !rd.U16LE(&u16Len) || rd.Left() < u16Len) {
+        if (!rd.GetU16(&u16Sig) || !rd.GetU16(&u16Len) || rd.Left() < u16Len) {
             return NMB_ERR_SHORT;
         }
         if (u16Sig == NMB_DYN_TYPE_NAME) {
             memset(m_au8TypeName, 0, sizeof(m_au8TypeName));
-            memcpy(m_au8TypeName, rd.Here(), (u16Len < NMB_TYPE_NAME_LEN) ? u16Len : NMB_TYPE_NAME_LEN);
-        } else if (u16Sig == NMB_DYN_HARDWARE && u16Len >= 1 && rd.Here()[0] >= 64) {
-            m_u16Hardware = static_cast<u16>(rd.Here()[0] - 64);   /* 'A' is 1 */
+            memcpy(m_au8TypeName, rd.Cursor(), (u16Len < NMB_TYPE_NAME_LEN) ? u16Len : NMB_TYPE_NAME_LEN);
+        } else if (u16Sig == NMB_DYN_HARDWARE && u16Len >= 1 && rd.Cursor()[0] >= 64) {
+            m_u16Hardware = static_cast<u16>(rd.Cursor()[0] - 64);   /* 'A' is 1 */
         }
         (void)rd.Skip(u16Len);
     }
@@ -431,17 +431,17 @@ u16 CNModbusMsgProcess::OnRequest(const MsgHead *pstMsg)
 {
     ClearRequest();
     m_u16Sequence++;
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16FrameLen = 0;
-    if (!rd.U16BE(&u16FrameLen) || u16FrameLen >= kMaxFrame) {
+    if (!rd.GetU16BE(&u16FrameLen) || u16FrameLen >= kMaxFrame) {
         return NMB_ERR_NOT_SERVED;
     }
     /* Only the bytes the message really holds are the frame. */
-    CNModbusReader fr(rd.Here(), (u16FrameLen < rd.Left()) ? u16FrameLen : rd.Left());
+    CPayloadReader fr(rd.Cursor(), (u16FrameLen < rd.Left()) ? u16FrameLen : rd.Left());
     u8 u8Address = 0;
     u8 u8Function = 0;
     /* Address 0 is a broadcast, which a slave never answers; 248 and above are reserved. */
-    if (!fr.U8(&u8Address) || u8Address == 0 || u8Address > NMB_MAX_ADDRESS || !fr.U8(&u8Function)) {
+    if (!fr.GetU8(&u8Address) || u8Address == 0 || u8Address > NMB_MAX_ADDRESS || !fr.GetU8(&u8Function)) {
         return NMB_ERR_NOT_SERVED;
     }
     m_u8Address = u8Address;
@@ -449,18 +449,18 @@ u16 CNModbusMsgProcess::OnRequest(const MsgHead *pstMsg)
     if (u8Function != kFnRead && u8Function != kFnWriteOne && u8Function != kFnWriteMany) {
         return SendException(NMB_EXC_FUNCTION);
     }
-    if (!fr.U16BE(&m_u16Start)) {
+    if (!fr.GetU16BE(&m_u16Start)) {
         return SendException(NMB_EXC_VALUE);
     }
     if (u8Function == kFnWriteOne) {
-        const u8 *pu8Value = fr.Here();
-        if (!fr.U16BE(&m_u16Value)) {
+        const u8 *pu8Value = fr.Cursor();
+        if (!fr.GetU16BE(&m_u16Value)) {
             return SendException(NMB_EXC_VALUE);
         }
         m_u16Count = 1;
         return WriteRequest(pu8Value);
     }
-    if (!fr.U16BE(&m_u16Count)) {
+    if (!fr.GetU16BE(&m_u16Count)) {
         return SendException(NMB_EXC_VALUE);
     }
     if (m_u16Count == 0 || m_u16Count > NMB_MAX_REGISTERS) {
@@ -470,10 +470,10 @@ u16 CNModbusMsgProcess::OnRequest(const MsgHead *pstMsg)
         return ReadRequest();
     }
     u8 u8Bytes = 0;
-    if (!fr.U8(&u8Bytes) || u8Bytes != 2u * m_u16Count || fr.Left() < u8Bytes) {
+    if (!fr.GetU8(&u8Bytes) || u8Bytes != 2u * m_u16Count || fr.Left() < u8Bytes) {
         return SendException(NMB_EXC_VALUE);
     }
-    return WriteRequest(fr.Here());
+    return WriteRequest(fr.Cursor());
 }
 
 u16 CNModbusMsgProcess::FindBlock(u8 u8From, u8 u8Access, u8 u8Kind, NModbusBlockHit *pstHit) const
@@ -632,10 +632,10 @@ u16 CNModbusMsgProcess::OnSigValues(const MsgHead *pstMsg)
         return NMB_ERR_STALE;
     }
     m_u16Awaited = 0;
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Result = 0;
     u16 u16Count = 0;
-    if (!rd.U16LE(&u16Result)) {
+    if (!rd.GetU16(&u16Result)) {
         return NMB_ERR_SHORT;
     }
     if (u16Result != 0) {
@@ -646,16 +646,16 @@ u16 CNModbusMsgProcess::OnSigValues(const MsgHead *pstMsg)
     for (u16 &u16Reg : au16Regs) {
         u16Reg = 0xFFFF;
     }
-    (void)rd.U16LE(&u16Count);
+    (void)rd.GetU16(&u16Count);
     for (u16 i = 0; i < u16Count; i++) {
         u16 u16Equip = 0;
         u16 u16Sig = 0;
         u16 u16Len = 0;
-        if (!rd.U16LE(&u16Equip) || !rd.U16LE(&u16Sig) || !rd.U16LE(&u16Len) || rd.Left() < u16Len) {
+        if (!rd.GetU16(&u16Equip) || !rd.GetU16(&u16Sig) || !rd.GetU16(&u16Len) || rd.Left() < u16Len) {
             break;
         }
         u8 au8Value[4] = {0, 0, 0, 0};
-        memcpy(au8Value, rd.Here(), (u16Len < 4) ? u16Len : 4u);
+        memcpy(au8Value, rd.Cursor(), (u16Len < 4) ? u16Len : 4u);
         (void)rd.Skip(u16Len);
         NModbusRegPlace stPlace{};
         if (FindRegister(u16Equip, u16Sig, 0, 0, &stPlace) != 0 || stPlace.u16Register < m_u16Start ||
@@ -837,28 +837,28 @@ u16 CNModbusMsgProcess::OnStatistic(const MsgHead *pstMsg)
         }
         memset(m_pu16StatBuf, 0xFF, sizeof(u16) * m_u16Count);
     }
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Equip = 0;
     u16 u16Sig = 0;
     u8 u8Kind = 0;
     bool bValue = false;
     if (pstMsg->u16MsgType == IVRA_MSG_PERF_GET) {
         u16 u16Result = 0;
-        if (rd.U16LE(&u16Result) && u16Result != 0) {
+        if (rd.GetU16(&u16Result) && u16Result != 0) {
             NMB_LOG(IVRA_LOG_INF, "Ret Err(%d)!", u16Result);
         } else {
-            bValue = rd.U16LE(&u16Equip) && rd.U16LE(&u16Sig) && rd.U8(&u8Kind) && rd.Skip(6) && rd.Left() >= 4;
+            bValue = rd.GetU16(&u16Equip) && rd.GetU16(&u16Sig) && rd.GetU8(&u8Kind) && rd.Skip(6) && rd.Left() >= 4;
         }
     } else {
         u16 u16Records = 0;
-        bValue = rd.Skip(1) && rd.U16LE(&u16Equip) && rd.U16LE(&u16Sig) && rd.U8(&u8Kind) && rd.U16LE(&u16Records) &&
+        bValue = rd.Skip(1) && rd.GetU16(&u16Equip) && rd.GetU16(&u16Sig) && rd.GetU8(&u8Kind) && rd.GetU16(&u16Records) &&
                  u16Records != 0 && rd.Skip(10) && rd.Left() >= 4;
     }
     NModbusRegPlace stPlace{};
     if (bValue && FindRegister(u16Equip, u16Sig, NMB_KIND_STAT, u8Kind, &stPlace) == 0 &&
         stPlace.u16Register >= m_u16Start && stPlace.u16Register - m_u16Start < m_u16Count) {
         const u16 u16Pos = static_cast<u16>(stPlace.u16Register - m_u16Start);
-        NModbusEncodeValue(stPlace.u8DataType, stPlace.u8Format, stPlace.u8Decimals, rd.Here(), m_pu16StatBuf + u16Pos,
+        NModbusEncodeValue(stPlace.u8DataType, stPlace.u8Format, stPlace.u8Decimals, rd.Cursor(), m_pu16StatBuf + u16Pos,
                            static_cast<u16>(m_u16Count - u16Pos));
     }
     if (m_u8StatAnswers < m_u8StatQueries) {
@@ -914,9 +914,9 @@ u16 CNModbusMsgProcess::OnClockResult(const MsgHead *pstMsg)
         return NMB_ERR_STALE;
     }
     m_u16Awaited = 0;
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Result = 1;
-    return (rd.U16LE(&u16Result) && u16Result == 0) ? SendWriteAnswer() : SendException(NMB_EXC_VALUE);
+    return (rd.GetU16(&u16Result) && u16Result == 0) ? SendWriteAnswer() : SendException(NMB_EXC_VALUE);
 }
 
 u16 CNModbusMsgProcess::WriteAddress(const u8 *pu8Values)
@@ -942,10 +942,10 @@ u16 CNModbusMsgProcess::OnAddressResult(const MsgHead *pstMsg)
         return NMB_ERR_STALE;
     }
     m_u16Awaited = 0;
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Device = 0;
     u16 u16Result = 1;
-    return (rd.U16LE(&u16Device) && rd.U16LE(&u16Result) && u16Result == 0) ? SendWriteAnswer()
+    return (rd.GetU16(&u16Device) && rd.GetU16(&u16Result) && u16Result == 0) ? SendWriteAnswer()
                                                                             : SendException(NMB_EXC_VALUE);
 }
 
@@ -1012,9 +1012,9 @@ u16 CNModbusMsgProcess::OnSetResult(const MsgHead *pstMsg)
         return NMB_ERR_STALE;
     }
     m_u16Awaited = 0;
-    CNModbusReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
+    CPayloadReader rd(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Result = 1;
-    return (rd.U16LE(&u16Result) && u16Result == 0) ? SendWriteAnswer() : SendException(NMB_EXC_VALUE);
+    return (rd.GetU16(&u16Result) && u16Result == 0) ? SendWriteAnswer() : SendException(NMB_EXC_VALUE);
 }
 
 /* ---- answers ---- */

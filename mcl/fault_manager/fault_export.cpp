@@ -34,6 +34,7 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ivra_payload_reader.h"
 #include "ivra_public.h"
 #include "msg_manager.h"
 #include "qta.h"
@@ -100,54 +101,21 @@ bool FilePresent(const char *pszPath)
     return BRD_Stat(pszPath, &st) == 0 && S_ISREG(st.st_mode) && BRD_Access(pszPath, R_OK | W_OK) == 0;
 }
 
-/* A byte reader over a payload that refuses to run past its end. */
-class CPayloadReader {
-public:
-    CPayloadReader(const u8 *pu8Data, u16 u16Len) : m_p(pu8Data), m_u16Left(u16Len) {}
-    bool U8(u8 *pu8Out)
-    {
-        if (m_u16Left < 1) {
-            return false;
-        }
-        *pu8Out = *m_p++;
-        --m_u16Left;
-        return true;
+/* u8Len bytes of the payload as a text into a buffer of u32Size (which must hold them and the zero); false
+ * when they are not all there, do not fit or hold a zero. */
+bool ReadText(CPayloadReader *pReader, u8 u8Len, char *pszOut, u32 u32Size)
+{
+    if (u8Len >= u32Size) {
+        return false;
     }
-    bool U16(u16 *pu16Out)
-    {
-        if (m_u16Left < 2) {
-            return false;
-        }
-        IVRA_GetU16LE(&m_p, pu16Out);
-        m_u16Left = static_cast<u16>(m_u16Left - 2);
-        return true;
+    const u8 *p = pReader->Take(u8Len);
+    if (p == nullptr) {
+        return false;
     }
-    bool U32(u32 *pu32Out)
-    {
-        if (m_u16Left < 4) {
-            return false;
-        }
-        IVRA_GetU32LE(&m_p, pu32Out);
-        m_u16Left = static_cast<u16>(m_u16Left - 4);
-        return true;
-    }
-    /* u8Len bytes as a text into a buffer of u32Size (which must hold them and the zero). */
-    bool Text(u8 u8Len, char *pszOut, u32 u32Size)
-    {
-        if (m_u16Left < u8Len || u8Len >= u32Size) {
-            return false;
-        }
-        memcpy(pszOut, m_p, u8Len);
-        pszOut[u8Len] = '\0';
-        m_p += u8Len;
-        m_u16Left = static_cast<u16>(m_u16Left - u8Len);
-        return strlen(pszOut) == u8Len;   /* no zero inside */
-    }
-
-private:
-    const u8 *m_p;
-    u16 m_u16Left;
-};
+    memcpy(pszOut, p, u8Len);
+    pszOut[u8Len] = '\0';
+    return strlen(pszOut) == u8Len;
+}
 
 u16 PostAnswer(const MsgHead *pstReq, u16 u16Type, const u8 *pu8Payload, u16 u16Len)
 {
@@ -327,16 +295,16 @@ u16 CFaultManager::OnExportRequest(const MsgHead *pstMsg)
     u8 u8NameLen = 0;
     u8 u8FaultFiles = 0;
     memset(m_szArchiveName, 0, sizeof(m_szArchiveName));
-    bOk = bOk && reader.U16(&u16Count) && u16Count != 0 && reader.U8(&m_u8Language) && reader.U8(&u8NameLen) &&
-          reader.Text(u8NameLen, m_szArchiveName, sizeof(m_szArchiveName)) &&
-          IVRA_ArchiveNameValid(m_szArchiveName) != 0 && reader.U8(&u8FaultFiles);
+    bOk = bOk && reader.GetU16(&u16Count) && u16Count != 0 && reader.GetU8(&m_u8Language) && reader.GetU8(&u8NameLen) &&
+          ReadText(&reader, u8NameLen, m_szArchiveName, sizeof(m_szArchiveName)) &&
+          IVRA_ArchiveNameValid(m_szArchiveName) != 0 && reader.GetU8(&u8FaultFiles);
     FaultExportItem **ppTail = &m_pExportItems;
     for (u16 i = 0; bOk && i < u16Count; ++i) {
         u8 au8Head[4];
         u8 u8PathLen = 0;
         char szPath[FAULT_EXPORT_PATH_LEN];
-        bOk = reader.U8(&au8Head[0]) && reader.U8(&au8Head[1]) && reader.U8(&au8Head[2]) &&
-              reader.U8(&au8Head[3]) && reader.U8(&u8PathLen) && reader.Text(u8PathLen, szPath, sizeof(szPath));
+        bOk = reader.GetU8(&au8Head[0]) && reader.GetU8(&au8Head[1]) && reader.GetU8(&au8Head[2]) &&
+              reader.GetU8(&au8Head[3]) && reader.GetU8(&u8PathLen) && ReadText(&reader, u8PathLen, szPath, sizeof(szPath));
         if (!bOk) {
             break;
         }
@@ -393,7 +361,7 @@ u16 CFaultManager::OnExportQuery(const MsgHead *pstMsg)
 {
     CPayloadReader reader(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen);
     u16 u16Serial = 0;
-    reader.U16(&u16Serial);
+    reader.GetU16(&u16Serial);
     u16 u16Count = m_u16ExportItemNum;
     if (u16Serial != m_u16ExportSerial) {
         /* an export that is over or never was: answered as failed, without items */
@@ -603,8 +571,10 @@ u16 CFaultManager::OnCmdExecAnswer(const MsgHead *pstMsg)
     u16 u16Result = 1;
     u16 u16Count = 0;
     u32 u32CmdId = 0;
-    reader.U16(&u16Result);
-    bool bTaken = u16Result == 0 && reader.U16(&u16Count) && u16Count != 0 && reader.U32(&u32CmdId) && u32CmdId != 0;
+    if (!reader.GetU16(&u16Result)) {
+        u16Result = 1;   /* no result: not taken */
+    }
+    bool bTaken = u16Result == 0 && reader.GetU16(&u16Count) && u16Count != 0 && reader.GetU32(&u32CmdId) && u32CmdId != 0;
     if (m_u16ExportState == FAULT_EXPORT_WAIT_CSV_ID && m_pCurrentItem != nullptr) {
         if (!bTaken) {
             /* the executor refused the conversion: that item failed, the export goes on */
@@ -635,7 +605,7 @@ u16 CFaultManager::OnCmdQueryAnswer(const MsgHead *pstMsg)
     u16 u16Count = 0;
     u32 u32CmdId = 0;
     u16 u16State = 0;
-    if (!reader.U16(&u16Count) || u16Count == 0 || !reader.U32(&u32CmdId) || !reader.U16(&u16State)) {
+    if (!reader.GetU16(&u16Count) || u16Count == 0 || !reader.GetU32(&u32CmdId) || !reader.GetU16(&u16State)) {
         return 0;
     }
     if (m_u16ExportState == FAULT_EXPORT_WAIT_CSV_RESULT && m_pCurrentItem != nullptr &&
