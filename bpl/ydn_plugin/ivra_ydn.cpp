@@ -1157,8 +1157,9 @@ u16 CYdnPluginInterface::OnSetAnswer(YdnPendingRequest *pstPending, const u8 *pu
 {
     const u16 u16Result = (u16Len >= 2) ? Le16(pu8) : 1;
     IVRA_LOG(kLog, IVRA_LOG_ERR, "Set RetCode:%d", u16Result);
-    /* a refused set, or an answer without the signal's own result */
-    const bool bRefused = u16Result != 0 || u16Len < 10 || Le16(pu8 + 8) != 0;
+    /* the equipment manager marks each signal 1 when it was set, 0 when not; a refused set, a signal
+     * not set or an answer without the signal's own mark answers RTN 6 */
+    const bool bRefused = u16Result != 0 || u16Len < 10 || Le16(pu8 + 8) != 1;
     YdnCmdRecord stRec;
     memset(&stRec, 0, sizeof(stRec));
     pstPending->u8Rtn = bRefused ? YDN_RTN_INVALID : YDN_RTN_OK;

@@ -725,7 +725,7 @@ TEST_F(YdnProductTest, SetsReachTheEquipmentManagerWithTheirOperationLog)
         EXPECT_EQ(Cat({{0}, U16(c.logType), U16(c.equipId), U16(c.sigId), c.logged}), code);
         Answer a;
         EXPECT_FALSE(TakeAnswer(&a)) << "the answer waits for the equipment manager";
-        (void)Give(1, IVRA_MSG_EQ_SET_SIG, set[0].seq, Cat({U16(0), U16(c.equipId), U16(1), U16(c.sigId), U16(0)}));
+        (void)Give(1, IVRA_MSG_EQ_SET_SIG, set[0].seq, Cat({U16(0), U16(c.equipId), U16(1), U16(c.sigId), U16(1)}));
         ASSERT_TRUE(TakeAnswer(&a));
         EXPECT_EQ(0, a.u8Rtn);
         EXPECT_EQ(c.cid1, a.u8Cid1);
@@ -740,7 +740,8 @@ TEST_F(YdnProductTest, SetRefusedByTheEquipmentManagerIsRtn6)
         Bytes answer;
     } cases[] = {
         {"result", Cat({U16(3)})},
-        {"the signal failed", Cat({U16(0), U16(kSysId), U16(1), U16(0x2109), U16(1)})},
+        {"the signal not set", Cat({U16(0), U16(kSysId), U16(1), U16(0x2109), U16(0)})},
+        {"no entry of the signal", Cat({U16(0), U16(kSysId), U16(0)})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -800,7 +801,7 @@ TEST_F(YdnProductTest, TwoCommandsInFlightFindTheirOwnAnswers)
     ASSERT_TRUE(TakeAnswer(&second));
     EXPECT_EQ(0x42, second.u8Cid1);
     EXPECT_EQ(6, second.u8Rtn);
-    (void)Give(1, IVRA_MSG_EQ_SET_SIG, sets[0].seq, Cat({U16(0), U16(kSysId), U16(1), U16(0x2109), U16(0)}));
+    (void)Give(1, IVRA_MSG_EQ_SET_SIG, sets[0].seq, Cat({U16(0), U16(kSysId), U16(1), U16(0x2109), U16(1)}));
     Answer first;
     ASSERT_TRUE(TakeAnswer(&first));
     EXPECT_EQ(0x40, first.u8Cid1);
