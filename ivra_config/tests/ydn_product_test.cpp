@@ -276,6 +276,58 @@ std::string YdnProductTest::s_strRoot;
 CYdnServerEX *YdnProductTest::s_pServer = nullptr;
 CYdnPluginInterface *YdnProductTest::s_pProduct = nullptr;
 
+TEST(YdnServerRecords, AsTheProductConfiguresThem)
+{
+    const YdnMainCfg &m = *g_stYdnServerCfg.pstMain;
+    const u16 kTypes[8][3] = {{1, SYS, 1}, {2, SYS, 1}, {3, PSU, 20}, {4, GRP, 1},
+                              {5, BG, 1},  {6, BS, 6},  {7, TCS, 1}, {8, FAN, 1}};
+    ASSERT_EQ(8, m.u16TypeRows);
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kTypes[i][0], m.pstTypes[i].u16YdnType);
+        ASSERT_EQ(1, m.pstTypes[i].u16Count);
+        EXPECT_EQ(kTypes[i][1], m.pstTypes[i].pstLimits[0].u16EquipType);
+        EXPECT_EQ(kTypes[i][2], m.pstTypes[i].pstLimits[0].u16MaxInstances);
+    }
+    const u8 kFlags[8][3] = {{1, 0, 3}, {1, 1, 1}, {1, 2, 2}, {2, 0, 3}, {2, 5, 2}, {3, 0, 3}, {3, 3, 1}, {3, 4, 2}};
+    ASSERT_EQ(8, m.u16DataFlagRows);
+    for (int i = 0; i < 8; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kFlags[i][0], m.pstDataFlags[i].u8Group);
+        EXPECT_EQ(kFlags[i][1], m.pstDataFlags[i].u8FlagId);
+        EXPECT_EQ(kFlags[i][2], m.pstDataFlags[i].u8Kind);
+    }
+    const u16 kSwitches[4][3] = {{BG, 0x202D, 3}, {PSU, 0x1009, 3}, {PSU, 0x1014, 3}, {GRP, 0x2008, 3}};
+    ASSERT_EQ(4, g_stYdnServerCfg.u16SwitchSigRows);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kSwitches[i][0], g_stYdnServerCfg.pstSwitchSigs[i].u16EquipType);
+        EXPECT_EQ(kSwitches[i][1], g_stYdnServerCfg.pstSwitchSigs[i].u16SigId);
+        EXPECT_EQ(kSwitches[i][2], g_stYdnServerCfg.pstSwitchSigs[i].u16FlagId);
+    }
+    const std::vector<std::pair<u16, std::vector<u16>>> kAlarms = {
+        {2, {0x613, 0x616, 0x61F, 0x610, 0x611, 0x614, 0x617, 0x620, 0x615, 0x618, 0x621, 0x6C, 0x60E}},
+        {4, {0x644, 0x642, 0x643}},
+        {5, {0x27A9, 0x27A8, 0x1A4, 0x27B9, 0x2A06, 0x2A0C, 0x2A12, 0x2775, 0x2777, 0x2774, 0x2276, 0x2278,
+             0x2279, 0x2A05, 0x2E0, 0x2A04, 0x2BF, 0x277A, 0x277C, 0x1A0, 0x1A1, 0x2782, 0x2783, 0x26DE,
+             0x26E0, 0x26DF, 0x26E1, 0x1A2, 0x1A3, 0x277E, 0x277F, 0x17CA, 0x17B6, 0x17C0, 0x283D, 0x283E,
+             0x283F, 0x2840, 0x2841, 0x2842, 0x26E6, 0x26E7, 0x26E8, 0x26E9, 0x26E2, 0x2C1}},
+    };
+    std::vector<std::pair<u16, u16>> expected;
+    for (const auto &group : kAlarms) {
+        for (u16 u16Alarm : group.second) {
+            expected.push_back({u16Alarm, group.first});
+        }
+    }
+    std::vector<std::pair<u16, u16>> rows;
+    for (u16 i = 0; i < g_stYdnServerCfg.u16AlarmFlagRows; i++) {
+        rows.push_back({g_stYdnServerCfg.pstAlarmFlags[i].u16AlarmId, g_stYdnServerCfg.pstAlarmFlags[i].u16FlagId});
+    }
+    EXPECT_EQ(expected, rows);
+    ASSERT_EQ(1, g_stYdnPortList.u16Count);
+    EXPECT_EQ(15, g_stYdnPortList.pu16Modules[0]);
+}
+
 /* floats as the master reads them: least significant byte first */
 const Info k53_5 = {0x00, 0x00, 0x56, 0x42};
 const Info k230 = {0x00, 0x00, 0x66, 0x43};
@@ -288,6 +340,46 @@ const Bytes b230 = {0x00, 0x00, 0x66, 0x43};
 const Bytes b1_5 = {0x00, 0x00, 0xC0, 0x3F};
 const Bytes bMinus2 = {0x00, 0x00, 0x00, 0xC0};
 const Bytes b12_25 = {0x00, 0x00, 0x44, 0x41};
+
+TEST_F(YdnProductTest, StartRequestsAndRegistrationsInOrder)
+{
+    ASSERT_EQ(0u, s_pServer->Start());
+    auto eq = Sent(1);
+    auto typeSig = [](u16 u16Type, u16 u16Sig) {
+        return std::string(reinterpret_cast<const char *>(Cat({U16(u16Type), U16(1), U16(u16Sig)}).data()), 6);
+    };
+    const std::vector<std::pair<u16, std::string>> kEquip = {
+        {IVRA_MSG_EQ_GET_EQUIP_INFO, std::string(4, '\0')},
+        {IVRA_MSG_EQ_REG_TYPE_SIG, typeSig(BG, 0x202D)},  {IVRA_MSG_EQ_REG_TYPE_SIG, typeSig(PSU, 0x1009)},
+        {IVRA_MSG_EQ_REG_TYPE_SIG, typeSig(PSU, 0x1014)}, {IVRA_MSG_EQ_REG_TYPE_SIG, typeSig(GRP, 0x2008)},
+        {IVRA_MSG_EQ_REG_EQUIP_CHANGE, ""},
+        {IVRA_MSG_EQ_REG_TYPE_SIG, typeSig(SYS, 0x2021)}, {IVRA_MSG_EQ_REG_TYPE_SIG, typeSig(BG, 0x2100)},
+    };
+    ASSERT_EQ(kEquip.size(), eq.size());
+    for (size_t i = 0; i < eq.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kEquip[i].first, eq[i].type);
+        EXPECT_EQ(kEquip[i].second, eq[i].payload);
+        EXPECT_EQ(IVRA_MODULE_YDN, eq[i].src);
+    }
+    YdnPendingRequest *pstPending = nullptr;
+    EXPECT_EQ(0u, s_pServer->FindPending(eq[0].seq, &pstPending)) << "the equipment request waits";
+    EXPECT_GE(eq[0].seq, 1);
+    EXPECT_LE(eq[0].seq, 100);
+    EXPECT_EQ(0, eq[1].seq);
+    auto alarm = Sent(2);
+    ASSERT_EQ(1u, alarm.size());
+    EXPECT_EQ(IVRA_MSG_ALM_REG_REPORT, alarm[0].type);
+    EXPECT_EQ(std::string("\x01\x00", 2), alarm[0].payload);
+    auto port = Sent(15);
+    ASSERT_EQ(2u, port.size());
+    EXPECT_EQ(IVRA_MSG_PORT_REG, port[0].type);
+    EXPECT_EQ(std::string("\x21\x00\x40\xFF\x43\x03\x06\xFE\xFE", 9), port[0].payload);
+    EXPECT_EQ(IVRA_MSG_PORT_REG, port[1].type);
+    EXPECT_EQ(std::string("\x21\x00\xE1\xFF\xE1\x03\x06\xFE\xFE", 9), port[1].payload);
+    EXPECT_TRUE(zevtest::WaitForLog("Ydn Product Init"));
+    s_pServer->RemovePending(pstPending);
+}
 
 TEST_F(YdnProductTest, MakerInformation)
 {

@@ -469,6 +469,7 @@ TEST_F(YdnServerTest, SetTimeWithShortOrBadInfoSetsNothing)
         {"six bytes", {0x07, 0xE8, 5, 6, 7, 8}},
         {"month 13", {0x07, 0xE8, 13, 6, 7, 8, 9}},
         {"six bytes declared, a good seventh after them", {0x07, 0xE8, 5, 6, 7, 8, 9}, 6},
+        {"seven declared, six received", {0x07, 0xE8, 5, 6, 7, 8}, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
