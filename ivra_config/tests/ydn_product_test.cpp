@@ -62,10 +62,10 @@ u8 TestDataType(u16 u16Type, u16 u16Sig)
         {{SYS, 0x1221}, 5}, {{PSU, 0x1002}, 5}, {{PSU, 0x1009}, 6}, {{PSU, 0x1014}, 1}, {{BG, 0x202D}, 6},
         {{GRP, 0x2008}, 1}, {{GRP, 0x1048}, 6}, {{BG, 0x200B}, 1}, {{BG, 0x2057}, 5}, {{BG, 0x201C}, 3},
         {{BG, 0x201E}, 3}, {{BG, 0x2053}, 5}, {{BG, 0x200C}, 3}, {{BG, 0x2001}, 1}, {{SYS, 0x2101}, 6},
-        {{GRP, 0x2012}, 6}, {{GRP, 0x2010}, 1}, {{GRP, 0x200F}, 3}, {{GRP, 0x200B}, 1}, {{FAN, 0x1002}, 5},
+        {{GRP, 0x2012}, 6}, {{GRP, 0x2010}, 1}, {{GRP, 0x200F}, 3}, {{FAN, 0x1002}, 5},
         {{FAN, 0x1004}, 5}, {{FAN, 0x1006}, 5}, {{FAN, 0x1008}, 5}, {{BG, 0x2015}, 6}, {{BG, 0x2017}, 6},
         {{PSU, 0x2003}, 1}, {{SYS, 0x2017}, 1}, {{GRP, 0x2014}, 3}, {{GRP, 0x2015}, 5}, {{BG, 0x205D}, 6},
-        {{SYS, 0x2133}, 6}, {{BG, 0x200D}, 1}, {{SYS, 0x0001}, 0},
+        {{SYS, 0x2133}, 6}, {{BG, 0x200D}, 1}, {{GRP, 0x200B}, 10},
     };
     auto it = kTypes.find({u16Type, u16Sig});
     return (it != kTypes.end()) ? it->second : 8;
@@ -619,7 +619,8 @@ TEST_F(YdnProductTest, VendorQueries)
     EXPECT_EQ(Info({B}), other.info) << "a value without a code";
     Answer grp = Query(0xE1, 0x90, {}, {{{kGrpId, 0x2012}, Le32(0)}, {{kGrpId, 0x2010}, {0x33}},
                                         {{kGrpId, 0x200F}, {0xCD, 0xAB}}, {{kGrpId, 0x200B}, {0x44}}});
-    EXPECT_EQ(Join({{0x01, 0x33, 0xAB, 0xCD, 0x44}, Blanks(19)}), grp.info);
+    EXPECT_EQ(Join({{0x01, 0x33, 0xAB, 0xCD, 0x00}, Blanks(19)}), grp.info) << "a data type without a width reads 0";
+    EXPECT_TRUE(zevtest::WaitForLog("SigValueType err. SignalId 0x200b"));
     Answer ac = Query(0x40, 0x46, {}, {{{kSysId, 0x2109}, b230}, {{kSysId, 0x2110}, b12_25}});
     EXPECT_EQ(Join({k230, k12_25, Blanks(12), {0x00}}), ac.info);
 }
