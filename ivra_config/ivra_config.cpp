@@ -67,6 +67,7 @@
 #include "ivra_web.h"
 #include "ivra_web_product.h"
 #include "ivra_ydn.h"
+#include "ivra_ydn_cfg.h"
 #include "mini_libatt_factory.h"
 #include "ms_plugin.h"
 #include "psu_public.h"
@@ -198,8 +199,6 @@ const WebPreSendTypeList kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
 const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
 const NModbusStartCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
-const u8 kYdnTables[1] = {0};
-const u8 kYdnEquipList[1] = {0};
 const u8 kSnmpRecord[1] = {0};
 
 u16 kPlcRelayPairs[IVRA_RELAY_ROWS][2];
@@ -744,7 +743,7 @@ u16 IVRA_YdnPlugInInit(void)
         return 1;
     }
     pYdn->SetProductInterface(pInterface);
-    return pYdn->Init(kYdnTables, kYdnEquipList);
+    return pYdn->Init(&g_stYdnServerCfg, &g_stYdnPortList);
 }
 
 u16 IVRA_MsPluginInit(void)

@@ -192,7 +192,8 @@
  * can-load "polls", "probes"; msp-master "connected" (1 once its connect
  * frame was acknowledged, 0 after an identity frame), "polls", "frames"
  * (received), "last" (hex of the last frame's command word and data),
- * "queued"; ydn-master "polls", "answers", "last" (hex "RTN[ INFO]"),
+ * "queued"; ydn-master "polls", "answers", "last" (hex "RTN[ INFO]", a
+ * blank INFO byte as "__"),
  * "queued".
  *
  * Trace, a line per frame, hex in capitals, board ms = real ms since the
@@ -200,7 +201,7 @@
  *   <ms> can0 U|D <identifier, 8 digits> <length> <data>
  *   <ms> <uart id> U|D <address> <command word> <data>
  *   <ms> <uart id> D dropped <address> <command word> <data>   (msp-master)
- *   <ms> <uart id> U|D ydn <VER ADR CID1 CID2|RTN> <INFO>
+ *   <ms> <uart id> U|D ydn <VER ADR CID1 CID2|RTN> <INFO>   (a blank byte "__")
  *   <ms> <port> U|D bad <bytes>
  * U from the unit (anything heard that no device of this simulator sent),
  * D from a device. Empty data leaves the last field out. The devices of one

@@ -996,7 +996,7 @@ public:
             if (YdnParse(m_text, &f, nullptr)) {
                 pIo->trace.push_back("U " + Head(f));
                 ++m_u32Answers;
-                m_last = Hex(&f.cid2, 1) + (f.info.empty() ? "" : " " + Hex(f.info));
+                m_last = Hex(&f.cid2, 1) + (f.info.empty() ? "" : " " + InfoText(f));
             } else {
                 pIo->trace.push_back("U bad " + Hex(reinterpret_cast<const u8 *>(m_text.data()), m_text.size()));
             }
@@ -1044,7 +1044,16 @@ private:
     static std::string Head(const YdnFrame &f)
     {
         const u8 au8[4] = {f.ver, f.adr, f.cid1, f.cid2};
-        return "ydn " + Hex(au8, 4) + (f.info.empty() ? "" : " " + Hex(f.info));
+        return "ydn " + Hex(au8, 4) + (f.info.empty() ? "" : " " + InfoText(f));
+    }
+    /* INFO in capital hex, a blank byte as "__". */
+    static std::string InfoText(const YdnFrame &f)
+    {
+        std::string out;
+        for (size_t i = 0; i < f.info.size(); ++i) {
+            out += (i < f.blank.size() && f.blank[i] != 0) ? "__" : Hex(&f.info[i], 1);
+        }
+        return out;
     }
 
     bool m_bWaiting = false;

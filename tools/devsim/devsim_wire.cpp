@@ -309,8 +309,18 @@ bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy)
         return fail("length");
     }
     Bytes info;
+    Bytes blank;
     Bytes sum;
-    if (!HexBytes(text, 13, uLenId, &info) || !HexBytes(text, 13 + uLenId, 4, &sum)) {
+    for (size_t i = 0; i + 1 < uLenId; i += 2) {
+        Bytes one;
+        const bool bBlank = text[13 + i] == ' ' && text[14 + i] == ' ';
+        if (!bBlank && !HexBytes(text, 13 + i, 2, &one)) {
+            return fail("characters");
+        }
+        info.push_back(bBlank ? 0x20 : one[0]);
+        blank.push_back(bBlank ? 1 : 0);
+    }
+    if (!HexBytes(text, 13 + uLenId, 4, &sum)) {
         return fail("characters");
     }
     unsigned uSum = 0;
@@ -325,6 +335,7 @@ bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy)
     pOut->cid1 = head[2];
     pOut->cid2 = head[3];
     pOut->info = info;
+    pOut->blank = blank;
     return true;
 }
 

@@ -150,11 +150,13 @@ struct YdnFrame {
     u8 cid1 = 0;
     u8 cid2 = 0;       /* RTN in an answer */
     Bytes info;
+    Bytes blank;       /* of a parsed frame: 1 for each INFO byte sent as two spaces (a blank) */
 };
 /* '~' ... CR. */
 std::string YdnEncode(const YdnFrame &f);
 /* The characters of one frame from '~' to CR; false with a reason for a
- * frame whose characters, length, length check or sum are wrong. */
+ * frame whose characters, length, length check or sum are wrong. An INFO
+ * byte may be two spaces (a blank): it reads as 0x20 with its blank flag. */
 bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy);
 
 /* Capital hex of bytes, no separator. */

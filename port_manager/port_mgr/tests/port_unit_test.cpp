@@ -71,8 +71,9 @@ TEST(PortUnitTest, PlantedSettingsSelectYdnOnCc01)
     Master master(unit.HostPath("/sim/tty/ttyS1"));
     ASSERT_TRUE(master.Ready());
     ASSERT_TRUE(master.AnswersWith("~2001404F0000FD9E\r", "~200140020000FDB7\r")) << "the YDN port owns the line";
-    /* no YDN server registers yet: a good frame is taken silently, errors are answered */
-    EXPECT_EQ("-", master.Exchange("~2001404F0000FD9F\r", 1, 0.5));
+    /* a good frame goes on to the YDN server (which answers 0x4F with its protocol version 0x21),
+       errors are answered by the port */
+    EXPECT_EQ(Hex("~210140000000FDB8\r"), master.Exchange("~2001404F0000FD9F\r", 18));
     EXPECT_EQ(Hex("~200140020000FDB7\r"), master.Exchange("~2001404F0000FD9E\r", 18));
     EXPECT_EQ(Hex("~200140030000FDB6\r"), master.Exchange("~2001404F1000FD9F\r", 18));
     EXPECT_EQ("-", master.Exchange("~2002404F0000FD9D\r", 1, 0.5)) << "another address";

@@ -221,12 +221,18 @@ TEST(DevsimWire, YdnFramesTheirLengthCheckAndSum)
         {"~20014043e00200fd3b\r", false},   /* small letters */
         {"~20014043E00200FD3B", false},       /* no CR */
         {"~2101EFEE\r", false},              /* short */
+        {"~21014000C004  12FCFE\r", true},   /* a blank INFO byte */
+        {"~21014000C004 112FCED\r", false},  /* one space is no blank */
     };
     for (const Case &c : kCases) {
         devsim::YdnFrame back;
         std::string why;
         EXPECT_EQ(c.bOk, devsim::YdnParse(c.pszText, &back, &why)) << c.pszText << " " << why;
     }
+    devsim::YdnFrame blanks;
+    ASSERT_TRUE(devsim::YdnParse("~21014000C004  12FCFE\r", &blanks, nullptr));
+    EXPECT_EQ((Bytes{0x20, 0x12}), blanks.info);
+    EXPECT_EQ((Bytes{1, 0}), blanks.blank);
     devsim::YdnFrame back;
     ASSERT_TRUE(devsim::YdnParse(devsim::YdnEncode(f), &back, nullptr));
     EXPECT_EQ(0x20, back.ver);

@@ -127,6 +127,9 @@ const ExplainedLine kExplained[] = {
     {R"(em_scheduler_manage\.cpp +\[\d+\]:[PS]-ACBL)", "the lithium group's manager bound to the rectifier group and the system"},
     {R"(em_acbli_adjvolt_lmtcurr +\[\d+\]:(P|FB|V):[0-9.]+)", "the charge voltage and current limit the lithium manager sets"},
     {R"(em_acbli_cap +\[\d+\]:C>RP:[0-9.]+)", "the lithium boards' capacity estimate"},
+    {R"(ydn_server\.cpp +\[\d+\]:(EqTyNum \d+|EqTy \d+,\d+|Ty 0x[0-9a-f]+,\d+))",
+     "the YDN server's map of equipment types to instance counts at its start"},
+    {R"(ivra_ydn\.cpp +\[\d+\]:Ydn Product Init)", "the product's YDN command set starts"},
     /* the restart */
     {R"(fault_debugging\.cpp +\[\d+\]:debugging: no answer of module 1 to 0x103)",
      "the test's console asks while the equipment manager is still starting"},
