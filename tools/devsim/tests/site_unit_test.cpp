@@ -117,6 +117,8 @@ const ExplainedLine kExplained[] = {
     {R"(Heater +\[\d+\]:CfgHeaterDoNumber= 0)", "no heater relay configured"},
     {R"(ivra_web\.cpp +\[\d+\]:(message queue create success|kill web process failed\. errcode: 0|g_acWebServerCmd: /mnt/app_bin0/web_server  &))",
      "the web bridge's start: its queues made, no web server of its own running yet, the command it starts"},
+    {R"(ivra_web\.cpp +\[\d+\]:Web (Process|Product) Pre Send Reg Msg 0x[0-9a-f]+)",
+     "a notice of the kinds the web server is sent first passes the bridge (the relay count at the start)"},
     {R"(nmodbus_lists\.cpp +\[\d+\]:InitEquipList ok)", "the north Modbus slave has its equipment list"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
