@@ -1,0 +1,1 @@
+#include "bin_test_support.h"
