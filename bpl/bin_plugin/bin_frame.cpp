@@ -178,10 +178,13 @@ u16 CBinFrame::Prepare(const BinPluginStartCfg *pstCfg)
         return BIN_ERR_START_CFG;
     }
     m_stCfg = *pstCfg;
-    if (m_u32Handle == 0 && QTA_HandleInitialize("BinPlugin", &m_u32Handle) != QTA_OK) {
-        m_u32Handle = 0;
+    /* one memory handle of the plug-in in the process */
+    static u32 s_u32Handle = 0;
+    if (s_u32Handle == 0 && QTA_HandleInitialize("BinPlugin", &s_u32Handle) != QTA_OK) {
+        s_u32Handle = 0;
         return BIN_ERR_HANDLE;
     }
+    m_u32Handle = s_u32Handle;
     return CheckStartCfg(&m_stCfg);
 }
 

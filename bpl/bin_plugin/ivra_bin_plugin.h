@@ -270,6 +270,7 @@ public:
     u16 LogOperation(const char *pszWhat, const char *pszName, u16 u16Failed);
     u16 SendOperationLog(const char *pszText, u16 u16Len);
     u8 GetTimeZoneByte();
+    void StartTimeSync();
 
     void ConnectAttempt(u16 u16PortModule);
     void OnAuthenticated(u16 u16PortModule);
@@ -324,7 +325,6 @@ private:
     void SendPwdKindQuery();
     u16 MatchPending(MsgHead *pstMsg);
     void AgePending();
-    void StartTimeSync();
 
     char m_szServer[16];
     u8 m_u8LinkState;
