@@ -110,9 +110,7 @@ void BM_FrameToAnswer(benchmark::State &state)
         IVRA_MsgFree(pstAnswer);
     }
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    /* the latency of a frame is the time of one iteration, beside a tick of 100 ms */
-    state.counters["latency_per_tick"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kTickMs / 1000.0),
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    /* the time of one iteration is a frame's latency, to be set beside the 100 ms tick */
 }
 BENCHMARK(BM_FrameToAnswer);
 
