@@ -204,7 +204,7 @@ TEST_F(BinCoreTest, MalformedFramesAreDropped)
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
         DrainAll();
-        EXPECT_EQ(c.result, Send(kTcp, IVRA_MSG_PORT_RECV, 0, c.payload));
+        EXPECT_EQ(c.result, DeliverExact(&m_core, kTcp, IVRA_MSG_PORT_RECV, c.payload));
         EXPECT_TRUE(At(kUser).empty());
         EXPECT_EQ(0, m_core.RetryTicks());
         EXPECT_EQ(BIN_LINK_IDLE, m_core.LinkState());

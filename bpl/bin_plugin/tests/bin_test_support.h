@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,24 @@ inline std::string Hex(const std::string &s)
     return out;
 }
 
+/* A message in a block of exactly its size from malloc (the message manager's
+ * blocks, and those of new, end in a guard word): a read past its end meets
+ * the address sanitizer. */
+inline u16 DeliverExact(CBinFrame *pCore, u16 u16From, u16 u16Type, const std::string &payload)
+{
+    u8 *pu8Block = static_cast<u8 *>(malloc(IVRA_MSG_HEAD_LEN + payload.size()));
+    if (pu8Block == nullptr) {
+        ADD_FAILURE() << "no memory";
+        return 0xFFFF;
+    }
+    const MsgHead stHead = {u16From, IVRA_MODULE_BIN, u16Type, 0, 0, static_cast<u16>(payload.size())};
+    memcpy(pu8Block, &stHead, sizeof(stHead));
+    memcpy(pu8Block + IVRA_MSG_HEAD_LEN, payload.data(), payload.size());
+    const u16 u16Ret = pCore->DispatchMessage(reinterpret_cast<MsgHead *>(pu8Block));
+    free(pu8Block);
+    return u16Ret;
+}
+
 /* A message of a module, with its payload, handed to the core as its task takes it. */
 inline u16 Deliver(CBinFrame *pCore, u16 u16From, u16 u16Type, u16 u16Seq, const std::string &payload)
 {
@@ -153,7 +173,10 @@ protected:
         return Deliver(&m_core, u16From, u16Type, u16Seq, payload);
     }
     /* A frame of the NMS arriving over a port. */
-    u16 Frame(u16 u16Port, const NmsBytes &frame) { return Send(u16Port, IVRA_MSG_PORT_RECV, 0, "\x01" + Str(frame)); }
+    u16 Frame(u16 u16Port, const NmsBytes &frame)
+    {
+        return DeliverExact(&m_core, u16Port, IVRA_MSG_PORT_RECV, "\x01" + Str(frame));
+    }
     u16 Command(u16 u16Port, u16 u16Cmd, u16 u16Word, const NmsBytes &data = {})
     {
         return Frame(u16Port, devsim::NmsFrame(u16Cmd, u16Word, data));

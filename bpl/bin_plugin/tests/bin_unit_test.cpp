@@ -51,11 +51,11 @@ TEST(BinPluginUnit, SettingsFileThatCannotBeMadeHangsTheTask)
     ASSERT_TRUE(zevtest::Eventually([&unit] { return unit.FileExists("/sim/reboots.log"); }, 300000))
         << unit.RunLog();
     const std::string reboot = unit.ReadFile("/sim/reboots.log");
-    const long lReboot = DaySeconds(reboot);
-    EXPECT_NE(std::string::npos, reboot.find("BinPlugin")) << reboot;
-    /* 120 checks of 2 s without a heartbeat */
-    EXPECT_GE(lReboot - lHang, 236) << reboot << unit.RunLog();
-    EXPECT_LE(lReboot - lHang, 250) << reboot << unit.RunLog();
+    EXPECT_NE(std::string::npos, reboot.find("!T BinPlugin")) << reboot;
+    /* 120 checks of 2 s without a heartbeat, on the run log's clock */
+    const long lReboot = DaySeconds(LineWith(unit.RunLog(), "!T BinPlugin"));
+    EXPECT_GE(lReboot - lHang, 236) << unit.RunLog();
+    EXPECT_LE(lReboot - lHang, 250) << unit.RunLog();
     unit.Stop();
 }
 

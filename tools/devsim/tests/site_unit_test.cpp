@@ -117,6 +117,10 @@ const ExplainedLine kExplained[] = {
     {R"(Heater +\[\d+\]:CfgHeaterDoNumber= 0)", "no heater relay configured"},
     {R"(ivra_web\.cpp +\[\d+\]:(message queue create success|kill web process failed\. errcode: 0|g_acWebServerCmd: /mnt/app_bin0/web_server  &))",
      "the web bridge's start: its queues made, no web server of its own running yet, the command it starts"},
+    {R"(bin_frame\.cpp +\[\d+\]:BinStart)", "the binary plug-in's start in its task"},
+    {R"(bin_link\.cpp +\[\d+\]:EncryptType 1)", "the binary plug-in learns the NMS account's password kind"},
+    {R"(port_tcp_bin\.cpp +\[\d+\]:(Recv PluginRegister ModID = 0x1c|ESN invalid))",
+     "the binary plug-in registers with the TLS link; a fresh board has no ESN, so the link stays down"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the lithium boards */
