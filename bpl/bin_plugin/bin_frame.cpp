@@ -433,6 +433,9 @@ u16 CBinFrame::MatchPending(MsgHead *pstMsg)
 
 void CBinFrame::AgePending()
 {
+    /* the expired entries first, their callbacks after the walk: a callback
+     * that sends a new request does not see it aged in the same tick */
+    BinPendingEntry *pExpired = nullptr;
     BinPendingEntry **ppLink = &m_pstPending;
     while (*ppLink != nullptr) {
         BinPendingEntry *pEntry = *ppLink;
@@ -442,6 +445,12 @@ void CBinFrame::AgePending()
             continue;
         }
         *ppLink = pEntry->pNext;
+        pEntry->pNext = pExpired;
+        pExpired = pEntry;
+    }
+    while (pExpired != nullptr) {
+        BinPendingEntry *pEntry = pExpired;
+        pExpired = pEntry->pNext;
         BIN_LOG(IVRA_LOG_INF, "Msg%x timeOut", pEntry->u16MsgType);
         if (pEntry->pfnCallback != nullptr) {
             (void)pEntry->pfnCallback(this, 1, nullptr, pEntry->u16Word, pEntry->uCtx);

@@ -139,6 +139,10 @@ TEST_F(BinCoreTest, UnansweredQueryIsRepeated)
     EXPECT_EQ(first.payload, again.payload);
     EXPECT_NE(first.seq, again.seq);
     EXPECT_NE(std::string::npos, RunLog().find("time out"));
+    /* the repeated query waits its whole time too */
+    Ticks(20);
+    EXPECT_TRUE(At(kEquip).empty());
+    EXPECT_EQ(1u, m_core.PendingCount());
     Send(kEquip, IVRA_MSG_EQ_QUERY_SIG, again.seq, Le16(0) + Le16(1) + Le16(1) + Rec(8514, Le32(1)));
     EXPECT_EQ(IVRA_MSG_PORT_REG, TakeOne(kTcp, IVRA_MSG_PORT_REG).type);
 }
