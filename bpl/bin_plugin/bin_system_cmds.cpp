@@ -190,12 +190,78 @@ void CBinFrame::StartTimeSync()
     }
 }
 
-u8 CBinFrame::GetTimeZoneByte()
+u16 CBinFrame::GetDstAndZone()
 {
     u32 u32Dst = 0;
     (void)QTA_TzNowIsDst(&u32Dst);
     m_stTimeSync.u8Dst = (u32Dst != 0) ? 1 : 0;
-    return m_stTimeSync.u8TimeZone;
+    return static_cast<u16>((m_stTimeSync.u8TimeZone << 8) | m_stTimeSync.u8Dst);
+}
+
+u8 CBinFrame::GetTimeZoneByte() { return static_cast<u8>(GetDstAndZone() >> 8); }
+
+/* ---- transfer files ---- */
+
+namespace {
+
+constexpr u16 kTransferHeadLen = 12;
+constexpr u16 kResCountOpen = 47;
+constexpr u16 kResCountWrite = 48;
+constexpr u16 kResCountSeek = 2091;
+
+void PackHead(u8 *pu8Head, u32 u32Version, u32 u32Count, u8 u8Zone)
+{
+    u8 *p = pu8Head;
+    IVRA_PutU32LE(u32Version, &p);
+    IVRA_PutU32LE(u32Count, &p);
+    IVRA_PutU16LE(0, &p);
+    IVRA_PutU16LE(u8Zone, &p);
+}
+
+}  // namespace
+
+u16 CBinFrame::WriteTransferHead(const char *pszPath, u32 u32Count, u32 u32Version, bool bAppend)
+{
+    FILE *pFile = BRD_FOpen(pszPath, bAppend ? "ab" : "r+b");
+    if (pFile == nullptr) {
+        return BIN_RES_FILE_CREATE;
+    }
+    u8 au8Head[kTransferHeadLen];
+    PackHead(au8Head, u32Version, u32Count, GetTimeZoneByte());
+    const bool bWhole = fwrite(au8Head, 1, sizeof(au8Head), pFile) == sizeof(au8Head);
+    const bool bClosed = fclose(pFile) == 0;
+    return (bWhole && bClosed) ? 0 : BIN_RES_FILE_READ;
+}
+
+u16 CBinFrame::WriteEmptyTransferHead(FILE *pFile)
+{
+    u8 au8Head[kTransferHeadLen];
+    PackHead(au8Head, 1, 0, GetTimeZoneByte());
+    return (pFile != nullptr && fwrite(au8Head, 1, sizeof(au8Head), pFile) == sizeof(au8Head)) ? 0 : 1;
+}
+
+u16 CBinFrame::SetTransferCount(const char *pszPath, u32 u32Count)
+{
+    if (u32Count == 0) {
+        return 0;
+    }
+    FILE *pFile = BRD_FOpen(pszPath, "r+b");
+    if (pFile == nullptr) {
+        return kResCountOpen;
+    }
+    u8 au8Count[4];
+    u8 *p = au8Count;
+    IVRA_PutU32LE(u32Count, &p);
+    u16 u16Ret = 0;
+    if (fseek(pFile, 4, SEEK_SET) != 0) {
+        u16Ret = kResCountSeek;
+    } else if (fwrite(au8Count, 1, sizeof(au8Count), pFile) != sizeof(au8Count)) {
+        u16Ret = kResCountWrite;
+    }
+    if (fclose(pFile) != 0 && u16Ret == 0) {
+        u16Ret = kResCountWrite;
+    }
+    return u16Ret;
 }
 
 u16 CBinFrame::OnTimeCfg(MsgHead *pstMsg)
@@ -403,6 +469,34 @@ u16 CBinFrame::LogOperation(const char *pszWhat, const char *pszName, u16 u16Fai
     snprintf(szLine, sizeof(szLine), "%s %s%s%s", pszWhat, (pszName != nullptr) ? pszName : "",
              (pszName != nullptr) ? " " : "", (u16Failed != 0) ? "fail" : "");
     return SendOperationLog(szLine, static_cast<u16>(strlen(szLine)));
+}
+
+u16 CBinFrame::SendOperationLogRecord(const BinOperLogItem *pstItem)
+{
+    if (pstItem == nullptr || m_pszUserName == nullptr) {
+        return 1;
+    }
+    u16 u16Len = pstItem->u16DataLen;
+    if (u16Len > IVRA_OPER_LOG_MAX_DATA) {
+        BIN_LOG(IVRA_LOG_INF, "operate log too long! len = %d", u16Len);
+        u16Len = IVRA_OPER_LOG_MAX_DATA;
+    }
+    const OperLogInfo stInfo = {pstItem->u16A, pstItem->u16B, pstItem->u16C, u16Len, pstItem->pData, pstItem->u8Kind};
+    return IVRA_RecordOperationLog(IVRA_MODULE_BIN, BIN_NMS_CHANNEL, NextMsgSeq(), m_pszUserName, &stInfo);
+}
+
+const char *CBinFrame::GetPeerName() const
+{
+    const u16 u16Active = GetActivePortModule();
+    if (u16Active != m_stCfg.u16MspAdpModule && m_u32ServerIp != 0 && m_u32ServerIp != 0xFFFFFFFFu) {
+        return m_szServer;
+    }
+    return (m_pszUserName != nullptr) ? m_pszUserName : "";
+}
+
+void CBinFrame::LogFail(const char *pszA, const char *pszB)
+{
+    BIN_LOG(IVRA_LOG_ERR, "%s %s %s fail", GetPeerName(), (pszA != nullptr) ? pszA : "", (pszB != nullptr) ? pszB : "");
 }
 
 u16 CBinFrame::SendOperationLog(const char *pszText, u16 u16Len)

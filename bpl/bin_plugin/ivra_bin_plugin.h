@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "msg_manager.h"
 #include "qta_types.h"
@@ -217,6 +218,16 @@ struct CBinTimeSync {
 
 struct BinPendingEntry;
 
+/* An operation-log record of the code form. */
+typedef struct {
+    u16 u16A;
+    u16 u16B;
+    u16 u16C;
+    u16 u16DataLen;
+    const void *pData;
+    u8 u8Kind;
+} BinOperLogItem;
+
 class CBinFrame : public CIvraBinPluginBase {
 public:
     static constexpr u8 kAgentPlaces = 4;
@@ -269,7 +280,18 @@ public:
 
     u16 LogOperation(const char *pszWhat, const char *pszName, u16 u16Failed);
     u16 SendOperationLog(const char *pszText, u16 u16Len);
+    u16 SendOperationLogRecord(const BinOperLogItem *pstItem);
+    /* "%s %s %s fail" with the peer's name first. */
+    void LogFail(const char *pszA, const char *pszB);
+    /* The server's address while the NMS is on the TLS link, else the NMS user's name. */
+    const char *GetPeerName() const;
+    /* The time-zone byte high, the daylight-saving flag low. */
+    u16 GetDstAndZone();
     u8 GetTimeZoneByte();
+    /* The 12-byte head of a file prepared for upload: version, record count, 0, time-zone byte. */
+    u16 WriteTransferHead(const char *pszPath, u32 u32Count, u32 u32Version, bool bAppend = false);
+    u16 WriteEmptyTransferHead(FILE *pFile);
+    u16 SetTransferCount(const char *pszPath, u32 u32Count);
     void StartTimeSync();
 
     void ConnectAttempt(u16 u16PortModule);

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include "board.h"
+
 namespace bintest {
 namespace {
 
@@ -355,6 +357,62 @@ TEST_F(BinCoreTest, TimeZoneByte)
         EXPECT_EQ(c.result, Send(kTime, c.type, 0, c.payload));
         EXPECT_EQ(c.zone, m_core.GetTimeZoneByte());
     }
+}
+
+
+/* ---- transfer-file heads, peer name ---- */
+
+TEST_F(BinCoreTest, TransferFileHeads)
+{
+    StartCore();
+    ASSERT_EQ(0u, Send(kTime, IVRA_MSG_TIME_GET_CFG, 0, Le16(3) + "\x21"));
+    const char kFile[] = "/tmp/bin_head_test";
+    const std::string head = Le32(1) + Le32(0) + Le16(0) + Le16(0x21);
+    zevtest::WriteBoardFile(kFile, std::string(12, 'x') + "records");
+    EXPECT_EQ(0u, m_core.WriteTransferHead(kFile, 7, 2));
+    EXPECT_EQ(Le32(2) + Le32(7) + Le16(0) + Le16(0x21) + "records", zevtest::ReadBoardFile(kFile));
+    EXPECT_EQ(0u, m_core.SetTransferCount(kFile, 9));
+    EXPECT_EQ(Le32(2) + Le32(9) + Le16(0) + Le16(0x21) + "records", zevtest::ReadBoardFile(kFile));
+    EXPECT_EQ(0u, m_core.SetTransferCount(kFile, 0));   /* 0 keeps the count */
+    EXPECT_EQ(Le32(9), zevtest::ReadBoardFile(kFile).substr(4, 4));
+    EXPECT_EQ(0u, m_core.WriteTransferHead(kFile, 3, 1, true));
+    EXPECT_EQ(Le32(1) + Le32(3) + Le16(0) + Le16(0x21), zevtest::ReadBoardFile(kFile).substr(19));
+    EXPECT_EQ(BIN_RES_FILE_CREATE, m_core.WriteTransferHead("/tmp/none/file", 1, 1));
+    EXPECT_EQ(47u, m_core.SetTransferCount("/tmp/none/file", 1));
+    zevtest::RemoveTree(zevtest::HostPath(kFile));
+    FILE *pFile = BRD_FOpen(kFile, "wb");
+    ASSERT_NE(nullptr, pFile);
+    EXPECT_EQ(0u, m_core.WriteEmptyTransferHead(pFile));
+    fclose(pFile);
+    EXPECT_EQ(head, zevtest::ReadBoardFile(kFile));
+    zevtest::RemoveTree(zevtest::HostPath(kFile));
+}
+
+TEST_F(BinCoreTest, PeerNameAndOperationRecords)
+{
+    StartCore();
+    EXPECT_STREQ("", m_core.GetPeerName());
+    KnowPwdKind();
+    Login(kBam);
+    DrainAll();
+    /* over a bin adapter the NMS is its user */
+    EXPECT_EQ(0u, Send(kTcp, IVRA_MSG_PORT_RECV, 0, std::string("\x03\x0A\x01\x02\x03", 5)));
+    EXPECT_STREQ("vxrdkohrs", m_core.GetPeerName());
+    Login(kTcp);
+    EXPECT_STREQ("10.1.2.3", m_core.GetPeerName());
+    m_core.LogFail("Set", "x");
+    EXPECT_TRUE(zevtest::WaitForLog("10.1.2.3 Set x fail"));
+    EXPECT_EQ(0u, Send(kTcp, IVRA_MSG_PORT_RECV, 0, std::string("\x03\xFF\xFF\xFF\xFF", 5)));
+    EXPECT_STREQ("vxrdkohrs", m_core.GetPeerName());
+    DrainAll();
+    const std::string data(80, 'd');
+    const BinOperLogItem item = {0x8001, 1, 0x2141, 80, data.data(), 5};
+    EXPECT_EQ(0u, m_core.SendOperationLogRecord(&item));
+    const Reply log = TakeOne(kUser, IVRA_MSG_USR_OPER_LOG);
+    ASSERT_EQ(105u, log.payload.size());
+    EXPECT_EQ(std::string("\x05", 1) + Le16(0x8001) + Le16(1) + Le16(0x2141) + std::string(73, 'd'),
+              log.payload.substr(25, 80));
+    EXPECT_TRUE(zevtest::WaitForLog("operate log too long! len = 80"));
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 namespace bintest {
 namespace {
 
-/* Board time runs 100 times faster than the host's. The platform reads the
+/* Board time runs 20 times faster than the host's (a tick is 5 ms of host time). The platform reads the
  * scale at the first use of its clock, which a static object of the test
  * support may make, so it is set before every other static object. */
 struct TimeScale {
     bool bSet;
-    TimeScale() : bSet(setenv("ZEV_TIME_SCALE", "100", 1) == 0) {}
+    TimeScale() : bSet(setenv("ZEV_TIME_SCALE", "20", 1) == 0) {}
 };
 __attribute__((init_priority(101))) TimeScale g_timeScale;
 const bool &g_bTimeScaleSet = g_timeScale.bSet;
@@ -157,7 +157,8 @@ TEST_F(BinTimelineTest, LinkOverBoardTime)
     EXPECT_EQ(BIN_CMD_CONNECT, again.u16Cmd);
     /* Board seconds after the connect answer. Ticks only ever come late (a
      * loaded host may merge two of them), never early: each step is at its
-     * time or a little after it. */
+     * time or a little after it. The exact tick counts are checked tick by
+     * tick beside the core's other tests. */
     auto secs = [u32Connected](u32 u32T) { return (static_cast<double>(u32T) - u32Connected) / 1000.0; };
     auto expectAt = [&secs](const char *what, double dWanted, u32 u32T) {
         EXPECT_GE(secs(u32T), dWanted - 1.0) << what;
