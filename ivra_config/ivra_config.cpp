@@ -206,28 +206,13 @@ PlcRelayRecord g_stPlcRelays = {0x8001, 1, 0x2305, 0, 0, IVRA_RELAY_ROWS, 0x2441
 const PlcAlarmNameRecord kPlcNames = {g_aau8CustomAlarmNames, IVRA_CUSTOM_ALARM_COUNT, IVRA_CUSTOM_ALARM_NAME_LEN,
                                       IVRA_SendPlcAlarmNames};
 
-/* The binary plug-in's start-up record, in its fixed layout. */
-struct BinStartRecord {
-    u16 u16One;
-    u16 u16SysType;
-    u8 au8Codes[4];
-    u16 au16Sigs[8];
-    u32 u32Period;
-    u16 u16Sig;
-    u8 au8Zero[6];
-    u16 au16Params[6];
-    u32 u32Size;
-    u32 u32Timeout;
-    u16 au16Tail[4];
-    const void *pServiceTable;
-    u32 u32Reserved;
-};
-const BinStartRecord kBinStart = {1,      0x8001,
-                                  {1, 4, 0xFF, 7},
-                                  {0x1156, 0x2180, 0x2179, 0, 0x2142, 0x2139, 0x2140, 0x1174},
-                                  15010,  0x2141, {0}, {16, 11, 0, 1, 0, 5}, 0x800000, 9000,
-                                  {0xFFFF, 1, 1000, 24},
-                                  nullptr, 0};
+/* The binary plug-in's start record (the real-time rows come with the real-time monitor). */
+const BinPluginStartCfg kBinStart = {
+    1, 0x8001, 1, {4, 255, 7},
+    4438, 8576, 8569, 0, 8514, 8505, 8512, 4468,   /* ESN, site id, address mode, addresses, servers, version */
+    15010, 8513,                                   /* device type code, server port signal */
+    IVRA_MODULE_PORT_BIN_ADP_MSP, IVRA_MODULE_PORT_TCP_BIN, 0,
+    1, 0, 5, 8388608u, 9000, 0xFFFF, 1, 1000, 0, nullptr, 0};
 
 /* The enumeration item of the system-type setting from the list of known
  * types (newest first, as the list runs); 1 when its memory cannot be had. */
@@ -759,7 +744,7 @@ u16 IVRA_BinPluginInit(void)
     IvraBinRegSoftwareManager();
     IvraBinRegFileTransferAgent(kBinFileKinds, 2);
     CBinFrame *pBin = IvraGetBinPluginInstance();
-    return (pBin != nullptr) ? pBin->Init(&kBinStart) : 1;
+    return (pBin != nullptr) ? pBin->Start(&kBinStart) : 1;
 }
 
 u16 IVRA_SnmpAgentInit(void)

@@ -1,6 +1,6 @@
 /* Shared set-up of the user-manager fuzz targets: a board of their own with
  * factory account files in the software bank ("admin" on the LCD and the
- * web, "ferrox" for the network management, all with password 640275). */
+ * web, "vxrdkohrs" for the network management, all with password 640275). */
 #ifndef USR_FUZZ_SUPPORT_H
 #define USR_FUZZ_SUPPORT_H
 
@@ -28,7 +28,7 @@ inline bool UsrFuzzReady()
         std::unique_ptr<RecordImage> records(new RecordImage{});
         std::unique_ptr<SaltImage> salts(new SaltImage{});
         records->stHead = UserRecordHead{2, 3, 3, 1};
-        const char *apszNames[3] = {"admin", "admin", "ferrox"};
+        const char *apszNames[3] = {"admin", "admin", "vxrdkohrs"};
         for (u8 i = 0; i < 3; ++i) {
             UserRecord &r = records->astRecords[i];
             strncpy(r.szName, apszNames[i], USR_NAME_LEN);

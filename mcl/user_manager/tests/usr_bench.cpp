@@ -34,11 +34,11 @@ public:
         (void)IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         (void)IVRA_MsgManagerInit();
         setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
-        /* factory accounts: "admin" on the LCD and the web, "ferrox" for the network management */
+        /* factory accounts: "admin" on the LCD and the web, "vxrdkohrs" for the network management */
         std::unique_ptr<RecordImage> records(new RecordImage{});
         std::unique_ptr<SaltImage> salts(new SaltImage{});
         records->stHead = UserRecordHead{2, 3, 3, 1};
-        const char *apszNames[3] = {"admin", "admin", "ferrox"};
+        const char *apszNames[3] = {"admin", "admin", "vxrdkohrs"};
         for (u8 i = 0; i < 3; ++i) {
             UserRecord &r = records->astRecords[i];
             strncpy(r.szName, apszNames[i], USR_NAME_LEN);
@@ -104,7 +104,7 @@ void BM_NetworkManagementLogin(benchmark::State &state)
 {
     UserBoard &board = Board();
     u8 au8Login[26] = {};
-    memcpy(au8Login, "ferrox", 6);
+    memcpy(au8Login, "vxrdkohrs", 9);
     memcpy(au8Login + 20, "640275", 6);
     for (auto _ : state) {
         benchmark::DoNotOptimize(board.Send(28, IVRA_MSG_USR_LOGIN, au8Login, sizeof(au8Login)));

@@ -114,8 +114,8 @@ TEST_F(UsrLoginTest, LcdLoginsAreNeverLocked)
 
 TEST_F(UsrLoginTest, NetworkManagementIsLockedToo)
 {
-    const std::string right = Field("ferrox", 20) + Current("640275");
-    const std::string wrong = Field("ferrox", 20) + Current("000000");
+    const std::string right = Field("vxrdkohrs", 20) + Current("640275");
+    const std::string wrong = Field("vxrdkohrs", 20) + Current("000000");
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(U16(6) + U8(0), Ask(kNms, IVRA_MSG_USR_LOGIN_HASHED, wrong)) << i;
     }
@@ -167,7 +167,7 @@ TEST_F(UsrLoginTest, DeletingTheFirstOfThreeMovesTheOthersUp)
     EXPECT_EQ(RecordFile(2, 1, {m_factory[1], m_factory[2]}), Board(kRecordFile));
     EXPECT_EQ(SaltFile({m_factory[1], m_factory[2]}), Board(kSaltFile));
     EXPECT_EQ(2, m_pMgr->Store().RecordCount());
-    EXPECT_EQ(U16(0) + U8(0), Ask(kNms, IVRA_MSG_USR_LOGIN_HASHED, Field("ferrox", 20) + Current("640275")));
+    EXPECT_EQ(U16(0) + U8(0), Ask(kNms, IVRA_MSG_USR_LOGIN_HASHED, Field("vxrdkohrs", 20) + Current("640275")));
 }
 
 TEST_F(UsrLoginTest, SeventeenthAccountAnswers4)
@@ -199,8 +199,8 @@ TEST_F(UsrLoginTest, FactoryResetWithOpenSessions)
 
 TEST_F(UsrLoginTest, ResetOfTheNetworkManagementAccount)
 {
-    EXPECT_EQ(U16(0), Ask(kNms, IVRA_MSG_USR_SET_PSW_LEVEL_HASHED, Field("ferrox", 20) + Current("other") + U8(0) + U8(3)));
-    EXPECT_EQ(U16(6) + U8(0), Ask(kNms, IVRA_MSG_USR_LOGIN_HASHED, Field("ferrox", 20) + Current("640275")));
+    EXPECT_EQ(U16(0), Ask(kNms, IVRA_MSG_USR_SET_PSW_LEVEL_HASHED, Field("vxrdkohrs", 20) + Current("other") + U8(0) + U8(3)));
+    EXPECT_EQ(U16(6) + U8(0), Ask(kNms, IVRA_MSG_USR_LOGIN_HASHED, Field("vxrdkohrs", 20) + Current("640275")));
     EXPECT_EQ(U16(0), Ask(kNms, IVRA_MSG_USR_RESET_NMS_USER, ""));
     EXPECT_EQ(RecordFile(2, 1, m_factory), Board(kRecordFile));
     EXPECT_EQ(SaltFile(m_factory), Board(kSaltFile));
@@ -208,9 +208,9 @@ TEST_F(UsrLoginTest, ResetOfTheNetworkManagementAccount)
 
 TEST_F(UsrLoginTest, PasswordFormsAndTheUserList)
 {
-    EXPECT_EQ(U16(0) + U8(1), Ask(kNms, IVRA_MSG_USR_GET_PSW_FORM, Field("ferrox", 20) + U8(3)));
+    EXPECT_EQ(U16(0) + U8(1), Ask(kNms, IVRA_MSG_USR_GET_PSW_FORM, Field("vxrdkohrs", 20) + U8(3)));
     EXPECT_EQ(U16(3) + U8(255), Ask(kNms, IVRA_MSG_USR_GET_PSW_FORM, Field("nobody", 20) + U8(3)));
-    EXPECT_EQ(U16(1) + U8(255), Ask(kNms, IVRA_MSG_USR_GET_PSW_FORM, Field("ferrox", 10)));
+    EXPECT_EQ(U16(1) + U8(255), Ask(kNms, IVRA_MSG_USR_GET_PSW_FORM, Field("vxrdkohrs", 10)));
     EXPECT_EQ(kOk3, Login(kLcd, "admin", "640275"));
     EXPECT_EQ(U8(2) + Field("admin", 20) + U8(3) + U8(1) + U8(1) + U8(1) + Field("admin", 20) + U8(3) + U8(0) + U8(0) +
                   U8(2),
@@ -234,14 +234,14 @@ TEST_F(UsrLoginTest, SaltFileFailuresOfTheAccountOperationsAreLogged)
         const char *text;
     };
     const std::string modifyAdmin = Field("admin", 20) + Field("640275", 6) + Field("111111", 6) + U8(3) + U8(2);
-    const std::string setFerrox = Field("ferrox", 20) + Field("x", 6) + U8(0) + U8(3);
+    const std::string setNmsAccount = Field("vxrdkohrs", 20) + Field("x", 6) + U8(0) + U8(3);
     const Case cases[] = {
         {"add, no salt file", kMissing, kWeb, IVRA_MSG_USR_ADD, Field("new", 20) + Field("p", 6) + U8(1) + U8(2),
          "open file err"},
         {"delete, no salt file", kMissing, kWeb, IVRA_MSG_USR_DELETE, Field("admin", 20) + U8(2), "open file err"},
         {"modify, no salt file", kMissing, kWeb, IVRA_MSG_USR_MODIFY, modifyAdmin, "open file fail"},
-        {"set password, no salt file", kMissing, kNms, IVRA_MSG_USR_SET_PSW_LEVEL, setFerrox, "open file fail"},
-        {"set password, no salt of the account", kShort, kNms, IVRA_MSG_USR_SET_PSW_LEVEL, setFerrox,
+        {"set password, no salt file", kMissing, kNms, IVRA_MSG_USR_SET_PSW_LEVEL, setNmsAccount, "open file fail"},
+        {"set password, no salt of the account", kShort, kNms, IVRA_MSG_USR_SET_PSW_LEVEL, setNmsAccount,
          "read salt err 0x2603"},
         {"add, salts not written", kUnwritable, kWeb, IVRA_MSG_USR_ADD, Field("new", 20) + Field("p", 6) + U8(1) + U8(2),
          "write psw salt err"},
@@ -296,7 +296,7 @@ TEST_F(UsrLoginTest, MalformedAndForeignRequestsChangeNothing)
         {"short hashed modify", kWeb, IVRA_MSG_USR_MODIFY_HASHED, Field("admin", 20) + Current("640275"), U16(1)},
         {"short set level", kWeb, IVRA_MSG_USR_SET_PSW_LEVEL_HASHED, Field("admin", 20) + U8(1), U16(1)},
         {"short login", kWeb, IVRA_MSG_USR_LOGIN, Field("admin", 20), U16(1) + U8(0)},
-        {"login EX with an unknown form", kNms, IVRA_MSG_USR_LOGIN_EX, U8(7) + Field("ferrox", 20) + Current("640275"),
+        {"login EX with an unknown form", kNms, IVRA_MSG_USR_LOGIN_EX, U8(7) + Field("vxrdkohrs", 20) + Current("640275"),
          U16(1) + U8(0)},
         {"short logout", kLcd, IVRA_MSG_USR_LOGOUT, Field("admin", 5), U16(1)},
         {"wrong old password", kWeb, IVRA_MSG_USR_MODIFY,

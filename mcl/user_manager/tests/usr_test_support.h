@@ -146,7 +146,7 @@ protected:
         IVRA_SetLocalTimeMode(0);
         IVRA_SetFixedTimeSeconds(1772618400u);
         m_factory = {Acct("admin", "640275", 3, 1, 'a'), Acct("admin", "640275", 3, 2, 'b'),
-                     Acct("ferrox", "640275", 3, 3, 'c')};
+                     Acct("vxrdkohrs", "640275", 3, 3, 'c')};
         PlantFactory(m_factory);
     }
     void TearDown() override

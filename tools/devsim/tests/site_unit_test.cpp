@@ -120,6 +120,10 @@ const ExplainedLine kExplained[] = {
     {R"(ivra_web\.cpp +\[\d+\]:Web (Process|Product) Pre Send Reg Msg 0x[0-9a-f]+)",
      "a notice of the kinds the web server is sent first passes the bridge (the relay count at the start)"},
     {R"(nmodbus_lists\.cpp +\[\d+\]:InitEquipList ok)", "the north Modbus slave has its equipment list"},
+    {R"(bin_frame\.cpp +\[\d+\]:BinStart)", "the binary plug-in's start in its task"},
+    {R"(bin_link\.cpp +\[\d+\]:EncryptType 1)", "the binary plug-in learns the NMS account's password kind"},
+    {R"(port_tcp_bin\.cpp +\[\d+\]:(Recv PluginRegister ModID = 0x1c|ESN invalid))",
+     "the binary plug-in registers with the TLS link; a fresh board has no ESN, so the link stays down"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the lithium boards */
