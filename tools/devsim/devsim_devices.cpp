@@ -960,11 +960,22 @@ public:
             return;
         }
         m_u64NextPoll = u64BoardMs + Key(m_desc, "period");
-        YdnFrame f;
-        f.ver = static_cast<u8>(Key(m_desc, "ver"));
-        f.adr = static_cast<u8>(m_desc.address);
-        f.cid1 = static_cast<u8>(Key(m_desc, "cid1"));
-        f.cid2 = static_cast<u8>(Key(m_desc, "cid2"));
+        if (!m_burst.empty()) {
+            /* the frames of a burst in one write, then the wait for all their answers */
+            for (const auto &cmd : m_burst) {
+                const YdnFrame f = Frame(cmd.first, cmd.second);
+                const std::string text = YdnEncode(f);
+                pIo->out.insert(pIo->out.end(), text.begin(), text.end());
+                pIo->trace.push_back("D " + Head(f));
+            }
+            m_u32Expected = static_cast<u32>(m_burst.size());
+            m_burst.clear();
+            m_text.clear();
+            m_bWaiting = true;
+            m_u64Deadline = u64HostMs + Key(m_desc, "wait");
+            return;
+        }
+        YdnFrame f = Frame(static_cast<u8>(Key(m_desc, "cid2")), Bytes());
         if (!m_queue.empty()) {
             f.cid2 = m_queue.front().first;
             f.info = m_queue.front().second;
@@ -977,6 +988,7 @@ public:
         pIo->trace.push_back("D " + Head(f));
         m_text.clear();
         m_bWaiting = true;
+        m_u32Expected = 1;
         m_u64Deadline = u64HostMs + Key(m_desc, "wait");
     }
 
@@ -1001,18 +1013,51 @@ public:
                 pIo->trace.push_back("U bad " + Hex(reinterpret_cast<const u8 *>(m_text.data()), m_text.size()));
             }
             m_text.clear();
-            m_bWaiting = false;
+            if (m_u32Expected > 1) {
+                --m_u32Expected;
+            } else {
+                m_bWaiting = false;
+            }
         }
     }
 
     bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
              std::string *pError) override
     {
+        if (key == "burst") {
+            /* commands joined by '+', sent in one write in place of the next poll */
+            std::vector<std::pair<u8, Bytes>> burst;
+            size_t at = 0;
+            while (at <= value.size()) {
+                const size_t plus = value.find('+', at);
+                const std::string one = value.substr(at, plus == std::string::npos ? std::string::npos : plus - at);
+                Bytes bytes;
+                if (!Command(one, &bytes)) {
+                    if (pError != nullptr) {
+                        *pError = "bad command " + one;
+                    }
+                    return false;
+                }
+                burst.emplace_back(bytes[0], Bytes(bytes.begin() + 1, bytes.end()));
+                if (plus == std::string::npos) {
+                    break;
+                }
+                at = plus + 1;
+            }
+            if (!m_burst.empty() || burst.size() > kMasterQueue) {
+                if (pError != nullptr) {
+                    *pError = "a burst is pending";
+                }
+                return false;
+            }
+            m_burst = burst;
+            return true;
+        }
         if (key != "send") {
             return Device::Set(key, value, pOut, pError);
         }
         Bytes bytes;
-        if (!BytesOfHex(value, &bytes) || bytes.empty() || bytes.size() > 1 + 0xFFF / 2 || m_queue.size() >= kMasterQueue) {
+        if (!Command(value, &bytes) || m_queue.size() >= kMasterQueue) {
             if (pError != nullptr) {
                 *pError = "bad command " + value;
             }
@@ -1040,6 +1085,21 @@ public:
     }
 
 private:
+    /* A command: CID2 and INFO in hex. */
+    static bool Command(const std::string &hex, Bytes *pBytes)
+    {
+        return BytesOfHex(hex, pBytes) && !pBytes->empty() && pBytes->size() <= 1 + 0xFFF / 2;
+    }
+    YdnFrame Frame(u8 u8Cid2, const Bytes &info) const
+    {
+        YdnFrame f;
+        f.ver = static_cast<u8>(Key(m_desc, "ver"));
+        f.adr = static_cast<u8>(m_desc.address);
+        f.cid1 = static_cast<u8>(Key(m_desc, "cid1"));
+        f.cid2 = u8Cid2;
+        f.info = info;
+        return f;
+    }
     /* "ydn VER ADR CID1 CID2 [INFO]" in capital hex. */
     static std::string Head(const YdnFrame &f)
     {
@@ -1064,6 +1124,8 @@ private:
     std::string m_text;
     std::string m_last;
     std::deque<std::pair<u8, Bytes>> m_queue;
+    std::vector<std::pair<u8, Bytes>> m_burst;
+    u32 m_u32Expected = 1;   /* answers the current wait is for */
 };
 
 }  // namespace

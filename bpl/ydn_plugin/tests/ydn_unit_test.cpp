@@ -206,6 +206,38 @@ TEST_F(YdnUnitTest, CommandsOnTheLine)
     const std::string frame = devsim::YdnEncode(maker);
     EXPECT_EQ("F110\r", frame.substr(frame.size() - 5));
 
+    /* two frames in one write (one drain of the port): both answered, in their order */
+    {
+        EXPECT_TRUE(m_pSim->Set(kPlace, "ver", "0x21"));
+        EXPECT_TRUE(m_pSim->Set(kPlace, "cid1", "0x40"));
+        const size_t uFrom = m_pSim->TraceSize();
+        std::string error;
+        ASSERT_TRUE(m_pSim->Set(kPlace, "burst", "4F+51", &error)) << error;
+        size_t uSecond = 0;
+        ASSERT_TRUE(m_pSim->WaitTrace(" CC01 D ydn 21014051", uFrom, 20000, &uSecond)) << TraceTail();
+        ASSERT_TRUE(m_pSim->Trace()[uSecond - 1].find(" CC01 D ydn 2101404F") != std::string::npos)
+            << "sent together" << TraceTail();
+        std::vector<std::string> answers;
+        EXPECT_TRUE(zevtest::Eventually(
+            [&] {
+                answers.clear();
+                const std::vector<std::string> trace = m_pSim->Trace();
+                for (size_t i = uSecond + 1; i < trace.size() && answers.size() < 2; i++) {
+                    if (trace[i].find(" CC01 ") != std::string::npos) {
+                        answers.push_back(trace[i]);
+                    }
+                }
+                return answers.size() == 2;
+            },
+            20000, 5))
+            << TraceTail();
+        ASSERT_EQ(2u, answers.size()) << TraceTail();
+        EXPECT_EQ(answers[0].size() - std::string(" CC01 U ydn 21014000").size(), answers[0].find(" CC01 U ydn 21014000"))
+            << answers[0] << ": the version answer first, without INFO";
+        EXPECT_NE(std::string::npos, answers[1].find(std::string(" CC01 U ydn 21014000 ") + commons[0].answer))
+            << answers[1] << ": then the maker answer";
+    }
+
     /* ---- DATAFLAG of the fresh unit ---- */
     Reply first = Ask(0x21, 0x40, 0x43, "FF");
     ASSERT_TRUE(first.answered);
