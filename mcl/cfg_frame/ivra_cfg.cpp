@@ -233,6 +233,23 @@ u8 CIvraCfgModule::GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) cons
     return 0;
 }
 
+/* ---- look-ups of the history export ---- */
+
+u16 CIvraCfgModule::GetAlarmReasonId(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    const Located stAt = Locate(u16EquipTypeId, u16AlarmId, true);
+    for (u32 i = 0; stAt.pstRecord != nullptr && stAt.pstRecord->pstAlarmDescs != nullptr &&
+                    i < stAt.pstRecord->u32AlarmDescCount;
+         ++i) {
+        if (stAt.pstRecord->pstAlarmDescs[i].u16AlarmId == u16AlarmId) {
+            return stAt.pstRecord->pstAlarmDescs[i].u16Flags;
+        }
+    }
+    return 0;
+}
+
+/* ---- end of the look-ups of the history export ---- */
+
 u16 CIvraCfgModule::FindAlarmEquipType(u16 u16AlarmId) const
 {
     const u16 u16Types = m_u16Types.load(std::memory_order_acquire);

@@ -407,6 +407,11 @@ public:
      * signal groups, the descriptors registered with its items); 0 when none lists it. */
     u8 ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const;
 
+    /* ---- look-ups of the history export (CSV files of the records) ---- */
+    /* The second 16-bit field of the alarm's descriptor (its flags word) in
+     * the record that describes the alarm; 0 for an unknown alarm. */
+    u16 GetAlarmReasonId(u16 u16EquipTypeId, u16 u16AlarmId) const;
+
     /* Tests: forget every registration, so the next case starts from an empty registry. */
     void ResetForTest();
     ~CIvraCfgModule();

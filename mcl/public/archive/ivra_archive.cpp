@@ -130,14 +130,18 @@ u16 IVRA_ArchiveNameValid(const char *pszName)
     return 1;
 }
 
-u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
+namespace {
+
+/* The gzip tar of the folder's regular files; with a prefix ("folder") a
+ * folder entry comes first and the members are "folder/file". */
+u16 PackFolder(const char *pszArchive, const char *pszFolder, bool bPrefixed)
 {
     if (pszArchive == nullptr || pszFolder == nullptr || pszFolder[0] != '/') {
         return 1;
     }
     std::string folder = Trimmed(pszFolder);
     std::vector<std::string> names;
-    if (!ListFiles(folder, names)) {
+    if (!ListFiles(folder, names) || (!bPrefixed && names.empty())) {
         return 1;
     }
     int iFd = BRD_Open(pszArchive, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
@@ -150,10 +154,10 @@ u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
     bool bOk = bKnowsItself && pArchive != nullptr && archive_write_add_filter_gzip(pArchive) == ARCHIVE_OK &&
                archive_write_set_format_pax_restricted(pArchive) == ARCHIVE_OK &&
                archive_write_open_fd(pArchive, iFd) == ARCHIVE_OK;
-    const std::string prefix = folder.substr(1);
-    if (bOk) {
+    const std::string prefix = bPrefixed ? folder.substr(1) + "/" : std::string();
+    if (bOk && bPrefixed) {
         struct archive_entry *pEntry = archive_entry_new();
-        archive_entry_set_pathname(pEntry, (prefix + "/").c_str());
+        archive_entry_set_pathname(pEntry, prefix.c_str());
         archive_entry_set_filetype(pEntry, AE_IFDIR);
         archive_entry_set_perm(pEntry, 0700);
         bOk = archive_write_header(pArchive, pEntry) == ARCHIVE_OK;
@@ -165,7 +169,7 @@ u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
         if (BRD_Stat(path.c_str(), &st) == 0 && st.st_dev == stArchive.st_dev && st.st_ino == stArchive.st_ino) {
             continue;   /* the archive being written */
         }
-        bOk = AddFile(pArchive, path, prefix + "/" + names[i]);
+        bOk = AddFile(pArchive, path, prefix + names[i]);
     }
     if (pArchive != nullptr) {
         if (archive_write_close(pArchive) != ARCHIVE_OK) {
@@ -181,6 +185,18 @@ u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder)
+{
+    return PackFolder(pszArchive, pszFolder, true);
+}
+
+u16 IVRA_ArchiveFolderFiles(const char *pszArchive, const char *pszFolder)
+{
+    return PackFolder(pszArchive, pszFolder, false);
 }
 
 u16 IVRA_ArchiveFileBzip2(const char *pszArchive, const char *pszFile)

@@ -24,6 +24,12 @@ u16 IVRA_ArchiveNameValid(const char *pszName);
  * then removed). */
 u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder);
 
+/* Packs the regular files directly in a board folder into a gzip-compressed
+ * tar archive as "tar -zcf ARCHIVE *" run in that folder names them: the
+ * bare file names in name order, no folder entry. 0, or 1 (no file to pack
+ * or one that cannot be read; nothing is left at the archive's path). */
+u16 IVRA_ArchiveFolderFiles(const char *pszArchive, const char *pszFolder);
+
 /* Packs one regular board file into a bzip2-compressed tar archive of one
  * member, named as tar names it: the file's path without its leading '/'.
  * 0, or 1 (nothing is left at the archive's path). */
