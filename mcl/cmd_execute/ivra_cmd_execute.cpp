@@ -11,10 +11,12 @@
 #include <thread>
 
 #include "heart_beat.h"
+#include "csv_transfer.h"
 #include "ivra_archive.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ivra_payload_reader.h"
 #include "ivra_public.h"
 #include "msg_manager.h"
 #include "qta.h"
@@ -29,6 +31,7 @@ constexpr u32 kEventStopForTest = 0x80000000u;   /* only CmdExecute_ResetForTest
 constexpr u32 kQueueDepth = 32;
 constexpr u32 kMaxCommands = 32;
 constexpr u32 kFinishedKeepSeconds = 100;
+constexpr u32 kQuietTicks = 4;          /* the sub task runs nothing in its first four ticks */
 constexpr u32 kArchivePathLen = 160;
 
 /* The shell lines the executor carries out: "tar -zcf <folder>/<name> <folder>\n". */
@@ -39,14 +42,17 @@ const ShellForm kShellForms[] = {
     {"/tmp/exportfile"},
 };
 
+/* One stored command; the newest is the head of the list. */
 struct CmdRecord {
-    bool bUsed;
     u16 u16Kind;
+    u16 u16DataLen;
+    u16 u16ExtraLen;
     u16 u16State;
+    u8 *pu8Data;        /* owned, never empty */
+    u8 *pu8Extra;       /* owned; null when u16ExtraLen is 0 */
     u32 u32CmdId;
-    u32 u32Age;
-    char szArchive[kArchivePathLen];
-    const char *pszFolder;     /* kind 1: the folder to pack; null for a line that is no command */
+    u32 u32Age;         /* seconds since it finished */
+    CmdRecord *pstNext;
 };
 
 struct CmdExecute {
@@ -57,14 +63,49 @@ struct CmdExecute {
     u32 u32Timer = 0;
     u32 u32NextId = 0;
     u32 u32Capacity = kMaxCommands;
+    u32 u32Stored = 0;
     const ResTextTable *pstTexts = nullptr;
-    CmdRecord astCmds[kMaxCommands] = {};
+    CmdRecord *pstHead = nullptr;
 };
 
 CmdExecute &Exe()
 {
     static CmdExecute *s_pExe = new CmdExecute;
     return *s_pExe;
+}
+
+/* The memory handle "cmd excute", made once for the process; false when it cannot be had. */
+bool MemHandle(u32 *pu32Handle)
+{
+    static u32 s_u32Handle = 0;
+    static u32 s_u32Ret = QTA_HandleInitialize("cmd excute", &s_u32Handle);
+    if (s_u32Ret != 0) {
+        LOG_ERR("0x%x", s_u32Ret);
+        return false;
+    }
+    *pu32Handle = s_u32Handle;
+    return true;
+}
+
+void *Alloc(u32 u32Size)
+{
+    u32 u32Handle = 0;
+    return MemHandle(&u32Handle) ? QTA_MemAlloc_F(u32Handle, 0, u32Size, __FILE__, __LINE__) : nullptr;
+}
+
+void Free(void *p)
+{
+    u32 u32Handle = 0;
+    if (p != nullptr && MemHandle(&u32Handle)) {
+        (void)QTA_MemFree_F(u32Handle, p, __FILE__, __LINE__);
+    }
+}
+
+void FreeRecord(CmdRecord *pstRec)
+{
+    Free(pstRec->pu8Data);
+    Free(pstRec->pu8Extra);
+    Free(pstRec);
 }
 
 void TimerCb(uintptr_t uArg)
@@ -74,13 +115,8 @@ void TimerCb(uintptr_t uArg)
     QTA_EventWrite(Exe().u32SubTask, kEventTick);
 }
 
-u16 Answer(const MsgHead *pstReq, const u8 *pu8Payload, u16 u16Len)
+u16 Post(const MsgHead *pstReq, MsgHead *pstAnswer)
 {
-    MsgHead *pstAnswer = IVRA_MsgAlloc(IVRA_MODULE_CMD_EXECUTE, pstReq->u16MsgType, pstReq->u16Sequence, u16Len);
-    if (pstAnswer == nullptr) {
-        return IVRA_ERR_CMDEXE_MEMORY;
-    }
-    memcpy(IVRA_MsgPayload(pstAnswer), pu8Payload, u16Len);
     u16 u16Ret = IVRA_MsgPost(pstReq->u16SrcModule, pstAnswer, 1);
     if (u16Ret != 0) {
         IVRA_MsgFree(pstAnswer);
@@ -90,140 +126,196 @@ u16 Answer(const MsgHead *pstReq, const u8 *pu8Payload, u16 u16Len)
 
 u16 AnswerError(const MsgHead *pstReq, u16 u16Error)
 {
-    u8 au8Payload[2];
-    u8 *p = au8Payload;
+    MsgHead *pstAnswer = IVRA_MsgAlloc(IVRA_MODULE_CMD_EXECUTE, pstReq->u16MsgType, pstReq->u16Sequence, 2);
+    if (pstAnswer == nullptr) {
+        return IVRA_ERR_CMDEXE_MEMORY;
+    }
+    u8 *p = IVRA_MsgPayload(pstAnswer);
     IVRA_PutU16LE(u16Error, &p);
-    Answer(pstReq, au8Payload, sizeof(au8Payload));
+    (void)Post(pstReq, pstAnswer);
     return u16Error;
 }
 
-/* Stores one command (under the mutex); its id, or 0 when the table is full. */
-u32 StoreCommand(u16 u16Kind, const u8 *pu8Data, u16 u16DataLen)
+/* One command of a request, as checked. */
+struct CmdPart {
+    u16 u16Kind;
+    u16 u16DataLen;
+    const u8 *pu8Data;
+    u16 u16ExtraLen;
+    const u8 *pu8Extra;
+};
+
+/* Stores one command (under the mutex) at the head of the list: its id, or 0
+ * when it could not be stored (the table is full or no memory). */
+u32 StoreCommand(const CmdPart &stPart)
 {
     CmdExecute &exe = Exe();
-    for (u32 i = 0; i < exe.u32Capacity; ++i) {
-        CmdRecord &rec = exe.astCmds[i];
-        if (rec.bUsed) {
-            continue;
-        }
-        memset(&rec, 0, sizeof(rec));
-        rec.bUsed = true;
-        rec.u16Kind = u16Kind;
-        rec.u16State = CMD_EXEC_WAITING;
-        if (++exe.u32NextId == 0) {
-            exe.u32NextId = 1;   /* 0 means "not stored" to the requester */
-        }
-        rec.u32CmdId = exe.u32NextId;
-        if (u16Kind == CMD_EXEC_KIND_SHELL &&
-            CmdExecute_ParseShellLine(reinterpret_cast<const char *>(pu8Data), u16DataLen, rec.szArchive,
-                                      sizeof(rec.szArchive), &rec.pszFolder) != 0) {
-            rec.pszFolder = nullptr;
-        }
-        return rec.u32CmdId;
+    if (exe.u32Stored >= exe.u32Capacity) {
+        return 0;
     }
-    return 0;
+    CmdRecord *pstRec = static_cast<CmdRecord *>(Alloc(sizeof(CmdRecord)));
+    if (pstRec == nullptr) {
+        LOG_ERR("cmdexecute add cmd err=0x%x", IVRA_ERR_CMDEXE_MEMORY);
+        return 0;
+    }
+    *pstRec = CmdRecord{};
+    pstRec->pu8Data = static_cast<u8 *>(Alloc(stPart.u16DataLen));
+    pstRec->pu8Extra = (stPart.u16ExtraLen != 0) ? static_cast<u8 *>(Alloc(stPart.u16ExtraLen)) : nullptr;
+    if (pstRec->pu8Data == nullptr || (stPart.u16ExtraLen != 0 && pstRec->pu8Extra == nullptr)) {
+        FreeRecord(pstRec);
+        LOG_ERR("cmdexecute add cmd err=0x%x", IVRA_ERR_CMDEXE_MEMORY);
+        return 0;
+    }
+    memcpy(pstRec->pu8Data, stPart.pu8Data, stPart.u16DataLen);
+    if (stPart.u16ExtraLen != 0) {
+        memcpy(pstRec->pu8Extra, stPart.pu8Extra, stPart.u16ExtraLen);
+    }
+    pstRec->u16Kind = stPart.u16Kind;
+    pstRec->u16DataLen = stPart.u16DataLen;
+    pstRec->u16ExtraLen = stPart.u16ExtraLen;
+    pstRec->u16State = CMD_EXEC_WAITING;
+    if (++exe.u32NextId == 0) {
+        exe.u32NextId = 1;   /* 0 means "not stored" to the requester */
+    }
+    pstRec->u32CmdId = exe.u32NextId;
+    pstRec->pstNext = exe.pstHead;
+    exe.pstHead = pstRec;
+    ++exe.u32Stored;
+    return pstRec->u32CmdId;
+}
+
+/* Checks one command of a request; 0 or the request's refusal. */
+u16 ReadPart(CPayloadReader &reader, CmdPart *pstPart)
+{
+    *pstPart = CmdPart{};
+    if (!reader.GetU16(&pstPart->u16Kind) || !reader.GetU16(&pstPart->u16DataLen)) {
+        return IVRA_ERR_CMDEXE_NO_DATA;
+    }
+    if (pstPart->u16Kind < CMD_EXEC_KIND_SHELL || pstPart->u16Kind > CMD_EXEC_KIND_FILE_TO_CSV) {
+        return IVRA_ERR_CMDEXE_KIND;
+    }
+    if (pstPart->u16DataLen == 0) {
+        return IVRA_ERR_CMDEXE_NO_DATA;
+    }
+    pstPart->pu8Data = reader.Take(pstPart->u16DataLen);
+    if (pstPart->pu8Data == nullptr || !reader.GetU16(&pstPart->u16ExtraLen)) {
+        return IVRA_ERR_CMDEXE_NO_DATA;
+    }
+    pstPart->pu8Extra = reader.Take(pstPart->u16ExtraLen);
+    return reader.Ok() ? 0 : IVRA_ERR_CMDEXE_NO_DATA;
 }
 
 u16 OnExec(const MsgHead *pstMsg)
 {
-    const u8 *p = IVRA_MsgPayload(pstMsg);
-    u32 u32Left = pstMsg->u16PayloadLen;
-    u16 u16Count = 0;
-    if (u32Left < 2) {
-        return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_CMD);
-    }
-    IVRA_GetU16LE(&p, &u16Count);
-    u32Left -= 2;
-    if (u16Count == 0 || u16Count > kMaxCommands) {
-        return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_CMD);
-    }
     /* the whole request is checked before anything is stored */
-    struct Part {
-        u16 u16Kind;
-        u16 u16Len;
-        const u8 *pu8Data;
-    } astParts[kMaxCommands];
-    for (u16 i = 0; i < u16Count; ++i) {
-        u16 u16Extra = 0;
-        if (u32Left < 4) {
-            return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_DATA);
-        }
-        IVRA_GetU16LE(&p, &astParts[i].u16Kind);
-        IVRA_GetU16LE(&p, &astParts[i].u16Len);
-        u32Left -= 4;
-        if (astParts[i].u16Kind < CMD_EXEC_KIND_SHELL || astParts[i].u16Kind > CMD_EXEC_KIND_FILE_TO_CSV) {
-            return AnswerError(pstMsg, IVRA_ERR_CMDEXE_KIND);
-        }
-        if (astParts[i].u16Len == 0 || astParts[i].u16Len > u32Left) {
-            return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_DATA);
-        }
-        astParts[i].pu8Data = p;
-        p += astParts[i].u16Len;
-        u32Left -= astParts[i].u16Len;
-        if (u32Left < 2) {
-            return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_DATA);
-        }
-        IVRA_GetU16LE(&p, &u16Extra);
-        u32Left -= 2;
-        if (u16Extra > u32Left) {
-            return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_DATA);
-        }
-        p += u16Extra;
-        u32Left -= u16Extra;
+    CPayloadReader reader(pstMsg);
+    const u16 u16Count = reader.U16();
+    if (u16Count == 0) {
+        return AnswerError(pstMsg, IVRA_ERR_CMDEXE_NO_CMD);
     }
-    u8 au8Answer[4 + 4 * kMaxCommands];
-    u8 *q = au8Answer;
+    for (u16 i = 0; i < u16Count; ++i) {
+        CmdPart stPart;
+        const u16 u16Ret = ReadPart(reader, &stPart);
+        if (u16Ret != 0) {
+            return AnswerError(pstMsg, u16Ret);
+        }
+    }
+    /* every command takes 7 bytes at least, so the answer always fits a message */
+    MsgHead *pstAnswer = IVRA_MsgAlloc(IVRA_MODULE_CMD_EXECUTE, pstMsg->u16MsgType, pstMsg->u16Sequence,
+                                       static_cast<u16>(4u + 4u * u16Count));
+    if (pstAnswer == nullptr) {
+        return IVRA_ERR_CMDEXE_MEMORY;
+    }
+    u8 *q = IVRA_MsgPayload(pstAnswer);
     IVRA_PutU16LE(0, &q);
     IVRA_PutU16LE(u16Count, &q);
-    QTA_MutexLock(&Exe().stMutex);
+    CPayloadReader again(pstMsg);
+    (void)again.U16();
     for (u16 i = 0; i < u16Count; ++i) {
-        IVRA_PutU32LE(StoreCommand(astParts[i].u16Kind, astParts[i].pu8Data, astParts[i].u16Len), &q);
+        CmdPart stPart;
+        (void)ReadPart(again, &stPart);
+        QTA_MutexLock(&Exe().stMutex);
+        const u32 u32Id = StoreCommand(stPart);
+        QTA_MutexUnlock(&Exe().stMutex);
+        IVRA_PutU32LE(u32Id, &q);
     }
-    QTA_MutexUnlock(&Exe().stMutex);
-    return Answer(pstMsg, au8Answer, static_cast<u16>(q - au8Answer));
+    return Post(pstMsg, pstAnswer);
+}
+
+const CmdRecord *FindCommand(u32 u32Id)
+{
+    for (const CmdRecord *pstRec = Exe().pstHead; pstRec != nullptr; pstRec = pstRec->pstNext) {
+        if (pstRec->u32CmdId == u32Id) {
+            return pstRec;
+        }
+    }
+    return nullptr;
 }
 
 u16 OnQuery(const MsgHead *pstMsg)
 {
-    const u8 *p = IVRA_MsgPayload(pstMsg);
-    u16 u16Count = 0;
-    if (pstMsg->u16PayloadLen >= 2) {
-        IVRA_GetU16LE(&p, &u16Count);
-    }
-    if (u16Count > kMaxCommands || 2u + 4u * u16Count > pstMsg->u16PayloadLen) {
+    CPayloadReader reader(pstMsg);
+    u16 u16Count = reader.U16();
+    /* a count that runs past the ids is answered as a count of 0 */
+    if (reader.Take(4u * u16Count) == nullptr) {
         u16Count = 0;
     }
-    u8 au8Answer[2 + 8 * kMaxCommands];
-    u8 *q = au8Answer;
-    IVRA_PutU16LE(u16Count, &q);
     QTA_MutexLock(&Exe().stMutex);
+    CPayloadReader ids(pstMsg);
+    (void)ids.U16();
+    u32 u32Len = 2;
     for (u16 i = 0; i < u16Count; ++i) {
-        u32 u32Id = 0;
-        IVRA_GetU32LE(&p, &u32Id);
-        u16 u16State = CMD_EXEC_UNKNOWN;
-        for (const CmdRecord &rec : Exe().astCmds) {
-            if (rec.bUsed && u32Id != 0 && rec.u32CmdId == u32Id) {
-                u16State = rec.u16State;
-            }
-        }
+        const CmdRecord *pstRec = FindCommand(ids.U32());
+        u32Len += 8u + ((pstRec != nullptr) ? pstRec->u16ExtraLen : 0u);
+    }
+    if (u32Len > 0xFFFFu) {
+        u16Count = 0;   /* the extra data of that many ids does not fit one answer */
+        u32Len = 2;
+    }
+    MsgHead *pstAnswer = IVRA_MsgAlloc(IVRA_MODULE_CMD_EXECUTE, pstMsg->u16MsgType, pstMsg->u16Sequence,
+                                       static_cast<u16>(u32Len));
+    if (pstAnswer == nullptr) {
+        QTA_MutexUnlock(&Exe().stMutex);
+        return IVRA_ERR_CMDEXE_MEMORY;
+    }
+    u8 *q = IVRA_MsgPayload(pstAnswer);
+    IVRA_PutU16LE(u16Count, &q);
+    CPayloadReader again(pstMsg);
+    (void)again.U16();
+    for (u16 i = 0; i < u16Count; ++i) {
+        const u32 u32Id = again.U32();
+        const CmdRecord *pstRec = FindCommand(u32Id);
         IVRA_PutU32LE(u32Id, &q);
-        IVRA_PutU16LE(u16State, &q);
-        IVRA_PutU16LE(0, &q);   /* no extra data kept */
+        IVRA_PutU16LE((pstRec != nullptr) ? pstRec->u16State : static_cast<u16>(CMD_EXEC_UNKNOWN), &q);
+        const u16 u16Extra = (pstRec != nullptr) ? pstRec->u16ExtraLen : 0;
+        IVRA_PutU16LE(u16Extra, &q);
+        if (u16Extra != 0) {
+            memcpy(q, pstRec->pu8Extra, u16Extra);
+            q += u16Extra;
+        }
     }
     QTA_MutexUnlock(&Exe().stMutex);
-    return Answer(pstMsg, au8Answer, static_cast<u16>(q - au8Answer));
+    return Post(pstMsg, pstAnswer);
 }
 
+/* Ages the finished commands and removes those kept 100 seconds. */
 void AgeCommands()
 {
-    QTA_MutexLock(&Exe().stMutex);
-    for (CmdRecord &rec : Exe().astCmds) {
-        if (rec.bUsed && (rec.u16State == CMD_EXEC_DONE || rec.u16State == CMD_EXEC_FAILED) &&
-            ++rec.u32Age >= kFinishedKeepSeconds) {
-            rec.bUsed = false;
+    CmdExecute &exe = Exe();
+    QTA_MutexLock(&exe.stMutex);
+    CmdRecord **ppstAt = &exe.pstHead;
+    while (*ppstAt != nullptr) {
+        CmdRecord *pstRec = *ppstAt;
+        const bool bFinished = pstRec->u16State == CMD_EXEC_DONE || pstRec->u16State == CMD_EXEC_FAILED;
+        if (bFinished && ++pstRec->u32Age >= kFinishedKeepSeconds) {
+            *ppstAt = pstRec->pstNext;
+            FreeRecord(pstRec);
+            --exe.u32Stored;
+        } else {
+            ppstAt = &pstRec->pstNext;
         }
     }
-    QTA_MutexUnlock(&Exe().stMutex);
+    QTA_MutexUnlock(&exe.stMutex);
 }
 
 void MainTask(u32, u32, u32, u32)
@@ -264,42 +356,69 @@ void MainTask(u32, u32, u32, u32)
     }
 }
 
-/* Runs the first waiting command, outside the mutex. */
+/* Kind 1: only the fixed command forms, carried out here; 0 or 1. */
+u16 RunShellLine(const u8 *pu8Data, u16 u16Len)
+{
+    char szArchive[kArchivePathLen];
+    const char *pszFolder = nullptr;
+    if (CmdExecute_ParseShellLine(reinterpret_cast<const char *>(pu8Data), u16Len, szArchive, sizeof(szArchive),
+                                  &pszFolder) != 0) {
+        LOG_ERR("cmd exe: refused a line that is no command of this unit");
+        return 1;
+    }
+    return IVRA_ArchiveFolder(szArchive, pszFolder);
+}
+
+u16 RunCommand(u16 u16Kind, const u8 *pu8Data, u16 u16Len)
+{
+    switch (u16Kind) {
+    case CMD_EXEC_KIND_SHELL:
+        return RunShellLine(pu8Data, u16Len);
+    case CMD_EXEC_KIND_HISTORY_EXPORT: {
+        CPayloadReader reader(pu8Data, u16Len);
+        const u16 u16ExportKind = reader.U16();
+        const u16 u16Language = reader.U16();
+        return reader.Ok() ? CsvExport_Run(u16ExportKind, u16Language) : 1;
+    }
+    case CMD_EXEC_KIND_FILE_TO_CSV:
+        return CsvExport_FileByCommand(pu8Data, u16Len);
+    default:
+        return 1;
+    }
+}
+
+/* Runs the most recently stored waiting command, outside the mutex. */
 void RunOne()
 {
     CmdExecute &exe = Exe();
-    CmdRecord stRun{};
-    CmdRecord *pstRec = nullptr;
+    CmdRecord *pstRun = nullptr;
     QTA_MutexLock(&exe.stMutex);
-    for (CmdRecord &rec : exe.astCmds) {
-        if (rec.bUsed && rec.u16State == CMD_EXEC_WAITING) {
-            rec.u16State = CMD_EXEC_RUNNING;
-            stRun = rec;
-            pstRec = &rec;
+    for (CmdRecord *pstRec = exe.pstHead; pstRec != nullptr; pstRec = pstRec->pstNext) {
+        if (pstRec->u16State == CMD_EXEC_WAITING && pstRec->u16DataLen != 0) {
+            pstRec->u16State = CMD_EXEC_RUNNING;
+            pstRun = pstRec;
             break;
         }
     }
     QTA_MutexUnlock(&exe.stMutex);
-    if (pstRec == nullptr) {
+    if (pstRun == nullptr) {
         return;
     }
-    u16 u16State = CMD_EXEC_FAILED;
-    if (stRun.u16Kind == CMD_EXEC_KIND_SHELL && stRun.pszFolder != nullptr) {
-        u16State = (IVRA_ArchiveFolder(stRun.szArchive, stRun.pszFolder) == 0) ? CMD_EXEC_DONE : CMD_EXEC_FAILED;
-    } else if (stRun.u16Kind == CMD_EXEC_KIND_SHELL) {
-        LOG_ERR("cmd exe: refused a line that is no command of this unit");
+    /* a running command is never removed, so its data stays valid */
+    const u16 u16Ret = RunCommand(pstRun->u16Kind, pstRun->pu8Data, pstRun->u16DataLen);
+    if (u16Ret != 0) {
+        LOG_ERR("system cmd execute err=0x%x", u16Ret);
     }
     QTA_MutexLock(&exe.stMutex);
-    if (pstRec->bUsed && pstRec->u32CmdId == stRun.u32CmdId) {
-        pstRec->u16State = u16State;
-        pstRec->u32Age = 0;
-    }
+    pstRun->u32Age = 0;
+    pstRun->u16State = (u16Ret == 0) ? CMD_EXEC_DONE : CMD_EXEC_FAILED;
     QTA_MutexUnlock(&exe.stMutex);
 }
 
 void SubTask(u32, u32, u32, u32)
 {
     IVRA_HeartBeatReg(1800);
+    u32 u32Ticks = 0;
     for (;;) {
         u32 u32Bits = 0;
         if (QTA_EventRead(kEventTick | kEventStopForTest, QTA_EVENT_ANY, 0, &u32Bits) != 0) {
@@ -308,7 +427,11 @@ void SubTask(u32, u32, u32, u32)
         if ((u32Bits & kEventStopForTest) != 0) {
             return;
         }
-        RunOne();
+        if (u32Ticks < kQuietTicks) {
+            ++u32Ticks;
+        } else {
+            RunOne();
+        }
         IVRA_HeartBeatFeed();
     }
 }
@@ -394,6 +517,11 @@ void CmdExecute_ResetForTest(void)
             }
         }
     }
+    while (exe.pstHead != nullptr) {
+        CmdRecord *pstRec = exe.pstHead;
+        exe.pstHead = pstRec->pstNext;
+        FreeRecord(pstRec);
+    }
     exe = CmdExecute{};
 }
 
@@ -410,12 +538,10 @@ u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg)
         exe.pstTexts = pstCfg->pstTexts;
     }
     u32 u32Handle = 0;
-    u32 u32Ret = QTA_HandleInitialize("cmd excute", &u32Handle);
-    if (u32Ret != 0) {
-        LOG_ERR("0x%x", u32Ret);
+    if (!MemHandle(&u32Handle)) {
         return 1;
     }
-    u32Ret = QTA_MutexInit(&exe.stMutex, 0);
+    u32 u32Ret = QTA_MutexInit(&exe.stMutex, 0);
     if (u32Ret != 0) {
         LOG_ERR("cmd execute Init mutex err=0x%x", u32Ret);
         return IVRA_ERR_CMDEXE_MUTEX;
