@@ -10,8 +10,8 @@
 #include <initializer_list>
 #include <thread>
 
-#include "heart_beat.h"
 #include "csv_transfer.h"
+#include "heart_beat.h"
 #include "ivra_archive.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -333,18 +333,7 @@ void MainTask(u32, u32, u32, u32)
             MsgHead *pstMsg = nullptr;
             while (IVRA_MsgRecv(IVRA_MODULE_CMD_EXECUTE, &pstMsg, 1) == 0 && pstMsg != nullptr) {
                 IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
-                u16 u16Src = pstMsg->u16SrcModule;
-                u16 u16Ret = IVRA_ERR_CMDEXE_MSG_TYPE;
-                if (!IVRA_MsgFromPeer(IVRA_MODULE_CMD_EXECUTE, pstMsg)) {
-                    u16Ret = 0;
-                } else if (pstMsg->u16MsgType == IVRA_MSG_CMD_EXEC) {
-                    u16Ret = OnExec(pstMsg);
-                } else if (pstMsg->u16MsgType == IVRA_MSG_CMD_QUERY) {
-                    u16Ret = OnQuery(pstMsg);
-                }
-                if (u16Ret != 0) {
-                    LOG_ERR("cmdexecute process msg sid=0x%x err=0x%x", u16Src, u16Ret);
-                }
+                (void)CmdExecute_ProcessMsg(pstMsg);
                 IVRA_MsgFree(pstMsg);
                 pstMsg = nullptr;
             }
@@ -482,6 +471,26 @@ u16 CmdExecute_ParseShellLine(const char *pszLine, u32 u32Len, char *pszArchive,
         return 0;
     }
     return 1;
+}
+
+u16 CmdExecute_ProcessMsg(const MsgHead *pstMsg)
+{
+    if (pstMsg == nullptr || !Exe().bStarted) {
+        return 1;
+    }
+    const u16 u16Src = pstMsg->u16SrcModule;
+    u16 u16Ret = IVRA_ERR_CMDEXE_MSG_TYPE;
+    if (!IVRA_MsgFromPeer(IVRA_MODULE_CMD_EXECUTE, pstMsg)) {
+        u16Ret = 0;
+    } else if (pstMsg->u16MsgType == IVRA_MSG_CMD_EXEC) {
+        u16Ret = OnExec(pstMsg);
+    } else if (pstMsg->u16MsgType == IVRA_MSG_CMD_QUERY) {
+        u16Ret = OnQuery(pstMsg);
+    }
+    if (u16Ret != 0) {
+        LOG_ERR("cmdexecute process msg sid=0x%x err=0x%x", u16Src, u16Ret);
+    }
+    return u16Ret;
 }
 
 const char *GetResNamebyId(u32 u32TextId, u16 u16Language)

@@ -8,12 +8,15 @@
  *
  * A shell line (kind 1) is never handed to a shell: the executor knows the
  * fixed command forms of its clients (the export folder's tar) and carries
- * them out itself; any other line fails. The CSV conversions of history
- * data (kinds 2 and 3) come with the CSV export and fail until then.
+ * them out itself; any other line fails. Kind 2 is the web server's CSV
+ * export of history data, kind 3 the conversion of one record file
+ * (csv_transfer.h). Commands are kept in memory only: ids count from 1 (0
+ * answers "not stored"), a finished command is answered for 100 seconds.
  */
 #ifndef IVRA_CMD_EXECUTE_H
 #define IVRA_CMD_EXECUTE_H
 
+#include "msg_manager.h"
 #include "qta_types.h"
 
 /* One row of the text-resource table: a text id and its texts in the nine
@@ -69,6 +72,10 @@ u16 CmdExecute_Init(const CmdExecuteCfg *pstCfg);
  * the table handed to CmdExecute_Init; null for an unknown id or column, and
  * null with "GetResNamebyId fail" logged when no table was handed over. */
 const char *GetResNamebyId(u32 u32TextId, u16 u16Language);
+/* The main task's handling of one message to module 41 (0x0E01, 0x0E02;
+ * the message stays the caller's): 0 or the logged result. 1 before the
+ * executor is started. */
+u16 CmdExecute_ProcessMsg(const MsgHead *pstMsg);
 /* Tests: ends the executor's tasks and timer and forgets its commands, so the next Init starts it afresh. */
 void CmdExecute_ResetForTest(void);
 
