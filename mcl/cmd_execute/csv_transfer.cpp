@@ -334,6 +334,8 @@ u16 CsvExport_Run(u16 u16ExportKind, u16 u16Language)
     EmptyFolder(CSV_COPY_DIR, "delete copy path fail");
     char szArchive[96];
     snprintf(szArchive, sizeof(szArchive), "%s/%s.tar.gz", CSV_UPLOAD_DIR, pszArchive);
+    /* an archive of an earlier run never stands for this one */
+    (void)BRD_Unlink(szArchive);
     const u16 u16Ret = IVRA_ArchiveFolderFiles(szArchive, CSV_EXPORT_DIR);
     if (u16Ret != 0) {
         LOG_EXPORT("[WEB_EXPORT] System cmd tar execute QTA_ERRor!");

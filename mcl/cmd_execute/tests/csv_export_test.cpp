@@ -605,9 +605,9 @@ TEST_F(CsvExportTest, BatteryExportGivesOneArchiveAndAnUnreadableFileLeavesNoCsv
     /* an unknown kind or language converts nothing and fails */
     EXPECT_EQ(1u, CsvExport_Run(6, 0));
     EXPECT_EQ(1u, CsvExport_Run(1, 9));
-    /* no record files: no archive, the run fails */
+    /* no record files: no archive (the one of the run before is gone too), the run fails */
     zevtest::RemoveTree(zevtest::HostPath("/mnt/log/batt_test"));
-    BRD_Unlink("/tmp/upload/BatteryTestRecord.tar.gz");
+    ASSERT_TRUE(zevtest::BoardFileExists("/tmp/upload/BatteryTestRecord.tar.gz"));
     EXPECT_EQ(1u, CsvExport_Run(4, 0));
     EXPECT_FALSE(zevtest::BoardFileExists("/tmp/upload/BatteryTestRecord.tar.gz"));
 }
