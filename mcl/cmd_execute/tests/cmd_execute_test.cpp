@@ -198,33 +198,40 @@ TEST_F(CmdExecuteTest, RefusedRequestsAreAnsweredAloneAndStoreNothing)
 
 TEST_F(CmdExecuteTest, StoredCommandsGetConsecutiveIdsAndWaitWithTheirExtraData)
 {
+    /* sixteen commands: one runs a second from the fifth on, the newest first, so the
+     * first stored waits twenty seconds */
     const Bytes kExtra = {0xDE, 0xAD, 0x00, 0xBE, 0xEF};
-    Bytes answer = Exchange(IVRA_MSG_CMD_EXEC,
-                            ExecRequest({{2, {0, 0, 0, 0}, kExtra},
-                                         {3, FileToCsv("/mnt/log/a.ivra", 170, "/tmp/exportfile/a.csv"), {}}}));
-    ASSERT_EQ(12u, answer.size());
+    std::vector<Cmd> cmds = {{2, {0, 0, 0, 0}, kExtra}};
+    for (int i = 1; i < 16; ++i) {
+        cmds.push_back({3, FileToCsv("/mnt/log/a.ivra", 170, "/tmp/exportfile/a.csv"), {}});
+    }
+    Bytes answer = Exchange(IVRA_MSG_CMD_EXEC, ExecRequest(cmds));
+    ASSERT_EQ(4u + 4u * 16u, answer.size());
     EXPECT_EQ(0u, U16At(answer, 0));
-    EXPECT_EQ(2u, U16At(answer, 2));
+    EXPECT_EQ(16u, U16At(answer, 2));
     const u32 u32First = U32At(answer, 4);
     EXPECT_EQ(1u, u32First) << "ids count from 1: 0 means not stored";
-    EXPECT_EQ(u32First + 1, U32At(answer, 8));
+    for (u32 i = 1; i < 16; ++i) {
+        EXPECT_EQ(u32First + i, U32At(answer, 4 + 4 * i));
+    }
 
-    /* nothing runs in the first four seconds: both still wait */
-    Bytes states = Query({u32First, u32First + 1, 77});
-    ASSERT_LT(VirtualMs() - m_u32StartMs, 4000u) << "the machine was too slow to ask within four board seconds";
+    Bytes states = Query({u32First, 77});
+    ASSERT_LT(VirtualMs() - m_u32StartMs, 19000u) << "the machine was too slow to ask within 19 board seconds";
     Bytes expected;
-    PutU16(expected, 3);
+    PutU16(expected, 2);
     PutU32(expected, u32First);
     PutU16(expected, CMD_EXEC_WAITING);
     PutU16(expected, static_cast<u16>(kExtra.size()));
     expected.insert(expected.end(), kExtra.begin(), kExtra.end());
-    PutU32(expected, u32First + 1);
-    PutU16(expected, CMD_EXEC_WAITING);
-    PutU16(expected, 0);
     PutU32(expected, 77);
     PutU16(expected, CMD_EXEC_UNKNOWN);
     PutU16(expected, 0);
     EXPECT_EQ(expected, states);
+    /* the table holds sixteen: a seventeenth is answered with id 0 */
+    answer = Exchange(IVRA_MSG_CMD_EXEC, ExecRequest({{3, FileToCsv("/mnt/log/a.ivra", 170, "/tmp/exportfile/a.csv"), {}}}));
+    ASSERT_EQ(8u, answer.size());
+    EXPECT_EQ(0u, U16At(answer, 0));
+    EXPECT_EQ(0u, U32At(answer, 4));
 }
 
 TEST_F(CmdExecuteTest, CommandsWaitForTheFifthTickAndTheNewestRunsFirst)
