@@ -5,9 +5,13 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board_fixture.h"
 #include "probix_session.h"
@@ -233,6 +237,42 @@ TEST_F(ProbixTest, TwoDividersInOneRunAndIndexesOutOfRange)
               Dialogue(probix, "volt_bfdr_cali 0\n20"));
     Dialogue(probix, "volt_vbdr_cali\n25");
     EXPECT_EQ(Record(Ratios({{1, 16.0f}, {0, 20.0f}}), true), At(Image(kZevEeprom), 408, 60));
+}
+
+TEST_F(ProbixTest, AFailedStoreIsShownAndTheCommandDoesNotClaimSuccess)
+{
+    PutRecord(64, Record(Coefficients({{15, 2500.0f}, {10, 1.0f}}), false));
+    Sample s;
+    s.codes[24] = 1000;
+    s.codes[28] = 2000;
+    WriteSample(s);
+    Session probix;
+    probix.Send("volt_vbdr_cali\n");
+    ASSERT_NE("", probix.UntilText("please input the volt real value (V):"));
+    /* the EEPROM goes away while the operator reads the meter */
+    const std::string eeprom = zevtest::HostPath(kZevEeprom);
+    ASSERT_EQ(0, rename(eeprom.c_str(), (eeprom + ".away").c_str()));
+    ASSERT_EQ(0, mkdir(eeprom.c_str(), 0755));
+    probix.Send("20\n");
+    const std::string out = probix.UntilPrompt();
+    EXPECT_EQ("info: vbus calc:20000.00,coef:16.00\nopen /sys/class/i2c-adapter/i2c-0/0-0050/eeprom err\n", out);
+    EXPECT_EQ(std::string::npos, out.find("success"));
+    ASSERT_EQ(0, rmdir(eeprom.c_str()));
+    ASSERT_EQ(0, rename((eeprom + ".away").c_str(), eeprom.c_str()));
+}
+
+TEST_F(ProbixTest, ASampleNamingNoReferenceIsRefused)
+{
+    Sample s;
+    s.shunt[0][0] = 5000;
+    s.shunt[0][1] = 20000;
+    s.shunt[0][3] = 0;   /* no reference 0 */
+    WriteSample(s);
+    Session probix;
+    const std::vector<unsigned char> before = Image(kZevEeprom);
+    EXPECT_EQ("Start Current Calibrate BATI1:\nPlease input the real value of  BATI1(mV): ", Dialogue(probix, "bat1_cali\n8"));
+    EXPECT_EQ(before, Image(kZevEeprom));
+    EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/mnt/log/probixlog").find("Read Analog Data Err\n"));
 }
 
 TEST_F(ProbixTest, ADividerBeforeAnyStoredReferenceChangesNothing)

@@ -27,19 +27,24 @@ Session::Session(const std::vector<std::string> &args) : m_child(Command(args))
 
 Session::~Session() { m_child.Stop(); }
 
-std::string Session::UntilPrompt()
+std::string Session::UntilText(const std::string &text)
 {
     std::string out;
-    const std::string prompt(kPrompt);
-    while (out.size() < prompt.size() || out.compare(out.size() - prompt.size(), prompt.size(), prompt) != 0) {
+    while (out.size() < text.size() || out.compare(out.size() - text.size(), text.size(), text) != 0) {
         std::string byte = m_child.Bytes(1, 60000);
         if (byte.empty()) {
-            ADD_FAILURE() << "no prompt after: " << out;
-            return out;
+            ADD_FAILURE() << "no [" << text << "] after: " << out;
+            return "";
         }
         out += byte;
     }
-    return out.substr(0, out.size() - prompt.size());
+    return out;
+}
+
+std::string Session::UntilPrompt()
+{
+    const std::string out = UntilText(kPrompt);
+    return out.empty() ? out : out.substr(0, out.size() - std::string(kPrompt).size());
 }
 
 std::string Session::Run(const std::string &line)

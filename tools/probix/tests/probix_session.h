@@ -30,8 +30,10 @@ public:
     std::string Run(const std::string &line);
     /* Sends text without waiting. */
     void Send(const std::string &text) { m_child.Send(text); }
-    /* Output up to the next prompt, or up to the end of the output when bToEnd. */
+    /* Output up to the next prompt. */
     std::string UntilPrompt();
+    /* Output up to and with the text given ("" and a failure when it never came). */
+    std::string UntilText(const std::string &text);
     /* Closes the input and waits for the end: the wait status. */
     int End(int iTimeoutMs = 30000);
     const std::string &Banner() const { return m_banner; }
