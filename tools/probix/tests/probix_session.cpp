@@ -66,8 +66,17 @@ std::vector<unsigned char> Image(const std::string &boardPath)
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
+namespace {
+/* the time scale the test process had, given back after each test */
+std::string g_scale;
+bool g_bHadScale = false;
+}  // namespace
+
 void ProbixTest::SetUp()
 {
+    const char *pszScale = getenv("ZEV_TIME_SCALE");
+    g_bHadScale = pszScale != nullptr;
+    g_scale = g_bHadScale ? pszScale : "";
     zevtest::BoardTest::SetUp();
     setenv("ZEV_BOARD_ROOT", m_strRoot.c_str(), 1);
     setenv("ZEV_TIME_SCALE", "20", 1);
@@ -76,6 +85,11 @@ void ProbixTest::SetUp()
 void ProbixTest::TearDown()
 {
     unsetenv("ZEV_BOARD_ROOT");
+    if (g_bHadScale) {
+        setenv("ZEV_TIME_SCALE", g_scale.c_str(), 1);
+    } else {
+        unsetenv("ZEV_TIME_SCALE");
+    }
     zevtest::BoardTest::TearDown();
 }
 
