@@ -118,7 +118,7 @@ std::string Repeat(const std::string &word, int n)
 }
 
 /* A stand-in of a competing program: a copy of sleep named as it, started by the test. */
-pid_t StartStandIn(const std::string &hostDir, const std::string &name)
+std::string CopyStandIn(const std::string &hostDir, const std::string &name)
 {
     const std::string path = hostDir + "/" + name;
     std::ifstream in("/bin/sleep", std::ios::binary);
@@ -126,7 +126,12 @@ pid_t StartStandIn(const std::string &hostDir, const std::string &name)
     out << in.rdbuf();
     out.close();
     chmod(path.c_str(), 0755);
-    return zevtest::SpawnChild(path, {name, "1000"});
+    return path;
+}
+
+pid_t StartStandIn(const std::string &hostDir, const std::string &name)
+{
+    return zevtest::SpawnChild(CopyStandIn(hostDir, name), {name, "1000"});
 }
 
 /* Bytes that differ between two images: "offset:before>after" each. */
@@ -193,6 +198,41 @@ TEST_F(ProbixTest, StartStopsTheBoardsProgramsFeedsTheWatchdogAndShowsTheBanner)
     kill(other, SIGKILL);
     zevtest::WaitChild(other, 10000);
     zevtest::RemoveTree(foreign);
+}
+
+TEST_F(ProbixTest, SitectlAndWebServerShareSixteenKills)
+{
+    /* a sitectl that comes back at once after each kill, as a supervisor would restart it */
+    setenv("ZEV_TIME_SCALE", "1", 1);
+    const std::string dir = zevtest::HostPath("/mnt/app_bin0");
+    CopyStandIn(dir, "sitectl");   /* the copy the supervisor runs */
+    const std::string supervisor = dir + "/restarter";
+    {
+        std::ofstream out(supervisor);
+        out << "#!/bin/sh\ntrap 'kill \"$c\" 2>/dev/null; exit 0' TERM\n"
+               "while :; do \"" << dir << "/sitectl\" 60 & c=$!; wait \"$c\"; done\n";
+    }
+    chmod(supervisor.c_str(), 0755);
+    const pid_t restarter = zevtest::SpawnChild(supervisor, {"restarter"});
+    const pid_t web = StartStandIn(dir, "web_server");
+    ASSERT_GT(restarter, 0);
+    ASSERT_GT(web, 0);
+    {
+        Session probix;
+        EXPECT_NE(std::string::npos, probix.Banner().find("kill sitectl timeout\n")) << probix.Banner();
+        EXPECT_EQ(std::string::npos, probix.Banner().find("kill web_server timeout")) << probix.Banner();
+        EXPECT_EQ(0, kill(web, 0)) << "no kill of the sixteen was left for web_server";
+        const std::string shell = zevtest::ReadBoardFile("/sim/shell.log");
+        size_t kills = 0;
+        for (size_t at = shell.find(" kill -9 "); at != std::string::npos; at = shell.find(" kill -9 ", at + 1)) {
+            ++kills;
+        }
+        EXPECT_EQ(16u, kills) << shell;
+    }
+    kill(restarter, SIGTERM);
+    zevtest::WaitChild(restarter, 10000);
+    kill(web, SIGKILL);
+    zevtest::WaitChild(web, 10000);
 }
 
 TEST_F(ProbixTest, TheWatchdogThatCannotBeOpenedIsRetried)
