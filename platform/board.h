@@ -204,6 +204,9 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  * number with a pointer to the u32 state, recorded in sim/dev/LED.log.
  * The sysfs LEDs are the board files /sys/class/leds/<name>/brightness and
  * trigger.
+ * "/dev/watchdog": every write is one feed of the board's watchdog, counted
+ * in the board file sim/dev/watchdog ("feeds N", "last_ms T" with the board
+ * milliseconds of the last feed); the host's own watchdog is never reached.
  * Other descriptors read and write as read(2) and write(2). */
 ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count);
 

@@ -79,6 +79,8 @@ void BoardWatchNoteLook();
 
 /* The board path of a descriptor opened with BRD_Open, "" when it is none. */
 std::string BoardPathOfFd(int iFd);
+/* A write to the board's "/dev/watchdog": one feed counted (board_watchdog.cpp). */
+ssize_t WatchdogWrite(const void *pBuf, size_t count);
 /* The control requests of the simulated LCD (board_panel.cpp). */
 int LcdIoctl(unsigned long ulRequest, void *pArg);
 /* The LED requests of "/dev/LED" and "/dev/key" (board_panel.cpp). */

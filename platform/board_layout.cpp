@@ -67,6 +67,9 @@ const char *const kLayoutDirs[] = {
     "/sys/block",
     "/sys/bus/platform/drivers/spear-ehci",
     "/proc/net/vlan",
+    "/bin",
+    "/sbin",
+    "/sys/class/net/eth0",
 };
 
 const char kAppCfg[] =
@@ -244,6 +247,12 @@ const LayoutFile kLayoutFiles[] = {
     {"/usr/local/etc/sshd_config",             0644, kSshdRootLogin},
     {"/usr/local/etc/sshd_config_rootlogin",   0644, kSshdRootLogin},
     {"/usr/local/etc/sshd_config_rootnologin", 0644, kSshdRootNoLogin},
+    /* the hardware watchdog: each write feeds it (counted in sim/dev/watchdog) */
+    {"/dev/watchdog",           0644, ""},
+    {"/sys/class/net/eth0/address", 0644, "00:1e:5a:31:00:01\n"},
+    /* board programs named by their absolute paths (the factory test's CAN set-up) */
+    {"/bin/echo",               0755, "#!/bin/sh\necho \"$@\"\n"},
+    {"/sbin/ifconfig",          0755, "#!/bin/sh\nexec ifconfig \"$@\"\n"},
 };
 
 /* Device images of a new board: the kernel's EEPROM files of the board's
@@ -273,6 +282,8 @@ const LayoutImage kLayoutImages[] = {
     {"/sys/class/net/can2/can_filters/reg_rxfilter0", 0, 0x00},
     {"/sys/class/net/can2/can_filters/reg_rxfilter1", 0, 0x00},
     {"/sim/dev/lcd",                               128 * 48, 0x00},   /* the unit's own panel, dark */
+    /* the root file system's flash partition, erased; made sparse (see WriteNewImage) */
+    {"/dev/mtd3",                                  6u << 20, 0x00},
 };
 
 constexpr u32 kLastWords = 6;
@@ -301,6 +312,21 @@ u32 WriteNewImage(const LayoutImage &image)
     }
     struct stat stThere;
     if (BRD_Stat(image.pszPath, &stThere) == 0) {
+        return 0;
+    }
+    if (image.u8Fill == 0 && image.u32Size >= (1u << 20)) {
+        /* a large zero image costs nothing until written: its size is set, not its bytes */
+        const std::string temp = std::string(image.pszPath) + ".new";
+        const int iFd = BRD_Open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (iFd < 0) {
+            return 1;
+        }
+        const bool bSized = ftruncate(iFd, image.u32Size) == 0;
+        close(iFd);
+        if (!bSized || BRD_Rename(temp.c_str(), image.pszPath) != 0) {
+            (void)BRD_Unlink(temp.c_str());
+            return 1;
+        }
         return 0;
     }
     std::string content(image.u32Size, static_cast<char>(image.u8Fill));

@@ -266,6 +266,9 @@ ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count)
         return -1;
     }
     if (!IsPath(iFd, "/dev/lcd")) {
+        if (IsPath(iFd, "/dev/watchdog")) {
+            return plat::WatchdogWrite(pBuf, count);
+        }
         return write(iFd, pBuf, count);
     }
     std::string picture = ReadWhole("/sim/dev/lcd");

@@ -8,7 +8,8 @@
  * unit through the board; kill, killall and pidof act only on processes of
  * this board, checked from the process itself; date reads the board clock
  * and cannot set anything; network, clock, module and mount tools only note
- * that they were asked. Absolute paths in a command are mapped onto the
+ * that they were asked; tftp runs busybox's client towards a loopback
+ * address only. Absolute paths in a command are mapped onto the
  * board root.
  *
  * Text from outside (a message, a file) never becomes shell text: the
@@ -161,7 +162,30 @@ exec /bin/date -d "@$ZEV_BOARD_EPOCH" "$@"
     /* the board tool that prints the board's version line */
     {"version", R"SH(exec cat "$__zev_sim/version")SH"},
     /* tools that would leave the machine */
-    {"tftp", nullptr},
+    /* busybox's client (ZEV_BUSYBOX) towards a loopback address of the
+     * board's own network; any other address is only recorded */
+    {"tftp", R"SH(
+__host="" __skip=""
+for __a in "$@"; do
+    if [ -n "$__skip" ]; then __skip=""; continue; fi
+    case "$__a" in
+        -l|-r|-b) __skip=1 ;;
+        -*) ;;
+        *) [ -n "$__host" ] || __host="$__a" ;;
+    esac
+done
+case "$__host" in
+    *[!0-9.]*|"") ;;
+    127.*)
+        if [ -n "${ZEV_BUSYBOX:-}" ] && [ -x "$ZEV_BUSYBOX" ]; then
+            __zev_note "tftp $*"
+            exec "$ZEV_BUSYBOX" tftp "$@"
+        fi
+        __zev_note "tftp $*: no tftp client on this host (ZEV_BUSYBOX)"
+        exit 1 ;;
+esac
+__zev_standin tftp "$@"
+)SH"},
     {"ftpget", nullptr},
     {"ftpput", nullptr},
     {"wget", nullptr},
@@ -170,6 +194,7 @@ exec /bin/date -d "@$ZEV_BOARD_EPOCH" "$@"
     {"telnet", nullptr},
     {"ssh", nullptr},
     {"scp", nullptr},
+    {"sftp", nullptr},
     {"ping", nullptr},
     {"ntpdate", nullptr},
     {"udhcpc", nullptr},

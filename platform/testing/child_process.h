@@ -161,6 +161,15 @@ public:
         m_buffer.clear();
         return out;
     }
+    pid_t Pid() const { return m_pid; }
+    /* Waits up to iTimeoutMs for the child to end by itself (killed past it):
+     * its wait status, or -1. The child is reaped; Stop then has nothing to end. */
+    int Wait(int iTimeoutMs)
+    {
+        const int iStatus = WaitChild(m_pid, iTimeoutMs);
+        m_pid = -1;
+        return iStatus;
+    }
     void Stop()
     {
         CloseInput();

@@ -111,3 +111,29 @@ TEST(BoardWaitTest, WaitReadableCountsPlatformTime)
 }
 
 }  // namespace
+
+namespace {
+
+class BoardWatchdogTest : public zevtest::BoardTest {};
+
+TEST_F(BoardWatchdogTest, EveryWriteIsOneFeedCountedInTheBoardFile)
+{
+    EXPECT_FALSE(zevtest::BoardFileExists("/sim/dev/watchdog")) << "a new board's watchdog was never fed";
+    const int iFd = BRD_Open("/dev/watchdog", O_RDWR, 0);
+    ASSERT_GE(iFd, 0) << "a new board has its watchdog";
+    const unsigned char u8Feed = 0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(1, BRD_DevWrite(iFd, &u8Feed, 1));
+    }
+    EXPECT_EQ(3, zevtest::BoardDeviceState("watchdog")["feeds"]);
+    EXPECT_EQ("", zevtest::ReadBoardFile("/dev/watchdog")) << "the node itself takes nothing";
+    close(iFd);
+    /* a later opener goes on counting */
+    const int iAgain = BRD_Open("/dev/watchdog", O_RDWR, 0);
+    ASSERT_GE(iAgain, 0);
+    EXPECT_EQ(1, BRD_DevWrite(iAgain, &u8Feed, 1));
+    close(iAgain);
+    EXPECT_EQ(4, zevtest::BoardDeviceState("watchdog")["feeds"]);
+}
+
+}  // namespace

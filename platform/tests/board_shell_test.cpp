@@ -772,4 +772,37 @@ TEST_F(BoardRebootTest, HaltAndItsKinRebootToo)
     EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
 }
 
+TEST_F(BoardShellTest, TftpRunsBusyboxOnlyTowardsALoopbackAddress)
+{
+    const char *pszHad = getenv("ZEV_BUSYBOX");
+    const std::string had = (pszHad != nullptr) ? pszHad : "";
+    unsetenv("ZEV_BUSYBOX");
+    EXPECT_EQ(1, Run("tftp -g -r a.txt -l /tmp/a.txt 127.0.0.1 2>/dev/null")) << "no client: nothing fetched";
+    EXPECT_EQ(0, Run("tftp -g -r a.txt 127.0.0.1.example.com"));
+    EXPECT_EQ(0, Run("sftp 192.0.2.1"));
+    std::string log = zevtest::ReadBoardFile("/sim/shell.log");
+    EXPECT_NE(std::string::npos, log.find("no tftp client on this host (ZEV_BUSYBOX)")) << log;
+    EXPECT_NE(std::string::npos, log.find("    [board] stand-in: tftp -g -r a.txt 127.0.0.1.example.com\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("    [board] stand-in: sftp 192.0.2.1\n")) << log;
+    /* a client standing in for busybox gets the words as they were, the local path mapped */
+    const std::string client = m_strRoot + "/client.sh";
+    {
+        std::ofstream out(client);
+        out << "#!/bin/sh\necho \"$@\" > \"" << m_strRoot << "/client.args\"\n";
+    }
+    chmod(client.c_str(), 0755);
+    setenv("ZEV_BUSYBOX", client.c_str(), 1);
+    const char *apszTftp[] = {"tftp", "-g", "-r", "b.txt", "-l", "/tmp/b.txt", "127.0.0.1", nullptr};
+    EXPECT_EQ(0, ExitCode(BRD_SystemArgv(apszTftp)));
+    std::ifstream in(m_strRoot + "/client.args");
+    std::string args;
+    std::getline(in, args);
+    EXPECT_EQ("tftp -g -r b.txt -l " + m_strRoot + "/tmp/b.txt 127.0.0.1", args);
+    if (had.empty()) {
+        unsetenv("ZEV_BUSYBOX");
+    } else {
+        setenv("ZEV_BUSYBOX", had.c_str(), 1);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+/*
+ * probix: the factory test console of the board. It stops the programs that
+ * would compete for the hardware (keeper, sitectl, web_server), feeds the
+ * watchdog from a thread of its own, and runs one test or service command
+ * per console line; verdicts go to standard output, details to the trace
+ * log (probix_trace.h). Every command is a routine taking the argument
+ * count and vector (token 0 is the command word) and returning 0 or -1.
+ */
+#ifndef PROBIX_H
+#define PROBIX_H
+
+#include <cstdio>
+
+#include <pthread.h>
+
+#include "qta_types.h"
+
+#define PROBIX_MAX_ARGS  16
+#define PROBIX_LINE_SIZE 128   /* a console line holds at most 127 characters */
+
+typedef int (*ProbixHandler)(int argc, char *argv[]);
+
+struct CmdRow {
+    const char *pszWord;   /* as typed, case-sensitive; null ends the table */
+    const char *pszHelp;   /* shown by ehelp; a row without one is not listed */
+    ProbixHandler pfnHandler;
+};
+
+/* The command table (60 rows and the end row) and the table in use. */
+extern const CmdRow CMD_TOP_MENU[];
+extern const CmdRow *pCMD;
+
+/* ---- console ---- */
+int ParseArgs(char *pszLine, char *apszArgv[PROBIX_MAX_ARGS]);
+int GetCmdMatche(const char *pszWord);
+int RunCommand(const char *pszLine);
+/* Reads one console line of at most u32Size - 1 characters into the
+ * buffer (the newline is consumed, not stored; the rest of a longer line is
+ * the next line). -1 at the end of the input when nothing was read. */
+int ReadConsoleLine(FILE *pIn, char *pszLine, u32 u32Size);
+/* Sleeps that many milliseconds of board time. */
+int DelayNmS(u32 u32Ms);
+int get_pid(const char *pszName);
+void KillApp(void);
+void *FeedDog(void *pArg);
+/* The whole program: start, banner, CAN set-up, the console loop. */
+int ProbixMain(int argc, char **argv);
+
+/* Watchdog state: the feeding thread writes while thread_flag is 1. */
+extern int thread_flag;
+extern pthread_mutex_t mutex;
+
+/* One console line: the text, a newline, a flush. */
+void Say(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
+/* Text without a newline, flushed (a prompt). */
+void Prompt(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));
+/* Reads one floating-point number from the console; false when none could be read. */
+bool ReadFloat(float *pfValue);
+
+/* ---- handlers ---- */
+int Help(int argc, char *argv[]);
+int Exit_Program(int argc, char *argv[]);
+int Probix(int argc, char *argv[]);
+int Probix_Usage_help(int argc, char *argv[]);
+/* rows whose handlers come with the next part of the program */
+int Probix_Not_Built(int argc, char *argv[]);
+
+int Probix_Load_Elabel(int argc, char *argv[]);
+int Probix_Get_Elabel(int argc, char *argv[]);
+int Probix_ServerIP(int argc, char *argv[]);
+int Probix_Sftp_Load(int argc, char *argv[]);
+
+int Probix_SetMacAddr(int argc, char *argv[]);
+int Probix_GetMacAddr(int argc, char *argv[]);
+int Probix_Set_Telnet_Flag(int argc, char *argv[]);
+int Probix_Get_Telnet_Flag(int argc, char *argv[]);
+int Probix_Clear_Telnet_Flag(int argc, char *argv[]);
+int Probix_Clear_Tftp_Flag(int argc, char *argv[]);
+int Probix_Get_Tftp_Flag(int argc, char *argv[]);
+int Probix_Set_Tftp_Flag(int argc, char *argv[]);
+
+int Probix_Reset(int argc, char *argv[]);
+int GetResetFlag(int argc, char *argv[]);
+int SetOldFlag(int argc, char *argv[]);
+int GetOldFlag(int argc, char *argv[]);
+int ClearOldFlag(int argc, char *argv[]);
+int GetOldResult(int argc, char *argv[]);
+int SetResetFlag(u8 u8Value);
+int SetOldResult(u8 u8Value);
+int Probix_Mem_Self(void);
+int Form_Mem_To_Mem(const char *pszFrom, const char *pszTo);
+int Check_Mem1(const char *pszA, const char *pszB);
+
+int clear_reset_count(int argc, char *argv[]);
+int get_reset_count(int argc, char *argv[]);
+int LH_clear_232loopback_count(int argc, char *argv[]);
+int LH_get_232loopback_count(int argc, char *argv[]);
+int LH_Loop_Count_Clear(int argc, char *argv[]);
+int LH_Loop_Count_Get(int argc, char *argv[]);
+
+int Probix_BAT1_Calibrate(int argc, char *argv[]);
+int Probix_BAT2_Calibrate(int argc, char *argv[]);
+int Probix_BAT3_Calibrate(int argc, char *argv[]);
+int Probix_BAT4_Calibrate(int argc, char *argv[]);
+int Probix_Volt_Calibrate(int argc, char *argv[]);
+int Probix_Volt_Divider_Calibrate(int argc, char *argv[]);
+int Probix_BF_Volt_Divider_Calibrate(int argc, char *argv[]);
+int Probix_MF_Volt_Divider_Calibrate(int argc, char *argv[]);
+
+/* 0 switches the buzzer off, 1 on, anything else does nothing; 0 or -1. */
+int BuzzerControl(u32 u32State);
+
+#endif

@@ -1,0 +1,96 @@
+#include "probix_session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <sys/wait.h>
+
+namespace probixtest {
+
+namespace {
+
+std::vector<std::string> Command(const std::vector<std::string> &args)
+{
+    std::vector<std::string> all = {std::string(ZEV_BIN_DIR) + "/probix"};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+}
+
+}  // namespace
+
+Session::Session(const std::vector<std::string> &args) : m_child(Command(args))
+{
+    m_banner = UntilPrompt();
+    m_pid = m_child.Pid();
+}
+
+Session::~Session() { m_child.Stop(); }
+
+std::string Session::UntilText(const std::string &text)
+{
+    std::string out;
+    while (out.size() < text.size() || out.compare(out.size() - text.size(), text.size(), text) != 0) {
+        std::string byte = m_child.Bytes(1, 60000);
+        if (byte.empty()) {
+            ADD_FAILURE() << "no [" << text << "] after: " << out;
+            return "";
+        }
+        out += byte;
+    }
+    return out;
+}
+
+std::string Session::UntilPrompt()
+{
+    const std::string out = UntilText(kPrompt);
+    return out.empty() ? out : out.substr(0, out.size() - std::string(kPrompt).size());
+}
+
+std::string Session::Run(const std::string &line)
+{
+    m_child.Send(line + "\n");
+    return UntilPrompt();
+}
+
+int Session::End(int iTimeoutMs)
+{
+    m_child.CloseInput();
+    (void)m_child.All(1000);
+    return m_child.Wait(iTimeoutMs);
+}
+
+std::vector<unsigned char> Image(const std::string &boardPath)
+{
+    std::string bytes = zevtest::ReadBoardFile(boardPath);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+namespace {
+/* the time scale the test process had, given back after each test */
+std::string g_scale;
+bool g_bHadScale = false;
+}  // namespace
+
+void ProbixTest::SetUp()
+{
+    const char *pszScale = getenv("ZEV_TIME_SCALE");
+    g_bHadScale = pszScale != nullptr;
+    g_scale = g_bHadScale ? pszScale : "";
+    zevtest::BoardTest::SetUp();
+    setenv("ZEV_BOARD_ROOT", m_strRoot.c_str(), 1);
+    setenv("ZEV_TIME_SCALE", "20", 1);
+}
+
+void ProbixTest::TearDown()
+{
+    unsetenv("ZEV_BOARD_ROOT");
+    if (g_bHadScale) {
+        setenv("ZEV_TIME_SCALE", g_scale.c_str(), 1);
+    } else {
+        unsetenv("ZEV_TIME_SCALE");
+    }
+    zevtest::BoardTest::TearDown();
+}
+
+}  // namespace probixtest
