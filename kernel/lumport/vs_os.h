@@ -12,7 +12,7 @@
 #include <linux/spinlock.h>
 #include <linux/string.h>
 typedef spinlock_t vs_lock_t;
-#define VS_LOCK_INIT(l) (spin_lock_init(l), 0)
+#define VS_LOCK_INIT(l) spin_lock_init(l)
 #define VS_LOCK(l, f) spin_lock_irqsave((l), (f))
 #define VS_UNLOCK(l, f) spin_unlock_irqrestore((l), (f))
 #define VS_LOCK_FINI(l) ((void)(l))
