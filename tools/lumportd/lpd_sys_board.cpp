@@ -30,6 +30,9 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <chrono>
+#include <csignal>
 
 #include <fcntl.h>
 #include <net/if.h>
@@ -568,7 +571,21 @@ void LPD_Syslog(int, const char *pszText)
     }
 }
 
-void LPD_NoteStarted() { BRD_NoteBoardProgram("lumportd"); }
+void LPD_NoteStarted()
+{
+    BRD_NoteBoardProgram("lumportd");
+    /* the board goes off with its unit: a detached daemon ends when the unit that started it has ended */
+    const char *pszUnit = getenv("ZEV_UNIT_PID");
+    const pid_t unit = (pszUnit != nullptr) ? static_cast<pid_t>(atoi(pszUnit)) : 0;
+    if (unit > 0 && unit != getpid()) {
+        std::thread([unit] {
+            while (kill(unit, 0) == 0 || errno == EPERM) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            _exit(0);
+        }).detach();
+    }
+}
 
 FILE *LPD_LogOpen(const char *pszPath)
 {
