@@ -68,6 +68,12 @@ if grep -q "can1 19[89AB][0-9A-F]E1" /tmp/candump.txt; then none=1; else none=0;
 verdict nothing-for-board-0-before-its-heartbeat $none
 
 kill "$daemon" "$dump" 2>/dev/null
+wait "$daemon" "$dump" 2>/dev/null
+rmmod lumport
+verdict module-unloads $?
+if dmesg | grep -qE "BUG|Oops|WARNING|lockdep|sleeping function"; then warned=1; else warned=0; fi
+verdict no-kernel-warnings $warned
+[ "$warned" = 0 ] || dmesg | tail -n 40
 echo "--- lumportd (head)"
 head -n 20 /tmp/lumportd.out
 echo "--- candump"

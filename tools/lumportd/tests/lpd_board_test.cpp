@@ -7,6 +7,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -100,6 +101,13 @@ protected:
         m_started.push_back(pid);
         return pid;
     }
+    /* Waits for a daemon this test started to end; it is no child to stop then. */
+    int WaitStarted(pid_t pid, int iTimeoutMs)
+    {
+        const int iStatus = zevtest::WaitChild(pid, iTimeoutMs);
+        m_started.erase(std::remove(m_started.begin(), m_started.end(), pid), m_started.end());
+        return iStatus;
+    }
     static std::string Out() { return zevtest::ReadBoardFile(kOut); }
     bool OutHas(const std::string &text, size_t uTimes = 1) const
     {
@@ -147,7 +155,7 @@ TEST_F(LpdBoardTest, FramesBetweenTheUnitsPortsAndTheBoards)
     const int iSv4 = OpenLine("/dev/ttySV4");
     const int iSv0 = OpenLine("/dev/ttySV0");
     const int iSv6 = OpenLine("/dev/ttySV6");
-    const pid_t pid = Start("-d", 1);
+    const pid_t pid = Start("-d", 10);
     /* the settings item of each port's opening finds no board yet */
     ASSERT_TRUE(OutHas("disconn,QmbPortNum = 8")) << Out();
 
@@ -191,8 +199,8 @@ TEST_F(LpdBoardTest, FramesBetweenTheUnitsPortsAndTheBoards)
     EXPECT_FALSE(TraceHas("can1 U 19F9")) << "board 2 is not connected";
 
     /* a second daemon leaves the first alone */
-    const pid_t second = Start("-d", 1, "/sim/lumportd.second");
-    EXPECT_EQ(0, zevtest::WaitChild(second, 20000));
+    const pid_t second = Start("-d", 10, "/sim/lumportd.second");
+    EXPECT_EQ(0, WaitStarted(second, 20000));
     EXPECT_TRUE(Alive(pid));
     /* it said so only through its log, whose level is not set yet: nothing */
     EXPECT_EQ("", zevtest::ReadBoardFile("/sim/lumportd.second"));
@@ -219,7 +227,7 @@ TEST_F(LpdBoardTest, SilentBusIsRestartedEveryTwelveSeconds)
 TEST_F(LpdBoardTest, DetachedDaemonLogsToItsFileAndSignalsSwitchTheLevel)
 {
     const pid_t parent = Start("", 50, "/sim/lumportd.parent");
-    ASSERT_EQ(0, zevtest::WaitChild(parent, 20000)) << "the parent ends with status 0";
+    ASSERT_EQ(0, WaitStarted(parent, 20000)) << "the parent ends with status 0";
     const std::string said = zevtest::ReadBoardFile("/sim/lumportd.parent");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(said, m, std::regex(R"(Child Process ID is (\d+))"))) << said;
@@ -286,7 +294,7 @@ TEST_F(LpdBoardTest, VersionAndHelp)
 TEST_F(LpdBoardTest, WithoutTheModuleNoPortOpensAndTheDaemonRuns)
 {
     zevtest::WriteBoardFile("/sim/dev/lumport", "absent 1\n");
-    const pid_t pid = Start("-d", 1);
+    const pid_t pid = Start("-d", 50);
     ASSERT_TRUE(OutHas("Thread_RwCan: enter")) << Out();
     EXPECT_EQ(9u, CountOf(Out(), "ComOpenSet: fail.-1 == m_port"));
     EXPECT_EQ(9u, CountOf(Out(), "CRwS_Init: fail. m_fdArray[i] =-1"));
