@@ -265,6 +265,11 @@ typedef struct {
     unsigned long aulPrivate[3];   /* last arguments of 0x5435, 0x5436, 0x5437 */
 } BrdSerialLine;
 int BRD_SerialLineGet(const char *pszNode, BrdSerialLine *pstLine);
+/* Every settings call of the unit on a virtual port "/dev/ttySV<n>" is also
+ * told to the board's lumport module (the CAN bridge daemon's user-space
+ * build): a datagram of the termios control flags (u32, little-endian) to
+ * the socket sim/tty/ttySV<n>.termios when one is bound there. */
+#define BRD_SERIAL_SETTINGS_SUFFIX ".termios"
 /* select(2) for readable descriptors with a timeout of platform time. */
 int BRD_Select(int iMaxFd, fd_set *pstRead, u32 u32TimeoutMs);
 
@@ -321,6 +326,10 @@ void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid);
  * a start after a unit that ended without ending its children; the number
  * ended. */
 u32 BRD_StopLeftovers(const char *pszName);
+/* Enters this process, a board program started by the unit (ZEV_UNIT_PID
+ * names it), into the process table under that unit, so that the end of the
+ * unit ends it too; for a program that detaches itself from its starter. */
+void BRD_NoteBoardProgram(const char *pszName);
 /* The last words before a reboot, recorded with it (the log keeps it current). */
 void BRD_NoteRebootReason(const char *pszText);
 /* Records the reboot in sim/reboots.log, stops the processes the unit

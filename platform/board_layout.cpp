@@ -493,6 +493,16 @@ void BRD_NoteStartedProcess(pid_t pid, const char *pszName)
     }
 }
 
+void BRD_NoteBoardProgram(const char *pszName)
+{
+    const char *pszUnit = getenv("ZEV_UNIT_PID");
+    const std::string start = StartTimeOf(getpid());
+    if (!start.empty() && pszName != nullptr) {
+        BRD_SimAppend("procs", "%d %s %s %s\n", static_cast<int>(getpid()), start.c_str(), pszName,
+                      (pszUnit != nullptr && *pszUnit != '\0') ? pszUnit : "0");
+    }
+}
+
 void BRD_StopProcessesOf(const char *pszRootDir, int iOwnerPid)
 {
     if (iOwnerPid > 0) {

@@ -30,6 +30,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -144,6 +146,33 @@ void WriteUnits(int iFd, const u8 *pu8Data, size_t len, size_t unit)
     }
 }
 
+/* Tells the board's lumport module of a settings call on a virtual port
+ * (see board.h); nothing when no module listens. */
+void TellModule(const std::string &node, const termios &tio)
+{
+    if (node.compare(0, 10, "/dev/ttySV") != 0) {
+        return;
+    }
+    const std::string board = "/sim/tty/" + node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
+    char szHost[BRD_PATH_MAX];
+    sockaddr_un stAddr{};
+    stAddr.sun_family = AF_UNIX;
+    if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0 || strlen(szHost) >= sizeof(stAddr.sun_path)) {
+        return;
+    }
+    memcpy(stAddr.sun_path, szHost, strlen(szHost) + 1);
+    const int iFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (iFd < 0) {
+        return;
+    }
+    const u32 u32Cflag = static_cast<u32>(tio.c_cflag);
+    const u8 au8Rec[4] = {static_cast<u8>(u32Cflag), static_cast<u8>(u32Cflag >> 8), static_cast<u8>(u32Cflag >> 16),
+                          static_cast<u8>(u32Cflag >> 24)};
+    sendto(iFd, au8Rec, sizeof(au8Rec), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&stAddr),
+           sizeof(stAddr));
+    close(iFd);
+}
+
 }  // namespace
 
 int BRD_SerialOpen(const char *pszNode)
@@ -253,6 +282,7 @@ int BRD_SerialSetAttr(int iFd, const struct termios *pstTio)
         return -1;
     }
     pLine->stTio = *pstTio;
+    TellModule(pLine->node, *pstTio);
     return 0;
 }
 

@@ -89,6 +89,13 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
     for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra"}) {
         EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
     }
+    /* the CAN bridge daemon, where it is built, in place of the board's stand-in */
+    if (access((std::string(ZEV_BIN_DIR) + "/lumportd").c_str(), X_OK) == 0) {
+        mkdir((m_strRoot + "/usr").c_str(), 0755);
+        mkdir((m_strRoot + "/usr/ko").c_str(), 0755);
+        EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/lumportd", m_strRoot + "/usr/ko/lumportd"));
+        chmod((m_strRoot + "/usr/ko/lumportd").c_str(), 0755);
+    }
 }
 
 UnitRun::~UnitRun()

@@ -158,6 +158,18 @@
  *   query (key 0x42) with key 0x42 and {0x00, signal code 201, 0, 0, the
  *   float's bits most significant first}; only what is sent to its address
  *   with the flag bit set. Read requests (key 0x81) get no answer.
+ *   io-board@canN:A        a basic I/O board with three serial ports for the
+ *                          unit's CAN bridge daemon, A its address word (0x78
+ *                          = 120 is board 1, 0x79 board 2, 0..0x37 board 0):
+ *     proto [51]           the protocol number of its frames
+ *     hb [1]               its heartbeat value
+ *   It sends a heartbeat (command 226) when it joins the bus and on the
+ *   action "heartbeat"; "send" with "P:HEX" sends the characters its port P
+ *   (0..2) received (command 225, up to 7), "report" with "P:HEX" (7 bytes:
+ *   speed big-endian, bits, parity, stop) its port's settings (224). Get:
+ *   "settings<P>" the hex of the last settings frame for port P, "data<P>"
+ *   the hex of every character sent to port P, "parity<P>" the parity of the
+ *   last data frame, "frames" how many frames of the unit it took.
  *   msp-master@ttySn:A     a master of the master/slave line protocol polling
  *                          the unit's slave at address A:
  *     period [100]         board ms from one poll or frame to the next

@@ -15,6 +15,7 @@
 
 #include "devsim_liboard.h"
 #include "devsim_efuse.h"
+#include "devsim_ioboard.h"
 #include "devsim_msp_slave.h"
 #include "devsim_ssu.h"
 #include "devsim_tcu.h"
@@ -130,6 +131,10 @@ const KindDef kKinds[] = {
     {"can-load", true,  false, true, {
         {"value",  [](int) { return Text("12.5"); }},
         {"silent", [](int) { return Text(""); }},
+    }},
+    {"io-board", true,  false, true, {
+        {"proto",  [](int) { return Text("51"); }},
+        {"hb",     [](int) { return Text("1"); }},
     }},
     {"msp-master", false, true, true, {
         {"period",  [](int) { return Text("100"); }},
@@ -1300,6 +1305,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "can-load") {
         return std::unique_ptr<Device>(new CanLoad(desc));
+    }
+    if (desc.kind == "io-board") {
+        return MakeIoBoard(desc);
     }
     if (desc.kind == "msp-master") {
         return std::unique_ptr<Device>(new MspMaster(desc));
