@@ -288,7 +288,9 @@ u16 CMaintainEquipBase::StartUpload(u8 u8FileType)
         (m_pOwner == nullptr) ? nullptr
                               : dynamic_cast<CSouthProtocolBase *>(m_pOwner->FindProtocol(m_u16LinkType, m_u16Port, 1, 1));
     if (pProtocol == nullptr) {
-        /* no read protocol serves the port yet: only a read a test planted is delivered */
+        /* no read protocol serves the port yet (the south transfers are not built): a read a
+         * test planted is delivered at once; a label read starts and fails at once, reported
+         * once as every failed read, so the label samplers go on as with a silent device */
         m_u8UploadFailed = 0;
         m_u16UploadLen = MAINTAIN_NO_UPLOAD;
         FreeUpload();
@@ -296,6 +298,10 @@ u16 CMaintainEquipBase::StartUpload(u8 u8FileType)
             return 0;
         }
         LOG_ME(IVRA_LOG_INF, "I %d %d", m_u16LinkType, m_u16Port);
+        if (u8FileType == 0 && m_u16EquipId != MAINTAIN_UNIT_ID) {
+            m_u8UploadFailed = 1;
+            return 0;
+        }
         return 1;
     }
     if (pProtocol->IsBusy() == 1) {
@@ -378,6 +384,10 @@ u16 CMaintainEquipBase::SaveElabel(u16 u16EquipId)
                 break;
             }
         }
+    }
+    /* an equipment not in the persisted list yet is filed under its present type, never under 0 */
+    if (u16TypeId == 0 && pManager != nullptr) {
+        (void)pManager->GetEquipTypeId(u16EquipId, &u16TypeId);
     }
     LOG_EL("EOk %#x %#x %d", u16TypeId, u16EquipId, m_u16UploadLen);
     char acText[64] = {};
