@@ -188,6 +188,14 @@ void CSysMaintainManager::StartNextWaiting()
 {
     CMaintainEquipBase *pNext = FindNextWaiting(SYS_MAINTAIN_ANY_PORT);
     if (pNext == nullptr) {
+        /* an object of rank 4 is never started: left waiting it would hold the update running
+         * for good and refuse every later request, so it takes no part */
+        m_clEquips.ForEach([](CMaintainEquipBase *p) {
+            if (p->GetState() == MAINTAIN_STATE_WAITING) {
+                LOG_SU(IVRA_LOG_ERR, "0x%x %d", p->GetEquipId(), p->GetUpdateRank());
+                (void)p->SetState(MAINTAIN_STATE_IDLE);
+            }
+        });
         (void)SetPortEquipState(SYS_MAINTAIN_ANY_PORT, 0);
         return;
     }

@@ -621,6 +621,223 @@ TEST_F(SysMaintainCoreTest, FileReadsOfTheModels)
     EXPECT_EQ(5, u16Stored);
 }
 
+/* ---- update tasks and scheduling ---- */
+
+std::string Hex16(u16 v)
+{
+    char sz[8];
+    snprintf(sz, sizeof(sz), "%02x%02x", v & 0xFF, v >> 8);
+    return sz;
+}
+
+/* The entry of one object in the 0x71C answer. */
+std::string Entry(u16 u16Id, u8 u8State)
+{
+    char sz[8];
+    snprintf(sz, sizeof(sz), "%02x00", u8State);
+    return Hex16(u16Id) + sz;
+}
+
+TEST_F(SysMaintainCoreTest, WaitingObjectsStartOneAtATimeLowestRankFirst)
+{
+    Model(0x1001, {ItemSpec{}}, 2);
+    Model(0x1002, {ItemSpec{}}, 1);
+    Model(0x1003, {ItemSpec{}}, -1);   /* names no rank: 4, never started */
+    Model(0x1004, {}, 1);              /* no items: rank 4, nothing to update */
+    ItemSpec other;
+    other.u16Port = 0x46;
+    Model(0x1005, {other}, 3);
+    Package({{"V2", 0}});
+    EXPECT_EQ("00", Answer(IVRA_MSG_UPD_724, {}));
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))));
+    ASSERT_EQ(1u, EventsOf("start").size());
+    EXPECT_EQ(0x1002, EventsOf("start")[0].u16EquipId);
+    EXPECT_EQ(kFileType, EventsOf("start")[0].u16Value);
+    /* the equipment of the running object's port is held, the rest is not */
+    for (u16 u16Id : {0x1001, 0x1002, 0x1003}) {
+        EXPECT_EQ(1, EquipState(u16Id)) << u16Id;
+    }
+    EXPECT_EQ(0, EquipState(0x1005));
+    EXPECT_EQ(0, EquipState(0x1004));
+    EXPECT_EQ("0100" "04" + Entry(0x1001, 6) + Entry(0x1002, 1) + Entry(0x1003, 6) + Entry(0x1005, 6), State());
+    EXPECT_EQ("01", Answer(IVRA_MSG_UPD_724, {}));
+    EXPECT_EQ("0100", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))))
+        << "refused while it runs";
+    m_pMaintain->FindMaintainEquip(0x1002)->FileFinished(0);
+    ASSERT_EQ(2u, EventsOf("start").size());
+    EXPECT_EQ(0x1001, EventsOf("start")[1].u16EquipId) << "rank 2 next";
+    m_pMaintain->FindMaintainEquip(0x1001)->FileFinished(0);
+    ASSERT_EQ(3u, EventsOf("start").size());
+    EXPECT_EQ(0x1005, EventsOf("start")[2].u16EquipId) << "rank 3 on the other port";
+    EXPECT_EQ(0, EquipState(0x1001)) << "its port is free again";
+    EXPECT_EQ(1, EquipState(0x1005));
+    m_pMaintain->FindMaintainEquip(0x1005)->FileFinished(0);
+    EXPECT_EQ(3u, EventsOf("start").size()) << "rank 4 is never started";
+    EXPECT_EQ(7, ObjectState(0x1003)) << "and takes no part";
+    EXPECT_EQ("0064" "03" + Entry(0x1001, 0) + Entry(0x1002, 0) + Entry(0x1005, 0), State());
+    EXPECT_EQ("00", Answer(IVRA_MSG_UPD_724, {}));
+    for (u16 u16Id : {0x1001, 0x1002, 0x1003, 0x1004, 0x1005}) {
+        EXPECT_EQ(0, EquipState(u16Id)) << u16Id;
+    }
+}
+
+TEST_F(SysMaintainCoreTest, AFailedObjectFailsTheWholeUpdate)
+{
+    Model(0x1001, {ItemSpec{}}, 2);
+    Model(0x1002, {ItemSpec{}}, 1);
+    Package({{"V2", 0}});
+    ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))));
+    m_pMaintain->FindMaintainEquip(0x1002)->FileFinished(2);
+    EXPECT_EQ(1u, EventsOf("start").size()) << "the waiting object is not started";
+    EXPECT_EQ("0200" "02" + Entry(0x1001, 6) + Entry(0x1002, 2), State());
+    EXPECT_EQ(0, EquipState(0x1001));
+    EXPECT_EQ(0, EquipState(0x1002));
+    u32 u32Failed = 0;
+    ASSERT_EQ(0, m_models[1]->GetSigValue(eqmtest::kSetU32, &u32Failed));
+    EXPECT_EQ(1u, u32Failed) << "the model's failed-download signal";
+    /* a new request starts over */
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))));
+    EXPECT_EQ(2u, EventsOf("start").size());
+    /* deleting the running object ends its download and the update */
+    ASSERT_EQ(0, SysMaintain_DelEquip(0x1002));
+    ASSERT_EQ(1u, EventsOf("stop").size());
+    EXPECT_EQ(0x1002, EventsOf("stop")[0].u16EquipId);
+    EXPECT_EQ("0200" "01" + Entry(0x1001, 6), State());
+}
+
+TEST_F(SysMaintainCoreTest, TargetsMatchVersionAndFeatureCode)
+{
+    struct Case {
+        const char *pszName;
+        std::string current;     /* the object's version */
+        u32 u32ObjectFeature;
+        u32 u32PackageFeature;
+        std::string target;
+        bool bAssigned;
+    };
+    const std::vector<Case> cases = {
+        {"a newer version", "V1", 7, 0xFFFFFFFFu, "V2", true},
+        {"the version it has", "V2", 7, 0xFFFFFFFFu, "V2", false},
+        {"a version the package lacks", "V1", 7, 0xFFFFFFFFu, "V3", false},
+        {"its own feature code", "V1", 7, 7, "V2", true},
+        {"another feature code", "V1", 7, 8, "V2", false},
+        {"any feature code of the object", "V1", 0xFFFFFFFFu, 8, "V2", true},
+        {"a version that only begins like its own", "V2", 7, 0xFFFFFFFFu, "V2.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ItemSpec spec;
+        spec.version = c.current;
+        spec.u32FeatureCode = c.u32ObjectFeature;
+        Model(0x1001, {spec}, 1);
+        Package({{"V2", 0}, {"V2.", 0}}, c.u32PackageFeature);
+        g_events.clear();
+        ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, c.target))));
+        EXPECT_EQ(c.bAssigned ? 1u : 0u, EventsOf("start").size());
+        EXPECT_EQ(c.bAssigned ? "0100" "01" + Entry(0x1001, 1) : std::string("030000"), State());
+        const CMaintainEquipBase *p = m_pMaintain->FindMaintainEquip(0x1001);
+        ASSERT_EQ(c.bAssigned ? 1u : 0u, const_cast<CMaintainEquipBase *>(p)->FileList().Count());
+        if (c.bAssigned) {
+            EXPECT_EQ(3u, const_cast<CMaintainEquipBase *>(p)->FileList().First()->u32TransferState);
+            m_pMaintain->FindMaintainEquip(0x1001)->FileFinished(0);
+        }
+        (void)SysMaintain_DelEquip(0x1001);
+        (void)m_pManager->DeleteEquip(m_models.back().get());
+        m_models.pop_back();
+    }
+}
+
+TEST_F(SysMaintainCoreTest, ProgressNeverGoesBackAndCountsBeyond42Megabytes)
+{
+    Model(0x1001, {ItemSpec{}}, 2);
+    Model(0x1002, {ItemSpec{}}, 1);
+    Package({{"V2", 0}});
+    ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))));
+    SubFileDescriptor *pRunning = m_pMaintain->FindMaintainEquip(0x1002)->FileList().First();
+    ASSERT_NE(nullptr, pRunning);
+    pRunning->u32DoneLen = 50;   /* as the download protocol advances it */
+    EXPECT_EQ("0119", State().substr(0, 4)) << "50 of 100 and 0 of 100: 25";
+    pRunning->u32FileLen = 150;  /* 50 of 250: 20 */
+    EXPECT_EQ("0119", State().substr(0, 4)) << "never back while it runs";
+    m_pMaintain->FindMaintainEquip(0x1002)->FileFinished(2);
+    /* two files of 100,000,000 bytes, half of one sent: 25 %, where 32 bits would wrap to 3 */
+    Package({{"V3", 100000000u}});
+    ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V3"))));
+    pRunning = m_pMaintain->FindMaintainEquip(0x1002)->FileList().First();
+    ASSERT_NE(nullptr, pRunning);
+    EXPECT_EQ("0100", State().substr(0, 4));
+    pRunning->u32DoneLen = 50000000u;
+    EXPECT_EQ("0119", State().substr(0, 4));
+}
+
+TEST_F(SysMaintainCoreTest, MaintenanceRequestForms)
+{
+    Model(0x1001, {ItemSpec{}}, 1);
+    Package({{"V2", 0}});
+    const Bytes v2 = Target(kFileType, "V2");
+    EXPECT_EQ("040000", State());
+    struct Case {
+        const char *pszName;
+        Bytes request;
+        std::string answer;
+    };
+    Bytes longVersion = Target(kFileType, std::string(33, 'v'));
+    Bytes twoShort = v2;
+    twoShort.push_back(kFileType);
+    twoShort.push_back(5);
+    twoShort.push_back('V');
+    const std::vector<Case> refused = {
+        {"six bytes", Bytes{0, 0, 0, 0, 0xFF, 0xFF}, "none"},
+        {"no targets", Request(0, 0xFFFF, 0), "none"},
+        {"its entry missing", Request(0, 0xFFFF, 1), "0100"},
+        {"a version cut short", Request(0, 0xFFFF, 1, {kFileType, 2, 'V'}), "0100"},
+        {"the second entry cut short", Request(0, 0xFFFF, 2, twoShort), "0100"},
+        {"a version beyond 32 bytes", Request(0, 0xFFFF, 1, longVersion), "0100"},
+    };
+    /* a task without targets first: refused requests leave it as it is */
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 20)));
+    EXPECT_EQ("030000", State());
+    for (const Case &c : refused) {
+        EXPECT_EQ(c.answer, Answer(IVRA_MSG_UPD_MAINTAIN_REQ, c.request)) << c.pszName;
+        EXPECT_EQ("030000", State()) << c.pszName;
+    }
+    EXPECT_TRUE(EventsOf("start").empty());
+    /* counts from 20 to 254 carry no targets, whatever follows */
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 254, v2)));
+    EXPECT_EQ("030000", State());
+    /* operation 1 for an equipment without an object: accepted, nothing starts */
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(1, 0x1234, 1, v2)));
+    EXPECT_TRUE(EventsOf("start").empty());
+    /* other operations start nothing */
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(2, 0xFFFF, 1, v2)));
+    EXPECT_TRUE(EventsOf("start").empty());
+    /* operation 1 for the object: it is started directly */
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(1, 0x1001, 1, v2)));
+    ASSERT_EQ(1u, EventsOf("start").size());
+    EXPECT_EQ(0x1001, EventsOf("start")[0].u16EquipId);
+    m_pMaintain->FindMaintainEquip(0x1001)->FileFinished(0);
+    /* count 255: every present file of the loaded package */
+    g_events.clear();
+    EXPECT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 255)));
+    ASSERT_EQ(1u, EventsOf("start").size());
+    EXPECT_EQ(0x1001, EventsOf("start")[0].u16EquipId);
+}
+
+TEST_F(SysMaintainCoreTest, NoUnitObjectRefusesEveryRequest)
+{
+    ASSERT_EQ(0, SysMaintain_DelEquip(MAINTAIN_UNIT_ID));
+    EXPECT_EQ("0100", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 20)));
+    EXPECT_EQ("040000", State());
+}
+
+TEST_F(SysMaintainCoreTest, AfterALoadEveryDescriptorIsLogged)
+{
+    Package({{"V2", 0}});
+    for (const char *psz : {"FN f1.bin", "FV V2", "FVL 2", "FP /tmp/update/f1.bin", "FC 0xffffffff"}) {
+        EXPECT_EQ(1u, CountInLog(std::string(psz) + "\n")) << psz;
+    }
+}
+
 TEST(SysMaintainMaxFileLenTest, BelowOneKilobyteIsRefusedAndTheValueStays)
 {
     ASSERT_EQ(0, SysMaintain_SetMaxFileLen(4096));
