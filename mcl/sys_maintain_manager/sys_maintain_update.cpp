@@ -158,7 +158,8 @@ void CSysMaintainManager::ContinueUpdate(u16 u16Result, u16 u16TaskId)
     if (u16Result == MAINTAIN_STATE_FAILED) {
         m_i32UpdateState = SYS_UPDATE_FAILED;
         m_u16Progress = 0;
-        LOG_SU(IVRA_LOG_ERR, "! %d", u16TaskId);
+        LOG_SU(IVRA_LOG_ERR, "!");
+        (void)u16TaskId;
         (void)SetPortEquipState(SYS_MAINTAIN_ANY_PORT, 0);
         return;
     }
