@@ -1,6 +1,8 @@
 /*
- * Registrations of the update protocols and package sources. Updates are
- * not part of the unit yet: nothing registers.
+ * Registrations of the transfer protocols and package sources in the start-up.
+ * The south download and read-back protocols, the north master/slave package
+ * reception and the package sources are not part of the unit yet: they
+ * register nothing, so the factory entries stay without creators.
  */
 #include "ivra_sys_maintain.h"
 
@@ -13,12 +15,9 @@ u16 SouthMbUpdate_Register(void) { return 0; }
 u16 WebUpdate_Register(void) { return 0; }
 u16 BinUpdate_Register(void) { return 0; }
 u16 UsbUpdate_Register(void) { return 0; }
-u16 SysMaintain_Init(void) { return 0; }
 
 u16 NorthMsUpdate_Init(u16 u16Param)
 {
     (void)u16Param;
     return 0;
 }
-
-u16 SysMaintain_SetMaxFileLen(u16 u16MaxLen) { return (u16MaxLen != 0) ? 0 : 1; }

@@ -1,245 +1,610 @@
+/*
+ * The maintenance manager (see ivra_sys_maintain_mgr.h): the singleton, its
+ * start on "EQMTASK", the dispatcher of module 5, the tick, the maintained
+ * and protocol objects, and the file-read services of the equipment models.
+ * The update tasks and the update state are in sys_maintain_update.cpp.
+ */
 #include "ivra_sys_maintain_mgr.h"
 
 #include <cstring>
 #include <new>
 
-#include "drv_eeprom.h"
-#include "equip_elabel.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
-#include "ivra_modules.h"
+#include "ivra_payload_reader.h"
+#include "mcl_manager.h"
+#include "north_source.h"
 
-#define LOG_SM(...) IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, __VA_ARGS__)
+#define LOG_SM(level, ...) IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, (level), __VA_ARGS__)
 
 namespace {
-constexpr u16 kUnitEquipId = 1;
-constexpr u32 kItemHead = 8;        /* {u16 equipment id; u8 kind; u8 sub; u8 type; u8; u16 length} */
-constexpr u32 kItemMax = 64;
+
+u32 g_u32Tick = 0;
+u16 g_u16MaxFileLen = SYS_MAINTAIN_MIN_FILE_LEN;
+NorthSourceGetter g_apfnNorthSources[NORTH_SOURCE_KEYS] = {};
+
+void TickTimerCb(uintptr_t uTaskId) { (void)QTA_EventWrite(static_cast<u32>(uTaskId), IVRA_MCL_EVT_MAINTAIN_TIMER); }
+
+void OnQueueEvent()
+{
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    if (pManager != nullptr) {
+        pManager->DrainQueue();
+    }
+}
+
+void OnTickEvent()
+{
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    if (pManager != nullptr) {
+        pManager->Tick();
+    }
+}
+
+/* The north source of a package-source message: 0 web, 1 binary protocol, 2 USB; -1 none. */
+int NorthSourceKey(u16 u16Type)
+{
+    switch (u16Type) {
+    case IVRA_MSG_UPD_USB_START:
+        return NORTH_SOURCE_USB;
+    case IVRA_MSG_UPD_WEB_PREPARE:
+    case IVRA_MSG_UPD_WEB_START:
+    case IVRA_MSG_UPD_WEB_PROGRESS:
+    case IVRA_MSG_UPD_WEB_FINISH:
+    case IVRA_MSG_UPD_WEB_DELETE:
+        return NORTH_SOURCE_WEB;
+    case IVRA_MSG_UPD_BIN_PATH:
+    case IVRA_MSG_UPD_BIN_DOWNLOAD:   /* the binary plug-in sends it after a download */
+    case IVRA_MSG_UPD_BIN_START:
+    case IVRA_MSG_UPD_BIN_STATE:
+    case IVRA_MSG_UPD_BIN_STOP:
+        return NORTH_SOURCE_BIN;
+    default:
+        return -1;
+    }
+}
+
 }  // namespace
 
-u16 CSysMaintainManager::AddEquip(u16 u16EquipId)
+template <>
+void MaintainList_Destroy<CProtocolBase>(CProtocolBase *pElement)
 {
-    if (HasEquip(u16EquipId)) {
+    LOG_SM(IVRA_LOG_ERR, "!");
+    delete pElement;
+}
+
+/* ---- the singleton and its start ---- */
+
+CSysMaintainManager *CSysMaintainManager::GetInstance()
+{
+    static CSysMaintainManager *s_pInstance = []() -> CSysMaintainManager * {
+        if (SysMaintain_MemHandle() == 0) {
+            return nullptr;
+        }
+        return new (std::nothrow) CSysMaintainManager;
+    }();
+    return s_pInstance;
+}
+
+CSysMaintainManager::~CSysMaintainManager()
+{
+    m_clTasks.Clear();
+    m_clProtocols.Clear();
+    m_clEquips.Clear();
+}
+
+u16 CSysMaintainManager::Init()
+{
+    CMclManager *pMcl = CMclManager::GetInstance();
+    if (pMcl == nullptr) {
+        return 1;
+    }
+    m_u32TaskId = pMcl->GetTaskId();
+    (void)pMcl->RegEventHandler(IVRA_MCL_EVT_MAINTAIN_MSG, OnQueueEvent);
+    (void)pMcl->RegEventHandler(IVRA_MCL_EVT_MAINTAIN_TIMER, OnTickEvent);
+    if (m_u32TimerId != 0) {
+        (void)QTA_ReltmrStop(&m_u32TimerId);
+    }
+    const u32 u32Ret = QTA_ReltmrCbkStart(&m_u32TimerId, SysMaintain_MemHandle(), SYS_MAINTAIN_TICK_MS, 100,
+                                          m_u32TaskId, QTA_TIMER_PERIODIC, TickTimerCb);
+    if (u32Ret != 0) {
+        LOG_SM(IVRA_LOG_ERR, "%d", static_cast<int>(u32Ret));
+    }
+    /* the version files come with the unit's own update */
+    return static_cast<u16>(u32Ret);
+}
+
+void CSysMaintainManager::ResetForTest()
+{
+    if (m_u32TimerId != 0) {
+        (void)QTA_ReltmrStop(&m_u32TimerId);
+    }
+    m_clTasks.Clear();
+    m_clProtocols.Clear();
+    m_clEquips.Clear();
+    m_clPackage.SubFiles().Clear();
+    m_i32UpdateState = SYS_UPDATE_NO_TASK;
+    m_i32ReportedState = 7;
+    m_u16Progress = 0;
+    m_bRefuseAdds = false;
+    g_u32Tick = 0;
+    g_u16MaxFileLen = SYS_MAINTAIN_MIN_FILE_LEN;
+    for (NorthSourceGetter &pfn : g_apfnNorthSources) {
+        pfn = nullptr;
+    }
+}
+
+/* ---- module 5 ---- */
+
+void CSysMaintainManager::DrainQueue()
+{
+    MsgHead *pstMsg = nullptr;
+    while (IVRA_MsgRecv(IVRA_MODULE_SYS_MAINTAIN, &pstMsg, 1) == 0 && pstMsg != nullptr) {
+        IVRA_TraceRecvMsg(pstMsg, pstMsg->u16PayloadLen, __FILE__, __LINE__);
+        if (IVRA_MsgFromPeer(IVRA_MODULE_SYS_MAINTAIN, pstMsg)) {
+            (void)ProcMsg(pstMsg);
+        }
+        IVRA_MsgFree(pstMsg);
+        pstMsg = nullptr;
+    }
+}
+
+u16 CSysMaintainManager::ProcMsg(const MsgHead *pstMsg)
+{
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    switch (pstMsg->u16MsgType) {
+    case IVRA_MSG_PORT_SEND:
+    case IVRA_MSG_PORT_CAN_SEND:
+    case IVRA_MSG_PORT_RECV:
+    case IVRA_MSG_PORT_MB_WRITE:
+        return RoutePortTraffic(pstMsg);
+    case IVRA_MSG_UPD_USB_START:
+    case IVRA_MSG_UPD_WEB_PREPARE:
+    case IVRA_MSG_UPD_WEB_START:
+    case IVRA_MSG_UPD_WEB_PROGRESS:
+    case IVRA_MSG_UPD_WEB_FINISH:
+    case IVRA_MSG_UPD_WEB_DELETE:
+    case IVRA_MSG_UPD_BIN_PATH:
+    case IVRA_MSG_UPD_BIN_DOWNLOAD:
+    case IVRA_MSG_UPD_BIN_START:
+    case IVRA_MSG_UPD_BIN_STATE:
+    case IVRA_MSG_UPD_BIN_STOP:
+        return RouteNorthSource(pstMsg);
+    case IVRA_MSG_UPD_MANU_REVS_QUERY:
+    case IVRA_MSG_UPD_REVERT:
+        return 0;   /* the version files and the rollback come with the unit's own update */
+    case IVRA_MSG_UPD_GET_STATE:
+        return OnGetState(pstMsg);
+    case IVRA_MSG_UPD_MAINTAIN_REQ:
+        return OnMaintainRequest(pstMsg);
+    case IVRA_MSG_UPD_724:
+        return OnBusyQuery(pstMsg);
+    default:
+        return 0;   /* dropped without answer */
+    }
+}
+
+u16 CSysMaintainManager::RouteNorthSource(const MsgHead *pstMsg)
+{
+    const int iKey = NorthSourceKey(pstMsg->u16MsgType);
+    if (iKey < 0) {
+        LOG_SM(IVRA_LOG_INF, "0x%x", pstMsg->u16MsgType);
+        return 1;
+    }
+    const NorthSourceGetter pfnGet = g_apfnNorthSources[iKey];
+    CNorthSourceBase *pSource = (pfnGet != nullptr) ? pfnGet() : nullptr;
+    if (pSource != nullptr) {
+        (void)pSource->ProcMsg(pstMsg);
+    }
+    return 0;
+}
+
+u16 CSysMaintainManager::RoutePortTraffic(const MsgHead *pstMsg)
+{
+    const u16 u16Port = pstMsg->u16SrcModule;
+    u16 u16LinkType = 0;
+    if (GetPortLinkType(u16Port, &u16LinkType) != 0) {
+        return 1;
+    }
+    /* the command's bytes must lie in the payload: a shorter one is dropped */
+    CPayloadReader rd(pstMsg);
+    u16 u16Command = 0;
+    bool bOk = false;
+    switch (u16LinkType) {
+    case MAINTAIN_LINK_MODBUS:
+        bOk = rd.Skip(7) && rd.GetU16BE(&u16Command);
+        break;
+    case MAINTAIN_LINK_MS:
+        bOk = rd.Skip(6) && rd.GetU16BE(&u16Command);
+        break;
+    case MAINTAIN_LINK_RESERVED:
+        bOk = rd.Skip(5) && rd.GetU16(&u16Command);
+        break;
+    case MAINTAIN_LINK_CAN: {
+        u8 u8Command = 0;
+        bOk = rd.Skip(4) && rd.GetU8(&u8Command);
+        u16Command = u8Command;
+        break;
+    }
+    default:
+        LOG_SM(IVRA_LOG_ERR, "%d %d %d", u16Port, u16LinkType, 0);
+        return 1;
+    }
+    if (!bOk) {
+        LOG_SM(IVRA_LOG_INF, "short %d %d %d", u16Port, u16LinkType, pstMsg->u16PayloadLen);
+        return 1;
+    }
+    LOG_SM(IVRA_LOG_DBG, "%d %d", u16LinkType, u16Command);
+    static const u32 kKinds[3][2] = {{0, 0}, {1, 0}, {1, 1}};   /* {south, upload}: north, download, upload */
+    for (const auto &kind : kKinds) {
+        CProtocolBase *pProtocol = FindProtocolForCommand(u16LinkType, u16Port, u16Command, kind[0], kind[1]);
+        if (pProtocol == nullptr) {
+            continue;
+        }
+        const u16 u16Ret = pProtocol->ProcRecvData(pstMsg);
+        if (u16Ret != 0) {
+            LOG_SM(IVRA_LOG_ERR, "%x", u16Ret);
+        }
+    }
+    return 0;
+}
+
+void CSysMaintainManager::Answer(const MsgHead *pstRequest, const u8 *pu8Payload, u16 u16Length)
+{
+    MsgHead *pstMsg =
+        IVRA_MsgAlloc(IVRA_MODULE_SYS_MAINTAIN, pstRequest->u16MsgType, pstRequest->u16Sequence, u16Length);
+    if (pstMsg == nullptr) {
+        LOG_SM(IVRA_LOG_ERR, "!");
+        return;
+    }
+    if (u16Length > 0) {
+        memcpy(IVRA_MsgPayload(pstMsg), pu8Payload, u16Length);
+    }
+    IVRA_TraceSendMsg(pstMsg, u16Length, __FILE__, __LINE__);
+    if (IVRA_MsgPost(pstRequest->u16SrcModule, pstMsg, 1) != 0) {
+        IVRA_MsgFree(pstMsg);
+    }
+}
+
+u32 CSysMaintainManager::GetTickCount() const { return g_u32Tick; }
+
+void CSysMaintainManager::Tick()
+{
+    ++g_u32Tick;
+    const u32 u32Now = g_u32Tick;
+    m_clProtocols.ForEach([u32Now](CProtocolBase *p) {
+        p->SetCurrentTick(u32Now);
+        p->CheckTimer();
+    });
+    m_clEquips.ForEach([u32Now](CMaintainEquipBase *p) {
+        p->SetCurrentTick(u32Now);
+        p->CheckTimer();
+    });
+}
+
+/* ---- maintained objects ---- */
+
+CMaintainEquipBase *CSysMaintainManager::FindMaintainEquip(u16 u16EquipId) const
+{
+    return m_clEquips.FindFirst([u16EquipId](CMaintainEquipBase *p) { return p->GetEquipId() == u16EquipId; });
+}
+
+u16 CSysMaintainManager::AddMaintainEquip(u16 u16EquipId)
+{
+    LOG_SM(IVRA_LOG_ERR, "%#x", u16EquipId);
+    CMaintainEquipBase *pEquip = nullptr;
+    if (u16EquipId == MAINTAIN_UNIT_ID) {
+        LOG_SM(IVRA_LOG_ERR, "!");
+        pEquip = new (std::nothrow) CMonitorMaintain(u16EquipId);
+    } else {
+        CIvraEquipManager *pManager = CIvraEquipManager::GetInstance();
+        if (pManager == nullptr || pManager->FindEquip(u16EquipId) == nullptr) {
+            return 1;
+        }
+        /* a south monitoring device's archive download is not built: every south device is an ordinary one */
+        LOG_SM(IVRA_LOG_ERR, "!");
+        pEquip = new (std::nothrow) CSouthMaintainEquip(u16EquipId);
+    }
+    if (pEquip == nullptr || m_bRefuseAdds) {
+        delete pEquip;
+        LOG_SM(IVRA_LOG_ERR, "!");
+        return 1;
+    }
+    /* an equipment registered again takes its old object's place: one object per id, so no
+     * lookup finds a stale one (the unit's too) */
+    CMaintainEquipBaseList::Node *pstNode = nullptr;
+    for (CMaintainEquipBaseList::Node *p = m_clEquips.Head(); p != nullptr; p = p->pNext) {
+        if (p->pElement != nullptr && p->pElement->GetEquipId() == u16EquipId) {
+            pstNode = p;
+            break;
+        }
+    }
+    pEquip->SetOwner(this);
+    (void)pEquip->LoadEquipInfo();
+    const u16 u16LinkType = pEquip->GetLinkType();
+    const u16 u16Port = pEquip->GetPort();
+    if (pstNode != nullptr) {
+        m_clEquips.Replace(pstNode, pEquip);
+    } else if (m_clEquips.Append(pEquip) != 0) {
+        delete pEquip;
+        LOG_SM(IVRA_LOG_ERR, "!");
+        return 1;
+    }
+    LOG_SM(IVRA_LOG_ERR, "%#x %#x", u16LinkType, u16Port);
+    (void)EnsureProtocol(u16LinkType, u16Port, 1, 0);
+    (void)EnsureProtocol(u16LinkType, u16Port, 1, 1);
+    return 0;
+}
+
+u16 CSysMaintainManager::DelMaintainEquip(u16 u16EquipId)
+{
+    CMaintainEquipBase *pEquip = FindMaintainEquip(u16EquipId);
+    if (pEquip == nullptr) {
+        return 1;
+    }
+    const u16 u16Port = pEquip->GetPort();
+    pEquip->Stop();
+    pEquip->StopUpload();
+    (void)m_clEquips.Remove(pEquip);
+    if (IsPortInUse(u16Port) == 0) {
+        RemovePortProtocols(u16Port);
+    }
+    return 0;
+}
+
+u16 CSysMaintainManager::IsPortInUse(u16 u16Port) const
+{
+    return m_clEquips.FindFirst([u16Port](CMaintainEquipBase *p) {
+               return p->GetEquipId() != MAINTAIN_UNIT_ID && p->GetPort() == u16Port;
+           }) != nullptr
+               ? 1
+               : 0;
+}
+
+void CSysMaintainManager::DumpEquips() const
+{
+    m_clEquips.ForEach([](CMaintainEquipBase *p) {
+        LOG_SM(IVRA_LOG_ERR, "%#x,%#x,%d,%d,%d,%d,%d", p->GetEquipTypeId(), p->GetEquipId(), p->GetPort(),
+               p->GetLinkType(), p->GetProtocolNo(), p->GetAddress(), p->GetUpdateRank());
+    });
+}
+
+void CSysMaintainManager::DumpProtocols() const
+{
+    m_clProtocols.ForEach([](CProtocolBase *p) {
+        LOG_SM(IVRA_LOG_INF, "%d,%d,%d,%d,%d,%#x,%#x,%d", static_cast<int>(p->GetProtocolId()), p->GetLinkType(),
+               p->GetPort(), static_cast<int>(p->GetSouth()), static_cast<int>(p->GetUpload()), p->GetCommandLow(),
+               p->GetCommandHigh(), p->GetSpare());
+    });
+}
+
+u16 CSysMaintainManager::SetPortEquipState(u16 u16Port, u8 u8State)
+{
+    LOG_SM(IVRA_LOG_INF, "%d", u16Port);
+    DumpEquips();
+    CIvraEquipManager *pManager = CIvraEquipManager::GetInstance();
+    m_clEquips.ForEach([&](CMaintainEquipBase *p) {
+        if (u16Port != SYS_MAINTAIN_ANY_PORT && p->IsOnPort(u16Port) == 0) {
+            return;
+        }
+        LOG_SM(IVRA_LOG_INF, "0x%x 0x%x", p->GetEquipId(), u8State);
+        if (pManager != nullptr) {
+            (void)pManager->SetEquipState(p->GetEquipId(), u8State);
+        }
+    });
+    return 0;
+}
+
+void CSysMaintainManager::SetUnitRebootFlag(u8 u8Value)
+{
+    CMonitorMaintain *pUnit = dynamic_cast<CMonitorMaintain *>(FindMaintainEquip(MAINTAIN_UNIT_ID));
+    if (pUnit != nullptr) {
+        pUnit->SetRebootAfterUpdate(u8Value);
+        LOG_SM(IVRA_LOG_INF, "%d", u8Value);
+    }
+}
+
+/* ---- protocol objects ---- */
+
+CProtocolBase *CSysMaintainManager::FindProtocol(u16 u16LinkType, u16 u16Port, u32 u32South, u32 u32Upload) const
+{
+    return m_clProtocols.FindFirst([&](CProtocolBase *p) {
+        return p->GetLinkType() == u16LinkType && p->GetPort() == u16Port && p->GetSouth() == u32South &&
+               p->GetUpload() == u32Upload;
+    });
+}
+
+CProtocolBase *CSysMaintainManager::FindProtocolForCommand(u16 u16LinkType, u16 u16Port, u16 u16Command,
+                                                           u32 u32South, u32 u32Upload) const
+{
+    return m_clProtocols.FindFirst([&](CProtocolBase *p) {
+        return p->GetLinkType() == u16LinkType && p->GetPort() == u16Port && p->GetSouth() == u32South &&
+               p->GetUpload() == u32Upload && p->GetCommandLow() <= u16Command && u16Command <= p->GetCommandHigh();
+    });
+}
+
+u16 CSysMaintainManager::GetPortLinkType(u16 u16Port, u16 *pu16LinkType) const
+{
+    const CProtocolBase *pProtocol =
+        m_clProtocols.FindFirst([u16Port](CProtocolBase *p) { return p->GetPort() == u16Port; });
+    if (pProtocol == nullptr) {
+        return 1;
+    }
+    *pu16LinkType = pProtocol->GetLinkType();
+    return 0;
+}
+
+void CSysMaintainManager::RemovePortProtocols(u16 u16Port)
+{
+    m_clProtocols.RemoveIf([u16Port](CProtocolBase *p) { return p->GetPort() == u16Port && p->GetSouth() == 1; });
+}
+
+u16 CSysMaintainManager::EnsureProtocol(u16 u16LinkType, u16 u16Port, u32 u32South, u32 u32Upload)
+{
+    if (ProtocolReg_HasCreator(u16LinkType, u32South, u32Upload) == 0) {
         return 0;
     }
-    if (m_u16EquipNum >= SYS_MAINTAIN_MAX_EQUIPS) {
+    if (FindProtocol(u16LinkType, u16Port, u32South, u32Upload) != nullptr) {
+        return 0;
+    }
+    CProtocolBase *pProtocol = CreateProtocol(u16LinkType, u16Port, u32South, u32Upload);
+    if (pProtocol == nullptr || m_clProtocols.PushFront(pProtocol) != 0) {
+        LOG_SM(IVRA_LOG_INF, "%d %d %d %d", u16LinkType, u16Port, static_cast<int>(u32South),
+               static_cast<int>(u32Upload));
+        delete pProtocol;
         return 1;
     }
-    m_au16Equips[m_u16EquipNum++] = u16EquipId;
     return 0;
 }
 
-bool CSysMaintainManager::HasEquip(u16 u16EquipId) const
+u16 CSysMaintainManager::AddProtocol(CProtocolBase *pProtocol)
 {
-    for (u16 i = 0; i < m_u16EquipNum; ++i) {
-        if (m_au16Equips[i] == u16EquipId) {
-            return true;
-        }
-    }
-    return false;
-}
-
-u16 CSysMaintainManager::DelEquip(u16 u16EquipId)
-{
-    for (u16 i = 0; i < m_u16EquipNum; ++i) {
-        if (m_au16Equips[i] == u16EquipId) {
-            memmove(&m_au16Equips[i], &m_au16Equips[i + 1], (m_u16EquipNum - i - 1u) * sizeof(m_au16Equips[0]));
-            --m_u16EquipNum;
-            if (m_u16SouthUpload == u16EquipId) {
-                m_u16SouthUpload = 0;
-            }
-            return 0;
-        }
-    }
-    return 1;
-}
-
-void CSysMaintainManager::ClearUpload()
-{
-    m_bFailed = false;
-    m_u16UploadLen = 0xFFFF;
-}
-
-u16 CSysMaintainManager::ReadBoardElabel(const u8 *pu8ItemData)
-{
-    const u16 u16Dev = static_cast<u16>(pu8ItemData[2] | (pu8ItemData[3] << 8));
-    const u16 u16Offset = static_cast<u16>(pu8ItemData[4] | (pu8ItemData[5] << 8));
-    u8 au8Head[SYS_MAINTAIN_LABEL_HEAD] = {};
-    const i32 i32Read = DRV_EepromRead(u16Dev, u16Offset, au8Head, sizeof(au8Head));
-    if (i32Read < static_cast<i32>(sizeof(au8Head)) || au8Head[0] != 'a' || au8Head[1] != 'A') {
-        LOG_SM("! %d %c %c", static_cast<int>(i32Read), au8Head[0], au8Head[1]);
-        m_bFailed = true;
+    if (pProtocol == nullptr) {
         return 1;
     }
-    u8 u8Sum = 0;
-    for (u32 i = 0; i < 15; ++i) {
-        u8Sum = static_cast<u8>(u8Sum + au8Head[i]);
-    }
-    const u32 u32Len = static_cast<u32>(au8Head[2]) * 256u + au8Head[3];
-    if (u8Sum != au8Head[15] || u32Len < 1 || u32Len > SYS_MAINTAIN_MAX_FILE_LEN) {
-        LOG_SM("!");
-        m_bFailed = true;
-        return 1;
-    }
-    const i32 i32Text = DRV_EepromRead(u16Dev, u16Offset + SYS_MAINTAIN_LABEL_HEAD, m_au8Upload, u32Len);
-    if (i32Text < static_cast<i32>(u32Len)) {
-        m_bFailed = true;
-        LOG_SM("! %d %d", static_cast<int>(i32Text), static_cast<int>(u32Len));
-        return 1;
-    }
-    m_au8Upload[u32Len] = 0;
-    m_u16UploadLen = static_cast<u16>(u32Len + 1);
-    m_bFailed = false;
-    LOG_SM("! %d", static_cast<int>(m_u16UploadLen));
-    return 0;
+    return (m_clProtocols.PushFront(pProtocol) != 0) ? SYS_MAINTAIN_ERR_NO_MEMORY : 0;
 }
+
+/* ---- file reads of the equipment models ---- */
 
 u16 CSysMaintainManager::StartUpload(u16 u16EquipId, u16 u16FileType)
 {
-    /* every label sampler asks about once a second: a trace, not an error */
-    IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_INF, "! %#x", u16FileType);
-    ClearUpload();
-    if (u16EquipId != kUnitEquipId && HasEquip(u16EquipId) && u16FileType == 0) {
-        m_u16SouthUpload = u16EquipId;
-        if (m_u16PlantedId == u16EquipId && m_u16PlantedLen > 0) {
-            memcpy(m_au8Upload, m_au8Planted, m_u16PlantedLen);
-            m_u16UploadLen = m_u16PlantedLen;
-        }
-        return 0;
-    }
-    if (u16EquipId != kUnitEquipId && HasEquip(u16EquipId)) {
-        /* no upload protocol of the south devices yet: only a placed upload is done */
-        for (const PlantedUpload &stUp : m_astUploads) {
-            if (stUp.u16EquipId == u16EquipId && stUp.u16FileType == u16FileType) {
-                m_u16SouthUpload = u16EquipId;
-                memcpy(m_au8Upload, stUp.au8Data, stUp.u16Length);
-                m_u16UploadLen = stUp.u16Length;
-                return 0;
-            }
-        }
-        m_bFailed = true;
+    LOG_SM(IVRA_LOG_INF, "0x%x 0x%x", u16EquipId, u16FileType);
+    CMaintainEquipBase *pEquip = FindMaintainEquip(u16EquipId);
+    if (pEquip == nullptr) {
+        LOG_SM(IVRA_LOG_INF, "!");
         return 1;
     }
-    if (u16EquipId != kUnitEquipId || !HasEquip(u16EquipId)) {
-        m_bFailed = true;
+    if (pEquip->StartUpload(static_cast<u8>(u16FileType)) != 0) {
+        LOG_SM(IVRA_LOG_INF, "0x%x", u16EquipId);
         return 1;
     }
-    CIvraEquipManager *pManager = GetEquipManager();
-    u16 u16Num = 0;
-    if (pManager == nullptr || pManager->GetEquipInfoItemNum(u16EquipId, &u16Num) != 0 || u16Num == 0) {
-        LOG_SM("!");
-        m_bFailed = true;
-        return 1;   /* no label read: the sampler tries it again */
-    }
-    /* the unit's label of that file type: the e-label item whose sub-kind it is */
-    for (u16 u16Item = 1; u16Item <= u16Num; ++u16Item) {
-        u16 u16Len = 0;
-        if (pManager->GetEquipInfoItemLen(u16EquipId, u16Item, &u16Len) != 0 || u16Len > kItemMax) {
-            LOG_SM("! %d", u16Item);
-            m_bFailed = true;
-            return 1;
-        }
-        u8 au8Item[kItemHead + kItemMax] = {};
-        if (pManager->GetEquipInfoItem(u16EquipId, u16Item, au8Item) != 0) {
-            m_bFailed = true;
-            return 1;
-        }
-        if (au8Item[2] != SYS_MAINTAIN_ITEM_ELABEL || au8Item[3] != u16FileType) {
-            continue;
-        }
-        LOG_SM("! 0x%x:0x%x", u16Item, u16FileType);
-        return ReadBoardElabel(au8Item + kItemHead);
-    }
-    return 1;
+    return 0;
 }
 
 u16 CSysMaintainManager::GetUploadLen(u16 u16EquipId, u16 u16FileType, u16 *pu16Length)
 {
     (void)u16FileType;
-    const bool bSouth = u16EquipId != kUnitEquipId && u16EquipId == m_u16SouthUpload && m_u16UploadLen != 0xFFFF;
-    if (pu16Length == nullptr || (u16EquipId != kUnitEquipId && !bSouth) || !HasEquip(u16EquipId) || m_bFailed) {
+    LOG_SM(IVRA_LOG_INF, "0x%x", u16EquipId);
+    if (pu16Length == nullptr) {
         return 2;
     }
-    *pu16Length = m_u16UploadLen;
-    return (m_u16UploadLen == 0xFFFF) ? 1 : 0;
-}
-
-u16 CSysMaintainManager::GetUploadData(u16 u16EquipId, u16 u16FileType, u16 u16Length, u8 *pu8Dest)
-{
-    (void)u16FileType;
-    const bool bSouth = u16EquipId != kUnitEquipId && u16EquipId == m_u16SouthUpload;
-    if ((u16EquipId != kUnitEquipId && !bSouth) || !HasEquip(u16EquipId) || pu8Dest == nullptr || m_bFailed) {
+    CMaintainEquipBase *pEquip = FindMaintainEquip(u16EquipId);
+    u16 u16Len = MAINTAIN_NO_UPLOAD;
+    if (pEquip == nullptr || pEquip->GetUploadLen(&u16Len) != 0) {
+        LOG_SM(IVRA_LOG_INF, "I");
         return 2;
     }
-    /* a south device's label may be taken shorter than received (the caller's buffer) */
-    if (m_u16UploadLen == 0xFFFF || (m_u16UploadLen != u16Length && !(bSouth && u16Length < m_u16UploadLen))) {
+    *pu16Length = u16Len;
+    if (u16Len == MAINTAIN_NO_UPLOAD) {
         return 1;
     }
-    memcpy(pu8Dest, m_au8Upload, u16Length);
-    m_u16UploadLen = 0xFFFF;
+    LOG_SM(IVRA_LOG_INF, "%d", u16Len);
     return 0;
+}
+
+u16 CSysMaintainManager::GetUploadData(u16 u16EquipId, u16 u16FileType, u16 u16Length, void *pDest)
+{
+    LOG_SM(IVRA_LOG_INF, "0x%x 0x%x %p", u16EquipId, u16FileType, pDest);
+    CMaintainEquipBase *pEquip = FindMaintainEquip(u16EquipId);
+    if (pEquip == nullptr) {
+        LOG_SM(IVRA_LOG_INF, "I");
+        return 2;
+    }
+    u16 u16Received = MAINTAIN_NO_UPLOAD;
+    if (pEquip->GetUploadLen(&u16Received) != 0 || u16Received == MAINTAIN_NO_UPLOAD || u16Length == MAINTAIN_NO_UPLOAD) {
+        return 2;
+    }
+    /* a south device's label may be taken shorter than received, into the caller's smaller buffer */
+    const bool bShorter = u16EquipId != MAINTAIN_UNIT_ID && pDest != nullptr && u16Length < u16Received;
+    if (u16Length != u16Received && !bShorter) {
+        return 2;
+    }
+    void *pData = nullptr;
+    if (pEquip->GetUploadData(&pData) != 0) {
+        return 2;
+    }
+    if (pData == nullptr) {
+        return 1;
+    }
+    u16 u16Ret = 2;
+    if (pDest != nullptr) {
+        memcpy(pDest, pData, u16Length);
+        u16Ret = 0;
+    }
+    (void)QTA_MemFree_F(SysMaintain_MemHandle(), pData, __FILE__, __LINE__);
+    return u16Ret;
 }
 
 u16 CSysMaintainManager::SaveElabel(u16 u16EquipId, u16 u16FileType)
 {
-    if (u16FileType != 0 || u16EquipId == 0 || m_u16SouthUpload != u16EquipId) {
-        return 2;
-    }
-    m_u16SouthUpload = 0;
-    CIvraEquipManager *pManager = GetEquipManager();
-    u16 u16Type = 0;
-    if (m_u16PlantedId != u16EquipId || m_u16PlantedLen == 0 || pManager == nullptr ||
-        pManager->GetEquipTypeId(u16EquipId, &u16Type) != 0) {
-        return 2;
-    }
-    const EquipElabelKey stKey = {u16Type, u16EquipId, 0};
-    return (EquipElabel_Write(&stKey, m_u16PlantedLen, m_au8Planted) == 0) ? 0 : 2;
+    LOG_SM(IVRA_LOG_INF, "%x %x", u16EquipId, u16FileType);
+    CMaintainEquipBase *pEquip = FindMaintainEquip(u16EquipId);
+    return (pEquip == nullptr) ? 2 : pEquip->SaveElabel(u16EquipId);
 }
 
 void CSysMaintainManager::PlantLabelForTest(u16 u16EquipId, const u8 *pu8Text, u16 u16Length)
 {
-    m_u16PlantedId = u16EquipId;
-    m_u16PlantedLen = (pu8Text == nullptr || u16Length > sizeof(m_au8Planted)) ? 0 : u16Length;
-    if (m_u16PlantedLen > 0) {
-        memcpy(m_au8Planted, pu8Text, m_u16PlantedLen);
-    }
+    PlantUploadForTest(u16EquipId, 0, pu8Text, u16Length);
 }
 
 void CSysMaintainManager::PlantUploadForTest(u16 u16EquipId, u16 u16FileType, const u8 *pu8Data, u16 u16Length)
 {
-    PlantedUpload *pstFree = nullptr;
-    for (PlantedUpload &stUp : m_astUploads) {
-        if (stUp.u16EquipId == u16EquipId && stUp.u16FileType == u16FileType) {
-            stUp.u16EquipId = 0;
+    m_clEquips.ForEach([&](CMaintainEquipBase *p) {
+        if (u16EquipId == 0 || p->GetEquipId() == u16EquipId) {
+            p->PlantReadForTest(static_cast<u8>(u16FileType), pu8Data, u16Length);
         }
-        if (stUp.u16EquipId == 0 && pstFree == nullptr) {
-            pstFree = &stUp;
-        }
-    }
-    if (pstFree == nullptr || pu8Data == nullptr || u16Length == 0 || u16Length > SYS_MAINTAIN_MAX_FILE_LEN ||
-        u16FileType == 0) {
-        return;
-    }
-    pstFree->u16EquipId = u16EquipId;
-    pstFree->u16FileType = u16FileType;
-    pstFree->u16Length = u16Length;
-    memcpy(pstFree->au8Data, pu8Data, u16Length);
+    });
 }
 
-CSysMaintainManager *SysMaintain_GetManager(void)
-{
-    static CSysMaintainManager *s_pManager = new (std::nothrow) CSysMaintainManager;
-    return s_pManager;
-}
+/* ---- plain functions ---- */
+
+CSysMaintainManager *SysMaintain_GetManager(void) { return CSysMaintainManager::GetInstance(); }
 
 u16 SysMaintain_AddEquip(u16 u16EquipId)
 {
+    LOG_SM(IVRA_LOG_ERR, "0x%x", u16EquipId);
     CSysMaintainManager *pManager = SysMaintain_GetManager();
-    return (pManager == nullptr) ? 1 : pManager->AddEquip(u16EquipId);
+    return (pManager == nullptr) ? 1 : pManager->AddMaintainEquip(u16EquipId);
 }
 
 u16 SysMaintain_DelEquip(u16 u16EquipId)
 {
+    LOG_SM(IVRA_LOG_ERR, "%#x", u16EquipId);
     CSysMaintainManager *pManager = SysMaintain_GetManager();
-    return (pManager == nullptr) ? 1 : pManager->DelEquip(u16EquipId);
+    return (pManager == nullptr) ? 1 : pManager->DelMaintainEquip(u16EquipId);
+}
+
+u16 SysMaintain_AddProtocol(CProtocolBase *pProtocol)
+{
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    return (pManager == nullptr || pProtocol == nullptr) ? 1 : pManager->AddProtocol(pProtocol);
+}
+
+u16 SysMaintain_SetMaxFileLen(u16 u16MaxLen)
+{
+    if (u16MaxLen < SYS_MAINTAIN_MIN_FILE_LEN) {
+        return 1;
+    }
+    g_u16MaxFileLen = u16MaxLen;
+    return 0;
+}
+
+u16 SysMaintain_GetMaxFileLen(void) { return g_u16MaxFileLen; }
+
+u16 SysMaintain_Init(void)
+{
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    return (pManager == nullptr) ? 1 : pManager->Init();
+}
+
+u16 SysMaintain_SetNorthSource(u16 u16Key, NorthSourceGetter pfnGetter)
+{
+    if (u16Key >= NORTH_SOURCE_KEYS) {
+        return 1;
+    }
+    g_apfnNorthSources[u16Key] = pfnGetter;
+    return 0;
 }

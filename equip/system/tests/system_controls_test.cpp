@@ -27,6 +27,7 @@
 #include "ivra_cfg.h"
 #include "ivra_msg_types.h"
 #include "ivra_sys_type_diff.h"
+#include "ivra_sys_maintain_mgr.h"
 #include "mcl_manager.h"
 #include "messages.h"
 #include "model_fixture.h"
@@ -96,6 +97,7 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
+        ASSERT_EQ(0, SysMaintain_SetMaxFileLen(SYS_MAINTAIN_MAX_FILE_LEN)) << "as the start-up sets it";
         CSystemEquipment::ResetRunStepsForTest();
         DRV_EepromResetForTest();
         DRV_CfgResetForTest();

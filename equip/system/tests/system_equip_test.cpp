@@ -518,10 +518,10 @@ TEST_F(SystemEquipTest, MaintenanceUploadReadsTheBoardLabelItsItemNames)
     ASSERT_EQ(0, pMaintain->GetUploadLen(1, 1, &u16Len));
     EXPECT_EQ(6, u16Len);
     u8 au8Text[8] = {};
-    EXPECT_EQ(1, pMaintain->GetUploadData(1, 1, 5, au8Text));
+    EXPECT_EQ(2, pMaintain->GetUploadData(1, 1, 5, au8Text)) << "another length is refused; the label stays";
     EXPECT_EQ(0, pMaintain->GetUploadData(1, 1, 6, au8Text));
     EXPECT_STREQ("hello", reinterpret_cast<char *>(au8Text));
-    EXPECT_EQ(1, pMaintain->GetUploadData(1, 1, 6, au8Text));   /* released */
+    EXPECT_EQ(2, pMaintain->GetUploadData(1, 1, 6, au8Text));   /* released: nothing more to take */
     /* a wrong sum, an item that is no label and an unknown equipment */
     head[15] = static_cast<u8>(head[15] + 1);
     WriteEeprom(0xCB00, 0x0800, head);

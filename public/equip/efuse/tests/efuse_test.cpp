@@ -372,13 +372,9 @@ TEST_F(EfuseTest, FailedCreationUndoesEveryStep)
     AddSystem(1);
     Tick(1);
     /* the maintenance manager refuses: nothing stays with the manager */
-    for (u16 u16Id = 0x3000; u16Id < 0x3000 + SYS_MAINTAIN_MAX_EQUIPS; ++u16Id) {
-        (void)SysMaintain_AddEquip(u16Id);
-    }
+    SysMaintain_GetManager()->RefuseAddsForTest(true);
     ASSERT_EQ(0, ToFactory(12, EFUSE_CMD_SEARCH));
-    for (u16 u16Id = 0x3000; u16Id < 0x3000 + SYS_MAINTAIN_MAX_EQUIPS; ++u16Id) {
-        (void)SysMaintain_DelEquip(u16Id);
-    }
+    SysMaintain_GetManager()->RefuseAddsForTest(false);
     EXPECT_EQ(nullptr, m_pManager->FindEquip(EFUSE_FIRST_ID));
     EXPECT_EQ(0u, U32(m_pSys, EFUSE_SYS_PRESENT));
     Pump();

@@ -1,0 +1,100 @@
+/*
+ * The maintenance manager's tick with 80 maintained objects (each with one
+ * software item and its soft timer armed, as during an update) and the
+ * download and upload protocol objects of their four ports: the CPU time of
+ * one tick beside the 200 ms period.
+ */
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "bench_board.h"
+#include "ivra_equip_mgr.h"
+#include "ivra_log.h"
+#include "ivra_sys_maintain_mgr.h"
+#include "test_model.h"
+
+namespace {
+
+class CBenchProtocol : public CSouthProtocolBase {
+public:
+    u16 ProcRecvData(const MsgHead *) override { return 0; }
+};
+
+CProtocolBase *NewProtocol(u16, u16, u32, u32) { return new (std::nothrow) CBenchProtocol; }
+
+/* A device with one 48-byte software item on one of four CAN ports. */
+class CBenchEquip : public eqmtest::CTestEquip {
+public:
+    explicit CBenchEquip(u16 u16Id) : CTestEquip(u16Id, eqmtest::TestHandle()) {}
+    u16 GetInfoItemNum(u16 *pu16Count) override
+    {
+        *pu16Count = 1;
+        return 0;
+    }
+    u16 GetInfoItemLen(u16, u16 *pu16Length) override
+    {
+        *pu16Length = MAINTAIN_KIND0_LEN;
+        return 0;
+    }
+    u16 GetInfoItem(u16, void *pItem) override
+    {
+        u8 *p = static_cast<u8 *>(pItem);
+        memset(p, 0, MAINTAIN_ITEM_HEAD + MAINTAIN_KIND0_LEN);
+        p[0] = static_cast<u8>(GetEquipId());
+        p[1] = static_cast<u8>(GetEquipId() >> 8);
+        p[2] = 0xB0;
+        p[MAINTAIN_ITEM_HEAD] = static_cast<u8>(IVRA_MODULE_PORT_CAN + GetEquipId() % 4);
+        p[MAINTAIN_ITEM_HEAD + 2] = MAINTAIN_LINK_CAN;
+        p[MAINTAIN_ITEM_HEAD + 4] = static_cast<u8>(GetEquipId());
+        return 0;
+    }
+};
+
+void BM_Tick80Objects(benchmark::State &state)
+{
+    static zevbench::BenchBoard s_board;
+    if (!s_board.Ok()) {
+        state.SkipWithError("no board root");
+        return;
+    }
+    (void)IVRA_PrintInit(0x300000);
+    (void)IVRA_MsgManagerInit();
+    CIvraEquipManager *pManager = GetEquipManager();
+    CSysMaintainManager *pMaintain = SysMaintain_GetManager();
+    if (pManager == nullptr || pMaintain == nullptr) {
+        state.SkipWithError("no manager");
+        return;
+    }
+    ProtocolReg_Set(0, MAINTAIN_LINK_CAN, 1, 0, 0xD3, 0xD7, NewProtocol);
+    ProtocolReg_Set(3, MAINTAIN_LINK_CAN, 1, 1, 0xD2, 0xD2, NewProtocol);
+    std::vector<std::unique_ptr<CBenchEquip>> equips;
+    for (u16 i = 0; i < SYS_MAINTAIN_MAX_EQUIPS; ++i) {
+        equips.push_back(std::make_unique<CBenchEquip>(static_cast<u16>(0x1002 + i)));
+        (void)pManager->GetFacAndObjManage().AddEquip(equips.back().get());
+        (void)SysMaintain_AddEquip(equips.back()->GetEquipId());
+    }
+    pMaintain->Equips().ForEach([](CMaintainEquipBase *p) { p->SetTimer(1, MAINTAIN_GUARD_TICKS, nullptr); });
+    if (pMaintain->Equips().Count() != SYS_MAINTAIN_MAX_EQUIPS || pMaintain->Protocols().Count() != 8) {
+        state.SkipWithError("the objects were not made");
+    }
+    for (auto _ : state) {
+        pMaintain->Tick();
+    }
+    /* CPU time of one tick divided by the 200 ms period */
+    state.counters["share_of_200ms_period"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 0.2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    pMaintain->ResetForTest();
+    ProtocolReg_ResetForTest();
+    for (auto &p : equips) {
+        (void)pManager->GetFacAndObjManage().DeleteEquip(p.get());
+    }
+}
+BENCHMARK(BM_Tick80Objects)->MeasureProcessCPUTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

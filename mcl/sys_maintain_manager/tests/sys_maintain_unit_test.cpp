@@ -1,0 +1,92 @@
+/*
+ * Module 5 end to end: sitectl on a fresh board at a high time scale, with a
+ * web_server in its software bank written here in python (sysv_ipc) from the
+ * queue format alone. The peer sends its requests to module 5 through the web
+ * bridge, in order, and notes every answer module 5 sends back; the last
+ * request's answer ends the wait, so a request without answer shows as a gap.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/stat.h>
+
+#include "unit_runner.h"
+
+namespace {
+
+const char kPeer[] = R"PY(#!/usr/bin/python3
+import os, signal, sys, time
+import sysv_ipc
+root = os.environ["ZEV_BOARD_ROOT"]
+board_s = 1.0 / int(os.environ.get("ZEV_TIME_SCALE", "1"))
+def note(text):
+    with open(os.path.join(root, "sim", "peer.log"), "a") as f:
+        f.write(text + "\n")
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+path = os.path.join(root, "home", "sys_cfg")
+while True:
+    try:
+        send = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("R"), silence_warning=True), max_message_size=8192)
+        recv = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("P"), silence_warning=True), max_message_size=8192)
+        break
+    except sysv_ipc.ExistentialError:
+        time.sleep(0.01)
+def le16(v): return bytes([v & 0xFF, (v >> 8) & 0xFF])
+def head(src, dst, typ, seq, length): return le16(src) + le16(dst) + le16(typ) + le16(seq) + le16(0) + le16(length)
+def ask(typ, seq, payload):
+    recv.send(head(21, 5, typ, seq, len(payload)) + b"\x55" * 8 + payload, block=False, type=0x10102)
+def beat(): recv.send(head(21, 0, 0, 0, 0) + b"\x55" * 8, block=False, type=0x10103)
+beat()
+requests = [
+    (0x701, 1, b""),
+    (0x71C, 2, b""),
+    (0x724, 3, b""),
+    (0x722, 4, bytes([0, 0, 0, 0, 0xFF, 0xFF])),
+    (0x722, 5, bytes([0, 0, 0, 0, 0xFF, 0xFF, 0])),
+    (0x722, 6, bytes([0, 0, 0, 0, 0xFF, 0xFF, 20])),
+    (0x71C, 7, b""),
+]
+for typ, seq, payload in requests:
+    ask(typ, seq, payload)
+done = False
+while not done:
+    beat()
+    try:
+        text, _ = send.receive(block=False, type=0x10102)
+    except sysv_ipc.BusyError:
+        time.sleep(board_s / 10)
+        continue
+    src = text[0] | (text[1] << 8)
+    if src != 5:
+        continue
+    typ = text[4] | (text[5] << 8)
+    seq = text[6] | (text[7] << 8)
+    length = text[10] | (text[11] << 8)
+    note("answer %x %d %s" % (typ, seq, text[20:20 + length].hex()))
+    done = seq == 7
+note("end")
+while True:
+    beat()
+    time.sleep(board_s)
+)PY";
+
+TEST(SysMaintainUnitTest, TheWebServerFollowsTheUpdateStateThroughTheBridge)
+{
+    zevtest::UnitRun unit(20);
+    unit.WriteFile("/mnt/app_bin0/web_server", kPeer);
+    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "end\n", 60000)) << unit.ReadFile("/sim/peer.log") << unit.RunLog();
+    /* a fresh board: no task, nothing running; 0x701, a short request and one without
+     * targets get no answer; twenty targets make a task with nothing to do */
+    EXPECT_EQ("answer 71c 2 040000\n"
+              "answer 724 3 00\n"
+              "answer 722 6 0000\n"
+              "answer 71c 7 030000\n"
+              "end\n",
+              unit.ReadFile("/sim/peer.log"));
+    unit.Stop();
+}
+
+}  // namespace
