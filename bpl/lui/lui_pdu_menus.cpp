@@ -446,6 +446,16 @@ CIvraMenuBase *CPduMenuNormalEquipTypeList::Create(const void *pParam)
 
 CIvraMenuBase *CPduMenuNormalEquipTypeList::CreatePasswordMenu() { return CPduMenuVerifyPassword::GetInstance(); }
 
+void CPduMenuNormalEquipTypeList::OnReply(void *pMsg)
+{
+    const auto *pstMsg = static_cast<const MsgHead *>(pMsg);
+    if (pstMsg != nullptr && pstMsg->u16MsgType == IVRA_MSG_EQ_GET_EQUIP_LIST && pstMsg->u16PayloadLen >= 4 &&
+        U16At(IVRA_MsgPayload(pstMsg) + 2) > LUI_ALARM_CFG_MAX_TYPES) {
+        LUI_LOG(IVRA_LOG_WRN, "ExceedMaxType");
+    }
+    CMenuNormalEquipTypeList::OnReply(pMsg);
+}
+
 /* ---- value and settings screens ---- */
 
 CIvraMenuBase *CPduBarMenuSample::Create(const void *pParam)
@@ -459,6 +469,8 @@ CIvraMenuBase *CPduBarMenuSetSig::Create(const void *pParam)
 }
 
 CIvraMenuBase *CPduBarMenuSetSig::CreatePasswordMenu() { return CPduMenuVerifyPassword::GetInstance(); }
+
+void CPduBarMenuSetSig::OnTimeNotConverted() { LUI_LOG(IVRA_LOG_ERR, "TM!"); }
 
 void CPduBarMenuSetSig::SendOperLog(const LuiOperLogRecord &stRecord)
 {

@@ -139,6 +139,8 @@ public:
     explicit CPduMenuNormalEquipTypeList(const LuiAlarmCfgListItem *pstItem) : CMenuNormalEquipTypeList(pstItem) {}
     static CIvraMenuBase *Create(const void *pParam);
     CIvraMenuBase *CreatePasswordMenu() override;
+    /* As the generic list; an answer of more than 80 types is logged and the list kept. */
+    void OnReply(void *pMsg) override;
 };
 
 /* ---- value and settings screens ---- */
@@ -161,6 +163,7 @@ public:
 protected:
     /* The short form of the four-line set: {kind 0, type, equipment, signal, value}. */
     void SendOperLog(const LuiOperLogRecord &stRecord) override;
+    void OnTimeNotConverted() override;
 };
 
 /* ---- version screen and language wizard ---- */

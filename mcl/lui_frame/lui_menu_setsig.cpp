@@ -880,7 +880,9 @@ void CBarMenuSetSig::OnEnterKeyState4(void *, CIvraMenuBase **)
             SysTime stTime = {};
             static_cast<CItemMenuDateTime *>(pItem)->GetValue(&stTime);
             u32 u32High = 0;
-            (void)QTA_SystimeSecSince1970(&stTime, &u32High, &u32Value);
+            if (QTA_SystimeSecSince1970(&stTime, &u32High, &u32Value) != 0) {
+                OnTimeNotConverted();
+            }
         }
         Wr32(pu8Entry + 4, u32Value);
     }
@@ -913,6 +915,8 @@ void CBarMenuSetSig::LogOperation()
     stRecord.u8Kind = 0;
     SendOperLog(stRecord);
 }
+
+void CBarMenuSetSig::OnTimeNotConverted() {}
 
 void CBarMenuSetSig::SendOperLog(const LuiOperLogRecord &stRecord)
 {

@@ -71,6 +71,8 @@ public:
 protected:
     /* Sends the operation-log record of an accepted set. */
     virtual void SendOperLog(const LuiOperLogRecord &stRecord);
+    /* An edited date or time that gives no seconds since 1970 (the value sent is then the conversion's). */
+    virtual void OnTimeNotConverted();
 
 private:
     void SendValueQuery();

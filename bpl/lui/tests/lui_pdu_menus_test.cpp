@@ -21,6 +21,7 @@
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "ivra_private_info.h"
+#include "lui_menu_alarm_cfg.h"
 #include "lui_menu_perfmg.h"
 #include "lui_menu_plain.h"
 #include "lui_pdu_back.h"
@@ -772,6 +773,90 @@ TEST_F(LuiPduTest, SetSignalRefusedResumesEditingAcceptedIsLogged)
     ASSERT_EQ(45u, log[0].payload.size());
     EXPECT_EQ(U8(0) + U16(kType) + U16(kEquip) + U16(kSigU16) + U16(56), log[0].payload.substr(25, 9));
     EXPECT_EQ(2u, pMenu->GetState()) << "the values read again";
+}
+
+}  // namespace
+
+namespace {
+
+/* ---- the alarm lists and the equipment-type list ---- */
+
+TEST_F(LuiPduTest, ActiveAlarmsAskedAgainEverySecond)
+{
+    Start();
+    Open(CPduMenuActiveAlarm::Create(nullptr));
+    auto q = Sent(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(1u, q.size());
+    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, q[0].type);
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, q[0].type, q[0].seq, U16(0) + U16(0) + U16(0));
+    auto a = Sent(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, a.size());
+    EXPECT_EQ(IVRA_MSG_ALM_GET_ACTIVE, a[0].type);
+    Deliver(IVRA_MODULE_ALARM, a[0].type, a[0].seq, U16(0));
+    for (int i = 0; i < 3; ++i) {
+        Ticks(4);
+        EXPECT_TRUE(Sent(IVRA_MODULE_EQUIP_MANAGER).empty()) << "not before the fifth tick";
+        Ticks(1);
+        q = Sent(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(1u, q.size()) << "asked again after 1 s";
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, q[0].type, q[0].seq, U16(0) + U16(0) + U16(0));
+        a = Sent(IVRA_MODULE_ALARM);
+        ASSERT_EQ(1u, a.size());
+        Deliver(IVRA_MODULE_ALARM, a[0].type, a[0].seq, U16(0));
+    }
+}
+
+const char *const kRectName[] = {NINE("Rect")};
+const char *const kBattName[] = {NINE("Batt")};
+const CfgItemDesc kOneItem[] = {
+    {0x1001, kNameVolt, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0, 1.0f, nullptr, nullptr, nullptr,
+     nullptr}};
+const CfgItemGroup kRectGroup = {{0x8002, 1}, kRectName, 1, kOneItem, 0, nullptr, 0, nullptr};
+const CfgItemGroup kBattGroup = {{0x8004, 1}, kBattName, 1, kOneItem, 0, nullptr, 0, nullptr};
+
+/* 258 {u16 equipment; u16 types; per type u16 type, u16 n, n x u16 id} */
+std::string EquipList(const std::vector<std::pair<u16, u16>> &types)
+{
+    std::string s = U16(0) + U16(static_cast<u32>(types.size()));
+    for (const auto &t : types) {
+        s += U16(t.first) + U16(t.second);
+        for (u16 i = 0; i < t.second; ++i) {
+            s += U16(static_cast<u32>(0x100 + i));
+        }
+    }
+    return s;
+}
+
+TEST_F(LuiPduTest, TypeListSkipsEmptyTypesWrapsAndKeepsItsListBeyondEightyTypes)
+{
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kRectGroup));
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kBattGroup));
+    ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
+    Start();
+    const LuiAlarmCfgFullRecord stTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+    const LuiAlarmCfgListItem stItem = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &stTemplate, CMenuNormalSignalList::Create};
+    auto *pList = static_cast<CPduMenuNormalEquipTypeList *>(Open(CPduMenuNormalEquipTypeList::Create(&stItem)));
+    auto q = Sent(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(1u, q.size());
+    EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_LIST, q[0].type);
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, q[0].type, q[0].seq, EquipList({{0x8002, 2}, {0x8003, 0}, {0x8004, 1}}));
+    ASSERT_EQ(2u, pList->GetTypeCount()) << "the type without equipment is not listed";
+    EXPECT_EQ(0x8002u, pList->GetType(0));
+    EXPECT_EQ(0x8004u, pList->GetType(1));
+    Key(LUI_KEY_UP);
+    EXPECT_EQ(1u, pList->GetCursor()) << "Up on the first selects the last";
+    /* 81 types: logged, the list stays */
+    std::vector<std::pair<u16, u16>> many;
+    for (u16 i = 0; i < 81; ++i) {
+        many.push_back({static_cast<u16>(0x9000 + i), 1});
+    }
+    Ticks(10);
+    q = Sent(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(1u, q.size()) << "asked again after 2 s";
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, q[0].type, q[0].seq, EquipList(many));
+    EXPECT_EQ(2u, pList->GetTypeCount());
+    EXPECT_EQ(0x8004u, pList->GetType(1));
+    EXPECT_EQ(1u, zevtest::CountInLog("ExceedMaxType"));
 }
 
 }  // namespace
