@@ -272,7 +272,8 @@ Lui *SetUp()
     }
     pFrame->SetTaskIdForTest(u32Idle);
     pFrame->SetTreeForTest(kTree, sizeof(kTree) / sizeof(kTree[0]));
-    if (pFrame->TaskInit() != 0) {
+    /* the tree without the task's timers: the fuzzer hands the frame its events itself */
+    if (pFrame->BuildMenuTree() != 0) {
         return nullptr;
     }
     s_lui.pFrame = pFrame;
