@@ -627,6 +627,9 @@ u16 IVRA_LuiInit(void)
         return 1;
     }
     if (u8Lines == 4) {
+        if (LUI_SetPduEquipMenuFactories() != 0) {
+            return 1;
+        }
         (void)pDisplay->SetLineGap(0);
         u16Ret = pFrame->Init(LUI_GetPduMenuTree(), LUI_GetPduMenuTreeSize());
     } else {

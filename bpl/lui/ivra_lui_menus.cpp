@@ -2,11 +2,11 @@
  * The product's two menu-tree tables, 222 rows each with the same parents and
  * parameters: the default table of the generic menus and the four-line table
  * of the four-line set. A row's index is also the key of its title. Rows 0 and
- * 221 have no parent: the root and the background menu. A class that is not
- * part of the unit yet creates the plain list node, so the tree can be walked;
- * a conditional row (node kind 2) creates its record's class through the
- * conditional factory and is the same in both tables, as are the rows 217 to
- * 221.
+ * 221 have no parent: the root and the background menu. Both tables take the
+ * same parameter records; a conditional row (node kind 2) creates its
+ * record's class through the conditional factory, and the rows 217 to 221 are
+ * the same in both. The four-line action menus that come later show their
+ * title and return on Escape.
  */
 #include "ivra_lui_menus.h"
 
@@ -33,6 +33,8 @@
 #include "lui_menu_setsig.h"
 #include "lui_menu_version.h"
 #include "lui_pdu_back.h"
+#include "lui_pdu_helpers.h"
+#include "lui_pdu_menus.h"
 #include "system_equip.h"
 
 namespace {
@@ -63,29 +65,30 @@ CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CMenuNorm
 CIvraMenuBase *NewMenuRunning(const void *pParam) { return CMenuRunning::Create(pParam); }
 CIvraMenuBase *NewSiteMaintainMenu(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
 
-/* ---- the four-line menus' factories: the generic class of their row until the four-line set exists ---- */
-CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return NewBarMenuAlarmForceFinish(pParam); }
-CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return NewBarMenuBattTest(pParam); }
-CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return NewBarMenuChangePassword(pParam); }
-CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return NewBarMenuContrast(pParam); }
-CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return NewBarMenuDateTimeMsg(pParam); }
-CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return NewBarMenuDelHistAlarm(pParam); }
-CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return NewBarMenuDoTest(pParam); }
-CIvraMenuBase *NewPduBarMenuLanguageWizard(const void *pParam) { return NewBarMenuLanguageWizard(pParam); }
-CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return NewBarMenuPort(pParam); }
-CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return NewBarMenuPortocolSet(pParam); }
-CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return NewBarMenuResumeCfg(pParam); }
-CIvraMenuBase *NewPduBarMenuSample(const void *pParam) { return NewBarMenuSample(pParam); }
-CIvraMenuBase *NewPduBarMenuSetSig(const void *pParam) { return NewBarMenuSetSig(pParam); }
-CIvraMenuBase *NewPduBarMenuVersion(const void *pParam) { return NewBarMenuVersion(pParam); }
-CIvraMenuBase *NewPduMenuActiveAlarm(const void *pParam) { return NewMenuActiveAlarm(pParam); }
-CIvraMenuBase *NewPduMenuBlank(const void *pParam) { return NewMenuBlank(pParam); }
-CIvraMenuBase *NewPduMenuByEquipType(const void *pParam) { return NewMenuByEquipType(pParam); }
-CIvraMenuBase *NewPduMenuDynamicNormal(const void *pParam) { return NewMenuDynamicNormal(pParam); }
-CIvraMenuBase *NewPduMenuHistoryAlarm(const void *pParam) { return NewMenuHistoryAlarm(pParam); }
-CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return NewMenuNormal(pParam); }
-CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return NewMenuNormalEquipTypeList(pParam); }
-CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return NewMenuRunning(pParam); }
+/* ---- the four-line menus' factories ---- */
+CIvraMenuBase *NewPduBarMenuLanguageWizard(const void *pParam) { return CPduBarMenuLanguageWizard::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuSample(const void *pParam) { return CPduBarMenuSample::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuSetSig(const void *pParam) { return CPduBarMenuSetSig::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuVersion(const void *pParam) { return CPduBarMenuVersion::Create(pParam); }
+CIvraMenuBase *NewPduMenuActiveAlarm(const void *pParam) { return CPduMenuActiveAlarm::Create(pParam); }
+CIvraMenuBase *NewPduMenuBlank(const void *pParam) { return CPduMenuBlank::Create(pParam); }
+CIvraMenuBase *NewPduMenuByEquipType(const void *pParam) { return CPduMenuByEquipType::Create(pParam); }
+CIvraMenuBase *NewPduMenuDynamicNormal(const void *pParam) { return CPduMenuDynamicNormal::Create(pParam); }
+CIvraMenuBase *NewPduMenuHistoryAlarm(const void *pParam) { return CPduMenuHistoryAlarm::Create(pParam); }
+CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return CPduMenuNormal::Create(pParam); }
+CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return CPduMenuNormalEquipTypeList::Create(pParam); }
+CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return CPduMenuRunning::Create(pParam); }
+/* the action menus of the four-line set that come later: their title, Escape returns */
+CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 
 /* ---- signal lists of the rows that carry one ---- */
 const LuiSigRef kSigs014[] = {
@@ -555,18 +558,18 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplNoType },  /*  10 "Rectifier Group" CPduMenuByEquipType */
     {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplRectValues },  /*  11 "Rectifier" CPduMenuByEquipType */
     {   8, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  12 "Rectifier" CPduMenuByEquipType */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond013   },  /*  13 "Battery" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond013   },  /*  13 "Battery" CMenuDynamicNormal (kind 2) */
     {  13, 0, nullptr, NewPduBarMenuSample,               &kList014   },  /*  14 "Battery Group" CPduBarMenuSample */
     {  13, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  15 "Battery String" CPduMenuByEquipType */
     {  13, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  16 "Batt. Cell Detector" CPduMenuByEquipType */
     {  13, 0, nullptr, NewPduBarMenuBattTest,             nullptr     },  /*  17 "Battery Test Records" CPduBarMenuBattTest */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond018   },  /*  18 "ESS" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond018   },  /*  18 "ESS" CMenuDynamicNormal (kind 2) */
     {  18, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  19 "KAPH Group" CPduMenuByEquipType */
     {  18, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  20 "KAPH" CPduMenuByEquipType */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond021   },  /*  21 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond021   },  /*  21 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
     {  21, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  22 "Li-ion Battery Group" CPduMenuByEquipType */
     {  21, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  23 "Li-ion Battery" CPduMenuByEquipType */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond024   },  /*  24 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond024   },  /*  24 "EFUSE" CMenuDynamicNormal (kind 2) */
     {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  25 "Basic Information" CPduBarMenuSample */
     {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  26 "Load 0" CPduBarMenuSample */
     {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  27 "Load 1" CPduBarMenuSample */
@@ -578,8 +581,8 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  33 "Load 7" CPduBarMenuSample */
     {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  34 "Load 8" CPduBarMenuSample */
     {  24, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  35 "Load 9" CPduBarMenuSample */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond036   },  /*  36 "EFUSE" CMenuDynamicNormal (kind 2) */
-    {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond037   },  /*  37 "EFUSE1" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond036   },  /*  36 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {  36, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond037   },  /*  37 "EFUSE1" CMenuDynamicNormal (kind 2) */
     {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  38 "Basic Information" CPduBarMenuSample */
     {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  39 "Load 0" CPduBarMenuSample */
     {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  40 "Load 1" CPduBarMenuSample */
@@ -591,7 +594,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  46 "Load 7" CPduBarMenuSample */
     {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  47 "Load 8" CPduBarMenuSample */
     {  37, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  48 "Load 9" CPduBarMenuSample */
-    {  36, 0, nullptr, LUI_CreateConditionalNode,         &kCond049   },  /*  49 "EFUSE2" CMenuDynamicNormal (kind 2) */
+    {  36, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond049   },  /*  49 "EFUSE2" CMenuDynamicNormal (kind 2) */
     {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  50 "Basic Information" CPduBarMenuSample */
     {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  51 "Load 0" CPduBarMenuSample */
     {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  52 "Load 1" CPduBarMenuSample */
@@ -603,7 +606,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  58 "Load 7" CPduBarMenuSample */
     {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  59 "Load 8" CPduBarMenuSample */
     {  49, 0, nullptr, NewPduBarMenuSample,               &kSampleListEmpty },  /*  60 "Load 9" CPduBarMenuSample */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond061   },  /*  61 "Temp. Control Info." CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond061   },  /*  61 "Temp. Control Info." CMenuDynamicNormal (kind 2) */
     {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  62 "Temp. Control Group" CPduMenuByEquipType */
     {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  63 "Fan Group" CPduMenuByEquipType */
     {  61, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  64 "Heater Device" CPduMenuByEquipType */
@@ -614,17 +617,17 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  69 "AC Ammeter" CPduMenuByEquipType */
     {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  70 "DC Ammeter" CPduMenuByEquipType */
     {   6, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  71 "Diesel Generator" CPduMenuByEquipType */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond072   },  /*  72 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond072   },  /*  72 "TCUC Group" CMenuDynamicNormal (kind 2) */
     {  72, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  73 "TCUC" CPduMenuByEquipType */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond074   },  /*  74 "SSU" CMenuDynamicNormal (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond074   },  /*  74 "SSU" CMenuDynamicNormal (kind 2) */
     {  74, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  75 "SSU Summary" CPduMenuByEquipType */
     {  74, 0, nullptr, NewPduMenuByEquipType,             &kTplSampleEmpty },  /*  76 "SSU" CPduMenuByEquipType */
     {   6, 0, nullptr, NewPduMenuHistoryAlarm,            nullptr     },  /*  77 "Historical Alarm" CPduMenuHistoryAlarm */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond078   },  /*  78 "Performance" CMainMenuPerfmg (kind 2) */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond079   },  /*  79 "Performance" CMainMenuPerfmg (kind 2) */
-    {   6, 0, nullptr, LUI_CreateConditionalNode,         &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond078   },  /*  78 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond079   },  /*  79 "Performance" CMainMenuPerfmg (kind 2) */
+    {   6, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond080   },  /*  80 "Performance" CMainMenuPerfmg (kind 2) */
     {   4, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  81 "Setting Wizard" CPduMenuDynamicNormal */
-    {  81, 0, nullptr, LUI_CreateConditionalNode,         &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
+    {  81, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond082   },  /*  82 "Battery Parameters" CBarMenuSetSig (kind 2) */
     {  81, 0, nullptr, NewPduBarMenuDateTimeMsg,          &kDateTime  },  /*  83 "Date and Time" CPduBarMenuDateTimeMsg */
     {  81, 0, nullptr, NewPduBarMenuSetSig,               &kList084   },  /*  84 "Network Parameters" CPduBarMenuSetSig */
     {   4, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /*  85 "Parameters Settings" CPduMenuDynamicNormal */
@@ -633,10 +636,10 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  88 "Rectifier" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  89 "Energy Saving" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /*  90 "Energy Saving" CPduMenuByEquipType */
-    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond091   },  /*  91 "Battery" CMenuDynamicNormal (kind 2) */
+    {  85, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond091   },  /*  91 "Battery" CMenuDynamicNormal (kind 2) */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList092   },  /*  92 "Basic Parameters" CPduBarMenuSetSig */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList093   },  /*  93 "Temp. Comp. Para." CPduBarMenuSetSig */
-    {  91, 0, nullptr, LUI_CreateConditionalNode,         &kCond094   },  /*  94 "BLVD Parameters" CBarMenuSetSig (kind 2) */
+    {  91, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond094   },  /*  94 "BLVD Parameters" CBarMenuSetSig (kind 2) */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList095   },  /*  95 "Temp. Prot. Para." CPduBarMenuSetSig */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList096   },  /*  96 "Charge Parameters" CPduBarMenuSetSig */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList097   },  /*  97 "Standard Test Para." CPduBarMenuSetSig */
@@ -644,36 +647,36 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kList099   },  /*  99 "Alarm Parameters" CPduBarMenuSetSig */
     {  91, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 100 "Other Parameters" CPduBarMenuSetSig */
     {  91, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 101 "Batt. Cell Detector" CPduMenuByEquipType */
-    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond102   },  /* 102 "ESS" CMenuDynamicNormal (kind 2) */
+    {  85, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond102   },  /* 102 "ESS" CMenuDynamicNormal (kind 2) */
     { 102, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 103 "Basic Parameters" CPduBarMenuSetSig */
-    { 102, 0, nullptr, LUI_CreateConditionalNode,         &kCond104   },  /* 104 "BLVD Parameters" CMenuDynamicNormal (kind 2) */
+    { 102, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond104   },  /* 104 "BLVD Parameters" CMenuDynamicNormal (kind 2) */
     { 102, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 105 "Charge Parameters" CPduBarMenuSetSig */
     { 102, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 106 "Alarm Parameters" CPduBarMenuSetSig */
-    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond107   },  /* 107 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
+    {  85, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond107   },  /* 107 "Low Cap Li-ion Batt" CMenuDynamicNormal (kind 2) */
     { 107, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 108 "Basic Parameters" CPduBarMenuSetSig */
-    { 107, 0, nullptr, LUI_CreateConditionalNode,         &kCond109   },  /* 109 "BLVD Parameters" CBarMenuSetSig (kind 2) */
+    { 107, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond109   },  /* 109 "BLVD Parameters" CBarMenuSetSig (kind 2) */
     { 107, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 110 "Alarm Parameters" CPduBarMenuSetSig */
     { 107, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 111 "Other Parameters" CPduBarMenuSetSig */
-    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond112   },  /* 112 "EFUSE" CMenuDynamicNormal (kind 2) */
+    {  85, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond112   },  /* 112 "EFUSE" CMenuDynamicNormal (kind 2) */
     { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 113 "Basic Parameters" CPduBarMenuSetSig */
     { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 114 "Load Off Voltage" CPduBarMenuSetSig */
     { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 115 "Load On Voltage" CPduBarMenuSetSig */
-    { 112, 0, nullptr, LUI_CreateConditionalNode,         &kCond116   },  /* 116 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 112, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond116   },  /* 116 "Load Off Time" CBarMenuSetSig (kind 2) */
     { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 117 "Load Overcur Thres" CPduBarMenuSetSig */
     { 112, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 118 "Other Parameters" CPduBarMenuSetSig */
-    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond119   },  /* 119 "EFUSE" CMenuDynamicNormal (kind 2) */
-    { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond120   },  /* 120 "EFUSE1" CMenuDynamicNormal (kind 2) */
+    {  85, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond119   },  /* 119 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 119, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond120   },  /* 120 "EFUSE1" CMenuDynamicNormal (kind 2) */
     { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 121 "Basic Parameters" CPduBarMenuSetSig */
     { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 122 "Load Off Voltage" CPduBarMenuSetSig */
     { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 123 "Load On Voltage" CPduBarMenuSetSig */
-    { 120, 0, nullptr, LUI_CreateConditionalNode,         &kCond124   },  /* 124 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 120, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond124   },  /* 124 "Load Off Time" CBarMenuSetSig (kind 2) */
     { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 125 "Load Overcur Thres" CPduBarMenuSetSig */
     { 120, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 126 "Other Parameters" CPduBarMenuSetSig */
-    { 119, 0, nullptr, LUI_CreateConditionalNode,         &kCond127   },  /* 127 "EFUSE2" CMenuDynamicNormal (kind 2) */
+    { 119, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond127   },  /* 127 "EFUSE2" CMenuDynamicNormal (kind 2) */
     { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 128 "Basic Parameters" CPduBarMenuSetSig */
     { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 129 "Load Off Voltage" CPduBarMenuSetSig */
     { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 130 "Load On Voltage" CPduBarMenuSetSig */
-    { 127, 0, nullptr, LUI_CreateConditionalNode,         &kCond131   },  /* 131 "Load Off Time" CBarMenuSetSig (kind 2) */
+    { 127, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond131   },  /* 131 "Load Off Time" CBarMenuSetSig (kind 2) */
     { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 132 "Load Overcur Thres" CPduBarMenuSetSig */
     { 127, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 133 "Other Parameters" CPduBarMenuSetSig */
     { 152, 0, nullptr, NewPduBarMenuSetSig,               &kList134   },  /* 134 "DI Dry Contact Para." CPduBarMenuSetSig */
@@ -691,7 +694,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 146 "AC Ammeter" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 147 "DC Ammeter" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 148 "Diesel Generator" CPduMenuByEquipType */
-    {  85, 0, nullptr, LUI_CreateConditionalNode,         &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    {  85, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond149   },  /* 149 "TCUC Group" CMenuDynamicNormal (kind 2) */
     { 149, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 150 "TCUC" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 151 "SSU" CPduMenuByEquipType */
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 152 "Alarm Parameters" CPduMenuNormal */
@@ -720,15 +723,15 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 175 "Rectifier Group" CPduMenuByEquipType */
     { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplRectControls },  /* 176 "Rectifier" CPduMenuByEquipType */
     { 173, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 177 "Rectifier" CPduMenuByEquipType */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond178   },  /* 178 "Battery" CBarMenuSetSig (kind 2) */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond179   },  /* 179 "ESS" CMenuDynamicNormal (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond178   },  /* 178 "Battery" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond179   },  /* 179 "ESS" CMenuDynamicNormal (kind 2) */
     { 179, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 180 "KAPH Group" CPduMenuByEquipType */
     { 179, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 181 "KAPH" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 182 "Low Cap Li-ion Batt" CPduMenuByEquipType */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond183   },  /* 183 "EFUSE" CBarMenuSetSig (kind 2) */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond184   },  /* 184 "EFUSE" CMenuDynamicNormal (kind 2) */
-    { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond185   },  /* 185 "EFUSE1" CBarMenuSetSig (kind 2) */
-    { 184, 0, nullptr, LUI_CreateConditionalNode,         &kCond186   },  /* 186 "EFUSE2" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond183   },  /* 183 "EFUSE" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond184   },  /* 184 "EFUSE" CMenuDynamicNormal (kind 2) */
+    { 184, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond185   },  /* 185 "EFUSE1" CBarMenuSetSig (kind 2) */
+    { 184, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond186   },  /* 186 "EFUSE2" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 187 "Batt. Cell Detector" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 188 "Fan Group" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 189 "Heater Device" CPduMenuByEquipType */
@@ -739,23 +742,23 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 194 "AC Ammeter" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 195 "DC Ammeter" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 196 "Diesel Generator" CPduMenuByEquipType */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond197   },  /* 197 "TCUC Group" CMenuDynamicNormal (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond197   },  /* 197 "TCUC Group" CMenuDynamicNormal (kind 2) */
     { 197, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 198 "TCUC" CPduMenuByEquipType */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond199   },  /* 199 "SSU" CMenuDynamicNormal (kind 2) */
     { 199, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 200 "SSU Summary" CPduMenuByEquipType */
     { 199, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 201 "SSU" CPduMenuByEquipType */
     { 171, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 202 "Clear Alarm" CPduMenuNormal */
     { 202, 0, nullptr, NewPduBarMenuDelHistAlarm,         nullptr     },  /* 203 "Historical Alarm" CPduBarMenuDelHistAlarm */
     { 202, 0, nullptr, NewPduBarMenuAlarmForceFinish,     nullptr     },  /* 204 "Active Alarm" CPduBarMenuAlarmForceFinish */
-    { 171, 0, nullptr, LUI_CreateConditionalNode,         &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
+    { 171, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond205   },  /* 205 "Clear Batt. Test Log" CBarMenuSetSig (kind 2) */
     { 171, 0, nullptr, NewPduBarMenuDoTest,               nullptr     },  /* 206 "Output Relay Test" CPduBarMenuDoTest */
     { 171, 0, nullptr, NewPduMenuDynamicNormal,           &kLevelGuarded },  /* 207 "Hiber. Test Para." CPduMenuDynamicNormal */
     { 207, 0, nullptr, NewPduMenuByEquipType,             &kTplSetEmpty },  /* 208 "Rect. Hiber. Speedup" CPduMenuByEquipType */
     {  86, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 209 "Basic Parameters" CPduBarMenuSetSig */
-    {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond210   },  /* 210 "LLVD Parameters" CBarMenuSetSig (kind 2) */
+    {  86, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond210   },  /* 210 "LLVD Parameters" CBarMenuSetSig (kind 2) */
     {  86, 0, nullptr, NewPduBarMenuSetSig,               &kList211   },  /* 211 "AC&DC Volt. Para." CPduBarMenuSetSig */
     {  86, 0, nullptr, NewPduBarMenuSetSig,               &kList212   },  /* 212 "Sensor Config. Para." CPduBarMenuSetSig */
-    {  86, 0, nullptr, LUI_CreateConditionalNode,         &kCond213   },  /* 213 "Temp&Humi Para." CBarMenuSetSig (kind 2) */
+    {  86, 0, nullptr, PDU_LUI_NewConditionalMenu,        &kCond213   },  /* 213 "Temp&Humi Para." CBarMenuSetSig (kind 2) */
     {  86, 0, nullptr, NewPduBarMenuSetSig,               &kSetListEmpty },  /* 214 "Other Parameters" CPduBarMenuSetSig */
     {   7, 0, nullptr, NewPduBarMenuSample,               &kList215   },  /* 215 "Basic Information" CPduBarMenuSample */
     {   7, 0, nullptr, NewPduBarMenuSample,               &kList216   },  /* 216 "DO Control Status" CPduBarMenuSample */
@@ -805,6 +808,8 @@ u16 LUI_SetEquipMenuFactories(void)
     u16Ret |= CMenuByEquipType::SetMenuNumberer(LUI_TEMPLATE_SET, NumberEquipSetMenu);
     return u16Ret;
 }
+
+u16 LUI_SetPduEquipMenuFactories(void) { return PDU_LUI_SetEquipMenuFactories(); }
 
 u16 LUI_GetDefaultMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }
 u16 LUI_GetPduMenuTreeSize(void) { return IVRA_LUI_MENU_ROWS; }

@@ -15,5 +15,7 @@ const LuiMenuTreeRow *LUI_GetPduMenuTree(void);
 /* Hands the dynamic menus the makers of the per-equipment value and settings menus and who gives them
  * their display number; 0 when all took. */
 u16 LUI_SetEquipMenuFactories(void);
+/* The same for the four-line tree: its own value and settings menus per instance. */
+u16 LUI_SetPduEquipMenuFactories(void);
 
 #endif

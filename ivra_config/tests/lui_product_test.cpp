@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <array>
+#include <regex>
 #include <string>
 
 #include "board_fixture.h"
@@ -228,6 +229,72 @@ TEST_F(LuiProductTest, BrokenUtf8DrawsNothing)
 {
     (void)Draw(0, LUI_ALIGN_LEFT, "A\xE4\xB8");
     EXPECT_TRUE(Blank(0, 128, 0, 48)) << "nothing read past the terminator, nothing drawn";
+}
+
+/* The English title of each row of the four-line table, as its outline gives it ("" for rows 0, 1 and 221). */
+const char *const kPduTitles[222] = {
+    "", "", "Version", "Language", "Main Menu", "Active Alarm", "Running Information", "Power System", "Rectifier",
+    "Rectifier Group", "Rectifier Group", "Rectifier", "Rectifier", "Battery", "Battery Group", "Battery String",
+    "Batt. Cell Detector", "Battery Test Records", "ESS", "KAPH Group", "KAPH", "Low Cap Li-ion Batt",
+    "Li-ion Battery Group", "Li-ion Battery", "EFUSE", "Basic Information", "Load 0", "Load 1", "Load 2", "Load 3",
+    "Load 4", "Load 5", "Load 6", "Load 7", "Load 8", "Load 9", "EFUSE", "EFUSE1", "Basic Information", "Load 0",
+    "Load 1", "Load 2", "Load 3", "Load 4", "Load 5", "Load 6", "Load 7", "Load 8", "Load 9", "EFUSE2",
+    "Basic Information", "Load 0", "Load 1", "Load 2", "Load 3", "Load 4", "Load 5", "Load 6", "Load 7", "Load 8",
+    "Load 9", "Temp. Control Info.", "Temp. Control Group", "Fan Group", "Heater Device", "AC Air Conditioner",
+    "Int. A/C", "TCU", "Batt. Cabinet", "AC Ammeter", "DC Ammeter", "Diesel Generator", "TCUC Group", "TCUC", "SSU",
+    "SSU Summary", "SSU", "Historical Alarm", "Performance", "Performance", "Performance", "Setting Wizard",
+    "Battery Parameters", "Date and Time", "Network Parameters", "Parameters Settings", "Power System", "Rectifier",
+    "Rectifier", "Energy Saving", "Energy Saving", "Battery", "Basic Parameters", "Temp. Comp. Para.",
+    "BLVD Parameters", "Temp. Prot. Para.", "Charge Parameters", "Standard Test Para.", "Short Test Para.",
+    "Alarm Parameters", "Other Parameters", "Batt. Cell Detector", "ESS", "Basic Parameters", "BLVD Parameters",
+    "Charge Parameters", "Alarm Parameters", "Low Cap Li-ion Batt", "Basic Parameters", "BLVD Parameters",
+    "Alarm Parameters", "Other Parameters", "EFUSE", "Basic Parameters", "Load Off Voltage", "Load On Voltage",
+    "Load Off Time", "Load Overcur Thres", "Other Parameters", "EFUSE", "EFUSE1", "Basic Parameters",
+    "Load Off Voltage", "Load On Voltage", "Load Off Time", "Load Overcur Thres", "Other Parameters", "EFUSE2",
+    "Basic Parameters", "Load Off Voltage", "Load On Voltage", "Load Off Time", "Load Overcur Thres",
+    "Other Parameters", "DI Dry Contact Para.", "DO Dry Contact Para.", "Alarm Config", "Alarm Level DO Para.",
+    "Clear ALM Asso.", "Temp. Control Group", "Fan Group", "Heater Device", "AC Air Conditioner", "Int. A/C", "TCU",
+    "Batt. Cabinet Para.", "AC Ammeter", "DC Ammeter", "Diesel Generator", "TCUC Group", "TCUC", "SSU",
+    "Alarm Parameters", "Comm. Parameters", "Network Parameters", "Serial Port", "YDN1363 Protocol",
+    "Modbus Protocol", "Northbound", "Southbound", "M/S Protocol", "Northbound", "Southbound", "Local Parameters",
+    "Language", "Site ID", "System Type", "Date and Time", "LCD Contrast", "Change Password", "Restore Settings",
+    "Running Control", "Power System", "Rectifier", "Rectifier Group", "Rectifier Group", "Rectifier", "Rectifier",
+    "Battery", "ESS", "KAPH Group", "KAPH", "Low Cap Li-ion Batt", "EFUSE", "EFUSE", "EFUSE1", "EFUSE2",
+    "Batt. Cell Detector", "Fan Group", "Heater Device", "AC Air Conditioner", "Int. A/C", "TCU", "Batt. Cabinet",
+    "AC Ammeter", "DC Ammeter", "Diesel Generator", "TCUC Group", "TCUC", "SSU", "SSU Summary", "SSU", "Clear Alarm",
+    "Historical Alarm", "Active Alarm", "Clear Batt. Test Log", "Output Relay Test", "Hiber. Test Para.",
+    "Rect. Hiber. Speedup", "Basic Parameters", "LLVD Parameters", "AC&DC Volt. Para.", "Sensor Config. Para.",
+    "Temp&Humi Para.", "Other Parameters", "Basic Information", "DO Control Status", "Site Maintenance",
+    "U Disk Upgrade", "U Disk Export File", "U Disk Site Config", "",
+};
+
+TEST(LuiProductTrees, FourLineRowsTitlesAndTheVersionText)
+{
+    for (u32 i = 2; i <= 220; ++i) {
+        const char *pszTitle = nullptr;
+        for (u32 r = 0; r < IVRA_LUI_TITLE_ROWS; ++r) {
+            pszTitle = (g_astLuiMenuTitles[r].u32Id == i) ? g_astLuiMenuTitles[r].ppszTexts[0] : pszTitle;
+        }
+        ASSERT_NE(nullptr, pszTitle) << "row " << i;
+        EXPECT_STREQ(kPduTitles[i], pszTitle) << "row " << i;
+    }
+    /* row 2: the product word, a blank and V<nnn>R<nnn>C<nn>SPC<nnn> */
+    const char *pszVersion = static_cast<const char *>(LUI_GetPduMenuTree()[2].pParam);
+    ASSERT_NE(nullptr, pszVersion);
+    EXPECT_TRUE(std::regex_match(pszVersion, std::regex("ZEV V[0-9]{3}R[0-9]{3}C[0-9]{2}SPC[0-9]{3}"))) << pszVersion;
+    EXPECT_LE(strlen(pszVersion), 31u);
+    /* row 1: the nine signals of the home screen, in their order */
+    const auto *pstHome = static_cast<const LuiSigList *>(LUI_GetPduMenuTree()[1].pParam);
+    ASSERT_NE(nullptr, pstHome);
+    const LuiSigRef kNine[9] = {{1, 0x8001, 0x1101},   {1, 0x8001, 0x1102},   {4, 0x8004, 0x1055},
+                                {4, 0x8004, 0x1029},   {96, 0x8018, 0x1001},  {96, 0x8018, 0x1003},
+                                {559, 0x9014, 0x1055}, {559, 0x9014, 0x1029}, {1, 0x8001, 0x2101}};
+    ASSERT_EQ(9u, pstHome->u16Count);
+    for (u32 i = 0; i < 9; ++i) {
+        EXPECT_EQ(kNine[i].u16EquipId, pstHome->pstEntries[i].u16EquipId) << i;
+        EXPECT_EQ(kNine[i].u16EquipTypeId, pstHome->pstEntries[i].u16EquipTypeId) << i;
+        EXPECT_EQ(kNine[i].u16SigId, pstHome->pstEntries[i].u16SigId) << i;
+    }
 }
 
 TEST(LuiProductTrees, Shape)

@@ -74,13 +74,14 @@ void CMenuVerifyPassword::Enter()
         return;
     }
     LuiScreenMetrics stM = {};
-    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
+    const u8 u8Gap = LayoutLineGap();
+    pDisplay->GetMetrics(u8Gap, &stM);
     (void)pDisplay->ClearScreen();
     DrawTitleText(kTitleEnterPassword);
     memset(m_szPassword, 0, sizeof(m_szPassword));
     DeleteItem();
     m_u8State = 1;
-    const i32 i32Line = (stM.u16CellKey >> 8) + pDisplay->GetLineGap();
+    const i32 i32Line = (stM.u16CellKey >> 8) + u8Gap;
     const i32 i32Y = i32Line + (static_cast<i32>(stM.u16Height) - 3 * i32Line) / 2;
     const LuiRect stRect = {0, static_cast<u16>((i32Y > 0) ? i32Y : 0),
                             static_cast<u16>((stM.u16Width > 3) ? stM.u16Width - 3 : 0), static_cast<u16>(i32Line)};
@@ -148,7 +149,7 @@ void CMenuVerifyPassword::OnWaiting(u8 u8Event, void *pParam)
             EnterParent();
             return;
         }
-        LUI_LOG(IVRA_LOG_ERR, "receive check user login check failed! Ret = %x", u16Result);
+        LogRefused(u16Result);
         Retry(kTitleIncorrect);
         return;
     }
@@ -162,6 +163,17 @@ void CMenuVerifyPassword::OnWaiting(u8 u8Event, void *pParam)
     default:
         return;
     }
+}
+
+u8 CMenuVerifyPassword::LayoutLineGap() const
+{
+    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
+    return (pDisplay != nullptr) ? pDisplay->GetLineGap() : 0;
+}
+
+void CMenuVerifyPassword::LogRefused(u16 u16Result) const
+{
+    LUI_LOG(IVRA_LOG_ERR, "receive check user login check failed! Ret = %x", u16Result);
 }
 
 void CMenuVerifyPassword::Retry(u32 u32TitleText)

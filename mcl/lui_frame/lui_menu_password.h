@@ -27,8 +27,14 @@ public:
     /* Tests: as constructed, the item deleted. */
     void ResetForTest();
 
-private:
+protected:
     CMenuVerifyPassword() = default;
+    /* The line gap the prompt's layout is taken at; the display's current one. */
+    virtual u8 LayoutLineGap() const;
+    /* Logs a login the user manager refused. */
+    virtual void LogRefused(u16 u16Result) const;
+
+private:
     void Enter();
     void OnEditing(u8 u8Event, void *pParam);
     void OnWaiting(u8 u8Event, void *pParam);

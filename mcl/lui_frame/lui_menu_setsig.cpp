@@ -744,26 +744,29 @@ void CBarMenuSetSig::Step(bool bUp)
     case CFG_TYPE_S16:
     case CFG_TYPE_U32:
     case CFG_TYPE_S32: {
-        /* compared as signed 32-bit numbers; 64-bit arithmetic keeps the sum from overflowing */
+        /* compared as 32-bit numbers, signed but for an unsigned 32-bit value, whose limits above
+         * 0x7FFFFFFF could not be reached as signed numbers; 64-bit arithmetic keeps the sum from
+         * overflowing */
         const s64 s64Step = (fScale > 0.0f && fScale < 4294967296.0f) ? static_cast<s64>(static_cast<u32>(fScale)) : 0;
-        const s32 s32Value = Widen(m_u8DataType, u32Raw);
-        const s32 s32Lower = Widen(m_u8DataType, au32Limit[0]);
-        const s32 s32Upper = Widen(m_u8DataType, au32Limit[1]);
-        s64 s64New = s32Value;
+        const bool bUnsigned32 = m_u8DataType == CFG_TYPE_U32;
+        const s64 s64Value = bUnsigned32 ? static_cast<s64>(u32Raw) : Widen(m_u8DataType, u32Raw);
+        const s64 s64Lower = bUnsigned32 ? static_cast<s64>(au32Limit[0]) : Widen(m_u8DataType, au32Limit[0]);
+        const s64 s64Upper = bUnsigned32 ? static_cast<s64>(au32Limit[1]) : Widen(m_u8DataType, au32Limit[1]);
+        s64 s64New = s64Value;
         if (bUp) {
-            if (s32Value < s32Upper) {
-                s64New = (s32Value + s64Step >= s32Upper) ? s32Upper : s32Value + s64Step;
+            if (s64Value < s64Upper) {
+                s64New = (s64Value + s64Step >= s64Upper) ? s64Upper : s64Value + s64Step;
             } else {
-                s64New = s32Lower;
+                s64New = s64Lower;
             }
         } else {
-            if (s32Value > s32Lower) {
-                s64New = (s32Value - s64Step <= s32Lower) ? s32Lower : s32Value - s64Step;
+            if (s64Value > s64Lower) {
+                s64New = (s64Value - s64Step <= s64Lower) ? s64Lower : s64Value - s64Step;
             } else {
-                s64New = s32Upper;
+                s64New = s64Upper;
             }
         }
-        WriteLe(pu8Value, u16Width, static_cast<u32>(static_cast<s32>(s64New)));
+        WriteLe(pu8Value, u16Width, static_cast<u32>(s64New));
         break;
     }
     case CFG_TYPE_ENUM: {
@@ -877,7 +880,9 @@ void CBarMenuSetSig::OnEnterKeyState4(void *, CIvraMenuBase **)
             SysTime stTime = {};
             static_cast<CItemMenuDateTime *>(pItem)->GetValue(&stTime);
             u32 u32High = 0;
-            (void)QTA_SystimeSecSince1970(&stTime, &u32High, &u32Value);
+            if (QTA_SystimeSecSince1970(&stTime, &u32High, &u32Value) != 0) {
+                OnTimeNotConverted();
+            }
         }
         Wr32(pu8Entry + 4, u32Value);
     }
@@ -908,6 +913,13 @@ void CBarMenuSetSig::LogOperation()
     stRecord.u16DataLen = u16Len;   /* the log keeps the first 13 bytes of a longer value */
     stRecord.pu8Data = pu8Entry + 4;
     stRecord.u8Kind = 0;
+    SendOperLog(stRecord);
+}
+
+void CBarMenuSetSig::OnTimeNotConverted() {}
+
+void CBarMenuSetSig::SendOperLog(const LuiOperLogRecord &stRecord)
+{
     (void)LUI_SendOperLogRecord(&stRecord, LUI_OWNER_CURRENT);
 }
 

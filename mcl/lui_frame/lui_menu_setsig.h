@@ -17,6 +17,7 @@
 #ifndef LUI_MENU_SETSIG_H
 #define LUI_MENU_SETSIG_H
 
+#include "lui_frame.h"
 #include "lui_menu_base.h"
 #include "lui_types.h"
 #include "msg_manager.h"
@@ -66,6 +67,12 @@ public:
     u16 GetCurrentSigId() const;
     /* The working value of the current setting: its length, the bytes copied up to the size; 0 without. */
     u16 GetWorkingValue(u8 *pu8Out, u16 u16Size) const;
+
+protected:
+    /* Sends the operation-log record of an accepted set. */
+    virtual void SendOperLog(const LuiOperLogRecord &stRecord);
+    /* An edited date or time that gives no seconds since 1970 (the value sent is then the conversion's). */
+    virtual void OnTimeNotConverted();
 
 private:
     void SendValueQuery();

@@ -1,0 +1,404 @@
+/*
+ * Fuzz target: the answers the four-line menus read, as module 20 gets them.
+ * Byte 0 picks the menu and the answer that is fuzzed: the home screen's
+ * 769, 266 or 265, the dynamic list's 269 or 266, the active alarms' 269 or
+ * 770, the history's 769, 269 or 771, the equipment-type list's 258 and the
+ * password gate's 1282. The answers before it are sound ones; the rest of
+ * the input is the fuzzed payload. Then the menu gets Down, Up, Enter, Escape
+ * and ticks, so that what it kept is drawn, moved through and asked again.
+ * The frame runs on an idle task of the fuzzer; the LCD is a hook that reads
+ * every bitmap whole.
+ */
+#include <stddef.h>
+#include <string.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "drv_key.h"
+#include "drv_lcd.h"
+#include "fuzz_board.h"
+#include "ivra_cfg.h"
+#include "ivra_log.h"
+#include "ivra_modules.h"
+#include "ivra_msg_types.h"
+#include "lui_display.h"
+#include "lui_frame.h"
+#include "lui_fuzz_drivers.h"
+#include "lui_pdu_helpers.h"
+#include "lui_pdu_menus.h"
+#include "msg_manager.h"
+#include "qta.h"
+
+namespace {
+
+using namespace luifuzz;
+
+#define NINE(t) t, t, t, t, t, t, t, t, t
+constexpr u16 kType = 0x8002;
+constexpr u16 kEquip = 1;
+const char *const kTypeName[] = {NINE("Rect")};
+const char *const kName[] = {NINE("Output Voltage")};
+const char *const kUnit[] = {NINE("V")};
+const char *const kAlarmName[] = {NINE("RectFail")};
+const CfgItemDesc kSigs[] = {
+    {0x1001, kName, nullptr, nullptr, nullptr, 0, kUnit, nullptr, CFG_TYPE_FLOAT, 1, 0.1f, nullptr, nullptr, nullptr, nullptr},
+    {0x1002, kName, nullptr, nullptr, nullptr, 0, kUnit, "EQSI1 1", CFG_TYPE_U16, 0, 1.0f, nullptr, nullptr, nullptr, nullptr},
+    {0x1003, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_STRENGTH, 0, 1.0f, nullptr, nullptr, nullptr,
+     nullptr},
+};
+const CfgItemDesc kAlarms[] = {{0x3001, kAlarmName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
+                                nullptr, nullptr, nullptr}};
+const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, kTypeName, 3, kSigs, 1, kAlarms, 0, nullptr};
+const char *const kText[] = {NINE("Text")};
+const LuiTextRow kCommonTexts[] = {{3, kText},  {6, kText},  {7, kText},  {8, kText},  {9, kText},  {10, kText},
+                                   {11, kText}, {12, kText}, {13, kText}, {14, kText}, {19, kText}};
+
+const LuiSigRef kHomeRefs[] = {{kEquip, kType, 0x1001}, {kEquip, kType, 0x1002}, {kEquip, kType, 0x1003}};
+const LuiSigList kHomeList = {3, kHomeRefs, 0, 0};
+const LuiSigRef kRectRefs[] = {{0xFFFF, kType, 0x1001}, {0xFFFF, kType, 0x1002}};
+const LuiSigList kRectList = {2, kRectRefs, 0, 0};
+const LuiTemplateItem kRectTemplate = {LUI_TEMPLATE_SAMPLE, 0x2005, &kRectList};
+const u8 kOpen = 0;
+const LuiConditionalItem kCond = {CPduMenuNormal::Create, &kOpen, "EQSI1 1"};
+const LuiAlarmCfgFullRecord kAlarmCfgTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+const LuiAlarmCfgListItem kTypeList = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &kAlarmCfgTemplate, CMenuNormalSignalList::Create};
+
+/* root 0; the page's parent 1; the dynamic list 2 with a template 3 and a conditional child 4; background 5 */
+const LuiMenuTreeRow kTree[] = {
+    {-1, 0, nullptr, CPduMenuBlank::Create, nullptr},
+    {0, 0, nullptr, CPduMenuBlank::Create, nullptr},
+    {1, 0, nullptr, CPduMenuDynamicNormal::Create, &kOpen},
+    {2, 0, nullptr, CPduMenuByEquipType::Create, &kRectTemplate},
+    {2, 0, nullptr, PDU_LUI_NewConditionalMenu, &kCond},
+    {-1, 0, nullptr, CPduMenuBlank::Create, nullptr},
+};
+
+struct Request {
+    u16 u16Type;
+    u16 u16Seq;
+};
+
+struct Lui {
+    CLuiFrame *pFrame = nullptr;
+    std::vector<u8> font;
+    LuiFontRow stFont = {};
+};
+
+constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER};
+
+std::vector<u8> Glyphs()
+{
+    std::vector<u8> v;
+    for (u32 c = 0x20; c < 0x7F; ++c) {
+        v.insert(v.end(), {0, 0, static_cast<u8>(c), 0x80});
+        v.insert(v.end(), 11, 0);
+    }
+    return v;
+}
+
+void Settle(Lui &lui)
+{
+    for (int i = 0; i < 8; ++i) {
+        lui.pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    }
+}
+
+void Key(Lui &lui, u8 u8Key)
+{
+    CIvraMenuBase *pCurrent = lui.pFrame->GetCurrentMenu();
+    LuiKeyEvent stKey = {u8Key, 1};
+    if (pCurrent != nullptr) {
+        (void)pCurrent->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
+    }
+    Settle(lui);
+}
+
+std::vector<Request> Drain()
+{
+    std::vector<Request> out;
+    for (u16 u16Module : kModules) {
+        MsgHead *pstMsg = nullptr;
+        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
+            out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence});
+            IVRA_MsgFree(pstMsg);
+            pstMsg = nullptr;
+        }
+    }
+    return out;
+}
+
+void Answer(Lui &lui, const Request &r, const u8 *pu8, size_t uLen)
+{
+    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, r.u16Type, r.u16Seq, static_cast<u16>(uLen));
+    if (pstMsg == nullptr) {
+        return;
+    }
+    if (uLen != 0) {
+        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
+    }
+    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
+        IVRA_MsgFree(pstMsg);
+        return;
+    }
+    lui.pFrame->HandleEvents(LUI_BIT_MSG);
+    Settle(lui);
+}
+
+void Put(std::vector<u8> &b, u32 v, int iBytes)
+{
+    for (int i = 0; i < iBytes; ++i) {
+        b.push_back(static_cast<u8>(v >> (8 * i)));
+    }
+}
+
+/* A sound answer to a request of these menus. */
+std::vector<u8> SoundAnswer(const Request &r)
+{
+    std::vector<u8> b;
+    switch (r.u16Type) {
+    case IVRA_MSG_EQ_GET_EQUIP_INFO:
+        Put(b, 0, 2);
+        Put(b, 0, 2);
+        Put(b, 1, 2);
+        Put(b, kType, 2);
+        Put(b, 2, 2);
+        for (u32 i = 0; i < 2; ++i) {
+            Put(b, 11 + i, 2);
+            Put(b, i, 2);
+            b.insert(b.end(), 20, 'R');
+        }
+        break;
+    case IVRA_MSG_EQ_EVAL_EXPR:
+        Put(b, 1, 2);
+        Put(b, 0, 2);
+        Put(b, 0, 2);
+        Put(b, CFG_TYPE_U32, 2);
+        Put(b, 1, 4);
+        break;
+    case IVRA_MSG_EQ_GET_SIG_VALUES:
+        Put(b, 0, 2);
+        Put(b, 1, 2);
+        Put(b, kEquip, 2);
+        Put(b, 0x1001, 2);
+        Put(b, 4, 2);
+        Put(b, 0x42400000u, 4);
+        break;
+    case IVRA_MSG_EQ_QUERY_SIG:
+        Put(b, 0, 2);
+        Put(b, 11, 2);
+        Put(b, 1, 2);
+        Put(b, 0x1001, 2);
+        Put(b, 4, 2);
+        Put(b, 0x42400000u, 4);
+        break;
+    case IVRA_MSG_EQ_GET_EQUIP_LIST:
+        Put(b, 2, 2);
+        Put(b, 1, 2);
+        Put(b, kType, 2);
+        Put(b, 2, 2);
+        Put(b, 11, 2);
+        Put(b, 12, 2);
+        break;
+    case IVRA_MSG_ALM_GET_ACTIVE:
+        Put(b, 2, 2);
+        for (u32 i = 0; i < 2; ++i) {
+            Put(b, 40 + i, 4);
+            Put(b, 11 + i, 2);
+            Put(b, 0x3001, 2);
+            Put(b, 1709618828, 4);
+            Put(b, 0, 4);
+            Put(b, 0x4000, 2);
+            Put(b, 0, 2);
+        }
+        break;
+    case IVRA_MSG_ALM_GET_COUNTS:
+        b = {0, 1, 0, 1, 0, 1, 0, 0, 0};
+        break;
+    case IVRA_MSG_ALM_QUERY:
+        b = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        Put(b, 12, 2);
+        Put(b, 0x3001, 2);
+        Put(b, 1709618828, 4);
+        Put(b, 1709622428, 4);
+        Put(b, 0, 4);
+        Put(b, 0x8000, 2);
+        Put(b, 7, 2);
+        break;
+    case IVRA_MSG_USR_LOGIN:
+        b = {1, 0};
+        break;
+    default:
+        b = {0, 0};
+        break;
+    }
+    return b;
+}
+
+Lui *SetUp()
+{
+    static Lui s_lui;
+    u32 u32Idle = 0;
+    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 ||
+        QTA_TaskCreate("LUIFUZZ", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) {
+        return nullptr;
+    }
+    for (u16 u16Module : kModules) {
+        if (IVRA_MsgModuleReg(u16Module, u32Idle, 0x1, 64) != 0) {
+            return nullptr;
+        }
+    }
+    if (IVRA_MsgModuleReg(IVRA_MODULE_LUI, u32Idle, LUI_BIT_MSG, LUI_QUEUE_DEPTH) != 0) {
+        return nullptr;
+    }
+    IVRA_LogControl(IVRA_MODULE_LUI, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
+    const DrvKeyHook stKey = {KeyInit, KeyRead};
+    const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
+    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
+    CLuiFrame *pFrame = CLuiFrame::GetInstance();
+    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
+        pCfg == nullptr || pDisplay->Init() != 0 || pCfg->RegisterItem(&kGroup) != 0) {
+        return nullptr;
+    }
+    s_lui.font = Glyphs();
+    s_lui.stFont = {LUI_FONT_NARROW, 0, LUI_FONT_6X12, static_cast<u16>(s_lui.font.size() / 15), 0, s_lui.font.data()};
+    static const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};
+    if (pDisplay->RegisterFont(&s_lui.stFont) != 0 || pDisplay->SetLanguageList(1, kLanguage) != 0 ||
+        pDisplay->SetLanguage(0) != 0 || pDisplay->SetLineGap(0) != 0 ||
+        LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0 ||
+        PDU_LUI_SetEquipMenuFactories() != 0) {
+        return nullptr;
+    }
+    pFrame->SetTaskIdForTest(u32Idle);
+    pFrame->SetTreeForTest(kTree, sizeof(kTree) / sizeof(kTree[0]));
+    /* the tree without the task's timers: the fuzzer hands the frame its events itself */
+    if (pFrame->BuildMenuTree() != 0) {
+        return nullptr;
+    }
+    s_lui.pFrame = pFrame;
+    return &s_lui;
+}
+
+/* The menus and the answer each case fuzzes. */
+struct Case {
+    u8 u8Page;   /* 0 home, 1 dynamic list, 2 active alarms, 3 history, 4 type list, 5 password gate */
+    u16 u16Fuzzed;
+};
+const Case kCases[] = {
+    {0, IVRA_MSG_ALM_GET_COUNTS},    {0, IVRA_MSG_EQ_EVAL_EXPR},      {0, IVRA_MSG_EQ_GET_SIG_VALUES},
+    {1, IVRA_MSG_EQ_GET_EQUIP_INFO}, {1, IVRA_MSG_EQ_EVAL_EXPR},      {2, IVRA_MSG_EQ_GET_EQUIP_INFO},
+    {2, IVRA_MSG_ALM_GET_ACTIVE},    {3, IVRA_MSG_ALM_GET_COUNTS},    {3, IVRA_MSG_EQ_GET_EQUIP_INFO},
+    {3, IVRA_MSG_ALM_QUERY},         {4, IVRA_MSG_EQ_GET_EQUIP_LIST}, {5, IVRA_MSG_USR_LOGIN},
+};
+
+CIvraMenuBase *NewPage(u8 u8Page)
+{
+    static const u8 kGuarded = 1;
+    switch (u8Page) {
+    case 0:
+        return CPduMenuRunning::Create(&kHomeList);
+    case 2:
+        return CPduMenuActiveAlarm::Create(nullptr);
+    case 3:
+        return CPduMenuHistoryAlarm::Create(nullptr);
+    case 4:
+        return CPduMenuNormalEquipTypeList::Create(&kTypeList);
+    default:
+        return CPduMenuNormal::Create(&kGuarded);
+    }
+}
+
+/* Answers what was asked for: the fuzzed type with the payload (once), the others soundly. */
+void AnswerAll(Lui &lui, const Case &c, const u8 *pu8Payload, size_t uLen, bool *pbUsed)
+{
+    for (int iRound = 0; iRound < 8; ++iRound) {
+        const std::vector<Request> sent = Drain();
+        if (sent.empty()) {
+            break;
+        }
+        for (const Request &r : sent) {
+            if (!*pbUsed && r.u16Type == c.u16Fuzzed) {
+                *pbUsed = true;
+                Answer(lui, r, pu8Payload, uLen);
+            } else if (r.u16Type != IVRA_MSG_USR_OPER_LOG && r.u16Type != IVRA_MSG_EQ_SET_SIG) {
+                const std::vector<u8> answer = SoundAnswer(r);
+                Answer(lui, r, answer.data(), answer.size());
+            }
+        }
+    }
+}
+
+CIvraMenuBase *Find(CIvraMenuBase *p, s16 s16Row)
+{
+    for (; p != nullptr; p = p->GetNext()) {
+        if (p->GetNodeIndex() == s16Row) {
+            return p;
+        }
+        CIvraMenuBase *pIn = Find(p->GetFirstChild(), s16Row);
+        if (pIn != nullptr) {
+            return pIn;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
+{
+    static Lui *s_pLui = SetUp();
+    if (s_pLui == nullptr || uSize < 1 || uSize - 1 > 0x2000u) {
+        return 0;
+    }
+    Lui &lui = *s_pLui;
+    const Case &c = kCases[pData[0] % (sizeof(kCases) / sizeof(kCases[0]))];
+    const u8 *pu8Payload = pData + 1;
+    const size_t uLen = uSize - 1;
+    bool bUsed = false;
+    CIvraMenuBase *pParent = Find(lui.pFrame->GetRootMenu(), 1);
+    lui.pFrame->SetUserLevel(0);
+
+    CIvraMenuBase *pMenu = (c.u8Page == 1) ? Find(lui.pFrame->GetRootMenu(), 2) : NewPage(c.u8Page);
+    if (pMenu == nullptr || pParent == nullptr) {
+        return 0;
+    }
+    if (c.u8Page != 1) {
+        pMenu->SetParent(pParent);
+    }
+    CIvraMenuBase *pEnter = pMenu;
+    lui.pFrame->EnterMenu(&pEnter, LUI_EVT_ENTER, nullptr);
+    Settle(lui);
+    if (c.u8Page == 5) {
+        for (int i = 0; i < 6; ++i) {
+            Key(lui, LUI_KEY_UP);
+            Key(lui, LUI_KEY_ENTER);
+        }
+    }
+    AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+    for (int i = 0; i < 11; ++i) {
+        lui.pFrame->HandleEvents(LUI_BIT_TICK);
+        AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+    }
+    /* what the menu kept, drawn, moved through, entered and asked again */
+    for (u8 u8Key : {LUI_KEY_DOWN, LUI_KEY_UP, LUI_KEY_DOWN, LUI_KEY_ENTER, LUI_KEY_ESC, LUI_KEY_UP}) {
+        Key(lui, u8Key);
+        AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+    }
+    for (int i = 0; i < 20; ++i) {
+        lui.pFrame->HandleEvents(LUI_BIT_TICK);
+    }
+    AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+    /* leave: the menu frees what it holds; a page of the fuzzer is deleted */
+    CIvraMenuBase *pLeave = pParent;
+    lui.pFrame->EnterMenu(&pLeave, LUI_EVT_LEAVE, nullptr);
+    Settle(lui);
+    (void)Drain();
+    if (c.u8Page != 1 && c.u8Page != 5) {
+        pMenu->RestoreChildren();
+        delete pMenu;
+    } else if (c.u8Page == 5) {
+        delete pMenu;
+    }
+    return 0;
+}

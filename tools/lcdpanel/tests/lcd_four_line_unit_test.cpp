@@ -1,0 +1,362 @@
+/*
+ * The four-line menu set end to end: sitectl on a fresh board whose system
+ * type (a difference file in the board EEPROM) sets the LCD line count 0x2610
+ * to 4, at time scale 2 (a key stroke is read by the key scan on a loaded
+ * host), looked at in the panel's picture and pressed with "lcdpanel press".
+ * The unit starts in the language wizard; Down seven times and Enter store
+ * German in byte 0 of the private settings; without a key the home screen
+ * follows after 60 s, its title row alternating date and time. Beside the
+ * device simulator's three CAN rectifiers, "Running Information" >
+ * "Rectifier" lists them by ordinal and the open one's indicator 0x2005
+ * reads 1 until Escape. "Setting Wizard" asks for the password: a wrong one
+ * shows "Incorrect.", the right one opens the list. The screens compared
+ * whole are kept in tests/screens/.
+ */
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "eventually.h"
+#include "ivra_log.h"
+#include "ivra_lui_texts.h"
+#include "ivra_private_info.h"
+#include "source_tree.h"
+#include "sys_type_test_util.h"
+#include "unit_runner.h"
+
+namespace {
+
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 48;
+constexpr unsigned kGlyphW = 6;
+constexpr unsigned kGlyphH = 12;
+constexpr unsigned kTitleRows = 10;   /* the four-line title row: font height + 0 - 2 */
+constexpr int kScreenWaitMs = 60000;
+constexpr unsigned kScale = 2;
+const char *const kE2Image = "/sys/class/i2c-adapter/i2c-1/1-0056/eeprom";
+
+const u8 *Glyph(char c)
+{
+    const LuiFontRow &stFont = g_astLuiFonts[0];
+    for (u16 i = 0; i < stFont.u16Glyphs; ++i) {
+        const u8 *pu8 = stFont.pu8Records + i * (3 + kGlyphH);
+        if (pu8[0] == 0 && pu8[1] == 0 && pu8[2] == static_cast<u8>(c)) {
+            return pu8 + 3;
+        }
+    }
+    return nullptr;
+}
+
+/* Whether the picture (one byte per pixel, 0 dark) shows the text with its top between y0 and y1,
+ * comparing the glyphs' first `rows` rows; *pbInverse: light on dark (the cursor's row). */
+bool ShowsText(const std::string &picture, const std::string &text, unsigned y0 = 0, unsigned y1 = kHeight,
+               bool *pbInverse = nullptr, unsigned rows = kTitleRows)
+{
+    if (picture.size() != kWidth * kHeight || text.empty() || text.size() * kGlyphW > kWidth) {
+        return false;
+    }
+    std::vector<const u8 *> glyphs;
+    for (char c : text) {
+        glyphs.push_back(Glyph(c));
+        if (glyphs.back() == nullptr) {
+            return false;
+        }
+    }
+    const unsigned uW = static_cast<unsigned>(text.size()) * kGlyphW;
+    for (unsigned y = y0; y < y1 && y + rows <= kHeight; ++y) {
+        for (unsigned x = 0; x + uW <= kWidth; ++x) {
+            for (int inv = 0; inv < 2; ++inv) {
+                bool bSame = true;
+                for (unsigned gy = 0; gy < rows && bSame; ++gy) {
+                    for (unsigned gx = 0; gx < uW && bSame; ++gx) {
+                        const bool bInk = ((glyphs[gx / kGlyphW][gy] >> (7 - gx % kGlyphW)) & 1) != 0;
+                        bSame = (picture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
+                    }
+                }
+                if (bSame) {
+                    if (pbInverse != nullptr) {
+                        *pbInverse = inv != 0;
+                    }
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+/* The text on a list row below the title, drawn as the cursor's. */
+bool Highlighted(const std::string &picture, const std::string &text)
+{
+    bool bInverse = false;
+    return ShowsText(picture, text, 11, kHeight, &bInverse) && bInverse;
+}
+
+bool Titled(const std::string &picture, const std::string &text) { return ShowsText(picture, text, 0, 2); }
+
+class LcdFourLineUnit : public ::testing::Test {
+protected:
+    LcdFourLineUnit() : m_unit(kScale) {}
+    void SetUp() override
+    {
+        using namespace systypetest;
+        std::string image(16384, '\xFF');
+        const std::string file = DiffFile("Four Line", {SetRec(0x8001, 0x2610, U32(4), 5)});
+        image.replace(2112, file.size(), file);
+        m_unit.WriteFile(kE2Image, image);
+    }
+    void TearDown() override
+    {
+        StopSim();
+        m_unit.Stop();
+    }
+    void StartSim(const std::vector<std::string> &devices)
+    {
+        const std::string tool = std::string(ZEV_BIN_DIR) + "/devsim";
+        setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
+        std::vector<std::string> args = {tool, "--board", m_unit.Root(), "--trace", m_unit.HostPath("/sim/devsim.trace")};
+        args.insert(args.end(), devices.begin(), devices.end());
+        m_pid = zevtest::SpawnChild(tool, args);
+        ASSERT_GT(m_pid, 0);
+    }
+    void StopSim()
+    {
+        if (m_pid > 0) {
+            (void)kill(m_pid, SIGTERM);
+            (void)zevtest::WaitChild(m_pid, 10000);
+            m_pid = -1;
+        }
+    }
+    void StartUnit()
+    {
+        ASSERT_TRUE(m_unit.Start());
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.Console();
+    }
+    std::string Picture() const
+    {
+        std::string picture;
+        (void)zevtest::Eventually(
+            [&] {
+                picture = m_unit.ReadFile("/sim/dev/lcd");
+                return picture.size() == kWidth * kHeight;
+            },
+            2000, 10);
+        return picture;
+    }
+    std::string Text() const
+    {
+        std::string out;
+        return (m_unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+    }
+    bool Press(const std::string &stroke) const
+    {
+        std::string out;
+        return m_unit.RunProgram({"lcdpanel", "press", stroke}, &out) == 0 &&
+               zevtest::Eventually([&] { return m_unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
+    }
+    /* Presses the stroke until the screen changes (a stroke the key scan missed is pressed again, at most
+     * three times), then waits for arrived(). */
+    template <typename Arrived>
+    bool StrokeTo(const std::string &stroke, Arrived arrived)
+    {
+        const std::string before = Picture();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!Press(stroke)) {
+                return false;
+            }
+            if (zevtest::Eventually([&] { return Picture() != before; }, 8000, 50)) {
+                return zevtest::Eventually(arrived, kScreenWaitMs, 50);
+            }
+        }
+        return false;
+    }
+    bool StrokeToText(const std::string &stroke, const std::string &text)
+    {
+        return StrokeTo(stroke, [&] { return Highlighted(Picture(), text); });
+    }
+    /* The kept four-line screen of that name. */
+    static std::string Kept(const std::string &name)
+    {
+        std::ifstream in(zevtest::SourceFile("tools/lcdpanel/tests/screens/" + name + ".txt"));
+        std::stringstream kept;
+        kept << in.rdbuf();
+        return kept.str();
+    }
+    ::testing::AssertionResult ShowsKept(const std::string &name) const
+    {
+        const std::string kept = Kept(name);
+        if (kept.size() != kHeight * (kWidth + 1)) {
+            return ::testing::AssertionFailure() << "no kept screen " << name;
+        }
+        std::string shown;
+        if (zevtest::Eventually(
+                [&] {
+                    shown = Text();
+                    return shown == kept;
+                },
+                kScreenWaitMs, 50)) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the screen " << name << " does not come; shown:\n" << shown;
+    }
+    /* The home screen: the rule under the title row and the date or the time right of the icon. */
+    bool ShowsHome() const
+    {
+        const std::string picture = Picture();
+        if (picture.size() != kWidth * kHeight) {
+            return false;
+        }
+        unsigned uRule = 0;
+        for (unsigned x = 0; x < kWidth; ++x) {
+            uRule += (picture[12 * kWidth + x] == '\0') ? 1 : 0;
+        }
+        return uRule == kWidth && (ShowsText(picture, "-", 0, 2) || ShowsText(picture, ":", 0, 2));
+    }
+    std::string Value(const std::string &what) const
+    {
+        std::string output;
+        (void)m_unit.RunProgram({"debugging", "ivra", "v", what}, &output, 30000);
+        const size_t at = output.find("[Result] : ");
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const size_t end = output.find_first_of("\r\n", at);
+        return output.substr(at + 11, (end == std::string::npos) ? std::string::npos : end - at - 11);
+    }
+    std::map<int, unsigned> RectifierIds() const
+    {
+        std::map<int, unsigned> ids;
+        std::istringstream in(m_unit.ReadFile(IVRA_RUN_LOG_BACKUP_PATH) + m_unit.RunLog());
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t at = line.find("EquipId: 0x");
+            unsigned uId = 0;
+            int iSlot = 0;
+            if (at != std::string::npos && sscanf(line.c_str() + at, "EquipId: 0x%X, Slot: %d", &uId, &iSlot) == 2) {
+                ids[iSlot] = uId;
+            }
+        }
+        return ids;
+    }
+    std::string Indicator(unsigned uId) const
+    {
+        char szWhat[32];
+        snprintf(szWhat, sizeof(szWhat), "8002,%x,2005", uId);
+        return Value(szWhat);
+    }
+    /* From the wizard, left with Escape, over the home screen to the main menu. */
+    void ToMainMenu()
+    {
+        ASSERT_TRUE(ShowsKept("four_line_wizard"));
+        ASSERT_TRUE(StrokeTo("esc", [&] { return ShowsHome(); })) << Text();
+        ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Active Alarm"); })) << Text();
+        EXPECT_TRUE(Titled(Picture(), "Main Menu")) << Text();
+    }
+    bool TypePassword(const std::string &digits)
+    {
+        for (char c : digits) {
+            for (int k = 0; k < c - '0'; ++k) {
+                if (!StrokeTo("up", [] { return true; })) {
+                    return false;
+                }
+            }
+            if (!StrokeTo("enter", [] { return true; })) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    zevtest::UnitRun m_unit;
+    pid_t m_pid = -1;
+};
+
+TEST_F(LcdFourLineUnit, WizardStoresGermanAndTheHomeScreenAlternatesDateAndTime)
+{
+    StartUnit();
+    ASSERT_TRUE(ShowsKept("four_line_wizard"));
+    EXPECT_NE(std::string::npos, m_unit.RunLog().find("u8LCDDisplayLineNum")) << "the line count read";
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << i << "\n" << Text();
+    }
+    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsHome(); })) << Text();
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string file = m_unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
+            return !file.empty() && file[0] == 7;
+        },
+        kScreenWaitMs, 50))
+        << "German in byte 0";
+    /* the title row: the date, then the time, at each 2-s refresh */
+    bool bDate = false;
+    bool bTime = false;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string picture = Picture();
+            bDate = bDate || ShowsText(picture, "-", 0, 2);
+            bTime = bTime || ShowsText(picture, ":", 0, 2);
+            return bDate && bTime;
+        },
+        kScreenWaitMs, 20))
+        << "date " << bDate << " time " << bTime;
+}
+
+TEST_F(LcdFourLineUnit, WithoutAKeyTheWizardGivesWayToTheHomeScreenAfterSixtySeconds)
+{
+    StartUnit();
+    ASSERT_TRUE(ShowsKept("four_line_wizard"));
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsHome(); }, 2 * kScreenWaitMs, 100)) << Text();
+    const std::string file = m_unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
+    EXPECT_TRUE(file.empty() || file[0] == 0) << "nothing stored";
+}
+
+TEST_F(LcdFourLineUnit, RectifiersByOrdinalTheOpenOnesIndicatorLit)
+{
+    StartSim({"can-rect@can0:1", "can-rect@can0:2", "can-rect@can0:3"});
+    StartUnit();
+    ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 3; }, 120000, 100)) << m_unit.RunLog();
+    const std::map<int, unsigned> ids = RectifierIds();
+    ToMainMenu();
+    ASSERT_TRUE(StrokeToText("down", "Running Information")) << Text();
+    ASSERT_TRUE(StrokeToText("enter", "Power System")) << Text();
+    ASSERT_TRUE(StrokeToText("down", "Rectifier")) << Text();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Rectifier1"); })) << Text();
+    ASSERT_TRUE(ShowsKept("four_line_rectifiers"));
+    ASSERT_TRUE(StrokeToText("down", "Rectifier2")) << Text();
+    ASSERT_TRUE(StrokeToText("down", "Rectifier3")) << Text();
+    ASSERT_TRUE(StrokeToText("up", "Rectifier2")) << Text();
+    for (const auto &slot : ids) {
+        EXPECT_EQ("0", Indicator(slot.second)) << "slot " << slot.first;
+    }
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Rectifier2"); })) << Text();
+    EXPECT_TRUE(zevtest::Eventually([&] { return Indicator(ids.at(2)) == "1"; }, kScreenWaitMs, 100));
+    EXPECT_EQ("0", Indicator(ids.at(1)));
+    EXPECT_EQ("0", Indicator(ids.at(3)));
+    ASSERT_TRUE(StrokeToText("esc", "Rectifier2")) << Text();
+    EXPECT_TRUE(zevtest::Eventually([&] { return Indicator(ids.at(2)) == "0"; }, kScreenWaitMs, 100));
+}
+
+TEST_F(LcdFourLineUnit, GateRefusesAWrongPasswordAndOpensWithTheRightOne)
+{
+    StartUnit();
+    ToMainMenu();
+    ASSERT_TRUE(StrokeToText("down", "Running Information")) << Text();
+    ASSERT_TRUE(StrokeToText("down", "Setting Wizard")) << Text();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Enter Password."); })) << Text();
+    ASSERT_TRUE(ShowsKept("four_line_password"));
+    ASSERT_TRUE(TypePassword("111111"));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Titled(Picture(), "Incorrect."); }, kScreenWaitMs, 50)) << Text();
+    ASSERT_TRUE(ShowsKept("four_line_password_incorrect"));
+    ASSERT_TRUE(TypePassword("640275"));
+    EXPECT_TRUE(zevtest::Eventually([&] { return Titled(Picture(), "Setting Wizard"); }, kScreenWaitMs, 50)) << Text();
+}
+
+}  // namespace
