@@ -273,6 +273,12 @@ CFileTransfSession *FileTransf_NewInBand(CBinFrame *pCore, CFileTransfSessionMgr
 CFileTransfSession *FileTransf_NewOutBand(CBinFrame *pCore, CFileTransfSessionMgr *pMgr, const FileTransfHead &stHead);
 u16 FileTransf_RegisterInBand(void);
 u16 FileTransf_RegisterOutBand(void);
+/* Where FTPS takes the TLS material of the unit's client identity: fills the
+ * buffer with the four strings {u16 length, little-endian; bytes} (CA file,
+ * certificate file, key pass phrase, key file); 0 on success. Set by the
+ * certificate manager; without a source FTPS steps fail. */
+typedef u16 (*FileTransfTlsMaterialFn)(u8 *pu8Buf, u32 u32Size);
+void FileTransf_SetTlsMaterialSource(FileTransfTlsMaterialFn pfnSource);
 
 /* File helpers of the sessions, on board paths, in-process. */
 /* CRC-16/MODBUS of a whole file (0xFFFF for an empty one); 0 or a CRC-step result. */
