@@ -191,7 +191,17 @@ public:
     u8 CheckForDataHandShakeState();
     u8 RecvServerData();
     u8 SendDataToServer();
-    u8 CheckForServerRecvDone() { return (RecvFtpReply() == 226) ? kAdvance : kNotYet; }
+    u8 CheckForServerRecvDone()
+    {
+        if (m_pData != nullptr && m_pData->StopTls() == ASYN_SOCK_DONE) {
+            DeleteSocket(&m_pData);
+        }
+        if (RecvFtpReply() != 226) {
+            return kNotYet;
+        }
+        DeleteSocket(&m_pData);
+        return kAdvance;
+    }
     u8 TryToSendLogOutCmd();
 
 private:
@@ -804,6 +814,12 @@ u8 CFileTransfSessionOutBand::SendDataToServer()
                 return FailWith(__LINE__);
             }
             CloseLocalFile();
+            if (m_u8Security == 1 && m_pData->StopTls() != ASYN_SOCK_DONE) {
+                /* the TLS close is on its way: the connection stays until the
+                 * server confirms the file, so that closing it cannot cut the
+                 * close notification off (the server would abort with 426) */
+                return kAdvance;
+            }
             DeleteSocket(&m_pData);
             return kAdvance;
         }
