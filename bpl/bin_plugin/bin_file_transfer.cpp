@@ -563,6 +563,16 @@ u16 CFileTransfSessionMgr::Init(CBinFrame *pCore)
     return 0;
 }
 
+void CFileTransfSessionMgr::Detach(const CBinFrame *pCore)
+{
+    if (pCore == nullptr || pCore != m_pCore) {
+        return;
+    }
+    DeleteAll();
+    m_pCore = nullptr;
+    g_pBinFileTransfCtx = nullptr;
+}
+
 void CFileTransfSessionMgr::RegisterFactory(u8 u8Index, FileTransfFactory pfnFactory)
 {
     if (u8Index < 2) {
@@ -857,6 +867,14 @@ void BinFileTransfTick(void)
     CFileTransfSessionMgr *pMgr = CFileTransfSessionMgr::GetInstance();
     if (pMgr != nullptr) {
         pMgr->Tick();
+    }
+}
+
+void BinFileTransfDetach(const CBinFrame *pCore)
+{
+    CFileTransfSessionMgr *pMgr = CFileTransfSessionMgr::GetInstance();
+    if (pMgr != nullptr) {
+        pMgr->Detach(pCore);
     }
 }
 

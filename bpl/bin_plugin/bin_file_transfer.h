@@ -220,6 +220,8 @@ public:
     /* From the plug-in start; a second Init (a new core) starts afresh. */
     u16 Init(CBinFrame *pCore);
     void Tick();
+    /* The core goes: its sessions are deleted, the manager serves nothing until the next Init. */
+    void Detach(const CBinFrame *pCore);
     /* Deletes every session without end report and without OnEnd. */
     void DeleteAll(u16 u16AgentType = 0);
 

@@ -18,6 +18,7 @@
 
 #include "bin_asyn_socket.h"
 #include "bin_file_transfer.h"
+#include "bin_file_transfer_ftp.h"
 #include "board.h"
 #include "ivra_payload_reader.h"
 #include "qta.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr u8 kFtpNoNext = 35;
-constexpr u8 kReplyMax = 100;
 constexpr u32 kRecvMax = 99;
 constexpr u32 kPiece = 500;
 constexpr u32 kWorkMs = 50;
@@ -51,6 +51,112 @@ u32 NowMs()
     (void)QTA_MillSecNow(&u32High, &u32Low);
     return u32Low;
 }
+
+}  // namespace
+
+int FtpReplyFeed(FtpReplyReader *pstReader, const char *pcData, u32 u32Len)
+{
+    for (u32 i = 0; i < u32Len; ++i) {
+        if (pstReader->u8Len < kFtpReplyMax) {
+            pstReader->acLine[pstReader->u8Len++] = pcData[i];
+        } else {
+            /* the line's end stays visible */
+            memmove(pstReader->acLine, pstReader->acLine + 1, kFtpReplyMax - 1);
+            pstReader->acLine[kFtpReplyMax - 1] = pcData[i];
+        }
+        if (pcData[i] != '\n') {
+            continue;
+        }
+        const u8 n = pstReader->u8Len;
+        pstReader->u8Len = 0;
+        const bool bCrLf = n >= 2 && pstReader->acLine[n - 2] == '\r';
+        memcpy(pstReader->szLast, pstReader->acLine, n);
+        pstReader->szLast[bCrLf ? n - 2 : n - 1] = '\0';
+        /* a final line: longer than 5, a blank after the code, CR LF, the chunk's last byte */
+        if (n <= 5 || pstReader->acLine[3] != ' ' || !bCrLf || i != u32Len - 1) {
+            continue;
+        }
+        int iCode = 0;
+        for (int k = 0; k < 3; ++k) {
+            const char c = pstReader->acLine[k];
+            if (c < '0' || c > '9') {
+                return 0;
+            }
+            iCode = iCode * 10 + (c - '0');
+        }
+        return iCode;
+    }
+    return -1;
+}
+
+bool FtpParseSize(const char *pszLine, u32 *pu32Size)
+{
+    /* "213 <size>": the decimal number after the code */
+    if (strlen(pszLine) < 4) {
+        return false;
+    }
+    const char *p = pszLine + 3;
+    while (*p == ' ') {
+        ++p;
+    }
+    u64 u64Size = 0;
+    bool bDigits = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        bDigits = true;
+        u64Size = u64Size * 10u + static_cast<u64>(*p - '0');
+        if (u64Size > 0xFFFFFFFFull) {
+            return false;
+        }
+    }
+    *pu32Size = static_cast<u32>(u64Size);
+    return bDigits;
+}
+
+bool FtpParsePasvPort(const char *pszLine, u8 au8Port[2])
+{
+    /* "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": cut at the last ")",
+     * the number after the last comma is the low byte, the one before it the high */
+    char szLine[kFtpReplyMax + 1];
+    snprintf(szLine, sizeof(szLine), "%s", pszLine);
+    char *pClose = strrchr(szLine, ')');
+    if (pClose != nullptr) {
+        *pClose = '\0';
+    }
+    char *pLow = strrchr(szLine, ',');
+    if (pLow == nullptr) {
+        return false;
+    }
+    *pLow = '\0';
+    char *pHigh = strrchr(szLine, ',');
+    if (pHigh == nullptr) {
+        return false;
+    }
+    int aiPort[2] = {0, 0};
+    const char *apsz[2] = {pHigh + 1, pLow + 1};
+    for (int k = 0; k < 2; ++k) {
+        const char *p = apsz[k];
+        while (*p == ' ') {
+            ++p;
+        }
+        if (*p < '0' || *p > '9') {
+            return false;
+        }
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            aiPort[k] = aiPort[k] * 10 + (*p - '0');
+            if (aiPort[k] > 255) {
+                return false;
+            }
+        }
+    }
+    if (aiPort[0] == 0 && aiPort[1] == 0) {
+        return false;
+    }
+    au8Port[0] = static_cast<u8>(aiPort[0]);
+    au8Port[1] = static_cast<u8>(aiPort[1]);
+    return true;
+}
+
+namespace {
 
 /* The server block as the session keeps it. */
 struct FtpServerBlock {
@@ -224,7 +330,7 @@ private:
     {
         BIN_LOG(IVRA_LOG_INF, "sess %04X:state ftp %d@%d", m_stHead.u16SessionId, u8State, u32Location);
         m_u8FtpState = u8State;
-        m_u8ReplyLen = 0;
+        m_stReply.u8Len = 0;
         m_u16Ticks = 0;
         m_u16Periods = 0;
     }
@@ -265,9 +371,7 @@ private:
     IAsynSocket *m_pCtrl = nullptr;
     IAsynSocket *m_pData = nullptr;
     FtpServerBlock *m_pstServer = nullptr;
-    char m_acReply[kReplyMax + 1] = {0};
-    u8 m_u8ReplyLen = 0;
-    char m_szLastLine[kReplyMax + 1] = {0};   /* the last line read, for "fail info" */
+    FtpReplyReader m_stReply = {};
     u8 m_u8Restarts = 0;
     u8 m_u8Security = 0;
     u8 m_au8DataPort[2] = {0, 0};
@@ -405,7 +509,7 @@ void CFileTransfSessionOutBand::RunFtpStep()
             SetFtpState(pRow->u8Next, __LINE__);
         }
     } else if (u8Ret == kFail) {
-        BIN_LOG(IVRA_LOG_ERR, "session %04X fail info:%s", m_stHead.u16SessionId, m_szLastLine);
+        BIN_LOG(IVRA_LOG_ERR, "session %04X fail info:%s", m_stHead.u16SessionId, m_stReply.szLast);
         Finish(BIN_FT_END_FTP_FAILED, (m_u32FailAt != 0) ? m_u32FailAt : pRow->u8State);
     }
 }
@@ -461,36 +565,11 @@ int CFileTransfSessionOutBand::RecvFtpReply()
     }
     acPiece[s32Got] = '\0';
     BIN_LOG(IVRA_LOG_INF, "session %04X, recv %d:%s", m_stHead.u16SessionId, s32Got, acPiece);
-    for (s32 i = 0; i < s32Got; ++i) {
-        if (m_u8ReplyLen < kReplyMax) {
-            m_acReply[m_u8ReplyLen++] = acPiece[i];
-        } else {
-            /* the line's end stays visible */
-            memmove(m_acReply, m_acReply + 1, kReplyMax - 1);
-            m_acReply[kReplyMax - 1] = acPiece[i];
-        }
-        if (acPiece[i] != '\n') {
-            continue;
-        }
-        const u8 n = m_u8ReplyLen;
-        memcpy(m_szLastLine, m_acReply, n);
-        m_szLastLine[(n >= 2) ? n - 2 : 0] = '\0';
-        const bool bFinal = n > 5 && m_acReply[3] == ' ' && m_acReply[n - 2] == '\r' && i == s32Got - 1;
-        m_u8ReplyLen = 0;
-        if (!bFinal) {
-            continue;
-        }
-        int iCode = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (m_acReply[k] < '0' || m_acReply[k] > '9') {
-                return 0;
-            }
-            iCode = iCode * 10 + (m_acReply[k] - '0');
-        }
-        BIN_LOG(IVRA_LOG_INF, "session %04X, ftp resp:%.3s", m_stHead.u16SessionId, m_acReply);
-        return iCode;
+    const int iCode = FtpReplyFeed(&m_stReply, acPiece, static_cast<u32>(s32Got));
+    if (iCode >= 0) {
+        BIN_LOG(IVRA_LOG_INF, "session %04X, ftp resp:%03d", m_stHead.u16SessionId, iCode);
     }
-    return -1;
+    return iCode;
 }
 
 u16 CFileTransfSessionOutBand::StartFtpTls(IAsynSocket *pSock)
@@ -590,28 +669,15 @@ u8 CFileTransfSessionOutBand::CheckForGetSizeResp()
     if (iReply != 213) {
         return FailWith(__LINE__);
     }
-    /* "213 <size>": the decimal number after the code */
-    const char *p = m_szLastLine + 3;
-    while (*p == ' ') {
-        ++p;
-    }
-    u64 u64Size = 0;
-    bool bDigits = false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        bDigits = true;
-        u64Size = u64Size * 10u + static_cast<u64>(*p - '0');
-        if (u64Size > 0xFFFFFFFFull) {
-            return FailWith(__LINE__);
-        }
-    }
-    if (!bDigits) {
+    u32 u32Size = 0;
+    if (!FtpParseSize(m_stReply.szLast, &u32Size)) {
         return FailWith(__LINE__);
     }
-    BIN_LOG(IVRA_LOG_INF, "file len:%d", static_cast<u32>(u64Size));
+    BIN_LOG(IVRA_LOG_INF, "file len:%d", u32Size);
     if (m_u8Direction == 1) {
-        m_u32Size = static_cast<u32>(u64Size);
-    } else if (u64Size < m_u32Offset) {
-        m_u32Offset = static_cast<u32>(u64Size);
+        m_u32Size = u32Size;
+    } else if (u32Size < m_u32Offset) {
+        m_u32Offset = u32Size;
     }
     return kAdvance;
 }
@@ -641,46 +707,11 @@ u8 CFileTransfSessionOutBand::CheckForGetPortResp()
     if (iReply != 227) {
         return FailWith(__LINE__);
     }
-    /* "227 Entering Passive Mode (h1,h2,h3,h4,p1,p2)": only the port is taken,
-     * the data connection goes to the server of the start command */
-    char szLine[kReplyMax + 1];
-    memcpy(szLine, m_szLastLine, sizeof(szLine));
-    char *pClose = strrchr(szLine, ')');
-    if (pClose != nullptr) {
-        *pClose = '\0';
-    }
-    char *pLow = strrchr(szLine, ',');
-    if (pLow == nullptr) {
+    /* only the port is taken: the data connection goes to the server of the start command */
+    if (!FtpParsePasvPort(m_stReply.szLast, m_au8DataPort)) {
         return FailWith(__LINE__);
     }
-    *pLow = '\0';
-    char *pHigh = strrchr(szLine, ',');
-    if (pHigh == nullptr) {
-        return FailWith(__LINE__);
-    }
-    int aiPort[2] = {0, 0};
-    const char *apsz[2] = {pHigh + 1, pLow + 1};
-    for (int k = 0; k < 2; ++k) {
-        const char *p = apsz[k];
-        while (*p == ' ') {
-            ++p;
-        }
-        if (*p < '0' || *p > '9') {
-            return FailWith(__LINE__);
-        }
-        for (; *p >= '0' && *p <= '9'; ++p) {
-            aiPort[k] = aiPort[k] * 10 + (*p - '0');
-            if (aiPort[k] > 255) {
-                return FailWith(__LINE__);
-            }
-        }
-    }
-    if (aiPort[0] == 0 && aiPort[1] == 0) {
-        return FailWith(__LINE__);
-    }
-    m_au8DataPort[0] = static_cast<u8>(aiPort[0]);
-    m_au8DataPort[1] = static_cast<u8>(aiPort[1]);
-    BIN_LOG(IVRA_LOG_INF, "port num %d,%d", aiPort[0], aiPort[1]);
+    BIN_LOG(IVRA_LOG_INF, "port num %d,%d", m_au8DataPort[0], m_au8DataPort[1]);
     SetFtpState((m_u8Direction == 1) ? 27 : 28, __LINE__);
     return kDone;
 }

@@ -155,6 +155,7 @@ CBinFrame::CBinFrame()
 /* The product's core lives as long as the process; a core of a test ends here. */
 CBinFrame::~CBinFrame()
 {
+    BinFileTransfDetach(this);
     while (m_pstPending != nullptr) {
         BinPendingEntry *pEntry = m_pstPending;
         m_pstPending = pEntry->pNext;

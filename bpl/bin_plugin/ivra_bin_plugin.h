@@ -395,6 +395,8 @@ u16 BinDeleteFile(const char *pszPath);
 /* The services started by BinStart; each lives in its own source file. */
 u16 BinFileTransfSessionInit(CBinFrame *pCore);
 void BinFileTransfTick(void);
+/* A core that ends takes its sessions with it (the manager forgets it). */
+void BinFileTransfDetach(const CBinFrame *pCore);
 /* A new active port agent ends the sessions of the old one. */
 void BinFileTransfDeleteAll(u16 u16AgentType);
 u16 BinConfigServiceInit(CBinFrame *pCore);

@@ -137,6 +137,22 @@ TEST_F(FileTransfTest, SuspendAndResumeBeforeAndAfterTheFile)
     EXPECT_EQ(1u, Of(FramesAt(kTcp), BIN_CMD_FT_READY).size());
     ASSERT_EQ(0u, Control(BIN_CMD_FT_SUSPEND));
     EXPECT_EQ(BIN_FT_READY_PAUSED, StateOf(0x22));
+    /* ready again: the report goes out again each period, with a fresh word */
+    ASSERT_EQ(0u, Control(BIN_CMD_FT_RESUME));
+    const std::vector<devsim::NmsFrameView> first = FramesAt(kTcp);
+    u16 u16Word = 0;
+    for (const devsim::NmsFrameView &f : first) {
+        u16Word = (f.u16Cmd == BIN_CMD_FT_READY) ? f.u16Word : u16Word;
+    }
+    std::vector<devsim::NmsFrameView> again;
+    for (const devsim::NmsFrameView &f : TicksCollect(601)) {
+        if (f.u16Cmd == BIN_CMD_FT_READY) {
+            again.push_back(f);
+        }
+    }
+    ASSERT_EQ(1u, again.size());
+    EXPECT_NE(u16Word, again[0].u16Word);
+    EXPECT_EQ(0x22, devsim::NmsFtParse(BIN_CMD_FT_READY, again[0].data).u16Sid);
 }
 
 TEST_F(FileTransfTest, AbortReachesOwnerThenControlThenAnswer)
@@ -318,6 +334,8 @@ TEST_F(FileTransfTest, AbortByTypeAndDeleteAll)
     /* a file supplied after the abort leaves the finished session as it is */
     EXPECT_EQ(1u, m_pMgr->SetSessionFile(&stFirst, 0, "/home/ft_file"));
     EXPECT_EQ(BIN_FT_FINISHED, StateOf(0x81));
+    EXPECT_EQ(233, m_pMgr->FindSession(0x81)->Code());
+    EXPECT_TRUE(Of(FramesAt(kTcp), BIN_CMD_FT_END).empty());
     /* DeleteAll: no reports, no OnEnd */
     m_owner.events.clear();
     m_pMgr->DeleteAll();
