@@ -1,9 +1,9 @@
 /*
  * Fuzz target: the NMS's file-transfer frames as the session manager and
- * both carriers read them. A core is started as its task starts it, logged
- * in and connected on the TLS port, with an owner of file type 51 that
- * answers every start at once (download to a board file, or upload of a
- * small one, by the first byte). The rest of the input is a series of
+ * both carriers read them. A core with the session manager started (its
+ * module registered once), logged in and connected on the TLS port, with an
+ * owner of file type 51 that answers every start at once (download to a
+ * board file, or upload of a small one, by the first byte). The rest of the input is a series of
  * records {command selector, u8 length, body data}: start out-band or
  * in-band, suspend, resume, abort, acknowledgement, data request, data
  * block (answering the unit's last data request when the selector's high
@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "bin_file_transfer.h"
@@ -168,16 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     CBinFrame core;
     CBinPortAgentTcp tcp;
     tcp.SetEnables(1, 0);
-    if (core.Prepare(&cfg) != 0 || core.RegisterPortAgent(&tcp) != 0 || core.BinStart(g_u32Task, false) != 0) {
-        return 0;
+    /* of the core's start only what file transfer needs: its module stays registered once */
+    if (core.Prepare(&cfg) != 0 || core.RegisterPortAgent(&tcp) != 0 || FileTransf_RegisterInBand() != 0 ||
+        BinFileTransfSessionInit(&core) != 0) {
+        __builtin_trap();   /* the set-up must hold for every input */
     }
     (void)FileTransf_RegisterOutBand();
     CFileTransfSessionMgr *pMgr = CFileTransfSessionMgr::GetInstance();
     (void)pMgr->RegisterUser(51, &s_owner);
     const u8 au8Pwd[3] = {0, 0, 1};
     Deliver(&core, IVRA_MODULE_USER, IVRA_MSG_USR_GET_PSW_FORM, 0, au8Pwd, 3);
-    std::vector<u8> login = {0, 1, 0, static_cast<u8>(strlen(BIN_NMS_ACCOUNT))};
-    login.insert(login.end(), BIN_NMS_ACCOUNT, BIN_NMS_ACCOUNT + strlen(BIN_NMS_ACCOUNT));
+    const std::string account = BIN_NMS_ACCOUNT;
+    std::vector<u8> login = {0, 1, 0, static_cast<u8>(account.size())};
+    login.insert(login.end(), account.begin(), account.end());
     login.push_back(0);
     login.push_back(32);
     login.insert(login.end(), 32, 0x5A);
