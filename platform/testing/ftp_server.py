@@ -149,6 +149,7 @@ def main():
     Handler.passive_ports = None
     Handler.banner = "ready for the unit"
     Handler.use_sendfile = False   # the cut RETR reads through its own file object
+    Handler.auth_failed_timeout = 0   # a refused password is answered at once
     server = FTPServer(("127.0.0.1", PORT), Handler)
     print("ready", flush=True)
     server.serve_forever()

@@ -134,6 +134,16 @@ protected:
         ASSERT_EQ("ready", m_pPeer->Line());
     }
     std::vector<std::string> ServerLog() { return Lines(zevtest::ReadBoardFile("/srv/ftp.log")); }
+    /* The server's log once it has seen the QUIT that the unit sent before its end report. */
+    std::vector<std::string> ServerLogToQuit()
+    {
+        std::vector<std::string> log;
+        EXPECT_TRUE(zevtest::Eventually([&] {
+            log = ServerLog();
+            return !log.empty() && log.back() == "QUIT";
+        }));
+        return log;
+    }
 
     u16 StartOut(u16 u16Sid, u8 u8Compress = 0)
     {
@@ -206,7 +216,7 @@ TEST_F(FtpTransfTest, FreshUploadSendsRestZeroAndNoSize)
     EXPECT_EQ(100, prog.back().u8Progress);
     EXPECT_TRUE(zevtest::ReadBoardFile("/srv/ftp/up.bin") == file);
     EXPECT_EQ((std::vector<std::string>{"USER unit", "PASS secret", "TYPE I", "REST 0", "PASV", "STOR up.bin", "QUIT"}),
-              ServerLog());
+              ServerLogToQuit());
     /* the password stands in the log only masked */
     const std::string log = RunLog();
     EXPECT_EQ(std::string::npos, log.find("secret"));
@@ -228,7 +238,7 @@ TEST_F(FtpTransfTest, DownloadAsksSizeFirst)
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == file);
     EXPECT_EQ((std::vector<std::string>{"USER unit", "PASS secret", "TYPE I", "SIZE down.bin", "REST 0", "PASV",
                                         "RETR down.bin", "QUIT"}),
-              ServerLog());
+              ServerLogToQuit());
     EXPECT_TRUE(WaitForLog("file len:70001"));
 }
 
@@ -282,7 +292,7 @@ TEST_F(FtpTransfTest, ScriptedServerFaults)
         EXPECT_EQ(0, end.u8Code);
         EXPECT_EQ(IndependentCrc(file), end.u16Crc);
         EXPECT_TRUE(zevtest::ReadBoardFile(c.direction == 0 ? "/srv/ftp/got.bin" : "/home/ft_down") == file);
-        EXPECT_EQ(c.verbs, Verbs(ServerLog()));
+        EXPECT_EQ(c.verbs, Verbs(ServerLogToQuit()));
         m_pPeer.reset();
         ASSERT_EQ(0u, NmsCmd(BIN_CMD_FT_END, 1, devsim::NmsFtAck(kApp, kType, sid, 0)));
         Ticks(1);
@@ -304,7 +314,7 @@ TEST_F(FtpTransfTest, CutDataConnectionResumesWithRest)
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == file);
     EXPECT_TRUE(WaitForLog("session 0820 OVER TIME IN 30"));
     /* the second dialogue asks from where the first stopped */
-    const std::vector<std::string> log = ServerLog();
+    const std::vector<std::string> log = ServerLogToQuit();
     std::vector<std::string> rests;
     for (const std::string &l : log) {
         if (l.rfind("REST ", 0) == 0) {
@@ -312,6 +322,23 @@ TEST_F(FtpTransfTest, CutDataConnectionResumesWithRest)
         }
     }
     EXPECT_EQ((std::vector<std::string>{"REST 0", "REST 30000"}), rests);
+}
+
+TEST_F(FtpTransfTest, RefusedPasswordFailsWith228AndTheServersLine)
+{
+    StartScripted("normal");
+    zevtest::WriteBoardFile("/home/ft_up", "abc");
+    m_owner.direction = 0;
+    m_owner.path = "/home/ft_up";
+    m_server.path = "x";
+    m_server.pass = "wrong";
+    ASSERT_EQ(0u, StartOut(0x835));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x835));
+    EXPECT_EQ(228, end.u8Code);
+    EXPECT_EQ(0, end.u16Crc);
+    EXPECT_TRUE(WaitForLog("session 0835 fail info:530 "));
+    EXPECT_EQ((std::vector<std::string>{"USER unit", "PASS wrong"}), ServerLog());
+    EXPECT_EQ(std::string::npos, RunLog().find("wrong"));
 }
 
 TEST_F(FtpTransfTest, SilentServerEndsWithCode1AfterFourteenRestarts)
@@ -374,7 +401,7 @@ TEST_F(FtpTransfTest, ServerBlockThatWouldAddCommandsIsRefused)
     EXPECT_EQ(0, EndOf(RunToEnd(0x84F)).u8Code);
     EXPECT_EQ((std::vector<std::string>{"USER unit", "PASS secret", "TYPE I", "REST 0", "PASV",
                                         "STOR " + std::string(248, 'p'), "QUIT"}),
-              ServerLog());
+              ServerLogToQuit());
 }
 
 TEST_F(FtpTransfTest, SuspendDuringLoginClosesAndResumeStartsAgain)
@@ -450,19 +477,23 @@ TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(IndependentCrc(Pattern(54321)), end.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == Pattern(54321));
-    /* the commands in the server's own log */
+    /* the commands in the server's own log (its last line may come after the end report) */
+    const std::vector<std::string> kExpected = {"USER", "PASS", "TYPE", "REST", "PASV", "STOR", "QUIT", "USER",
+                                                "PASS", "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"};
     std::vector<std::string> cmds;
-    for (const std::string &l : Lines(zevtest::ReadBoardFile("/srv/vsftpd.log"))) {
-        const std::string key = "FTP command: Client \"127.0.0.1\", \"";
-        const size_t at = l.find(key);
-        if (at != std::string::npos) {
-            const std::string cmd = l.substr(at + key.size());
-            cmds.push_back(cmd.substr(0, cmd.find_first_of(" \"")));
+    zevtest::Eventually([&] {
+        cmds.clear();
+        for (const std::string &l : Lines(zevtest::ReadBoardFile("/srv/vsftpd.log"))) {
+            const std::string key = "FTP command: Client \"127.0.0.1\", \"";
+            const size_t at = l.find(key);
+            if (at != std::string::npos) {
+                const std::string cmd = l.substr(at + key.size());
+                cmds.push_back(cmd.substr(0, cmd.find_first_of(" \"")));
+            }
         }
-    }
-    EXPECT_EQ((std::vector<std::string>{"USER", "PASS", "TYPE", "REST", "PASV", "STOR", "QUIT", "USER", "PASS",
-                                        "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"}),
-              cmds);
+        return cmds == kExpected;
+    });
+    EXPECT_EQ(kExpected, cmds);
 }
 
 TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
@@ -511,17 +542,21 @@ TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
     const devsim::NmsFtFrame end = EndOf(RunToEnd(0x871));
     EXPECT_EQ(0, end.u8Code);
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == Pattern(33333));
+    const std::vector<std::string> kExpected = {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "STOR",
+                                                "AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "RETR"};
     std::vector<std::string> cmds;
-    for (const std::string &l : Lines(zevtest::ReadBoardFile("/srv/proftpd.cmds"))) {
-        for (const char *pszVerb : {"AUTH", "PBSZ", "PROT", "CCC", "USER", "PASS", "STOR", "RETR"}) {
-            if (l.find(std::string("\"") + pszVerb) != std::string::npos) {
-                cmds.push_back(pszVerb);
+    zevtest::Eventually([&] {
+        cmds.clear();
+        for (const std::string &l : Lines(zevtest::ReadBoardFile("/srv/proftpd.cmds"))) {
+            for (const char *pszVerb : {"AUTH", "PBSZ", "PROT", "CCC", "USER", "PASS", "STOR", "RETR"}) {
+                if (l.find(std::string("\"") + pszVerb) != std::string::npos) {
+                    cmds.push_back(pszVerb);
+                }
             }
         }
-    }
-    EXPECT_EQ((std::vector<std::string>{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "STOR", "AUTH", "USER", "PASS",
-                                        "PBSZ", "PROT", "CCC", "RETR"}),
-              cmds);
+        return cmds == kExpected;
+    });
+    EXPECT_EQ(kExpected, cmds);
 }
 
 }  // namespace
