@@ -68,14 +68,14 @@ const BinMsgHandlerRow kNmsCmdTable[32] = {
     {BIN_CMD_LOGIN,      &CBinFrame::OnLogin},
     {BIN_CMD_CHANGE_PWD, &CBinFrame::OnLogin},
     {BIN_CMD_SET_CLOCK,  &CBinFrame::OnSetClock},
-    {0x0B07, &CBinFrame::OnKeepAlive},   /* file-transfer sessions: in-band start */
-    {0x0B01, &CBinFrame::OnKeepAlive},   /* out-band start */
-    {0x0B02, &CBinFrame::OnKeepAlive},   /* suspend */
-    {0x0B09, &CBinFrame::OnKeepAlive},   /* resume */
-    {0x0B08, &CBinFrame::OnKeepAlive},   /* abort */
-    {0x0B05, &CBinFrame::OnKeepAlive},   /* session data */
-    {0x0B06, &CBinFrame::OnKeepAlive},   /* session data */
-    {0x0B04, &CBinFrame::OnKeepAlive},   /* end report acknowledged */
+    {0x0B07, &CBinFrame::OnFileTransfCmd},   /* file-transfer sessions: in-band start */
+    {0x0B01, &CBinFrame::OnFileTransfCmd},   /* out-band start */
+    {0x0B02, &CBinFrame::OnFileTransfCmd},   /* suspend */
+    {0x0B09, &CBinFrame::OnFileTransfCmd},   /* resume */
+    {0x0B08, &CBinFrame::OnFileTransfCmd},   /* abort */
+    {0x0B05, &CBinFrame::OnFileTransfCmd},   /* session data */
+    {0x0B06, &CBinFrame::OnFileTransfCmd},   /* session data */
+    {0x0B04, &CBinFrame::OnFileTransfCmd},   /* end report acknowledged */
     {0x0102, &CBinFrame::OnKeepAlive},   /* real-time monitor: report acknowledged */
     {0x0105, &CBinFrame::OnKeepAlive},   /* start monitoring */
     {0x0106, &CBinFrame::OnKeepAlive},   /* suspend monitoring */
@@ -99,17 +99,35 @@ const BinMsgHandlerRow kNmsCmdTable[32] = {
 
 }  // namespace
 
-u16 BinCrc16(const u8 *pu8Data, size_t uLen)
-{
-    u16 u16Crc = 0xFFFF;
-    for (size_t i = 0; i < uLen; ++i) {
-        u16Crc ^= pu8Data[i];
-        for (int iBit = 0; iBit < 8; ++iBit) {
-            u16Crc = ((u16Crc & 1u) != 0) ? static_cast<u16>((u16Crc >> 1) ^ 0xA001u) : static_cast<u16>(u16Crc >> 1);
+namespace {
+
+/* The CRC-16/MODBUS byte table, made once from the reflected polynomial. */
+struct BinCrcTable {
+    u16 au16[256];
+    BinCrcTable() : au16{}
+    {
+        for (u16 i = 0; i < 256; ++i) {
+            u16 u16Crc = i;
+            for (int iBit = 0; iBit < 8; ++iBit) {
+                u16Crc = ((u16Crc & 1u) != 0) ? static_cast<u16>((u16Crc >> 1) ^ 0xA001u) : static_cast<u16>(u16Crc >> 1);
+            }
+            au16[i] = u16Crc;
         }
+    }
+};
+
+}  // namespace
+
+u16 BinCrc16Update(u16 u16Crc, const u8 *pu8Data, size_t uLen)
+{
+    static const BinCrcTable s_table;
+    for (size_t i = 0; i < uLen; ++i) {
+        u16Crc = static_cast<u16>((u16Crc >> 8) ^ s_table.au16[(u16Crc ^ pu8Data[i]) & 0xFFu]);
     }
     return u16Crc;
 }
+
+u16 BinCrc16(const u8 *pu8Data, size_t uLen) { return BinCrc16Update(0xFFFF, pu8Data, uLen); }
 
 u16 IRemovableModule::OnInternalMsg(CBinFrame *, MsgHead *, u16, u16 *) { return 0; }
 u16 IRemovableModule::OnNmsCommand(CBinFrame *, MsgHead *, u16, u16) { return 0; }
@@ -137,6 +155,7 @@ CBinFrame::CBinFrame()
 /* The product's core lives as long as the process; a core of a test ends here. */
 CBinFrame::~CBinFrame()
 {
+    BinFileTransfDetach(this);
     while (m_pstPending != nullptr) {
         BinPendingEntry *pEntry = m_pstPending;
         m_pstPending = pEntry->pNext;
@@ -516,6 +535,7 @@ void CBinFrame::OnTimer()
         }
         (void)pModule->OnTimer(this);
     }
+    BinFileTransfTick();
     LinkTick();
 }
 

@@ -171,7 +171,10 @@ void CBinFrame::OnAuthenticated(u16 u16PortModule)
     }
     m_u8LinkState = BIN_LINK_AUTH;
     const u8 u8Index = FindAgentByPort(u16PortModule);
-    /* a new active agent ends the sessions of the old one (not built yet) */
+    /* a new active agent ends the sessions of the old one */
+    if (u8Index != m_u8ActiveAgent && u8Index < kAgentPlaces && m_apAgents[u8Index] != nullptr) {
+        BinFileTransfDeleteAll(m_apAgents[u8Index]->GetAgentType());
+    }
     m_u8ActiveAgent = u8Index;
     BIN_LOG(IVRA_LOG_INF, "Auth %d@%X", 0, u16PortModule);
 }

@@ -1,12 +1,14 @@
 /* The port agent on a bin-adapter port: registers the plug-in for the
- * packets the adapter reassembles. */
+ * packets the adapter reassembles, and the in-band transfer sessions. */
 #include <new>
 
+#include "bin_file_transfer.h"
 #include "ivra_bin_plugin.h"
 
 u16 CBinPortAgentMsp::Start(CBinFrame *pCore)
 {
     (void)pCore;
+    (void)FileTransf_RegisterInBand();
     MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_BIN, IVRA_MSG_PORT_REG, 0, 1);
     if (pstMsg == nullptr) {
         return 5;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "bin_file_transfer.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_public.h"
 
@@ -212,6 +213,9 @@ u16 CBinPortAgentTcp::SendRegistration(CBinFrame *pCore, const MsgHead *pstAnswe
 
 u16 IvraBinRegTcpPortAgent(u16 u16Addr2Enable, u16 u16Addr1Enable)
 {
+    /* the out-band transfer sessions travel beside this link; a failed start
+     * of the TLS library leaves them out, not the link */
+    (void)FileTransf_RegisterOutBand();
     CBinFrame *pCore = CBinFrame::GetInstance();
     CBinPortAgentTcp *pAgent = CBinPortAgentTcp::GetInstance();
     if (pCore == nullptr || pAgent == nullptr) {

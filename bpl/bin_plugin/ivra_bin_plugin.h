@@ -330,6 +330,8 @@ public:
     u16 OnKeepAlive(MsgHead *pstMsg);
     u16 OnLogin(MsgHead *pstMsg);
     u16 OnSetClock(MsgHead *pstMsg);
+    /* The file-transfer commands 0x0B01..0x0B09, to the session manager. */
+    u16 OnFileTransfCmd(MsgHead *pstMsg);
 
     /* Answers of the core's own requests. */
     u16 OnConnectQueryAnswer(u8 u8TimedOut, MsgHead *pstAnswer, uintptr_t uCtx);
@@ -375,6 +377,8 @@ private:
 
 /* CRC-16/MODBUS (reflected 0xA001, from 0xFFFF, no final XOR). */
 u16 BinCrc16(const u8 *pu8Data, size_t uLen);
+/* The same continued from a CRC so far (0xFFFF at the start), for data read in pieces. */
+u16 BinCrc16Update(u16 u16Crc, const u8 *pu8Data, size_t uLen);
 
 u16 IvraBinRegMspPortAgent(u16 u16PortModule);
 u16 IvraBinRegTcpPortAgent(u16 u16Addr2Enable, u16 u16Addr1Enable);
@@ -390,6 +394,11 @@ u16 BinDeleteFile(const char *pszPath);
 
 /* The services started by BinStart; each lives in its own source file. */
 u16 BinFileTransfSessionInit(CBinFrame *pCore);
+void BinFileTransfTick(void);
+/* A core that ends takes its sessions with it (the manager forgets it). */
+void BinFileTransfDetach(const CBinFrame *pCore);
+/* A new active port agent ends the sessions of the old one. */
+void BinFileTransfDeleteAll(u16 u16AgentType);
 u16 BinConfigServiceInit(CBinFrame *pCore);
 u16 BinAlarmServiceInit(CBinFrame *pCore);
 u16 BinPerformServiceInit(CBinFrame *pCore);

@@ -96,6 +96,11 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
         EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/lumportd", m_strRoot + "/usr/ko/lumportd"));
         chmod((m_strRoot + "/usr/ko/lumportd").c_str(), 0755);
     }
+    /* and the factory certificate set; the key readable by the unit alone */
+    for (const char *pszFile : {"ca.crt", "tomcat_client.crt", "tomcat_client.key"}) {
+        EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
+    }
+    EXPECT_EQ(0, chmod((m_strRoot + "/mnt/app_bin0/tomcat_client.key").c_str(), 0600));
 }
 
 UnitRun::~UnitRun()

@@ -133,4 +133,174 @@ NmsConnectRequest NmsParseConnect(const NmsBytes &data)
     return req;
 }
 
+/* ---- file-transfer sessions ---- */
+
+namespace {
+
+void Be32(NmsBytes &b, u32 v)
+{
+    Be16(b, static_cast<u16>(v >> 16));
+    Be16(b, static_cast<u16>(v));
+}
+u32 Be32At(const u8 *p) { return (static_cast<u32>(Be16At(p)) << 16) | Be16At(p + 2); }
+void Short(NmsBytes &b, const std::string &s)
+{
+    b.push_back(static_cast<u8>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+NmsBytes SessionHead(u16 u16App, u8 u8Type, u8 u8Compress, u16 u16Sid)
+{
+    NmsBytes b;
+    Be16(b, u16App);
+    b.push_back(u8Type);
+    b.push_back(u8Compress);
+    Be16(b, u16Sid);
+    return b;
+}
+
+}  // namespace
+
+NmsBytes NmsFtStartIn(u16 u16App, u8 u8Type, u8 u8Compress, u16 u16Sid, const NmsBytes &params)
+{
+    NmsBytes b = SessionHead(u16App, u8Type, u8Compress, u16Sid);
+    Field(b, params.data(), params.size());
+    return b;
+}
+
+NmsBytes NmsFtStartOut(u16 u16App, u8 u8Type, u8 u8Compress, u16 u16Sid, const NmsFtpServer &server,
+                       const NmsBytes &params)
+{
+    NmsBytes b = SessionHead(u16App, u8Type, u8Compress, u16Sid);
+    b.push_back(server.u8Security);
+    b.push_back(0);
+    Be32(b, server.u32Ip);
+    Be16(b, server.u16Port);
+    Short(b, server.user);
+    Short(b, server.pass);
+    Short(b, server.path);
+    Field(b, params.data(), params.size());
+    return b;
+}
+
+NmsBytes NmsFtControl(u16 u16App, u8 u8Type)
+{
+    NmsBytes b;
+    Be16(b, u16App);
+    b.push_back(u8Type);
+    return b;
+}
+
+NmsBytes NmsFtAck(u16 u16App, u8 u8Type, u16 u16Sid, u8 u8Result)
+{
+    NmsBytes b = NmsFtControl(u16App, u8Type);
+    Be16(b, u16Sid);
+    b.push_back(u8Result);
+    return b;
+}
+
+NmsBytes NmsFtDataRequest(u16 u16Sid, u16 u16Len, u32 u32Offset, u8 u8End)
+{
+    NmsBytes b;
+    Be16(b, u16Sid);
+    Be16(b, u16Len);
+    Be32(b, u32Offset);
+    b.push_back(u8End);
+    return b;
+}
+
+NmsBytes NmsFtDataBlock(u16 u16Sid, u8 u8Error, const NmsBytes &bytes, u8 u8Last)
+{
+    NmsBytes b;
+    Be16(b, u16Sid);
+    b.push_back(u8Error);
+    Field(b, bytes.data(), bytes.size());
+    b.push_back(u8Last);
+    return b;
+}
+
+NmsFtFrame NmsFtParse(u16 u16Cmd, const NmsBytes &data)
+{
+    NmsFtFrame f;
+    const u8 *p = data.data();
+    const size_t n = data.size();
+    switch (u16Cmd) {
+    case 0x0B01:
+    case 0x0B07:   /* start answer: app, type, sid, compress, code */
+        if (n != 7) {
+            return f;
+        }
+        f.u16App = Be16At(p);
+        f.u8Type = p[2];
+        f.u16Sid = Be16At(p + 3);
+        f.u8Compress = p[5];
+        f.u8Code = p[6];
+        break;
+    case 0x0B03:   /* app, type, sid, progress */
+        if (n != 6) {
+            return f;
+        }
+        f.u16App = Be16At(p);
+        f.u8Type = p[2];
+        f.u16Sid = Be16At(p + 3);
+        f.u8Progress = p[5];
+        break;
+    case 0x0B04:   /* app, type, sid, CRC, code */
+        if (n != 8) {
+            return f;
+        }
+        f.u16App = Be16At(p);
+        f.u8Type = p[2];
+        f.u16Sid = Be16At(p + 3);
+        f.u16Crc = Be16At(p + 5);
+        f.u8Code = p[7];
+        break;
+    case 0x0B05:   /* sid, length, offset, end */
+        if (n != 9) {
+            return f;
+        }
+        f.u16Sid = Be16At(p);
+        f.u16Len = Be16At(p + 2);
+        f.u32Offset = Be32At(p + 4);
+        f.u8End = p[8];
+        break;
+    case 0x0B06: { /* sid, error, length, bytes, last */
+        if (n < 6) {
+            return f;
+        }
+        f.u16Sid = Be16At(p);
+        f.u8Error = p[2];
+        const size_t uLen = Be16At(p + 3);
+        if (n != 6 + uLen) {
+            return f;
+        }
+        f.bytes.assign(p + 5, p + 5 + uLen);
+        f.u8Last = p[5 + uLen];
+        break;
+    }
+    case 0x0B10:   /* sid */
+        if (n != 2) {
+            return f;
+        }
+        f.u16Sid = Be16At(p);
+        break;
+    default:
+        return f;
+    }
+    f.ok = true;
+    return f;
+}
+
+NmsFtFrame NmsFtParseControl(const NmsBytes &data)
+{
+    NmsFtFrame f;
+    if (data.size() != 4) {
+        return f;
+    }
+    f.u16App = Be16At(data.data());
+    f.u8Type = data[2];
+    f.u8Code = data[3];
+    f.ok = true;
+    return f;
+}
+
 }  // namespace devsim

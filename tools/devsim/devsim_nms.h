@@ -64,6 +64,52 @@ struct NmsConnectRequest {
 };
 NmsConnectRequest NmsParseConnect(const NmsBytes &data);
 
+/* File-transfer sessions: the NMS's data parts, all fields big-endian. */
+/* The FTP server named in an out-band start: security 1 = FTPS. */
+struct NmsFtpServer {
+    u8 u8Security = 0;
+    u32 u32Ip = 0x7F000001;   /* host order */
+    u16 u16Port = 21;
+    std::string user;
+    std::string pass;
+    std::string path;
+};
+/* 0x0B07: app, file type, compress, session id, parameter length and bytes. */
+NmsBytes NmsFtStartIn(u16 u16App, u8 u8Type, u8 u8Compress, u16 u16Sid, const NmsBytes &params);
+/* 0x0B01: the same with the server block after the session id. */
+NmsBytes NmsFtStartOut(u16 u16App, u8 u8Type, u8 u8Compress, u16 u16Sid, const NmsFtpServer &server,
+                       const NmsBytes &params);
+/* 0x0B02, 0x0B09, 0x0B08: app, file type. */
+NmsBytes NmsFtControl(u16 u16App, u8 u8Type);
+/* 0x0B04 from the NMS: app, file type, session id, result. */
+NmsBytes NmsFtAck(u16 u16App, u8 u8Type, u16 u16Sid, u8 u8Result);
+/* 0x0B05: session id, length, offset, end flag. */
+NmsBytes NmsFtDataRequest(u16 u16Sid, u16 u16Len, u32 u32Offset, u8 u8End);
+/* 0x0B06: session id, error, length, bytes, last flag. */
+NmsBytes NmsFtDataBlock(u16 u16Sid, u8 u8Error, const NmsBytes &bytes, u8 u8Last);
+
+/* A file-transfer frame of the unit read back; ok false when its length does not fit the command. */
+struct NmsFtFrame {
+    bool ok = false;
+    u16 u16App = 0;
+    u8 u8Type = 0;
+    u16 u16Sid = 0;
+    u8 u8Compress = 0;
+    u8 u8Code = 0;        /* start answer, end report */
+    u8 u8Progress = 0;    /* 0x0B03 */
+    u16 u16Crc = 0;       /* 0x0B04 */
+    u16 u16Len = 0;       /* 0x0B05 */
+    u32 u32Offset = 0;    /* 0x0B05 */
+    u8 u8End = 0;         /* 0x0B05 */
+    u8 u8Error = 0;       /* 0x0B06 */
+    NmsBytes bytes;       /* 0x0B06 */
+    u8 u8Last = 0;        /* 0x0B06 */
+};
+/* By the command: the start answer (0x0B01, 0x0B07), 0x0B03, 0x0B04, 0x0B05, 0x0B06, 0x0B10;
+ * the 4-byte answer of a control command by NmsFtParseControl. */
+NmsFtFrame NmsFtParse(u16 u16Cmd, const NmsBytes &data);
+NmsFtFrame NmsFtParseControl(const NmsBytes &data);
+
 }  // namespace devsim
 
 #endif
