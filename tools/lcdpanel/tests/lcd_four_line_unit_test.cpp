@@ -359,4 +359,56 @@ TEST_F(LcdFourLineUnit, GateRefusesAWrongPasswordAndOpensWithTheRightOne)
     EXPECT_TRUE(zevtest::Eventually([&] { return Titled(Picture(), "Setting Wizard"); }, kScreenWaitMs, 50)) << Text();
 }
 
+/* A rectifier that stops answering raises its communication alarm; the active list shows it with its
+ * equipment, its name and, alternating every 3 s, the level with "1/1" or the start time; when the rectifier
+ * answers again the alarm ends, the list says "No Alarm", and the history list shows the ended alarm after
+ * "Loading", its second page the start and end times. */
+TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryList)
+{
+    StartSim({"can-rect@can0:1"});
+    StartUnit();
+    ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 1; }, 120000, 100)) << m_unit.RunLog();
+    ToMainMenu();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "No Alarm", 11, kHeight); })) << Text();
+
+    StopSim();
+    ASSERT_TRUE(zevtest::Eventually([&] { return Titled(Picture(), "Rectifier 1"); }, 4 * kScreenWaitMs, 100))
+        << Text();
+    bool bPosition = false;
+    bool bStart = false;
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string picture = Picture();
+            bPosition = bPosition || ShowsText(picture, "1/1", 11, kHeight);
+            bStart = bStart || ShowsText(picture, ":", 11, kHeight);
+            return bPosition && bStart;
+        },
+        kScreenWaitMs, 20))
+        << "position " << bPosition << " start time " << bStart << "\n" << Text();
+    EXPECT_FALSE(ShowsText(Picture(), "No Alarm", 11, kHeight)) << Text();
+
+    StartSim({"can-rect@can0:1"});
+    ASSERT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "No Alarm", 11, kHeight); }, 4 * kScreenWaitMs,
+                                    100))
+        << Text();
+
+    ASSERT_TRUE(StrokeToText("esc", "Active Alarm")) << Text();
+    ASSERT_TRUE(StrokeToText("down", "Running Information")) << Text();
+    ASSERT_TRUE(StrokeToText("enter", "Power System")) << Text();
+    bool bFound = false;
+    for (int i = 0; i < 12 && !bFound; ++i) {
+        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << Text();
+        bFound = zevtest::Eventually([&] { return Highlighted(Picture(), "Historical Alarm"); }, 2000, 50);
+    }
+    ASSERT_TRUE(bFound) << Text();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Loading", 11, kHeight); })) << Text();
+    ASSERT_TRUE(zevtest::Eventually([&] { return Titled(Picture(), "Rectifier 1"); }, kScreenWaitMs, 50)) << Text();
+    EXPECT_TRUE(ShowsText(Picture(), "1/1", 11, kHeight)) << Text();
+    /* Down: the same record's second page, the start time in row 0 and the end time in row 1 */
+    ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), ":", 0, 2) && ShowsText(Picture(), ":", 11, 24); }))
+        << Text();
+    EXPECT_TRUE(ShowsText(Picture(), "1/1", 11, kHeight)) << Text();
+    EXPECT_FALSE(Titled(Picture(), "Rectifier 1")) << Text();
+}
+
 }  // namespace
