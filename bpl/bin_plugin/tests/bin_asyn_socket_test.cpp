@@ -113,7 +113,7 @@ protected:
         ASSERT_TRUE(s_certs.Make());
         for (const char *pszName : {"ca", "otherca", "cli", "srv"}) {
             for (const char *pszExt : {"pem", "key"}) {
-                zevtest::WriteBoardFile(BoardPath(pszName, pszExt), ReadHostFile(s_certs.Path(pszName, pszExt)));
+                zevtest::WriteBoardFile(BoardPath(pszName, pszExt), ReadHostFile(s_certs.HostPath(pszName, pszExt)));
             }
         }
     }
@@ -461,7 +461,7 @@ TEST_F(AsynSocket, TlsFilesReadOnlyFromTheBoard)
 {
     /* the host path of the same CA file names no file on the board */
     const std::vector<u8> m =
-        Material({s_certs.Path("ca", "pem"), BoardPath("cli", "pem"), kTlsKeyPass, BoardPath("cli", "key")});
+        Material({s_certs.HostPath("ca", "pem"), BoardPath("cli", "pem"), kTlsKeyPass, BoardPath("cli", "key")});
     PortBytes port(kTlsPort);
     std::unique_ptr<CAsynSslSocket> pSsl(CAsynSslSocket::Create(false, kLoopback, port.au8));
     ASSERT_NE(pSsl, nullptr);
