@@ -55,11 +55,11 @@ public:
                         "-addext", "basicConstraints=critical,CA:TRUE"});
     }
 
-    /* A leaf "name" (.crt, .key) from the CA at caCrt/caKey, valid from
+    /* A leaf "name" (.crt, .key) from the CA at the paths caCrt and caKey, valid from
      * start to end, its key enciphered with pass (plain when empty), with
      * the extension lines ext. */
-    bool Leaf(const std::string &name, const std::string &caCrt, const std::string &caKey, const std::string &start,
-              const std::string &end, const std::string &pass, const std::string &ext = "extendedKeyUsage=clientAuth")
+    bool LeafOf(const std::string &name, const std::string &caCrt, const std::string &caKey, const std::string &start,
+                const std::string &end, const std::string &pass, const std::string &ext = "extendedKeyUsage=clientAuth")
     {
         std::vector<std::string> key{"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out",
                                      Path(name, "key")};
@@ -86,10 +86,11 @@ public:
                         Path(name, "csr"), "-out", Path(name, "crt"), "-startdate", start, "-enddate", end, "-extfile",
                         Path(name, "ext")});
     }
+    /* The same from a CA of the kit. */
     bool Leaf(const std::string &name, const std::string &ca, const std::string &start, const std::string &end,
               const std::string &pass, const std::string &ext = "extendedKeyUsage=clientAuth")
     {
-        return Leaf(name, Path(ca, "crt"), Path(ca, "key"), start, end, pass, ext);
+        return LeafOf(name, Path(ca, "crt"), Path(ca, "key"), start, end, pass, ext);
     }
 
 private:
