@@ -22,6 +22,7 @@
 #include "bin_frame_internal.h"
 #include "board_net.h"
 #include "ivra_log.h"
+#include "ivra_payload_reader.h"
 #include "ivra_pem.h"
 
 const char kAsynSslCipherList[] =
@@ -135,29 +136,24 @@ struct TlsMaterial {
 
 /* One string {u16 length; bytes} of at most u32Max bytes; false when it runs
  * past the material or is longer than its buffer (nothing read beyond). */
-bool TakeString(const u8 *pu8Material, u32 u32Len, u32 *pu32At, char *pcOut, u32 u32Max)
+bool TakeString(CPayloadReader *pReader, char *pcOut, u32 u32Max)
 {
-    if (u32Len - *pu32At < 2u) {
+    const u16 u16Len = pReader->U16();
+    const u8 *pu8 = (pReader->Ok() && u16Len <= u32Max) ? pReader->Take(u16Len) : nullptr;
+    if (pu8 == nullptr) {
         return false;
     }
-    const u32 u32StrLen = static_cast<u32>(pu8Material[*pu32At]) | (static_cast<u32>(pu8Material[*pu32At + 1]) << 8);
-    *pu32At += 2;
-    if (u32StrLen > u32Max || u32Len - *pu32At < u32StrLen) {
-        return false;
-    }
-    memcpy(pcOut, pu8Material + *pu32At, u32StrLen);
-    pcOut[u32StrLen] = '\0';
-    *pu32At += u32StrLen;
+    memcpy(pcOut, pu8, u16Len);
+    pcOut[u16Len] = '\0';
     return true;
 }
 
 bool ParseMaterial(const u8 *pu8Material, u32 u32Len, TlsMaterial *pstOut, char *pcPass)
 {
-    u32 u32At = 0;
-    const bool bOk = pu8Material != nullptr && TakeString(pu8Material, u32Len, &u32At, pstOut->acCa, ASYN_TLS_PATH_MAX) &&
-                     TakeString(pu8Material, u32Len, &u32At, pstOut->acCert, ASYN_TLS_PATH_MAX) &&
-                     TakeString(pu8Material, u32Len, &u32At, pcPass, ASYN_TLS_PASS_MAX) &&
-                     TakeString(pu8Material, u32Len, &u32At, pstOut->acKey, ASYN_TLS_PATH_MAX);
+    CPayloadReader reader(pu8Material, u32Len);
+    const bool bOk = pu8Material != nullptr && TakeString(&reader, pstOut->acCa, ASYN_TLS_PATH_MAX) &&
+                     TakeString(&reader, pstOut->acCert, ASYN_TLS_PATH_MAX) &&
+                     TakeString(&reader, pcPass, ASYN_TLS_PASS_MAX) && TakeString(&reader, pstOut->acKey, ASYN_TLS_PATH_MAX);
     if (!bOk) {
         OPENSSL_cleanse(pcPass, ASYN_TLS_PASS_MAX + 1);
     }
