@@ -16,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <openssl/sha.h>
+#include <sys/stat.h>
 
 #include "bin_cert_kit.h"
 #include "board_label.h"
@@ -108,12 +110,16 @@ protected:
         return m_pPeer->Line(90000);
     }
 
-    /* s_server as the NMS's TLS server, asking for a client certificate from the development CA */
-    void Serve(const std::string &cert, const std::string &key)
+    /* s_server as the NMS's TLS server, asking for a client certificate from the CA file (the development CA's) */
+    void Serve(const std::string &cert, const std::string &key, const std::string &clientCa = std::string(kDevCa) + "/dev_ca.crt")
     {
         m_pServer.reset(new zevtest::Child({"/usr/bin/openssl", "s_server", "-accept",
                                             "127.0.0.1:" + std::to_string(kTlsPort), "-cert", cert, "-key", key,
-                                            "-CAfile", std::string(kDevCa) + "/dev_ca.crt", "-Verify", "1", "-quiet"}));
+                                            "-CAfile", clientCa, "-Verify", "1", "-quiet"}));
+    }
+    void ServeNms(const std::string &clientCa = std::string(kDevCa) + "/dev_ca.crt")
+    {
+        Serve(std::string(kDevCa) + "/nms_server.crt", std::string(kDevCa) + "/nms_server.key", clientCa);
     }
 
     /* The unit on its fresh board, told to find the NMS at 127.0.0.1. */
@@ -126,13 +132,20 @@ protected:
         m_unit.UseTestNetwork();
         ASSERT_TRUE(m_unit.Start());
         ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 120000)) << m_unit.Console();
+        /* once the plug-in runs (its TLS agent watches the setting), the NMS's primary
+         * address; set again until it reads back, should the start's own settings come after it */
+        ASSERT_TRUE(m_unit.WaitFor("EncryptType", 120000)) << m_unit.RunLog();
         std::string answer;
         ASSERT_TRUE(zevtest::Eventually(
             [&] {
-                answer = m_unit.Answer({"a", "8001,1,2139,0,2130706433"});
-                return answer.find("Set Sig Val OK!") != std::string::npos;
+                answer = m_unit.Answer({"v", "8001,1,2139"});
+                if (answer.find("[Result] : 127.0.0.1") != std::string::npos) {
+                    return true;
+                }
+                answer += m_unit.Answer({"a", "8001,1,2139,0,2130706433"});
+                return false;
             },
-            60000, 200))
+            90000, 500))
             << "the NMS's primary address: " << answer;
     }
 
@@ -182,7 +195,7 @@ protected:
 
 TEST_F(BinTlsUnit, LinkWithTheFactorySetLoginKeepAlivesIdleDropAndServerGone)
 {
-    Serve(std::string(kDevCa) + "/nms_server.crt", std::string(kDevCa) + "/nms_server.key");
+    ServeNms();
     StartUnit();
 
     /* the unit's connect request over TLS */
@@ -256,12 +269,101 @@ TEST_F(BinTlsUnit, ServerOfAnotherCaOrForAnotherAddressKeepsTheLinkDown)
         const size_t uFrom = m_unit.RunLog().size();
         Serve(kit.Path(c.pszSrv, "crt"), kit.Path(c.pszSrv, "key"));
         /* handshakes are tried and refused; back to the registration each time */
-        ASSERT_TRUE(m_unit.WaitForInRunLog(c.pszVerify, uFrom, 120000)) << m_unit.RunLog().substr(uFrom);
+        ASSERT_TRUE(m_unit.WaitForInRunLog(c.pszVerify, uFrom, 120000)) << m_unit.RunLog();
         ASSERT_EQ("ok", Ask("flush"));
         ASSERT_EQ(67u, Ask("reg 60").size() / 2) << "registered again";
         EXPECT_FALSE(Frame(3000).ok) << "nothing from the unit reached the server";
         m_pServer.reset();
     }
+}
+
+/* The web server: beats every board second, posts the import request that
+ * the test leaves in sim/import.req (hex) to module 28, and notes the
+ * answers 0x0E0A it receives ("answer <sequence> <payload hex>") in sim/peer.log. */
+const char kWebPeer[] = R"PY(#!/usr/bin/python3
+import os, signal, sys, time
+import sysv_ipc
+root = os.environ["ZEV_BOARD_ROOT"]
+board_s = 1.0 / int(os.environ.get("ZEV_TIME_SCALE", "1"))
+def note(text):
+    with open(os.path.join(root, "sim", "peer.log"), "a") as f:
+        f.write(text + "\n")
+signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+path = os.path.join(root, "home", "sys_cfg")
+while True:
+    try:
+        send = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("R"), silence_warning=True), max_message_size=8192)
+        recv = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("P"), silence_warning=True), max_message_size=8192)
+        break
+    except sysv_ipc.ExistentialError:
+        time.sleep(0.01)
+def le16(v): return bytes([v & 0xFF, (v >> 8) & 0xFF])
+def head(src, dst, typ, seq, length): return le16(src) + le16(dst) + le16(typ) + le16(seq) + le16(0) + le16(length)
+seq = 0x700
+request = os.path.join(root, "sim", "import.req")
+while True:
+    recv.send(head(21, 0, 0, 0, 0) + b"\x55" * 8, block=False, type=0x10103)
+    if os.path.exists(request):
+        with open(request) as f:
+            payload = bytes.fromhex(f.read().strip())
+        os.remove(request)
+        seq += 1
+        recv.send(head(21, 28, 0x0E0A, seq, len(payload)) + b"\x55" * 8 + payload, block=False, type=0x10102)
+        note("sent %d" % seq)
+    while True:
+        try:
+            text, _ = send.receive(block=False)
+        except sysv_ipc.BusyError:
+            break
+        if len(text) >= 20 and text[4] | text[5] << 8 == 0x0E0A:
+            note("answer %d %s" % (text[6] | text[7] << 8, text[20:].hex()))
+    time.sleep(board_s)
+)PY";
+
+/* An import of a set through the web bridge: the unit answers 0 and its link
+ * comes up again with the new set, which a server that trusts only the new
+ * client certificate's CA accepts. */
+TEST_F(BinTlsUnit, ImportThroughTheWebBridgeSwitchesTheLinkToTheNewSet)
+{
+    bintest::CertKit kit;
+    ASSERT_TRUE(kit.Ca("newca"));
+    ASSERT_TRUE(kit.Leaf("unit2", "newca", "20200101000000Z", "20491231235959Z", "imp0rt-Pass"));
+    m_unit.WriteFile("/mnt/app_bin0/web_server", kWebPeer);
+    ASSERT_EQ(0, chmod(m_unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ServeNms();
+    StartUnit();
+    ASSERT_TRUE(FrameOf(kCmdConnect, 120000).ok) << "up with the factory set\n" << m_unit.RunLog();
+
+    /* the set as the web server uploads it: the CA of the NMS's server, the new client certificate and key */
+    m_unit.WriteFile("/tmp/up/ca.crt", bintest::CertKit::Slurp(std::string(kDevCa) + "/dev_ca.crt"));
+    m_unit.WriteFile("/tmp/up/client.crt", kit.Read("unit2", "crt"));
+    m_unit.WriteFile("/tmp/up/client.key", kit.Read("unit2", "key"));
+    std::string payload(4, '\0');
+    for (const std::string part : {"/tmp/up/ca.crt", "/tmp/up/client.crt", "/tmp/up/client.key", "imp0rt-Pass"}) {
+        payload += static_cast<char>(part.size());
+        payload += '\0';
+        payload += part;
+    }
+    /* from now on only the new client certificate is let in */
+    m_pServer.reset();
+    ServeNms(kit.Path("newca", "crt"));
+    ASSERT_EQ("ok", Ask("flush"));
+    m_unit.WriteFile("/sim/import.req", Hex(payload));
+    ASSERT_TRUE(m_unit.WaitForFile("/sim/peer.log", "answer 1793 ", 60000)) << m_unit.ReadFile("/sim/peer.log");
+    EXPECT_NE(std::string::npos, m_unit.ReadFile("/sim/peer.log").find("answer 1793 0000\n")) << "answered 0";
+    const std::string cfg = m_unit.ReadFile("/home/sys_cfg/bin_plugin_cfg_info.ivra");
+    ASSERT_GT(cfg.size(), 45u);
+    EXPECT_EQ(1, cfg[44]) << "set 1 is current";
+    EXPECT_EQ(kit.Read("unit2", "crt"), m_unit.ReadFile("/mnt/log/client_1.crt"));
+    /* the link takes the new material: it registers again and reaches the NMS with the new certificate */
+    ASSERT_EQ(67u, Ask("reg 60").size() / 2);
+    ASSERT_TRUE(FrameOf(kCmdConnect, 120000).ok) << m_unit.RunLog();
+    /* the uploaded key was re-enciphered in place: its upload pass phrase opens it no more */
+    std::ofstream(kit.Dir() + "/upload.pass") << "imp0rt-Pass\n";
+    EXPECT_FALSE(bintest::CertKit::Openssl({"pkey", "-in", m_unit.HostPath("/mnt/log/client_1.key"), "-noout", "-passin",
+                                            "file:" + kit.Dir() + "/upload.pass"}));
+    EXPECT_EQ(std::string::npos, m_unit.RunLog().find("imp0rt-Pass"));
+    EXPECT_EQ(std::string::npos, m_unit.Console().find("imp0rt-Pass"));
 }
 
 }  // namespace
