@@ -369,7 +369,7 @@ CAsynSslSocket::~CAsynSslSocket()
 s32 CAsynSslSocket::Send(const void *pData, u32 u32Len)
 {
     if (m_pstSsl == nullptr) {
-        return CAsynSocketNormal::Send(pData, u32Len);
+        return m_bTlsFailed ? ASYN_SOCK_FAILED : CAsynSocketNormal::Send(pData, u32Len);
     }
     if (u32Len == 0) {
         return 0;
@@ -381,7 +381,7 @@ s32 CAsynSslSocket::Send(const void *pData, u32 u32Len)
 s32 CAsynSslSocket::Recv(void *pBuf, u32 u32Size)
 {
     if (m_pstSsl == nullptr) {
-        return CAsynSocketNormal::Recv(pBuf, u32Size);
+        return m_bTlsFailed ? ASYN_SOCK_FAILED : CAsynSocketNormal::Recv(pBuf, u32Size);
     }
     if (u32Size == 0) {
         return 0;
@@ -393,7 +393,7 @@ s32 CAsynSslSocket::Recv(void *pBuf, u32 u32Size)
 s32 CAsynSslSocket::Handshake()
 {
     if (m_pstSsl == nullptr) {
-        return CAsynSocketNormal::Handshake();
+        return m_bTlsFailed ? ASYN_SOCK_FAILED : CAsynSocketNormal::Handshake();
     }
     const int iRet = SSL_connect(m_pstSsl);
     return (iRet > 0) ? ASYN_SOCK_DONE : AsynSslIoFailed(m_pstSsl, kActionHandshake, iRet);
@@ -405,6 +405,8 @@ s32 CAsynSslSocket::StartTls(const u8 *pu8Material, u32 u32MaterialLen, u32 u32O
         BIN_LOG(IVRA_LOG_ERR, "create ssl context fail");
         return ASYN_SOCK_FAILED;   /* started before: one TLS session per socket */
     }
+    /* until it has succeeded, the socket is no plain one any more */
+    m_bTlsFailed = true;
     TlsMaterial stMaterial{};
     if (!ParseMaterial(pu8Material, u32MaterialLen, &stMaterial, m_acPass)) {
         BIN_LOG(IVRA_LOG_ERR, "ssl ctx init fail %x", ASYN_SSL_ERR_MATERIAL);
@@ -442,6 +444,7 @@ s32 CAsynSslSocket::StartTls(const u8 *pu8Material, u32 u32MaterialLen, u32 u32O
         return ASYN_SOCK_FAILED;
     }
     SSL_set_connect_state(m_pstSsl);
+    m_bTlsFailed = false;
     return ASYN_SOCK_DONE;
 }
 
