@@ -20,7 +20,9 @@
 #include "efuse_factory.h"
 #include "inquisitor_factory.h"
 #include "ivra_alarm_mgr_base.h"
+#include "bin_cert_manager.h"
 #include "ivra_bin_plugin.h"
+#include "ivra_cert_cfg.h"
 #include "ivra_cfg.h"
 #include "ivra_cfg_items.h"
 #include "ivra_cmd_execute.h"
@@ -205,6 +207,11 @@ u16 kPlcRelayPairs[IVRA_RELAY_ROWS][2];
 PlcRelayRecord g_stPlcRelays = {0x8001, 1, 0x2305, 0, 0, IVRA_RELAY_ROWS, 0x2441, 0x2440, kPlcRelayPairs};
 const PlcAlarmNameRecord kPlcNames = {g_aau8CustomAlarmNames, IVRA_CUSTOM_ALARM_COUNT, IVRA_CUSTOM_ALARM_NAME_LEN,
                                       IVRA_SendPlcAlarmNames};
+
+/* The certificate manager's settings: the factory key's pass phrase and the
+ * folders the web server uploads a certificate set to. */
+const char *const kCertUploadDirs[] = {"/tmp/", "/mnt/usb/"};
+const BinCertProductCfg kCertCfg = {IVRA_FACTORY_KEY_PASS, kCertUploadDirs, 2};
 
 /* The binary plug-in's start record (the real-time rows come with the real-time monitor). */
 const BinPluginStartCfg kBinStart = {
@@ -746,6 +753,7 @@ u16 IVRA_BinPluginInit(void)
     IvraBinRegTcpPortAgent(1, 0);
     IvraBinRegSoftwareManager();
     IvraBinRegFileTransferAgent(kBinFileKinds, 2);
+    BinCertSetProductCfg(&kCertCfg);
     CBinFrame *pBin = IvraGetBinPluginInstance();
     return (pBin != nullptr) ? pBin->Start(&kBinStart) : 1;
 }

@@ -22,6 +22,7 @@
 #include "bin_frame_internal.h"
 #include "board_net.h"
 #include "ivra_log.h"
+#include "ivra_payload_reader.h"
 #include "ivra_pem.h"
 
 const char kAsynSslCipherList[] =
@@ -135,29 +136,24 @@ struct TlsMaterial {
 
 /* One string {u16 length; bytes} of at most u32Max bytes; false when it runs
  * past the material or is longer than its buffer (nothing read beyond). */
-bool TakeString(const u8 *pu8Material, u32 u32Len, u32 *pu32At, char *pcOut, u32 u32Max)
+bool TakeString(CPayloadReader *pReader, char *pcOut, u32 u32Max)
 {
-    if (u32Len - *pu32At < 2u) {
+    const u16 u16Len = pReader->U16();
+    const u8 *pu8 = (pReader->Ok() && u16Len <= u32Max) ? pReader->Take(u16Len) : nullptr;
+    if (pu8 == nullptr) {
         return false;
     }
-    const u32 u32StrLen = static_cast<u32>(pu8Material[*pu32At]) | (static_cast<u32>(pu8Material[*pu32At + 1]) << 8);
-    *pu32At += 2;
-    if (u32StrLen > u32Max || u32Len - *pu32At < u32StrLen) {
-        return false;
-    }
-    memcpy(pcOut, pu8Material + *pu32At, u32StrLen);
-    pcOut[u32StrLen] = '\0';
-    *pu32At += u32StrLen;
+    memcpy(pcOut, pu8, u16Len);
+    pcOut[u16Len] = '\0';
     return true;
 }
 
 bool ParseMaterial(const u8 *pu8Material, u32 u32Len, TlsMaterial *pstOut, char *pcPass)
 {
-    u32 u32At = 0;
-    const bool bOk = pu8Material != nullptr && TakeString(pu8Material, u32Len, &u32At, pstOut->acCa, ASYN_TLS_PATH_MAX) &&
-                     TakeString(pu8Material, u32Len, &u32At, pstOut->acCert, ASYN_TLS_PATH_MAX) &&
-                     TakeString(pu8Material, u32Len, &u32At, pcPass, ASYN_TLS_PASS_MAX) &&
-                     TakeString(pu8Material, u32Len, &u32At, pstOut->acKey, ASYN_TLS_PATH_MAX);
+    CPayloadReader reader(pu8Material, u32Len);
+    const bool bOk = pu8Material != nullptr && TakeString(&reader, pstOut->acCa, ASYN_TLS_PATH_MAX) &&
+                     TakeString(&reader, pstOut->acCert, ASYN_TLS_PATH_MAX) &&
+                     TakeString(&reader, pcPass, ASYN_TLS_PASS_MAX) && TakeString(&reader, pstOut->acKey, ASYN_TLS_PATH_MAX);
     if (!bOk) {
         OPENSSL_cleanse(pcPass, ASYN_TLS_PASS_MAX + 1);
     }
@@ -373,7 +369,7 @@ CAsynSslSocket::~CAsynSslSocket()
 s32 CAsynSslSocket::Send(const void *pData, u32 u32Len)
 {
     if (m_pstSsl == nullptr) {
-        return CAsynSocketNormal::Send(pData, u32Len);
+        return m_bTlsFailed ? ASYN_SOCK_FAILED : CAsynSocketNormal::Send(pData, u32Len);
     }
     if (u32Len == 0) {
         return 0;
@@ -385,7 +381,7 @@ s32 CAsynSslSocket::Send(const void *pData, u32 u32Len)
 s32 CAsynSslSocket::Recv(void *pBuf, u32 u32Size)
 {
     if (m_pstSsl == nullptr) {
-        return CAsynSocketNormal::Recv(pBuf, u32Size);
+        return m_bTlsFailed ? ASYN_SOCK_FAILED : CAsynSocketNormal::Recv(pBuf, u32Size);
     }
     if (u32Size == 0) {
         return 0;
@@ -397,7 +393,7 @@ s32 CAsynSslSocket::Recv(void *pBuf, u32 u32Size)
 s32 CAsynSslSocket::Handshake()
 {
     if (m_pstSsl == nullptr) {
-        return CAsynSocketNormal::Handshake();
+        return m_bTlsFailed ? ASYN_SOCK_FAILED : CAsynSocketNormal::Handshake();
     }
     const int iRet = SSL_connect(m_pstSsl);
     return (iRet > 0) ? ASYN_SOCK_DONE : AsynSslIoFailed(m_pstSsl, kActionHandshake, iRet);
@@ -409,6 +405,8 @@ s32 CAsynSslSocket::StartTls(const u8 *pu8Material, u32 u32MaterialLen, u32 u32O
         BIN_LOG(IVRA_LOG_ERR, "create ssl context fail");
         return ASYN_SOCK_FAILED;   /* started before: one TLS session per socket */
     }
+    /* until it has succeeded, the socket is no plain one any more */
+    m_bTlsFailed = true;
     TlsMaterial stMaterial{};
     if (!ParseMaterial(pu8Material, u32MaterialLen, &stMaterial, m_acPass)) {
         BIN_LOG(IVRA_LOG_ERR, "ssl ctx init fail %x", ASYN_SSL_ERR_MATERIAL);
@@ -446,6 +444,7 @@ s32 CAsynSslSocket::StartTls(const u8 *pu8Material, u32 u32MaterialLen, u32 u32O
         return ASYN_SOCK_FAILED;
     }
     SSL_set_connect_state(m_pstSsl);
+    m_bTlsFailed = false;
     return ASYN_SOCK_DONE;
 }
 

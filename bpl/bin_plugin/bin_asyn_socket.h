@@ -14,7 +14,9 @@
  *              TLS failure, which the caller's time-out ends)
  *   Accept     0 a connection was accepted (the listening descriptor is
  *              closed, the accepted one kept); -1 none pending; -2 failed
- *   StartTls   0; -2 failed (material refused or not loadable)
+ *   StartTls   0; -2 failed (material refused or not loadable); after a
+ *              failed StartTls, Send, Recv and Handshake fail (-2): nothing
+ *              meant for TLS goes out in plain text
  *   StopTls    0 done (the socket is plain from now on); -1 the peer's close
  *              notification is still awaited (call again); -2 failed
  *
@@ -120,6 +122,7 @@ private:
     SSL_CTX *m_pstCtx = nullptr;
     bool m_bAddr = false;
     u8 m_au8Addr[4] = {0};   /* the server's address as connected to, network order */
+    bool m_bTlsFailed = false;   /* StartTls failed: nothing goes over the socket in plain text */
 };
 
 /* Initialises the TLS library once for the process (it keeps its own

@@ -31,6 +31,7 @@
 #include "ivra_private_info.h"
 #include "ivra_public.h"
 #include "ivra_system.h"
+#include "ivra_msg_types.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -224,6 +225,13 @@ bool TracePasses(u16 u16Module)
     return (LogModuleLevel[u16Module] & 0x0Fu) <= 1;
 }
 
+/* Messages whose payload carries a pass phrase (the TLS material and a
+ * certificate import): their head is traced, never their bytes. */
+bool PayloadSecret(u16 u16MsgType)
+{
+    return u16MsgType == IVRA_MSG_PORT_TLS_CFG || u16MsgType == IVRA_MSG_CERT_ANSWER;
+}
+
 void TraceMessage(const char *pszDirection, const void *pMsg, u16 u16Length, const char *pszFile, u32 u32Line,
                   bool bRecv)
 {
@@ -241,8 +249,12 @@ void TraceMessage(const char *pszDirection, const void *pMsg, u16 u16Length, con
         printf(" %02X", pu8Bytes[i]);
     }
     printf(" ::");
-    for (u32 i = 0; i < u16Length; ++i) {
-        printf(" %02X", pu8Bytes[IVRA_MSG_HEAD_LEN + i]);
+    if (PayloadSecret(pstMsg->u16MsgType)) {
+        printf(" (%u bytes withheld)", static_cast<unsigned>(u16Length));
+    } else {
+        for (u32 i = 0; i < u16Length; ++i) {
+            printf(" %02X", pu8Bytes[IVRA_MSG_HEAD_LEN + i]);
+        }
     }
     printf("\n");
     fflush(stdout);

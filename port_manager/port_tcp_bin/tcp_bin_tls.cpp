@@ -1,5 +1,6 @@
 /*
- * The TLS client of the TCP link.
+ * The TLS client of the TCP link. Its certificates and key are read through
+ * the board's checked open into memory (ivra_pem.h).
  */
 #include "tcp_bin_tls.h"
 
@@ -10,6 +11,7 @@
 #include <openssl/x509v3.h>
 
 #include "ivra_log.h"
+#include "ivra_pem.h"
 
 namespace {
 
@@ -17,18 +19,6 @@ namespace {
 const char kCipherList[] =
     "EECDH+ECDSA+AESGCM:EECDH+aRSA+AESGCM:EECDH+ECDSA+SHA384:EECDH+ECDSA+SHA256:EECDH+aRSA+SHA384:"
     "EECDH+aRSA+SHA256:EECDH:EDH+aRSA:RSA+AES:!aNULL:!eNULL:!LOW:!3DES:!MD5:!EXP:!PSK:!SRP:!DSS:!RC4";
-
-/* hands the key's pass phrase to OpenSSL; it goes nowhere else */
-int PassPhrase(char *pcBuf, int iSize, int, void *pUser)
-{
-    const char *pcPass = static_cast<const char *>(pUser);
-    size_t uLen = strlen(pcPass);
-    if (iSize <= 0 || uLen >= static_cast<size_t>(iSize)) {
-        return 0;
-    }
-    memcpy(pcBuf, pcPass, uLen);
-    return static_cast<int>(uLen);
-}
 
 /* A failed set-up step: its own text, then the library's reason of the
  * failure (the first error it queued: the cause, not its consequences);
@@ -65,16 +55,14 @@ bool BuildCtx(SSL_CTX *pstCtx, const TcpBinTlsCfg *pstCfg, u16 u16LogModule)
         LogFailure(u16LogModule, "set cipher suite fail");
         return false;
     }
-    int iRet = SSL_CTX_use_certificate_chain_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CERT));
+    /* every file through the board's checked open: the library opens no path itself */
+    int iRet = IVRA_TlsUseCertFile(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CERT));
     if (iRet != 1) {
         LogFailure(u16LogModule, "SSL_CTX_use_certificate_file call fail!", iRet);
         return false;
     }
-    SSL_CTX_set_default_passwd_cb(pstCtx, PassPhrase);
-    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, const_cast<char *>(TcpBinTlsString(pstCfg, TCP_BIN_TLS_PASS)));
-    iRet = SSL_CTX_use_PrivateKey_file(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_KEY), SSL_FILETYPE_PEM);
-    /* the pass phrase is needed only while the key is loaded */
-    SSL_CTX_set_default_passwd_cb_userdata(pstCtx, nullptr);
+    /* the pass phrase goes to the key reader only, which never asks on the console */
+    iRet = IVRA_TlsUseKeyFile(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_KEY), TcpBinTlsString(pstCfg, TCP_BIN_TLS_PASS));
     if (iRet != 1) {
         LogFailure(u16LogModule, "SSL_CTX_use_PrivateKey_file call fail!", iRet);
         return false;
@@ -84,7 +72,7 @@ bool BuildCtx(SSL_CTX *pstCtx, const TcpBinTlsCfg *pstCfg, u16 u16LogModule)
         LogFailure(u16LogModule, "SSL_CTX_check_private_key call fail!", iRet);
         return false;
     }
-    if (SSL_CTX_load_verify_locations(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA), nullptr) != 1) {
+    if (IVRA_TlsLoadCaFile(pstCtx, TcpBinTlsString(pstCfg, TCP_BIN_TLS_CA)) != 1) {
         LogFailure(u16LogModule, "load_verify_locations", true);
         return false;
     }

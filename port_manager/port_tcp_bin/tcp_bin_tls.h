@@ -2,8 +2,8 @@
  * The TLS client of the TCP link (OpenSSL 3). The context is built from the
  * accepted TLS material: at least TLS 1.2, the configured option bits, the
  * server's certificate chained to the configured CA, the client's
- * certificate and key (the key's pass phrase handed to OpenSSL only, never
- * logged). The session on a connected socket also requires the server's
+ * certificate and key, read through the board's checked open (the key's pass
+ * phrase handed to OpenSSL only, never logged). The session on a connected socket also requires the server's
  * certificate to name the address the link connected to.
  */
 #ifndef TCP_BIN_TLS_H

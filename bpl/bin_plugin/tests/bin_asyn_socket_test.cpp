@@ -113,7 +113,7 @@ protected:
         ASSERT_TRUE(s_certs.Make());
         for (const char *pszName : {"ca", "otherca", "cli", "srv"}) {
             for (const char *pszExt : {"pem", "key"}) {
-                zevtest::WriteBoardFile(BoardPath(pszName, pszExt), ReadHostFile(s_certs.Path(pszName, pszExt)));
+                zevtest::WriteBoardFile(BoardPath(pszName, pszExt), ReadHostFile(s_certs.HostPath(pszName, pszExt)));
             }
         }
     }
@@ -457,11 +457,32 @@ TEST_F(AsynSocket, MaterialRefusedByStartTls)
     EXPECT_EQ(ASYN_SOCK_FAILED, pSsl->StartTls(kGood.data(), static_cast<u32>(kGood.size()), 0)) << "once per socket";
 }
 
+TEST_F(AsynSocket, NothingGoesInPlainTextAfterAFailedStartTls)
+{
+    const int iListen = Listen(kPlainPort, 1);
+    ASSERT_GE(iListen, 0);
+    m_fds.push_back(iListen);
+    PortBytes port(kPlainPort);
+    std::unique_ptr<CAsynSslSocket> pSsl(CAsynSslSocket::Create(false, kLoopback, port.au8));
+    ASSERT_NE(pSsl, nullptr);
+    ASSERT_TRUE(Eventually([&] { return pSsl->Select() == ASYN_SOCK_DONE; }));
+    const int iPeer = accept(iListen, nullptr, nullptr);
+    ASSERT_GE(iPeer, 0);
+    m_fds.push_back(iPeer);
+    const std::vector<u8> m = ClientMaterial("ca", "wrong");
+    ASSERT_EQ(ASYN_SOCK_FAILED, pSsl->StartTls(m.data(), static_cast<u32>(m.size()), 0));
+    EXPECT_EQ(ASYN_SOCK_FAILED, pSsl->Send("PASS secret\r\n", 13));
+    char acBuf[8];
+    EXPECT_EQ(ASYN_SOCK_FAILED, pSsl->Recv(acBuf, sizeof(acBuf)));
+    EXPECT_EQ(ASYN_SOCK_FAILED, pSsl->Handshake());
+    EXPECT_EQ(-1, recv(iPeer, acBuf, sizeof(acBuf), MSG_DONTWAIT)) << "the peer got nothing";
+}
+
 TEST_F(AsynSocket, TlsFilesReadOnlyFromTheBoard)
 {
     /* the host path of the same CA file names no file on the board */
     const std::vector<u8> m =
-        Material({s_certs.Path("ca", "pem"), BoardPath("cli", "pem"), kTlsKeyPass, BoardPath("cli", "key")});
+        Material({s_certs.HostPath("ca", "pem"), BoardPath("cli", "pem"), kTlsKeyPass, BoardPath("cli", "key")});
     PortBytes port(kTlsPort);
     std::unique_ptr<CAsynSslSocket> pSsl(CAsynSslSocket::Create(false, kLoopback, port.au8));
     ASSERT_NE(pSsl, nullptr);

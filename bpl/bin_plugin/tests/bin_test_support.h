@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "board_fixture.h"
 #include "bytes.h"
 #include "devsim_nms.h"
@@ -126,11 +129,27 @@ inline u16 Deliver(CBinFrame *pCore, u16 u16From, u16 u16Type, u16 u16Seq, const
     return u16Ret;
 }
 
+/* The software bank of a fresh unit: IVRA_ROOT_DIR and the build's factory
+ * certificate set in it, as the unit's start-up and its bank have them. */
+inline void InstallFactoryBank()
+{
+    ASSERT_EQ(0, setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1));
+    ASSERT_EQ(0, BRD_MkdirAll("/mnt/app_bin0", 0755));
+    for (const char *pszFile : {"ca.crt", "tomcat_client.crt", "tomcat_client.key"}) {
+        std::ifstream in(std::string(ZEV_BIN_DIR) + "/" + pszFile, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << "the build's factory set: " << pszFile;
+        zevtest::WriteBoardFile(std::string("/mnt/app_bin0/") + pszFile, text.str());
+    }
+}
+
 class BinCoreTest : public zevtest::BoardTest, protected zevtest::LogReading {
 protected:
     void SetUp() override
     {
         BoardTest::SetUp();
+        InstallFactoryBank();
         ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_INF));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         static u32 s_u32Task = 0;

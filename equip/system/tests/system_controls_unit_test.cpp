@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "board_label.h"
 #include "eventually.h"
 #include "child_process.h"
 #include "unit_runner.h"
@@ -57,20 +58,10 @@ using ControlsUnit = UnitAtScale<100>;
 /* board time as the wall clock, so that the simulated devices' file writes do not stretch the runs' spacing */
 using ControlsUnitSlow = UnitAtScale<1>;
 
-/* An EEPROM image of 8192 blank bytes with a label {'a', 'A', length big-endian, 11 bytes, sum} and its text. */
+/* An EEPROM image of 8192 blank bytes with a label and its text. */
 std::string Image(size_t uOffset, const std::string &text, size_t uSize = 8192)
 {
-    std::string image(uSize, '\xFF');
-    std::string head = {'a', 'A', static_cast<char>(text.size() >> 8), static_cast<char>(text.size())};
-    head += std::string(11, '\xFF');
-    unsigned char u8Sum = 0;
-    for (char c : head) {
-        u8Sum = static_cast<unsigned char>(u8Sum + static_cast<unsigned char>(c));
-    }
-    head += static_cast<char>(u8Sum);
-    image.replace(uOffset, head.size(), head);
-    image.replace(uOffset + 16, text.size(), text);
-    return image;
+    return zevtest::BoardLabelImage(uOffset, text, uSize);
 }
 
 TEST_F(ControlsUnit, SeededLabelsGiveTheBatteryTypeAndTheManufacturingDate)

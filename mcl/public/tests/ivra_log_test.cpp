@@ -212,4 +212,31 @@ TEST_F(LogTest, MessageTracesShowHeaderAndPayload)
     EXPECT_EQ(expected, out);
 }
 
+/* The TLS material (0x620) and a certificate import (0x0E0A) carry a pass
+ * phrase: their traces show the head and the length only. */
+TEST_F(LogTest, TracesOfMessagesWithAPassPhraseWithholdTheirPayload)
+{
+    struct Case {
+        u8 u8TypeLo, u8TypeHi;
+    } kCases[] = {{0x20, 0x06}, {0x0A, 0x0E}};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.u8TypeHi));
+        u8 au8Block[IVRA_MSG_HEAD_LEN + 4] = {0x1C, 0x00, 0x0B, 0x00, c.u8TypeLo, c.u8TypeHi, 0x05, 0x00,
+                                              0x00, 0x00, 0x04, 0x00, 's',  'e',  'c',  'r'};
+        MsgHead *pstMsg = reinterpret_cast<MsgHead *>(au8Block);
+        IVRA_LogControl(0, 1, 3);
+        testing::internal::CaptureStdout();
+        IVRA_TraceSendMsg(pstMsg, 4, "x/y.cpp", 42);
+        IVRA_TraceRecvMsg(pstMsg, 4, "x/y.cpp", 43);
+        const std::string out = testing::internal::GetCapturedStdout();
+        char acHead[64];
+        snprintf(acHead, sizeof(acHead), "1C 00 0B 00 %02X %02X 05 00 00 00 04 00 :: (4 bytes withheld)\n", c.u8TypeLo,
+                 c.u8TypeHi);
+        EXPECT_EQ(std::string("y.cpp") + std::string(25, ' ') + "[42  ]: >>Send msg[  4]: " + acHead + "y.cpp" +
+                      std::string(25, ' ') + "[43  ]: >>Recv msg[  4]: " + acHead,
+                  out);
+        EXPECT_EQ(std::string::npos, out.find("73 65 63 72"));
+    }
+}
+
 }  // namespace

@@ -527,9 +527,9 @@ bool SetUp()
         return false;
     }
     SSL_CTX *pstCtx = SSL_CTX_new(TLS_server_method());
-    if (pstCtx == nullptr || SSL_CTX_use_certificate_chain_file(pstCtx, s_pWorld->certs.Path("srv", "pem").c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(pstCtx, s_pWorld->certs.Path("srv", "key").c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_load_verify_locations(pstCtx, s_pWorld->certs.Path("ca", "pem").c_str(), nullptr) != 1) {
+    if (pstCtx == nullptr || SSL_CTX_use_certificate_chain_file(pstCtx, s_pWorld->certs.HostPath("srv", "pem").c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(pstCtx, s_pWorld->certs.HostPath("srv", "key").c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_load_verify_locations(pstCtx, s_pWorld->certs.HostPath("ca", "pem").c_str(), nullptr) != 1) {
         return false;
     }
     SSL_CTX_set_verify(pstCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);

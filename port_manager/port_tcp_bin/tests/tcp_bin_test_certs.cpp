@@ -1,10 +1,12 @@
 #include "tcp_bin_test_certs.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
 
+#include "board.h"
 #include "port_modbus_rtu.h"
 
 namespace tcpbintest {
@@ -84,11 +86,16 @@ Bytes LinkFrame(const Bytes &body)
 
 bool TestCerts::Make()
 {
-    char acTmpl[] = "/tmp/tcpbintls.XXXXXX";
-    if (mkdtemp(acTmpl) == nullptr) {
+    /* on the board when there is one: the unit reads its material through the board's checked open */
+    const char *pszRoot = BRD_Root();
+    const std::string base = (pszRoot != nullptr) ? std::string(pszRoot) + "/tmp" : std::string("/tmp");
+    (void)mkdir(base.c_str(), 0755);
+    std::string tmpl = base + "/tcpbintls.XXXXXX";
+    if (mkdtemp(&tmpl[0]) == nullptr) {
         return false;
     }
-    m_dir = acTmpl;
+    m_dir = tmpl;
+    m_boardDir = (pszRoot != nullptr) ? "/tmp/" + tmpl.substr(tmpl.rfind('/') + 1) : m_dir;
     return RunOpenssl({"ecparam", "-name", "prime256v1", "-out", m_dir + "/p256.pem"}) && MakeCa("ca") &&
            MakeCa("otherca") && MakeLeaf("srv", "ca", "subjectAltName=IP:127.0.0.1", "") &&
            MakeLeaf("srv2", "ca", "subjectAltName=IP:127.0.0.2", "") &&
@@ -109,14 +116,14 @@ void TestCerts::Remove()
 bool TestCerts::MakeCa(const std::string &name)
 {
     return RunOpenssl({"req", "-x509", "-newkey", "ec:" + m_dir + "/p256.pem", "-nodes", "-keyout",
-                       Path(name, "key"), "-out", Path(name, "pem"), "-days", "2", "-subj", "/CN=" + name});
+                       HostPath(name, "key"), "-out", HostPath(name, "pem"), "-days", "2", "-subj", "/CN=" + name});
 }
 
 bool TestCerts::MakeLeaf(const std::string &name, const std::string &ca, const std::string &ext,
                          const std::string &pass)
 {
-    std::vector<std::string> req{"req", "-newkey", "ec:" + m_dir + "/p256.pem", "-keyout", Path(name, "key"),
-                                 "-out", Path(name, "csr"), "-subj", "/CN=" + name};
+    std::vector<std::string> req{"req", "-newkey", "ec:" + m_dir + "/p256.pem", "-keyout", HostPath(name, "key"),
+                                 "-out", HostPath(name, "csr"), "-subj", "/CN=" + name};
     if (pass.empty()) {
         req.push_back("-nodes");
     } else {
@@ -126,9 +133,9 @@ bool TestCerts::MakeLeaf(const std::string &name, const std::string &ca, const s
     if (!RunOpenssl(req)) {
         return false;
     }
-    std::ofstream(Path(name, "ext")) << ext << "\n";
-    return RunOpenssl({"x509", "-req", "-in", Path(name, "csr"), "-CA", Path(ca, "pem"), "-CAkey", Path(ca, "key"),
-                       "-CAcreateserial", "-out", Path(name, "pem"), "-days", "2", "-extfile", Path(name, "ext")});
+    std::ofstream(HostPath(name, "ext")) << ext << "\n";
+    return RunOpenssl({"x509", "-req", "-in", HostPath(name, "csr"), "-CA", HostPath(ca, "pem"), "-CAkey", HostPath(ca, "key"),
+                       "-CAcreateserial", "-out", HostPath(name, "pem"), "-days", "2", "-extfile", HostPath(name, "ext")});
 }
 
 std::vector<u8> TlsCfgPayload(u32 u32Request, u32 u32Options, const std::vector<std::string> &strs)
@@ -153,8 +160,8 @@ std::vector<u8> ClientTlsCfg(const TestCerts &certs, u32 u32Request, u32 u32Opti
 zevtest::Child *StartServer(const TestCerts &certs, const std::string &srv, unsigned uPort, bool bOnce)
 {
     std::vector<std::string> args{kOpenssl, "s_server", "-accept", "127.0.0.1:" + std::to_string(uPort), "-cert",
-                                  certs.Path(srv, "pem"), "-key", certs.Path(srv, "key"), "-CAfile",
-                                  certs.Path("ca", "pem"), "-Verify", "1", "-quiet"};
+                                  certs.HostPath(srv, "pem"), "-key", certs.HostPath(srv, "key"), "-CAfile",
+                                  certs.HostPath("ca", "pem"), "-Verify", "1", "-quiet"};
     if (bOnce) {
         args.push_back("-naccept");
         args.push_back("1");

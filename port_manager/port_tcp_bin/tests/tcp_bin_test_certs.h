@@ -4,6 +4,7 @@
  * of test certificates made by the openssl program, the TLS material payload
  * as the certificate manager hands it over, and openssl s_server as the server.
  *
+ * The folder lies under the board's /tmp/ when a board root is set.
  * Certificates (P-256 keys): CAs "ca" and "otherca"; servers "srv"
  * (127.0.0.1, from ca), "srv2" (127.0.0.2, from ca) and "srvother"
  * (127.0.0.1, from otherca); the client "cli" (from ca) whose key is
@@ -52,12 +53,23 @@ public:
     /* Makes the folder and the certificates; false when the openssl program fails. */
     bool Make();
     void Remove();
-    std::string Path(const std::string &name, const std::string &ext) const { return m_dir + "/" + name + "." + ext; }
+    /* A file as the unit names it: its board path (the folder lies on the
+     * board when one was set at Make; else the host path). */
+    std::string Path(const std::string &name, const std::string &ext) const
+    {
+        return m_boardDir + "/" + name + "." + ext;
+    }
+    /* The same file as the peers (openssl s_server) open it. */
+    std::string HostPath(const std::string &name, const std::string &ext) const
+    {
+        return m_dir + "/" + name + "." + ext;
+    }
 
 private:
     bool MakeCa(const std::string &name);
     bool MakeLeaf(const std::string &name, const std::string &ca, const std::string &ext, const std::string &pass);
     std::string m_dir;
+    std::string m_boardDir;
 };
 
 /* A TcpBinTlsCfg payload: request word, option bits, CA, certificate, key and pass phrase. */

@@ -183,6 +183,17 @@ TEST_F(TcpBinTls, MaterialRefused)
 {
     EXPECT_EQ(Ctx("ca", "wrong"), nullptr);      /* the key does not open */
     EXPECT_EQ(Ctx("nofile", kTlsKeyPass), nullptr);    /* no CA file */
+    /* the files are read on the board: the host's paths of the same files name nothing there */
+    for (const std::string ext : {"pem", "key"}) {
+        SCOPED_TRACE(ext);
+        const std::string cert = (ext == "pem") ? s_certs.HostPath("cli", "pem") : s_certs.Path("cli", "pem");
+        const std::string key = (ext == "key") ? s_certs.HostPath("cli", "key") : s_certs.Path("cli", "key");
+        EXPECT_EQ(nullptr, Ctx(tcpbintest::TlsCfgPayload(0, 0, {s_certs.Path("ca", "pem"), cert, key, kTlsKeyPass})));
+    }
+    EXPECT_EQ(nullptr, Ctx(tcpbintest::TlsCfgPayload(
+                           0, 0, {s_certs.HostPath("ca", "pem"), s_certs.Path("cli", "pem"), s_certs.Path("cli", "key"),
+                                  kTlsKeyPass})));
+    EXPECT_NE(nullptr, Ctx("ca", kTlsKeyPass)) << "their board paths load";
 }
 
 /* Material that does not load: the step that failed logs its own text, then

@@ -180,7 +180,8 @@ TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
     const std::string bin = ZEV_BIN_DIR;
     ASSERT_EQ(0, system(("mkdir -p '" + bank + "' && install -m 0755 '" + bin + "/sitectl' '" + bank +
                          "/' && install -m 0644 '" + bin + "/user_init_cfg.ivra' '" + bin + "/user_init_salt.ivra' '" +
-                         bank + "/'").c_str()));
+                         bin + "/ca.crt' '" + bin + "/tomcat_client.crt' '" + bank + "/' && install -m 0600 '" + bin +
+                         "/tomcat_client.key' '" + bank + "/'").c_str()));
     const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_site_run", board.Path(), "8", "default"}, env);
     ASSERT_GT(run, 0);
     /* the site is running: the unit logs and the devices trace their frames */
