@@ -27,6 +27,7 @@
 #include <openssl/x509.h>
 
 #include "bin_asyn_socket.h"
+#include "bin_file_transfer.h"
 #include "bin_frame_internal.h"
 #include "board.h"
 #include "ivra_aes.h"
@@ -713,6 +714,13 @@ u16 CBinCertManager::SendTlsCfg(u16 u16Index)
     return 0;
 }
 
+/* The FTPS transfers' source of the unit's client identity: the current set. */
+u16 FtpsTlsMaterial(u8 *pu8Buf, u32 u32Size)
+{
+    u16 u16Len = 0;
+    return BinCertGetTlsMaterial(pu8Buf, static_cast<u16>((u32Size > 0xFFFFu) ? 0xFFFFu : u32Size), &u16Len);
+}
+
 u16 CBinCertManager::Init(CBinFrame *pCore)
 {
     m_pCore = pCore;
@@ -741,6 +749,7 @@ u16 CBinCertManager::Init(CBinFrame *pCore)
         return BIN_CERT_ERR_NO_START_CFG;
     }
     m_bReady = true;
+    FileTransf_SetTlsMaterialSource(FtpsTlsMaterial);
     return SendTlsCfg(m_u16CurIndex);
 }
 
