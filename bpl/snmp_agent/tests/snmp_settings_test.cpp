@@ -18,7 +18,7 @@
 #include "run_log.h"
 #include "snmp_settings.h"
 
-namespace {
+namespace settingstest {
 
 using zevtest::BoardFileExists;
 using zevtest::ReadBoardFile;
