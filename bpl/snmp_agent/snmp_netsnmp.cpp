@@ -600,7 +600,6 @@ u16 SnmpNetSnmpPrepare()
     (void)OSSL_PROVIDER_load(nullptr, "legacy");
     (void)OSSL_PROVIDER_load(nullptr, "default");
     (void)BRD_MkdirAll(SNMP_NETSNMP_CONF_DIR, 0755);
-    (void)BRD_MkdirAll(SNMP_NETSNMP_STORE_DIR, 0700);
     if (!SetMappedEnv("SNMPCONFPATH", SNMP_NETSNMP_CONF_DIR) ||
         !SetMappedEnv("SNMP_PERSISTENT_DIR", SNMP_NETSNMP_STORE_DIR) ||
         !SetMappedEnv("MIBDIRS", SNMP_NETSNMP_MIB_DIR) || setenv("MIBS", "", 1) != 0) {
