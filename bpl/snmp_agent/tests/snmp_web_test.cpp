@@ -231,6 +231,65 @@ TEST_F(SnmpWebTest, NetSnmpConfigurationText)
     EXPECT_EQ(std::string::npos, std::string(szText).find("Bob_pw"));
 }
 
+TEST_F(SnmpWebTest, StoredTextsThatAreNoPlainWordsStayOutOfTheConfiguration)
+{
+    /* a record as a settings file may hold it: nothing of it may add a line or a word */
+    char szText[SNMP_CONF_TEXT_MAX];
+    char aszSessions[SNMP_MAX_TRAPS][SNMP_TRAPSESS_MAX];
+    const std::string view = "view zevall included .1\nview zevown included .1.3.6.1.4.1." +
+                             std::to_string(ZEV_SNMP_ENTERPRISE) + ".6\n";
+    const std::string tail = "authtrapenable 2\nagentaddress 161\n";
+    const std::string rw = "com2sec zevrwcomm default rw\ngroup zevrwcomm v1 zevrwcomm\ngroup zevrwcomm v2c zevrwcomm\n"
+                           "access zevrwcomm \"\" any noauth exact zevall zevown none\n";
+    const struct {
+        const char *pszName;
+        const char *pszRo;
+        const char *pszRw;
+        const char *pszUser;
+        const char *pszIp;
+        std::string want;
+    } astCases[] = {
+        {"plain", "ro", "rw", "alice", "10.0.0.1",
+         view + "group zevrwusers usm alice\naccess zevrwusers \"\" usm priv exact zevall zevown none\n"
+                "rocommunity ro\n" + rw + "trap2sink    10.0.0.1:162\n" + tail},
+        {"newline in ro community", "a\nrwcommunity x", "rw", "alice", "10.0.0.1",
+         view + "group zevrwusers usm alice\naccess zevrwusers \"\" usm priv exact zevall zevown none\n" + rw +
+             "trap2sink    10.0.0.1:162\n" + tail},
+        {"blank in rw community", "ro", "rw default", "alice", "10.0.0.1",
+         view + "group zevrwusers usm alice\naccess zevrwusers \"\" usm priv exact zevall zevown none\n"
+                "rocommunity ro\n" + "trap2sink    10.0.0.1:162\n" + tail},
+        {"hash in ro community", "r#o", "rw", "alice", "10.0.0.1",
+         view + "group zevrwusers usm alice\naccess zevrwusers \"\" usm priv exact zevall zevown none\n" + rw +
+             "trap2sink    10.0.0.1:162\n" + tail},
+        {"newline in user name", "ro", "rw", "al\nview x", "10.0.0.1",
+         view + "rocommunity ro\n" + rw + "trap2sink    10.0.0.1:162\n" + tail},
+        {"quote in user name", "ro", "rw", "al\"ice", "10.0.0.1",
+         view + "rocommunity ro\n" + rw + "trap2sink    10.0.0.1:162\n" + tail},
+        {"line in trap address", "ro", "rw", "alice", "1.2.3.4\ntrap x",
+         view + "group zevrwusers usm alice\naccess zevrwusers \"\" usm priv exact zevall zevown none\n"
+                "rocommunity ro\n" + rw + tail},
+    };
+    for (const auto &c : astCases) {
+        SnmpSettings stRec{};
+        CSnmpAgentUsrMgmt::ResetSettings(&stRec);
+        stRec.u32Version = SNMP_VERSION_ALL;
+        snprintf(stRec.szRoCommunity, sizeof(stRec.szRoCommunity), "%s", c.pszRo);
+        snprintf(stRec.szRwCommunity, sizeof(stRec.szRwCommunity), "%s", c.pszRw);
+        stRec.u8UserCount = 1;
+        snprintf(stRec.astUsers[0].szName, sizeof(stRec.astUsers[0].szName), "%s", c.pszUser);
+        stRec.astUsers[0].u32AuthProto = SNMP_AUTH_SHA;
+        stRec.astUsers[0].u32PrivProto = SNMP_PRIV_AES;
+        snprintf(reinterpret_cast<char *>(stRec.astUsers[0].au8AuthPass), SNMP_PASS_FIELD, "%s", "Alice_pw_1");
+        snprintf(reinterpret_cast<char *>(stRec.astUsers[0].au8PrivPass), SNMP_PASS_FIELD, "%s", "Alice_pw_2");
+        SnmpEncryptAllPass(&stRec);
+        snprintf(stRec.astTraps[0].szIp, sizeof(stRec.astTraps[0].szIp), "%s", c.pszIp);
+        u32 u32Sessions = 9;
+        SnmpFormatNetSnmpConfig(&stRec, "80001f88", szText, sizeof(szText), aszSessions, &u32Sessions);
+        EXPECT_EQ(c.want, std::string(szText)) << c.pszName;
+        EXPECT_EQ(0u, u32Sessions) << c.pszName;
+    }
+}
+
 TEST_F(SnmpWebTest, FieldRecords)
 {
     char szOut[128] = "untouched";
