@@ -320,13 +320,16 @@ int LogCallback(int iMajor, int iMinor, void *pServerArg, void *pClientArg)
     return 0;
 }
 
-bool SetMappedEnv(const char *pszName, const char *pszBoardPath)
+/* A board folder as the host path net-snmp is given (never through the
+ * environment: other tasks read it while this one would change it). */
+bool MappedDir(const char *pszBoardPath, void (*pfnSet)(const char *))
 {
     char szHost[BRD_PATH_MAX];
     if (BRD_MapPath(pszBoardPath, szHost, sizeof(szHost)) != 0) {
         return false;
     }
-    return setenv(pszName, szHost, 1) == 0;
+    pfnSet(szHost);
+    return true;
 }
 
 void RemoveAllUsers()
@@ -581,6 +584,11 @@ u16 SnmpApplyToNetSnmp(const SnmpSettings *pstRec)
     u32 u32Len = SnmpFormatNetSnmpConfig(pstRec, szEngine, s_szText, sizeof(s_szText), g_aszSessions,
                                          &g_u32SessionCount);
     (void)BRD_MkdirAll(SNMP_NETSNMP_CONF_DIR, 0755);
+    /* the library's own settings: no MIB module is loaded (the agent needs none, and has none at hand) */
+    static const char kLibraryConf[] = "mibs :\n";
+    if (BRD_WriteFileWhole(SNMP_NETSNMP_LIB_CONF_PATH, kLibraryConf, sizeof(kLibraryConf) - 1, 0644, false) != 0) {
+        return 1;
+    }
     if (BRD_WriteFileWhole(SNMP_NETSNMP_CONF_PATH, s_szText, u32Len, kOwnerOnly, false) != 0) {
         return IVRA_ERR_SNMP_CREATE;
     }
@@ -600,9 +608,14 @@ u16 SnmpNetSnmpPrepare()
     (void)OSSL_PROVIDER_load(nullptr, "legacy");
     (void)OSSL_PROVIDER_load(nullptr, "default");
     (void)BRD_MkdirAll(SNMP_NETSNMP_CONF_DIR, 0755);
-    if (!SetMappedEnv("SNMPCONFPATH", SNMP_NETSNMP_CONF_DIR) ||
-        !SetMappedEnv("SNMP_PERSISTENT_DIR", SNMP_NETSNMP_STORE_DIR) ||
-        !SetMappedEnv("MIBDIRS", SNMP_NETSNMP_MIB_DIR) || setenv("MIBS", "", 1) != 0) {
+    /* the library's own settings: no MIB module is loaded (the agent needs none, and has none at hand) */
+    static const char kLibraryConf[] = "mibs :\n";
+    if (BRD_WriteFileWhole(SNMP_NETSNMP_LIB_CONF_PATH, kLibraryConf, sizeof(kLibraryConf) - 1, 0644, false) != 0) {
+        return 1;
+    }
+    if (!MappedDir(SNMP_NETSNMP_CONF_DIR, set_configuration_directory) ||
+        !MappedDir(SNMP_NETSNMP_STORE_DIR, set_persistent_directory) ||
+        !MappedDir(SNMP_NETSNMP_MIB_DIR, netsnmp_set_mib_directory)) {
         return 1;
     }
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 0);

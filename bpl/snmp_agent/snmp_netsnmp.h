@@ -23,6 +23,7 @@
 
 #define SNMP_NETSNMP_CONF_DIR    "/usr/local/share/snmp"
 #define SNMP_NETSNMP_CONF_PATH   "/usr/local/share/snmp/snmpd.conf"
+#define SNMP_NETSNMP_LIB_CONF_PATH "/usr/local/share/snmp/snmp.conf"
 #define SNMP_NETSNMP_STORE_DIR   "/var/net-snmp"
 #define SNMP_NETSNMP_MIB_DIR     "/usr/local/share/snmp/mibs"
 #define SNMP_CONF_TEXT_MAX       8192u

@@ -417,7 +417,8 @@ void CSnmpAgentUsrMgmt::SetApplyHook(ApplyHook pfnHook) { g_pfnApplyHook = pfnHo
 
 u16 CSnmpAgentUsrMgmt::StartUserMgmt()
 {
-    (void)IVRA_System("mkdir /var/net-snmp");
+    /* net-snmp's store folder, made without a shell; no error when it is there */
+    (void)BRD_MkdirAll("/var/net-snmp", 0700);
     u16 u16Ret = LoadSettings();
     if (u16Ret != 0) {
         u16Ret = WriteDefaultConfig();
