@@ -201,7 +201,11 @@ const WebPreSendTypeList kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
 const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
 const NModbusStartCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
-const u8 kSnmpRecord[1] = {0};
+/* The SNMP agent's product hooks (one entry, kind 12; its operations come with the product's values)
+ * and texts: the factory communities, the fixed part of the pass-phrase key, the MIB's maker texts. */
+const SnmpProductOps kSnmpProductOps[1] = {{nullptr, nullptr, nullptr}};
+const SnmpProductTexts kSnmpTexts = {"vgokt", "bzeqom", "Tq7#Lm2w", "Tolvar Technologies",
+                                     "Tolvar network management support"};
 
 u16 kPlcRelayPairs[IVRA_RELAY_ROWS][2];
 PlcRelayRecord g_stPlcRelays = {0x8001, 1, 0x2305, 0, 0, IVRA_RELAY_ROWS, 0x2441, 0x2440, kPlcRelayPairs};
@@ -760,8 +764,9 @@ u16 IVRA_BinPluginInit(void)
 
 u16 IVRA_SnmpAgentInit(void)
 {
-    CSnmpAgent *pSnmp = IvraGetSnmpAgentInstance();
-    return (pSnmp != nullptr) ? pSnmp->Init(1, kSnmpRecord) : 1;
+    CIvraSnmpAgentBase *pSnmp = IvraGetSnmpAgentInstance();
+    SnmpSetProductTexts(&kSnmpTexts);
+    return (pSnmp != nullptr) ? pSnmp->Init(1, kSnmpProductOps) : 1;
 }
 
 u16 IVRA_NtpPluginInit(void)

@@ -187,7 +187,7 @@
 /* area 0x0C: 27, SNMP agent */
 #define IVRA_MSG_SNMP_GET_CFG              0x0C01u
 #define IVRA_MSG_SNMP_SET_CFG              0x0C02u
-#define IVRA_MSG_SNMP_GET_USERS            0x0C03u
+#define IVRA_MSG_SNMP_GET_TRAPS            0x0C03u
 #define IVRA_MSG_SNMP_SET_TRAPS            0x0C04u
 
 /* area 0x0E: 41, command executor, or 32, logic plug-in */

@@ -1,14 +1,113 @@
-/* The SNMP agent as the start-up sees it. */
+/*
+ * The SNMP agent of sitectl: task "SNMP_AGENT" (module 27) runs net-snmp's
+ * master agent, serves SNMP v1, v2c and v3 managers on UDP (port from the
+ * settings, 161 by default), and answers the web server's SNMP settings
+ * requests 0xC01..0xC04 relayed by the web bridge.
+ *
+ * The start-up calls IVRA_SnmpAgentInit, which hands Init the product's
+ * hook table. All of the agent runs on its own task: a 20 ms event steps
+ * net-snmp's loop without blocking, a 60 s event refreshes, a posted
+ * message is dispatched. While net-snmp serves a request, a nested wait
+ * for an answer handles answers and alarm reports only; equipment changes,
+ * signal reports and the settings requests wait, in their order, until the
+ * poll step is over (a settings change would otherwise free the user of
+ * the request being answered).
+ */
 #ifndef IVRA_SNMP_AGENT_H
 #define IVRA_SNMP_AGENT_H
 
+#include "msg_manager.h"
 #include "qta_types.h"
+#include "snmp_mib_init.h"
+#include "snmp_settings.h"
 
-class CSnmpAgent {
-public:
-    u16 Init(u32 u32Flag, const void *pProductRecord);
+#define IVRA_SNMP_EVT_MSG       0x1u
+#define IVRA_SNMP_EVT_POLL      0x2u
+#define IVRA_SNMP_EVT_REFRESH   0x4u
+#define IVRA_SNMP_POLL_MS       20u
+#define IVRA_SNMP_REFRESH_MS    60000u
+#define IVRA_SNMP_QUEUE_DEPTH   100u
+#define IVRA_SNMP_HEARTBEAT     600u
+
+/* What a product hook is asked with (a scalar's or a column's descriptor). */
+struct SnmpHookRecord {
+    u32 access;
+    u32 syntax;
+    u32 status;
+    u32 sourceKind;
+    u16 equipType;
+    u16 equipId;
+    u16 sigId;
+    char text[128];
+    u32 rowSource;
+    SnmpSigDesc tableDesc;
 };
 
-CSnmpAgent *IvraGetSnmpAgentInstance(void);
+/* The product's hooks of product-kind objects; entry k serves kind 12 + k. */
+struct SnmpProductOps {
+    u16 (*rowList)(SnmpHookRecord *pstRecord, u16 *pu16Rows, u16 *pu16Count);
+    u16 (*getValue)(SnmpHookRecord *pstRecord, u8 *pu8Value, u32 *pu32Len);
+    u16 (*setValue)(SnmpHookRecord *pstRecord, const u8 *pu8Value, u32 u32Len);
+};
+extern const SnmpProductOps *g_pSnmpProductOps;
+extern u32 g_uiSnmpAgentRunning;
+extern u32 g_ulSnmpMemHandle;
+
+class CIvraSnmpAgentBase {
+public:
+    virtual u16 Init(u8 u8SignalDiffer, const SnmpProductOps *pOps) = 0;
+    virtual u16 WaitReply(MsgHead **ppstOut, u16 u16Type, u16 u16Sequence, u32 u32MaxEmpty) = 0;
+    virtual char *GetUserName() = 0;
+
+protected:
+    virtual ~CIvraSnmpAgentBase() {}
+};
+
+class CSnmpAgent : public CIvraSnmpAgentBase {
+public:
+    static CSnmpAgent *GetInstance();
+
+    u16 Init(u8 u8SignalDiffer, const SnmpProductOps *pOps) override;
+    u16 WaitReply(MsgHead **ppstOut, u16 u16Type, u16 u16Sequence, u32 u32MaxEmpty) override;
+    char *GetUserName() override;
+    virtual ~CSnmpAgent() {}
+
+    void DispatchMsg(const MsgHead *pstMsg);
+    static void AnswerResult(u16 u16Result, u16 u16Type, u16 u16Dst, u16 u16Sequence);
+    /* The messages kept while net-snmp served a request, in their order. */
+    void DispatchKept();
+
+    CSnmpAgentUsrMgmt &UsrMgmt() { return m_cUsrMgmt; }
+    void SetConfigChanged() { m_uiConfigChanged = 1; }
+
+    /* The settings requests of the web server. */
+    u16 OnGetConfig(const MsgHead *pstMsg);
+    u16 OnSetConfig(const MsgHead *pstMsg);
+    u16 OnGetTraps(const MsgHead *pstMsg);
+    u16 OnSetTraps(const MsgHead *pstMsg);
+
+private:
+    CSnmpAgent();
+    static void TaskEntry(u32 u32Arg0, u32 u32Arg1, u32 u32Arg2, u32 u32Arg3);
+    void TaskBody();
+    bool Keep(const MsgHead *pstMsg);
+
+    u8 m_ucSignalDiffer;
+    u32 m_ulTaskId;
+    u32 m_ulPollTimer;
+    u32 m_ulRefreshTimer;
+    CSnmpAgentUsrMgmt m_cUsrMgmt;
+    CSnmpAgentMibInit m_cMibInit;
+    u32 m_uiConfigChanged;
+    u32 m_uiAlarmReported;
+    MsgHead *m_apstKept[IVRA_SNMP_QUEUE_DEPTH];
+    u32 m_u32KeptCount;
+};
+
+CIvraSnmpAgentBase *IvraGetSnmpAgentInstance(void);
+
+/* The requester of the request being served (operation logs of sets). */
+extern char SnmpRequesterName[32];
+extern char SnmpRequesterLabel[32];
 
 #endif

@@ -131,6 +131,10 @@ const ExplainedLine kExplained[] = {
      "the binary plug-in registers with the TLS link; a fresh board has no ESN, so the link stays down"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
+    /* the SNMP agent */
+    {R"(ivra_snmp_agent\.cpp +\[\d+\]:snmp agent serves UDP port 161)", "the SNMP agent's start"},
+    {R"(snmp_netsnmp\.cpp +\[\d+\]:net-snmp: Warning: no access control information configured\.)",
+     "the factory SNMP settings serve SNMPv3 only and name no user: net-snmp has nobody to let in (at the start and its reload)"},
     /* the lithium boards */
     {R"(acb_factory +\[\d+\]:(NEW Id:0x[0-9A-F]+,S:0x[0-9a-f]+ [0-9a-f]+|Found KAPH \d+))", "a lithium board found and made equipment"},
     {R"(em_acbli_(event +\[\d+\]:LiE:|group_manage +\[\d+\]:(AcbLgM:|RegAcbLiBatt )|manage +\[\d+\]:AcbM:)0x[0-9a-f]+)",

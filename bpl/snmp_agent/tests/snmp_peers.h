@@ -1,0 +1,47 @@
+/*
+ * Test support of the SNMP agent's end-to-end tests: net-snmp's own
+ * command-line manager (snmpget, snmpset of the Debian package snmp) run
+ * against the unit in the test's network namespace, and a web server in the
+ * unit's software bank that relays the test's settings requests.
+ */
+#ifndef SNMP_PEERS_H
+#define SNMP_PEERS_H
+
+#include <string>
+#include <vector>
+
+#include "unit_runner.h"
+
+namespace snmptest {
+
+/* One run of a net-snmp tool: its exit status (-1 killed at the limit) and output. */
+struct ToolRun {
+    int iStatus = -1;
+    std::string out;
+    bool Ok() const { return iStatus == 0; }
+};
+
+/* Runs /usr/bin/<tool> with the arguments, its configuration and store in
+ * a folder of the test's (never /etc/snmp or a home folder), no MIB files. */
+ToolRun RunTool(const std::string &workDir, const std::string &tool, const std::vector<std::string> &args,
+                int iTimeoutMs = 20000);
+/* snmpget of sysUpTime.0 with the given security arguments ("-v2c -c x" ...). */
+ToolRun GetUptime(const std::string &workDir, u_int16_t u16Port, const std::vector<std::string> &security);
+bool ToolsInstalled();
+
+/* The web server script for the bank: relays sim/webreq/<n>.req ("TYPE HEX") to
+ * module 27 and writes each answer to sim/webans/<sequence>.ans ("TYPE HEX"). */
+std::string WebRelayPeer();
+/* Sends a request through the relay and waits for its answer's payload; false when none comes. */
+bool WebAsk(const zevtest::UnitRun &unit, unsigned uType, const std::string &payload, std::string *pAnswer,
+            int iTimeoutMs = 30000);
+
+std::string Hex(const std::string &bytes);
+std::string Le16(unsigned v);
+std::string Le32(unsigned long v);
+/* A length-prefixed text of the settings requests. */
+std::string Text16(const std::string &text);
+
+}  // namespace snmptest
+
+#endif
