@@ -13,12 +13,13 @@
 namespace bintest {
 namespace {
 
-/* Board time runs 20 times faster than the host's (a tick is 5 ms of host time). The platform reads the
+/* Board time runs 10 times faster than the host's (a tick is 10 ms of host time: at 5 ms a loaded host
+ * merges enough ticks to put a keep-alive more than a tenth late). The platform reads the
  * scale at the first use of its clock, which a static object of the test
  * support may make, so it is set before every other static object. */
 struct TimeScale {
     bool bSet;
-    TimeScale() : bSet(setenv("ZEV_TIME_SCALE", "20", 1) == 0) {}
+    TimeScale() : bSet(setenv("ZEV_TIME_SCALE", "10", 1) == 0) {}
 };
 __attribute__((init_priority(101))) TimeScale g_timeScale;
 const bool &g_bTimeScaleSet = g_timeScale.bSet;
