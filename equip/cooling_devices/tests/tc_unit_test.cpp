@@ -126,6 +126,8 @@ TEST_F(TcUnit, TheGroupsSettingsFilesAreUnchangedAfterARestart)
                                28);
     ASSERT_TRUE(m_unit.WaitForFile(kHeaterFile, expected.substr(20), 30000)) << m_unit.RunLog();
     EXPECT_EQ(expected, m_unit.ReadFile(kHeaterFile));
+    /* the files as the first run left them (a loaded host may still be writing some while it runs) */
+    m_unit.Stop();
     std::map<std::string, std::string> before;
     for (const std::string &file : kGroupFiles) {
         if (m_unit.FileExists(file)) {
@@ -133,7 +135,6 @@ TEST_F(TcUnit, TheGroupsSettingsFilesAreUnchangedAfterARestart)
         }
     }
     ASSERT_TRUE(before.count("/home/sys_cfg/eqmg_equip_800c022c.ivra") != 0) << "the fan group persists settings";
-    m_unit.Stop();
     Start();
     for (const std::string &file : kGroupFiles) {
         ASSERT_EQ(before.count(file) != 0, m_unit.FileExists(file)) << file;
