@@ -86,7 +86,8 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
     mkdir((m_strRoot + "/sim").c_str(), 0755);
     EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/sitectl", m_strRoot + "/mnt/app_bin0/sitectl"));
     /* the factory account files ship in the software bank with the program */
-    for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra"}) {
+    /* with the public update key that every update package is checked against */
+    for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra", "update_key.pem"}) {
         EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
     }
     /* the CAN bridge daemon, where it is built, in place of the board's stand-in */
