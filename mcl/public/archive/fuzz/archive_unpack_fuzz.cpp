@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <set>
 #include <string>
 
 #include <dirent.h>
@@ -40,20 +41,18 @@ bool OnlyFilesAndFolders(const std::string &folder, unsigned uDepth)
     return bOk;
 }
 
-/* The entries of /tmp other than the archive and the folder. */
-bool TmpHoldsOnlyOurs()
+/* The names in the board's /tmp. */
+std::set<std::string> TmpNames()
 {
+    std::set<std::string> names;
     DIR *pDir = BRD_OpenDir("/tmp");
-    if (pDir == nullptr) {
-        return false;
+    for (struct dirent *pEnt = pDir != nullptr ? readdir(pDir) : nullptr; pEnt != nullptr; pEnt = readdir(pDir)) {
+        names.insert(pEnt->d_name);
     }
-    bool bOk = true;
-    for (struct dirent *pEnt = readdir(pDir); pEnt != nullptr; pEnt = readdir(pDir)) {
-        const char *psz = pEnt->d_name;
-        bOk = bOk && (strcmp(psz, ".") == 0 || strcmp(psz, "..") == 0 || strcmp(psz, "a") == 0 || strcmp(psz, "u") == 0);
+    if (pDir != nullptr) {
+        closedir(pDir);
     }
-    closedir(pDir);
-    return bOk;
+    return names;
 }
 
 }  // namespace
@@ -73,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
     if (IVRA_MakeFreshFolder("/tmp/u") != 0) {
         return 0;
     }
+    const std::set<std::string> before = TmpNames();
     (void)IVRA_UnpackChecked("/tmp/a", (pData[0] & 1) ? IVRA_UNPACK_ZIP : IVRA_UNPACK_TAR_GZ, "/tmp/u");
-    if (!OnlyFilesAndFolders("/tmp/u", 0) || !TmpHoldsOnlyOurs()) {
+    if (!OnlyFilesAndFolders("/tmp/u", 0) || TmpNames() != before) {
         __builtin_trap();
     }
     (void)IVRA_RemoveTree("/tmp/u");
