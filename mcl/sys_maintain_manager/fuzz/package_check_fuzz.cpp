@@ -23,8 +23,10 @@ void Note(void *pContext, const char *pszName, const u8 *)
 {
     Seen *pSeen = static_cast<Seen *>(pContext);
     const std::string name(pszName);
-    if (name.empty() || name.size() > PKG_NAME_MAX || name[0] == '/' || name.find("..") == 0 ||
-        name.find("/../") != std::string::npos || name == "config.txt" || !pSeen->names.insert(name).second) {
+    const std::string framed = "/" + name + "/";
+    if (name.empty() || name.size() > PKG_NAME_MAX || name[0] == '/' || framed.find("/../") != std::string::npos ||
+        framed.find("/./") != std::string::npos || framed.find("//") != std::string::npos || name == "config.txt" ||
+        !pSeen->names.insert(name).second) {
         pSeen->bBad = true;
     }
 }
