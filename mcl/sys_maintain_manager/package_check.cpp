@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -146,15 +148,16 @@ bool FileDigest(const std::string &path, u8 au8Digest[IVRA_SHA256_DIGEST_LEN])
     bool bOk = fstat(iFd, &st) == 0 && S_ISREG(st.st_mode);
     IvraSha256Ctx stCtx;
     IVRA_Sha256Init(&stCtx);
-    std::vector<u8> buf(kChunk);
+    std::unique_ptr<u8[]> buf(new (std::nothrow) u8[kChunk]);
+    bOk = bOk && buf != nullptr;
     while (bOk) {
-        const ssize_t iLen = read(iFd, buf.data(), buf.size());
+        const ssize_t iLen = read(iFd, buf.get(), kChunk);
         if (iLen < 0) {
             bOk = false;
         } else if (iLen == 0) {
             break;
         } else {
-            IVRA_Sha256Update(&stCtx, buf.data(), static_cast<u32>(iLen));
+            IVRA_Sha256Update(&stCtx, buf.get(), static_cast<u32>(iLen));
         }
     }
     close(iFd);

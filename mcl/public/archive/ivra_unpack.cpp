@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -92,7 +94,7 @@ bool WriteAll(int iFd, const char *p, size_t uLen)
 }
 
 bool WriteMember(struct archive *pArchive, struct archive_entry *pEntry, const std::string &path, u64 &u64Bytes,
-                 std::vector<char> &buf)
+                 char *pcBuf)
 {
     if (archive_entry_size_is_set(pEntry) &&
         static_cast<u64>(archive_entry_size(pEntry)) > IVRA_UNPACK_BYTES_MAX - u64Bytes) {
@@ -105,7 +107,7 @@ bool WriteMember(struct archive *pArchive, struct archive_entry *pEntry, const s
     }
     bool bOk = true;
     for (;;) {
-        const la_ssize_t iLen = archive_read_data(pArchive, buf.data(), buf.size());
+        const la_ssize_t iLen = archive_read_data(pArchive, pcBuf, kBlock);
         if (iLen < 0) {
             bOk = false;
             break;
@@ -118,7 +120,7 @@ bool WriteMember(struct archive *pArchive, struct archive_entry *pEntry, const s
             break;
         }
         u64Bytes += static_cast<u64>(iLen);
-        if (!WriteAll(iFd, buf.data(), static_cast<size_t>(iLen))) {
+        if (!WriteAll(iFd, pcBuf, static_cast<size_t>(iLen))) {
             bOk = false;
             break;
         }
@@ -159,7 +161,8 @@ u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder)
         bOk = archive_read_support_format_zip(pArchive) == ARCHIVE_OK;
     }
     bOk = bOk && archive_read_open_fd(pArchive, iIn, kBlock) == ARCHIVE_OK;
-    std::vector<char> buf(kBlock);
+    std::unique_ptr<char[]> buf(new (std::nothrow) char[kBlock]);
+    bOk = bOk && buf != nullptr;
     u32 u32Members = 0;
     u64 u64Bytes = 0;
     while (bOk) {
@@ -189,7 +192,7 @@ u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder)
             bOk = (BRD_Mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && BRD_Lstat(path.c_str(), &st) == 0 &&
                   S_ISDIR(st.st_mode);
         } else if (type == AE_IFREG) {
-            bOk = WriteMember(pArchive, pEntry, path, u64Bytes, buf);
+            bOk = WriteMember(pArchive, pEntry, path, u64Bytes, buf.get());
         } else {
             bOk = false;   /* a link, device, FIFO or socket */
         }
