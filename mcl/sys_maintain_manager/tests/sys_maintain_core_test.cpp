@@ -362,9 +362,11 @@ TEST_F(SysMaintainCoreTest, UnlistedTypesAreDroppedAndPackageSourceTypesGoToThei
 {
     const std::string before = State();
     EXPECT_EQ("040000", before);
-    for (u16 u16Type : {0x701, 0x703, 0x70B, 0x70F, 0x718, 0x71A, 0x71B, 0x720, 0x0999}) {
+    for (u16 u16Type : {0x701, 0x703, 0x70B, 0x70F, 0x718, 0x720, 0x0999}) {
         EXPECT_TRUE(Ask(u16Type, {1, 2, 3, 4, 5, 6, 7, 8}).empty()) << std::hex << u16Type;
     }
+    /* the revision query and the rollback are answered by the manager itself (version_files_tests) */
+    EXPECT_EQ(1u, Ask(0x71A, {}).size());
     /* no source registered: the package-source types change nothing either */
     for (u16 u16Type : {0x702, 0x70C, 0x70D, 0x70E, 0x710, 0x711, 0x714, 0x715, 0x716, 0x717, 0x719}) {
         EXPECT_TRUE(Ask(u16Type, {0, 0}).empty()) << std::hex << u16Type;
