@@ -58,6 +58,7 @@
 #include "ivra_public.h"
 #include "ivra_snmp_agent.h"
 #include "ivra_sys_maintain.h"
+#include "version_files.h"
 #include "ivra_sys_diff_interface.h"
 #include "ivra_sys_type_diff.h"
 #include "ivra_sys_type_tables.h"
@@ -721,6 +722,8 @@ u16 IVRA_UpdateManageInit(void)
     SouthCanUpdate_Register();
     SouthCanUpload_Register();
     SouthMbUpload_Register();
+    /* the build's version in the maker's scheme, for the bank's version file */
+    (void)SysMaintain_SetSoftwareVersion(IVRA_PLATFORM_VERSION + sizeof("iVRA ") - 1);
     SysMaintain_Init();
     NorthMsUpdate_Init(10);
     WebUpdate_Register();

@@ -484,7 +484,8 @@ struct Identification {
     const char *pszCase;
     const char *pszName;
     const char *pszVersion;
-    size_t versionRuns;
+    size_t versionRuns;         /* the drivers' fall-back runs, and one for the bank's version file once
+                                 * the start has passed the maintenance manager */
     const char *pszBoardName;   /* "" for none found */
 };
 
@@ -522,8 +523,8 @@ TEST_P(StartupIdentificationTest, TheVersionCommandIsTheFallBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, StartupIdentificationTest,
-    ::testing::Values(Identification{"EmptyName", "", "SPEAr310 R103C1 v1\n", 1, "ZEV31T-MB"},
-                      Identification{"UnknownName", "ZEV99X\n", "SPEAr310 R103C1 v1\n", 1, "ZEV31T-MB"},
+    ::testing::Values(Identification{"EmptyName", "", "SPEAr310 R103C1 v1\n", 1 + 1, "ZEV31T-MB"},
+                      Identification{"UnknownName", "ZEV99X\n", "SPEAr310 R103C1 v1\n", 1 + 1, "ZEV31T-MB"},
                       Identification{"SilentVersion", "", "", 5, ""}),
     [](const ::testing::TestParamInfo<Identification> &stInfo) { return std::string(stInfo.param.pszCase); });
 

@@ -5,6 +5,7 @@
  * The update tasks and the update state are in sys_maintain_update.cpp.
  */
 #include "ivra_sys_maintain_mgr.h"
+#include "version_files.h"
 
 #include <cstring>
 #include <new>
@@ -110,7 +111,8 @@ u16 CSysMaintainManager::Init()
     if (u32Ret != 0) {
         LOG_SM(IVRA_LOG_ERR, "%d", static_cast<int>(u32Ret));
     }
-    /* the version files come with the unit's own update */
+    WriteBspVersionFile();
+    WriteVersionFile();
     return static_cast<u16>(u32Ret);
 }
 
@@ -174,7 +176,7 @@ u16 CSysMaintainManager::ProcMsg(const MsgHead *pstMsg)
         return RouteNorthSource(pstMsg);
     case IVRA_MSG_UPD_MANU_REVS_QUERY:
     case IVRA_MSG_UPD_REVERT:
-        return 0;   /* the version files and the rollback come with the unit's own update */
+        return OnRevision(pstMsg);
     case IVRA_MSG_UPD_GET_STATE:
         return OnGetState(pstMsg);
     case IVRA_MSG_UPD_MAINTAIN_REQ:

@@ -145,6 +145,7 @@ private:
     u16 OnMaintainRequest(const MsgHead *pstMsg);
     u16 OnGetState(const MsgHead *pstMsg);
     u16 OnBusyQuery(const MsgHead *pstMsg);
+    u16 OnRevision(const MsgHead *pstMsg);   /* 0x71A, 0x71B (version_files.cpp) */
     void Answer(const MsgHead *pstRequest, const u8 *pu8Payload, u16 u16Length);
     void DumpEquips() const;
     void DumpProtocols() const;

@@ -85,8 +85,9 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
     mkdir((m_strRoot + "/mnt/app_bin0").c_str(), 0755);
     mkdir((m_strRoot + "/sim").c_str(), 0755);
     EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/sitectl", m_strRoot + "/mnt/app_bin0/sitectl"));
-    /* the factory account files and the SNMP data file ship in the software bank with the program */
-    for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra", "snmp_cfg.bin"}) {
+    /* the factory account files, the SNMP data file and the public update key that every update
+     * package is checked against ship in the software bank with the program */
+    for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra", "snmp_cfg.bin", "update_key.pem"}) {
         EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
     }
     /* the CAN bridge daemon, where it is built, in place of the board's stand-in */

@@ -20,6 +20,8 @@
 #include "ivra_sys_maintain_mgr.h"
 #include "messages.h"
 #include "north_source.h"
+#include "ivra_sys_maintain.h"
+#include "web_update.h"
 #include "qta.h"
 
 namespace {
@@ -360,9 +362,11 @@ TEST_F(SysMaintainCoreTest, UnlistedTypesAreDroppedAndPackageSourceTypesGoToThei
 {
     const std::string before = State();
     EXPECT_EQ("040000", before);
-    for (u16 u16Type : {0x701, 0x703, 0x70B, 0x70F, 0x718, 0x71A, 0x71B, 0x720, 0x0999}) {
+    for (u16 u16Type : {0x701, 0x703, 0x70B, 0x70F, 0x718, 0x720, 0x0999}) {
         EXPECT_TRUE(Ask(u16Type, {1, 2, 3, 4, 5, 6, 7, 8}).empty()) << std::hex << u16Type;
     }
+    /* the revision query and the rollback are answered by the manager itself (version_files_tests) */
+    EXPECT_EQ(1u, Ask(0x71A, {}).size());
     /* no source registered: the package-source types change nothing either */
     for (u16 u16Type : {0x702, 0x70C, 0x70D, 0x70E, 0x710, 0x711, 0x714, 0x715, 0x716, 0x717, 0x719}) {
         EXPECT_TRUE(Ask(u16Type, {0, 0}).empty()) << std::hex << u16Type;
@@ -848,3 +852,60 @@ TEST(SysMaintainMaxFileLenTest, BelowOneKilobyteIsRefusedAndTheValueStays)
 }
 
 }  // namespace
+
+/* ---- the web source while an update of a model runs ---- */
+
+class WebSourceCoreTest : public SysMaintainCoreTest {
+protected:
+    void SetUp() override
+    {
+        SysMaintainCoreTest::SetUp();
+        CWebUpdate::GetInstance()->ResetForTest();
+        ASSERT_EQ(0u, WebUpdate_Register());
+    }
+    static Bytes Start(u16 u16EquipType, u8 u8FileType, const std::string &version)
+    {
+        Bytes b = {static_cast<u8>(u16EquipType), static_cast<u8>(u16EquipType >> 8), u8FileType,
+                   static_cast<u8>(version.size())};
+        b.insert(b.end(), version.begin(), version.end());
+        return b;
+    }
+};
+
+TEST_F(WebSourceCoreTest, ProgressGivesTheFinalStateOnceThenNoTask)
+{
+    Model(0x1001, {ItemSpec{}}, 2);
+    Package({{"V2", 0}});
+    const std::string target = "0580" "b0" "02" "5632";   /* type 0x8005, file 0xB0, "V2" */
+    EXPECT_EQ("0400" "0000" "00" "00", Answer(IVRA_MSG_UPD_WEB_PROGRESS, {})) << "no task yet";
+    ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_WEB_START, Start(kModelType, kFileType, "V2")));
+    ASSERT_EQ(1u, EventsOf("start").size());
+    EXPECT_EQ("0100" + target, Answer(IVRA_MSG_UPD_WEB_PROGRESS, {}));
+    /* a prepare while it runs touches nothing */
+    const std::string config = zevtest::ReadBoardFile("/tmp/update/config.txt");
+    zevtest::WriteBoardFile("/tmp/pkg.tar.gz", "x");
+    EXPECT_EQ("1e10", Answer(IVRA_MSG_UPD_WEB_PREPARE, Bytes{4, '/', 't', 'm', 'p', 10, 'p', 'k', 'g', '.', 't', 'a', 'r',
+                                                            '.', 'g', 'z'}));
+    EXPECT_EQ(config, zevtest::ReadBoardFile("/tmp/update/config.txt"));
+    EXPECT_TRUE(zevtest::BoardFileExists("/tmp/update/f1.bin"));
+    EXPECT_EQ("0100", Answer(IVRA_MSG_UPD_WEB_START, Start(kModelType, kFileType, "V2"))) << "refused while it runs";
+    m_pMaintain->FindMaintainEquip(0x1001)->FileFinished(0);
+    EXPECT_EQ("0064" + target, Answer(IVRA_MSG_UPD_WEB_PROGRESS, {})) << "done, once";
+    EXPECT_EQ("0464" + target, Answer(IVRA_MSG_UPD_WEB_PROGRESS, {}));
+    EXPECT_EQ("0464" + target, Answer(IVRA_MSG_UPD_WEB_PROGRESS, {}));
+}
+
+TEST_F(WebSourceCoreTest, AFailedUpdateIsReportedOnceAndAStartOfTypeZeroTakesEveryFile)
+{
+    Model(0x1001, {ItemSpec{}}, 2);
+    Package({{"V2", 0}});
+    ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_WEB_START, Start(0, 0x55, "ignored")));
+    ASSERT_EQ(1u, EventsOf("start").size()) << "every file of the package";
+    m_pMaintain->FindMaintainEquip(0x1001)->FileFinished(2);
+    EXPECT_EQ("0200" "0000" "55" "07" "69676e6f726564", Answer(IVRA_MSG_UPD_WEB_PROGRESS, {}));
+    EXPECT_EQ("0400" "0000" "55" "07" "69676e6f726564", Answer(IVRA_MSG_UPD_WEB_PROGRESS, {}));
+    /* a version of 32 characters is refused, of 31 taken */
+    EXPECT_EQ("0100", Answer(IVRA_MSG_UPD_WEB_START, Start(kModelType, kFileType, std::string(32, 'v'))));
+    EXPECT_EQ("0100", Answer(IVRA_MSG_UPD_WEB_START, Bytes{5, 0x80, 0xB0, 3, 'V'})) << "cut short";
+    EXPECT_EQ(1u, EventsOf("start").size());
+}

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
+#include "child_process.h"
+#include "temp_dir.h"
 #include "unit_runner.h"
 
 namespace {
@@ -86,6 +90,67 @@ TEST(SysMaintainUnitTest, TheWebServerFollowsTheUpdateStateThroughTheBridge)
               "answer 71c 7 030000\n"
               "end\n",
               unit.ReadFile("/sim/peer.log"));
+    unit.Stop();
+}
+
+/* The same peer with other requests; the last one's answer ends its wait. */
+std::string PeerWith(const std::string &requests, int iLastSeq)
+{
+    std::string peer = kPeer;
+    const size_t uFrom = peer.find("requests = [");
+    const size_t uTo = peer.find("]\n", uFrom) + 2;
+    peer.replace(uFrom, uTo - uFrom, "requests = [\n" + requests + "]\n");
+    const size_t uDone = peer.find("done = seq == 7");
+    peer.replace(uDone, 15, "done = seq == " + std::to_string(iLastSeq));
+    return peer;
+}
+
+bool RunTool(const std::vector<std::string> &args)
+{
+    const pid_t pid = zevtest::SpawnChild(args[0], args);
+    const int iStatus = pid > 0 ? zevtest::WaitChild(pid, 60000) : -1;
+    return iStatus >= 0 && WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+}
+
+TEST(SysMaintainUnitTest, TheWebServerPreparesASignedPackageAndListsIt)
+{
+    zevtest::UnitRun unit(20);
+    /* a package signed with the build's key, uploaded to /tmp as the web server leaves it */
+    zevtest::TempDir src("websrc");
+    ASSERT_FALSE(src.Path().empty());
+    const std::string config = "<BigPacket>\nType=224\nBigName=pkg.tar.gz\nBigVersion=BV1\nPatch=1\nSubCount=1\n"
+                               "<SubPacket>\nSubPacket=1\nEquipTypeID=32769\nFileType=180\nFileName=app.bin\n"
+                               "FileLen=5\nFileCrc=1\nSubVersion=V2\n";
+    for (const auto &[name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"config.txt", config}, {"update.sh", "#!/bin/sh\necho OK\n"}, {"app.bin", "12345"}}) {
+        FILE *pFile = fopen((src.Path() + "/" + name).c_str(), "wb");
+        ASSERT_NE(nullptr, pFile);
+        fwrite(content.data(), 1, content.size(), pFile);
+        fclose(pFile);
+    }
+    ASSERT_TRUE(RunTool({"/bin/sh", ZEV_SIGN_PACKAGE, src.Path(), ZEV_UPDATE_SIGNING_KEY}));
+    mkdir(unit.HostPath("/tmp").c_str(), 0755);
+    ASSERT_TRUE(RunTool({"/usr/bin/tar", "-czf", unit.HostPath("/tmp/pkg.tar.gz"), "-C", src.Path(), "."}));
+    unit.WriteFile("/tmp/plain.tar.gz", "not signed, not even an archive");
+    unit.WriteFile("/mnt/app_bin0/web_server",
+                   PeerWith("    (0x70C, 1, bytes([4]) + b\"/tmp\" + bytes([16]) + b\"plain.tar.gz\"[:12] + b\"\"),\n"
+                            "    (0x70C, 2, bytes([4]) + b\"/tmp\" + bytes([10]) + b\"pkg.tar.gz\"),\n"
+                            "    (0x710, 3, b\"\"),\n"
+                            "    (0x70E, 4, b\"\"),\n"
+                            "    (0x71A, 5, b\"\"),\n",
+                            5));
+    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "end\n", 60000)) << unit.ReadFile("/sim/peer.log") << unit.RunLog();
+    EXPECT_EQ("answer 70c 1 0100\n"      /* a request cut short */
+              "answer 70c 2 0000\n"
+              "answer 710 3 02" "0000" "e0" "03" "425631" "0180" "b4" "02" "5632\n"
+              "answer 70e 4 040000000000\n"
+              "answer 71a 5 0000b4\n"
+              "end\n",
+              unit.ReadFile("/sim/peer.log"));
+    EXPECT_EQ("12345", unit.ReadFile("/tmp/update/app.bin"));
+    EXPECT_NE(std::string::npos, unit.RunLog().find("BigPacketPath /tmp/pkg.tar.gz 0x0"));
     unit.Stop();
 }
 

@@ -82,6 +82,8 @@ const ExplainedLine kExplained[] = {
      "the maintained objects read each equipment's items; the unit's labels are blank on a fresh board and a south "
      "label read fails without its transfer protocol"},
     {R"(system_equip_identity\.cpp\[\d+\]:Version:.*:len:\d+)", "the unit's versions, read for its maintained object"},
+    {R"(version_files\.cpp +\[\d+\]:(version: .*|/mnt/app_bin\d/(bin_arm/)?bspversioninfo\.ivra|ivra ver\. file name /mnt/app_bin\d/(bin_arm/)?ivra_version\.txt))",
+     "the running bank's version files written at each start"},
     {R"(psu_equip_(can|ms) +\[\d+\]:(cInf|mInf|UpPr|UpdPri) .*)", "a rectifier's item and update rank, read for its maintained object"},
     {R"(fault_box\.cpp +\[\d+\]:\[Mem check\].*)", "the fault box's memory check"},
     {R"(psu_dormant_plugin +\[\d+\]:(!|1 0x[0-9a-f]+ 0x[0-9a-f]+|0x[0-9a-f]+ 0x[0-9a-f]+|0x[0-9a-f]+ \d+|0x[0-9a-f]+))",
