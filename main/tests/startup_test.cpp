@@ -473,8 +473,11 @@ TEST(StartupTest, TheFirstDriverCallIdentifiesTheBoardAndWritesTheBanner)
     for (size_t i = 0; i < banner.size(); ++i) {
         EXPECT_EQ(0u, banner[i].find(apszStarts[i])) << banner[i];
     }
-    EXPECT_EQ(0u, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
     EXPECT_TRUE(unit.WaitForFile("/mnt/log/adapterlog", "adp_debug_task: tid = "));
+    /* the identification needed no fall-back: the one run of the version command is the bank's version
+     * file's, once the start has passed the maintenance manager */
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_EQ(1u, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
 }
 
 /* How the unit's board answers its identification, and what the unit makes
