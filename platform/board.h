@@ -171,7 +171,7 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  * lines (a key not there reads 0; a file holding "absent 1" makes the node
  * fail to open with ENOENT), rewritten on every change:
  *   spear-adc<n>  a read of 4k bytes gives the i32 samples "0".."k-1";
- *                 BRD_SPEAR_ADC_GLOBAL_CFG (device 0 only) and
+ *                 BRD_SPEAR_ADC_GLOBAL_CFG (devices 0 and 3) and
  *                 BRD_SPEAR_ADC_DEVICE_CFG are accepted
  *   lmp90077      a read gives the eight i16 samples "0".."7"
  *   ads7828_0     ioctl 0x10000 + channel answers sample "<channel>" (u32)

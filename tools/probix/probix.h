@@ -110,4 +110,53 @@ int Probix_MF_Volt_Divider_Calibrate(int argc, char *argv[]);
 /* 0 switches the buzzer off, 1 on, anything else does nothing; 0 or -1. */
 int BuzzerControl(u32 u32State);
 
+/* ---- outputs, inputs, fans ---- */
+int Probix_Relay_DO(int argc, char *argv[]);
+int Probix_Lvd_DO(int argc, char *argv[]);
+int Probix_DI(int argc, char *argv[]);
+int Probix_Set_Fan_Pwm(int argc, char *argv[]);
+int Probix_Get_Fan_Speed(int argc, char *argv[]);
+/* "/dev/pwm" while setfanpwm's duties are in force, else -1 */
+extern int pwm_fd;
+
+/* ---- ADC and sensors ---- */
+int Probix_ADC8332_Get(int argc, char *argv[]);
+int LH_ADC8332_Get(int argc, char *argv[]);
+int LH_ADC_Fault_Get(int argc, char *argv[]);
+int LH_ADC_Fault_Clear(int argc, char *argv[]);
+int Probix_Spear_Adc(int argc, char *argv[]);
+int Probix_Onewire(int argc, char *argv[]);
+int Open_Adcdev(void);
+int Config_Adc(void);
+/* Reads version_zev, uim_oneline and version_back from the processor's converters; 0 or -1. */
+int Probix_Spear_Verinfo(int argc, char *argv[]);
+/* Board-version voltages in mV, kept from the last reading. */
+extern float version_zev;
+extern float version_back;
+extern float uim_oneline;
+
+/* ---- clock, USB stick, versions ---- */
+struct tm;
+extern int g_ZoneFlag;
+extern struct tm wtime;
+int Probix_Set_Zone(int argc, char *argv[]);
+int Probix_Get_RTC(int argc, char *argv[]);
+int Probix_Set_RTC(int argc, char *argv[]);
+int Probix_Usb(int argc, char *argv[]);
+int Probix_Verinfo(int argc, char *argv[]);
+int GetDayNumPerMonth(int iYear, int iMonth);
+/* On a record with month 1-12 and years since 1900. */
+void TimeAddEightHour(struct tm *pstTime);
+/* On a record with month 1-12 and the full year. */
+void ChangeTime2ZeroZone(struct tm *pstTime);
+int CheckRtc(const struct tm *pstTime);
+/* True when a line of the mount table (lines of up to 127 characters) names the directory. */
+bool MountListed(FILE *pIn, const char *pszDir);
+int CheckDiskMount(const char *pszDir);
+int Check_Mem(const char *pszDir);
+/* Parsers of the board's version texts (the version program's first line,
+ * the first bytes of the version file), for the command and its fuzz test. */
+const char *BspVersionOf(char *pszLine);
+bool AppVersionOf(const char *pBytes, size_t uLen, char szShort[5], const char **ppszFull, size_t *puFullLen);
+
 #endif

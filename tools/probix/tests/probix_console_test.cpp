@@ -451,7 +451,7 @@ TEST_F(ProbixTest, RowsOfTheNextPartSayTheyAreNotBuilt)
 {
     Session probix;
     EXPECT_EQ("probix lcd: this test is not in this build of probix\n", probix.Run("lcd"));
-    EXPECT_EQ("probix verinfo: this test is not in this build of probix\n", probix.Run("probix verinfo zev"));
+    EXPECT_EQ("probix i2c: this test is not in this build of probix\n", probix.Run("probix i2c"));
 }
 
 TEST_F(ProbixTest, AnArgumentAsksForTheBurnInModeThatIsNotBuilt)

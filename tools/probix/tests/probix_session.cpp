@@ -1,6 +1,7 @@
 #include "probix_session.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -64,6 +65,54 @@ std::vector<unsigned char> Image(const std::string &boardPath)
 {
     std::string bytes = zevtest::ReadBoardFile(boardPath);
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+void PutLe(std::vector<unsigned char> *pOut, unsigned u)
+{
+    for (int i = 0; i < 4; ++i) {
+        pOut->push_back(static_cast<unsigned char>(u >> (8 * i)));
+    }
+}
+
+std::vector<unsigned char> Record(const std::vector<float> &fields, bool bMarker)
+{
+    std::vector<unsigned char> out;
+    if (bMarker) {
+        PutLe(&out, 0xA5A5AA55u);
+    }
+    for (float f : fields) {
+        unsigned u = 0;
+        memcpy(&u, &f, 4);
+        PutLe(&out, u);
+    }
+    unsigned sum = 0;
+    for (unsigned char b : out) {
+        sum += b;
+    }
+    PutLe(&out, sum);
+    return out;
+}
+
+void PutRecord(size_t offset, const std::vector<unsigned char> &record)
+{
+    std::vector<unsigned char> image = Image(kZevEeprom);
+    std::copy(record.begin(), record.end(), image.begin() + offset);
+    zevtest::WriteBoardFile(kZevEeprom, std::string(image.begin(), image.end()));
+}
+
+void WriteSample(const Sample &s)
+{
+    std::vector<unsigned char> out;
+    for (const auto &e : s.shunt) {
+        for (int v : e) {
+            PutLe(&out, static_cast<unsigned>(v));
+        }
+    }
+    for (int v : s.codes) {
+        PutLe(&out, static_cast<unsigned>(v));
+    }
+    ASSERT_EQ(224u, out.size());
+    zevtest::WriteBoardFile("/dev/adc", std::string(out.begin(), out.end()));
 }
 
 namespace {
