@@ -135,6 +135,19 @@ extern float version_zev;
 extern float version_back;
 extern float uim_oneline;
 
+/* ---- serial loopback ---- */
+/* Takes the serial ports of the tests for the whole run (peers join them once). */
+void UartHoldPorts(void);
+int set_speed(int iFd, int iSpeed);
+int set_Parity(int iFd, int iDataBits, int iStopBits, int iParity);
+int Uart_Loop_Test(const char *pszFirst, const char *pszSecond);
+int Uart_Self_Loop_Test(const char *pszNode);
+int Probix_North_Uart(int argc, char *argv[]);
+int Probix_South_Psu_Uart(int argc, char *argv[]);
+int Probix_North_South_Uart(int argc, char *argv[]);
+/* The burn-in step: the south-PSU loop with its verdict line; 0 or -1. */
+int LH_South_Psu_Uart(void);
+
 /* ---- clock, USB stick, versions ---- */
 struct tm;
 extern int g_ZoneFlag;

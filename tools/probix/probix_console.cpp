@@ -30,9 +30,9 @@ const CmdRow CMD_TOP_MENU[] = {
     {"getelabel",          "Display elabel ",                                 Probix_Get_Elabel},
     {"setmac",             "Set mac address",                                 Probix_SetMacAddr},
     {"getmac",             "Display mac address",                             Probix_GetMacAddr},
-    {"232loopback",        "north uart self loop test",                       Probix_Not_Built},
-    {"s_p485loopback",     "north uart loop with psu uart",                   Probix_Not_Built},
-    {"n_s485loopback",     "north and south uarts loop with each other",      Probix_Not_Built},
+    {"232loopback",        "north uart self loop test",                       Probix_North_Uart},
+    {"s_p485loopback",     "north uart loop with psu uart",                   Probix_South_Psu_Uart},
+    {"n_s485loopback",     "north and south uarts loop with each other",      Probix_North_South_Uart},
     {"setrtc",             "set the value of RTC",                            Probix_Set_RTC},
     {"getrtc",             "get the value of RTC",                            Probix_Get_RTC},
     {"usb",                "Test usb hotplug and operation",                  Probix_Usb},
@@ -399,6 +399,7 @@ int ProbixMain(int argc, char **argv)
     }
     KillApp();
     (void)BuzzerControl(0);
+    UartHoldPorts();
     const char kFrame[] = "   ****************************************************************";
     Say("%s", kFrame);
     Say("                Welcome to zev62qa probix(zev)                      ");
