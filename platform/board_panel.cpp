@@ -19,6 +19,8 @@
  * (RAW the active-low byte, written by ./zev lcd press) is taken in turn and
  * answered for READS reads, then 0x0F (no key) for 2 reads, so that one
  * stroke is one press and release for the polling key task at any time scale.
+ * A read of 8 bytes or more is the key driver's record instead: the code (the
+ * raw byte) as an s32 and 4 bytes of zero, a queued stroke taken whole.
  * The queue is read and written under an exclusive lock of the file.
  */
 #include <cerrno>
@@ -299,6 +301,31 @@ ssize_t plat::KeyRead(void *pBuf, size_t count)
         return -1;
     }
     u8 u8Stroke = 0;
+    if (count >= 8) {
+        /* the record of the key driver: the code (the active-low byte) as an s32, then 4 bytes of
+         * zero; a queued stroke is taken whole, one record per stroke */
+        bool bStroke = false;
+        {
+            std::lock_guard<std::mutex> guard(g_strokeLock);
+            if (g_stroke.uPressReads > 0 || TakeStroke(&g_stroke)) {
+                u8Stroke = g_stroke.u8Raw;
+                g_stroke = Stroke{};
+                bStroke = true;
+            }
+        }
+        if (!bStroke) {
+            const std::string raw = ReadWhole("/sim/dev/key");
+            if (raw.empty()) {
+                errno = EIO;
+                return -1;
+            }
+            u8Stroke = static_cast<u8>(raw[0]);
+        }
+        const s32 s32Code = u8Stroke;
+        memset(pBuf, 0, 8);
+        memcpy(pBuf, &s32Code, sizeof(s32Code));
+        return 8;
+    }
     if (count >= 1 && StrokeByte(&u8Stroke)) {
         static_cast<u8 *>(pBuf)[0] = u8Stroke;
         return 1;

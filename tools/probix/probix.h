@@ -148,6 +148,25 @@ int Probix_North_South_Uart(int argc, char *argv[]);
 /* The burn-in step: the south-PSU loop with its verdict line; 0 or -1. */
 int LH_South_Psu_Uart(void);
 
+/* ---- LEDs, LCD and keys ---- */
+#define LCD_PICTURES      6
+#define LCD_PICTURE_BYTES 768   /* 48 rows of 16 bytes, most significant bit first */
+/* up, down, enter and back arrows, the passed and the failed line */
+extern unsigned char p_dot_matrix_picture[LCD_PICTURES * LCD_PICTURE_BYTES];
+extern int lcd_fd;
+extern int key_fd;
+void LedFlash(int iMode);
+int LedCtl(int iMode);
+void LedFlash1(void);
+int GetRand(s32 *ps32Entries, int iCount);
+int CompareValue(const s32 *ps32Entries, int iCount, s32 s32Key);
+/* Draws a picture (normal when non-zero) as one LCD frame; the bytes written or -1. */
+int LcdFlash(int iPicture, int iNormal);
+void getkey(unsigned char *pu8Keys);
+int LcdCtl(int iMode);
+int Probix_Led(int argc, char *argv[]);
+int Probix_Lcd(int argc, char *argv[]);
+
 /* ---- clock, USB stick, versions ---- */
 struct tm;
 extern int g_ZoneFlag;

@@ -450,7 +450,7 @@ TEST_F(ProbixTest, ResetMarksTheFlagAndTheRebootEndsProbix)
 TEST_F(ProbixTest, RowsOfTheNextPartSayTheyAreNotBuilt)
 {
     Session probix;
-    EXPECT_EQ("probix lcd: this test is not in this build of probix\n", probix.Run("lcd"));
+    EXPECT_EQ("probix canloopback: this test is not in this build of probix\n", probix.Run("canloopback"));
     EXPECT_EQ("probix i2c: this test is not in this build of probix\n", probix.Run("probix i2c"));
 }
 
