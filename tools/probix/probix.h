@@ -62,8 +62,6 @@ int Help(int argc, char *argv[]);
 int Exit_Program(int argc, char *argv[]);
 int Probix(int argc, char *argv[]);
 int Probix_Usage_help(int argc, char *argv[]);
-/* rows whose handlers come with the next part of the program */
-int Probix_Not_Built(int argc, char *argv[]);
 
 int Probix_Load_Elabel(int argc, char *argv[]);
 int Probix_Get_Elabel(int argc, char *argv[]);
@@ -166,6 +164,17 @@ void getkey(unsigned char *pu8Keys);
 int LcdCtl(int iMode);
 int Probix_Led(int argc, char *argv[]);
 int Probix_Lcd(int argc, char *argv[]);
+
+/* ---- CAN and I2C ---- */
+/* Drops at most five frames already waiting; the number dropped. */
+int CanDrain(int iFd);
+/* The exchange with the tester on a bound CAN socket: 0, or -1 after its console line. */
+int CanExchangeOn(int iFd);
+int Probix_CAN(int argc, char *argv[]);
+int Eeprom_test(const char *pszPath, u32 u32Offset);
+int Probix_I2CA(int argc, char *argv[]);
+int Probix_I2CB(int argc, char *argv[]);
+int Probix_I2C(int argc, char *argv[]);
 
 /* ---- clock, USB stick, versions ---- */
 struct tm;

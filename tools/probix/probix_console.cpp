@@ -9,6 +9,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <net/if.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -39,8 +40,8 @@ const CmdRow CMD_TOP_MENU[] = {
     {"lcd",                "Test lcd screen",                                 Probix_Lcd},
     {"reset",              "reset the board",                                 Probix_Reset},
     {"resetresult",        "get the reset result",                            GetResetFlag},
-    {"canloopback",        "Test can bus",                                    Probix_Not_Built},
-    {"i2c",                "Test i2c bus",                                    Probix_Not_Built},
+    {"canloopback",        "Test can bus",                                    Probix_CAN},
+    {"i2c",                "Test i2c bus",                                    Probix_I2C},
     {"spearad",            "Test the adc of spear",                           Probix_Spear_Adc},
     {"setfanpwm",          "set pwm duty",                                    Probix_Set_Fan_Pwm},
     {"getfansspeed",       "Test zev board di",                               Probix_Get_Fan_Speed},
@@ -319,14 +320,6 @@ int Probix_Usage_help(int argc, char *argv[])
     return -1;
 }
 
-int Probix_Not_Built(int argc, char *argv[])
-{
-    (void)argc;
-    Say("probix %s: this test is not in this build of probix", argv[0]);
-    ErrorOut(1, "%s is not built\n", argv[0]);
-    return -1;
-}
-
 int get_pid(const char *pszName)
 {
     /* the board's pidof names only processes of this board */
@@ -412,6 +405,12 @@ int ProbixMain(int argc, char **argv)
     (void)BRD_System("/bin/echo 5000 > /sys/class/net/can0/can_restart_ms");
     (void)BRD_System("/bin/echo 125000 > /sys/class/net/can0/can_bittiming/bitrate");
     (void)BRD_System("/sbin/ifconfig can0 up");
+    /* on the simulated board the interface flags are the board CAN service's, which the
+     * shell's ifconfig does not reach */
+    short sFlags = 0;
+    if (BRD_CanGetFlags("can0", &sFlags) == 0) {
+        (void)BRD_CanSetFlags("can0", static_cast<short>(sFlags | IFF_UP | IFF_RUNNING));
+    }
     for (;;) {
         char szLine[PROBIX_LINE_SIZE] = {0};
         Prompt("probix cmd->:");

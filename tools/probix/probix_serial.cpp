@@ -85,7 +85,7 @@ ssize_t ReadPort(int iFd, void *pBuf, size_t count)
     fd_set stRead;
     FD_ZERO(&stRead);
     FD_SET(iFd, &stRead);
-    if (BRD_Select(iFd + 1, &stRead, 500) <= 0) {
+    if (BRD_Select(iFd, &stRead, 500) <= 0) {
         return 0;
     }
     const ssize_t sLen = BRD_SerialRead(iFd, pBuf, count);

@@ -16,6 +16,7 @@
 #include "board_fixture.h"
 #include "probix_session.h"
 
+using probixtest::At;
 using probixtest::Image;
 using probixtest::PutRecord;
 using probixtest::Record;
@@ -45,11 +46,6 @@ std::vector<float> Ratios(std::initializer_list<std::pair<int, float>> changes)
         ratios[c.first] = c.second;
     }
     return ratios;
-}
-
-std::vector<unsigned char> At(const std::vector<unsigned char> &image, size_t offset, size_t len)
-{
-    return std::vector<unsigned char>(image.begin() + offset, image.begin() + offset + len);
 }
 
 /* Everything up to the prompt after the command and the line its last number leaves. */

@@ -447,13 +447,6 @@ TEST_F(ProbixTest, ResetMarksTheFlagAndTheRebootEndsProbix)
     EXPECT_EQ("Read Reset Flag is [aa]  \n\nreset ok\n", again.Run("resetresult"));
 }
 
-TEST_F(ProbixTest, RowsOfTheNextPartSayTheyAreNotBuilt)
-{
-    Session probix;
-    EXPECT_EQ("probix canloopback: this test is not in this build of probix\n", probix.Run("canloopback"));
-    EXPECT_EQ("probix i2c: this test is not in this build of probix\n", probix.Run("probix i2c"));
-}
-
 TEST_F(ProbixTest, AnArgumentAsksForTheBurnInModeThatIsNotBuilt)
 {
     zevtest::Child probix({std::string(ZEV_BIN_DIR) + "/probix", "lh"});

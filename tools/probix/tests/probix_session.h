@@ -47,6 +47,12 @@ private:
 
 /* The board's EEPROM image as bytes. */
 std::vector<unsigned char> Image(const std::string &boardPath);
+/* The bytes of an image at an offset. */
+inline std::vector<unsigned char> At(const std::vector<unsigned char> &image, size_t offset, size_t len)
+{
+    return std::vector<unsigned char>(image.begin() + static_cast<long>(offset),
+                                      image.begin() + static_cast<long>(offset + len));
+}
 /* The built-in COEFFICIENT fields: m_k[3], m_b[3], m_Kref[5], m_Ref[5]. */
 constexpr float kCoefDefaults[16] = {1.338f, 1.338f, 1.75f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
                                      2.658f, 7.9637f, 26.4258f, 75.0138f, 2483.4f};
