@@ -176,6 +176,22 @@ int Probix_I2CA(int argc, char *argv[]);
 int Probix_I2CB(int argc, char *argv[]);
 int Probix_I2C(int argc, char *argv[]);
 
+/* ---- burn-in ---- */
+/* Counters mirrored from the main-board EEPROM. */
+extern s32 reset_count;
+extern s32 lh_loop_count;
+extern u32 s_p_count;
+int save_reset_count(void);
+int LH_Loop_Count_Save(void);
+int save_232loopback_count(void);
+/* 0 when 400 < uim_oneline < 500 and 400 < version_back < 500 (mV). */
+int Get_LH_Signal(void);
+/* 0 when the burn-in voltage is there and the old flag is set. */
+int MEMCKECK_CTL(void);
+void Probix_LH_Self(void) __attribute__((noreturn));
+/* The burn-in mode of the process start: 0 when it may not run (nothing stopped). */
+int ProbixBurnIn(void);
+
 /* ---- clock, USB stick, versions ---- */
 struct tm;
 extern int g_ZoneFlag;

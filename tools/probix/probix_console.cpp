@@ -387,8 +387,7 @@ int ProbixMain(int argc, char **argv)
     }
     (void)BRD_System("rm /mnt/log/probixlog > /dev/null 2>&1");
     if (argc > 1) {
-        Say("probix: the burn-in mode is not in this build of probix");
-        return 2;
+        return ProbixBurnIn();
     }
     KillApp();
     (void)BuzzerControl(0);

@@ -18,6 +18,8 @@ using probixtest::Image;
 using probixtest::kZevEeprom;
 using probixtest::Has;
 using probixtest::ProbixTest;
+using probixtest::PassingSample;
+using probixtest::AdcFaultCounts;
 using probixtest::PutRecord;
 using probixtest::Record;
 using probixtest::Sample;
@@ -31,46 +33,6 @@ const char *const kCompared[] = {"BATI1",   "BATI2",   "BATI3",   "BATI4",   "BA
                                  "LFUSE1",  "LFUSE2",  "LFUSE3",  "LFUSE4",  "LFUSE5",  "LFUSE6",  "LFUSE7",
                                  "LFUSE8",  "LFUSE9",  "LFUSE10", "BACKUP3", "BACKUP4", "BACKUP5", "BACKUP6",
                                  "BACKUP7", "BACKUP8", "VBUS",    "DC",      "AC",      "BAT"};
-
-/* A sample whose every compared channel lies inside its limits with the
- * built-in coefficients: shunts 2.658 mV * 15000 / 1329 = 30 mV, agnd 0 and
- * 2v5 2500, fuses 24 codes (510 mV with 21.408), the 50-57 V channels 2500
- * codes (53165 mV), DC and AC 40000 codes (53520 mV), BAT 30000 (52500 mV). */
-Sample Passing()
-{
-    Sample s;
-    for (auto &e : s.shunt) {
-        e[0] = 15000;
-        e[1] = 1329;
-        e[2] = 0;
-        e[3] = 1;
-    }
-    for (int ch = 6; ch <= 11; ++ch) {
-        s.codes[ch - 6] = 24;
-    }
-    for (int ch = 12; ch <= 30; ++ch) {
-        s.codes[ch - 6] = 2500;
-    }
-    s.codes[34 - 6] = 2500;
-    s.codes[35 - 6] = 40000;
-    s.codes[36 - 6] = 40000;
-    s.codes[37 - 6] = 30000;
-    return s;
-}
-
-std::vector<int> Counters()
-{
-    std::vector<unsigned char> image = Image(kZevEeprom);
-    std::vector<int> out;
-    for (size_t i = 0; i < 38; ++i) {
-        unsigned u = 0;
-        for (int b = 3; b >= 0; --b) {
-            u = (u << 8) | image[192 + 4 * i + static_cast<size_t>(b)];
-        }
-        out.push_back(static_cast<int>(u));
-    }
-    return out;
-}
 
 std::vector<float> AdcCoefficients(int field, float value)
 {
@@ -126,7 +88,7 @@ TEST_F(ProbixTest, AiShowsEveryChannelWithTheStoredOrTheDefaultCalibration)
         SCOPED_TRACE(c.name);
         PutRecord(64, c.coef);
         PutRecord(408, c.divi);
-        Sample s = Passing();
+        Sample s = PassingSample();
         s.codes[31 - 6] = 100;   /* SIM25: 2483.4 * 41 * 100 / 2500 */
         WriteSample(s);
         const std::vector<unsigned char> before = Image(kZevEeprom);
@@ -178,7 +140,7 @@ TEST_F(ProbixTest, LhaiCountsAValueOutsideItsLimitsAndPassesTheLimitsThemselves)
     int expected = 0;
     for (const LimitCase &c : cases) {
         SCOPED_TRACE(c.value);
-        Sample s = Passing();
+        Sample s = PassingSample();
         s.shunt[0][0] = c.code;
         s.shunt[0][1] = c.ref_code;
         WriteSample(s);
@@ -186,7 +148,7 @@ TEST_F(ProbixTest, LhaiCountsAValueOutsideItsLimitsAndPassesTheLimitsThemselves)
         EXPECT_TRUE(Has(out, std::string("BATI1(mv) = ") + c.value + "\nBATI1_Mbi = " + std::to_string(c.code)))
             << out;
         expected += c.added;
-        std::vector<int> counts = Counters();
+        std::vector<int> counts = AdcFaultCounts();
         EXPECT_EQ(expected, counts[0]);
         for (size_t i = 1; i < 38; ++i) {
             EXPECT_EQ(0, counts[i]) << "channel " << i;
@@ -198,7 +160,7 @@ TEST_F(ProbixTest, LhaiCountsAValueOutsideItsLimitsAndPassesTheLimitsThemselves)
 
 TEST_F(ProbixTest, LhaiShowsCodesAndTheLinesOfEveryChannel)
 {
-    Sample s = Passing();
+    Sample s = PassingSample();
     s.shunt[2][1] = 1330;
     s.shunt[2][2] = 3;
     s.codes[33 - 6] = 0;
@@ -225,7 +187,7 @@ TEST_F(ProbixTest, AFreshCounterBlockShowsMinusOneAndOnlyComparedChannelsCount)
     /* every code 0: shunts naming no reference, voltages of 0 / 0 (no number): all fail */
     WriteSample(Sample{});
     (void)probix.Run("lhai");
-    std::vector<int> counts = Counters();
+    std::vector<int> counts = AdcFaultCounts();
     for (size_t i = 0; i < 38; ++i) {
         EXPECT_EQ((i >= 31 && i <= 34) ? -1 : 0, counts[i]) << "channel " << i;
     }

@@ -115,6 +115,46 @@ void WriteSample(const Sample &s)
     zevtest::WriteBoardFile("/dev/adc", std::string(out.begin(), out.end()));
 }
 
+/* A sample whose every compared channel lies inside its limits with the
+ * built-in coefficients: shunts 2.658 mV * 15000 / 1329 = 30 mV, agnd 0 and
+ * 2v5 2500, fuses 24 codes (510 mV with 21.408), the 50-57 V channels 2500
+ * codes (53165 mV), DC and AC 40000 codes (53520 mV), BAT 30000 (52500 mV). */
+Sample PassingSample()
+{
+    Sample s;
+    for (auto &e : s.shunt) {
+        e[0] = 15000;
+        e[1] = 1329;
+        e[2] = 0;
+        e[3] = 1;
+    }
+    for (int ch = 6; ch <= 11; ++ch) {
+        s.codes[ch - 6] = 24;
+    }
+    for (int ch = 12; ch <= 30; ++ch) {
+        s.codes[ch - 6] = 2500;
+    }
+    s.codes[34 - 6] = 2500;
+    s.codes[35 - 6] = 40000;
+    s.codes[36 - 6] = 40000;
+    s.codes[37 - 6] = 30000;
+    return s;
+}
+
+std::vector<int> AdcFaultCounts()
+{
+    std::vector<unsigned char> image = Image(kZevEeprom);
+    std::vector<int> out;
+    for (size_t i = 0; i < 38; ++i) {
+        unsigned u = 0;
+        for (int b = 3; b >= 0; --b) {
+            u = (u << 8) | image[192 + 4 * i + static_cast<size_t>(b)];
+        }
+        out.push_back(static_cast<int>(u));
+    }
+    return out;
+}
+
 namespace {
 /* the time scale the test process had, given back after each test */
 std::string g_scale;

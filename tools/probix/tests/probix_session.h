@@ -72,6 +72,11 @@ struct Sample {
 /* Writes the sample as the board's /dev/adc. */
 void WriteSample(const Sample &s);
 
+/* A sample whose every compared channel lies inside its pass limits with the built-in coefficients. */
+Sample PassingSample();
+/* The 38 ADC fault counters of the main-board EEPROM image. */
+std::vector<int> AdcFaultCounts();
+
 /* A test on a fresh board, probix's environment set (board root, time scale). */
 class ProbixTest : public zevtest::BoardTest {
 protected:
