@@ -116,6 +116,14 @@ int Probix_Set_Fan_Pwm(int argc, char *argv[]);
 int Probix_Get_Fan_Speed(int argc, char *argv[]);
 /* "/dev/pwm" while setfanpwm's duties are in force, else -1 */
 extern int pwm_fd;
+/* The slot of the extension board "gprs", "dgio" or "exdo", -1 when none. */
+int GetSlotBoardIn(const char *pszBoard);
+/* Handlers that no command word binds. */
+int Probix_Close_Pwm(int argc, char *argv[]);
+/* 0 when the master board's online attribute begins with "offline", else -1. */
+int Get_Online_Signal(void);
+int Probix_Qmb_DO(int argc, char *argv[]);
+int Probix_DO(int argc, char *argv[]);
 
 /* ---- ADC and sensors ---- */
 int Probix_ADC8332_Get(int argc, char *argv[]);
@@ -128,6 +136,8 @@ int Open_Adcdev(void);
 int Config_Adc(void);
 /* Reads version_zev, uim_oneline and version_back from the processor's converters; 0 or -1. */
 int Probix_Spear_Verinfo(int argc, char *argv[]);
+/* The same readings of converters 3 and 4 with printed values (no command word binds it). */
+int Spear_Adc_Version(void);
 /* Board-version voltages in mV, kept from the last reading. */
 extern float version_zev;
 extern float version_back;
@@ -145,6 +155,8 @@ int Probix_South_Psu_Uart(int argc, char *argv[]);
 int Probix_North_South_Uart(int argc, char *argv[]);
 /* The burn-in step: the south-PSU loop with its verdict line; 0 or -1. */
 int LH_South_Psu_Uart(void);
+/* The modem port's self loop (no command word binds it). */
+int Probix_Gprs_Uart(int argc, char *argv[]);
 
 /* ---- LEDs, LCD and keys ---- */
 #define LCD_PICTURES      6
@@ -175,6 +187,8 @@ int Eeprom_test(const char *pszPath, u32 u32Offset);
 int Probix_I2CA(int argc, char *argv[]);
 int Probix_I2CB(int argc, char *argv[]);
 int Probix_I2C(int argc, char *argv[]);
+/* The local-bus check of a modem slot board (no command word binds it). */
+int Probix_Emi(int argc, char *argv[]);
 
 /* ---- burn-in ---- */
 /* Counters mirrored from the main-board EEPROM. */
@@ -201,6 +215,9 @@ int Probix_Get_RTC(int argc, char *argv[]);
 int Probix_Set_RTC(int argc, char *argv[]);
 int Probix_Usb(int argc, char *argv[]);
 int Probix_Verinfo(int argc, char *argv[]);
+/* Handlers that no command word binds. */
+int Probix_CPU(int argc, char *argv[]);
+int Probix_Check_Self(int argc, char *argv[]);
 int GetDayNumPerMonth(int iYear, int iMonth);
 /* On a record with month 1-12 and years since 1900. */
 void TimeAddEightHour(struct tm *pstTime);

@@ -527,3 +527,44 @@ int Probix_Onewire(int, char *[])
     Say("probix one-wire ok");
     return 0;
 }
+
+int Spear_Adc_Version(void)
+{
+    if (OpenSpear(3) != 0) {
+        Say("err1");
+        return -1;
+    }
+    u32 au32Global[7] = {1, 0, 2500, 0, 0, 10000000, 0};
+    if (BRD_DevIoctl(SpearFd(3), SPEAR_ADC_GLOBAL_CFG, au32Global) != 0) {
+        Say("err2");
+        Say("spear adc3 config fail");
+        CloseSpear();
+        return -1;
+    }
+    if (OpenSpear(4) != 0) {
+        Say("err3");
+        CloseSpear();
+        return -1;
+    }
+    for (int iChannel = 3; iChannel <= 4; ++iChannel) {
+        u32 au32Cfg[4] = {static_cast<u32>(iChannel), 0, 1000, 0};
+        if (BRD_DevIoctl(SpearFd(iChannel), SPEAR_ADC_DEVICE_CFG, au32Cfg) != 0) {
+            Say(iChannel == 3 ? "err4" : "err5");
+            CloseSpear();
+            return -1;
+        }
+    }
+    DelayNmS(2);
+    u32 u32Zev = 0;
+    if (ReadSpear(3, &u32Zev, 1)) {
+        version_zev = static_cast<float>(u32Zev);
+    }
+    u32 au32Back[10];
+    if (ReadSpear(4, au32Back, 10)) {
+        version_back = static_cast<float>(au32Back[7]);
+    }
+    Say("the version_zev value is %-6.5f", static_cast<double>(version_zev));
+    Say("the version_back value is %-6.5f", static_cast<double>(version_back));
+    CloseSpear();
+    return 0;
+}

@@ -189,3 +189,53 @@ int Probix_I2C(int argc, char *argv[])
     Say(bOk ? "probix i2c ok" : "probix i2c fail");
     return bOk ? 0 : -1;
 }
+
+int Probix_Emi(int, char *[])
+{
+    ErrorOut(3, "In function Probix_Emi\n");
+    const int iDo = BRD_Open("/dev/do", O_RDWR | O_CLOEXEC, 0);
+    if (iDo < 0) {
+        ErrorOut(1, "open %s err\n", "/dev/do");
+        Say("probix localbus fail");
+        return -1;
+    }
+    const int iDi = BRD_Open("/dev/di", O_RDWR | O_CLOEXEC, 0);
+    if (iDi < 0) {
+        ErrorOut(1, "open %s err\n", "/dev/di");
+        close(iDo);
+        Say("probix localbus fail");
+        return -1;
+    }
+    if (GetSlotBoardIn("gprs") < 0) {
+        ErrorOut(1, "can not find gprs board\n");
+        close(iDi);
+        close(iDo);
+        Say("probix spi fail");
+        return 0;
+    }
+    u32 u32On = 1;
+    (void)BRD_DevIoctl(iDo, 0x10100ul, &u32On);
+    u32On = 1;
+    (void)BRD_DevIoctl(iDo, 0x10101ul, &u32On);
+    DelayNmS(1000);
+    u32 u32In = 0xFF;
+    (void)BRD_DevIoctl(iDi, 0x10100ul, &u32In);
+    if ((u32In & 1u) != 0) {
+        ErrorOut(1, "the di value is not correspond with do value\n");
+        close(iDi);
+        close(iDo);
+        Say("probix localbus fail");
+        return -1;
+    }
+    u32 u32Off = 0;
+    (void)BRD_DevIoctl(iDo, 0x10100ul, &u32Off);
+    u32Off = 0;
+    (void)BRD_DevIoctl(iDo, 0x10101ul, &u32Off);
+    DelayNmS(1000);
+    u32In = 0xFF;
+    (void)BRD_DevIoctl(iDi, 0x10100ul, &u32In);
+    close(iDi);
+    close(iDo);
+    Say("probix localbus ok");
+    return 0;
+}

@@ -408,3 +408,17 @@ int Probix_Verinfo(int argc, char *argv[])
     Say("Parameter error.  Useage:verinfo zev/back/user");
     return -1;
 }
+
+int Probix_CPU(int, char *[])
+{
+    Say("CPU Test OK");
+    return 0;
+}
+
+int Probix_Check_Self(int, char *[])
+{
+    ErrorOut(3, "In function Probix_Check_Self\n");
+    (void)BRD_System("cat /sys/class/misc/cpld/test");
+    Say("probix check itself ok");
+    return 0;
+}

@@ -270,3 +270,174 @@ int Probix_Get_Fan_Speed(int, char *[])
     Say("get pwm speed ok");
     return 0;
 }
+
+/* ---- extension boards and the handlers no command word binds ---- */
+
+int GetSlotBoardIn(const char *pszBoard)
+{
+    static const char *const kBoards[] = {"gprs", "dgio", "exdo"};
+    bool bKnown = false;
+    for (const char *pszKnown : kBoards) {
+        bKnown = bKnown || (pszBoard != nullptr && strcmp(pszBoard, pszKnown) == 0);
+    }
+    if (!bKnown) {
+        return -1;
+    }
+    char szPath[64];
+    snprintf(szPath, sizeof(szPath), "/sys/class/misc/%s/slot", pszBoard);
+    const int iFd = BRD_Open(szPath, O_RDONLY | O_CLOEXEC, 0);
+    if (iFd < 0) {
+        return -1;
+    }
+    char szText[65] = {0};
+    const ssize_t sLen = read(iFd, szText, 64);
+    close(iFd);
+    if (sLen <= 0) {
+        return -1;
+    }
+    const char *pszSlot = strstr(szText, "slot");
+    /* "slot", one separator, the digit: within what was read */
+    if (pszSlot == nullptr || pszSlot + 5 >= szText + sLen) {
+        return -1;
+    }
+    return pszSlot[5] - '0';
+}
+
+int Probix_Close_Pwm(int, char *[])
+{
+    ClosePwm();
+    Say("close pwm ok");
+    return 0;
+}
+
+int Get_Online_Signal(void)
+{
+    ErrorOut(3, "In function Get_Online_Signal\n");
+    const int iFd = BRD_Open("/sys/class/misc/master/online", O_RDONLY | O_CLOEXEC, 0);
+    if (iFd < 0) {
+        ErrorOut(1, "open /sys/class/misc/master/online err\n");
+        return -1;
+    }
+    char szText[129] = {0};
+    const ssize_t sLen = read(iFd, szText, 128);
+    close(iFd);
+    if (sLen >= 7 && strncmp(szText, "offline", 7) == 0) {
+        ErrorOut(3, " /sys/class/misc/master/online is offline\n");
+        return 0;
+    }
+    ErrorOut(3, " /sys/class/misc/master/online is online\n");
+    return -1;
+}
+
+int Probix_Qmb_DO(int argc, char *argv[])
+{
+    ErrorOut(3, "In function Probix_Qmb_DO\n");
+    if (argc < 2) {
+        Say("lessness of parameter");
+        Say("probix qmb-do fail");
+        return -1;
+    }
+    if (argc < 3) {
+        ErrorOut(1, "parameter is not enough\n");
+        Say("probix qmb-do fail");
+        return -1;
+    }
+    const char *pszName = argv[1];
+    const char *pszState = argv[2];
+    /* a plain attribute name of the master board: no way out of its folder */
+    const bool bPlain = pszName[0] != '\0' && strchr(pszName, '/') == nullptr && strcmp(pszName, ".") != 0 &&
+                        strcmp(pszName, "..") != 0;
+    if ((strcmp(pszState, "on") != 0 && strcmp(pszState, "off") != 0) || !bPlain) {
+        ErrorOut(1, "parameter is err\n");
+        Say("probix qmb-do fail");
+        return -1;
+    }
+    char szPath[PROBIX_LINE_SIZE + 32];
+    snprintf(szPath, sizeof(szPath), "/sys/class/misc/master/%s", pszName);
+    const int iFd = BRD_Open(szPath, O_WRONLY | O_TRUNC | O_CLOEXEC, 0);
+    const char *pszValue = strcmp(pszState, "on") == 0 ? "1\n" : "0\n";
+    if (iFd < 0 || write(iFd, pszValue, 2) != 2) {
+        if (iFd >= 0) {
+            close(iFd);
+        }
+        Say("probix qmb-do fail");
+        return -1;
+    }
+    close(iFd);
+    Say("probix qmb-do %s ok", pszName);
+    return 0;
+}
+
+int Probix_DO(int argc, char *argv[])
+{
+    ErrorOut(3, "In function Probix_DO\n");
+    if (argc < 4) {
+        Say("probix do fail");
+        return -1;
+    }
+    const int iFd = OpenRw(DO_DEVICE);
+    if (iFd < 0) {
+        ErrorOut(1, "open %s err\n", DO_DEVICE);
+        Say("probix do fail");
+        return -1;
+    }
+    const char *pszBoard = argv[1];
+    const char *pszOutput = argv[2];
+    const u32 u32Value = strcmp(argv[3], "0") == 0 ? 0u : 1u;
+    bool bOk = false;
+    if (strcmp(pszBoard, "gprs") == 0) {
+        if (GetSlotBoardIn("gprs") < 0) {
+            ErrorOut(1, "can not find gprs board\n");
+        } else {
+            bOk = true;
+            if (strcmp(pszOutput, "do1") == 0) {
+                (void)Request(iFd, 0x10100ul, u32Value);
+            } else if (strcmp(pszOutput, "do2") == 0) {
+                (void)Request(iFd, 0x10101ul, u32Value);
+            }
+        }
+    } else if (strcmp(pszBoard, "exdo") == 0) {
+        if (GetSlotBoardIn("exdo") < 0) {
+            ErrorOut(1, "can not find exdo board\n");
+        } else {
+            bOk = true;
+            for (int i = 1; i <= 8; ++i) {
+                char szName[8];
+                snprintf(szName, sizeof(szName), "do%d", i);
+                if (strcmp(pszOutput, szName) == 0) {
+                    char szCmd[64];
+                    snprintf(szCmd, sizeof(szCmd), "echo %u > /sys/class/misc/exdo/DO%d\n", u32Value, i);
+                    (void)BRD_System(szCmd);
+                }
+            }
+        }
+    } else if (strcmp(pszBoard, "dgio") == 0) {
+        if (GetSlotBoardIn("dgio") < 0) {
+            ErrorOut(1, "can not find dgio board\n");
+        } else {
+            bOk = true;
+            static const struct {
+                const char *pszOutput;
+                const char *pszOff;
+                const char *pszOn;
+            } kDgio[] = {
+                {"oil-reset1", "echo 0 > /sys/class/misc/dgio/dg1_rst", "echo 1 > /sys/class/misc/dgio/dg1_rst"},
+                {"oil-reset2", "echo 0 > /sys/class/misc/dgio/dg2_rst", "echo 1 > /sys/class/misc/dgio/dg2_rst"},
+                {"oil-switch1", "echo 0 > /sys/class/misc/dgio/dg1_ctl ", "echo 1 > /sys/class/misc/dgio/dg1_ctl "},
+                {"oil-switch2", "echo 0 > /sys/class/misc/dgio/dg2_ctl ", "echo 1 > /sys/class/misc/dgio/dg2_ctl "},
+            };
+            for (const auto &row : kDgio) {
+                if (strcmp(pszOutput, row.pszOutput) == 0) {
+                    (void)BRD_System(u32Value != 0 ? row.pszOn : row.pszOff);
+                }
+            }
+        }
+    }
+    close(iFd);
+    if (!bOk) {
+        Say("probix do fail");
+        return -1;
+    }
+    Say("probix do %s ok", pszBoard);
+    return 0;
+}

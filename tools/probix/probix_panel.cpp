@@ -121,8 +121,8 @@ void DrawPictures()
     Box(pBack, 54, 32, 88, 38);
     HeadLeft(pBack, 38, 35, 16);
     Box(pBack, 40, 6, 46, 20);
-    Text(p_dot_matrix_picture + 4 * LCD_PICTURE_BYTES, "LCD TEST OK");
-    Text(p_dot_matrix_picture + 5 * LCD_PICTURE_BYTES, "LCD TEST FAIL");
+    Text(p_dot_matrix_picture + 4 * LCD_PICTURE_BYTES, "LCD OK");
+    Text(p_dot_matrix_picture + 5 * LCD_PICTURE_BYTES, "LCD FAIL");
 }
 
 /* ---- LEDs ---- */

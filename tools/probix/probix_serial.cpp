@@ -341,3 +341,10 @@ int LH_South_Psu_Uart(void)
     Say(iRet == 0 ? "  probix s_p485 ok" : "  probix s_p485 fail");
     return iRet;
 }
+
+int Probix_Gprs_Uart(int, char *[])
+{
+    ErrorOut(3, "In function Probix_Gprs_Uart\n");
+    Say(Uart_Self_Loop_Test(GPRS_PORT) == 0 ? "probix gprs232 ok" : "probix gprs232 fail");
+    return 0;
+}
