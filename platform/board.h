@@ -199,7 +199,8 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  * off, on), 2 (refresh), 3 (contrast), 5 (format) and 6 (read the 240 x 160
  * picture, packed rows) and records each as "ioctl <request> <value>" in
  * sim/dev/lcd.log. "/dev/key": a read answers the raw byte of sim/dev/key (a
- * read of 8 bytes: the key record, the byte as an s32 code, then 4 zeros);
+ * read of 8 bytes: the key record, the byte as an s32 code, then 4 zeros,
+ * strokes served as for one-byte reads);
  * its request 1 (the LED bits as the argument itself) is recorded as
  * "ioctl 1 <value>" in sim/dev/key.log. "/dev/LED": requests 0x10000 + LED
  * number with a pointer to the u32 state, recorded in sim/dev/LED.log.
