@@ -171,7 +171,7 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  * lines (a key not there reads 0; a file holding "absent 1" makes the node
  * fail to open with ENOENT), rewritten on every change:
  *   spear-adc<n>  a read of 4k bytes gives the i32 samples "0".."k-1";
- *                 BRD_SPEAR_ADC_GLOBAL_CFG (device 0 only) and
+ *                 BRD_SPEAR_ADC_GLOBAL_CFG (devices 0 and 3) and
  *                 BRD_SPEAR_ADC_DEVICE_CFG are accepted
  *   lmp90077      a read gives the eight i16 samples "0".."7"
  *   ads7828_0     ioctl 0x10000 + channel answers sample "<channel>" (u32)
@@ -198,7 +198,9 @@ ssize_t BRD_DevRead(int iFd, void *pBuf, size_t count);
  * (sim/dev/lcd.last). BRD_DevIoctl takes its requests 0 and 1 (backlight
  * off, on), 2 (refresh), 3 (contrast), 5 (format) and 6 (read the 240 x 160
  * picture, packed rows) and records each as "ioctl <request> <value>" in
- * sim/dev/lcd.log. "/dev/key": a read answers the raw byte of sim/dev/key;
+ * sim/dev/lcd.log. "/dev/key": a read answers the raw byte of sim/dev/key (a
+ * read of 8 bytes: the key record, the byte as an s32 code, then 4 zeros,
+ * strokes served as for one-byte reads);
  * its request 1 (the LED bits as the argument itself) is recorded as
  * "ioctl 1 <value>" in sim/dev/key.log. "/dev/LED": requests 0x10000 + LED
  * number with a pointer to the u32 state, recorded in sim/dev/LED.log.

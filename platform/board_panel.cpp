@@ -19,6 +19,8 @@
  * (RAW the active-low byte, written by ./zev lcd press) is taken in turn and
  * answered for READS reads, then 0x0F (no key) for 2 reads, so that one
  * stroke is one press and release for the polling key task at any time scale.
+ * A read of 8 bytes or more gets the key driver's record of the same byte:
+ * the byte as an s32 code and 4 bytes of zero.
  * The queue is read and written under an exclusive lock of the file.
  */
 #include <cerrno>
@@ -252,6 +254,21 @@ bool StrokeByte(u8 *pu8Byte)
     return true;
 }
 
+/* The answer of one read: the byte itself, or for a read of 8 bytes or more the key driver's
+ * record, the byte as an s32 code and 4 bytes of zero (its first byte the byte again). */
+constexpr size_t kKeyRecord = 8;
+ssize_t KeyAnswer(void *pBuf, size_t count, u8 u8Byte)
+{
+    if (count < kKeyRecord) {
+        static_cast<u8 *>(pBuf)[0] = u8Byte;
+        return 1;
+    }
+    const s32 s32Code = u8Byte;
+    memset(pBuf, 0, kKeyRecord);
+    memcpy(pBuf, &s32Code, sizeof(s32Code));
+    return static_cast<ssize_t>(kKeyRecord);
+}
+
 bool IsPath(int iFd, const char *pszBoardPath)
 {
     return plat::BoardPathOfFd(iFd) == pszBoardPath;
@@ -300,8 +317,7 @@ ssize_t plat::KeyRead(void *pBuf, size_t count)
     }
     u8 u8Stroke = 0;
     if (count >= 1 && StrokeByte(&u8Stroke)) {
-        static_cast<u8 *>(pBuf)[0] = u8Stroke;
-        return 1;
+        return KeyAnswer(pBuf, count, u8Stroke);
     }
     std::string raw;
     {
@@ -320,6 +336,9 @@ ssize_t plat::KeyRead(void *pBuf, size_t count)
     if (raw.empty()) {
         errno = EIO;
         return -1;
+    }
+    if (count >= kKeyRecord) {
+        return KeyAnswer(pBuf, count, static_cast<u8>(raw[0]));
     }
     size_t uLen = (count < raw.size()) ? count : raw.size();
     memcpy(pBuf, raw.data(), uLen);

@@ -207,7 +207,11 @@ __zev_standin tftp "$@"
     {"insmod", nullptr},
     {"rmmod", nullptr},
     {"modprobe", nullptr},
-    {"mount", nullptr},
+    /* without arguments the board's mount table (its /proc/self/mounts); a mount is only noted */
+    {"mount", R"SH(
+if [ $# -eq 0 ]; then exec cat "$__zev_root/proc/self/mounts"; fi
+__zev_standin mount "$@"
+)SH"},
     {"umount", nullptr},
     {"sysctl", nullptr},
     {"swapon", nullptr},

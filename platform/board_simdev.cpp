@@ -247,10 +247,12 @@ int PcaIoctl(const char *pszNode, unsigned long ulRequest, void *pArg)
     return FailNotTty();
 }
 
-/* The converters' configuration: global on device 0 only, per device on each. */
+/* The converters' configuration: global on device 0 (sitectl) or 3 (probix),
+ * per device on each. */
 int SpearIoctl(const char *pszNode, unsigned long ulRequest)
 {
-    if (ulRequest == BRD_SPEAR_ADC_GLOBAL_CFG && strcmp(pszNode, "spear-adc0") == 0) {
+    if (ulRequest == BRD_SPEAR_ADC_GLOBAL_CFG &&
+        (strcmp(pszNode, "spear-adc0") == 0 || strcmp(pszNode, "spear-adc3") == 0)) {
         return 0;
     }
     return (ulRequest == BRD_SPEAR_ADC_DEVICE_CFG) ? 0 : FailNotTty();

@@ -151,4 +151,28 @@ TEST_F(BoardPanelTest, StrokesAreTheirByteForTheirReadsThenTwoReleases)
     EXPECT_EQ((std::vector<int>{0x0F, 0x0F, 0x0F, 0x0D, 0x0F, 0x0F, 0x0F}), KeyReads(7));
 }
 
+TEST_F(BoardPanelTest, AnEightByteReadIsTheKeyRecordOfTheSameByte)
+{
+    m_iKey = BRD_Open("/dev/key", O_RDWR, 0);
+    ASSERT_GE(m_iKey, 0);
+    auto Code = [this] {
+        unsigned char au8Rec[8];
+        memset(au8Rec, 0xAA, sizeof(au8Rec));
+        EXPECT_EQ(8, BRD_DevRead(m_iKey, au8Rec, sizeof(au8Rec)));
+        EXPECT_EQ(std::vector<int>(7, 0), std::vector<int>(au8Rec + 1, au8Rec + 8)) << "an s32 code, 4 zeros";
+        return static_cast<int>(au8Rec[0]);
+    };
+    EXPECT_EQ(0x0F, Code()) << "no stroke: the raw byte";
+    WriteBoardFile("/sim/dev/key.strokes", "0D 2\n0E 1\n");
+    EXPECT_EQ(13, Code()) << "enter for two reads";
+    EXPECT_EQ((std::vector<int>{0x0D, 0x0F}), KeyReads(2)) << "one-byte reads share the stroke";
+    EXPECT_EQ(0x0F, Code());
+    EXPECT_EQ(14, Code());
+    EXPECT_EQ(0x0F, Code());
+    EXPECT_EQ(0x0F, Code());
+    EXPECT_EQ("", ReadBoardFile("/sim/dev/key.strokes"));
+    WriteBoardFile("/sim/dev/key", "\x07");
+    EXPECT_EQ(7, Code()) << "the raw byte held";
+}
+
 }  // namespace

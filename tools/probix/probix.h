@@ -62,8 +62,6 @@ int Help(int argc, char *argv[]);
 int Exit_Program(int argc, char *argv[]);
 int Probix(int argc, char *argv[]);
 int Probix_Usage_help(int argc, char *argv[]);
-/* rows whose handlers come with the next part of the program */
-int Probix_Not_Built(int argc, char *argv[]);
 
 int Probix_Load_Elabel(int argc, char *argv[]);
 int Probix_Get_Elabel(int argc, char *argv[]);
@@ -109,5 +107,130 @@ int Probix_MF_Volt_Divider_Calibrate(int argc, char *argv[]);
 
 /* 0 switches the buzzer off, 1 on, anything else does nothing; 0 or -1. */
 int BuzzerControl(u32 u32State);
+
+/* ---- outputs, inputs, fans ---- */
+int Probix_Relay_DO(int argc, char *argv[]);
+int Probix_Lvd_DO(int argc, char *argv[]);
+int Probix_DI(int argc, char *argv[]);
+int Probix_Set_Fan_Pwm(int argc, char *argv[]);
+int Probix_Get_Fan_Speed(int argc, char *argv[]);
+/* "/dev/pwm" while setfanpwm's duties are in force, else -1 */
+extern int pwm_fd;
+/* The slot of the extension board "gprs", "dgio" or "exdo", -1 when none. */
+int GetSlotBoardIn(const char *pszBoard);
+/* Handlers that no command word binds. */
+int Probix_Close_Pwm(int argc, char *argv[]);
+/* 0 when the master board's online attribute begins with "offline", else -1. */
+int Get_Online_Signal(void);
+int Probix_Qmb_DO(int argc, char *argv[]);
+int Probix_DO(int argc, char *argv[]);
+
+/* ---- ADC and sensors ---- */
+int Probix_ADC8332_Get(int argc, char *argv[]);
+int LH_ADC8332_Get(int argc, char *argv[]);
+int LH_ADC_Fault_Get(int argc, char *argv[]);
+int LH_ADC_Fault_Clear(int argc, char *argv[]);
+int Probix_Spear_Adc(int argc, char *argv[]);
+int Probix_Onewire(int argc, char *argv[]);
+int Open_Adcdev(void);
+int Config_Adc(void);
+/* Reads version_zev, uim_oneline and version_back from the processor's converters; 0 or -1. */
+int Probix_Spear_Verinfo(int argc, char *argv[]);
+/* The same readings of converters 3 and 4 with printed values (no command word binds it). */
+int Spear_Adc_Version(void);
+/* Board-version voltages in mV, kept from the last reading. */
+extern float version_zev;
+extern float version_back;
+extern float uim_oneline;
+
+/* ---- serial loopback ---- */
+/* Takes the serial ports of the tests for the whole run (peers join them once). */
+void UartHoldPorts(void);
+int set_speed(int iFd, int iSpeed);
+int set_Parity(int iFd, int iDataBits, int iStopBits, int iParity);
+int Uart_Loop_Test(const char *pszFirst, const char *pszSecond);
+int Uart_Self_Loop_Test(const char *pszNode);
+int Probix_North_Uart(int argc, char *argv[]);
+int Probix_South_Psu_Uart(int argc, char *argv[]);
+int Probix_North_South_Uart(int argc, char *argv[]);
+/* The burn-in step: the south-PSU loop with its verdict line; 0 or -1. */
+int LH_South_Psu_Uart(void);
+/* The modem port's self loop (no command word binds it). */
+int Probix_Gprs_Uart(int argc, char *argv[]);
+
+/* ---- LEDs, LCD and keys ---- */
+#define LCD_PICTURES      6
+#define LCD_PICTURE_BYTES 768   /* 48 rows of 16 bytes, most significant bit first */
+/* up, down, enter and back arrows, the passed and the failed line */
+extern unsigned char p_dot_matrix_picture[LCD_PICTURES * LCD_PICTURE_BYTES];
+extern int lcd_fd;
+extern int key_fd;
+void LedFlash(int iMode);
+int LedCtl(int iMode);
+void LedFlash1(void);
+int GetRand(s32 *ps32Entries, int iCount);
+int CompareValue(const s32 *ps32Entries, int iCount, s32 s32Key);
+/* Draws a picture (normal when non-zero) as one LCD frame; the bytes written or -1. */
+int LcdFlash(int iPicture, int iNormal);
+void getkey(unsigned char *pu8Keys);
+int LcdCtl(int iMode);
+int Probix_Led(int argc, char *argv[]);
+int Probix_Lcd(int argc, char *argv[]);
+
+/* ---- CAN and I2C ---- */
+/* Drops at most five frames already waiting; the number dropped. */
+int CanDrain(int iFd);
+/* The exchange with the tester on a bound CAN socket: 0, or -1 after its console line. */
+int CanExchangeOn(int iFd);
+int Probix_CAN(int argc, char *argv[]);
+int Eeprom_test(const char *pszPath, u32 u32Offset);
+int Probix_I2CA(int argc, char *argv[]);
+int Probix_I2CB(int argc, char *argv[]);
+int Probix_I2C(int argc, char *argv[]);
+/* The local-bus check of a modem slot board (no command word binds it). */
+int Probix_Emi(int argc, char *argv[]);
+
+/* ---- burn-in ---- */
+/* Counters mirrored from the main-board EEPROM. */
+extern s32 reset_count;
+extern s32 lh_loop_count;
+extern u32 s_p_count;
+int save_reset_count(void);
+int LH_Loop_Count_Save(void);
+int save_232loopback_count(void);
+/* 0 when 400 < uim_oneline < 500 and 400 < version_back < 500 (mV). */
+int Get_LH_Signal(void);
+/* 0 when the burn-in voltage is there and the old flag is set. */
+int MEMCKECK_CTL(void);
+void Probix_LH_Self(void) __attribute__((noreturn));
+/* The burn-in mode of the process start: 0 when it may not run (nothing stopped). */
+int ProbixBurnIn(void);
+
+/* ---- clock, USB stick, versions ---- */
+struct tm;
+extern int g_ZoneFlag;
+extern struct tm wtime;
+int Probix_Set_Zone(int argc, char *argv[]);
+int Probix_Get_RTC(int argc, char *argv[]);
+int Probix_Set_RTC(int argc, char *argv[]);
+int Probix_Usb(int argc, char *argv[]);
+int Probix_Verinfo(int argc, char *argv[]);
+/* Handlers that no command word binds. */
+int Probix_CPU(int argc, char *argv[]);
+int Probix_Check_Self(int argc, char *argv[]);
+int GetDayNumPerMonth(int iYear, int iMonth);
+/* On a record with month 1-12 and years since 1900. */
+void TimeAddEightHour(struct tm *pstTime);
+/* On a record with month 1-12 and the full year. */
+void ChangeTime2ZeroZone(struct tm *pstTime);
+int CheckRtc(const struct tm *pstTime);
+/* True when a line of the mount table (lines of up to 127 characters) names the directory. */
+bool MountListed(FILE *pIn, const char *pszDir);
+int CheckDiskMount(const char *pszDir);
+int Check_Mem(const char *pszDir);
+/* Parsers of the board's version texts (the version program's first line,
+ * the first bytes of the version file), for the command and its fuzz test. */
+const char *BspVersionOf(char *pszLine);
+bool AppVersionOf(const char *pBytes, size_t uLen, char szShort[5], const char **ppszFull, size_t *puFullLen);
 
 #endif

@@ -14,6 +14,7 @@
 #include "board.h"
 #include "probix.h"
 #include "probix_eeprom.h"
+#include "probix_sample.h"
 #include "probix_trace.h"
 
 #define ADC_DEVICE "/dev/adc"
@@ -26,24 +27,9 @@ namespace {
 
 const s32 map[4] = {1, 2, 3, 0};
 
-constexpr u32 kSampleBytes = 224u;
+}  // namespace
 
-/* SAMPLER_ADS: six shunt entries, then 32 codes of the channels 6 to 37. */
-struct ShuntEntry {
-    s32 code;
-    s32 ref_code;
-    s32 gnd_code;
-    s32 ref_num;
-};
-struct SAMPLER_ADS {
-    ShuntEntry shunt[6];
-    s32 codes[32];
-};
-
-constexpr u32 kAgndWord = 33 - 6;   /* agnd, channel 33 */
-constexpr u32 k2v5Word = 34 - 6;    /* 2v5, channel 34 */
-
-s32 GetS32(const u8 *pu8)
+static s32 GetS32(const u8 *pu8)
 {
     return static_cast<s32>(static_cast<u32>(pu8[0]) | (static_cast<u32>(pu8[1]) << 8) |
                             (static_cast<u32>(pu8[2]) << 16) | (static_cast<u32>(pu8[3]) << 24));
@@ -88,7 +74,7 @@ int Read_AnalogData(SAMPLER_ADS *pstSample)
 }
 
 /* A sample whose shunt entry names a reference there is (1 to 5). */
-int SampleShunt(u32 u32Channel, ShuntEntry *pstEntry)
+static int SampleShunt(u32 u32Channel, ShuntEntry *pstEntry)
 {
     SAMPLER_ADS stSample{};
     if (Read_AnalogData(&stSample) != 0 || stSample.shunt[u32Channel].ref_num < 1 ||
@@ -104,6 +90,9 @@ int SampleShunt(u32 u32Channel, ShuntEntry *pstEntry)
 /* Conversion 1: a shunt entry to millivolts. */
 float ShuntMv(const COEFFICIENT &stCoef, const ShuntEntry &e)
 {
+    if (e.ref_num < 1 || e.ref_num > 5) {
+        return 0.0f;   /* no such reference: nothing to convert with */
+    }
     const u32 u32Ref = static_cast<u32>(e.ref_num - 1);
     return stCoef.m_Ref[u32Ref] * static_cast<float>(e.code - e.gnd_code) /
            (static_cast<float>(e.ref_code) * stCoef.m_Kref[u32Ref] - static_cast<float>(e.gnd_code));
@@ -115,6 +104,8 @@ float VoltMv(const COEFFICIENT &stCoef, s32 c, s32 g, s32 r, float fD)
     return stCoef.m_Ref[4] * fD * static_cast<float>(c - g) /
            (static_cast<float>(r) * stCoef.m_Kref[4] - static_cast<float>(g));
 }
+
+namespace {
 
 bool IsEmpty(const COEFFICIENT &stCoef)
 {

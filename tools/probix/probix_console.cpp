@@ -9,6 +9,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <net/if.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -25,30 +26,30 @@ const CmdRow CMD_TOP_MENU[] = {
     {"exit",               "Exit probix program",                             Exit_Program},
     {"probix",             "probix command handler",                          Probix},
     {"usage",              "see the usage of command,such as:usage verinfo",  Probix_Usage_help},
-    {"verinfo",            "Display board version infomation",                Probix_Not_Built},
+    {"verinfo",            "Display board version infomation",                Probix_Verinfo},
     {"loadelabel",         "Download elabel and save to eeprom",              Probix_Load_Elabel},
     {"getelabel",          "Display elabel ",                                 Probix_Get_Elabel},
     {"setmac",             "Set mac address",                                 Probix_SetMacAddr},
     {"getmac",             "Display mac address",                             Probix_GetMacAddr},
-    {"232loopback",        "north uart self loop test",                       Probix_Not_Built},
-    {"s_p485loopback",     "north uart loop with psu uart",                   Probix_Not_Built},
-    {"n_s485loopback",     "north and south uarts loop with each other",      Probix_Not_Built},
-    {"setrtc",             "set the value of RTC",                            Probix_Not_Built},
-    {"getrtc",             "get the value of RTC",                            Probix_Not_Built},
-    {"usb",                "Test usb hotplug and operation",                  Probix_Not_Built},
-    {"lcd",                "Test lcd screen",                                 Probix_Not_Built},
+    {"232loopback",        "north uart self loop test",                       Probix_North_Uart},
+    {"s_p485loopback",     "north uart loop with psu uart",                   Probix_South_Psu_Uart},
+    {"n_s485loopback",     "north and south uarts loop with each other",      Probix_North_South_Uart},
+    {"setrtc",             "set the value of RTC",                            Probix_Set_RTC},
+    {"getrtc",             "get the value of RTC",                            Probix_Get_RTC},
+    {"usb",                "Test usb hotplug and operation",                  Probix_Usb},
+    {"lcd",                "Test lcd screen",                                 Probix_Lcd},
     {"reset",              "reset the board",                                 Probix_Reset},
     {"resetresult",        "get the reset result",                            GetResetFlag},
-    {"canloopback",        "Test can bus",                                    Probix_Not_Built},
-    {"i2c",                "Test i2c bus",                                    Probix_Not_Built},
-    {"spearad",            "Test the adc of spear",                           Probix_Not_Built},
-    {"setfanpwm",          "set pwm duty",                                    Probix_Not_Built},
-    {"getfansspeed",       "Test zev board di",                               Probix_Not_Built},
-    {"do",                 "Test zev board do",                               Probix_Not_Built},
-    {"lvd",                "Test zev board do",                               Probix_Not_Built},
-    {"di",                 "Test zev board di",                               Probix_Not_Built},
-    {"1wire",              "Test one-wire sensor",                            Probix_Not_Built},
-    {"led",                "Test zev leds",                                   Probix_Not_Built},
+    {"canloopback",        "Test can bus",                                    Probix_CAN},
+    {"i2c",                "Test i2c bus",                                    Probix_I2C},
+    {"spearad",            "Test the adc of spear",                           Probix_Spear_Adc},
+    {"setfanpwm",          "set pwm duty",                                    Probix_Set_Fan_Pwm},
+    {"getfansspeed",       "Test zev board di",                               Probix_Get_Fan_Speed},
+    {"do",                 "Test zev board do",                               Probix_Relay_DO},
+    {"lvd",                "Test zev board do",                               Probix_Lvd_DO},
+    {"di",                 "Test zev board di",                               Probix_DI},
+    {"1wire",              "Test one-wire sensor",                            Probix_Onewire},
+    {"led",                "Test zev leds",                                   Probix_Led},
     {"setserverip",        "Set ServerPC ip",                                 Probix_ServerIP},
     {"selectserver",       "slect the sftp or tftp for load elabel",          Probix_Sftp_Load},
     {"bat1_cali",          "8mv_calibrate",                                   Probix_BAT1_Calibrate},
@@ -59,23 +60,23 @@ const CmdRow CMD_TOP_MENU[] = {
     {"volt_vbdr_cali",     "vbus volt divider ratio calibrage",               Probix_Volt_Divider_Calibrate},
     {"volt_bfdr_cali",     "batt fuse volt divider ratio calibrage",          Probix_BF_Volt_Divider_Calibrate},
     {"volt_mfdr_cali",     "batt mid volt divider ratio calibrage",           Probix_MF_Volt_Divider_Calibrate},
-    {"ai",                 "Test adc8332 chip ",                              Probix_Not_Built},
+    {"ai",                 "Test adc8332 chip ",                              Probix_ADC8332_Get},
     {"settelnetflag",      "set telnet flag",                                 Probix_Set_Telnet_Flag},
     {"gettelnetflag",      "get telnet flag",                                 Probix_Get_Telnet_Flag},
     {"cleartelnetflag",    "clear telnet flag ",                              Probix_Clear_Telnet_Flag},
     {"closetftp",          "close the tftp command",                          Probix_Clear_Tftp_Flag},
     {"gettftpflag",        "get the tftp eeprom flag",                        Probix_Get_Tftp_Flag},
     {"opentftp",           "open the tftp command",                           Probix_Set_Tftp_Flag},
-    {"zoneflag",           "set zone flag",                                   Probix_Not_Built},
-    {"lhai",               "Test adc8332 ",                                   Probix_Not_Built},
+    {"zoneflag",           "set zone flag",                                   Probix_Set_Zone},
+    {"lhai",               "Test adc8332 ",                                   LH_ADC8332_Get},
     {"setoldflag",         "Set old flag in EEPROM",                          SetOldFlag},
     {"getoldflag",         "Get old flag in EEPROM",                          GetOldFlag},
     {"clearoldflag",       "Clear old flag in EEPROM",                        ClearOldFlag},
     {"getoldresult",       "get the result of memery check",                  GetOldResult},
     {"resetcountclear",    "clear the reset count",                           clear_reset_count},
     {"resetcountget",      "get the reset count",                             get_reset_count},
-    {"adcfaultcountclear", "clear the adc_fault count",                       Probix_Not_Built},
-    {"adcfaultcountget",   "get the adc_fault count",                         Probix_Not_Built},
+    {"adcfaultcountclear", "clear the adc_fault count",                       LH_ADC_Fault_Clear},
+    {"adcfaultcountget",   "get the adc_fault count",                         LH_ADC_Fault_Get},
     {"232faultcountclear", "clear the 232_fault count",                       LH_clear_232loopback_count},
     {"232faultcountget",   "get the 232_fault count",                         LH_get_232loopback_count},
     {"lhloopcountclear",   "clear the lh_loop count",                         LH_Loop_Count_Clear},
@@ -319,14 +320,6 @@ int Probix_Usage_help(int argc, char *argv[])
     return -1;
 }
 
-int Probix_Not_Built(int argc, char *argv[])
-{
-    (void)argc;
-    Say("probix %s: this test is not in this build of probix", argv[0]);
-    ErrorOut(1, "%s is not built\n", argv[0]);
-    return -1;
-}
-
 int get_pid(const char *pszName)
 {
     /* the board's pidof names only processes of this board */
@@ -394,11 +387,11 @@ int ProbixMain(int argc, char **argv)
     }
     (void)BRD_System("rm /mnt/log/probixlog > /dev/null 2>&1");
     if (argc > 1) {
-        Say("probix: the burn-in mode is not in this build of probix");
-        return 2;
+        return ProbixBurnIn();
     }
     KillApp();
     (void)BuzzerControl(0);
+    UartHoldPorts();
     const char kFrame[] = "   ****************************************************************";
     Say("%s", kFrame);
     Say("                Welcome to zev62qa probix(zev)                      ");
@@ -411,6 +404,12 @@ int ProbixMain(int argc, char **argv)
     (void)BRD_System("/bin/echo 5000 > /sys/class/net/can0/can_restart_ms");
     (void)BRD_System("/bin/echo 125000 > /sys/class/net/can0/can_bittiming/bitrate");
     (void)BRD_System("/sbin/ifconfig can0 up");
+    /* on the simulated board the interface flags are the board CAN service's, which the
+     * shell's ifconfig does not reach */
+    short sFlags = 0;
+    if (BRD_CanGetFlags("can0", &sFlags) == 0) {
+        (void)BRD_CanSetFlags("can0", static_cast<short>(sFlags | IFF_UP | IFF_RUNNING));
+    }
     for (;;) {
         char szLine[PROBIX_LINE_SIZE] = {0};
         Prompt("probix cmd->:");

@@ -26,6 +26,8 @@
 #define E2_COEF_OFFSET         64u
 #define E2_RESET_COUNT_OFFSET  176u
 #define E2_LOOP_COUNT_OFFSET   180u
+#define E2_ADC_FAULT_OFFSET    192u    /* 38 signed 32-bit counters, one per ADC channel */
+#define E2_ADC_FAULT_LEN       152u
 #define E2_232_COUNT_OFFSET    184u
 #define E2_TELNET_OFFSET       400u
 #define E2_TFTP_OFFSET         404u

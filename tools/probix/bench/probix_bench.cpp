@@ -3,7 +3,8 @@
  * scale 1: the watchdog feeding intervals (median and maximum, beside the
  * 20 ms period) while a long command runs in the console thread (the
  * memory self-test, which copies and hashes 24 MiB), and trace entries
- * written per second (each opens, stamps, writes and closes the log).
+ * written per second (each opens, stamps, writes and closes the log), and
+ * one burn-in cycle's time with its writes to the main-board EEPROM.
  */
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "bench_board.h"
@@ -126,6 +129,65 @@ void BM_FeedingDuringLongCommand(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FeedingDuringLongCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/* One burn-in cycle as Probix_LH_Self runs it (the loop count, the south-PSU loop without a
+ * wire, the ADC check, the memory self-test), and the writes it makes to the main-board
+ * EEPROM (each E2 write is one modification of the image, counted by inotify). */
+void BM_BurnInCycle(benchmark::State &state)
+{
+    if (!Board().Ok()) {
+        state.SkipWithError("no board");
+        return;
+    }
+    char szEeprom[BRD_PATH_MAX];
+    if (BRD_MapPath("/sys/class/i2c-adapter/i2c-0/0-0050/eeprom", szEeprom, sizeof(szEeprom)) != 0) {
+        state.SkipWithError("no EEPROM");
+        return;
+    }
+    const int iNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const int iWatch = (iNotify >= 0) ? inotify_add_watch(iNotify, szEeprom, IN_MODIFY) : -1;
+    if (iWatch < 0) {
+        state.SkipWithError("no inotify");
+        if (iNotify >= 0) {
+            close(iNotify);
+        }
+        return;
+    }
+    UartHoldPorts();
+    /* read at once: inotify merges an event into an identical one still unread */
+    std::atomic<unsigned long long> ullWrites{0};
+    std::atomic<bool> bDone{false};
+    std::thread counter([&] {
+        while (!bDone.load()) {
+            pollfd stPoll{iNotify, POLLIN, 0};
+            if (poll(&stPoll, 1, 5) <= 0) {
+                continue;
+            }
+            alignas(inotify_event) char acEvents[4096];
+            const ssize_t sLen = read(iNotify, acEvents, sizeof(acEvents));
+            for (char *p = acEvents; sLen > 0 && p < acEvents + sLen;) {
+                const inotify_event *pEvent = reinterpret_cast<const inotify_event *>(p);
+                ullWrites += (pEvent->mask & IN_MODIFY) != 0 ? 1 : 0;
+                p += sizeof(inotify_event) + pEvent->len;
+            }
+        }
+    });
+    for (auto _ : state) {
+        (void)LH_Loop_Count_Save();
+        if (LH_South_Psu_Uart() != 0) {
+            (void)save_232loopback_count();
+        }
+        (void)LH_ADC8332_Get(0, nullptr);
+        (void)Probix_Mem_Self();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bDone = true;
+    counter.join();
+    close(iNotify);
+    state.counters["eeprom_writes_per_cycle"] =
+        static_cast<double>(ullWrites) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BurnInCycle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -16,52 +16,23 @@
 #include "board_fixture.h"
 #include "probix_session.h"
 
+using probixtest::At;
 using probixtest::Image;
+using probixtest::PutRecord;
+using probixtest::Record;
+using probixtest::Sample;
+using probixtest::WriteSample;
 using probixtest::kZevEeprom;
 using probixtest::ProbixTest;
 using probixtest::Session;
 
 namespace {
 
-const float kDefaults[16] = {1.338f, 1.338f, 1.75f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
-                             2.658f, 7.9637f, 26.4258f, 75.0138f, 2483.4f};
 const float kDefaultRatio = 1049.0f / 49.0f;
-
-void PutLe(std::vector<unsigned char> *pOut, unsigned u)
-{
-    for (int i = 0; i < 4; ++i) {
-        pOut->push_back(static_cast<unsigned char>(u >> (8 * i)));
-    }
-}
-
-unsigned Bits(float f)
-{
-    unsigned u = 0;
-    memcpy(&u, &f, 4);
-    return u;
-}
-
-/* A record of floats behind an optional marker, with its byte sum after it. */
-std::vector<unsigned char> Record(const std::vector<float> &fields, bool bMarker)
-{
-    std::vector<unsigned char> out;
-    if (bMarker) {
-        PutLe(&out, 0xA5A5AA55u);
-    }
-    for (float f : fields) {
-        PutLe(&out, Bits(f));
-    }
-    unsigned sum = 0;
-    for (unsigned char b : out) {
-        sum += b;
-    }
-    PutLe(&out, sum);
-    return out;
-}
 
 std::vector<float> Coefficients(std::initializer_list<std::pair<int, float>> changes)
 {
-    std::vector<float> fields(kDefaults, kDefaults + 16);
+    std::vector<float> fields(probixtest::kCoefDefaults, probixtest::kCoefDefaults + 16);
     for (const auto &c : changes) {
         fields[c.first] = c.second;
     }
@@ -75,39 +46,6 @@ std::vector<float> Ratios(std::initializer_list<std::pair<int, float>> changes)
         ratios[c.first] = c.second;
     }
     return ratios;
-}
-
-/* The sample record: six shunt entries {code, ref_code, gnd_code, ref_num}, then 32 codes (channels 6-37). */
-struct Sample {
-    int shunt[6][4] = {};
-    int codes[32] = {};
-};
-
-void WriteSample(const Sample &s)
-{
-    std::vector<unsigned char> out;
-    for (const auto &e : s.shunt) {
-        for (int v : e) {
-            PutLe(&out, static_cast<unsigned>(v));
-        }
-    }
-    for (int v : s.codes) {
-        PutLe(&out, static_cast<unsigned>(v));
-    }
-    ASSERT_EQ(224u, out.size());
-    zevtest::WriteBoardFile("/dev/adc", std::string(out.begin(), out.end()));
-}
-
-std::vector<unsigned char> At(const std::vector<unsigned char> &image, size_t offset, size_t len)
-{
-    return std::vector<unsigned char>(image.begin() + offset, image.begin() + offset + len);
-}
-
-void PutRecord(size_t offset, const std::vector<unsigned char> &record)
-{
-    std::vector<unsigned char> image = Image(kZevEeprom);
-    std::copy(record.begin(), record.end(), image.begin() + offset);
-    zevtest::WriteBoardFile(kZevEeprom, std::string(image.begin(), image.end()));
 }
 
 /* Everything up to the prompt after the command and the line its last number leaves. */

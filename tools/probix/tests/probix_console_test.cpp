@@ -446,19 +446,3 @@ TEST_F(ProbixTest, ResetMarksTheFlagAndTheRebootEndsProbix)
     Session again;
     EXPECT_EQ("Read Reset Flag is [aa]  \n\nreset ok\n", again.Run("resetresult"));
 }
-
-TEST_F(ProbixTest, RowsOfTheNextPartSayTheyAreNotBuilt)
-{
-    Session probix;
-    EXPECT_EQ("probix lcd: this test is not in this build of probix\n", probix.Run("lcd"));
-    EXPECT_EQ("probix verinfo: this test is not in this build of probix\n", probix.Run("probix verinfo zev"));
-}
-
-TEST_F(ProbixTest, AnArgumentAsksForTheBurnInModeThatIsNotBuilt)
-{
-    zevtest::Child probix({std::string(ZEV_BIN_DIR) + "/probix", "lh"});
-    EXPECT_EQ("probix: the burn-in mode is not in this build of probix", probix.Line());
-    const int iStatus = probix.Wait(30000);
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 2) << iStatus;
-    EXPECT_FALSE(zevtest::BoardFileExists("/sim/dev/watchdog")) << "nothing fed";
-}

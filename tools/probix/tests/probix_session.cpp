@@ -1,6 +1,7 @@
 #include "probix_session.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -64,6 +65,94 @@ std::vector<unsigned char> Image(const std::string &boardPath)
 {
     std::string bytes = zevtest::ReadBoardFile(boardPath);
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+void PutLe(std::vector<unsigned char> *pOut, unsigned u)
+{
+    for (int i = 0; i < 4; ++i) {
+        pOut->push_back(static_cast<unsigned char>(u >> (8 * i)));
+    }
+}
+
+std::vector<unsigned char> Record(const std::vector<float> &fields, bool bMarker)
+{
+    std::vector<unsigned char> out;
+    if (bMarker) {
+        PutLe(&out, 0xA5A5AA55u);
+    }
+    for (float f : fields) {
+        unsigned u = 0;
+        memcpy(&u, &f, 4);
+        PutLe(&out, u);
+    }
+    unsigned sum = 0;
+    for (unsigned char b : out) {
+        sum += b;
+    }
+    PutLe(&out, sum);
+    return out;
+}
+
+void PutRecord(size_t offset, const std::vector<unsigned char> &record)
+{
+    std::vector<unsigned char> image = Image(kZevEeprom);
+    std::copy(record.begin(), record.end(), image.begin() + offset);
+    zevtest::WriteBoardFile(kZevEeprom, std::string(image.begin(), image.end()));
+}
+
+void WriteSample(const Sample &s)
+{
+    std::vector<unsigned char> out;
+    for (const auto &e : s.shunt) {
+        for (int v : e) {
+            PutLe(&out, static_cast<unsigned>(v));
+        }
+    }
+    for (int v : s.codes) {
+        PutLe(&out, static_cast<unsigned>(v));
+    }
+    ASSERT_EQ(224u, out.size());
+    zevtest::WriteBoardFile("/dev/adc", std::string(out.begin(), out.end()));
+}
+
+/* A sample whose every compared channel lies inside its limits with the
+ * built-in coefficients: shunts 2.658 mV * 15000 / 1329 = 30 mV, agnd 0 and
+ * 2v5 2500, fuses 24 codes (510 mV with 21.408), the 50-57 V channels 2500
+ * codes (53165 mV), DC and AC 40000 codes (53520 mV), BAT 30000 (52500 mV). */
+Sample PassingSample()
+{
+    Sample s;
+    for (auto &e : s.shunt) {
+        e[0] = 15000;
+        e[1] = 1329;
+        e[2] = 0;
+        e[3] = 1;
+    }
+    for (int ch = 6; ch <= 11; ++ch) {
+        s.codes[ch - 6] = 24;
+    }
+    for (int ch = 12; ch <= 30; ++ch) {
+        s.codes[ch - 6] = 2500;
+    }
+    s.codes[34 - 6] = 2500;
+    s.codes[35 - 6] = 40000;
+    s.codes[36 - 6] = 40000;
+    s.codes[37 - 6] = 30000;
+    return s;
+}
+
+std::vector<int> AdcFaultCounts()
+{
+    std::vector<unsigned char> image = Image(kZevEeprom);
+    std::vector<int> out;
+    for (size_t i = 0; i < 38; ++i) {
+        unsigned u = 0;
+        for (int b = 3; b >= 0; --b) {
+            u = (u << 8) | image[192 + 4 * i + static_cast<size_t>(b)];
+        }
+        out.push_back(static_cast<int>(u));
+    }
+    return out;
 }
 
 namespace {
