@@ -31,20 +31,90 @@ constexpr u16 kMaxFailList = 10;
 constexpr u16 kNoGroups = 0xFFFF;
 
 /* Results (only logged). */
-constexpr u16 kResNoCore = 1, kResListAlloc = 17, kResListPost = 18, kResNoUser = 20, kResUserReg = 21, kResListTimeout = 2001;
-constexpr u16 kResAddMem = 2003, kResSubNoGroups = 2004, kResSubAlloc = 2006, kResSubTimeout = 2007, kResSubRefused = 2008, kResRemove = 2009;
-constexpr u16 kResRelAlloc = 2015, kResRelPost = 2016, kResRelTimeout = 2017, kResRelAnsAlloc = 2018, kResRelSend = 2019, kResUnknownId = 2020;
-constexpr u16 kResTypeMismatch = 2023, kResQueryMismatch = 2024, kResQueryNoId = 2025, kResQueryNoGroups = 2026, kResNoItems = 2027, kResNoLaterItems = 2028;
-constexpr u16 kResQueryAlloc = 2029, kResQueryPost = 2030, kResQueryTimeout = 2031, kResQueryRefused = 2032, kResQueryFrame = 2033, kResQuerySend = 2034;
-constexpr u16 kResQueryType = 2035, kResMismatchAlloc = 2036, kResMismatchSend = 2037, kResSetEmpty = 2038, kResSetAlloc = 2040, kResSetPost = 2041;
-constexpr u16 kResSetTimeout = 2042, kResSetAnsAlloc = 2044, kResSetSend = 2045, kResUpEmpty = 2046, kResUpCreate = 2047, kResUpHead = 2048;
-constexpr u16 kResUpTimeout = 2050, kResUpRefused = 2051, kResUpOpen = 2052, kResUpNoItems = 2053, kResUpSeek = 2054, kResUpRecHead = 2055;
-constexpr u16 kResUpType = 2056, kResUpItemHead = 2057, kResUpValue = 2058, kResUpNoHead = 2059, kResUpCount = 2060, kResUpBusy = 2061;
-constexpr u16 kResRepEmpty = 2062, kResRepNoEquip = 2063, kResRepNoGroups = 2064, kResRepNotCfg = 2065, kResRepAlloc = 2066, kResRepType = 2067;
-constexpr u16 kResRepSend = 2068, kResDownNotReady = 2069, kResUpMem = 2070, kResApplyState = 2071, kResApplyOpen = 2072, kResApplyRecHead = 2073;
-constexpr u16 kResApplyItemLen = 2074, kResApplyTooBig = 2075, kResApplyAlloc = 2076, kResApplyItemHead = 2077, kResApplyValue = 2078, kResApplyPost = 2079;
-constexpr u16 kResFailOpen = 2080, kResFailRecHead = 2081, kResFailItemHead = 2082, kResFailAlloc = 2083, kResFailSend = 2084, kResApplyTimeout = 2085;
-constexpr u16 kResApplyRefused = 2086, kResApplySigs = 2087, kResApplyGone = 2088, kResSetMem = 2089, kResCounterRead = 2090, kResSeek = 2091;
+constexpr u16 kResNoCore = 1;
+constexpr u16 kResListAlloc = 17;
+constexpr u16 kResListPost = 18;
+constexpr u16 kResNoUser = 20;
+constexpr u16 kResUserReg = 21;
+constexpr u16 kResListTimeout = 2001;
+constexpr u16 kResAddMem = 2003;
+constexpr u16 kResSubNoGroups = 2004;
+constexpr u16 kResSubAlloc = 2006;
+constexpr u16 kResSubTimeout = 2007;
+constexpr u16 kResSubRefused = 2008;
+constexpr u16 kResRemove = 2009;
+constexpr u16 kResRelAlloc = 2015;
+constexpr u16 kResRelPost = 2016;
+constexpr u16 kResRelTimeout = 2017;
+constexpr u16 kResRelAnsAlloc = 2018;
+constexpr u16 kResRelSend = 2019;
+constexpr u16 kResUnknownId = 2020;
+constexpr u16 kResTypeMismatch = 2023;
+constexpr u16 kResQueryMismatch = 2024;
+constexpr u16 kResQueryNoId = 2025;
+constexpr u16 kResQueryNoGroups = 2026;
+constexpr u16 kResNoItems = 2027;
+constexpr u16 kResNoLaterItems = 2028;
+constexpr u16 kResQueryAlloc = 2029;
+constexpr u16 kResQueryPost = 2030;
+constexpr u16 kResQueryTimeout = 2031;
+constexpr u16 kResQueryRefused = 2032;
+constexpr u16 kResQueryFrame = 2033;
+constexpr u16 kResQuerySend = 2034;
+constexpr u16 kResQueryType = 2035;
+constexpr u16 kResMismatchAlloc = 2036;
+constexpr u16 kResMismatchSend = 2037;
+constexpr u16 kResSetEmpty = 2038;
+constexpr u16 kResSetAlloc = 2040;
+constexpr u16 kResSetPost = 2041;
+constexpr u16 kResSetTimeout = 2042;
+constexpr u16 kResSetAnsAlloc = 2044;
+constexpr u16 kResSetSend = 2045;
+constexpr u16 kResUpEmpty = 2046;
+constexpr u16 kResUpCreate = 2047;
+constexpr u16 kResUpHead = 2048;
+constexpr u16 kResUpTimeout = 2050;
+constexpr u16 kResUpRefused = 2051;
+constexpr u16 kResUpOpen = 2052;
+constexpr u16 kResUpNoItems = 2053;
+constexpr u16 kResUpSeek = 2054;
+constexpr u16 kResUpRecHead = 2055;
+constexpr u16 kResUpType = 2056;
+constexpr u16 kResUpItemHead = 2057;
+constexpr u16 kResUpValue = 2058;
+constexpr u16 kResUpNoHead = 2059;
+constexpr u16 kResUpCount = 2060;
+constexpr u16 kResUpBusy = 2061;
+constexpr u16 kResRepEmpty = 2062;
+constexpr u16 kResRepNoEquip = 2063;
+constexpr u16 kResRepNoGroups = 2064;
+constexpr u16 kResRepNotCfg = 2065;
+constexpr u16 kResRepAlloc = 2066;
+constexpr u16 kResRepType = 2067;
+constexpr u16 kResRepSend = 2068;
+constexpr u16 kResDownNotReady = 2069;
+constexpr u16 kResUpMem = 2070;
+constexpr u16 kResApplyState = 2071;
+constexpr u16 kResApplyOpen = 2072;
+constexpr u16 kResApplyRecHead = 2073;
+constexpr u16 kResApplyItemLen = 2074;
+constexpr u16 kResApplyTooBig = 2075;
+constexpr u16 kResApplyAlloc = 2076;
+constexpr u16 kResApplyItemHead = 2077;
+constexpr u16 kResApplyValue = 2078;
+constexpr u16 kResApplyPost = 2079;
+constexpr u16 kResFailOpen = 2080;
+constexpr u16 kResFailRecHead = 2081;
+constexpr u16 kResFailItemHead = 2082;
+constexpr u16 kResFailAlloc = 2083;
+constexpr u16 kResFailSend = 2084;
+constexpr u16 kResApplyTimeout = 2085;
+constexpr u16 kResApplyRefused = 2086;
+constexpr u16 kResApplySigs = 2087;
+constexpr u16 kResApplyGone = 2088;
+constexpr u16 kResSetMem = 2089;
+constexpr u16 kResCounterRead = 2090;
+constexpr u16 kResSeek = 2091;
 constexpr u16 kResUpSeekItem = 3006;
 
 CBinConfigService *Svc() { return CBinConfigService::GetInstance(); }
@@ -114,11 +184,25 @@ void LogSetFail(CBinFrame *pCore, u16 u16Type, u16 u16Id, u16 u16Sig, const u8 *
     pCore->LogFail(szWhat, szValue);
 }
 
-/* The copy of a 0x0306 request: its data (type, id, n, items) and length. */
+/* The copy of a 0x0306 request: its data (type, id, n, items) and length;
+ * the copies waiting for their answers are listed, so that a core that
+ * ends takes them along. */
 struct SetCopy {
+    SetCopy *pNext;
     u32 u32Len;
     u8 au8Data[1];
 };
+SetCopy *s_pstCopies = nullptr;
+
+void UnlinkCopy(const SetCopy *pstCopy)
+{
+    for (SetCopy **pp = &s_pstCopies; *pp != nullptr; pp = &(*pp)->pNext) {
+        if (*pp == pstCopy) {
+            *pp = pstCopy->pNext;
+            return;
+        }
+    }
+}
 
 /* The first item of the copy with the signal: its NMS type, value and length; false when none. */
 bool FindCopyItem(const SetCopy *pstCopy, u16 u16Sig, u8 *pu8Type, const u8 **ppu8Value, u16 *pu16Len)
@@ -393,6 +477,11 @@ void CBinConfigService::Detach(const CBinFrame *pCore)
         return;
     }
     m_EquipList.Clear();
+    while (s_pstCopies != nullptr) {
+        SetCopy *pstCopy = s_pstCopies;
+        s_pstCopies = pstCopy->pNext;
+        QTA_MemFree_F(m_hMem, pstCopy, __FILE__, __LINE__);
+    }
     if (m_pUploadHead != nullptr) {
         QTA_MemFree_F(m_hMem, m_pUploadHead, __FILE__, __LINE__);
         m_pUploadHead = nullptr;
@@ -846,6 +935,8 @@ u16 CBinConfigService::OnCfgSetCmd(MsgHead *, const u8 *pu8Data, u32 u32Len, u16
     }
     pstCopy->u32Len = u32Len;
     memcpy(pstCopy->au8Data, pu8Data, u32Len);
+    pstCopy->pNext = s_pstCopies;
+    s_pstCopies = pstCopy;
     u16 u16Ret = 0;
     u32 u32Size = 4;
     CPayloadReader scan = rd;
@@ -887,6 +978,7 @@ u16 CBinConfigService::OnCfgSetCmd(MsgHead *, const u8 *pu8Data, u32 u32Len, u16
     }
     if (u16Ret != 0) {
         (void)AnswerByte(m_pFrame, BIN_CMD_CFG_SET, u16Word, 255);
+        UnlinkCopy(pstCopy);
         QTA_MemFree_F(m_hMem, pstCopy, __FILE__, __LINE__);
     }
     return u16Ret;
@@ -972,9 +1064,8 @@ u16 BinCfgOnSetAnswer(CBinFrame *pCore, u8 u8TimedOut, MsgHead *pstAnswer, u16 u
     if (u16Ret != 0) {
         (void)AnswerByte(pCore, BIN_CMD_CFG_SET, u16Word, 255);
     }
-    CBinConfigService *pSvc = CBinConfigService::GetInstance();
+    UnlinkCopy(pstCopy);
     QTA_MemFree_F(pCore->GetMemHandle(), pstCopy, __FILE__, __LINE__);
-    (void)pSvc;
     return u16Ret;
 }
 

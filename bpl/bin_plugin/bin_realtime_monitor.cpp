@@ -34,11 +34,35 @@ constexpr u16 kSlowTicks = 1200;
 constexpr u16 kEntry = 7;   /* an entry of a report buffer */
 constexpr u16 kBufHead = 3;
 
-constexpr u16 kResCreate = 3000, kResSlots = 3001, kResHeadWrite = 3002, kResHeadRead = 3003, kResRecWrite = 3004, kResRecRead = 3005;
-constexpr u16 kResSeek = 3006, kResFull = 3007, kResNotMine = 3008, kResValues = 3009, kResNoMem = 3010, kResMerge = 3011;
-constexpr u16 kResRepeatSub = 3013, kResMsg = 3018, kResReqMem = 3019, kResPartial = 3027, kResNoReq = 3028, kResTooLong = 3045;
-constexpr u16 kResValuesMsg = 3054, kResPost = 3055, kResReport = 3067, kResNoWord = 3069, kResRepeatValues = 3076, kResValuesSend = 3077;
-constexpr u16 kResRepeatStart = 3079, kResRepeatList = 3080, kResListMem = 3082, kResNoCore = 1, kResSuspendRead = 29;
+constexpr u16 kResCreate = 3000;
+constexpr u16 kResSlots = 3001;
+constexpr u16 kResHeadWrite = 3002;
+constexpr u16 kResHeadRead = 3003;
+constexpr u16 kResRecWrite = 3004;
+constexpr u16 kResRecRead = 3005;
+constexpr u16 kResSeek = 3006;
+constexpr u16 kResFull = 3007;
+constexpr u16 kResNotMine = 3008;
+constexpr u16 kResValues = 3009;
+constexpr u16 kResNoMem = 3010;
+constexpr u16 kResMerge = 3011;
+constexpr u16 kResRepeatSub = 3013;
+constexpr u16 kResMsg = 3018;
+constexpr u16 kResReqMem = 3019;
+constexpr u16 kResPartial = 3027;
+constexpr u16 kResNoReq = 3028;
+constexpr u16 kResTooLong = 3045;
+constexpr u16 kResValuesMsg = 3054;
+constexpr u16 kResPost = 3055;
+constexpr u16 kResReport = 3067;
+constexpr u16 kResNoWord = 3069;
+constexpr u16 kResRepeatValues = 3076;
+constexpr u16 kResValuesSend = 3077;
+constexpr u16 kResRepeatStart = 3079;
+constexpr u16 kResRepeatList = 3080;
+constexpr u16 kResListMem = 3082;
+constexpr u16 kResNoCore = 1;
+constexpr u16 kResSuspendRead = 29;
 
 /* One equipment's part of a 0x109 command, a payload of the request list. */
 struct SubEntry {
