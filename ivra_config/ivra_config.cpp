@@ -23,6 +23,7 @@
 #include "bin_cert_manager.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_cert_cfg.h"
+#include "ivra_rt_def_table.h"
 #include "ivra_cfg.h"
 #include "ivra_cfg_items.h"
 #include "ivra_cmd_execute.h"
@@ -218,13 +219,13 @@ const PlcAlarmNameRecord kPlcNames = {g_aau8CustomAlarmNames, IVRA_CUSTOM_ALARM_
 const char *const kCertUploadDirs[] = {"/tmp/", "/mnt/usb/"};
 const BinCertProductCfg kCertCfg = {IVRA_FACTORY_KEY_PASS, kCertUploadDirs, 2};
 
-/* The binary plug-in's start record (the real-time rows come with the real-time monitor). */
+/* The binary plug-in's start record. */
 const BinPluginStartCfg kBinStart = {
     1, 0x8001, 1, {4, 255, 7},
     4438, 8576, 8569, 0, 8514, 8505, 8512, 4468,   /* ESN, site id, address mode, addresses, servers, version */
     15010, 8513,                                   /* device type code, server port signal */
     IVRA_MODULE_PORT_BIN_ADP_MSP, IVRA_MODULE_PORT_TCP_BIN, 0,
-    1, 0, 5, 8388608u, 9000, 0xFFFF, 1, 1000, 0, nullptr, 0};
+    1, 0, 5, 8388608u, 9000, 0xFFFF, 1, 1000, IVRA_BIN_RT_DEF_ROWS, g_astBinRtDefTable, 0};
 
 /* The enumeration item of the system-type setting from the list of known
  * types (newest first, as the list runs); 1 when its memory cannot be had. */

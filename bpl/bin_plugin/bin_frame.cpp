@@ -17,6 +17,7 @@
 #include "qta.h"
 
 #include "bin_frame_internal.h"
+#include "bin_services.h"
 
 struct BinPendingEntry {
     u16 u16MsgType;
@@ -76,20 +77,20 @@ const BinMsgHandlerRow kNmsCmdTable[32] = {
     {0x0B05, &CBinFrame::OnFileTransfCmd},   /* session data */
     {0x0B06, &CBinFrame::OnFileTransfCmd},   /* session data */
     {0x0B04, &CBinFrame::OnFileTransfCmd},   /* end report acknowledged */
-    {0x0102, &CBinFrame::OnKeepAlive},   /* real-time monitor: report acknowledged */
-    {0x0105, &CBinFrame::OnKeepAlive},   /* start monitoring */
-    {0x0106, &CBinFrame::OnKeepAlive},   /* suspend monitoring */
-    {0x0109, &CBinFrame::OnKeepAlive},   /* subscribe, unsubscribe */
-    {0x0107, &CBinFrame::OnKeepAlive},   /* subscription list */
-    {0x010A, &CBinFrame::OnKeepAlive},   /* current values */
-    {0x0304, &CBinFrame::OnKeepAlive},   /* configuration: one equipment */
-    {0x0306, &CBinFrame::OnKeepAlive},   /* set configuration signals */
-    {0x030D, &CBinFrame::OnKeepAlive},   /* equipment relations */
-    {0x030E, &CBinFrame::OnKeepAlive},   /* change counter */
-    {0x0309, &CBinFrame::OnKeepAlive},   /* fixed data */
-    {0x030B, &CBinFrame::OnKeepAlive},   /* fixed data */
-    {0x0302, &CBinFrame::OnKeepAlive},   /* configuration download: prepare */
-    {0x0303, &CBinFrame::OnKeepAlive},   /* configuration download: apply */
+    {0x0102, &CBinFrame::OnMonitorCmd},   /* real-time monitor: report acknowledged */
+    {0x0105, &CBinFrame::OnMonitorCmd},   /* start monitoring */
+    {0x0106, &CBinFrame::OnMonitorCmd},   /* suspend monitoring */
+    {0x0109, &CBinFrame::OnMonitorCmd},   /* subscribe, unsubscribe */
+    {0x0107, &CBinFrame::OnMonitorCmd},   /* subscription list */
+    {0x010A, &CBinFrame::OnMonitorCmd},   /* current values */
+    {0x0304, &CBinFrame::OnConfigCmd},   /* configuration: one equipment */
+    {0x0306, &CBinFrame::OnConfigCmd},   /* set configuration signals */
+    {0x030D, &CBinFrame::OnConfigCmd},   /* equipment relations */
+    {0x030E, &CBinFrame::OnConfigCmd},   /* change counter */
+    {0x0309, &CBinFrame::OnConfigCmd},   /* fixed data */
+    {0x030B, &CBinFrame::OnConfigCmd},   /* fixed data */
+    {0x0302, &CBinFrame::OnConfigCmd},   /* configuration download: prepare */
+    {0x0303, &CBinFrame::OnConfigCmd},   /* configuration download: apply */
     {0x0503, &CBinFrame::OnKeepAlive},   /* alarm synchronisation */
     {0x0505, &CBinFrame::OnKeepAlive},   /* clear alarms */
     {0x0206, &CBinFrame::OnKeepAlive},   /* performance report period */
@@ -156,6 +157,8 @@ CBinFrame::CBinFrame()
 CBinFrame::~CBinFrame()
 {
     BinFileTransfDetach(this);
+    BinRealtimeMonitorDetach(this);
+    BinConfigServiceDetach(this);
     while (m_pstPending != nullptr) {
         BinPendingEntry *pEntry = m_pstPending;
         m_pstPending = pEntry->pNext;
@@ -536,6 +539,7 @@ void CBinFrame::OnTimer()
         (void)pModule->OnTimer(this);
     }
     BinFileTransfTick();
+    CBinRealtimeMonitor::GetInstance()->OnTick(m_u8LinkState);
     LinkTick();
 }
 
@@ -724,7 +728,19 @@ u16 CBinFrame::Gate(MsgHead *pstMsg)
 
 u16 CBinFrame::OnKeepAlive(MsgHead *) { return 0; }
 
-/* ---- internal messages of the services not built yet ---- */
+u16 CBinFrame::OnConfigCmd(MsgHead *pstMsg)
+{
+    CBinConfigService *pSvc = CBinConfigService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnNmsCommand(pstMsg, GetNmsCommand(pstMsg)) : 0;
+}
+
+u16 CBinFrame::OnMonitorCmd(MsgHead *pstMsg)
+{
+    CBinRealtimeMonitor *pMon = CBinRealtimeMonitor::GetInstance();
+    return (pMon != nullptr) ? pMon->OnNmsCommand(pstMsg, GetNmsCommand(pstMsg)) : 0;
+}
+
+/* ---- internal messages for the services ---- */
 
 u16 CBinFrame::OnSignalReport(MsgHead *pstMsg)
 {
@@ -734,11 +750,22 @@ u16 CBinFrame::OnSignalReport(MsgHead *pstMsg)
         }
         pAgent->OnSignalReport(this, pstMsg);
     }
-    /* the followed signal */
+    FollowSignal(pstMsg);
+    /* the real-time monitor's, else the configuration service's */
+    CBinRealtimeMonitor *pMon = CBinRealtimeMonitor::GetInstance();
+    if (pMon != nullptr && pMon->OwnsSignalReport(pstMsg) != 0) {
+        return pMon->OnSignalReport(pstMsg, pstMsg->u16Sequence);
+    }
+    CBinConfigService *pSvc = CBinConfigService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnSigReport(pstMsg) : 0;
+}
+
+void CBinFrame::FollowSignal(const MsgHead *pstMsg)
+{
     const u8 *pu8 = IVRA_MsgPayload(pstMsg);
     const u8 *pEnd = pu8 + pstMsg->u16PayloadLen;
     if (pstMsg->u16PayloadLen < 4) {
-        return 0;
+        return;
     }
     const u8 *p = pu8;
     u16 u16EquipId = 0;
@@ -746,7 +773,7 @@ u16 CBinFrame::OnSignalReport(MsgHead *pstMsg)
     IVRA_GetU16LE(&p, &u16EquipId);
     IVRA_GetU16LE(&p, &u16Count);
     if (u16EquipId != m_stCfg.u16FollowedEquipId) {
-        return 0;
+        return;
     }
     for (u16 i = 0; i < u16Count && pEnd - p >= 4; ++i) {
         u16 u16Sig = 0;
@@ -764,9 +791,13 @@ u16 CBinFrame::OnSignalReport(MsgHead *pstMsg)
         }
         p += u16Len;
     }
-    return 0;
+    return;
 }
 
-u16 CBinFrame::OnEquipChange(MsgHead *) { return 0; }
+u16 CBinFrame::OnEquipChange(MsgHead *pstMsg)
+{
+    CBinConfigService *pSvc = CBinConfigService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnEquipChange(pstMsg) : 0;
+}
 u16 CBinFrame::OnAlarmReport(MsgHead *) { return 0; }
 u16 CBinFrame::OnPerfReport(MsgHead *) { return 0; }

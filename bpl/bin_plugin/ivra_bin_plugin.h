@@ -33,6 +33,23 @@ typedef struct {
     const void *pList2;
 } BinRtDefRow;
 
+/* The entries of a row: static subscriptions (list1) and dead-band entries (list2). */
+typedef struct {
+    u16 u16EquipType;
+    u16 u16SigId;
+    u8 u8Mode;
+} BinRtStaticSig;
+
+typedef struct {
+    u16 u16EquipType;
+    u16 u16SigId;
+    u32 u32Threshold;   /* the bits of a float for data type 8 */
+    u32 u32DataType;
+} BinRtDeadband;
+
+/* A float threshold as the table holds it. */
+constexpr u32 BinRtFloatBits(float f) { return __builtin_bit_cast(u32, f); }
+
 /* The plug-in's start record, copied whole by Start. */
 typedef struct {
     u16 u16SysEquipId;
@@ -332,6 +349,9 @@ public:
     u16 OnSetClock(MsgHead *pstMsg);
     /* The file-transfer commands 0x0B01..0x0B09, to the session manager. */
     u16 OnFileTransfCmd(MsgHead *pstMsg);
+    /* The configuration service's commands 0x0302..0x030E and the real-time monitor's 0x0102..0x010A. */
+    u16 OnConfigCmd(MsgHead *pstMsg);
+    u16 OnMonitorCmd(MsgHead *pstMsg);
 
     /* Answers of the core's own requests. */
     u16 OnConnectQueryAnswer(u8 u8TimedOut, MsgHead *pstAnswer, uintptr_t uCtx);
@@ -349,6 +369,8 @@ private:
     void SendPwdKindQuery();
     u16 MatchPending(MsgHead *pstMsg);
     void AgePending();
+    /* The followed signal of the start record, from any signal report. */
+    void FollowSignal(const MsgHead *pstMsg);
 
     char m_szServer[16];
     u8 m_u8LinkState;
@@ -400,6 +422,8 @@ void BinFileTransfDetach(const CBinFrame *pCore);
 /* A new active port agent ends the sessions of the old one. */
 void BinFileTransfDeleteAll(u16 u16AgentType);
 u16 BinConfigServiceInit(CBinFrame *pCore);
+void BinConfigServiceDetach(const CBinFrame *pCore);
+void BinRealtimeMonitorDetach(const CBinFrame *pCore);
 u16 BinAlarmServiceInit(CBinFrame *pCore);
 u16 BinPerformServiceInit(CBinFrame *pCore);
 u16 BinRealtimeMonitorInit(CBinFrame *pCore);

@@ -90,6 +90,8 @@ TEST_F(BinCoreTest, SignalReportRenewsTheRegistration)
 TEST_F(BinCoreTest, RegistrationFromTheQueryAnswer)
 {
     StartCore();
+    /* the start's own requests (the configuration service's equipment list) wait beside */
+    const size_t uStartRequests = m_core.PendingCount();
     const std::string records = Rec(8514, Le32(0x0A00000B)) + Rec(8505, Le32(0x0A000001)) + Rec(8512, Le32(0)) +
                                 Rec(4438, Field("ESN-1", 31)) + Rec(8576, Field("SITE0001", 8)) + Rec(8513, Le32(31000));
     struct Case {
@@ -121,7 +123,7 @@ TEST_F(BinCoreTest, RegistrationFromTheQueryAnswer)
             EXPECT_EQ(c.registration, got[0].payload);
         }
         EXPECT_NE(std::string::npos, RunLog().find(c.log, uLogBefore));
-        EXPECT_EQ(0u, m_core.PendingCount());
+        EXPECT_EQ(uStartRequests, m_core.PendingCount());
     }
 }
 
@@ -130,6 +132,7 @@ TEST_F(BinCoreTest, UnansweredQueryIsRepeated)
     StartCore();
     KnowPwdKind();
     Login(kBay);   /* the link attempts stay out of the way */
+    const size_t uStartRequests = m_core.PendingCount();
     Send(kEquip, IVRA_MSG_EQ_SIG_REPORT, 0, Le16(1) + Le16(1) + Rec(8505, Le32(1)));
     const Reply first = TakeOne(kEquip, IVRA_MSG_EQ_QUERY_SIG);
     Ticks(20);
@@ -142,7 +145,7 @@ TEST_F(BinCoreTest, UnansweredQueryIsRepeated)
     /* the repeated query waits its whole time too */
     Ticks(20);
     EXPECT_TRUE(At(kEquip).empty());
-    EXPECT_EQ(1u, m_core.PendingCount());
+    EXPECT_EQ(uStartRequests + 1u, m_core.PendingCount());
     Send(kEquip, IVRA_MSG_EQ_QUERY_SIG, again.seq, Le16(0) + Le16(1) + Le16(1) + Rec(8514, Le32(1)));
     EXPECT_EQ(IVRA_MSG_PORT_REG, TakeOne(kTcp, IVRA_MSG_PORT_REG).type);
 }
