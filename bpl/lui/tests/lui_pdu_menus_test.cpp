@@ -25,6 +25,8 @@
 #include "lui_menu_perfmg.h"
 #include "lui_menu_plain.h"
 #include "lui_pdu_back.h"
+#include "lui_pdu_datetime.h"
+#include "lui_pdu_local.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "lui_test_panel.h"
@@ -109,6 +111,11 @@ std::string ClassOf(CIvraMenuBase *p)
 {
     if (dynamic_cast<CPduMenuPlaceholder *>(p) != nullptr) return "placeholder";
     if (dynamic_cast<CPduMenuBlank *>(p) != nullptr) return "CPduMenuBlank";
+    if (dynamic_cast<CPduBarMenuDateTimeMsg *>(p) != nullptr) return "CPduBarMenuDateTimeMsg";
+    if (dynamic_cast<CPduBarMenuContrast *>(p) != nullptr) return "CPduBarMenuContrast";
+    if (dynamic_cast<CPduBarMenuChangePassword *>(p) != nullptr) return "CPduBarMenuChangePassword";
+    if (dynamic_cast<CPduBarMenuResumeCfg *>(p) != nullptr) return "CPduBarMenuResumeCfg";
+    if (dynamic_cast<CPduBarMenuDelHistAlarm *>(p) != nullptr) return "CPduBarMenuDelHistAlarm";
     if (dynamic_cast<CPduMenuRunning *>(p) != nullptr) return "CPduMenuRunning";
     if (dynamic_cast<CPduBarMenuVersion *>(p) != nullptr) return "CPduBarMenuVersion";
     if (dynamic_cast<CPduBarMenuLanguageWizard *>(p) != nullptr) return "CPduBarMenuLanguageWizard";
@@ -176,10 +183,8 @@ const char *const kPduClasses[222] = {
     "CMenuDynamicNormal", "CSiteMaintainMenu", "CSiteMaintainMenu", "CSiteMaintainMenu", "CPduBarMenuBack",
 };
 /* The menus of the issue after the next one: shown as their title until they come. */
-const char *const kLater[] = {"CPduBarMenuBattTest",    "CPduBarMenuDateTimeMsg", "CPduBarMenuPort",
-                              "CPduBarMenuPortocolSet", "CPduBarMenuContrast",    "CPduBarMenuChangePassword",
-                              "CPduBarMenuResumeCfg",   "CPduBarMenuDelHistAlarm", "CPduBarMenuAlarmForceFinish",
-                              "CPduBarMenuDoTest"};
+const char *const kLater[] = {"CPduBarMenuBattTest", "CPduBarMenuPort", "CPduBarMenuPortocolSet",
+                              "CPduBarMenuAlarmForceFinish", "CPduBarMenuDoTest"};
 
 class LuiPduTest : public luitest::PanelTest {
 protected:
