@@ -35,6 +35,7 @@
 #include "lui_pdu_back.h"
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_local.h"
+#include "lui_pdu_maint.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "system_equip.h"
@@ -81,14 +82,14 @@ CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return CPduMenuNormal::Cre
 CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return CPduMenuNormalEquipTypeList::Create(pParam); }
 CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return CPduMenuRunning::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return PDU_LUI_NewDateTimeMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduBarMenuDoTest::NewMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return CPduBarMenuAlarmForceFinish::NewMenu(pParam); }
 CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return CPduBarMenuResumeCfg::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return CPduBarMenuDelHistAlarm::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return CPduBarMenuContrast::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return CPduBarMenuChangePassword::Create(pParam); }
 /* the action menus of the four-line set that come later: their title, Escape returns */
-CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 

@@ -5,11 +5,16 @@
  * offset text and the time before a change, the zone by its short name, the
  * row layout, no password); the small set menus (contrast steps shown at
  * once and stored only on Enter, the restore's three steps and its reboot,
- * the history deletion, the password change and its failure paths).
+ * the history deletion, the password change and its failure paths); the
+ * active alarm clearing (0x306 answers, the code record of kind 4, titles
+ * with and without a display number) and the relay test (short names, the
+ * relay write with mode 1, its state signal and log, a refused write).
  */
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bytes.h"
@@ -17,6 +22,7 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "drv_adapter.h"
 #include "drv_ids.h"
 #include "drv_lcd.h"
 #include "ivra_public.h"
@@ -26,6 +32,7 @@
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_local.h"
+#include "lui_pdu_maint.h"
 #include "lui_pdu_menus.h"
 #include "lui_test_panel.h"
 #include "qta.h"
@@ -65,9 +72,61 @@ const char *const kL18[LUI_LANGUAGES] = {"Enter Again."};
 const char *const kL29[LUI_LANGUAGES] = {"Contrast"};
 const char *const kL35[LUI_LANGUAGES] = {"Restore Factory Set."};
 const char *const kL36[LUI_LANGUAGES] = {"Delete His. Alarms"};
-const LuiTextRow kCommon[] = {{1, kYes},  {2, kNo},   {14, kL14}, {15, kL15}, {16, kL16}, {17, kL17},
-                              {18, kL18}, {20, kL20}, {22, kL22}, {23, kL23}, {24, kL24}, {25, kL25},
-                              {26, kL26}, {27, kL27}, {28, kL28}, {29, kL29}, {35, kL35}, {36, kL36}};
+const char *const kL11[LUI_LANGUAGES] = {"No Alarm"};
+const char *const kL87[LUI_LANGUAGES] = {"Clear Alarm"};
+const char *const kL90[LUI_LANGUAGES] = {"Test Enable"};
+const char *const kL91[LUI_LANGUAGES] = {"Test Duration"};
+const char *const kL92[LUI_LANGUAGES] = {"ALM"};
+const char *const kL93[LUI_LANGUAGES] = {"Open"};
+const char *const kL94[LUI_LANGUAGES] = {"Close"};
+const LuiTextRow kCommon[] = {{1, kYes},  {2, kNo},   {11, kL11}, {14, kL14}, {15, kL15}, {16, kL16}, {17, kL17},
+                              {18, kL18}, {20, kL20}, {22, kL22}, {23, kL23}, {24, kL24}, {25, kL25}, {26, kL26},
+                              {27, kL27}, {28, kL28}, {29, kL29}, {35, kL35}, {36, kL36}, {87, kL87}, {90, kL90},
+                              {91, kL91}, {92, kL92}, {93, kL93}, {94, kL94}};
+
+/* Two equipment types with alarms, and a relay-name signal of the system type. */
+constexpr u16 kRect = 0x8003;
+constexpr u16 kSys = 0x8001;
+constexpr u16 kRectFail = 0x3001;
+constexpr u16 kRectFan = 0x3002;
+constexpr u16 kRelayName3 = 0x2203;
+const char *const kRectName[CFG_LANGUAGES] = {"Rect"};
+const char *const kSysName[CFG_LANGUAGES] = {"System"};
+const char *const kFail[CFG_LANGUAGES] = {"RectFail"};
+const char *const kFan[CFG_LANGUAGES] = {"RectFan"};
+const char *const kDo3Short[CFG_LANGUAGES] = {"Door Relay"};
+const char *const kDo3Long[CFG_LANGUAGES] = {"Door Relay Output"};
+const CfgItemDesc kRectAlarms[] = {{kRectFail, kFail, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
+                                    nullptr, nullptr, nullptr},
+                                   {kRectFan, kFan, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
+                                    nullptr, nullptr, nullptr}};
+const CfgItemDesc kSysItems[] = {{kRelayName3, kDo3Short, kDo3Long, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f,
+                                  nullptr, nullptr, nullptr, nullptr}};
+const CfgItemGroup kGroups[] = {
+    {{kRect, 9}, kRectName, 0, nullptr, 2, kRectAlarms, 0, nullptr, 0, nullptr},
+    {{kSys, 9}, kSysName, 1, kSysItems, 0, nullptr, 0, nullptr, 0, nullptr},
+};
+
+/* Row 0 no relay; relays 1..3 with their state signals on the system equipment 1. */
+constexpr u16 kSysEquip = 1;
+CfgDoRow g_astRelays[] = {
+    {0, 0, 0, 0, 0, {0, 0, 0}, {0, 0, 0}},
+    {0, 0, 0, 0xBF01, 0, {kSys, kSysEquip, 0x2391}, {0, 0, 0}},
+    {0, 0, 0, 0xBF02, 0, {kSys, kSysEquip, 0x2392}, {0, 0, 0}},
+    {0, 0, 0, 0xBF03, 0, {kSys, kSysEquip, 0x2393}, {kSys, kSysEquip, kRelayName3}},
+};
+const CfgDoTable kRelays = {4, 0, g_astRelays, nullptr, {}};
+
+std::vector<std::pair<u16, u8>> &Writes()
+{
+    static std::vector<std::pair<u16, u8>> s_writes;
+    return s_writes;
+}
+i32 RecordWrite(u16 u16Relay, u8 u8State)
+{
+    Writes().push_back({u16Relay, u8State});
+    return 0;
+}
 
 /* The contrast values the LCD was given, in order. */
 std::vector<u32> &Applied()
@@ -754,6 +813,279 @@ TEST_F(LuiPduActionTest, PasswordEscapeAtOldOrNewLeaves)
     EXPECT_EQ(Node(1), m_pFrame->GetCurrentMenu());
     EXPECT_EQ(1u, m_pFrame->GetUserLevel()) << "the right old password raised the level though abandoned";
     EXPECT_STREQ("", CPduBarMenuChangePassword::GetOldPassword());
+}
+
+/* ---- active alarm clearing ---- */
+
+class LuiPduClearTest : public LuiPduActionTest {
+protected:
+    void SetUp() override
+    {
+        LuiPduActionTest::SetUp();
+        for (const CfgItemGroup &g : kGroups) {
+            ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
+        }
+    }
+    /* A 269 answer: one group of rectifiers {id, display number}. */
+    static std::string EquipInfo(const std::vector<std::pair<u16, u16>> &equips)
+    {
+        std::string s = U16(0) + U16(0) + U16(1) + U16(kRect) + U16(static_cast<u32>(equips.size()));
+        for (const auto &e : equips) {
+            s += U16(e.first) + U16(e.second) + std::string(20, '\0');
+        }
+        return s;
+    }
+    /* A 770 answer of {serial, equipment, alarm}. */
+    static std::string Active(const std::vector<std::tuple<u32, u16, u16>> &alarms)
+    {
+        std::string s = U16(static_cast<u32>(alarms.size()));
+        for (const auto &a : alarms) {
+            s += U32(std::get<0>(a)) + U16(std::get<1>(a)) + U16(std::get<2>(a)) + U32(kNow) + U32(0) + U16(0) + U16(0);
+        }
+        return s;
+    }
+    void AnswerLists(const std::vector<std::pair<u16, u16>> &equips, const std::vector<std::tuple<u32, u16, u16>> &alarms)
+    {
+        const zevtest::Reply qEquip = OnlyRequest(IVRA_MODULE_EQUIP_MANAGER);
+        EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, qEquip.type);
+        Answer(IVRA_MODULE_EQUIP_MANAGER, qEquip, EquipInfo(equips));
+        const zevtest::Reply qAlarm = OnlyRequest(IVRA_MODULE_ALARM);
+        EXPECT_EQ(IVRA_MSG_ALM_GET_ACTIVE, qAlarm.type);
+        Answer(IVRA_MODULE_ALARM, qAlarm, Active(alarms));
+    }
+};
+
+TEST_F(LuiPduClearTest, ClearingAnswers)
+{
+    struct Case {
+        const char *pszName;
+        std::string answer;   /* empty: none */
+        u8 u8State;
+    };
+    const Case kCases[] = {
+        {"ended", U16(1) + U32(44) + U16(0), 2},
+        {"not found meanwhile: result 2", U16(1) + U32(44) + U16(2), 4},
+        {"a count other than 1", U16(2) + U32(44) + U16(0) + U32(45) + U16(0), 4},
+        {"no answer in 6 s", "", 4},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        m_pFrame->SetUserLevel(1);
+        auto *pMenu = static_cast<CPduBarMenuAlarmForceFinish *>(OpenMenu(CPduBarMenuAlarmForceFinish::NewMenu(nullptr)));
+        EXPECT_EQ(2u, pMenu->GetState());
+        AnswerLists({{11, 2}, {12, 3}}, {{43, 11, kRectFail}, {44, 12, kRectFan}});
+        EXPECT_EQ(3u, pMenu->GetState());
+        EXPECT_EQ("Rect 2", TitleRow()) << "the type, a blank and the display number";
+        EXPECT_TRUE(RowHas(1, 2, "RectFail"));
+        EXPECT_EQ("Clear Alarm", BottomRow());
+        Key(LUI_KEY_DOWN);
+        EXPECT_EQ("Rect 3", TitleRow());
+        EXPECT_TRUE(RowHas(1, 2, "RectFan"));
+        Key(LUI_KEY_ENTER);
+        EXPECT_EQ(4u, pMenu->GetState());
+        EXPECT_TRUE(BottomInverse());
+        Key(LUI_KEY_ENTER);
+        EXPECT_EQ(5u, pMenu->GetState());
+        const zevtest::Reply q = OnlyRequest(IVRA_MODULE_ALARM);
+        EXPECT_EQ(0x306u, q.type);
+        EXPECT_EQ(U16(1) + U32(44), q.payload);
+        ASSERT_NE(nullptr, m_pFrame->PendingHead());
+        EXPECT_EQ(30, m_pFrame->PendingHead()->u16Timeout);
+        if (c.answer.empty()) {
+            Ticks(31);
+        } else {
+            Answer(IVRA_MODULE_ALARM, q, c.answer);
+        }
+        EXPECT_EQ(c.u8State, pMenu->GetState());
+        const auto log = zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+        if (c.u8State == 2) {
+            ASSERT_EQ(1u, log.size());
+            ASSERT_EQ(45u, log[0].payload.size()) << "the short record";
+            EXPECT_EQ(U8(4) + U16(kRect) + U16(12) + U16(kRectFan), log[0].payload.substr(25, 7));
+            EXPECT_EQ(0u, pMenu->GetCursor());
+            EXPECT_EQ(IVRA_MSG_EQ_GET_EQUIP_INFO, OnlyRequest(IVRA_MODULE_EQUIP_MANAGER).type) << "read again";
+        } else {
+            EXPECT_TRUE(log.empty());
+            EXPECT_TRUE(BottomInverse()) << "back at the confirmation";
+        }
+        Close();
+    }
+}
+
+TEST_F(LuiPduClearTest, NoAlarmOneAlarmAndAnUnlistedEquipment)
+{
+    m_pFrame->SetUserLevel(1);
+    auto *pMenu = static_cast<CPduBarMenuAlarmForceFinish *>(OpenMenu(CPduBarMenuAlarmForceFinish::NewMenu(nullptr)));
+    AnswerLists({{11, 2}}, {});
+    EXPECT_TRUE(RowHas(1, 2, "No Alarm"));
+    Key(LUI_KEY_ENTER);
+    EXPECT_EQ(3u, pMenu->GetState()) << "Enter does nothing";
+    Ticks(10);
+    EXPECT_EQ(2u, pMenu->GetState()) << "asked again every 2 s";
+    /* display number 0: the type's name alone */
+    AnswerLists({{11, 0}}, {{49, 11, kRectFail}});
+    EXPECT_EQ("Rect", TitleRow());
+    EXPECT_TRUE(RowHas(1, 2, "RectFail"));
+    Ticks(10);
+    /* the equipment is not listed: the type of the alarm id, without a number */
+    AnswerLists({{11, 2}}, {{50, 77, kRectFan}});
+    EXPECT_EQ("Rect", TitleRow());
+    EXPECT_TRUE(RowHas(1, 2, "RectFan"));
+    Key(LUI_KEY_DOWN);
+    EXPECT_EQ(0u, pMenu->GetCursor()) << "one alarm: Down stays";
+    Key(LUI_KEY_ENTER);
+    Key(LUI_KEY_ENTER);
+    const zevtest::Reply q = OnlyRequest(IVRA_MODULE_ALARM);
+    Answer(IVRA_MODULE_ALARM, q, U16(1) + U32(50) + U16(0));
+    const auto log = zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(U8(4) + U16(kRect) + U16(77) + U16(kRectFan), log[0].payload.substr(25, 7));
+    AnswerLists({{11, 2}}, {});
+    EXPECT_TRUE(RowHas(1, 2, "No Alarm")) << "the cleared alarm gone";
+}
+
+/* ---- relay test ---- */
+
+class LuiPduDoTest : public LuiPduActionTest {
+protected:
+    void SetUp() override
+    {
+        LuiPduActionTest::SetUp();
+        for (const CfgItemGroup &g : kGroups) {
+            ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
+        }
+        IvraGetCfgInstance()->SetDoTable(&kRelays);
+        Writes().clear();
+        m_pfnSavedWrite = g_stDrvOps.DoWrite;
+        g_stDrvOps.DoWrite = RecordWrite;
+        IVRA_SetDoTestMode(0);
+        m_pFrame->SetUserLevel(1);
+    }
+    void TearDown() override
+    {
+        LuiPduActionTest::TearDown();
+        IVRA_SetDoTestMode(0);
+        g_stDrvOps.DoWrite = m_pfnSavedWrite;
+    }
+    /* Entered, the state query answered: relay 1 closed, the others open. */
+    CPduBarMenuDoTest *OpenDoTest()
+    {
+        auto *pMenu = static_cast<CPduBarMenuDoTest *>(OpenMenu(CPduBarMenuDoTest::NewMenu(nullptr)));
+        const zevtest::Reply q = OnlyRequest(IVRA_MODULE_EQUIP_MANAGER);
+        EXPECT_EQ(0x201u, q.type);
+        EXPECT_EQ(U16(kSysEquip) + U16(3) + U16(0x2391) + U16(0x2392) + U16(0x2393), q.payload);
+        Answer(IVRA_MODULE_EQUIP_MANAGER, q,
+               U16(0) + U16(kSysEquip) + U16(3) + U16(0x2391) + U16(4) + U32(1) + U16(0x2392) + U16(4) + U32(0) +
+                   U16(0x2393) + U16(4) + U32(0));
+        EXPECT_EQ(3u, pMenu->GetState());
+        return pMenu;
+    }
+    void Edit(const std::vector<u8> &keys)
+    {
+        Key(LUI_KEY_ENTER);
+        for (u8 u8Key : keys) {
+            Key(u8Key);
+        }
+        Key(LUI_KEY_ENTER);
+    }
+    i32 (*m_pfnSavedWrite)(u16, u8) = nullptr;
+};
+
+TEST_F(LuiPduDoTest, OnlyTheEnableUntilTheTestIsOn)
+{
+    CPduBarMenuDoTest *pMenu = OpenDoTest();
+    EXPECT_EQ(1u, pMenu->GetValue(2)) << "relay 1 closed";
+    EXPECT_TRUE(RowHas(1, 2, "Test Enable"));
+    EXPECT_EQ("No", BottomRow());
+    Key(LUI_KEY_DOWN);
+    EXPECT_EQ(0u, pMenu->GetItem()) << "only the enable";
+    Edit({LUI_KEY_UP});
+    EXPECT_EQ(5u, pMenu->GetShownCount()) << "enable, duration and three relays";
+    Key(LUI_KEY_DOWN);
+    EXPECT_TRUE(RowHas(1, 2, "Test Duration"));
+    EXPECT_EQ("1Min", BottomRow());
+    Key(LUI_KEY_DOWN);
+    EXPECT_TRUE(RowHas(1, 2, "ALM1")) << "no short name: ALM and the row";
+    EXPECT_EQ("Close", BottomRow());
+    Key(LUI_KEY_UP);
+    Key(LUI_KEY_UP);
+    Key(LUI_KEY_UP);
+    EXPECT_TRUE(RowHas(1, 2, "Door Relay")) << "the relay's short name";
+    EXPECT_FALSE(RowHas(1, 2, "Door Relay Output"));
+    EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_USER, 0).empty()) << "the enable is not logged";
+}
+
+TEST_F(LuiPduDoTest, DurationWraps)
+{
+    struct Case {
+        const char *pszName;
+        std::vector<u8> keys;
+        u8 u8Minutes;
+    };
+    const Case kCases[] = {
+        {"1 down: 15", {LUI_KEY_DOWN}, 15},
+        {"15 up: 1", {LUI_KEY_DOWN, LUI_KEY_UP}, 1},
+        {"up twice: 3", {LUI_KEY_UP, LUI_KEY_UP}, 3},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CPduBarMenuDoTest *pMenu = OpenDoTest();
+        Edit({LUI_KEY_UP});
+        Key(LUI_KEY_DOWN);
+        Edit(c.keys);
+        EXPECT_EQ(c.u8Minutes, pMenu->GetValue(1));
+        EXPECT_EQ(c.u8Minutes * 300u, pMenu->GetRemainingTicks());
+        Close();
+    }
+}
+
+TEST_F(LuiPduDoTest, RelayThreeClosedAndOpenedInTestMode)
+{
+    CPduBarMenuDoTest *pMenu = OpenDoTest();
+    /* a write while the test is off is refused: the value comes back */
+    Edit({LUI_KEY_UP});
+    Edit({LUI_KEY_DOWN});
+    EXPECT_EQ(1u, pMenu->GetShownCount()) << "test off again";
+    IVRA_SetDoTestMode(1);
+    Edit({});
+    Edit({LUI_KEY_UP});
+    ASSERT_EQ(5u, pMenu->GetShownCount());
+    IVRA_SetDoTestMode(0);   /* the mode switched off behind the menu */
+    Key(LUI_KEY_UP);
+    EXPECT_EQ(4u, pMenu->GetItem()) << "relay 3";
+    Edit({LUI_KEY_UP});
+    EXPECT_EQ(4u, pMenu->GetState()) << "refused: still editing";
+    EXPECT_EQ(0u, pMenu->GetValue(4));
+    EXPECT_TRUE(Writes().empty());
+    Key(LUI_KEY_ESC);
+    Key(LUI_KEY_UP);
+    Key(LUI_KEY_UP);
+    Key(LUI_KEY_UP);
+    Key(LUI_KEY_UP);
+    Edit({LUI_KEY_DOWN});
+    Edit({LUI_KEY_UP});
+    ASSERT_EQ(0u, pMenu->GetItem());
+    ASSERT_EQ(5u, pMenu->GetShownCount());
+    (void)zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+    (void)zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
+    Key(LUI_KEY_UP);
+    Edit({LUI_KEY_UP});
+    EXPECT_EQ(3u, pMenu->GetState());
+    EXPECT_EQ((std::vector<std::pair<u16, u8>>{{0xBF03, 1}}), Writes());
+    const zevtest::Reply qSet = OnlyRequest(IVRA_MODULE_EQUIP_MANAGER);
+    EXPECT_EQ(IVRA_MSG_EQ_SET_SIG, qSet.type);
+    EXPECT_NE(std::string::npos, qSet.payload.find(U16(0x2393) + U16(4) + U32(1))) << "its state signal, 4 bytes";
+    EXPECT_EQ((std::vector<std::string>{"Test DO 3 close"}), OperLog());
+    Edit({LUI_KEY_DOWN});
+    EXPECT_EQ(0xBF03u, Writes().back().first);
+    EXPECT_EQ(0u, Writes().back().second);
+    EXPECT_EQ((std::vector<std::string>{"Test DO 3 open"}), OperLog());
+    /* leaving ends the test mode without writing the relays back */
+    Edit({LUI_KEY_UP});
+    const size_t uWrites = Writes().size();
+    Close();
+    EXPECT_EQ(uWrites, Writes().size());
+    EXPECT_NE(0, IVRA_DoWrite(0xBF03, 0, 1)) << "mode 0 again: a test write is refused";
 }
 
 }  // namespace lui_pdu_actions_test

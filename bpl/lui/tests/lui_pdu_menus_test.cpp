@@ -27,6 +27,7 @@
 #include "lui_pdu_back.h"
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_local.h"
+#include "lui_pdu_maint.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "lui_test_panel.h"
@@ -113,6 +114,8 @@ std::string ClassOf(CIvraMenuBase *p)
     if (dynamic_cast<CPduMenuBlank *>(p) != nullptr) return "CPduMenuBlank";
     if (dynamic_cast<CPduBarMenuDateTimeMsg *>(p) != nullptr) return "CPduBarMenuDateTimeMsg";
     if (dynamic_cast<CPduBarMenuContrast *>(p) != nullptr) return "CPduBarMenuContrast";
+    if (dynamic_cast<CPduBarMenuAlarmForceFinish *>(p) != nullptr) return "CPduBarMenuAlarmForceFinish";
+    if (dynamic_cast<CPduBarMenuDoTest *>(p) != nullptr) return "CPduBarMenuDoTest";
     if (dynamic_cast<CPduBarMenuChangePassword *>(p) != nullptr) return "CPduBarMenuChangePassword";
     if (dynamic_cast<CPduBarMenuResumeCfg *>(p) != nullptr) return "CPduBarMenuResumeCfg";
     if (dynamic_cast<CPduBarMenuDelHistAlarm *>(p) != nullptr) return "CPduBarMenuDelHistAlarm";
@@ -183,8 +186,7 @@ const char *const kPduClasses[222] = {
     "CMenuDynamicNormal", "CSiteMaintainMenu", "CSiteMaintainMenu", "CSiteMaintainMenu", "CPduBarMenuBack",
 };
 /* The menus of the issue after the next one: shown as their title until they come. */
-const char *const kLater[] = {"CPduBarMenuBattTest", "CPduBarMenuPort", "CPduBarMenuPortocolSet",
-                              "CPduBarMenuAlarmForceFinish", "CPduBarMenuDoTest"};
+const char *const kLater[] = {"CPduBarMenuBattTest", "CPduBarMenuPort", "CPduBarMenuPortocolSet"};
 
 class LuiPduTest : public luitest::PanelTest {
 protected:
