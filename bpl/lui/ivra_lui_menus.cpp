@@ -36,6 +36,7 @@
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_local.h"
 #include "lui_pdu_maint.h"
+#include "lui_pdu_ports.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "system_equip.h"
@@ -82,6 +83,8 @@ CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return CPduMenuNormal::Cre
 CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return CPduMenuNormalEquipTypeList::Create(pParam); }
 CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return CPduMenuRunning::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return PDU_LUI_NewDateTimeMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduBarMenuPortocolSet::NewMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduBarMenuPort::NewMenu(pParam); }
 CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduBarMenuDoTest::NewMenu(pParam); }
 CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return CPduBarMenuAlarmForceFinish::NewMenu(pParam); }
 CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return CPduBarMenuResumeCfg::Create(pParam); }
@@ -90,8 +93,6 @@ CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return CPduBarMenuCon
 CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return CPduBarMenuChangePassword::Create(pParam); }
 /* the action menus of the four-line set that come later: their title, Escape returns */
 CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 
 /* ---- signal lists of the rows that carry one ---- */
 const LuiSigRef kSigs014[] = {
@@ -276,6 +277,9 @@ const LuiProtocolMenuParam kProto158 = {1, PORT_RES_PROTO_MODBUS, IVRA_MODULE_PO
 const LuiProtocolMenuParam kProto159 = {1, PORT_RES_PROTO_MODBUS, IVRA_MODULE_PORT_MODBUS5, UART0_ID + 5, &kOption0};
 const LuiProtocolMenuParam kProto161 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP1,    UART0_ID + 1, &kOption1};
 const LuiProtocolMenuParam kProto162 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP5,    UART0_ID + 5, &kOption0};
+/* the four-line set's M/S southbound: port side 2, the baud rate only */
+const u8 kOption2 = 2;
+const LuiProtocolMenuParam kPduProto162 = {1, PORT_RES_PROTO_MS, IVRA_MODULE_PORT_MSP5, UART0_ID + 5, &kOption2};
 
 /* ---- the conditional rows' records, shared by both tables ---- */
 const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, "ALEQSI7 1OREQSI8 1EQSI8 3"};
@@ -710,7 +714,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     { 157, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto159  },  /* 159 "Southbound" CPduBarMenuPortocolSet */
     { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 160 "M/S Protocol" CPduMenuNormal */
     { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto161  },  /* 161 "Northbound" CPduBarMenuPortocolSet */
-    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto162  },  /* 162 "Southbound" CPduBarMenuPortocolSet */
+    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kPduProto162 },  /* 162 "Southbound" CPduBarMenuPortocolSet */
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 163 "Local Parameters" CPduMenuNormal */
     { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardLocal },  /* 164 "Language" CPduBarMenuLanguageWizard */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */

@@ -28,6 +28,7 @@
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_local.h"
 #include "lui_pdu_maint.h"
+#include "lui_pdu_ports.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "lui_test_panel.h"
@@ -114,6 +115,8 @@ std::string ClassOf(CIvraMenuBase *p)
     if (dynamic_cast<CPduMenuBlank *>(p) != nullptr) return "CPduMenuBlank";
     if (dynamic_cast<CPduBarMenuDateTimeMsg *>(p) != nullptr) return "CPduBarMenuDateTimeMsg";
     if (dynamic_cast<CPduBarMenuContrast *>(p) != nullptr) return "CPduBarMenuContrast";
+    if (dynamic_cast<CPduBarMenuPort *>(p) != nullptr) return "CPduBarMenuPort";
+    if (dynamic_cast<CPduBarMenuPortocolSet *>(p) != nullptr) return "CPduBarMenuPortocolSet";
     if (dynamic_cast<CPduBarMenuAlarmForceFinish *>(p) != nullptr) return "CPduBarMenuAlarmForceFinish";
     if (dynamic_cast<CPduBarMenuDoTest *>(p) != nullptr) return "CPduBarMenuDoTest";
     if (dynamic_cast<CPduBarMenuChangePassword *>(p) != nullptr) return "CPduBarMenuChangePassword";
@@ -186,7 +189,7 @@ const char *const kPduClasses[222] = {
     "CMenuDynamicNormal", "CSiteMaintainMenu", "CSiteMaintainMenu", "CSiteMaintainMenu", "CPduBarMenuBack",
 };
 /* The menus of the issue after the next one: shown as their title until they come. */
-const char *const kLater[] = {"CPduBarMenuBattTest", "CPduBarMenuPort", "CPduBarMenuPortocolSet"};
+const char *const kLater[] = {"CPduBarMenuBattTest"};
 
 class LuiPduTest : public luitest::PanelTest {
 protected:
@@ -310,6 +313,13 @@ TEST_F(LuiPduTest, FourLineTableBuildsEachRowsClassAndStartsInTheWizard)
         EXPECT_EQ(expected, ClassOf(p)) << "row " << s16Row;
     }
     EXPECT_NE(nullptr, dynamic_cast<CPduBarMenuBack *>(m_pFrame->GetBackgroundMenu()));
+    /* the protocol rows' items: the southbound ones the baud rate only */
+    const std::pair<s16, u8> kProtocolItems[] = {{156, 2}, {158, 2}, {159, 1}, {161, 2}, {162, 1}};
+    for (const auto &row : kProtocolItems) {
+        auto *pProtocol = dynamic_cast<CPduBarMenuPortocolSet *>(Find(m_pFrame->GetRootMenu(), row.first));
+        ASSERT_NE(nullptr, pProtocol) << "row " << row.first;
+        EXPECT_EQ(row.second, pProtocol->GetItemCount()) << "row " << row.first;
+    }
     /* rows 134-138 stand before their parent 152 and are its children, in table order */
     CIvraMenuBase *p152 = Find(m_pFrame->GetRootMenu(), 152);
     ASSERT_NE(nullptr, p152);
