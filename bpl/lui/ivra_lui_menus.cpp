@@ -277,9 +277,6 @@ const LuiProtocolMenuParam kProto158 = {1, PORT_RES_PROTO_MODBUS, IVRA_MODULE_PO
 const LuiProtocolMenuParam kProto159 = {1, PORT_RES_PROTO_MODBUS, IVRA_MODULE_PORT_MODBUS5, UART0_ID + 5, &kOption0};
 const LuiProtocolMenuParam kProto161 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP1,    UART0_ID + 1, &kOption1};
 const LuiProtocolMenuParam kProto162 = {1, PORT_RES_PROTO_MS,     IVRA_MODULE_PORT_MSP5,    UART0_ID + 5, &kOption0};
-/* the four-line set's M/S southbound: port side 2, the baud rate only */
-const u8 kOption2 = 2;
-const LuiProtocolMenuParam kPduProto162 = {1, PORT_RES_PROTO_MS, IVRA_MODULE_PORT_MSP5, UART0_ID + 5, &kOption2};
 
 /* ---- the conditional rows' records, shared by both tables ---- */
 const LuiConditionalItem kCond013 = {NewMenuDynamicNormal, nullptr, "ALEQSI7 1OREQSI8 1EQSI8 3"};
@@ -714,7 +711,7 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     { 157, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto159  },  /* 159 "Southbound" CPduBarMenuPortocolSet */
     { 153, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 160 "M/S Protocol" CPduMenuNormal */
     { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto161  },  /* 161 "Northbound" CPduBarMenuPortocolSet */
-    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kPduProto162 },  /* 162 "Southbound" CPduBarMenuPortocolSet */
+    { 160, 0, nullptr, NewPduBarMenuPortocolSet,          &kProto162  },  /* 162 "Southbound" CPduBarMenuPortocolSet */
     {  85, 0, nullptr, NewPduMenuNormal,                  &kLevelGuarded },  /* 163 "Local Parameters" CPduMenuNormal */
     { 163, 0, nullptr, NewPduBarMenuLanguageWizard,       &kWizardLocal },  /* 164 "Language" CPduBarMenuLanguageWizard */
     { 163, 0, nullptr, NewPduBarMenuSetSig,               &kList165   },  /* 165 "Site ID" CPduBarMenuSetSig */

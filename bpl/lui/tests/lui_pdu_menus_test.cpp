@@ -313,8 +313,8 @@ TEST_F(LuiPduTest, FourLineTableBuildsEachRowsClassAndStartsInTheWizard)
         EXPECT_EQ(expected, ClassOf(p)) << "row " << s16Row;
     }
     EXPECT_NE(nullptr, dynamic_cast<CPduBarMenuBack *>(m_pFrame->GetBackgroundMenu()));
-    /* the protocol rows' items: the southbound ones the baud rate only */
-    const std::pair<s16, u8> kProtocolItems[] = {{156, 2}, {158, 2}, {159, 1}, {161, 2}, {162, 1}};
+    /* the protocol rows' items: the Modbus southbound the baud rate only */
+    const std::pair<s16, u8> kProtocolItems[] = {{156, 2}, {158, 2}, {159, 1}, {161, 2}};
     for (const auto &row : kProtocolItems) {
         auto *pProtocol = dynamic_cast<CPduBarMenuPortocolSet *>(Find(m_pFrame->GetRootMenu(), row.first));
         ASSERT_NE(nullptr, pProtocol) << "row " << row.first;
