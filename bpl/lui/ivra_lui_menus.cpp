@@ -33,6 +33,7 @@
 #include "lui_menu_setsig.h"
 #include "lui_menu_version.h"
 #include "lui_pdu_back.h"
+#include "lui_pdu_batt_test.h"
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_local.h"
 #include "lui_pdu_maint.h"
@@ -83,6 +84,7 @@ CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return CPduMenuNormal::Cre
 CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return CPduMenuNormalEquipTypeList::Create(pParam); }
 CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return CPduMenuRunning::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return PDU_LUI_NewDateTimeMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduBarMenuBattTest::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduBarMenuPortocolSet::NewMenu(pParam); }
 CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduBarMenuPort::NewMenu(pParam); }
 CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduBarMenuDoTest::NewMenu(pParam); }
@@ -92,7 +94,6 @@ CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return CPduBarMen
 CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return CPduBarMenuContrast::Create(pParam); }
 CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return CPduBarMenuChangePassword::Create(pParam); }
 /* the action menus of the four-line set that come later: their title, Escape returns */
-CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 
 /* ---- signal lists of the rows that carry one ---- */
 const LuiSigRef kSigs014[] = {

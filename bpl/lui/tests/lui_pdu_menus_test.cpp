@@ -25,6 +25,7 @@
 #include "lui_menu_perfmg.h"
 #include "lui_menu_plain.h"
 #include "lui_pdu_back.h"
+#include "lui_pdu_batt_test.h"
 #include "lui_pdu_datetime.h"
 #include "lui_pdu_local.h"
 #include "lui_pdu_maint.h"
@@ -115,6 +116,7 @@ std::string ClassOf(CIvraMenuBase *p)
     if (dynamic_cast<CPduMenuBlank *>(p) != nullptr) return "CPduMenuBlank";
     if (dynamic_cast<CPduBarMenuDateTimeMsg *>(p) != nullptr) return "CPduBarMenuDateTimeMsg";
     if (dynamic_cast<CPduBarMenuContrast *>(p) != nullptr) return "CPduBarMenuContrast";
+    if (dynamic_cast<CPduBarMenuBattTest *>(p) != nullptr) return "CPduBarMenuBattTest";
     if (dynamic_cast<CPduBarMenuPort *>(p) != nullptr) return "CPduBarMenuPort";
     if (dynamic_cast<CPduBarMenuPortocolSet *>(p) != nullptr) return "CPduBarMenuPortocolSet";
     if (dynamic_cast<CPduBarMenuAlarmForceFinish *>(p) != nullptr) return "CPduBarMenuAlarmForceFinish";
@@ -188,8 +190,6 @@ const char *const kPduClasses[222] = {
     "CPduBarMenuSetSig", "CBarMenuSetSig", "CPduBarMenuSetSig", "CPduBarMenuSample", "CPduBarMenuSample",
     "CMenuDynamicNormal", "CSiteMaintainMenu", "CSiteMaintainMenu", "CSiteMaintainMenu", "CPduBarMenuBack",
 };
-/* The menus of the issue after the next one: shown as their title until they come. */
-const char *const kLater[] = {"CPduBarMenuBattTest"};
 
 class LuiPduTest : public luitest::PanelTest {
 protected:
@@ -306,11 +306,7 @@ TEST_F(LuiPduTest, FourLineTableBuildsEachRowsClassAndStartsInTheWizard)
         const s16 s16Row = p->GetNodeIndex();
         ASSERT_GE(s16Row, 0);
         ASSERT_LT(s16Row, 221);
-        std::string expected = kPduClasses[s16Row];
-        if (std::find(std::begin(kLater), std::end(kLater), expected) != std::end(kLater)) {
-            expected = "placeholder";
-        }
-        EXPECT_EQ(expected, ClassOf(p)) << "row " << s16Row;
+        EXPECT_EQ(kPduClasses[s16Row], ClassOf(p)) << "row " << s16Row;
     }
     EXPECT_NE(nullptr, dynamic_cast<CPduBarMenuBack *>(m_pFrame->GetBackgroundMenu()));
     /* the protocol rows' items: the Modbus southbound the baud rate only */
