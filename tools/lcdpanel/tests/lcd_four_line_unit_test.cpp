@@ -14,6 +14,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "ivra_log.h"
 #include "ivra_lui_texts.h"
 #include "ivra_private_info.h"
+#include "ivra_time_mgr.h"
 #include "ivra_usr_mgr.h"
 #include "source_tree.h"
 #include "sys_type_test_util.h"
@@ -465,17 +467,61 @@ TEST_F(LcdFourLineUnit, RelayThreeClosedAndOpenedInTestMode)
     EXPECT_TRUE(zevtest::Eventually([&] { return Value("8001,1,2393") == "1"; }, kScreenWaitMs, 100))
         << Value("8001,1,2393");
     EXPECT_TRUE(UserLogHas("Test DO 3 close"));
+    /* other relays (the alarm outputs) may be written meanwhile: look at line 2 (DO 3) alone */
+    const auto LastOfDo3 = [&](const std::string &log) {
+        const std::string tail = log.substr(std::min(uRelayWrites, log.size()));
+        const size_t uAt = tail.rfind(" 0x0002 ");
+        return (uAt == std::string::npos) ? std::string("none") : tail.substr(uAt + 8, 1);
+    };
     const std::string closed = m_unit.ReadFile("/sim/relays.log");
-    ASSERT_GT(closed.size(), uRelayWrites) << "the relay written";
-    EXPECT_EQ(" 1\n", closed.substr(closed.size() - 3)) << closed.substr(uRelayWrites);
+    EXPECT_EQ("1", LastOfDo3(closed)) << closed.substr(std::min(uRelayWrites, closed.size()));
     ASSERT_TRUE(StrokeTo("enter", [&] { return Bottom("Close", true); })) << Text();
     ASSERT_TRUE(StrokeTo("down", [&] { return Bottom("Open", true); })) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Bottom("Open", false); })) << Text();
     EXPECT_TRUE(zevtest::Eventually([&] { return Value("8001,1,2393") == "0"; }, kScreenWaitMs, 100));
     EXPECT_TRUE(UserLogHas("Test DO 3 open"));
     const std::string opened = m_unit.ReadFile("/sim/relays.log");
-    EXPECT_EQ(" 0\n", opened.substr(opened.size() - 3)) << opened.substr(uRelayWrites);
+    EXPECT_EQ("0", LastOfDo3(opened)) << opened.substr(std::min(uRelayWrites, opened.size()));
     ASSERT_TRUE(StrokeTo("esc", [&] { return Highlighted(Picture(), "Output Relay Test"); })) << Text();
+}
+
+/* Setting Wizard > Date and Time: the zone stepped down from Beijing to Jakarta and saved; the time manager's
+ * settings file changes and the operation log holds the new zone's offset text. */
+TEST_F(LcdFourLineUnit, TimeZoneSteppedAndSaved)
+{
+    StartUnit();
+    const auto DownTo = [&](const std::string &text) {
+        for (int i = 0; i < 12 && !Highlighted(Picture(), text); ++i) {
+            if (!StrokeTo("down", [] { return true; })) {
+                return false;
+            }
+        }
+        return Highlighted(Picture(), text);
+    };
+    ToMainMenu();
+    ASSERT_TRUE(DownTo("Setting Wizard")) << Text();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Enter Password."); })) << Text();
+    ASSERT_TRUE(TypePassword("640275"));
+    ASSERT_TRUE(zevtest::Eventually([&] { return Titled(Picture(), "Setting Wizard"); }, kScreenWaitMs, 50)) << Text();
+    ASSERT_TRUE(DownTo("Date and Time")) << Text();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Date and Time", 12, kHeight); })) << Text();
+    ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), "Time Zone", 12, kHeight); })) << Text();
+    EXPECT_TRUE(ShowsText(Picture(), "Beijing", 24, kHeight)) << Text();
+    const std::string before = m_unit.ReadFile(IVRA_TIME_CFG_PATH);
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Beijing"); })) << Text();
+    ASSERT_TRUE(StrokeTo("down", [&] { return Highlighted(Picture(), "Jakarta"); })) << Text();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Jakarta", 24, kHeight) && !Highlighted(Picture(), "Jakarta"); }))
+        << Text();
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string now = m_unit.ReadFile(IVRA_TIME_CFG_PATH);
+            return !now.empty() && now != before;
+        },
+        kScreenWaitMs, 50))
+        << "the time manager's settings written";
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] { return m_unit.ReadFile(IVRA_USER_LOG_PATH).find("UTC +07:00") != std::string::npos; }, kScreenWaitMs, 50))
+        << "the operation log holds the new zone's offset text";
 }
 
 }  // namespace
