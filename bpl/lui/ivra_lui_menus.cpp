@@ -33,6 +33,11 @@
 #include "lui_menu_setsig.h"
 #include "lui_menu_version.h"
 #include "lui_pdu_back.h"
+#include "lui_pdu_batt_test.h"
+#include "lui_pdu_datetime.h"
+#include "lui_pdu_local.h"
+#include "lui_pdu_maint.h"
+#include "lui_pdu_ports.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "system_equip.h"
@@ -78,17 +83,17 @@ CIvraMenuBase *NewPduMenuHistoryAlarm(const void *pParam) { return CPduMenuHisto
 CIvraMenuBase *NewPduMenuNormal(const void *pParam) { return CPduMenuNormal::Create(pParam); }
 CIvraMenuBase *NewPduMenuNormalEquipTypeList(const void *pParam) { return CPduMenuNormalEquipTypeList::Create(pParam); }
 CIvraMenuBase *NewPduMenuRunning(const void *pParam) { return CPduMenuRunning::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return PDU_LUI_NewDateTimeMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduBarMenuBattTest::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduBarMenuPortocolSet::NewMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduBarMenuPort::NewMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduBarMenuDoTest::NewMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return CPduBarMenuAlarmForceFinish::NewMenu(pParam); }
+CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return CPduBarMenuResumeCfg::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return CPduBarMenuDelHistAlarm::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return CPduBarMenuContrast::Create(pParam); }
+CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return CPduBarMenuChangePassword::Create(pParam); }
 /* the action menus of the four-line set that come later: their title, Escape returns */
-CIvraMenuBase *NewPduBarMenuAlarmForceFinish(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuBattTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuChangePassword(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuContrast(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuDateTimeMsg(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuDelHistAlarm(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuDoTest(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuPort(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuPortocolSet(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
-CIvraMenuBase *NewPduBarMenuResumeCfg(const void *pParam) { return CPduMenuPlaceholder::Create(pParam); }
 
 /* ---- signal lists of the rows that carry one ---- */
 const LuiSigRef kSigs014[] = {

@@ -256,7 +256,7 @@ void CBarMenuAlarmForceFinish::Draw()
     if (pstAlarm == nullptr) {
         const char *pszNo = LUI_GetCommonText(kTextNoAlarm);
         if (pszNo != nullptr) {
-            LUI_DrawLineText(pszNo, 0, 0, 1, LUI_ALIGN_CENTRE);
+            DrawAlarmName(pszNo, 0);
         }
         return;
     }
@@ -276,7 +276,7 @@ void CBarMenuAlarmForceFinish::Draw()
     }
     char szTitle[IVRA_EQUIP_NAME_SIZE] = {};
     bool bNamed = false;
-    IvraEquipNameHook pfnHook = IVRA_GetEquipNameHook();
+    IvraEquipNameHook pfnHook = NamesByHook() ? IVRA_GetEquipNameHook() : nullptr;
     if (pfnHook != nullptr) {
         const EquipNameRequest stReq = {pstAlarm->u16EquipId, stEquip.u16EquipTypeId, stEquip.u16DisplayNumber,
                                         u8Language, 3, {0, 0, 0}};
@@ -297,10 +297,25 @@ void CBarMenuAlarmForceFinish::Draw()
                                                                       pstAlarm->u16AlarmId, u8Language)
                                             : nullptr;
     if (pszName != nullptr) {
-        LUI_DrawLineText(pszName, 0, u8Bar, 1, LUI_ALIGN_CENTRE);
+        DrawAlarmName(pszName, u8Bar);
     }
     const char *pszClear = LUI_GetCommonText(kTextClearAlarm);
-    LUI_DrawBottomText((pszClear != nullptr) ? pszClear : "", (m_u8State == 4) ? 1 : 0, u8Bar);
+    DrawBottom((pszClear != nullptr) ? pszClear : "", (m_u8State == 4) ? 1 : 0, u8Bar);
+}
+
+void CBarMenuAlarmForceFinish::DrawAlarmName(const char *pszText, u8 u8ScrollBar)
+{
+    LUI_DrawLineText(pszText, 0, u8ScrollBar, 1, LUI_ALIGN_CENTRE);
+}
+
+void CBarMenuAlarmForceFinish::DrawBottom(const char *pszText, u8 u8Inverse, u8 u8ScrollBar)
+{
+    LUI_DrawBottomText(pszText, u8Inverse, u8ScrollBar);
+}
+
+void CBarMenuAlarmForceFinish::SendOperLog(const LuiOperLogRecord &stRecord)
+{
+    (void)LUI_SendOperLogRecord(&stRecord, LUI_OWNER_CURRENT);
 }
 
 void CBarMenuAlarmForceFinish::OnKeyUpState3(void *, CIvraMenuBase **)
@@ -385,7 +400,7 @@ void CBarMenuAlarmForceFinish::OnSetReply(void *pParam, CIvraMenuBase **)
         }
         stRecord.u16Value2 = pstAlarm->u16EquipId;
         stRecord.u16Value3 = pstAlarm->u16AlarmId;
-        (void)LUI_SendOperLogRecord(&stRecord, LUI_OWNER_CURRENT);
+        SendOperLog(stRecord);
         m_u16Cursor = 0;
         SetTimeout(LUI_TO_MENU, LUI_FORCE_FINISH_REFRESH_TICKS);
         Refresh();

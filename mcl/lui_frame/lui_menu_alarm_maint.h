@@ -66,6 +66,14 @@ public:
     u16 GetCursor() const { return m_u16Cursor; }
     const LuiForceFinishEntry *GetAlarm(u16 u16Index) const;
 
+protected:
+    /* What a menu set of another layout draws and logs in its own way. */
+    virtual void DrawAlarmName(const char *pszText, u8 u8ScrollBar);
+    virtual void DrawBottom(const char *pszText, u8 u8Inverse, u8 u8ScrollBar);
+    /* Whether the title asks the product's equipment-name hook first. */
+    virtual bool NamesByHook() const { return true; }
+    virtual void SendOperLog(const LuiOperLogRecord &stRecord);
+
 private:
     void Draw();
     void Refresh();

@@ -35,20 +35,24 @@ public:
     u16 GetItem() const { return m_u16Item; }
     bool HasRecords() const { return m_pu8Records != nullptr && m_u16Count != 0; }
     /* The detail value of an item of the cursor's record as the page shows it; "" without record. */
-    void FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) const;
+    virtual void FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) const;
 
-private:
-    void OnReply(const MsgHead *pstMsg);
-    void OnKeyList(u8 u8Key);
-    void OnKeyDetail(u8 u8Key);
-    void DrawList();
-    void DrawDetail();
-    void Reset();
+protected:
+    /* What a menu set of another layout shows and steps in its own way. */
+    virtual void OnKeyList(u8 u8Key);
+    virtual void DrawList();
+    virtual void DrawDetail();
     void Leave();
     u16 LastShown() const;
     /* The record with order byte index + 1, in file order; null when none. */
     const u8 *FindRecord(u16 u16Index) const;
 
+private:
+    void OnReply(const MsgHead *pstMsg);
+    void OnKeyDetail(u8 u8Key);
+    void Reset();
+
+protected:
     const char *m_pszPath;
     u8 *m_pu8Records = nullptr;
     u16 m_u16Count = 0;

@@ -90,7 +90,7 @@ struct LineGeom {
     u16 u16CellKey;
 };
 
-bool ValueLine(u8 u8Bar, LineGeom *pstG)
+bool ValueLine(u8 u8Bar, u16 u16Y, LineGeom *pstG)
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     if (pDisplay == nullptr) {
@@ -100,7 +100,7 @@ bool ValueLine(u8 u8Bar, LineGeom *pstG)
     pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
     pstG->u16Width = (u8Bar != 0 && stM.u16Width > kScrollBarStrip) ? static_cast<u16>(stM.u16Width - kScrollBarStrip)
                                                                      : stM.u16Width;
-    pstG->u16Y = LUI_LineY(2);
+    pstG->u16Y = u16Y;
     pstG->u16LineH = static_cast<u16>((stM.u16CellKey >> 8) + pDisplay->GetLineGap());
     pstG->u16CellW = static_cast<u16>(stM.u16CellKey & 0xFFu);
     pstG->u16CellKey = stM.u16CellKey;
@@ -252,9 +252,32 @@ void CBarMenuDateTimeMsg::SendQueries()
     }
 }
 
+void CBarMenuDateTimeMsg::DrawTitle() { LUI_ClearAndDrawTitlePath(this); }
+
+void CBarMenuDateTimeMsg::DrawItemTitle(const char *pszText, u8 u8ScrollBar)
+{
+    LUI_DrawLineText(pszText, 0, u8ScrollBar, 1, LUI_ALIGN_CENTRE);
+}
+
+u16 CBarMenuDateTimeMsg::ValueLineY() const { return LUI_LineY(2); }
+
+const char *CBarMenuDateTimeMsg::ZoneName(u16 u16ZoneId, u8 u8Language) const
+{
+    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    return (pCfg != nullptr) ? pCfg->GetTimeZoneName(u16ZoneId, u8Language) : nullptr;
+}
+
+/* The operation log's text holds 19 characters. */
+void CBarMenuDateTimeMsg::SendOperLogText(const char *pszText)
+{
+    char szText[kOperLogSize] = {};
+    (void)snprintf(szText, sizeof(szText), "%s", pszText);
+    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+}
+
 void CBarMenuDateTimeMsg::Show(void *, CIvraMenuBase **)
 {
-    LUI_ClearAndDrawTitlePath(this);
+    DrawTitle();
     m_u8Index = 0;
     ClearScrolling();
     m_u8Pending = 0;
@@ -382,7 +405,7 @@ void CBarMenuDateTimeMsg::Redraw()
     if (m_pu8Visible == nullptr) {
         return;
     }
-    LUI_ClearAndDrawTitlePath(this);
+    DrawTitle();
     if (m_u8VisibleCount == 0) {
         DeleteEditItem();
         return;
@@ -394,7 +417,7 @@ void CBarMenuDateTimeMsg::Redraw()
     }
     const u8 u8Kind = CurrentKind();
     if (u8Kind < LUI_DT_KINDS) {
-        LUI_DrawLineText(Text(kKindLabel[u8Kind]), 0, u8Bar, 1, LUI_ALIGN_CENTRE);
+        DrawItemTitle(Text(kKindLabel[u8Kind]), u8Bar);
     }
     if (m_u8State == 3) {
         m_u32SavedValue = CurrentValue();
@@ -409,7 +432,7 @@ void CBarMenuDateTimeMsg::DrawValueLine(bool bFromTick)
     const CIvraCfgModule *pCfg = IvraGetCfgInstance();
     LineGeom stG = {};
     const u8 u8Bar = (m_u8VisibleCount >= 2) ? 1 : 0;
-    if (pDisplay == nullptr || !ValueLine(u8Bar, &stG)) {
+    if (pDisplay == nullptr || !ValueLine(u8Bar, ValueLineY(), &stG)) {
         return;
     }
     DrawAt(0, stG.u16Y, stG.u16Width, stG.u16LineH, " ", 0, LUI_ALIGN_CENTRE);
@@ -439,7 +462,7 @@ void CBarMenuDateTimeMsg::DrawValueLine(bool bFromTick)
     switch (u8Kind) {
     case LUI_DT_KIND_ZONE: {
         const char *pszOffset = (pCfg != nullptr) ? pCfg->GetTimeZoneOffsetText(m_u16ZoneId) : nullptr;
-        const char *pszPlace = (pCfg != nullptr) ? pCfg->GetTimeZoneName(m_u16ZoneId, u8Language) : nullptr;
+        const char *pszPlace = ZoneName(m_u16ZoneId, u8Language);
         (void)snprintf(szValue, sizeof(szValue), "%s%s", (pszOffset != nullptr) ? pszOffset : "",
                        (pszPlace != nullptr) ? pszPlace : "");
         break;
@@ -743,8 +766,7 @@ void CBarMenuDateTimeMsg::LogChange()
     default:
         return;
     }
-    szText[kOperLogSize - 1] = '\0';   /* the operation log's text holds 19 characters */
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    SendOperLogText(szText);
 }
 
 void CBarMenuDateTimeMsg::OnSetReply(void *pParam, CIvraMenuBase **)
@@ -791,15 +813,23 @@ void CBarMenuDateTimeRtc::EnterParent()
     }
 }
 
+void CBarMenuDateTimeRtc::DrawTitle() { LUI_ClearAndDrawTitlePath(this); }
+
+void CBarMenuDateTimeRtc::DrawItemTitle(const char *pszText) { LUI_DrawLineText(pszText, 0, 0, 1, LUI_ALIGN_CENTRE); }
+
+u16 CBarMenuDateTimeRtc::ValueLineY() const { return LUI_LineY(2); }
+
+void CBarMenuDateTimeRtc::SendOperLogText(const char *pszText) { (void)LUI_SendOperLogText(pszText, LUI_OWNER_CURRENT); }
+
 /* The edit item of the shown time in the bottom line and the label; the title first when asked. */
 void CBarMenuDateTimeRtc::Open(bool bWithTitle)
 {
     if (bWithTitle) {
-        LUI_ClearAndDrawTitlePath(this);
+        DrawTitle();
     }
     DeleteEditItem();
     LineGeom stG = {};
-    if (!ValueLine(1, &stG)) {
+    if (!ValueLine(1, ValueLineY(), &stG)) {
         return;
     }
     const LuiRect stRect = {0, stG.u16Y, stG.u16Width, stG.u16LineH};
@@ -809,7 +839,7 @@ void CBarMenuDateTimeRtc::Open(bool bWithTitle)
         pItem->SetParent(this);
         m_pFocusChild = pItem;
     }
-    LUI_DrawLineText(Text(kTextDateAndTime), 0, 0, 1, LUI_ALIGN_CENTRE);
+    DrawItemTitle(Text(kTextDateAndTime));
 }
 
 u16 CBarMenuDateTimeRtc::OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **)
@@ -854,7 +884,7 @@ u16 CBarMenuDateTimeRtc::OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **)
                 (void)snprintf(szText, sizeof(szText), "%d-%02d-%02d %02d:%02d:%02d", stBefore.u16Year,
                                stBefore.u8Month, stBefore.u8Day, stBefore.u8Hour, stBefore.u8Minute, stBefore.u8Second);
                 szText[kOperLogSize - 1] = '\0';
-                (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+                SendOperLogText(szText);
             } else if (LUI_GetLocalTime(&m_stShown) != 0) {
                 break;
             }

@@ -77,6 +77,14 @@ public:
     u8 IsScrolling() const { return m_u8ScrollActive; }
     CIvraMenuBase *GetEditItem() const { return m_pFocusChild; }
 
+protected:
+    /* What a menu set of another layout draws and logs in its own way. */
+    virtual void DrawTitle();
+    virtual void DrawItemTitle(const char *pszText, u8 u8ScrollBar);
+    virtual u16 ValueLineY() const;
+    virtual const char *ZoneName(u16 u16ZoneId, u8 u8Language) const;
+    virtual void SendOperLogText(const char *pszText);
+
 private:
     u8 CurrentKind() const;
     u32 CurrentValue() const;
@@ -119,6 +127,13 @@ public:
     u16 OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **ppSlot) override;
 
     const SysTime &GetShown() const { return m_stShown; }
+
+protected:
+    /* As the message menu's hooks. */
+    virtual void DrawTitle();
+    virtual void DrawItemTitle(const char *pszText);
+    virtual u16 ValueLineY() const;
+    virtual void SendOperLogText(const char *pszText);
 
 private:
     void Open(bool bWithTitle);

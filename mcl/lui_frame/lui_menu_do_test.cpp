@@ -69,9 +69,31 @@ void CBarMenuDoTest::FreeValues()
     m_u16Rows = 0;
 }
 
+void CBarMenuDoTest::DrawTitle() { LUI_ClearAndDrawTitlePath(this); }
+
+void CBarMenuDoTest::DrawLabel(const char *pszText, u8 u8ScrollBar)
+{
+    LUI_DrawLineText(pszText, 0, u8ScrollBar, 1, LUI_ALIGN_CENTRE);
+}
+
+void CBarMenuDoTest::DrawBottom(const char *pszText, u8 u8Inverse, u8 u8ScrollBar)
+{
+    LUI_DrawBottomText(pszText, u8Inverse, u8ScrollBar);
+}
+
+u16 CBarMenuDoTest::BottomY() const { return LUI_LineY(2); }
+
+const char *CBarMenuDoTest::RelayName(u16 u16DevId, u8 u8Language) const
+{
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
+    return (pCfg != nullptr) ? pCfg->GetDoName(u16DevId, u8Language) : nullptr;
+}
+
+void CBarMenuDoTest::LogStep(const char *pszText, bool) { (void)LUI_SendOperLogText(pszText, LUI_OWNER_CURRENT); }
+
 void CBarMenuDoTest::Show(void *, CIvraMenuBase **)
 {
-    LUI_ClearAndDrawTitlePath(this);
+    DrawTitle();
     m_u8State = 3;
     m_u8Shown = 1;
     m_u8Item = 0;
@@ -216,9 +238,9 @@ void CBarMenuDoTest::Draw()
         (void)snprintf(szValue, sizeof(szValue), "%d%s", u8Value, "Min");
     } else {
         const CIvraCfg *pCfg = IvraGetCfgInstance();
-        const char *pszName =
-            (pCfg != nullptr) ? pCfg->GetDoName(pCfg->GetDoDevId(static_cast<u16>(m_u8Item - 1)), pFrame->GetLanguage())
-                              : nullptr;
+        const char *pszName = (pCfg != nullptr)
+                                  ? RelayName(pCfg->GetDoDevId(static_cast<u16>(m_u8Item - 1)), pFrame->GetLanguage())
+                                  : nullptr;
         if (pszName != nullptr && pszName[0] != '\0') {
             (void)snprintf(szLabel, sizeof(szLabel), "%s", pszName);
         } else {
@@ -226,9 +248,9 @@ void CBarMenuDoTest::Draw()
         }
         (void)snprintf(szValue, sizeof(szValue), "%s", Text((u8Value == 1) ? kTextClose : kTextOpen));
     }
-    LUI_DrawLineText(szLabel, 0, u8Bar, 1, LUI_ALIGN_CENTRE);
+    DrawLabel(szLabel, u8Bar);
     if (m_u8Item != 1 || m_u8State != 4) {
-        LUI_DrawBottomText(szValue, (m_u8State == 4) ? 1 : 0, u8Bar);
+        DrawBottom(szValue, (m_u8State == 4) ? 1 : 0, u8Bar);
         return;
     }
     /* only the number inverted: the whole text inverted, then the unit over its end in normal colours */
@@ -237,7 +259,7 @@ void CBarMenuDoTest::Draw()
     const u16 u16CellW = static_cast<u16>(stM.u16CellKey & 0xFFu);
     const u16 u16LineH = static_cast<u16>((stM.u16CellKey >> 8) + pDisplay->GetLineGap());
     const u16 u16Right = static_cast<u16>((stM.u16Width > kMinutesRightGap) ? stM.u16Width - kMinutesRightGap : 0);
-    const u16 u16Y = LUI_LineY(2);
+    const u16 u16Y = BottomY();
     LuiTextStyle stNormal = {LUI_STYLE_FLAGS(LUI_ALIGN_LEFT), 0, 0xFF, stM.u16FontKey};
     LuiTextStyle stInverted = {LUI_STYLE_FLAGS(LUI_ALIGN_LEFT), 0xFF, 0, stM.u16FontKey};
     LuiRect stBlank = {0, u16Y, u16Right, u16LineH};
@@ -326,7 +348,7 @@ void CBarMenuDoTest::ApplyEnable()
     m_u8Shown = (u8On != 0) ? static_cast<u8>(m_u16Rows + 1u) : 1;
     char szText[24] = {};
     (void)snprintf(szText, sizeof(szText), "%s %s", "Test DO", (u8On != 0) ? "Enable" : "Disable");
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    LogStep(szText, false);
 }
 
 void CBarMenuDoTest::ApplyDuration()
@@ -334,7 +356,7 @@ void CBarMenuDoTest::ApplyDuration()
     m_u8State = 3;
     char szText[24] = {};
     (void)snprintf(szText, sizeof(szText), "Test DO %dMin", m_pu8Values[1]);
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    LogStep(szText, false);
     m_u32Remaining = static_cast<u32>(m_pu8Values[1]) * LUI_DO_TEST_TICKS_PER_MIN;
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     if (pFrame != nullptr) {
@@ -364,7 +386,7 @@ void CBarMenuDoTest::WriteOutput()
     }
     char szText[20] = {};
     (void)snprintf(szText, sizeof(szText), "Test DO %d %s", u16Row, pszState);
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    LogStep(szText, true);
     m_u8State = 3;
 }
 

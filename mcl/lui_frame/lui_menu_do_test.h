@@ -47,6 +47,16 @@ public:
     /* Answers still awaited of the output-state queries. */
     u8 GetOutstanding() const { return m_u8Outstanding; }
 
+protected:
+    /* What a menu set of another layout draws and logs in its own way. */
+    virtual void DrawTitle();
+    virtual void DrawLabel(const char *pszText, u8 u8ScrollBar);
+    virtual void DrawBottom(const char *pszText, u8 u8Inverse, u8 u8ScrollBar);
+    virtual u16 BottomY() const;
+    virtual const char *RelayName(u16 u16DevId, u8 u8Language) const;
+    /* The operation log of a step: enable, duration (bRelay false) or a relay write (true). */
+    virtual void LogStep(const char *pszText, bool bRelay);
+
 private:
     void Draw();
     void QueryOutputs();

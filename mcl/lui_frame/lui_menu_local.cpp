@@ -122,6 +122,8 @@ void LUI_SetResumeHookForTest(LuiResumeHook pfnHook)
     g_pfnResume = (pfnHook != nullptr) ? pfnHook : IVRA_CfgResumeAndReboot;
 }
 
+u16 LUI_ResumeAndReboot(u16 u16Module, const char *pszUser) { return g_pfnResume(u16Module, pszUser); }
+
 /* ---- contrast ---- */
 
 CIvraMenuBase *CBarMenuContrast::Create(const void *) { return new (std::nothrow) CBarMenuContrast; }
@@ -312,7 +314,7 @@ void CBarMenuResumeCfg::OnSetReply(void *pParam, CIvraMenuBase **)
     }
     m_u8State = 3;
     Draw();
-    (void)g_pfnResume(IVRA_MODULE_LUI, kUser);
+    (void)LUI_ResumeAndReboot(IVRA_MODULE_LUI, kUser);
 }
 
 /* ---- change password ---- */

@@ -66,6 +66,8 @@ private:
  * test sets another; null restores the default). */
 typedef u16 (*LuiResumeHook)(u16 u16Module, const char *pszUser);
 void LUI_SetResumeHookForTest(LuiResumeHook pfnHook);
+/* Restores the system's own defaults and restarts the unit through the hook. */
+u16 LUI_ResumeAndReboot(u16 u16Module, const char *pszUser);
 
 /* States: 0 idle, 1 old password, 2 new password, 3 confirmation, 4 waiting for the change's answer. */
 class CBarMenuChangePassword : public CIvraMenuBase {

@@ -1,9 +1,8 @@
 /*
  * The pages that list menus create for one chosen entry: the performance-data
- * browser of a recorded signal and the configuration menu of one alarm. For
- * now each shows the title of the list that made it and the signal's or the
- * alarm's name; Escape returns to that list, which links the page as its
- * child (parent set) before entering it.
+ * screen of a recorded signal and the configuration menu of one alarm.
+ * Escape returns to that list, which links the page as its child (parent
+ * set) before entering it.
  */
 #ifndef LUI_MENU_PAGES_H
 #define LUI_MENU_PAGES_H
@@ -34,16 +33,38 @@ protected:
     virtual const char *GetName(u8 u8Language) const = 0;
 };
 
-class CBarMenuPerfmg : public CLuiNamePage {
+/* The latest performance record of one signal (1025 to the performance manager): its time, the
+ * signal's short name and the value with its unit; "No Data." for a refused query, "Failed to
+ * obtain." without an answer. Base states: 0 idle, 1 waiting, 2 showing. */
+class CBarMenuPerfmg : public CIvraBaseMenuSample {
 public:
-    explicit CBarMenuPerfmg(const LuiPerfSignal &stEntry) : m_stEntry(stEntry) {}
-    const LuiPerfSignal &GetEntry() const { return m_stEntry; }
+    explicit CBarMenuPerfmg(const LuiPerfSignal &stEntry);
+    ~CBarMenuPerfmg() override;
+    /* The entry it was made for (all zero once its copy is released). */
+    const LuiPerfSignal &GetEntry() const;
 
-protected:
-    const char *GetName(u8 u8Language) const override;
+    void SendQuery() override;
+    void OnLeave() override;
+    void OnKeyUp(const LuiKeyEvent *) override {}
+    void OnKeyDown(const LuiKeyEvent *) override {}
+    void OnReplyTimeout() override;
+    void OnReply(void *pMsg) override;
+    void OnRefresh() override {}
+
+    u32 GetRecordTime() const { return m_u32Time; }
 
 private:
-    LuiPerfSignal m_stEntry;
+    void Draw();
+    void ShowMessage(u32 u32Text);
+    void ReleaseParam();
+
+    LuiPerfSignal *m_pstParam = nullptr;
+    u16 m_u16EquipTypeId = 0;
+    u16 m_u16EquipId = 0;
+    u16 m_u16SigId = 0;
+    u8 m_u8Kind = 0;
+    u32 m_u32Time = 0;
+    u8 m_au8Value[4] = {};
 };
 
 class CBarMenuAlarmCfg : public CLuiNamePage {

@@ -75,11 +75,28 @@ CBarMenuProtSet::CBarMenuProtSet(u16 u16PortId, u16 u16Mode, u16 u16Protocol, u8
 
 CIvraMenuBase *CBarMenuProtSet::CreatePasswordMenu() { return CMenuVerifyPassword::GetInstance(); }
 
+void CBarMenuProtSet::DrawTitleText(const char *pszText) { LUI_ClearAndDrawTitle(pszText); }
+
+void CBarMenuProtSet::DrawLabel(const char *pszText, u8 u8ScrollBar)
+{
+    LUI_DrawLineText(pszText, 0, u8ScrollBar, 1, LUI_ALIGN_CENTRE);
+}
+
+void CBarMenuProtSet::DrawBottom(const char *pszText, u8 u8Inverse, u8 u8ScrollBar)
+{
+    LUI_DrawBottomText(pszText, u8Inverse, u8ScrollBar);
+}
+
+void CBarMenuProtSet::SendOperLogText(const char *pszText) const
+{
+    (void)LUI_SendOperLogText(pszText, LUI_OWNER_CURRENT);
+}
+
 void CBarMenuProtSet::Show(void *, CIvraMenuBase **)
 {
     const CIvraPortResCfg *pRes = IvraGetPortResCfgInstance();
     const char *pszName = (pRes != nullptr) ? pRes->GetPortName(m_u16PortId, Language()) : nullptr;
-    LUI_ClearAndDrawTitle((pszName != nullptr) ? pszName : " ");
+    DrawTitleText((pszName != nullptr) ? pszName : " ");
     CountItems();
     m_u8State = 3;
     Draw();
@@ -110,8 +127,8 @@ void CBarMenuProtSet::Draw()
             pszValue = " ";
         }
     }
-    LUI_DrawLineText(pszTitle, 0, u8Bar, 1, LUI_ALIGN_CENTRE);
-    LUI_DrawBottomText(pszValue, (m_u8State == 4) ? 1 : 0, u8Bar);
+    DrawLabel(pszTitle, u8Bar);
+    DrawBottom(pszValue, (m_u8State == 4) ? 1 : 0, u8Bar);
 }
 
 void CBarMenuProtSet::Step(bool bUp)
@@ -232,7 +249,7 @@ void CBarMenuProtSet::LogChange() const
                                   : nullptr;
         (void)snprintf(szText, sizeof(szText), "%s %s", "Protocol", (pszName != nullptr) ? pszName : "");
     }
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    SendOperLogText(szText);
 }
 
 void CBarMenuProtSet::OnSetReply(void *pParam, CIvraMenuBase **)
@@ -324,7 +341,16 @@ void CBarMenuPort::ShowNoData()
     if (pDisplay != nullptr) {
         (void)pDisplay->ClearScreen();
     }
-    LUI_DrawLineText(Text(kTextNoControlInfo), 0, 0, 1, LUI_ALIGN_CENTRE);
+    DrawNoData(Text(kTextNoControlInfo));
+}
+
+void CBarMenuPort::DrawNoData(const char *pszText) { LUI_DrawLineText(pszText, 0, 0, 1, LUI_ALIGN_CENTRE); }
+
+void CBarMenuPort::DrawMenuTitle() { LUI_ClearAndDrawTitlePath(this); }
+
+CBarMenuProtSet *CBarMenuPort::NewPortMenu(u16 u16PortId, u16 u16Mode, u16 u16Protocol)
+{
+    return new (std::nothrow) CBarMenuProtSet(u16PortId, u16Mode, u16Protocol, m_u8AccessLevel);
 }
 
 void CBarMenuPort::OnReply(void *pMsg)
@@ -357,7 +383,7 @@ void CBarMenuPort::OnReply(void *pMsg)
         SetWindow(0, 0);
     }
     m_u8State = 2;
-    LUI_ClearAndDrawTitlePath(this);
+    DrawMenuTitle();
     RedrawTextItems(m_u16Ports);
 }
 
@@ -367,7 +393,7 @@ void CBarMenuPort::OnReturn()
 {
     m_u8State = 3;
     SendQuery();
-    LUI_ClearAndDrawTitlePath(this);
+    DrawMenuTitle();
 }
 
 void CBarMenuPort::OnEnterKey(const LuiKeyEvent *)
@@ -378,8 +404,7 @@ void CBarMenuPort::OnEnterKey(const LuiKeyEvent *)
     }
     const u8 *pu8Entry = m_pu8Entries + m_u8Cursor * LUI_PORT_ENTRY_LEN;
     delete m_pPortMenu;
-    m_pPortMenu = new (std::nothrow) CBarMenuProtSet(Rd16(pu8Entry), Rd16(pu8Entry + 2), Rd16(pu8Entry + 5),
-                                                     m_u8AccessLevel);
+    m_pPortMenu = NewPortMenu(Rd16(pu8Entry), Rd16(pu8Entry + 2), Rd16(pu8Entry + 5));
     if (m_pPortMenu == nullptr) {
         return;
     }

@@ -42,6 +42,13 @@ public:
     u8 GetItem() const { return m_u8Item; }
     u8 GetItemCount() const { return m_u8ItemCount; }
 
+protected:
+    /* What a menu set of another layout draws and logs in its own way. */
+    virtual void DrawTitleText(const char *pszText);
+    virtual void DrawLabel(const char *pszText, u8 u8ScrollBar);
+    virtual void DrawBottom(const char *pszText, u8 u8Inverse, u8 u8ScrollBar);
+    virtual void SendOperLogText(const char *pszText) const;
+
 private:
     void CountItems() { m_u8ItemCount = (m_u16Mode == 1) ? 2 : 1; }
     void Draw();
@@ -78,6 +85,12 @@ public:
     u16 GetPortCount() const { return m_u16Ports; }
     /* The port's sub-menu made by the last Enter; null before. */
     CBarMenuProtSet *GetPortMenu() const { return m_pPortMenu; }
+
+protected:
+    /* The editor of a port, made for the entry under the cursor. */
+    virtual CBarMenuProtSet *NewPortMenu(u16 u16PortId, u16 u16Mode, u16 u16Protocol);
+    virtual void DrawMenuTitle();
+    virtual void DrawNoData(const char *pszText);
 
 private:
     void SendQuery();

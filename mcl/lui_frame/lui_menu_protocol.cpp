@@ -129,11 +129,11 @@ u16 SendLink(u16 u16Module, const u8 *pu8Payload, u16 u16Len)
     return u16Ret;
 }
 
-void LogText(const char *pszText, size_t uMax)
+void LogText(CLuiPortocolSet::OperLogSender pfnSend, const char *pszText, size_t uMax)
 {
     char szText[LUI_PROTO_PHONE_LEN + 1] = {};
     (void)snprintf(szText, uMax + 1, "%s", pszText);
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    (void)((pfnSend != nullptr) ? pfnSend : LUI_SendOperLogText)(szText, LUI_OWNER_CURRENT);
 }
 
 void SetField(void **ppValue, u8 *pu8Kind, u8 *pu8Width, void *pValue, u8 u8Kind, u8 u8Width)
@@ -189,7 +189,7 @@ void CLuiPortocolNormal::LogChange(u8 u8Item)
     } else {
         (void)snprintf(szText, sizeof(szText), "%s %d", ProtocolName(m_u16Protocol), m_u16Address);
     }
-    LogText(szText, kOperTextLen);
+    LogText(m_pfnOperLog, szText, kOperTextLen);
 }
 
 void CLuiPortocolNormal::RestoreValues()
@@ -286,7 +286,7 @@ void CLuiPortocolEocTpe::LogChange(u8 u8Item)
     } else {
         (void)snprintf(szText, sizeof(szText), "%s %s", "Eoc baud", BaudText(LUI_PROTO_EOC_TPE, m_u16Baud));
     }
-    LogText(szText, kOperTextLen);
+    LogText(m_pfnOperLog, szText, kOperTextLen);
 }
 
 void CLuiPortocolEocTpe::RestoreValues()
@@ -357,7 +357,7 @@ void CLuiPortocolEocModem::LogChange(u8 u8Item)
     if (u8Item >= 2 && u8Item < 2 + LUI_PROTO_PHONES) {
         char szPhone[LUI_PROTO_PHONE_LEN + 1] = {};
         memcpy(szPhone, m_aszPhones[u8Item - 2], LUI_PROTO_PHONE_LEN);
-        LogText(szPhone, LUI_PROTO_PHONE_LEN);
+        LogText(m_pfnOperLog, szPhone, LUI_PROTO_PHONE_LEN);
         return;
     }
     CLuiPortocolEocTpe::LogChange(u8Item);
@@ -429,7 +429,7 @@ void CLuiPortocolEocTcp::LogChange(u8 u8Item)
     } else {
         (void)snprintf(szText, sizeof(szText), "%s %d", "Eoc port", m_u16Port);
     }
-    LogText(szText, kOperTextLen);
+    LogText(m_pfnOperLog, szText, kOperTextLen);
 }
 
 void CLuiPortocolEocTcp::RestoreValues()
@@ -535,9 +535,18 @@ void CBarMenuPortocolSet::DeleteEditItem()
     m_pEdit = nullptr;
 }
 
+void CBarMenuPortocolSet::DrawMenuTitle() { LUI_ClearAndDrawTitlePath(this); }
+
+void CBarMenuPortocolSet::DrawLabel(const char *pszText, u8 u8ScrollBar)
+{
+    LUI_DrawLineText(pszText, 0, u8ScrollBar, 1, LUI_ALIGN_CENTRE);
+}
+
+u16 CBarMenuPortocolSet::ValueY() const { return LUI_LineY(2); }
+
 void CBarMenuPortocolSet::Show(void *, CIvraMenuBase **)
 {
-    LUI_ClearAndDrawTitlePath(this);
+    DrawMenuTitle();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     MsgHead *pstMsg = (pFrame != nullptr) ? pFrame->AllocMsg(IVRA_MSG_PORT_GET_INFO, 2) : nullptr;
     if (pstMsg != nullptr) {
@@ -598,7 +607,7 @@ void CBarMenuPortocolSet::Draw()
     char szTitle[kTitleSize] = {};
     m_pStrategy->GetFieldTitle(m_u8Cursor, szTitle, sizeof(szTitle));
     szTitle[kTitleSize - 1] = '\0';
-    LUI_DrawLineText((szTitle[0] != '\0') ? szTitle : " ", 0, u8Bar, 1, LUI_ALIGN_CENTRE);
+    DrawLabel((szTitle[0] != '\0') ? szTitle : " ", u8Bar);
     u8 u8Kind = 0;
     u8 u8Width = 0;
     void *pValue = nullptr;
@@ -614,7 +623,7 @@ void CBarMenuPortocolSet::DrawValue(u8 u8Kind, u8 u8Width, void *pValue, u8 u8Ba
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     LuiScreenMetrics stM = {};
     pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
-    const u16 u16Y = LUI_LineY(2);
+    const u16 u16Y = ValueY();
     const u16 u16LineH = static_cast<u16>((stM.u16CellKey >> 8) + pDisplay->GetLineGap());
     const u16 u16Avail = static_cast<u16>((u8Bar != 0 && stM.u16Width > 8) ? stM.u16Width - 8 : stM.u16Width);
     const u16 u16CellW = static_cast<u16>(stM.u16CellKey & 0xFFu);

@@ -66,6 +66,13 @@ public:
     virtual const char *GetValueText(u8 u8Item, u32 u32Value);
     virtual const char *GetExtraText();
     virtual void GetFieldTitle(u8 u8Item, char *pszBuf, u16 u16Size);
+
+    /* The operation log's sender of the menu set (LUI_SendOperLogText unless set). */
+    typedef u16 (*OperLogSender)(const char *pszText, u16 u16Owner);
+    void SetOperLogSender(OperLogSender pfnSend) { m_pfnOperLog = pfnSend; }
+
+protected:
+    OperLogSender m_pfnOperLog = nullptr;
 };
 
 /* Modbus, M/S and YDN: baud rate and address. */
@@ -181,6 +188,12 @@ public:
     CLuiPortocolSet *GetStrategy() const { return m_pStrategy; }
     /* The edit item of the current item while one exists. */
     CIvraMenuBase *GetEditItem() const { return m_pEdit; }
+
+protected:
+    /* What a menu set of another layout draws in its own way. */
+    virtual void DrawMenuTitle();
+    virtual void DrawLabel(const char *pszText, u8 u8ScrollBar);
+    virtual u16 ValueY() const;
 
 private:
     void Draw();

@@ -2,8 +2,13 @@
  * Fuzz target: the answers the four-line menus read, as module 20 gets them.
  * Byte 0 picks the menu and the answer that is fuzzed: the home screen's
  * 769, 266 or 265, the dynamic list's 269 or 266, the active alarms' 269 or
- * 770, the history's 769, 269 or 771, the equipment-type list's 258 and the
- * password gate's 1282. The answers before it are sound ones; the rest of
+ * 770, the history's 769, 269 or 771, the equipment-type list's 258, the
+ * password gate's 1282, and of the action menus the battery-test log's 0x154
+ * (head or records), the port list's 1559, the protocol menu's 1559, the
+ * alarm clearing's 269, 770 and 0x306, the performance screen's 1025 and
+ * the date and time page's 0x0B0A and 0x0B05. The answers before it are
+ * sound ones (a number of answers of the fuzzed type first, as the case
+ * says); the rest of
  * the input is the fuzzed payload. Then the menu gets Down, Up, Enter, Escape
  * and ticks, so that what it kept is drawn, moved through and asked again.
  * The frame runs on an idle task of the fuzzer; the LCD is a hook that reads
@@ -13,6 +18,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <new>
 #include <vector>
 
 #include "drv_key.h"
@@ -25,8 +31,13 @@
 #include "lui_display.h"
 #include "lui_frame.h"
 #include "lui_fuzz_drivers.h"
+#include "lui_menu_pages.h"
+#include "lui_pdu_batt_test.h"
+#include "lui_pdu_datetime.h"
 #include "lui_pdu_helpers.h"
+#include "lui_pdu_maint.h"
 #include "lui_pdu_menus.h"
+#include "lui_pdu_ports.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -85,7 +96,13 @@ struct Lui {
     LuiFontRow stFont = {};
 };
 
-constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER};
+constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM,       IVRA_MODULE_USER,     IVRA_MODULE_PORT_MANAGER,
+                            IVRA_MODULE_PERFORMANCE,  IVRA_MODULE_PORT_YDN1, IVRA_MODULE_TIME};
+const u8 kDateTimeKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
+const DateTimeMenuParam kDateTime = {1, 8, kDateTimeKinds};
+const u8 kSide1 = 1;
+const PortocolSetParam kYdnParam = {0, 5, IVRA_MODULE_PORT_YDN1, 0xCC01, &kSide1};
+const char kBattLog[] = "/mnt/log/batt_test/batt_test_total.log";
 
 std::vector<u8> Glyphs()
 {
@@ -228,6 +245,28 @@ std::vector<u8> SoundAnswer(const Request &r)
     case IVRA_MSG_USR_LOGIN:
         b = {1, 0};
         break;
+    case IVRA_MSG_EQ_PLUGIN_READ_FILE:
+        /* the head of a log of two records */
+        Put(b, 0, 2);
+        Put(b, sizeof(kBattLog), 1);
+        b.insert(b.end(), kBattLog, kBattLog + sizeof(kBattLog));
+        Put(b, 0, 4);
+        Put(b, 44, 2);
+        Put(b, 1, 4);
+        Put(b, 2, 4);
+        b.push_back(1);
+        b.push_back(2);
+        b.insert(b.end(), 34, 0);
+        break;
+    case IVRA_MSG_PORT_GET_INFO:
+        Put(b, 0, 2);
+        Put(b, 0, 2);
+        Put(b, 1, 2);
+        Put(b, 0xCC01, 2);
+        Put(b, 1, 2);
+        b.push_back(1);
+        Put(b, 2, 2);
+        break;
     default:
         b = {0, 0};
         break;
@@ -282,14 +321,21 @@ Lui *SetUp()
 
 /* The menus and the answer each case fuzzes. */
 struct Case {
-    u8 u8Page;   /* 0 home, 1 dynamic list, 2 active alarms, 3 history, 4 type list, 5 password gate */
+    /* 0 home, 1 dynamic list, 2 active alarms, 3 history, 4 type list, 5 password gate, 6 battery-test
+     * records, 7 port list, 8 alarm clearing, 9 performance screen, 10 date and time, 11 protocol menu */
+    u8 u8Page;
     u16 u16Fuzzed;
+    u8 u8SoundFirst;   /* answers of the fuzzed type given soundly before it */
 };
 const Case kCases[] = {
     {0, IVRA_MSG_ALM_GET_COUNTS},    {0, IVRA_MSG_EQ_EVAL_EXPR},      {0, IVRA_MSG_EQ_GET_SIG_VALUES},
     {1, IVRA_MSG_EQ_GET_EQUIP_INFO}, {1, IVRA_MSG_EQ_EVAL_EXPR},      {2, IVRA_MSG_EQ_GET_EQUIP_INFO},
     {2, IVRA_MSG_ALM_GET_ACTIVE},    {3, IVRA_MSG_ALM_GET_COUNTS},    {3, IVRA_MSG_EQ_GET_EQUIP_INFO},
     {3, IVRA_MSG_ALM_QUERY},         {4, IVRA_MSG_EQ_GET_EQUIP_LIST}, {5, IVRA_MSG_USR_LOGIN},
+    {6, IVRA_MSG_EQ_PLUGIN_READ_FILE, 0}, {6, IVRA_MSG_EQ_PLUGIN_READ_FILE, 1}, {7, IVRA_MSG_PORT_GET_INFO, 0},
+    {8, IVRA_MSG_EQ_GET_EQUIP_INFO, 0},   {8, IVRA_MSG_ALM_GET_ACTIVE, 0},      {8, IVRA_MSG_ALM_FORCE_FINISH, 0},
+    {9, IVRA_MSG_PERF_GET, 0},            {10, IVRA_MSG_TIME_GET_CFG, 0},       {10, IVRA_MSG_TIME_GET_NTP, 0},
+    {11, IVRA_MSG_PORT_GET_INFO, 0},
 };
 
 CIvraMenuBase *NewPage(u8 u8Page)
@@ -304,13 +350,25 @@ CIvraMenuBase *NewPage(u8 u8Page)
         return CPduMenuHistoryAlarm::Create(nullptr);
     case 4:
         return CPduMenuNormalEquipTypeList::Create(&kTypeList);
+    case 6:
+        return CPduBarMenuBattTest::Create(nullptr);
+    case 7:
+        return CPduBarMenuPort::NewMenu(&kOpen);
+    case 8:
+        return CPduBarMenuAlarmForceFinish::NewMenu(&kOpen);
+    case 9:
+        return new (std::nothrow) CBarMenuPerfmg(LuiPerfSignal{kEquip, kType, 0x1001, 0});
+    case 10:
+        return PDU_LUI_NewDateTimeMenu(&kDateTime);
+    case 11:
+        return CPduBarMenuPortocolSet::NewMenu(&kYdnParam);
     default:
         return CPduMenuNormal::Create(&kGuarded);
     }
 }
 
 /* Answers what was asked for: the fuzzed type with the payload (once), the others soundly. */
-void AnswerAll(Lui &lui, const Case &c, const u8 *pu8Payload, size_t uLen, bool *pbUsed)
+void AnswerAll(Lui &lui, const Case &c, const u8 *pu8Payload, size_t uLen, bool *pbUsed, u8 *pu8Sound)
 {
     for (int iRound = 0; iRound < 8; ++iRound) {
         const std::vector<Request> sent = Drain();
@@ -318,10 +376,13 @@ void AnswerAll(Lui &lui, const Case &c, const u8 *pu8Payload, size_t uLen, bool 
             break;
         }
         for (const Request &r : sent) {
-            if (!*pbUsed && r.u16Type == c.u16Fuzzed) {
+            if (!*pbUsed && r.u16Type == c.u16Fuzzed && *pu8Sound >= c.u8SoundFirst) {
                 *pbUsed = true;
                 Answer(lui, r, pu8Payload, uLen);
             } else if (r.u16Type != IVRA_MSG_USR_OPER_LOG && r.u16Type != IVRA_MSG_EQ_SET_SIG) {
+                if (r.u16Type == c.u16Fuzzed) {
+                    ++*pu8Sound;
+                }
                 const std::vector<u8> answer = SoundAnswer(r);
                 Answer(lui, r, answer.data(), answer.size());
             }
@@ -356,6 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     const u8 *pu8Payload = pData + 1;
     const size_t uLen = uSize - 1;
     bool bUsed = false;
+    u8 u8Sound = 0;
     CIvraMenuBase *pParent = Find(lui.pFrame->GetRootMenu(), 1);
     lui.pFrame->SetUserLevel(0);
 
@@ -375,20 +437,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
             Key(lui, LUI_KEY_ENTER);
         }
     }
-    AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+    AnswerAll(lui, c, pu8Payload, uLen, &bUsed, &u8Sound);
     for (int i = 0; i < 11; ++i) {
         lui.pFrame->HandleEvents(LUI_BIT_TICK);
-        AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+        AnswerAll(lui, c, pu8Payload, uLen, &bUsed, &u8Sound);
     }
     /* what the menu kept, drawn, moved through, entered and asked again */
     for (u8 u8Key : {LUI_KEY_DOWN, LUI_KEY_UP, LUI_KEY_DOWN, LUI_KEY_ENTER, LUI_KEY_ESC, LUI_KEY_UP}) {
         Key(lui, u8Key);
-        AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+        AnswerAll(lui, c, pu8Payload, uLen, &bUsed, &u8Sound);
     }
     for (int i = 0; i < 20; ++i) {
         lui.pFrame->HandleEvents(LUI_BIT_TICK);
     }
-    AnswerAll(lui, c, pu8Payload, uLen, &bUsed);
+    AnswerAll(lui, c, pu8Payload, uLen, &bUsed, &u8Sound);
     /* leave: the menu frees what it holds; a page of the fuzzer is deleted */
     CIvraMenuBase *pLeave = pParent;
     lui.pFrame->EnterMenu(&pLeave, LUI_EVT_LEAVE, nullptr);

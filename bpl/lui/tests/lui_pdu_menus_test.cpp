@@ -25,6 +25,11 @@
 #include "lui_menu_perfmg.h"
 #include "lui_menu_plain.h"
 #include "lui_pdu_back.h"
+#include "lui_pdu_batt_test.h"
+#include "lui_pdu_datetime.h"
+#include "lui_pdu_local.h"
+#include "lui_pdu_maint.h"
+#include "lui_pdu_ports.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "lui_test_panel.h"
@@ -109,6 +114,16 @@ std::string ClassOf(CIvraMenuBase *p)
 {
     if (dynamic_cast<CPduMenuPlaceholder *>(p) != nullptr) return "placeholder";
     if (dynamic_cast<CPduMenuBlank *>(p) != nullptr) return "CPduMenuBlank";
+    if (dynamic_cast<CPduBarMenuDateTimeMsg *>(p) != nullptr) return "CPduBarMenuDateTimeMsg";
+    if (dynamic_cast<CPduBarMenuContrast *>(p) != nullptr) return "CPduBarMenuContrast";
+    if (dynamic_cast<CPduBarMenuBattTest *>(p) != nullptr) return "CPduBarMenuBattTest";
+    if (dynamic_cast<CPduBarMenuPort *>(p) != nullptr) return "CPduBarMenuPort";
+    if (dynamic_cast<CPduBarMenuPortocolSet *>(p) != nullptr) return "CPduBarMenuPortocolSet";
+    if (dynamic_cast<CPduBarMenuAlarmForceFinish *>(p) != nullptr) return "CPduBarMenuAlarmForceFinish";
+    if (dynamic_cast<CPduBarMenuDoTest *>(p) != nullptr) return "CPduBarMenuDoTest";
+    if (dynamic_cast<CPduBarMenuChangePassword *>(p) != nullptr) return "CPduBarMenuChangePassword";
+    if (dynamic_cast<CPduBarMenuResumeCfg *>(p) != nullptr) return "CPduBarMenuResumeCfg";
+    if (dynamic_cast<CPduBarMenuDelHistAlarm *>(p) != nullptr) return "CPduBarMenuDelHistAlarm";
     if (dynamic_cast<CPduMenuRunning *>(p) != nullptr) return "CPduMenuRunning";
     if (dynamic_cast<CPduBarMenuVersion *>(p) != nullptr) return "CPduBarMenuVersion";
     if (dynamic_cast<CPduBarMenuLanguageWizard *>(p) != nullptr) return "CPduBarMenuLanguageWizard";
@@ -175,11 +190,6 @@ const char *const kPduClasses[222] = {
     "CPduBarMenuSetSig", "CBarMenuSetSig", "CPduBarMenuSetSig", "CPduBarMenuSample", "CPduBarMenuSample",
     "CMenuDynamicNormal", "CSiteMaintainMenu", "CSiteMaintainMenu", "CSiteMaintainMenu", "CPduBarMenuBack",
 };
-/* The menus of the issue after the next one: shown as their title until they come. */
-const char *const kLater[] = {"CPduBarMenuBattTest",    "CPduBarMenuDateTimeMsg", "CPduBarMenuPort",
-                              "CPduBarMenuPortocolSet", "CPduBarMenuContrast",    "CPduBarMenuChangePassword",
-                              "CPduBarMenuResumeCfg",   "CPduBarMenuDelHistAlarm", "CPduBarMenuAlarmForceFinish",
-                              "CPduBarMenuDoTest"};
 
 class LuiPduTest : public luitest::PanelTest {
 protected:
@@ -296,13 +306,16 @@ TEST_F(LuiPduTest, FourLineTableBuildsEachRowsClassAndStartsInTheWizard)
         const s16 s16Row = p->GetNodeIndex();
         ASSERT_GE(s16Row, 0);
         ASSERT_LT(s16Row, 221);
-        std::string expected = kPduClasses[s16Row];
-        if (std::find(std::begin(kLater), std::end(kLater), expected) != std::end(kLater)) {
-            expected = "placeholder";
-        }
-        EXPECT_EQ(expected, ClassOf(p)) << "row " << s16Row;
+        EXPECT_EQ(kPduClasses[s16Row], ClassOf(p)) << "row " << s16Row;
     }
     EXPECT_NE(nullptr, dynamic_cast<CPduBarMenuBack *>(m_pFrame->GetBackgroundMenu()));
+    /* the protocol rows' items: the Modbus southbound the baud rate only */
+    const std::pair<s16, u8> kProtocolItems[] = {{156, 2}, {158, 2}, {159, 1}, {161, 2}};
+    for (const auto &row : kProtocolItems) {
+        auto *pProtocol = dynamic_cast<CPduBarMenuPortocolSet *>(Find(m_pFrame->GetRootMenu(), row.first));
+        ASSERT_NE(nullptr, pProtocol) << "row " << row.first;
+        EXPECT_EQ(row.second, pProtocol->GetItemCount()) << "row " << row.first;
+    }
     /* rows 134-138 stand before their parent 152 and are its children, in table order */
     CIvraMenuBase *p152 = Find(m_pFrame->GetRootMenu(), 152);
     ASSERT_NE(nullptr, p152);

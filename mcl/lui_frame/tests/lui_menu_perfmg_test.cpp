@@ -1,13 +1,21 @@
 /*
  * The performance list on the recording panel: its four entries by name,
  * the cursor wrapping both ways, the browser of the chosen signal replaced
- * on each Enter, and a fresh start after leaving.
+ * on each Enter, and a fresh start after leaving; the performance-data
+ * screen (the 1025 query, time, name and value with unit, "No Data.",
+ * "Failed to obtain.", "NA" and a too-long text without unit).
  */
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "bytes.h"
 #include "ivra_cfg.h"
+#include "ivra_modules.h"
+#include "ivra_msg_types.h"
+#include "qta.h"
 #include "lui_menu_pages.h"
 #include "lui_menu_perfmg.h"
 #include "lui_menu_plain.h"
@@ -203,3 +211,140 @@ TEST_F(PerfListTest, AnEmptyListShowsItsTitleOnly)
 }
 
 }  // namespace
+
+/* ---- the performance-data screen ---- */
+
+namespace perf_screen {
+
+using namespace zevtest::lefields;
+
+const char *const kVoltNames[CFG_LANGUAGES] = {"Bus Volt"};
+const char *const kWideNames[CFG_LANGUAGES] = {"Wide"};
+const char *const kUnitV[CFG_LANGUAGES] = {"V"};
+const char *const kUnitLong[CFG_LANGUAGES] = {"kWh/d (total)"};   /* 10 + 13 bytes: more than 21 columns */
+const CfgItemDesc kItems[] = {
+    {0x3105, kVoltNames, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_FLOAT, 1},
+    {0x3106, kWideNames, nullptr, nullptr, nullptr, 0, kUnitLong, nullptr, CFG_TYPE_U32, 0},
+};
+const CfgItemGroup kGroup = {{0x8001, 1}, nullptr, 2, kItems, 0, nullptr, 0, nullptr};
+const char *const kNoData[LUI_LANGUAGES] = {"No Data."};
+const char *const kFailed[LUI_LANGUAGES] = {"Failed to obtain."};
+const LuiTextRow kTexts[] = {{111, kNoData}, {112, kFailed}};
+
+u32 FloatBits(float f)
+{
+    u32 u32 = 0;
+    memcpy(&u32, &f, sizeof(f));
+    return u32;
+}
+
+/* 2024-03-05 06:07:08 UTC */
+constexpr u32 kTime = 1709618828;
+
+class PerfScreenTest : public luitest::PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        IvraGetCfgInstance()->ResetForTest();
+        ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
+        ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kTexts, 2, 1));
+        ASSERT_EQ(0u, QTA_TzOffsetSet(0));
+        (void)IVRA_MsgModuleReg(IVRA_MODULE_PERFORMANCE, m_u32Idle, 0x1, 64);
+        Start();
+    }
+    void TearDown() override
+    {
+        if (m_pScreen != nullptr) {
+            Enter(1, LUI_EVT_LEAVE);
+            m_pScreen.reset();
+        }
+        IvraGetCfgInstance()->ResetForTest();
+        PanelTest::TearDown();
+    }
+    /* The screen of a signal entered: its query, answered with the payload (empty: not answered). */
+    zevtest::Reply Open(u16 u16SigId, const std::string &answer)
+    {
+        m_pScreen.reset(new CBarMenuPerfmg(LuiPerfSignal{1, 0x8001, u16SigId, 31}));
+        m_pScreen->SetParent(Node(1));
+        CIvraMenuBase *p = m_pScreen.get();
+        m_pFrame->EnterMenu(&p, LUI_EVT_ENTER, nullptr);
+        m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+        const auto q = zevtest::DrainMessages(IVRA_MODULE_PERFORMANCE, 0);
+        EXPECT_EQ(1u, q.size());
+        if (q.size() != 1) {
+            return zevtest::Reply{};
+        }
+        if (answer.empty()) {
+            Ticks(LUI_DEFAULT_REPLY_TICKS + 1);
+        } else {
+            Deliver(IVRA_MODULE_PERFORMANCE, q[0].type, q[0].seq, answer);
+        }
+        return q[0];
+    }
+    void Key(u8 u8Key)
+    {
+        LuiKeyEvent stKey = {u8Key, 1};
+        (void)m_pFrame->GetCurrentMenu()->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
+        m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    }
+    static std::string Record(u16 u16SigId, const std::string &value, u16 u16Status = 0)
+    {
+        return U16(u16Status) + U16(1) + U16(u16SigId) + U8(31) + U32(kTime) + U16(4) + value;
+    }
+    std::unique_ptr<CBarMenuPerfmg> m_pScreen;
+};
+
+TEST_F(PerfScreenTest, QueryAndTheRecordShown)
+{
+    const zevtest::Reply q = Open(0x3105, Record(0x3105, U32(FloatBits(53.5f))));
+    EXPECT_EQ(IVRA_MSG_PERF_GET, q.type);
+    EXPECT_EQ(U16(1) + U16(0x3105) + U8(31), q.payload) << "equipment, signal, kind";
+    EXPECT_EQ(2u, m_pScreen->GetState());
+    EXPECT_EQ("2024-03-05 06:07:08", luitest::ScreenRowText(0));
+    EXPECT_EQ("Bus Volt", luitest::ScreenRowText(1));
+    EXPECT_EQ("53.5V", luitest::ScreenRowText(2));
+    Key(LUI_KEY_UP);
+    Key(LUI_KEY_DOWN);
+    EXPECT_EQ("53.5V", luitest::ScreenRowText(2)) << "Up and Down change nothing";
+}
+
+TEST_F(PerfScreenTest, MessagesAndTheUnitLeftOut)
+{
+    struct Case {
+        const char *pszName;
+        u16 u16SigId;
+        std::string answer;
+        int iRow;
+        const char *pszShown;
+    };
+    const Case kCases[] = {
+        {"refused: no data", 0x3105, Record(0x3105, U32(0), 3), 1, "No Data."},
+        {"no answer", 0x3105, "", 1, "Failed to obtain."},
+        {"no value: NA without unit", 0x3105, Record(0x3105, U32(0xFFFFFFFFu)), 2, "NA"},
+        {"value and unit fill the line: no unit", 0x3106, Record(0x3106, U32(4000000000u)), 2, "4000000000"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        (void)Open(c.u16SigId, c.answer);
+        EXPECT_EQ(2u, m_pScreen->GetState());
+        EXPECT_EQ(c.pszShown, luitest::ScreenRowText(c.iRow));
+        Enter(1, LUI_EVT_LEAVE);
+        m_pScreen.reset();
+    }
+}
+
+TEST_F(PerfScreenTest, AnotherAnswerTypeIsIgnored)
+{
+    m_pScreen.reset(new CBarMenuPerfmg(LuiPerfSignal{1, 0x8001, 0x3105, 31}));
+    m_pScreen->SetParent(Node(1));
+    CIvraMenuBase *p = m_pScreen.get();
+    m_pFrame->EnterMenu(&p, LUI_EVT_ENTER, nullptr);
+    m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
+    const auto q = zevtest::DrainMessages(IVRA_MODULE_PERFORMANCE, 0);
+    ASSERT_EQ(1u, q.size());
+    Deliver(IVRA_MODULE_PERFORMANCE, IVRA_MSG_PERF_GET_RECENT, q[0].seq, Record(0x3105, U32(FloatBits(1.0f))));
+    EXPECT_EQ(1u, m_pScreen->GetState()) << "still waiting";
+}
+
+}  // namespace perf_screen
