@@ -19,6 +19,7 @@
 #include "lui_frame.h"
 #include "lui_pdu_helpers.h"
 #include "lui_public.h"
+#include "pdu_lui_alarm_log.h"
 
 namespace {
 
@@ -126,6 +127,11 @@ CIvraMenuBase *CPduBarMenuBack::Create(const void *pParam)
     return new (std::nothrow) CPduBarMenuBack(pstParam);
 }
 
+CPduBarMenuBack::CPduBarMenuBack(const BackMenuParam *pstParam)
+    : m_pstParam(pstParam), m_pAlarmLog(CPduAlarmLog::GetInstance())
+{
+}
+
 CPduBarMenuBack::~CPduBarMenuBack() { delete[] m_pstStates; }
 
 void CPduBarMenuBack::SetRestartHook(void (*pfnRestart)(void)) { g_pfnRestart = (pfnRestart != nullptr) ? pfnRestart : RebootUnit; }
@@ -207,6 +213,9 @@ void CPduBarMenuBack::Start()
             (void)LUI_SendSigChangeSubscribe(au16Types[t], u16N, au16Ids, LUI_OWNER_BACKGROUND);
         }
     }
+    if (m_pAlarmLog != nullptr) {
+        m_pAlarmLog->SubscribeValues();
+    }
     m_u8State = LUI_BACK_RUNNING;
 }
 
@@ -275,11 +284,22 @@ void CPduBarMenuBack::OnMessage(const MsgHead *pstMsg)
     case IVRA_MSG_ALM_GET_COUNTS:
         OnAlarmCounts(pstMsg);
         break;
+    case IVRA_MSG_EQ_REG_TYPE_SIG:
+        if (m_pAlarmLog != nullptr) {
+            m_pAlarmLog->OnSubscribeAnswer(pstMsg);
+        }
+        break;
     case IVRA_MSG_ALM_REPORT:
         OnAlarmReport(pstMsg);
+        if (m_pAlarmLog != nullptr) {
+            m_pAlarmLog->OnAlarmReport(pstMsg);
+        }
         break;
     case IVRA_MSG_EQ_SIG_REPORT:
         OnSignalReport(pstMsg);
+        if (m_pAlarmLog != nullptr) {
+            m_pAlarmLog->OnValueReport(pstMsg);
+        }
         break;
     case IVRA_MSG_USR_LOGOUT:
         OnLogoutAnswer(pstMsg);

@@ -4,7 +4,8 @@
  * frame hands it every key (also the one that only lights the backlight),
  * its 200 ms tick, the 20 ms background tick, the background refresh and
  * idle events, the unasked alarm (776), IO status (356) and value (522)
- * reports and the answers to its own requests.
+ * reports and the answers to its own requests. It hands the value and alarm
+ * reports and the subscription answers on to the alarm value log.
  *
  * With them it runs the site functions without a menu of their own: the run
  * LED and the buzzer by a table of rules over the equipment manager's
@@ -112,11 +113,13 @@ const BackMenuParam *PDU_LUI_GetBackMenuParam(void);
  * and changes nothing ("RTC err"). */
 u8 PDU_LUI_RebootRateStep(u32 *pu32Count, u32 *pu32Start, u32 u32Now);
 
+class CPduAlarmLog;
+
 class CPduBarMenuBack : public CIvraMenuBase {
 public:
     /* The row's factory; a null record takes the product's. */
     static CIvraMenuBase *Create(const void *pParam);
-    explicit CPduBarMenuBack(const BackMenuParam *pstParam) : m_pstParam(pstParam) {}
+    explicit CPduBarMenuBack(const BackMenuParam *pstParam);
     ~CPduBarMenuBack() override;
     u16 OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **ppSlot) override;
     /* How the unit reboots after the guard allowed it; IVRA_RebootWithLog (20, "Admin", 1) by default. */
@@ -160,6 +163,7 @@ private:
     u8 m_u8RefreshSet = 0;
     u8 m_u8StartCountdown = 255;
     IndicatorState *m_pstStates = nullptr;
+    CPduAlarmLog *m_pAlarmLog = nullptr;   /* the one alarm value log, handed every value and alarm report */
     u8 m_u8LastKey = 0xFF;
     u32 m_u32KeyRepeat = 0;
 };

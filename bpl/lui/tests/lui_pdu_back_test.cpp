@@ -199,12 +199,21 @@ TEST_F(BackTest, StartsTenTicksAfterEnterWithItsRequests)
     }
     EXPECT_EQ((std::map<u16, int>{{0xC100, 0}, {0xC200, 0}, {0xC201, 0}, {0xC202, 0}}), off);
     const auto eq = Sent(IVRA_MODULE_EQUIP_MANAGER);
-    ASSERT_EQ(2u, eq.size());
+    ASSERT_EQ(5u, eq.size());
     EXPECT_EQ(IVRA_MSG_EQ_EVAL_EXPR, eq[0].type);
     EXPECT_EQ(U16(4) + U16(0) + U16(8) + "EQSI12 0" + U16(8) + "EQSI12 1" + U16(8) + "EQSI13 1" + U16(8) + "EQSI13 0",
               eq[0].payload);
     EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, eq[1].type);
     EXPECT_EQ(U16(0x8001) + U16(1) + U16(0x2123), eq[1].payload) << "the buzzer duration";
+    /* the alarm value log's signals, by type */
+    for (u32 i = 2; i < 5; ++i) {
+        EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, eq[i].type);
+    }
+    EXPECT_EQ(U16(0x8001) + U16(10) + U16(0x1101) + U16(0x1103) + U16(0x1133) + U16(0x1134) + U16(0x1135) + U16(0x1262) +
+                  U16(0x1263) + U16(0x1264) + U16(0x1113) + U16(0x1161),
+              eq[2].payload);
+    EXPECT_EQ(U16(0x8005) + U16(1) + U16(0x1008), eq[3].payload);
+    EXPECT_EQ(U16(0x8004) + U16(3) + U16(0x1029) + U16(0x10B8) + U16(0x1060), eq[4].payload);
     const auto alm = Sent(IVRA_MODULE_ALARM);
     ASSERT_EQ(1u, alm.size());
     EXPECT_EQ(IVRA_MSG_ALM_REG_REPORT, alm[0].type);
