@@ -132,7 +132,11 @@ CPduBarMenuBack::CPduBarMenuBack(const BackMenuParam *pstParam)
 {
 }
 
-CPduBarMenuBack::~CPduBarMenuBack() { delete[] m_pstStates; }
+CPduBarMenuBack::~CPduBarMenuBack()
+{
+    delete[] m_pstStates;
+    delete[] m_pstRelays;
+}
 
 void CPduBarMenuBack::SetRestartHook(void (*pfnRestart)(void)) { g_pfnRestart = (pfnRestart != nullptr) ? pfnRestart : RebootUnit; }
 
@@ -176,6 +180,9 @@ void CPduBarMenuBack::Start()
             SwitchIndicator(i, 0);
         }
     }
+    RelayStartTable();
+    RelaySubscribe();
+    RelayRegisterIo();
     SendExpressions();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     if (pFrame != nullptr) {
@@ -188,6 +195,7 @@ void CPduBarMenuBack::Start()
                 IVRA_MsgFree(pstMsg);
             }
         }
+        RelaySubscribeLevels();
         /* the duration signals, one subscription per equipment type in order of first appearance */
         u16 au16Types[LUI_MAX_DURATION_TYPES] = {};
         u16 u16Types = 0;
@@ -256,8 +264,8 @@ void CPduBarMenuBack::OnRunningEvent(u8 u8Event, void *pParam)
             m_u8RefreshSet = 1;
         }
         if (++m_u16RelayRefresh >= LUI_BACK_RELAY_TICKS) {
-            /* the relays' own refresh joins here with the relay control */
             m_u16RelayRefresh = 0;
+            RelayRefresh();
         }
         break;
     case LUI_EVT_BACK_PERIOD:
@@ -303,6 +311,21 @@ void CPduBarMenuBack::OnMessage(const MsgHead *pstMsg)
         break;
     case IVRA_MSG_USR_LOGOUT:
         OnLogoutAnswer(pstMsg);
+        break;
+    case IVRA_MSG_EQ_IO_REG_STATUS:
+        OnIoAnswer(pstMsg);
+        break;
+    case IVRA_MSG_EQ_IO_STATUS:
+        OnIoReport(pstMsg);
+        break;
+    case IVRA_MSG_ALM_GET_ACTIVE:
+        OnActiveAlarms(pstMsg);
+        break;
+    case IVRA_MSG_EQ_GET_ALARM_RELATION:
+        OnRelations(pstMsg);
+        break;
+    case IVRA_MSG_EQ_SET_SIG:
+        OnRelayReportAnswer(pstMsg);
         break;
     default:
         break;
@@ -643,6 +666,7 @@ void CPduBarMenuBack::OnSignalReport(const MsgHead *pstMsg)
         const u8 *pu8Entry = pu8 + 4 + 8 * e;
         const u16 u16SigId = Le16(pu8Entry);
         const u32 u32Value = Le32(pu8Entry + 4);
+        bChanged = RelaySignal(u16EquipId, u16SigId, u32Value) || bChanged;
         if (m_pstStates == nullptr || m_pstParam->pstDurationSigs == nullptr) {
             continue;
         }

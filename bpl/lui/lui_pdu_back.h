@@ -12,7 +12,11 @@
  * expression results, the alarm counts and the new-alarm flags; the two
  * alarm LEDs by the alarm counts; the held key chords (contrast up and down,
  * and a reboot that a guard on two persisted system settings limits to three
- * in six minutes); the logout of the LCD user after the idle time.
+ * in six minutes); the logout of the LCD user after the idle time; and the
+ * alarm relays: every relay (DO) of the relay table that the IO resource
+ * manager reports in state 1 takes its alarm value while an active alarm is
+ * related to it or the relay setting of a level with alarms selects it, else
+ * the inverse, and changed levels are reported into the relay state signals.
  *
  * Start-up comes 10 ticks after the enter event; the event after that runs
  * the start (the event itself is dropped) and the menu is running.
@@ -94,6 +98,18 @@ typedef struct {
     u8 u8PendingPriority;    /* 255 none */
 } IndicatorState;
 
+/* One relay row's control state. */
+typedef struct {
+    u16 u16Relations;   /* relations of active alarms that point at the relay */
+    u8 u8AlarmValue;    /* the level while wanted; 255 until reported */
+    u8 u8Controlled;    /* 1 while the IO resource manager reports the relay in state 1 */
+    u8 u8LastOutput;    /* the level last written and reported; 255 none */
+} RelayState;
+
+#define LUI_RELAY_UNKNOWN      255u
+#define LUI_IO_KIND_RELAY      1u
+#define LUI_RELAY_REPORT_TICKS 20
+
 typedef struct {
     const char *const *ppszExpressions;
     const IndicatorRule *pstRules;
@@ -128,6 +144,11 @@ public:
     /* Inspection for tests. */
     const IndicatorState *GetIndicatorState(u8 u8Index) const;
     const u16 *GetAlarmCounts() const { return m_au16AlarmCounts; }
+    const RelayState *GetRelayState(u16 u16Row) const
+    {
+        return (m_pstRelays != nullptr && u16Row < m_u16RelayRows) ? &m_pstRelays[u16Row] : nullptr;
+    }
+    const u16 *GetLevelRelays() const { return m_au16LevelRelays; }
     const u8 *GetNewAlarmFlags() const { return m_au8NewAlarm; }
 
 private:
@@ -153,11 +174,30 @@ private:
     void OnAlarmReport(const MsgHead *pstMsg);
     void OnSignalReport(const MsgHead *pstMsg);
     void OnLogoutAnswer(const MsgHead *pstMsg);
+    /* relays */
+    void RelayStartTable();
+    void RelaySubscribe();
+    void RelayRegisterIo();
+    void RelaySubscribeLevels();
+    bool RelaySignal(u16 u16EquipId, u16 u16SigId, u32 u32Value);
+    void RelayIoState(u16 u16DevId, u16 u16State);
+    void OnIoAnswer(const MsgHead *pstMsg);
+    void OnIoReport(const MsgHead *pstMsg);
+    void OnActiveAlarms(const MsgHead *pstMsg);
+    void OnRelations(const MsgHead *pstMsg);
+    void ApplyRelays();
+    void ReportRelays(const u16 *pu16Rows, const u8 *pu8Levels, u16 u16N);
+    void OnRelayReportAnswer(const MsgHead *pstMsg);
+    void RelayRefresh();
 
     const BackMenuParam *m_pstParam;
     u16 m_au16AlarmCounts[4] = {};   /* critical, major, minor, warning */
     u8 m_au8NewAlarm[4] = {};
     u16 m_u16RelayRefresh = 0;
+    u16 m_u16PendingRelations = 0;
+    u16 m_au16LevelRelays[4] = {};   /* the relay device id each level's setting selects, 0 none */
+    RelayState *m_pstRelays = nullptr;
+    u16 m_u16RelayRows = 0;
     u8 m_u8FastDivider = 0;
     u8 m_u8StartTicks = 0;
     u8 m_u8RefreshSet = 0;

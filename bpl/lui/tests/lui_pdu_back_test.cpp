@@ -16,6 +16,8 @@
 #include "board_time.h"
 #include "bytes.h"
 #include "drv_adapter.h"
+#include "ivra_cfg.h"
+#include "ivra_public.h"
 #include "ivra_lui_menus.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
@@ -423,6 +425,258 @@ TEST_F(BackTest, IdleLogsTheUserOut)
     ASSERT_EQ(1u, q.size());
     Deliver(IVRA_MODULE_USER, IVRA_MSG_USR_LOGOUT, q[0].seq, U16(0));
     EXPECT_EQ(0, m_pFrame->GetUserLevel());
+}
+
+/* ---- the alarm relays ---- */
+
+/* Row 0 stands for no relay; rows 1..3 as the product's first three. */
+CfgDoRow g_astDoRows[4] = {
+    {0x8001, 0, 0, 0, 0, {0, 0, 0}, {0, 0, 0}},
+    {0x8001, 1, 0x2350, 0xBF00, 75, {0x8001, 1, 0x2391}, {0, 0, 0}},
+    {0x8001, 1, 0x2351, 0xBF01, 76, {0x8001, 1, 0x2392}, {0, 0, 0}},
+    {0x8001, 1, 0x2352, 0xBF02, 77, {0x8001, 1, 0x2393}, {0, 0, 0}},
+};
+const CfgDoTable kDoTable = {4, 0, g_astDoRows, nullptr, {{0x8001, 1, 0x224B}, {0x8001, 1, 0x224C}, {0x8001, 1, 0x224D}, {0x8001, 1, 0x224E}}};
+
+std::vector<std::pair<u16, u8>> g_doWrites;
+i32 RecordDo(u16 u16Relay, u8 u8State)
+{
+    g_doWrites.push_back({u16Relay, u8State});
+    return 0;
+}
+
+class RelayTest : public BackTest {
+protected:
+    void SetUp() override
+    {
+        BackTest::SetUp();
+        IvraGetCfgInstance()->SetDoTable(&kDoTable);
+        g_stDrvOps.DoWrite = RecordDo;
+        g_doWrites.clear();
+        IVRA_SetDoTestMode(0);
+    }
+    void TearDown() override
+    {
+        IVRA_SetDoTestMode(0);
+        IvraGetCfgInstance()->SetDoTable(nullptr);
+        BackTest::TearDown();
+    }
+    /* The request of that type among those sent, answered. */
+    void Answer(const std::vector<zevtest::Reply> &sent, u16 u16Module, u16 u16Type, const std::string &payload)
+    {
+        for (const auto &m : sent) {
+            if (m.type == u16Type) {
+                Deliver(u16Module, u16Type, m.seq, payload);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no request " << u16Type;
+    }
+    /* Running, relays 1 and 2 alarm-controlled (3 released), alarm values 1 and 0, the major
+     * level's setting on row 2. */
+    void Controlled()
+    {
+        Running();
+        Answer(m_start1, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_IO_REG_STATUS,
+               U16(0) + U16(2) + U16(2) + U16(1) + U16(5) + U16(1) + U16(1) + U16(3) + U16(0xBF00) + U16(1) +
+                   U16(0xBF01) + U16(1) + U16(0xBF02) + U16(0));
+        m_released = Sent(IVRA_MODULE_EQUIP_MANAGER);
+        m_releasedWrites = g_doWrites;
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0,
+                U16(1) + U16(3) + U16(0x2350) + U16(4) + U32(1) + U16(0x2351) + U16(4) + U32(0) + U16(0x224C) + U16(4) +
+                    U32(2));
+        (void)Sent(IVRA_MODULE_ALARM);
+        g_doWrites.clear();
+    }
+    /* An active-alarm answer of alarms {equipment, alarm} and the relation answer of each type
+     * (all of type 0 here: the registry knows none of them); the relay writes of the pass. */
+    void Pass(const std::vector<std::pair<u16, u16>> &alarms, const std::vector<std::vector<u16>> &relations)
+    {
+        std::string active = U16(static_cast<u32>(alarms.size()));
+        for (const auto &a : alarms) {
+            active += U16(0) + U16(0) + U16(a.first) + U16(a.second) + std::string(12, '\0');
+        }
+        CIvraMenuBase *pBack = Back();
+        (void)pBack->OnEvent(LUI_EVT_MENU_TIMEOUT, nullptr, &pBack);
+        (void)Sent(IVRA_MODULE_EQUIP_MANAGER);
+        const auto q = Sent(IVRA_MODULE_ALARM);
+        g_doWrites.clear();
+        Answer(q, IVRA_MODULE_ALARM, IVRA_MSG_ALM_GET_ACTIVE, active);
+        if (alarms.empty()) {
+            return;
+        }
+        const auto rq = Sent(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(1u, rq.size());
+        ASSERT_EQ(IVRA_MSG_EQ_GET_ALARM_RELATION, rq[0].type);
+        std::string query = U16(static_cast<u32>(alarms.size()));
+        std::string answer = U16(static_cast<u32>(alarms.size()));
+        for (size_t i = 0; i < alarms.size(); ++i) {
+            query += U16(alarms[i].first) + U16(alarms[i].second);
+            answer += U16(alarms[i].first) + U16(alarms[i].second) + U16(static_cast<u32>(relations[i].size() / 3));
+            for (size_t k = 0; k + 2 < relations[i].size(); k += 3) {
+                answer += U16(relations[i][k]) + U16(relations[i][k + 1]) + U16(relations[i][k + 2]) + U16(0);
+            }
+        }
+        EXPECT_EQ(query, rq[0].payload);
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_GET_ALARM_RELATION, rq[0].seq, answer);
+    }
+    /* The level reports sent since the last look: their payloads. */
+    std::vector<std::string> Reports()
+    {
+        std::vector<std::string> out;
+        for (const auto &m : Sent(IVRA_MODULE_EQUIP_MANAGER)) {
+            if (m.type == IVRA_MSG_EQ_SET_SIG) {
+                out.push_back(m.payload);
+                m_lastReportSeq = m.seq;
+            }
+        }
+        return out;
+    }
+    static std::string Report(const std::vector<std::pair<u16, u32>> &levels)
+    {
+        std::string s = U16(1) + U16(static_cast<u32>(levels.size()));
+        for (const auto &l : levels) {
+            s += U16(l.first) + U16(4) + U32(l.second);
+        }
+        return s;
+    }
+    using Writes = std::vector<std::pair<u16, u8>>;
+    std::vector<zevtest::Reply> m_released;
+    Writes m_releasedWrites;
+    u16 m_lastReportSeq = 0;
+};
+
+TEST_F(RelayTest, StartSubscribesTheRelaySignalsAndTheIoStates)
+{
+    Running();
+    ASSERT_GE(m_start1.size(), 4u);
+    EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, m_start1[0].type);
+    EXPECT_EQ(U16(0x8001) + U16(6) + U16(0x2350) + U16(0x2391) + U16(0x2351) + U16(0x2392) + U16(0x2352) + U16(0x2393),
+              m_start1[0].payload);
+    EXPECT_EQ(IVRA_MSG_EQ_IO_REG_STATUS, m_start1[1].type);
+    EXPECT_EQ("", m_start1[1].payload);
+    EXPECT_EQ(IVRA_MSG_EQ_EVAL_EXPR, m_start1[2].type);
+    EXPECT_EQ(IVRA_MSG_EQ_REG_TYPE_SIG, m_start1[3].type);
+    EXPECT_EQ(U16(0x8001) + U16(4) + U16(0x224B) + U16(0x224C) + U16(0x224D) + U16(0x224E), m_start1[3].payload)
+        << "the per-level settings";
+}
+
+TEST_F(RelayTest, IoStatesAndTheRelease)
+{
+    Controlled();
+    /* relay 3 released at start: the inverse of its unknown alarm value, reported */
+    EXPECT_EQ((Writes{{0xBF02, 0}}), m_releasedWrites);
+    ASSERT_EQ(1u, m_released.size());
+    EXPECT_EQ(Report({{0x2393, 0}}), m_released[0].payload);
+    EXPECT_EQ(1, Back()->GetRelayState(1)->u8Controlled);
+    EXPECT_EQ(1, Back()->GetRelayState(2)->u8Controlled);
+    EXPECT_EQ(0, Back()->GetRelayState(3)->u8Controlled);
+    EXPECT_EQ(1, Back()->GetRelayState(1)->u8AlarmValue);
+    EXPECT_EQ(0xBF01, Back()->GetLevelRelays()[1]) << "the major level's setting, row 2";
+    /* an alarm related to relay 1: 1 = its alarm value; relay 2 unwanted: the inverse of 0 */
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((Writes{{0xBF00, 1}, {0xBF01, 1}}), g_doWrites) << "relay 3 is not driven";
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 1}, {0x2392, 1}})}), Reports());
+    /* the same again: written, not reported */
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((Writes{{0xBF00, 1}, {0xBF01, 1}}), g_doWrites);
+    EXPECT_TRUE(Reports().empty());
+    /* released while its alarm is active: the inverse of its alarm value, reported, then left */
+    g_doWrites.clear();
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_IO_STATUS, 0, U16(1) + U16(0xBF00) + U16(0));
+    EXPECT_EQ((Writes{{0xBF00, 0}}), g_doWrites);
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 0}})}), Reports());
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((Writes{{0xBF01, 1}}), g_doWrites);
+    /* another kind, an unknown index and another state: not driven, nothing written */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_IO_STATUS, 0, U16(2) + U16(0xBF00) + U16(1));
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_IO_STATUS, 0, U16(1) + U16(0xBF09) + U16(1));
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_IO_STATUS, 0, U16(1) + U16(0xBF01) + U16(2));
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_TRUE(g_doWrites.empty());
+}
+
+TEST_F(RelayTest, LevelRelayAndTheEndOfTheAlarms)
+{
+    Controlled();
+    /* a major alarm present: relay 2 (the major setting) takes its alarm value 0 without a relation */
+    Deliver(IVRA_MODULE_ALARM, IVRA_MSG_ALM_REPORT, 0, AlarmReport(1, false));
+    const auto q = Sent(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, q.size());
+    Deliver(IVRA_MODULE_ALARM, IVRA_MSG_ALM_GET_COUNTS, q[0].seq, U8(0) + U16(0) + U16(1) + U16(0) + U16(0));
+    Pass({{7, 0x100}}, {{}});
+    EXPECT_EQ((Writes{{0xBF00, 0}, {0xBF01, 0}}), g_doWrites);
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 0}, {0x2392, 0}})}), Reports());
+    /* no active alarm left: on the same pass every relay that no level with alarms selects takes
+     * the inverse of its alarm value (the counts still say major) */
+    Pass({}, {});
+    EXPECT_EQ((Writes{{0xBF00, 0}, {0xBF01, 0}}), g_doWrites);
+    Deliver(IVRA_MODULE_ALARM, IVRA_MSG_ALM_REPORT, 0, AlarmReport(1, true));
+    const auto q2 = Sent(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, q2.size());
+    Deliver(IVRA_MODULE_ALARM, IVRA_MSG_ALM_GET_COUNTS, q2[0].seq, U8(0) + U16(0) + U16(0) + U16(0) + U16(0));
+    Pass({}, {});
+    EXPECT_EQ((Writes{{0xBF00, 0}, {0xBF01, 1}}), g_doWrites);
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2392, 1}})}), Reports());
+}
+
+TEST_F(RelayTest, AWantedRelayWithoutAKnownAlarmValueIsNotDriven)
+{
+    Running();
+    Answer(m_start1, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_IO_REG_STATUS,
+           U16(0) + U16(1) + U16(1) + U16(2) + U16(0xBF00) + U16(1) + U16(0xBF01) + U16(1));
+    (void)Sent(IVRA_MODULE_EQUIP_MANAGER);
+    /* relay 2's alarm value reported, relay 1's not yet */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0, U16(1) + U16(1) + U16(0x2351) + U16(4) + U32(1));
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350, 0x8001, 1, 0x2351}});
+    EXPECT_EQ((Writes{{0xBF01, 1}}), g_doWrites) << "relay 1 waits for its alarm value";
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2392, 1}})}), Reports());
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0, U16(1) + U16(1) + U16(0x2350) + U16(4) + U32(1));
+    EXPECT_EQ(1u, Sent(IVRA_MODULE_ALARM).size()) << "a setting of a controlled relay asks the active alarms";
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350, 0x8001, 1, 0x2351}});
+    EXPECT_EQ((Writes{{0xBF00, 1}, {0xBF01, 1}}), g_doWrites);
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 1}})}), Reports());
+    /* a setting of a relay not controlled is stored but asks nothing */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SIG_REPORT, 0, U16(1) + U16(1) + U16(0x2352) + U16(4) + U32(1));
+    EXPECT_TRUE(Sent(IVRA_MODULE_ALARM).empty());
+    EXPECT_EQ(1, Back()->GetRelayState(3)->u8AlarmValue);
+}
+
+TEST_F(RelayTest, ReportsAfterARefusedWriteAFailedReportAndEvery300s)
+{
+    Controlled();
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ(1u, Reports().size());
+    /* a relay test holds the relays: nothing written, reported again after the next write */
+    IVRA_SetDoTestMode(1);
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_TRUE(g_doWrites.empty());
+    EXPECT_TRUE(Reports().empty());
+    IVRA_SetDoTestMode(0);
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 1}, {0x2392, 1}})}), Reports());
+    /* a report refused for one signal: that one again on the next pass */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, m_lastReportSeq,
+            U16(0) + U16(1) + U16(2) + U16(0x2391) + U16(0) + U16(0x2392) + U16(3));
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2392, 1}})}), Reports());
+    /* a report refused whole: all again */
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_SET_SIG, m_lastReportSeq, U16(5));
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 1}, {0x2392, 1}})}), Reports());
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_TRUE(Reports().empty());
+    /* every 1500 ticks (300 s) of running all again */
+    Ticks(1499);
+    (void)Sent(IVRA_MODULE_EQUIP_MANAGER);
+    (void)Sent(IVRA_MODULE_ALARM);
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_TRUE(Reports().empty());
+    Ticks(1);
+    (void)Sent(IVRA_MODULE_EQUIP_MANAGER);
+    (void)Sent(IVRA_MODULE_ALARM);
+    Pass({{7, 0x100}}, {{0x8001, 1, 0x2350}});
+    EXPECT_EQ((std::vector<std::string>{Report({{0x2391, 1}, {0x2392, 1}})}), Reports());
 }
 
 /* ---- the reboot guard ---- */
