@@ -9,22 +9,29 @@
  * device simulator's three CAN rectifiers, "Running Information" >
  * "Rectifier" lists them by ordinal and the open one's indicator 0x2005
  * reads 1 until Escape. "Setting Wizard" asks for the password: a wrong one
- * shows "Incorrect.", the right one opens the list. The screens compared
+ * shows "Incorrect.", the right one opens the list. A rectifier of the
+ * in-process simulator made silent raises its alarm: the active list walks to
+ * it, and after it ended the history list shows it, its second page the start
+ * and end times (the panel's rows read glyph by glyph). The screens compared
  * whole are kept in tests/screens/.
  */
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board.h"
 #include "child_process.h"
+#include "devsim.h"
 #include "eventually.h"
 #include "ivra_log.h"
 #include "ivra_lui_texts.h"
@@ -96,6 +103,66 @@ bool ShowsText(const std::string &picture, const std::string &text, unsigned y0 
     return false;
 }
 
+/* The text drawn with its top in the picture's rows [y0, y1), at the row offset where the most glyphs are read:
+ * each glyph matched whole in its cell (6 x 12, the title row's 6 x 10, cut at the panel's foot), dark on light
+ * or light on dark; a gap of a glyph's width or more between two glyphs is read as one space. Empty when
+ * nothing is drawn there. */
+std::string ReadText(const std::string &picture, unsigned y0, unsigned y1)
+{
+    if (picture.size() != kWidth * kHeight) {
+        return std::string();
+    }
+    const LuiFontRow &stFont = g_astLuiFonts[0];
+    std::string best;
+    size_t uBestGlyphs = 0;
+    for (unsigned y = y0; y < y1 && y + kTitleRows <= kHeight; ++y) {
+        const unsigned rows = (y < kTitleRows) ? kTitleRows : std::min(kGlyphH, kHeight - y);
+        for (int inv = 0; inv < 2; ++inv) {
+            std::string text;
+            unsigned uLastEnd = 0;
+            for (unsigned x = 0; x + kGlyphW <= kWidth;) {
+                char cFound = '\0';
+                for (u16 i = 0; i < stFont.u16Glyphs && cFound == '\0'; ++i) {
+                    const u8 *pu8 = stFont.pu8Records + i * (3 + kGlyphH);
+                    bool bInked = false;
+                    for (unsigned gy = 0; gy < kTitleRows; ++gy) {
+                        bInked = bInked || (pu8[3 + gy] & 0xFC) != 0;
+                    }
+                    if (pu8[0] != 0 || pu8[1] != 0 || pu8[2] <= ' ' || pu8[2] > '~' || !bInked) {
+                        continue;   /* a glyph without ink in the rows compared (a space, '_') is no glyph here */
+                    }
+                    bool bSame = true;
+                    for (unsigned gy = 0; gy < rows && bSame; ++gy) {
+                        for (unsigned gx = 0; gx < kGlyphW && bSame; ++gx) {
+                            const bool bInk = ((pu8[3 + gy] >> (7 - gx)) & 1) != 0;
+                            bSame = (picture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
+                        }
+                    }
+                    if (bSame) {
+                        cFound = static_cast<char>(pu8[2]);
+                    }
+                }
+                if (cFound == '\0') {
+                    ++x;
+                    continue;
+                }
+                if (!text.empty() && x >= uLastEnd + kGlyphW) {
+                    text += ' ';
+                }
+                text += cFound;
+                x += kGlyphW;
+                uLastEnd = x;
+            }
+            const size_t uGlyphs = text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
+            if (uGlyphs > uBestGlyphs) {
+                uBestGlyphs = uGlyphs;
+                best = text;
+            }
+        }
+    }
+    return best;
+}
+
 /* The text on a list row below the title, drawn as the cursor's. */
 bool Highlighted(const std::string &picture, const std::string &text)
 {
@@ -119,6 +186,7 @@ protected:
     void TearDown() override
     {
         StopSim();
+        m_pSim.reset();
         m_unit.Stop();
     }
     void StartSim(const std::vector<std::string> &devices)
@@ -280,6 +348,7 @@ protected:
 
     zevtest::UnitRun m_unit;
     pid_t m_pid = -1;
+    std::unique_ptr<devsim::Simulator> m_pSim;   /* in-process, for device keys changed while it runs */
 };
 
 TEST_F(LcdFourLineUnit, WizardStoresGermanAndTheHomeScreenAlternatesDateAndTime)
@@ -523,5 +592,154 @@ TEST_F(LcdFourLineUnit, TimeZoneSteppedAndSaved)
         [&] { return m_unit.ReadFile(IVRA_USER_LOG_PATH).find("UTC +07:00") != std::string::npos; }, kScreenWaitMs, 50))
         << "the operation log holds the new zone's offset text";
 }
+
+/* A rectifier that stops answering raises its communication alarm. The active list (a fresh board has alarms
+ * of its own) walks to it with Down, the position one on at each stroke: its equipment (type and display
+ * number) in the title row, its name below and, alternating every 3 s, "<level> <position>/<count>" or its
+ * start time. When the rectifier answers again the alarm ends and leaves the list. The history list shows "Loading" for at least 2 s,
+ * then record by record, two pages each: the ended alarm with its name and level, then its start time (the one
+ * the active list showed) and its end time. */
+TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryList)
+{
+    setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
+    ASSERT_EQ(0u, BRD_SetRoot(m_unit.Root().c_str()));
+    m_pSim = std::make_unique<devsim::Simulator>(m_unit.HostPath("/sim/devsim.trace"));
+    std::string error;
+    ASSERT_TRUE(m_pSim->Add("can-rect@can0:1", &error)) << error;
+    ASSERT_TRUE(m_pSim->Add("can-rect@can0:2", &error)) << error;
+    ASSERT_TRUE(m_pSim->Start(&error)) << error;
+    StartUnit();
+    ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 2; }, 120000, 100)) << m_unit.RunLog();
+    ToMainMenu();
+    ASSERT_TRUE(StrokeTo("enter", [&] { return !Titled(Picture(), "Main Menu"); })) << Text();
+
+    /* the second rectifier's title: its type and display number (drawn "Rectifier2" by the list today) */
+    const auto IsRectifier2 = [](const std::string &title) { return title == "Rectifier 2" || title == "Rectifier2"; };
+    const std::regex position("(Critical|Major|Minor|Warning) ([0-9]+)/([0-9]+)");
+    const std::regex time("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    /* the shown alarm's bottom line as level, position and count; false while it shows the start time */
+    const auto bottom = [&](const std::string &picture, std::string *pLevel, int *piAt, int *piCount) {
+        std::smatch m;
+        const std::string text = ReadText(picture, 30, kHeight);
+        if (!std::regex_match(text, m, position)) {
+            return false;
+        }
+        *pLevel = m[1];
+        *piAt = std::stoi(m[2]);
+        *piCount = std::stoi(m[3]);
+        return true;
+    };
+    std::string level;
+    int iAt = 0;
+    int iCount = 0;
+    /* the shown alarm's position and count (waiting for the bottom line to show them) */
+    const auto where = [&] {
+        return zevtest::Eventually([&] { return bottom(Picture(), &level, &iAt, &iCount); }, kScreenWaitMs, 20);
+    };
+    /* Down: the next alarm, from the last back to the first (or a list that changed meanwhile) */
+    const auto next = [&] {
+        if (!where()) {
+            return false;
+        }
+        const int iNext = iAt % iCount + 1;
+        const int iWas = iCount;
+        return StrokeTo("down", [&] { return bottom(Picture(), &level, &iAt, &iCount) && (iAt == iNext || iCount != iWas); });
+    };
+    /* walks the list once round (at most `limit` strokes) until the rectifier's alarm is shown */
+    const auto walkToIt = [&](int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (IsRectifier2(ReadText(Picture(), 0, 2))) {
+                return true;
+            }
+            if (!next()) {
+                ADD_FAILURE() << "no next alarm\n" << Text();
+                return false;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(where()) << Text();
+    EXPECT_FALSE(walkToIt(iCount + 1)) << "a rectifier alarm before the rectifier was lost\n" << Text();
+
+    /* the second rectifier stops answering: Down walks to its alarm (the list also grows with the board's own) */
+    ASSERT_TRUE(m_pSim->Set("can0:2", "silent", "0", &error)) << error;
+    ASSERT_TRUE(zevtest::Eventually([&] { return where() && walkToIt(iCount + 1); }, 4 * kScreenWaitMs, 10)) << Text();
+    ASSERT_TRUE(where()) << Text();
+    const int iRect = iAt;
+    const std::string name = ReadText(Picture(), 12, 30);
+    /* the bottom line alternates: the start time, then the level and position again */
+    std::string start;
+    ASSERT_TRUE(zevtest::Eventually(
+        [&] {
+            start = ReadText(Picture(), 30, kHeight);
+            return std::regex_match(start, time);
+        },
+        kScreenWaitMs, 20))
+        << Text();
+    EXPECT_TRUE(zevtest::Eventually([&] { return bottom(Picture(), &level, &iAt, &iCount); }, kScreenWaitMs, 20))
+        << Text();
+    EXPECT_EQ(iRect, iAt) << Text();
+    EXPECT_TRUE(IsRectifier2(ReadText(Picture(), 0, 2))) << Text();
+    EXPECT_EQ(name, ReadText(Picture(), 12, 30)) << Text();
+    const std::string rectLevel = level;
+
+    /* it answers again: the alarm ends and leaves the list */
+    ASSERT_TRUE(m_pSim->Set("can0:2", "silent", "", &error)) << error;
+    ASSERT_TRUE(zevtest::Eventually([&] { return where() && !walkToIt(iCount + 1); }, 4 * kScreenWaitMs, 10))
+        << Text();
+
+    ASSERT_TRUE(StrokeToText("esc", "Active Alarm")) << Text();
+    ASSERT_TRUE(StrokeToText("down", "Running Information")) << Text();
+    ASSERT_TRUE(StrokeToText("enter", "Power System")) << Text();
+    bool bFound = false;
+    for (int i = 0; i < 12 && !bFound; ++i) {
+        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << Text();
+        bFound = zevtest::Eventually([&] { return Highlighted(Picture(), "Historical Alarm"); }, 2000, 50);
+    }
+    ASSERT_TRUE(bFound) << Text();
+    /* "Loading" for at least 2 s of the unit's time, then the first record's first page */
+    ASSERT_TRUE(Press("enter"));
+    ASSERT_TRUE(ShowsKept("four_line_history_loading"));
+    const auto loading = std::chrono::steady_clock::now();
+    ASSERT_TRUE(zevtest::Eventually([&] { return bottom(Picture(), &level, &iAt, &iCount); }, kScreenWaitMs, 20))
+        << Text();
+    /* seen from some moment after it was drawn: at least half of the unit's 2 s */
+    EXPECT_GE(std::chrono::steady_clock::now() - loading, std::chrono::milliseconds(1000 / kScale))
+        << "\"Loading\" shown too briefly";
+    ASSERT_EQ(1, iAt) << Text();
+    /* Down: the same record's second page, then the next record's first page, until the rectifier's */
+    bFound = false;
+    for (int i = 0; i < iCount && !bFound; ++i) {
+        bFound = IsRectifier2(ReadText(Picture(), 0, 2));
+        if (bFound) {
+            EXPECT_EQ(name, ReadText(Picture(), 12, 30)) << Text();
+            EXPECT_EQ(rectLevel, level) << Text();
+        }
+        const int iRecord = iAt;
+        ASSERT_TRUE(StrokeTo("down", [&] {
+            const std::string picture = Picture();
+            return std::regex_match(ReadText(picture, 0, 2), time) && bottom(picture, &level, &iAt, &iCount) &&
+                   iAt == iRecord;
+        })) << Text();
+        if (!bFound) {
+            const int iNext = iAt % iCount + 1;
+            ASSERT_TRUE(StrokeTo("down", [&] {
+                const std::string picture = Picture();
+                return !std::regex_match(ReadText(picture, 0, 2), time) && bottom(picture, &level, &iAt, &iCount) &&
+                       iAt == iNext;
+            })) << Text();
+        }
+    }
+    ASSERT_TRUE(bFound) << Text();
+    /* the second page: the start time the active list showed and the end time after it */
+    const std::string picture = Picture();
+    EXPECT_EQ(start, ReadText(picture, 0, 2)) << Text();
+    const std::string end = ReadText(picture, 12, 30);
+    EXPECT_TRUE(std::regex_match(end, time) && end >= start) << end << "\n" << Text();
+    /* Up: back to its first page with its name */
+    ASSERT_TRUE(StrokeTo("up", [&] { return IsRectifier2(ReadText(Picture(), 0, 2)); })) << Text();
+    EXPECT_EQ(name, ReadText(Picture(), 12, 30)) << Text();
+}
+
 
 }  // namespace
