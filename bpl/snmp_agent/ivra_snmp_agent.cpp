@@ -119,49 +119,62 @@ void CSnmpAgent::TaskBody()
         SNMP_LOG("SnmpAgent::QTA_ReltmrCbkStart Failed(Ret=%d)!", static_cast<int>(u32Ret));
         return;
     }
+    if (StartServing() != 0) {
+        return;
+    }
+    for (;;) {
+        u32 u32Events = 0;
+        (void)QTA_EventRead(IVRA_SNMP_EVT_MSG | IVRA_SNMP_EVT_POLL | IVRA_SNMP_EVT_REFRESH, QTA_EVENT_ANY, 0,
+                            &u32Events);
+        QTA_DeadLoopCheckBegin();
+        HandleEvents(u32Events);
+        QTA_DeadLoopCheckEnd();
+    }
+}
+
+u16 CSnmpAgent::StartServing()
+{
     u16 u16Ret = m_cMibInit.CreateMib();
     if (u16Ret != 0) {
         SNMP_LOG("SnmpAgent::Init Mib Object Failed(Ret=%d)!", u16Ret);
-        return;
+        return u16Ret;
     }
     if (SnmpNetSnmpPrepare() != 0) {
         SNMP_LOG("SnmpAgent::Init Snmp Agent Server Failed!");
-        return;
+        return 1;
     }
     (void)setup_engineID(nullptr, nullptr);
     CSnmpAgentUsrMgmt::SetApplyHook(SnmpApplyToNetSnmp);
     u16Ret = m_cUsrMgmt.StartUserMgmt();
     if (u16Ret != 0) {
         SNMP_LOG("SnmpAgent::User Mgmt Init Failed(Ret=%d)!", u16Ret);
-        return;
+        return u16Ret;
     }
     if (SnmpAgentInitServer() != 0) {
         SNMP_LOG("SnmpAgent::Init Snmp Agent Server Failed!");
-        return;
+        return 1;
     }
     g_uiSnmpAgentRunning = 1;
     (void)IVRA_RegConvertFileFunc(RollbackConverter);
     (void)IVRA_HeartBeatReg(IVRA_SNMP_HEARTBEAT);
     IVRA_LOG(IVRA_MODULE_SNMP, IVRA_LOG_ERR, "snmp agent serves UDP port %d", g_stSnmpSettings.u16Port);
-    for (;;) {
-        u32 u32Events = 0;
-        (void)QTA_EventRead(IVRA_SNMP_EVT_MSG | IVRA_SNMP_EVT_POLL | IVRA_SNMP_EVT_REFRESH, QTA_EVENT_ANY, 0,
-                            &u32Events);
-        QTA_DeadLoopCheckBegin();
-        if ((u32Events & IVRA_SNMP_EVT_MSG) != 0) {
-            MsgHead *pstUnused = nullptr;
-            (void)WaitReply(&pstUnused, 0, 0, 0);
-        }
-        if ((u32Events & IVRA_SNMP_EVT_POLL) != 0) {
-            SnmpAgentPollStep(&m_uiConfigChanged);
-            DispatchKept();
-        }
-        if ((u32Events & IVRA_SNMP_EVT_REFRESH) != 0) {
-            (void)IVRA_HeartBeatFeed();
-        }
-        m_uiAlarmReported = 0;
-        QTA_DeadLoopCheckEnd();
+    return 0;
+}
+
+void CSnmpAgent::HandleEvents(u32 u32Events)
+{
+    if ((u32Events & IVRA_SNMP_EVT_MSG) != 0) {
+        MsgHead *pstUnused = nullptr;
+        (void)WaitReply(&pstUnused, 0, 0, 0);
     }
+    if ((u32Events & IVRA_SNMP_EVT_POLL) != 0) {
+        SnmpAgentPollStep(&m_uiConfigChanged);
+        DispatchKept();
+    }
+    if ((u32Events & IVRA_SNMP_EVT_REFRESH) != 0) {
+        (void)IVRA_HeartBeatFeed();
+    }
+    m_uiAlarmReported = 0;
 }
 
 u16 CSnmpAgent::WaitReply(MsgHead **ppstOut, u16 u16Type, u16 u16Sequence, u32 u32MaxEmpty)

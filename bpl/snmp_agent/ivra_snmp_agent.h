@@ -72,6 +72,10 @@ public:
     char *GetUserName() override;
     virtual ~CSnmpAgent() {}
 
+    /* The start steps after the timers: MIB, net-snmp, users, the server; 0 when it serves. */
+    u16 StartServing();
+    /* What the task does for the events it read (IVRA_SNMP_EVT_...): a message, a poll step, a refresh. */
+    void HandleEvents(u32 u32Events);
     void DispatchMsg(const MsgHead *pstMsg);
     static void AnswerResult(u16 u16Result, u16 u16Type, u16 u16Dst, u16 u16Sequence);
     /* The messages kept while net-snmp served a request, in their order. */

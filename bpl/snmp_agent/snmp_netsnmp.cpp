@@ -53,6 +53,8 @@ constexpr u32 kMaxPass = 15;
 constexpr mode_t kOwnerOnly = 0600;
 
 u32 g_u32Serving = 0;
+OSSL_PROVIDER *g_pLegacy = nullptr;
+OSSL_PROVIDER *g_pDefault = nullptr;
 char g_aszSessions[SNMP_MAX_TRAPS][SNMP_TRAPSESS_MAX];
 u32 g_u32SessionCount = 0;
 /* The users of the last saved record that has users (a version 1 save keeps them). */
@@ -298,7 +300,6 @@ netsnmp_transport *ZevUdpCreate(netsnmp_tdomain_spec *pSpec)
  * transports it makes are of net-snmp's UDP domain, so access rules by
  * community and address apply as to net-snmp's own. */
 oid g_aZevUdpDomainName[] = {1, 3, 6, 1, 4, 1, ZEV_SNMP_ENTERPRISE, 6, 0, 1};
-const char *g_apszZevUdpPrefix[] = {"udp", nullptr};
 netsnmp_tdomain g_stZevUdpDomain;
 
 int LogCallback(int iMajor, int iMinor, void *pServerArg, void *pClientArg)
@@ -435,6 +436,9 @@ void MakeUsers(const SnmpSettings *pstRec)
         const oid *pAuth = (stUser.u32AuthProto == SNMP_AUTH_MD5) ? usmHMACMD5AuthProtocol : usmHMACSHA1AuthProtocol;
         const oid *pPriv = (stUser.u32PrivProto == SNMP_PRIV_DES) ? usmDESPrivProtocol : usmAESPrivProtocol;
         if (bOk) {
+            /* usm_create_user gave the user "no authentication" and "no privacy" copies: replaced, not leaked */
+            SNMP_FREE(pUser->authProtocol);
+            SNMP_FREE(pUser->privProtocol);
             pUser->authProtocol = snmp_duplicate_objid(pAuth, USM_AUTH_PROTO_MD5_LEN);
             pUser->authProtocolLen = USM_AUTH_PROTO_MD5_LEN;
             pUser->privProtocol = snmp_duplicate_objid(pPriv, USM_PRIV_PROTO_DES_LEN);
@@ -605,8 +609,10 @@ u16 SnmpApplyToNetSnmp(const SnmpSettings *pstRec)
 u16 SnmpNetSnmpPrepare()
 {
     /* DES of SNMPv3 privacy lives in OpenSSL 3's legacy provider */
-    (void)OSSL_PROVIDER_load(nullptr, "legacy");
-    (void)OSSL_PROVIDER_load(nullptr, "default");
+    if (g_pLegacy == nullptr) {
+        g_pLegacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        g_pDefault = OSSL_PROVIDER_load(nullptr, "default");
+    }
     (void)BRD_MkdirAll(SNMP_NETSNMP_CONF_DIR, 0755);
     /* the library's own settings: no MIB module is loaded (the agent needs none, and has none at hand) */
     static const char kLibraryConf[] = "mibs :\n";
@@ -628,7 +634,13 @@ u16 SnmpNetSnmpPrepare()
         memset(&g_stZevUdpDomain, 0, sizeof(g_stZevUdpDomain));
         g_stZevUdpDomain.name = g_aZevUdpDomainName;
         g_stZevUdpDomain.name_length = sizeof(g_aZevUdpDomainName) / sizeof(oid);
-        g_stZevUdpDomain.prefix = g_apszZevUdpPrefix;
+        /* on the heap, as net-snmp's own domains have it: its shutdown frees the list */
+        const char **ppszPrefix = static_cast<const char **>(calloc(2, sizeof(char *)));
+        if (ppszPrefix == nullptr) {
+            return 1;
+        }
+        ppszPrefix[0] = "udp";
+        g_stZevUdpDomain.prefix = ppszPrefix;
         g_stZevUdpDomain.f_create_from_tspec = ZevUdpCreate;
         netsnmp_tdomain_register(&g_stZevUdpDomain);
         s_bDomain = true;
@@ -667,6 +679,21 @@ u16 SnmpAgentInitServer()
 }
 
 u32 SnmpServingRequest() { return g_u32Serving; }
+
+void SnmpNetSnmpShutdown()
+{
+    snmp_shutdown("snmpd");
+    shutdown_master_agent();
+    shutdown_agent();
+    g_bStarted = false;
+    /* OpenSSL's own end leaves the legacy provider's context behind unless it is unloaded first */
+    if (g_pLegacy != nullptr) {
+        (void)OSSL_PROVIDER_unload(g_pLegacy);
+        (void)OSSL_PROVIDER_unload(g_pDefault);
+        g_pLegacy = nullptr;
+        g_pDefault = nullptr;
+    }
+}
 
 void SnmpAgentPollStep(u32 *pu32ConfigChanged)
 {

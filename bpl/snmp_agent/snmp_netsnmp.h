@@ -49,5 +49,7 @@ u16 SnmpApplyToNetSnmp(const SnmpSettings *pstRec);
 void SnmpAgentPollStep(u32 *pu32ConfigChanged);
 /* 1 while net-snmp serves a request (its handlers run inside the poll step). */
 u32 SnmpServingRequest();
+/* The end of the agent in a process that goes on (a test): net-snmp shut down, OpenSSL's providers unloaded. */
+void SnmpNetSnmpShutdown();
 
 #endif
