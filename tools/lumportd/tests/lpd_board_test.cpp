@@ -220,7 +220,9 @@ TEST_F(LpdBoardTest, SilentBusIsRestartedEveryTwelveSeconds)
     }
     ASSERT_GE(seconds.size(), 2u);
     const long lGap = (seconds[1] - seconds[0] + 86400) % 86400;
-    EXPECT_GE(lGap, 12) << "board seconds between two restarts";
+    /* whole seconds stamped when each line is written: at this scale a host delay of 20 ms in writing the
+     * first line is a board second off the gap */
+    EXPECT_GE(lGap, 11) << "board seconds between two restarts";
     EXPECT_LE(lGap, 14);
 }
 
