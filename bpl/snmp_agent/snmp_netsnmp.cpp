@@ -238,12 +238,12 @@ bool ParseTarget(const char *pszTarget, const char *pszDefault, bool bLocal, str
     return true;
 }
 
-netsnmp_transport *ZevUdpCreate(netsnmp_tdomain_spec *pSpec)
+netsnmp_transport *ZevUdpCreate(netsnmp_tdomain_spec *pDomain)
 {
-    const bool bLocal = (pSpec->flags & NETSNMP_TSPEC_LOCAL) != 0;
+    const bool bLocal = (pDomain->flags & NETSNMP_TSPEC_LOCAL) != 0;
     struct sockaddr_in stAddr;
-    if (!ParseTarget(pSpec->target, pSpec->default_target, bLocal, &stAddr)) {
-        SNMP_LOG("snmp : address %s refused", pSpec->target != nullptr ? pSpec->target : "");
+    if (!ParseTarget(pDomain->target, pDomain->default_target, bLocal, &stAddr)) {
+        SNMP_LOG("snmp : address %s refused", pDomain->target != nullptr ? pDomain->target : "");
         return nullptr;
     }
     netsnmp_transport *t = SNMP_MALLOC_TYPEDEF(netsnmp_transport);

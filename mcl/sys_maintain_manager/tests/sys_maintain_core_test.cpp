@@ -70,7 +70,7 @@ std::vector<Event> EventsOf(const std::string &what)
 
 /* ---- test equipment with one kind-0 information item ---- */
 
-struct ItemSpec {
+struct ModelItem {
     u16 u16Port = kPortA;
     u16 u16LinkType = MAINTAIN_LINK_RESERVED;
     u8 u8Address = 1;
@@ -82,7 +82,7 @@ struct ItemSpec {
 
 class CMaintModel : public eqmtest::CTestEquip {
 public:
-    CMaintModel(u16 u16Id, std::vector<ItemSpec> items, int iRank)
+    CMaintModel(u16 u16Id, std::vector<ModelItem> items, int iRank)
         : CTestEquip(u16Id, eqmtest::TestHandle()), m_items(std::move(items)), m_iRank(iRank)
     {
     }
@@ -105,7 +105,7 @@ public:
         if (u16Item == 0 || u16Item > m_items.size()) {
             return 1;
         }
-        const ItemSpec &s = m_items[u16Item - 1];
+        const ModelItem &s = m_items[u16Item - 1];
         u8 au8Block[MAINTAIN_KIND0_LEN] = {};
         au8Block[0] = static_cast<u8>(s.u16Port);
         au8Block[1] = static_cast<u8>(s.u16Port >> 8);
@@ -134,7 +134,7 @@ public:
         }
         return 0;
     }
-    std::vector<ItemSpec> m_items;
+    std::vector<ModelItem> m_items;
     int m_iRank;   /* -1: the model names none */
 };
 
@@ -183,7 +183,7 @@ protected:
         (void)zevtest::DrainMessages(kPeer, 0);
         EquipManagerTest::TearDown();
     }
-    CMaintModel *Model(u16 u16Id, std::vector<ItemSpec> items, int iRank, bool bMaintain = true)
+    CMaintModel *Model(u16 u16Id, std::vector<ModelItem> items, int iRank, bool bMaintain = true)
     {
         m_models.push_back(std::make_unique<CMaintModel>(u16Id, std::move(items), iRank));
         CMaintModel *p = m_models.back().get();
@@ -307,7 +307,7 @@ TEST(MaintainTimerTest, FiresAfterMoreThanItsTimeoutThenEveryTimeoutPlusOne)
 
 TEST_F(SysMaintainCoreTest, TickCountsAndStoresTheTickInProtocolsThenObjects)
 {
-    Model(0x1001, {ItemSpec{}}, 1);
+    Model(0x1001, {ModelItem{}}, 1);
     ASSERT_EQ(2u, Protocols());
     for (int i = 0; i < 3; ++i) {
         m_pMaintain->Tick();
@@ -399,7 +399,7 @@ TEST_F(SysMaintainCoreTest, PortTrafficGoesToTheObjectsWhoseRangeHoldsTheCommand
     ProtocolReg_Set(4, 1, 1, 1, 0x4105, 0x410C, NewTestProtocol);
     ProtocolReg_Set(5, 2, 1, 1, 0xE1FB, 0xE1FB, NewTestProtocol);
     ProtocolReg_Set(8, 2, 0, 0, 0xC9F0, 0xE1F3, NewTestProtocol);
-    ItemSpec can, mb, ms, res;
+    ModelItem can, mb, ms, res;
     can.u16Port = IVRA_MODULE_PORT_CAN;
     can.u16LinkType = 10;
     mb.u16Port = IVRA_MODULE_PORT_MODBUS5;
@@ -458,8 +458,8 @@ TEST_F(SysMaintainCoreTest, AddEquipKeepsOneObjectPerIdInItsPlace)
 {
     EXPECT_EQ(1, SysMaintain_AddEquip(0x1009)) << "unknown to the equipment manager";
     EXPECT_FALSE(m_pMaintain->HasEquip(0x1009));
-    Model(0x1001, {ItemSpec{}}, 2);
-    Model(0x1002, {ItemSpec{}}, 1);
+    Model(0x1001, {ModelItem{}}, 2);
+    Model(0x1002, {ModelItem{}}, 1);
     ASSERT_EQ(2u, Protocols());
     ASSERT_EQ(0, SysMaintain_AddEquip(0x1001));
     ASSERT_EQ(0, SysMaintain_AddEquip(MAINTAIN_UNIT_ID));
@@ -475,11 +475,11 @@ TEST_F(SysMaintainCoreTest, DeletingTheLastSouthObjectOfAPortRemovesItsSouthProt
     ProtocolReg_Set(0, 10, 1, 0, 0xD3, 0xD7, NewTestProtocol);
     ProtocolReg_Set(3, 10, 1, 1, 0xD2, 0xD2, NewTestProtocol);
     ProtocolReg_Set(6, 10, 0, 0, 0x10, 0x20, NewTestProtocol);
-    ItemSpec can;
+    ModelItem can;
     can.u16Port = IVRA_MODULE_PORT_CAN;
     can.u16LinkType = 10;
-    Model(0x1001, {ItemSpec{}}, 1);
-    Model(0x1002, {ItemSpec{}}, 1);
+    Model(0x1001, {ModelItem{}}, 1);
+    Model(0x1002, {ModelItem{}}, 1);
     EXPECT_EQ(1, SysMaintain_AddProtocol(CreateProtocol(MAINTAIN_LINK_RESERVED, kPortA, 0, 0))) << "no creator: none";
     ProtocolReg_Set(14, MAINTAIN_LINK_RESERVED, 0, 0, 0x300, 0x3FF, NewTestProtocol);
     ASSERT_EQ(0, SysMaintain_AddProtocol(CreateProtocol(MAINTAIN_LINK_RESERVED, kPortA, 0, 0)));
@@ -498,18 +498,18 @@ TEST_F(SysMaintainCoreTest, DeletingTheLastSouthObjectOfAPortRemovesItsSouthProt
 
 TEST_F(SysMaintainCoreTest, RanksAndTheKindZeroRecord)
 {
-    ItemSpec shortItem;
+    ModelItem shortItem;
     shortItem.u16Length = 6;     /* port, link type, address, version length: nothing more */
     shortItem.u16Port = 0x33;
     shortItem.u8Address = 9;
-    ItemSpec first, second;
+    ModelItem first, second;
     second.u16Port = 0x44;
-    Model(0x1001, {ItemSpec{}}, 2);
-    Model(0x1002, {ItemSpec{}}, -1);
+    Model(0x1001, {ModelItem{}}, 2);
+    Model(0x1002, {ModelItem{}}, -1);
     Model(0x1003, {}, 1);
     Model(0x1004, {shortItem}, 1);
     Model(0x1005, {first, second}, 0);
-    auto *pUnitModel = Model(MAINTAIN_UNIT_ID, {ItemSpec{}}, 0);
+    auto *pUnitModel = Model(MAINTAIN_UNIT_ID, {ModelItem{}}, 0);
     (void)pUnitModel;
     struct Expect {
         u16 u16Id;
@@ -589,7 +589,7 @@ TEST_F(SysMaintainCoreTest, UpdateTaskTargetTable)
 
 TEST_F(SysMaintainCoreTest, FileReadsOfTheModels)
 {
-    ItemSpec mb;
+    ModelItem mb;
     mb.u16LinkType = MAINTAIN_LINK_MODBUS;   /* no read protocol serves it */
     Model(0x1001, {mb}, 1);
     u16 u16Len = 7;
@@ -644,11 +644,11 @@ std::string Entry(u16 u16Id, u8 u8State)
 
 TEST_F(SysMaintainCoreTest, WaitingObjectsStartOneAtATimeLowestRankFirst)
 {
-    Model(0x1001, {ItemSpec{}}, 2);
-    Model(0x1002, {ItemSpec{}}, 1);
-    Model(0x1003, {ItemSpec{}}, -1);   /* names no rank: 4, never started */
+    Model(0x1001, {ModelItem{}}, 2);
+    Model(0x1002, {ModelItem{}}, 1);
+    Model(0x1003, {ModelItem{}}, -1);   /* names no rank: 4, never started */
     Model(0x1004, {}, 1);              /* no items: rank 4, nothing to update */
-    ItemSpec other;
+    ModelItem other;
     other.u16Port = 0x46;
     Model(0x1005, {other}, 3);
     Package({{"V2", 0}});
@@ -687,8 +687,8 @@ TEST_F(SysMaintainCoreTest, WaitingObjectsStartOneAtATimeLowestRankFirst)
 
 TEST_F(SysMaintainCoreTest, AFailedObjectFailsTheWholeUpdate)
 {
-    Model(0x1001, {ItemSpec{}}, 2);
-    Model(0x1002, {ItemSpec{}}, 1);
+    Model(0x1001, {ModelItem{}}, 2);
+    Model(0x1002, {ModelItem{}}, 1);
     Package({{"V2", 0}});
     ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))));
     m_pMaintain->FindMaintainEquip(0x1002)->FileFinished(2);
@@ -730,10 +730,10 @@ TEST_F(SysMaintainCoreTest, TargetsMatchVersionAndFeatureCode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
-        ItemSpec spec;
-        spec.version = c.current;
-        spec.u32FeatureCode = c.u32ObjectFeature;
-        Model(0x1001, {spec}, 1);
+        ModelItem item;
+        item.version = c.current;
+        item.u32FeatureCode = c.u32ObjectFeature;
+        Model(0x1001, {item}, 1);
         Package({{"V2", 0}, {"V2.", 0}}, c.u32PackageFeature);
         g_events.clear();
         ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, c.target))));
@@ -753,8 +753,8 @@ TEST_F(SysMaintainCoreTest, TargetsMatchVersionAndFeatureCode)
 
 TEST_F(SysMaintainCoreTest, ProgressNeverGoesBackAndCountsBeyond42Megabytes)
 {
-    Model(0x1001, {ItemSpec{}}, 2);
-    Model(0x1002, {ItemSpec{}}, 1);
+    Model(0x1001, {ModelItem{}}, 2);
+    Model(0x1002, {ModelItem{}}, 1);
     Package({{"V2", 0}});
     ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_MAINTAIN_REQ, Request(0, 0xFFFF, 1, Target(kFileType, "V2"))));
     SubFileDescriptor *pRunning = m_pMaintain->FindMaintainEquip(0x1002)->FileList().First();
@@ -776,7 +776,7 @@ TEST_F(SysMaintainCoreTest, ProgressNeverGoesBackAndCountsBeyond42Megabytes)
 
 TEST_F(SysMaintainCoreTest, MaintenanceRequestForms)
 {
-    Model(0x1001, {ItemSpec{}}, 1);
+    Model(0x1001, {ModelItem{}}, 1);
     Package({{"V2", 0}});
     const Bytes v2 = Target(kFileType, "V2");
     EXPECT_EQ("040000", State());
@@ -874,7 +874,7 @@ protected:
 
 TEST_F(WebSourceCoreTest, ProgressGivesTheFinalStateOnceThenNoTask)
 {
-    Model(0x1001, {ItemSpec{}}, 2);
+    Model(0x1001, {ModelItem{}}, 2);
     Package({{"V2", 0}});
     const std::string target = "0580" "b0" "02" "5632";   /* type 0x8005, file 0xB0, "V2" */
     EXPECT_EQ("0400" "0000" "00" "00", Answer(IVRA_MSG_UPD_WEB_PROGRESS, {})) << "no task yet";
@@ -897,7 +897,7 @@ TEST_F(WebSourceCoreTest, ProgressGivesTheFinalStateOnceThenNoTask)
 
 TEST_F(WebSourceCoreTest, AFailedUpdateIsReportedOnceAndAStartOfTypeZeroTakesEveryFile)
 {
-    Model(0x1001, {ItemSpec{}}, 2);
+    Model(0x1001, {ModelItem{}}, 2);
     Package({{"V2", 0}});
     ASSERT_EQ("0000", Answer(IVRA_MSG_UPD_WEB_START, Start(0, 0x55, "ignored")));
     ASSERT_EQ(1u, EventsOf("start").size()) << "every file of the package";
