@@ -14,7 +14,6 @@ u16 SouthCanUpdate_Register(void) { return 0; }
 u16 SouthCanUpload_Register(void) { return 0; }
 u16 SouthMbUpload_Register(void) { return 0; }
 u16 SouthMbUpdate_Register(void) { return 0; }
-u16 BinUpdate_Register(void) { return 0; }
 u16 UsbUpdate_Register(void) { return 0; }
 
 u16 NorthMsUpdate_Init(u16 u16Param)
