@@ -127,9 +127,10 @@ private:
     u16 OnStart(const MsgHead *pstMsg)
     {
         m_u8Stop = 0;
+        CPayloadReader rdTask(pstMsg);
+        u16 u16Task = rdTask.U16();
         CPayloadReader rd(pstMsg);
         const u8 *pu8 = rd.Take(kStartHead);
-        u16 u16Task = (pu8 != nullptr) ? static_cast<u16>(pu8[0] | (pu8[1] << 8)) : 0;
         u16 u16Result = 1;
         if (pu8 != nullptr && pu8[8] != 0 && !Busy()) {
             if (++m_u16LastTask == 0) {
