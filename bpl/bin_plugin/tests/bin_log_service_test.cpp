@@ -66,6 +66,10 @@ TEST_F(BinLogTest, TheExportedPackageIsOfferedFetchedWholeAndStaysOffered)
         InBandPeer nms = Peer();
         ASSERT_EQ(0, nms.Start(kApp, BIN_FILE_TYPE_LOG, u16Sid, FetchParams()));
         EXPECT_EQ(BIN_LOG_UPLOADING, Svc()->State());
+        /* a request during the fetch: no answer, no export */
+        Nms(BIN_CMD_LOG_REQUEST, 0x0F0F);
+        EXPECT_TRUE(Of(Frames(), BIN_CMD_LOG_REQUEST).empty());
+        EXPECT_TRUE(At(kFault).empty());
         std::string got;
         ASSERT_EQ(0, nms.Fetch(&got));
         EXPECT_EQ(Hex(content), Hex(got));
