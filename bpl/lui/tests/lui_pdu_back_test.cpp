@@ -714,6 +714,20 @@ TEST(RebootGuard, Table)
     }
 }
 
+/* A board clock of 0 refuses the reboot and says why in the run log, once per refusal. */
+class RebootGuardLog : public zevtest::BoardTest {};
+TEST_F(RebootGuardLog, AClockOf0IsLoggedAsRtcErr)
+{
+    ASSERT_TRUE(zevtest::OpenRunLog(1));
+    const size_t uBefore = zevtest::CountInLog("RTC err");
+    u32 u32Count = 1;
+    u32 u32Start = 1766000000u;
+    EXPECT_EQ(0u, PDU_LUI_RebootRateStep(&u32Count, &u32Start, 0));
+    EXPECT_EQ(uBefore + 1, zevtest::CountInLog("RTC err"));
+    EXPECT_EQ(1u, PDU_LUI_RebootRateStep(&u32Count, &u32Start, 1766000010u));
+    EXPECT_EQ(uBefore + 1, zevtest::CountInLog("RTC err")) << "a set clock logs nothing";
+}
+
 TEST(RebootGuard, LockThenWaitSequence)
 {
     /* count 3 and the window start 100 s ago: refused and locked; 200 s later refused and the wait

@@ -251,3 +251,29 @@ TEST_F(AlarmLogTest, AFileDeletedDuringTheRunStartsWithAZeroHead)
 }
 
 }  // namespace
+
+namespace {
+
+/* A refused subscription is logged with its status; an accepted one (or a short answer) is not. */
+TEST_F(AlarmLogTest, ARefusedSubscriptionIsLoggedWithItsStatus)
+{
+    const struct {
+        std::string payload;
+        bool bLogged;
+    } cases[] = {
+        {U16(0), false},
+        {U16(0x2117), true},
+        {std::string(1, '\x17'), false},
+    };
+    for (const auto &c : cases) {
+        const size_t uBefore = zevtest::CountInLog("EqRegErr");
+        MsgHead *pstMsg = Msg(IVRA_MSG_EQ_REG_TYPE_SIG, c.payload);
+        ASSERT_NE(nullptr, pstMsg);
+        m_pLog->OnSubscribeAnswer(pstMsg);
+        IVRA_MsgFree(pstMsg);
+        EXPECT_EQ(uBefore + (c.bLogged ? 1u : 0u), zevtest::CountInLog("EqRegErr")) << c.payload.size();
+    }
+    EXPECT_NE(std::string::npos, zevtest::RunLog().find("EqRegErr 0x2117"));
+}
+
+}  // namespace
