@@ -13,12 +13,11 @@
  */
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -31,16 +30,11 @@ std::string Console(const UnitRun &unit, const std::vector<std::string> &words)
     return unit.Answer(words);
 }
 
-/* Polls a console read until its output holds the text. */
+/* Polls a console read until its output holds the text. The limit is on the whole wait: a unit that
+ * has stopped answering fails the wait once, not once per poll. */
 bool WaitOutput(const UnitRun &unit, const std::vector<std::string> &words, const std::string &text)
 {
-    for (int i = 0; i < 300; ++i) {
-        if (Console(unit, words).find(text) != std::string::npos) {
-            return true;
-        }
-        usleep(50000);
-    }
-    return false;
+    return zevtest::Eventually([&] { return unit.Answer(words, 5000).find(text) != std::string::npos; }, 60000, 50);
 }
 
 u8 Sum(const Bytes &b)
