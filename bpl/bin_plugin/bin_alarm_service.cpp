@@ -160,7 +160,7 @@ u16 CBinAlarmService::Init(CBinFrame *pCore)
     if (pUser == nullptr) {
         return kResNoUser;
     }
-    return (CFileTransfSessionMgr::GetInstance()->RegisterUser(BIN_FILE_TYPE_ALARM, pUser) == 0) ? 0 : kResUserReg;
+    return (BinRegisterFileUser(BIN_FILE_TYPE_ALARM, pUser) == 0) ? 0 : kResUserReg;
 }
 
 /* ---- reports ---- */

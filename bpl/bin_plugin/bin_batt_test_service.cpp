@@ -102,7 +102,7 @@ u16 CBinBattTestService::Init(CBinFrame *pCore)
     if (pUser == nullptr) {
         return kResNoUser;
     }
-    return (CFileTransfSessionMgr::GetInstance()->RegisterUser(BIN_FILE_TYPE_BATT_TEST, pUser) == 0) ? 0 : kResUserReg;
+    return (BinRegisterFileUser(BIN_FILE_TYPE_BATT_TEST, pUser) == 0) ? 0 : kResUserReg;
 }
 
 u16 CBinBattTestService::Fail()

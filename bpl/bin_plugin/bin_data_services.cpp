@@ -59,6 +59,15 @@ u16 BinSendPending(CBinFrame *pCore, const BinRequestDesc &stReq, u16 u16ResAllo
     return 0;
 }
 
+u16 BinRegisterFileUser(u8 u8FileType, IFileTransfUser *pUser)
+{
+    CFileTransfSessionMgr *pMgr = CFileTransfSessionMgr::GetInstance();
+    if (pMgr == nullptr) {
+        return 1;
+    }
+    return (pMgr->FindUser(u8FileType) == pUser) ? 0 : pMgr->RegisterUser(u8FileType, pUser);
+}
+
 u16 BinSendNmsMsg(CBinFrame *pCore, MsgHead *pstMsg)
 {
     if (pstMsg == nullptr) {

@@ -67,6 +67,9 @@ bool BinNmsGmtToLocalSeconds(const u8 *pu8Time, u32 *pu32Seconds);
  * not posted. */
 u16 BinSendPending(CBinFrame *pCore, const BinRequestDesc &stReq, u16 u16ResAlloc, u16 u16ResPost);
 
+/* The owner of a file type registered once: a service started again keeps its row. */
+u16 BinRegisterFileUser(u8 u8FileType, IFileTransfUser *pUser);
+
 /* A frame message to the NMS sent (dropped while the link is down); a
  * message that cannot be posted is freed. 0 or 1. */
 u16 BinSendNmsMsg(CBinFrame *pCore, MsgHead *pstMsg);

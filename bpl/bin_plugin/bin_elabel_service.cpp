@@ -178,7 +178,7 @@ u16 CBinElecLabel::Init(CBinFrame *pCore)
     if (pUser == nullptr) {
         return kResNoUser;
     }
-    return (CFileTransfSessionMgr::GetInstance()->RegisterUser(BIN_FILE_TYPE_ELABEL, pUser) == 0) ? 0 : kResUserReg;
+    return (BinRegisterFileUser(BIN_FILE_TYPE_ELABEL, pUser) == 0) ? 0 : kResUserReg;
 }
 
 /* ---- 0xC00: the values at once ---- */

@@ -183,7 +183,7 @@ u16 CBinPerformService::Init(CBinFrame *pCore)
     if (pUser == nullptr) {
         return kResNoUser;
     }
-    if (CFileTransfSessionMgr::GetInstance()->RegisterUser(BIN_FILE_TYPE_PERF, pUser) != 0) {
+    if (BinRegisterFileUser(BIN_FILE_TYPE_PERF, pUser) != 0) {
         return kResUserReg;
     }
     u8 au8Period[2] = {};

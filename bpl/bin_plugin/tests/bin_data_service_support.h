@@ -1,0 +1,142 @@
+/*
+ * Test support of the alarm, performance, battery-test and label services:
+ * the service test's core (connected on the TLS port, the small registry)
+ * with room for six sessions, the alarm and performance managers played by
+ * the test, and the NMS's side of a file-transfer session: its start in
+ * band, its start answer and end report read back, its end acknowledged.
+ */
+#ifndef BIN_DATA_SERVICE_SUPPORT_H
+#define BIN_DATA_SERVICE_SUPPORT_H
+
+#include "bin_data_services.h"
+#include "bin_file_transfer.h"
+#include "bin_service_support.h"
+#include "board_time.h"
+#include "ivra_public.h"
+
+namespace bintest {
+
+constexpr u16 kFtApp = 0x0103;
+
+class BinDataServiceTest : public BinServiceTest {
+protected:
+    void SetUp() override
+    {
+        /* a sixth session reaches its owner */
+        m_beforeStart = [this] {
+            m_stCfg.u16MaxSessions = 6;
+            if (m_beforeData) {
+                m_beforeData();
+            }
+        };
+        BinServiceTest::SetUp();
+        m_pMgr = CFileTransfSessionMgr::GetInstance();
+    }
+    void TearDown() override
+    {
+        m_pMgr->DeleteAll();
+        IVRA_SetLocalTimeMode(1);
+        (void)QTA_TzOffsetSet(0);
+        BinServiceTest::TearDown();
+    }
+
+    /* The unit's clock for the services: fixed local seconds (the zone is 0 unless a test sets one). */
+    static void Now(u32 u32Seconds)
+    {
+        IVRA_SetLocalTimeMode(0);
+        IVRA_SetFixedTimeSeconds(u32Seconds);
+    }
+    static u32 Secs(u16 y, u8 mo, u8 d, u8 h, u8 mi, u8 s)
+    {
+        SysTime t{};
+        t.u16Year = y;
+        t.u8Month = mo;
+        t.u8Day = d;
+        t.u8Hour = h;
+        t.u8Minute = mi;
+        t.u8Second = s;
+        return zevtest::SecondsOf(t);
+    }
+
+    /* A session of the NMS started in band: the start answer's code (0xFF when none came). */
+    u8 StartSession(u16 u16Sid, u8 u8Type, const std::string &params)
+    {
+        Nms(BIN_CMD_FT_START_IN, 0x4000, Str(devsim::NmsFtStartIn(kFtApp, u8Type, 0, u16Sid, Vec(params))));
+        for (const devsim::NmsFrameView &f : Frames()) {
+            if (f.u16Cmd == BIN_CMD_FT_START_IN) {
+                return devsim::NmsFtParse(BIN_CMD_FT_START_IN, f.data).u8Code;
+            }
+        }
+        return 0xFF;
+    }
+    u8 StateOf(u16 u16Sid) const
+    {
+        CFileTransfSession *p = m_pMgr->FindSession(u16Sid);
+        return (p != nullptr) ? p->State() : 0xFF;
+    }
+    u8 CodeOf(u16 u16Sid) const
+    {
+        CFileTransfSession *p = m_pMgr->FindSession(u16Sid);
+        return (p != nullptr) ? p->Code() : 0xFF;
+    }
+    /* The NMS acknowledges the end report: the session ends, its owner hears of it and
+     * the next tick frees its slot. */
+    void AckEnd(u16 u16Sid, u8 u8Type)
+    {
+        Nms(BIN_CMD_FT_END, 0x4200, Str(devsim::NmsFtAck(kFtApp, u8Type, u16Sid, 0)));
+        EXPECT_EQ(BIN_FT_ENDED, StateOf(u16Sid)) << u16Sid;
+        Ticks(1);
+        EXPECT_EQ(0xFF, StateOf(u16Sid)) << u16Sid;
+    }
+    /* The NMS aborts the sessions of a file type; their end reports acknowledged. */
+    void Abort(u16 u16Sid, u8 u8Type)
+    {
+        Nms(BIN_CMD_FT_ABORT, 0x4300, Str(devsim::NmsFtControl(kFtApp, u8Type)));
+        AckEnd(u16Sid, u8Type);
+    }
+    /* The requests of a type waiting at a module, the rest dropped. */
+    static std::vector<Reply> Requests(u16 u16Module, u16 u16Type)
+    {
+        std::vector<Reply> out;
+        for (const Reply &r : BinCoreTest::At(u16Module)) {
+            if (r.type == u16Type) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+    u16 Answer(u16 u16Module, const Reply &req, const std::string &payload)
+    {
+        return Send(u16Module, req.type, req.seq, payload);
+    }
+    std::vector<std::string> OperTexts()
+    {
+        std::vector<std::string> out;
+        for (const Reply &r : OperLogs()) {
+            out.push_back(r.payload);
+        }
+        return out;
+    }
+    static bool Holds(const std::vector<std::string> &texts, const std::string &part)
+    {
+        for (const std::string &t : texts) {
+            if (t.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::string Board(const std::string &path)
+    {
+        return zevtest::BoardFileExists(path) ? zevtest::ReadBoardFile(path) : std::string("<none>");
+    }
+    /* The 12-byte head of an upload file (little-endian). */
+    static std::string FileHead(u32 u32Version, u32 u32Count) { return Le32(u32Version) + Le32(u32Count) + Le16(0) + Le16(0); }
+
+    std::function<void()> m_beforeData;
+    CFileTransfSessionMgr *m_pMgr = nullptr;
+};
+
+}  // namespace bintest
+
+#endif
