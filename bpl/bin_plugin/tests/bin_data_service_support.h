@@ -94,6 +94,29 @@ protected:
         Nms(BIN_CMD_FT_ABORT, 0x4300, Str(devsim::NmsFtControl(kFtApp, u8Type)));
         AckEnd(u16Sid, u8Type);
     }
+    /* The whole upload carried in band: data requests of 1000 bytes until the empty last
+     * block, then the request that ends it. */
+    std::string Fetch(u16 u16Sid)
+    {
+        std::string got;
+        for (int i = 0; i < 100; ++i) {
+            Nms(BIN_CMD_FT_DATA_REQ, static_cast<u16>(0x4400 + i),
+                Str(devsim::NmsFtDataRequest(u16Sid, 1000, static_cast<u32>(got.size()), 0)));
+            for (const devsim::NmsFrameView &f : Frames()) {
+                if (f.u16Cmd != BIN_CMD_FT_DATA_BLOCK) {
+                    continue;
+                }
+                const devsim::NmsFtFrame b = devsim::NmsFtParse(BIN_CMD_FT_DATA_BLOCK, f.data);
+                if (b.bytes.empty()) {
+                    Nms(BIN_CMD_FT_DATA_REQ, 0x44FF, Str(devsim::NmsFtDataRequest(u16Sid, 0, static_cast<u32>(got.size()), 1)));
+                    return got;
+                }
+                got += Str(b.bytes);
+            }
+        }
+        ADD_FAILURE() << "no last block";
+        return got;
+    }
     /* The requests of a type waiting at a module, the rest dropped. */
     static std::vector<Reply> Requests(u16 u16Module, u16 u16Type)
     {
