@@ -29,6 +29,7 @@ constexpr u16 kPageTicks = 60;
 constexpr u16 kPageRecords = 200;
 constexpr u32 kPageGapMs = 100;
 constexpr u16 kActiveRecordLen = 20;
+constexpr u16 kClearResultLen = 6;   /* serial, result */
 constexpr u16 kHistoryRecordLen = 24;
 constexpr u16 kRangeLen = 14;
 constexpr u16 kShort = BIN_RES_CRC;   /* a frame or answer shorter than its fields */
@@ -42,19 +43,7 @@ constexpr u16 kResUserReg = 24;
 CBinAlarmService *Svc() { return CBinAlarmService::GetInstance(); }
 
 /* The owner of file type 10. */
-class CAlarmFileTransf : public IFileTransfUser {
-public:
-    static CAlarmFileTransf *GetInstance()
-    {
-        static CAlarmFileTransf *s_pInstance = new (std::nothrow) CAlarmFileTransf;
-        return s_pInstance;
-    }
-    u16 OnStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params, u8 *, u32 *) override
-    {
-        return Svc()->OnHistoryStart(pstHead, u16ParamLen, pu8Params);
-    }
-    u16 OnEnd(const FileTransfHead *pstHead, u8) override { return Svc()->OnHistoryEnd(pstHead); }
-};
+using CAlarmFileTransf = CBinUploadOwner<CBinAlarmService>;
 
 u16 RegAnswer(CBinFrame *, u8 u8TimedOut, MsgHead *pstAnswer, u16, uintptr_t)
 {
@@ -205,12 +194,10 @@ u16 CBinAlarmService::OnAlarmReport(const MsgHead *pstMsg)
 u16 CBinAlarmService::OnSyncCmd(const MsgHead *pstMsg)
 {
     u16 u16Word = 0;
-    const u8 *pu8Data = nullptr;
-    u32 u32Len = 0;
-    if (m_pBinFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &pu8Data, &u32Len)) {
+    CPayloadReader rd(nullptr, 0);
+    if (m_pBinFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &rd)) {
         return kShort;
     }
-    CPayloadReader rd(pu8Data, u32Len);
     u32 u32NmsSeq = 0;
     const u8 *pu8Seq = rd.Take(4);
     if (pu8Seq == nullptr) {
@@ -231,7 +218,8 @@ u16 CBinAlarmService::OnSyncCmd(const MsgHead *pstMsg)
     return m_pBinFrame->SendRequest(&stReq, __FILE__, __LINE__);
 }
 
-u16 CBinAlarmService::OnActiveAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u16 u16Word)
+u16 CBinAlarmService::CountedAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u32 u32RecordLen, CPayloadReader *pRd,
+                                    u16 *pu16Count)
 {
     if (u8TimedOut != 0) {
         BIN_LOG(IVRA_LOG_ERR, "TimeOut");
@@ -240,10 +228,18 @@ u16 CBinAlarmService::OnActiveAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u1
     if (m_pBinFrame == nullptr) {
         return kResNoCore;
     }
-    CPayloadReader rd(pstAnswer);
-    const u16 u16Count = rd.U16();
-    if (!rd.Has(static_cast<u32>(kActiveRecordLen) * u16Count)) {
-        return kShort;
+    *pRd = CPayloadReader(pstAnswer);
+    *pu16Count = pRd->U16();
+    return pRd->Has(u32RecordLen * *pu16Count) ? 0 : kShort;
+}
+
+u16 CBinAlarmService::OnActiveAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u16 u16Word)
+{
+    CPayloadReader rd(nullptr, 0);
+    u16 u16Count = 0;
+    const u16 u16Ret = CountedAnswer(u8TimedOut, pstAnswer, kActiveRecordLen, &rd, &u16Count);
+    if (u16Ret != 0) {
+        return u16Ret;
     }
     u8 *p = nullptr;
     MsgHead *pstMsg = BinAllocNmsMsg(m_pBinFrame, BIN_CMD_ALM_SYNC, u16Word, 11u + kActiveRecordLen * u16Count, &p);
@@ -271,12 +267,10 @@ u16 CBinAlarmService::OnActiveAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u1
 u16 CBinAlarmService::OnClearCmd(const MsgHead *pstMsg)
 {
     u16 u16Word = 0;
-    const u8 *pu8Data = nullptr;
-    u32 u32Len = 0;
-    if (m_pBinFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &pu8Data, &u32Len)) {
+    CPayloadReader rd(nullptr, 0);
+    if (m_pBinFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &rd)) {
         return kShort;
     }
-    CPayloadReader rd(pu8Data, u32Len);
     u16 u16Count = 0;
     if (!rd.GetU16BE(&u16Count) || !rd.Has(4u * u16Count)) {
         return kShort;
@@ -304,17 +298,11 @@ u16 CBinAlarmService::OnClearCmd(const MsgHead *pstMsg)
 
 u16 CBinAlarmService::OnClearAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u16 u16Word)
 {
-    if (u8TimedOut != 0) {
-        BIN_LOG(IVRA_LOG_ERR, "TimeOut");
-        return 1;
-    }
-    if (m_pBinFrame == nullptr) {
-        return kResNoCore;
-    }
-    CPayloadReader rd(pstAnswer);
-    const u16 u16Count = rd.U16();
-    if (!rd.Has(6u * u16Count)) {
-        return kShort;
+    CPayloadReader rd(nullptr, 0);
+    u16 u16Count = 0;
+    const u16 u16Ret = CountedAnswer(u8TimedOut, pstAnswer, kClearResultLen, &rd, &u16Count);
+    if (u16Ret != 0) {
+        return u16Ret;
     }
     u8 *p = nullptr;
     MsgHead *pstMsg = BinAllocNmsMsg(m_pBinFrame, BIN_CMD_ALM_CLEAR, u16Word, 2u + 5u * u16Count, &p);
@@ -353,7 +341,7 @@ void CBinAlarmService::RefuseSlot(u8 u8Slot)
     (void)CFileTransfSessionMgr::GetInstance()->SetSessionFile(&m_apHistorySlot[u8Slot]->stHead, 1, nullptr);
 }
 
-u16 CBinAlarmService::OnHistoryStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params)
+u16 CBinAlarmService::OnUploadStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params)
 {
     CFileTransfSessionMgr *pMgr = CFileTransfSessionMgr::GetInstance();
     if (m_pBinFrame == nullptr) {
@@ -468,7 +456,7 @@ u16 CBinAlarmService::OnHistoryPage(u8 u8TimedOut, const MsgHead *pstAnswer, uin
     return 0;
 }
 
-u16 CBinAlarmService::OnHistoryEnd(const FileTransfHead *pstHead)
+u16 CBinAlarmService::OnUploadEnd(const FileTransfHead *pstHead, u8)
 {
     for (BinAlarmHistorySlot *&pSlot : m_apHistorySlot) {
         if (pSlot != nullptr && pSlot->stHead.u16SessionId == pstHead->u16SessionId) {

@@ -38,20 +38,8 @@ constexpr u16 kResUserReg = 35;
 
 CBinBattTestService *Svc() { return CBinBattTestService::GetInstance(); }
 
-/* The owner of file type 8; the session stays an upload. */
-class CBattTestFileTransf : public IFileTransfUser {
-public:
-    static CBattTestFileTransf *GetInstance()
-    {
-        static CBattTestFileTransf *s_pInstance = new (std::nothrow) CBattTestFileTransf;
-        return s_pInstance;
-    }
-    u16 OnStart(const FileTransfHead *pstHead, u16, const u8 *, u8 *, u32 *) override
-    {
-        return Svc()->OnUploadStart(pstHead);
-    }
-    u16 OnEnd(const FileTransfHead *pstHead, u8 u8Code) override { return Svc()->OnUploadEnd(pstHead, u8Code); }
-};
+/* The owner of file type 8. */
+using CBattTestFileTransf = CBinUploadOwner<CBinBattTestService>;
 
 u16 HeadAnswer(CBinFrame *, u8 u8TimedOut, MsgHead *pstAnswer, u16, uintptr_t uCtx)
 {
@@ -117,7 +105,7 @@ u16 CBinBattTestService::Fail()
     return kResFail;
 }
 
-u16 CBinBattTestService::OnUploadStart(const FileTransfHead *pstHead)
+u16 CBinBattTestService::OnUploadStart(const FileTransfHead *pstHead, u16, const u8 *)
 {
     CFileTransfSessionMgr *pMgr = CFileTransfSessionMgr::GetInstance();
     /* the file belongs to the session that has it until that session ends */

@@ -13,18 +13,17 @@
 #include "ivra_payload_reader.h"
 #include "qta.h"
 
-bool BinNmsCmdData(const MsgHead *pstMsg, u16 *pu16Word, const u8 **ppu8Data, u32 *pu32Len)
+bool BinNmsCmdData(const MsgHead *pstMsg, u16 *pu16Word, CPayloadReader *pData)
 {
     /* kind, version, body length (big-endian), flag, command, word, data */
     CPayloadReader rd(pstMsg);
     u16 u16Body = 0;
-    if (!rd.Skip(2) || !rd.GetU16BE(&u16Body) || !rd.Skip(3) || !rd.GetU16BE(pu16Word) || u16Body < 4) {
+    if (!rd.Skip(2) || !rd.GetU16BE(&u16Body) || !rd.Skip(3) || !rd.GetU16BE(pu16Word) || u16Body < 4 ||
+        !rd.Has(u16Body - 4u)) {
         return false;
     }
-    const u32 u32Len = u16Body - 4u;
-    *ppu8Data = rd.Cursor();
-    *pu32Len = u32Len;
-    return rd.Has(u32Len);
+    *pData = CPayloadReader(rd.Cursor(), u16Body - 4u);
+    return true;
 }
 
 bool BinNmsGmtToLocalSeconds(const u8 *pu8Time, u32 *pu32Seconds)

@@ -21,9 +21,11 @@
 #define BIN_DATA_SERVICES_H
 
 #include <cstddef>
+#include <new>
 
 #include "bin_file_transfer.h"
 #include "ivra_bin_plugin.h"
+#include "ivra_payload_reader.h"
 #include "msg_manager.h"
 
 /* NMS commands of the four services. */
@@ -53,9 +55,9 @@
 
 /* ---- helpers of the four services ---- */
 
-/* The word and the data part of a received NMS frame, as long as the frame
- * declares its body; false when the message is shorter than that. */
-bool BinNmsCmdData(const MsgHead *pstMsg, u16 *pu16Word, const u8 **ppu8Data, u32 *pu32Len);
+/* The word and a reader of the data part of a received NMS frame, as long as
+ * the frame declares its body; false when the message is shorter than that. */
+bool BinNmsCmdData(const MsgHead *pstMsg, u16 *pu16Word, CPayloadReader *pData);
 
 /* An NMS time (year - 2000, month, day, hour, minute, second; GMT) as local
  * seconds since 1970, through the platform's time-zone service; false when
@@ -79,6 +81,27 @@ u16 BinSendNmsMsg(CBinFrame *pCore, MsgHead *pstMsg);
 enum BinAppendStep { kAppendOk, kAppendOpen, kAppendSeek, kAppendFirst, kAppendSecond, kAppendFlush };
 BinAppendStep BinAppendToFile(const char *pszPath, const u8 *pu8First, size_t uFirst, const u8 *pu8Second = nullptr,
                               size_t uSecond = 0);
+
+/* The owner of a service's file type (IFileTransfUser): every session of the
+ * type is an upload, its start and its end go to the service. */
+template <typename Service>
+class CBinUploadOwner : public IFileTransfUser {
+public:
+    static CBinUploadOwner *GetInstance()
+    {
+        static CBinUploadOwner *s_pInstance = new (std::nothrow) CBinUploadOwner;
+        return s_pInstance;
+    }
+    u16 OnStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params, u8 *pu8Direction, u32 *) override
+    {
+        *pu8Direction = 0;
+        return Service::GetInstance()->OnUploadStart(pstHead, u16ParamLen, pu8Params);
+    }
+    u16 OnEnd(const FileTransfHead *pstHead, u8 u8Code) override
+    {
+        return Service::GetInstance()->OnUploadEnd(pstHead, u8Code);
+    }
+};
 
 /* ---- alarm service ---- */
 
@@ -105,10 +128,13 @@ public:
     u16 OnClearCmd(const MsgHead *pstMsg);
     u16 OnActiveAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u16 u16Word);
     u16 OnClearAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u16 u16Word);
+    /* An answer {u16 n; n records of a length} of the alarm manager, the reader at the first
+     * record; 0, or the result of an answer that did not come or is short. */
+    u16 CountedAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, u32 u32RecordLen, CPayloadReader *pRd, u16 *pu16Count);
 
     /* The alarm history (file type 10). */
-    u16 OnHistoryStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params);
-    u16 OnHistoryEnd(const FileTransfHead *pstHead);
+    u16 OnUploadStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params);
+    u16 OnUploadEnd(const FileTransfHead *pstHead, u8 u8Code);
     u16 OnHistoryPage(u8 u8TimedOut, const MsgHead *pstAnswer, uintptr_t uCtx);
     /* The 14-byte range: two NMS times of 7 bytes; 7 x 00 then 7 x FF is the whole history. */
     static bool ParseTimeRange(const u8 *pu8Param, u32 *pu32Start, u32 *pu32End);
@@ -153,7 +179,7 @@ public:
 
     /* The performance history (file type 2). */
     u16 OnUploadStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params);
-    u16 OnUploadEnd(const FileTransfHead *pstHead);
+    u16 OnUploadEnd(const FileTransfHead *pstHead, u8 u8Code);
     u16 OnHistoryAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, uintptr_t uCtx);
 
     u16 ReportPeriod() const { return m_u16ReportPeriod; }
@@ -185,8 +211,8 @@ public:
     u16 Init(CBinFrame *pCore);
     void Detach(const CBinFrame *pCore);
 
-    /* The battery-test records (file type 8). */
-    u16 OnUploadStart(const FileTransfHead *pstHead);
+    /* The battery-test records (file type 8); the start parameters are not read. */
+    u16 OnUploadStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params);
     u16 OnUploadEnd(const FileTransfHead *pstHead, u8 u8Code);
     u16 OnHeadAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, uintptr_t uCtx);
     u16 OnRecordAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, uintptr_t uCtx);
@@ -235,7 +261,7 @@ public:
 
     /* The labels as a file (file type 32). */
     u16 OnUploadStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params);
-    u16 OnUploadEnd(const FileTransfHead *pstHead);
+    u16 OnUploadEnd(const FileTransfHead *pstHead, u8 u8Code);
     u16 OnSignalAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, uintptr_t uCtx);
 
     bool UploadPending() const { return m_pUpload != nullptr; }

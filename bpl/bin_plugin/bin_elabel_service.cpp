@@ -64,20 +64,7 @@ constexpr u16 kResUnknown = 4026;
 CBinElecLabel *Svc() { return CBinElecLabel::GetInstance(); }
 
 /* The owner of file type 32. */
-class CFileUserElecLabel : public IFileTransfUser {
-public:
-    static CFileUserElecLabel *GetInstance()
-    {
-        static CFileUserElecLabel *s_pInstance = new (std::nothrow) CFileUserElecLabel;
-        return s_pInstance;
-    }
-    u16 OnStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params, u8 *pu8Direction, u32 *) override
-    {
-        *pu8Direction = 0;
-        return Svc()->OnUploadStart(pstHead, u16ParamLen, pu8Params);
-    }
-    u16 OnEnd(const FileTransfHead *pstHead, u8) override { return Svc()->OnUploadEnd(pstHead); }
-};
+using CFileUserElecLabel = CBinUploadOwner<CBinElecLabel>;
 
 u16 ValuesAnswer(CBinFrame *, u8 u8TimedOut, MsgHead *pstAnswer, u16 u16Word, uintptr_t uCtx)
 {
@@ -186,11 +173,12 @@ u16 CBinElecLabel::Init(CBinFrame *pCore)
 u16 CBinElecLabel::OnQueryCmd(const MsgHead *pstMsg)
 {
     u16 u16Word = 0;
-    const u8 *pu8Data = nullptr;
-    u32 u32Len = 0;
-    if (m_pFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &pu8Data, &u32Len)) {
+    CPayloadReader rd(nullptr, 0);
+    if (m_pFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &rd)) {
         return kShort;
     }
+    const u8 *pu8Data = rd.Cursor();
+    const u32 u32Len = rd.Left();
     u16 u16Groups = 0;
     u16 u16Signals = 0;
     u16 u16Ret = WalkSigList(pu8Data, u32Len, kResNoGroups, &u16Groups, &u16Signals, [](u16, u16, u16) {});
@@ -472,7 +460,7 @@ u16 CBinElecLabel::OnSignalAnswer(u8 u8TimedOut, const MsgHead *pstAnswer, uintp
     return u16Ret;
 }
 
-u16 CBinElecLabel::OnUploadEnd(const FileTransfHead *pstHead)
+u16 CBinElecLabel::OnUploadEnd(const FileTransfHead *pstHead, u8)
 {
     /* a session refused while another's upload is built leaves that one's file alone */
     if (m_pUpload == nullptr || m_pUpload->stHead.u16SessionId == pstHead->u16SessionId) {

@@ -64,20 +64,7 @@ constexpr u16 kResUserReg = 27;
 CBinPerformService *Svc() { return CBinPerformService::GetInstance(); }
 
 /* The owner of file type 2. */
-class CFileUserPerform : public IFileTransfUser {
-public:
-    static CFileUserPerform *GetInstance()
-    {
-        static CFileUserPerform *s_pInstance = new (std::nothrow) CFileUserPerform;
-        return s_pInstance;
-    }
-    u16 OnStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params, u8 *pu8Direction, u32 *) override
-    {
-        *pu8Direction = 0;
-        return Svc()->OnUploadStart(pstHead, u16ParamLen, pu8Params);
-    }
-    u16 OnEnd(const FileTransfHead *pstHead, u8) override { return Svc()->OnUploadEnd(pstHead); }
-};
+using CFileUserPerform = CBinUploadOwner<CBinPerformService>;
 
 u16 SubscribeAnswer(CBinFrame *, u8 u8TimedOut, MsgHead *pstAnswer, u16, uintptr_t uCtx)
 {
@@ -225,12 +212,10 @@ u16 CBinPerformService::OnSubscribeAnswer(u8 u8TimedOut, const MsgHead *pstAnswe
 u16 CBinPerformService::OnPeriodCmd(const MsgHead *pstMsg)
 {
     u16 u16Word = 0;
-    const u8 *pu8Data = nullptr;
-    u32 u32Len = 0;
-    if (m_pFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &pu8Data, &u32Len)) {
+    CPayloadReader rd(nullptr, 0);
+    if (m_pFrame == nullptr || !BinNmsCmdData(pstMsg, &u16Word, &rd)) {
         return kShort;
     }
-    CPayloadReader rd(pu8Data, u32Len);
     u16 u16Period = 0;
     if (!rd.GetU16BE(&u16Period)) {
         (void)m_pFrame->SendNmsAnswerByte(BIN_CMD_PERF_PERIOD_SET, u16Word, 255, __FILE__, __LINE__);
@@ -531,7 +516,7 @@ u16 CBinPerformService::OnHistoryAnswer(u8 u8TimedOut, const MsgHead *pstAnswer,
     return u16Ret;
 }
 
-u16 CBinPerformService::OnUploadEnd(const FileTransfHead *pstHead)
+u16 CBinPerformService::OnUploadEnd(const FileTransfHead *pstHead, u8)
 {
     char szPath[48];
     HistoryPath(pstHead->u16SessionId, szPath, sizeof(szPath));

@@ -258,17 +258,22 @@ void PutLe32(std::vector<u8> &b, u32 v)
     PutLe16(b, static_cast<u16>(v >> 16));
 }
 
+/* A unit with one equipment and the alarm service started; false (the benchmark skipped) when none. */
+bool StartWithAlarms(benchmark::State &state, Unit *pUnit)
+{
+    if (!Env().bOk || !pUnit->Start(1, 1000) || BinAlarmServiceInit(&pUnit->core) != 0) {
+        state.SkipWithError("no unit");
+        return false;
+    }
+    return true;
+}
+
 void BM_AlarmHistoryOf12500RecordsInPagesOf200(benchmark::State &state)
 {
     constexpr u32 kRecords = 12500;
     constexpr u32 kPage = 200;
-    if (!Env().bOk) {
-        state.SkipWithError("no board");
-        return;
-    }
     Unit unit;
-    if (!unit.Start(1, 1000) || BinAlarmServiceInit(&unit.core) != 0) {
-        state.SkipWithError("no unit");
+    if (!StartWithAlarms(state, &unit)) {
         return;
     }
     /* the alarm manager's pages {more, count, next cursor, count x 24 bytes} */
@@ -298,7 +303,7 @@ void BM_AlarmHistoryOf12500RecordsInPagesOf200(benchmark::State &state)
     u16 u16Sid = 0;
     for (auto _ : state) {
         const FileTransfHead stHead = {BIN_CMD_FT_START_IN, 1, 0x0102, ++u16Sid, BIN_FILE_TYPE_ALARM, 0};
-        (void)pSvc->OnHistoryStart(&stHead, sizeof(kWhole), kWhole);
+        (void)pSvc->OnUploadStart(&stHead, sizeof(kWhole), kWhole);
         for (const std::vector<u8> &page : pages) {
             const std::vector<u16> seqs = Take(kAlarm, IVRA_MSG_ALM_QUERY2);
             if (seqs.size() != 1) {
@@ -316,7 +321,7 @@ void BM_AlarmHistoryOf12500RecordsInPagesOf200(benchmark::State &state)
             state.SkipWithError("history not complete");
             return;
         }
-        (void)pSvc->OnHistoryEnd(&stHead);
+        (void)pSvc->OnUploadEnd(&stHead, 0);
     }
     state.counters["pages"] = static_cast<double>(pages.size());
     state.counters["held_per_page_ms"] = dHoldSum / (u32Held != 0 ? u32Held : 1);
@@ -327,13 +332,8 @@ BENCHMARK(BM_AlarmHistoryOf12500RecordsInPagesOf200)->Iterations(1)->Unit(benchm
 
 void BM_SettingsWritesPer1000AlarmReports(benchmark::State &state)
 {
-    if (!Env().bOk) {
-        state.SkipWithError("no board");
-        return;
-    }
     Unit unit;
-    if (!unit.Start(1, 1000) || BinAlarmServiceInit(&unit.core) != 0) {
-        state.SkipWithError("no unit");
+    if (!StartWithAlarms(state, &unit)) {
         return;
     }
     CBinAlarmService *pSvc = CBinAlarmService::GetInstance();

@@ -71,19 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         break;
     }
     case 8:
-        (void)pAlarm->OnHistoryStart(&stHead, sizeof(kWhole), kWhole);
+        (void)pAlarm->OnUploadStart(&stHead, sizeof(kWhole), kWhole);
         AnswerAt(pCore, kAlarm, IVRA_MSG_ALM_QUERY2, pu8, uHalf);
         AnswerAt(pCore, kAlarm, IVRA_MSG_ALM_QUERY2, pu8 + uHalf, uLen - uHalf);
-        (void)pAlarm->OnHistoryEnd(&stHead);
+        (void)pAlarm->OnUploadEnd(&stHead, 0);
         break;
     case 9:
         (void)pPerf->OnUploadStart(&stHead, sizeof(kPerfParams), kPerfParams);
         AnswerAt(pCore, kPerf, IVRA_MSG_PERF_GET_HISTORY, pu8, uHalf);
         AnswerAt(pCore, kPerf, IVRA_MSG_PERF_GET_HISTORY, pu8 + uHalf, uLen - uHalf);
-        (void)pPerf->OnUploadEnd(&stHead);
+        (void)pPerf->OnUploadEnd(&stHead, 0);
         break;
     case 10:
-        (void)pBatt->OnUploadStart(&stHead);
+        (void)pBatt->OnUploadStart(&stHead, 0, nullptr);
         AnswerAt(pCore, kEquip, IVRA_MSG_EQ_PLUGIN_READ_FILE, pu8, uHalf);
         AnswerAt(pCore, kEquip, IVRA_MSG_EQ_PLUGIN_READ_FILE, pu8 + uHalf, uLen - uHalf);
         (void)pBatt->OnUploadEnd(&stHead, 0);
@@ -96,16 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         (void)pLabel->OnUploadStart(&stHead, sizeof(kSigList), kSigList);
         AnswerAt(pCore, kEquip, IVRA_MSG_EQ_QUERY_SIG, pu8, uHalf);
         AnswerAt(pCore, kEquip, IVRA_MSG_EQ_QUERY_SIG, pu8 + uHalf, uLen - uHalf);
-        (void)pLabel->OnUploadEnd(&stHead);
+        (void)pLabel->OnUploadEnd(&stHead, 0);
         break;
     default: {
         /* the start parameters of an upload, then a tick for the time-outs */
         const u16 u16Len = static_cast<u16>(uLen);
         switch ((pData[0] >> 4) & 3) {
-        case 0: (void)pAlarm->OnHistoryStart(&stHead, u16Len, pu8); (void)pAlarm->OnHistoryEnd(&stHead); break;
-        case 1: (void)pPerf->OnUploadStart(&stHead, u16Len, pu8); (void)pPerf->OnUploadEnd(&stHead); break;
-        case 2: (void)pBatt->OnUploadStart(&stHead); (void)pBatt->OnUploadEnd(&stHead, 1); break;
-        default: (void)pLabel->OnUploadStart(&stHead, u16Len, pu8); (void)pLabel->OnUploadEnd(&stHead); break;
+        case 0: (void)pAlarm->OnUploadStart(&stHead, u16Len, pu8); (void)pAlarm->OnUploadEnd(&stHead, 0); break;
+        case 1: (void)pPerf->OnUploadStart(&stHead, u16Len, pu8); (void)pPerf->OnUploadEnd(&stHead, 0); break;
+        case 2: (void)pBatt->OnUploadStart(&stHead, 0, nullptr); (void)pBatt->OnUploadEnd(&stHead, 1); break;
+        default: (void)pLabel->OnUploadStart(&stHead, u16Len, pu8); (void)pLabel->OnUploadEnd(&stHead, 0); break;
         }
         pCore->OnTimer();
         break;

@@ -42,15 +42,10 @@ std::string Page(u8 u8More, u16 u16Count, u32 u32Next, const std::string &record
 }
 const std::string kWhole = std::string(7, '\0') + std::string(7, '\xFF');
 
-std::string AlarmHistoryFile(u16 u16Sid)
-{
-    char sz[40];
-    snprintf(sz, sizeof(sz), BIN_ALARM_HISTORY_FMT, u16Sid);
-    return sz;
-}
 
 class BinAlarmTest : public BinDataServiceTest {
 protected:
+    static std::string HistoryFile(u16 u16Sid) { return UploadPath(BIN_ALARM_HISTORY_FMT, u16Sid); }
     CBinAlarmService *Alarms() { return CBinAlarmService::GetInstance(); }
     /* The stored sequence number, as the settings file holds it. */
     std::string StoredSeq() { return Board(BIN_CFG_FILE).substr(BIN_CFG_AT_ALARM_SEQ, 4); }
@@ -257,14 +252,14 @@ TEST_F(BinAlarmTest, WholeHistoryInOnePageThenTheSessionEndFreesSlotAndFile)
     const std::vector<Reply> asks = Requests(kAlarm, IVRA_MSG_ALM_QUERY2);
     ASSERT_EQ(1u, asks.size());
     EXPECT_EQ(Hex(Le16(0) + Le32(0) + Le32(0xFFFFFFFF) + Le32(1) + Le16(200) + S({0})), Hex(asks[0].payload));
-    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(AlarmHistoryFile(0x21)))) << "the head first";
+    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(HistoryFile(0x21)))) << "the head first";
     (void)Answer(kAlarm, asks[0], Page(0, 2, 3, HistRecords(1, 2)));
-    EXPECT_EQ(Hex(FileHead(1, 2) + HistRecords(1, 2)), Hex(Board(AlarmHistoryFile(0x21))));
+    EXPECT_EQ(Hex(FileHead(1, 2) + HistRecords(1, 2)), Hex(Board(HistoryFile(0x21))));
     EXPECT_EQ(BIN_FT_READY, StateOf(0x21)) << "handed to the session";
     ASSERT_NE(nullptr, Alarms()->Slot(0));
     Abort(0x21, BIN_FILE_TYPE_ALARM);
     EXPECT_EQ(nullptr, Alarms()->Slot(0));
-    EXPECT_FALSE(zevtest::BoardFileExists(AlarmHistoryFile(0x21)));
+    EXPECT_FALSE(zevtest::BoardFileExists(HistoryFile(0x21)));
 }
 
 TEST_F(BinAlarmTest, RangeInTheUnitsZoneAndAnEmptyRange)
@@ -278,7 +273,7 @@ TEST_F(BinAlarmTest, RangeInTheUnitsZoneAndAnEmptyRange)
                   S({0})),
               Hex(asks[0].payload));
     (void)Answer(kAlarm, asks[0], S({0, 0, 0}));
-    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(AlarmHistoryFile(0x22)))) << "only the head, count 0";
+    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(HistoryFile(0x22)))) << "only the head, count 0";
     EXPECT_EQ(BIN_FT_READY, StateOf(0x22));
     /* a range that is no time refuses the session */
     ASSERT_EQ(0u, StartSession(0x23, BIN_FILE_TYPE_ALARM, S({24, 13, 1, 10, 0, 0, 0}) + S({24, 3, 2, 10, 30, 0, 0})));
@@ -302,8 +297,8 @@ TEST_F(BinAlarmTest, MoreThan200RecordsComeInPagesAHundredMillisecondsApart)
     ASSERT_EQ(1u, second.size());
     EXPECT_EQ(Hex(Le16(0) + Le32(0) + Le32(0xFFFFFFFF) + Le32(201) + Le16(200) + S({0})), Hex(second[0].payload));
     (void)Answer(kAlarm, second[0], Page(0, 50, 251, HistRecords(201, 50)));
-    EXPECT_EQ(Hex(FileHead(1, 250)), Hex(Board(AlarmHistoryFile(0x24)).substr(0, 12))) << "the total of both pages";
-    EXPECT_EQ(Hex(FileHead(1, 250) + HistRecords(1, 250)), Hex(Board(AlarmHistoryFile(0x24))));
+    EXPECT_EQ(Hex(FileHead(1, 250)), Hex(Board(HistoryFile(0x24)).substr(0, 12))) << "the total of both pages";
+    EXPECT_EQ(Hex(FileHead(1, 250) + HistRecords(1, 250)), Hex(Board(HistoryFile(0x24))));
     EXPECT_EQ(BIN_FT_READY, StateOf(0x24));
 }
 
@@ -333,7 +328,7 @@ TEST_F(BinAlarmTest, ParametersOf13And15BytesAndASixthUploadAreRefused)
     EXPECT_EQ(BIN_FT_FINISHED, StateOf(0x46));
     EXPECT_EQ(BIN_FT_END_NOT_READY, CodeOf(0x46));
     EXPECT_NE(std::string::npos, RunLog().find("IndexERR", uLog));
-    EXPECT_FALSE(zevtest::BoardFileExists(AlarmHistoryFile(0x46)));
+    EXPECT_FALSE(zevtest::BoardFileExists(HistoryFile(0x46)));
 }
 
 TEST_F(BinAlarmTest, TwoUploadsAtOnceEachCountTheirOwnRecords)
@@ -344,8 +339,8 @@ TEST_F(BinAlarmTest, TwoUploadsAtOnceEachCountTheirOwnRecords)
     ASSERT_EQ(2u, asks.size());
     (void)Answer(kAlarm, asks[1], Page(0, 3, 4, HistRecords(1, 3)));
     (void)Answer(kAlarm, asks[0], Page(0, 1, 2, HistRecords(9, 1)));
-    EXPECT_EQ(Hex(FileHead(1, 1) + HistRecords(9, 1)), Hex(Board(AlarmHistoryFile(0x51))));
-    EXPECT_EQ(Hex(FileHead(1, 3) + HistRecords(1, 3)), Hex(Board(AlarmHistoryFile(0x52))));
+    EXPECT_EQ(Hex(FileHead(1, 1) + HistRecords(9, 1)), Hex(Board(HistoryFile(0x51))));
+    EXPECT_EQ(Hex(FileHead(1, 3) + HistRecords(1, 3)), Hex(Board(HistoryFile(0x52))));
 }
 
 TEST_F(BinAlarmTest, APageThatFailsRefusesTheSession)
@@ -357,7 +352,7 @@ TEST_F(BinAlarmTest, APageThatFailsRefusesTheSession)
         {"no answer in 60 ticks", [this](const Reply &) { Ticks(61); }},
         {"fewer records than counted", [this](const Reply &r) { (void)Answer(kAlarm, r, Page(0, 3, 4, HistRecords(1, 2))); }},
         {"the file gone", [this](const Reply &r) {
-             (void)BRD_Unlink(AlarmHistoryFile(0x61).c_str());
+             (void)BRD_Unlink(HistoryFile(0x61).c_str());
              (void)Answer(kAlarm, r, Page(0, 1, 2, HistRecords(1, 1)));
          }},
     };
@@ -369,7 +364,7 @@ TEST_F(BinAlarmTest, APageThatFailsRefusesTheSession)
         EXPECT_EQ(BIN_FT_END_NOT_READY, CodeOf(0x61));
         AckEnd(0x61, BIN_FILE_TYPE_ALARM);
         EXPECT_EQ(nullptr, Alarms()->Slot(0)) << "the end frees the slot";
-        EXPECT_FALSE(zevtest::BoardFileExists(AlarmHistoryFile(0x61)));
+        EXPECT_FALSE(zevtest::BoardFileExists(HistoryFile(0x61)));
     }
 }
 
@@ -386,10 +381,10 @@ TEST_F(BinAlarmTest, APageOfAnEndedSessionLeavesTheNextOneInItsSlotAlone)
     const size_t uLog = RunLog().size();
     (void)Answer(kAlarm, late, Page(0, 2, 3, HistRecords(1, 2)));
     EXPECT_NE(std::string::npos, RunLog().find("!HisAlm", uLog));
-    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(AlarmHistoryFile(0x72))));
+    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(HistoryFile(0x72))));
     EXPECT_EQ(BIN_FT_STARTED, StateOf(0x72)) << "still waiting for its own page";
     (void)Answer(kAlarm, own, Page(0, 1, 2, HistRecords(40, 1)));
-    EXPECT_EQ(Hex(FileHead(1, 1) + HistRecords(40, 1)), Hex(Board(AlarmHistoryFile(0x72))));
+    EXPECT_EQ(Hex(FileHead(1, 1) + HistRecords(40, 1)), Hex(Board(HistoryFile(0x72))));
     EXPECT_EQ(BIN_FT_READY, StateOf(0x72));
 }
 

@@ -153,6 +153,24 @@ protected:
     {
         return zevtest::BoardFileExists(path) ? zevtest::ReadBoardFile(path) : std::string("<none>");
     }
+    /* The upload file of a session, by the service's name pattern. */
+    static std::string UploadPath(const char *pszFormat, u16 u16Sid)
+    {
+        char sz[64];
+        snprintf(sz, sizeof(sz), pszFormat, u16Sid);
+        return sz;
+    }
+    /* The one request of a type a step made, answered by a case; none is to be made when the case has no answer. */
+    void AnsweredBy(u16 u16Module, u16 u16Type, const std::function<void(const Reply &)> &answer)
+    {
+        const std::vector<Reply> asks = Requests(u16Module, u16Type);
+        if (answer) {
+            ASSERT_EQ(1u, asks.size());
+            answer(asks[0]);
+        } else {
+            EXPECT_TRUE(asks.empty());
+        }
+    }
     /* The 12-byte head of an upload file (little-endian). */
     static std::string FileHead(u32 u32Version, u32 u32Count) { return Le32(u32Version) + Le32(u32Count) + Le16(0) + Le16(0); }
 

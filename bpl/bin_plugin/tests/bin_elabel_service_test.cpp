@@ -39,6 +39,13 @@ std::string FirstEntry(u16 u16Id, u16 u16InList, u16 u16Sig, const std::string &
 }
 std::string NextEntry(u16 u16Sig, const std::string &v) { return Le16(u16Sig) + S({9}) + Le16(static_cast<u16>(v.size())) + v; }
 
+/* A signal list and the answer of the equipment manager to what it asks (none: nothing is to be asked). */
+struct ListCase {
+    const char *pszName;
+    std::string list;
+    std::function<void(const Reply &)> answer;
+};
+
 const std::string kU16 = S({0x34, 0x12});
 const std::string kS32 = S({0xFE, 0xFF, 0xFF, 0xFF});
 const std::string kText = "LABEL-01";
@@ -110,11 +117,7 @@ TEST_F(BinElabelTest, TheSameEquipmentInTwoSeparateGroupsIsAnsweredInTwoRuns)
 TEST_F(BinElabelTest, EveryFailureIsAnsweredWith255)
 {
     const std::string kList = SigList({{0x301, {kSigU16}}});
-    struct Case {
-        const char *pszName;
-        std::string list;
-        std::function<void(const Reply &)> answer;   /* none: nothing is to be asked */
-    } kCases[] = {
+    const ListCase kCases[] = {
         {"no groups", SigList({}), nullptr},
         {"only unknown equipment", SigList({{0x999, {kSigU16}}, {0x998, {kSigS32}}}), nullptr},
         {"fewer signals than counted", SigList({{0x301, {kSigU16, kSigS32}}}).substr(0, 9), nullptr},
@@ -126,16 +129,10 @@ TEST_F(BinElabelTest, EveryFailureIsAnsweredWith255)
         {"a signal of no data type", kList,
          [this](const Reply &r) { (void)Answer(kEquip, r, Le16(0) + Le16(1) + Value(0x301, 0x1009, kU16)); }},
     };
-    for (const Case &c : kCases) {
+    for (const ListCase &c : kCases) {
         SCOPED_TRACE(c.pszName);
         Nms(BIN_CMD_SIG_QUERY, 0xC003, c.list);
-        const std::vector<Reply> asks = Requests(kEquip, IVRA_MSG_EQ_GET_SIG_VALUES);
-        if (c.answer) {
-            ASSERT_EQ(1u, asks.size());
-            c.answer(asks[0]);
-        } else {
-            EXPECT_TRUE(asks.empty());
-        }
+        AnsweredBy(kEquip, IVRA_MSG_EQ_GET_SIG_VALUES, c.answer);
         EXPECT_EQ(Hex(S({255})), Hex(OneFrame(BIN_CMD_SIG_QUERY)));
     }
 }
@@ -214,11 +211,7 @@ TEST_F(BinElabelTest, ASessionThatEndsEarlyDeletesTheFileAndTheNextAnswerFreesTh
 TEST_F(BinElabelTest, AnUploadThatFailsIsRefused)
 {
     const std::string list = SigList({{0x301, {kSigU16}}});
-    struct Case {
-        const char *pszName;
-        std::string list;
-        std::function<void(const Reply &)> answer;   /* none: nothing is to be asked */
-    } kCases[] = {
+    const ListCase kCases[] = {
         {"no groups", SigList({}), nullptr},
         {"no known equipment", SigList({{0x999, {kSigU16}}}), nullptr},
         {"a list shorter than its counts", list.substr(0, 7), nullptr},
@@ -232,16 +225,10 @@ TEST_F(BinElabelTest, AnUploadThatFailsIsRefused)
         {"an equipment not in the list", list,
          [this](const Reply &r) { (void)Answer(kEquip, r, Le16(0) + Le16(0x302) + Le16(1) + Sig(kSigU16, kU16)); }},
     };
-    for (const Case &c : kCases) {
+    for (const ListCase &c : kCases) {
         SCOPED_TRACE(c.pszName);
         ASSERT_EQ(0u, StartSession(0xB8, BIN_FILE_TYPE_ELABEL, c.list));
-        const std::vector<Reply> asks = Requests(kEquip, IVRA_MSG_EQ_QUERY_SIG);
-        if (c.answer) {
-            ASSERT_EQ(1u, asks.size());
-            c.answer(asks[0]);
-        } else {
-            EXPECT_TRUE(asks.empty());
-        }
+        AnsweredBy(kEquip, IVRA_MSG_EQ_QUERY_SIG, c.answer);
         EXPECT_EQ(BIN_FT_END_NOT_READY, CodeOf(0xB8));
         EXPECT_FALSE(Labels()->UploadPending());
         AckEnd(0xB8, BIN_FILE_TYPE_ELABEL);

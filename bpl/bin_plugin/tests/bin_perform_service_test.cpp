@@ -44,15 +44,10 @@ std::string PerfReport(u32 u32Start, u8 u8Code)
            Le16(0x11) + S({u8Code}) + Le16(4) + Le32(2);
 }
 
-std::string PerfHistoryFile(u16 u16Sid)
-{
-    char sz[48];
-    snprintf(sz, sizeof(sz), BIN_PERF_HISTORY_FMT, u16Sid);
-    return sz;
-}
 
 class BinPerformTest : public BinDataServiceTest {
 protected:
+    static std::string HistoryFile(u16 u16Sid) { return UploadPath(BIN_PERF_HISTORY_FMT, u16Sid); }
     void TearDown() override
     {
         const TzDstInfo stNone{};
@@ -242,7 +237,7 @@ TEST_F(BinPerformTest, MaskWithBits1And6AsksCode1PageByPageThenCode6)
     std::vector<Reply> asks = Requests(kPerf, IVRA_MSG_PERF_GET_HISTORY);
     ASSERT_EQ(1u, asks.size());
     EXPECT_EQ(Hex(S({1}) + Le32(u32From) + Le32(u32To) + Le32(0xFFFFFFFF) + Le16(16)), Hex(asks[0].payload));
-    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(PerfHistoryFile(0x81))));
+    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(HistoryFile(0x81))));
     std::string answer1;
     std::string file;
     Items(1, 16, u32To - 10, 0, &answer1, &file);
@@ -272,11 +267,11 @@ TEST_F(BinPerformTest, MaskWithBits1And6AsksCode1PageByPageThenCode6)
     Items(6, 3, u32To - 3600, u8Dst, &answer3, &file);
     (void)Answer(kPerf, asks[0], PerfPage(0, 6, 3, 0, answer3));
     EXPECT_TRUE(Requests(kPerf, IVRA_MSG_PERF_GET_HISTORY).empty());
-    EXPECT_EQ(Hex(FileHead(1, 21) + file), Hex(Board(PerfHistoryFile(0x81)))) << "the head counts both codes";
+    EXPECT_EQ(Hex(FileHead(1, 21) + file), Hex(Board(HistoryFile(0x81)))) << "the head counts both codes";
     EXPECT_EQ(BIN_FT_READY, StateOf(0x81));
     EXPECT_EQ(nullptr, Perf()->Upload(0)) << "the place is free once the file is handed over";
     Abort(0x81, BIN_FILE_TYPE_PERF);
-    EXPECT_FALSE(zevtest::BoardFileExists(PerfHistoryFile(0x81))) << "the session's end deletes its file";
+    EXPECT_FALSE(zevtest::BoardFileExists(HistoryFile(0x81))) << "the session's end deletes its file";
 }
 
 TEST_F(BinPerformTest, AnEmptyRangeGivesTheHeadAloneAndLongCodesReachBackOnePeriod)
@@ -292,7 +287,7 @@ TEST_F(BinPerformTest, AnEmptyRangeGivesTheHeadAloneAndLongCodesReachBackOnePeri
     ASSERT_EQ(1u, asks.size());
     EXPECT_EQ(Hex(S({30}) + Le32(u32To - 31622400) + Le32(u32To) + Le32(0xFFFFFFFF) + Le16(16)), Hex(asks[0].payload));
     (void)Answer(kPerf, asks[0], PerfPage(0, 30, 0, 0, ""));
-    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(PerfHistoryFile(0x82))));
+    EXPECT_EQ(Hex(FileHead(1, 0)), Hex(Board(HistoryFile(0x82))));
     EXPECT_EQ(BIN_FT_READY, StateOf(0x82)) << "handed over";
 }
 
@@ -313,22 +308,16 @@ TEST_F(BinPerformTest, AFailedStepRefusesTheSessionAndLeavesNoFile)
          [&](const Reply &r) { (void)Answer(kPerf, r, PerfPage(0, 1, 2, 0, kOne)); }},
         {"no answer in 200 s", Params(kFrom, kTo, 2), [this](const Reply &) { Ticks(2001); }},
         {"the file gone", Params(kFrom, kTo, 2), [&](const Reply &r) {
-             (void)BRD_Unlink(PerfHistoryFile(0x83).c_str());
+             (void)BRD_Unlink(HistoryFile(0x83).c_str());
              (void)Answer(kPerf, r, PerfPage(0, 1, 1, 0, kOne));
          }},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.pszName);
         ASSERT_EQ(0u, StartSession(0x83, BIN_FILE_TYPE_PERF, c.params));
-        const std::vector<Reply> asks = Requests(kPerf, IVRA_MSG_PERF_GET_HISTORY);
-        if (c.answer) {
-            ASSERT_EQ(1u, asks.size());
-            c.answer(asks[0]);
-        } else {
-            EXPECT_TRUE(asks.empty());
-        }
+        AnsweredBy(kPerf, IVRA_MSG_PERF_GET_HISTORY, c.answer);
         EXPECT_EQ(BIN_FT_END_NOT_READY, CodeOf(0x83));
-        EXPECT_FALSE(zevtest::BoardFileExists(PerfHistoryFile(0x83)));
+        EXPECT_FALSE(zevtest::BoardFileExists(HistoryFile(0x83)));
         EXPECT_EQ(nullptr, Perf()->Upload(0));
         AckEnd(0x83, BIN_FILE_TYPE_PERF);
     }
