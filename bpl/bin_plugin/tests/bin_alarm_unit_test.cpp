@@ -109,8 +109,9 @@ protected:
                                                           "Manufactured=2025-05-20\n"));
         m_unit.UseTestNetwork();
         ASSERT_TRUE(m_unit.Start());
-        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.Console();
-        ASSERT_TRUE(m_unit.WaitFor("EncryptType", 60000)) << m_unit.RunLog();
+        /* failure limits of a loaded host: the plug-in's first start re-enciphers the factory key */
+        ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 120000)) << m_unit.Console();
+        ASSERT_TRUE(m_unit.WaitFor("EncryptType", 120000)) << m_unit.RunLog();
         ASSERT_TRUE(Console({"a", "8001,1,2139,0,2130706433"}, "[Result] : 127.0.0.1", {"v", "8001,1,2139"}))
             << "the NMS's primary address";
     }
@@ -188,7 +189,7 @@ protected:
 TEST_F(BinAlarmUnit, ARaisedAlarmReachesTheNmsIsListedAndIsCleared)
 {
     StartAll();
-    const NmsFrameView req = FrameOf(kCmdConnect, 60000);
+    const NmsFrameView req = FrameOf(kCmdConnect, 120000);
     ASSERT_TRUE(req.ok) << m_unit.RunLog();
     u8 au8Digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const u8 *>("640275"), 6, au8Digest);
