@@ -3,7 +3,8 @@
  * with stand-ins for the modules the core talks to (equipment manager, user
  * manager, time manager, alarm and performance managers and the three
  * ports), and a core of the test's own started as its task would start it,
- * whose ticks and messages the test hands over one by one. The NMS's frames come from the scripted NMS's codec.
+ * whose ticks and messages the test hands over one by one. The NMS's frames
+ * come from the scripted NMS's codec.
  */
 #ifndef BIN_TEST_SUPPORT_H
 #define BIN_TEST_SUPPORT_H
