@@ -854,8 +854,10 @@ void Commit(u16 u16Table, netsnmp_agent_request_info *pInfo, netsnmp_request_inf
     }
 }
 
-/* Free and undo: a row this set created and did not keep goes again. */
-void DropUnkept(u16 u16Table, netsnmp_agent_request_info *pInfo, netsnmp_request_info *pRequests, bool bFree)
+/* Free and undo: a row this set created and did not keep goes again. The
+ * other varbinds are left as they are: an error set here would stand in the
+ * answer for the error that ended the set. */
+void DropUnkept(u16 u16Table, netsnmp_agent_request_info *pInfo, netsnmp_request_info *pRequests)
 {
     for (netsnmp_request_info *pReq = pRequests; pReq != nullptr && pReq->requestvb != nullptr; pReq = pReq->next) {
         const netsnmp_table_request_info *pstTinfo = netsnmp_extract_table_info(pReq);
@@ -864,9 +866,6 @@ void DropUnkept(u16 u16Table, netsnmp_agent_request_info *pInfo, netsnmp_request
             continue;
         }
         if (!IsRowStatusColumn(u16Table, FindColumn(u16Table, pstTinfo->colnum))) {
-            if (bFree) {
-                netsnmp_set_request_error(pInfo, pReq, SNMP_NOSUCHINSTANCE);
-            }
             continue;
         }
         const long lValue = VarValue(pReq->requestvb);
@@ -895,8 +894,8 @@ int TableHandler(netsnmp_mib_handler *pHandler, netsnmp_handler_registration *pR
         case MODE_SET_RESERVE2: Reserve2(u16Table, pInfo, pRequests); break;
         case MODE_SET_ACTION: Action(u16Table, pInfo, pRequests); break;
         case MODE_SET_COMMIT: Commit(u16Table, pInfo, pRequests); break;
-        case MODE_SET_FREE: DropUnkept(u16Table, pInfo, pRequests, true); break;
-        case MODE_SET_UNDO: DropUnkept(u16Table, pInfo, pRequests, false); break;
+        case MODE_SET_FREE:
+        case MODE_SET_UNDO: DropUnkept(u16Table, pInfo, pRequests); break;
         default: break;
     }
     return SNMP_ERR_NOERROR;

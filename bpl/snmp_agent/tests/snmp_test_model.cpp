@@ -93,6 +93,13 @@ const EquipAlarmDesc kAlarmDescs[] = {
     {kAlarmB, 0x3, 0, 0, nullptr, nullptr},
     {kAlarmC, 0x0, 0, 0, nullptr, nullptr},
 };
+/* SI0 of an expression: the equipment's own float */
+struct ModelRelations {
+    u32 u32Count;
+    ExprValueRef astEntries[1];
+};
+const ModelRelations kRelations = {1, {{0, kFloat}}};
+
 const EquipAlarmDesc kOtherAlarmDescs[] = {
     {kOtherAlarm, 0x2, 0, 0, nullptr, nullptr},
 };
@@ -153,7 +160,7 @@ CModelEquip::CModelEquip(u16 u16EquipId, u32 u32Handle, u16 u16TypeId) : CIvraEq
     if (GetData() != nullptr) {
         GetData()->StoreInfo(stInfo);
     }
-    m_u16InitResult = InitEquipData(g_astModelSigs, g_u16ModelSigCount, 0, nullptr);
+    m_u16InitResult = InitEquipData(g_astModelSigs, g_u16ModelSigCount, 1, &kRelations);
 }
 
 u16 CModelEquip::SetSig(u16, u16, const void *) { return 0; }
