@@ -110,7 +110,8 @@ std::string BuildTestMib()
     const unsigned uFxIndex = m.Object("fxIndex", 1, 1, 0, 1, "0x4,0x0,0x0");
     const unsigned uFxPerRow =
         m.Object("fxPerRow", 3, 1, 0, 30, "0x8071,0x2,0x1005,0x1007,0x8072,0x8072,0x1001,0x1003");
-    m.Children(uFixed, {uFxIndex, m.Object("fxShared", 2, 2, 0, 3, "0x8072,0x0,0x0"), uFxPerRow,
+    const unsigned uFxShared = m.Object("fxShared", 2, 2, 0, 3, "0x8072,0x0,0x0");
+    m.Children(uFixed, {uFxIndex, uFxShared, uFxPerRow,
                         m.Object("fxNote", 4, 3, 1, 5, "0x8071,0x0,0x0504", "-"),
                         m.Object("fxRowStatus", 5, 4, 2, 1, "0x4,0x0,0x0")});
     const unsigned uBattery = m.Node("tbBatteryTable", kTbBattery, 2, 0, 0, 8, "0x2,0x0,0x0");
@@ -133,7 +134,7 @@ std::string BuildTestMib()
     m.Children(uTables, {uEquip, uCount, uFixed, uBattery, uAlarms, uActive});
     /* notifications: raise and end of alarms A and B; A again later (the first in table order answers) */
     const std::vector<unsigned> objects = {scalars[kScTrap - 1], scalars[kScFieldText - 1], uAlName, uAlLevel, uFxIndex,
-                                           uFxPerRow};
+                                           uFxPerRow, uFxShared};
     const unsigned uRaised = m.Node("modelAlarm", 1, 4, 0, 0, 0, "0x8071,0x0,0x0A01,0x0A02");
     m.Children(uRaised, objects);
     const unsigned uEnded = m.Node("modelAlarmEnd", 2, 4, 0, 0, 0, "0x8071,0x1,0x0A01,0x0A02");
