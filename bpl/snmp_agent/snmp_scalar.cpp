@@ -291,6 +291,11 @@ int ScalarHandler(netsnmp_mib_handler *pHandler, netsnmp_handler_registration *p
     netsnmp_variable_list *pVar = pRequests->requestvb;
     const s32 s32Row = FindScalarRow(pVar->name, pVar->name_length);
     if (s32Row < 0 || g_snmpScalarDescs[s32Row].status != SNMP_STATUS_CURRENT) {
+        /* a read gets the exception (an SNMPv1 manager noSuchName): a walk goes on past the object */
+        if (pInfo->mode == MODE_GET) {
+            netsnmp_set_request_error(pInfo, pRequests, SNMP_NOSUCHOBJECT);
+            return SNMP_ERR_NOERROR;
+        }
         netsnmp_set_request_error(pInfo, pRequests, SNMP_ERR_NOSUCHNAME);
         return SNMP_ERR_NOSUCHNAME;
     }

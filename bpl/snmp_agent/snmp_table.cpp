@@ -283,9 +283,13 @@ s32 FindColumn(u16 u16Table, u32 u32ColNum)
     return -1;
 }
 
+/* The last column when it is of syntax RowStatus: a table without one has
+ * none, and a set of its last column is a set of that column's value. */
 bool IsRowStatusColumn(u16 u16Table, s32 s32Column)
 {
-    return s32Column >= 0 && s32Column == g_snmpTableDescs[u16Table].columnCount - 1;
+    const SnmpTableDesc &stTable = g_snmpTableDescs[u16Table];
+    return s32Column >= 0 && s32Column == stTable.columnCount - 1 &&
+           stTable.columns[s32Column].syntax == SNMP_SYNTAX_ROWSTATUS;
 }
 
 s32 RequestIndex(const netsnmp_table_request_info *pstTinfo)

@@ -85,7 +85,7 @@ std::string BuildTestMib()
         m.Object("scVersion", kScVersion, 3, 0, 8, "0x8001,0x1,0x0"),
         m.Object("scHidden", kScHidden, 1, 1, 11, "0x8071,0x0,0x0"),
         m.Object("scProduct", kScProduct, 1, 1, 12, "0x8071,0x0,0x2005", "[0x8071,0,0x2005,0x2005]"),
-        m.Object("scDeprecated", kScDeprecated, 2, 0, 4, "0x8071,0x0,0x1005", "/", 1),
+        m.Object("scDeprecated", kScDeprecated, 2, 1, 4, "0x8071,0x0,0x2005", "/", 1),
         m.Object("scReadCreate", kScReadCreate, 2, 2, 4, "0x8071,0x0,0x2005"),
         m.Object("scAccept", kScAccept, 1, 1, 1, "0x8071,0x0,0x2004"),
         m.Object("scTwoInstances", kScTwoInstances, 2, 1, 4, "0x8072,0x0,0x2005"),

@@ -43,7 +43,7 @@ enum Scalar : unsigned {
     kScVersion,         /* kind 8 */
     kScHidden,          /* kind 11, Integer32 rw */
     kScProduct,         /* kind 12, Integer32 rw */
-    kScDeprecated,      /* kind 4, deprecated */
+    kScDeprecated,      /* kind 4 rw, deprecated */
     kScReadCreate,      /* kind 4, read-create */
     kScAccept,          /* kind 1, Integer32 rw: kSetS16 */
     kScTwoInstances,    /* kind 4, Unsigned32 rw of the other type (two equipment) */

@@ -107,8 +107,19 @@ TEST_F(SnmpScalarsTest, GetBySourceKindAfterConversion)
     /* a kind-11 scalar gives no value, a deprecated one no object */
     const ToolRun hidden = Get({ScalarOid(kScHidden)});
     EXPECT_FALSE(Has(hidden, "INTEGER")) << hidden.out;
+    /* SNMPv2c: the exception, and a walk goes past it; SNMPv1: noSuchName; a set: noSuchName */
     const ToolRun deprecated = Get({ScalarOid(kScDeprecated)});
-    EXPECT_TRUE(Has(deprecated, "noSuchName")) << deprecated.out;
+    EXPECT_TRUE(Has(deprecated, "No Such Object")) << deprecated.out;
+    std::vector<std::string> v1 = Args({ScalarOid(kScDeprecated)});
+    v1[0] = "-v1";
+    const ToolRun deprecatedV1 = Tool("snmpget", v1);
+    EXPECT_TRUE(Has(deprecatedV1, "noSuchName")) << deprecatedV1.out;
+    const ToolRun deprecatedSet = Set({ScalarOid(kScDeprecated), "u", "1"});
+    EXPECT_TRUE(Has(deprecatedSet, "noSuchName")) << deprecatedSet.out;
+    const std::string scalars = ScalarOid(1).substr(0, ScalarOid(1).size() - 4);
+    const ToolRun walk = Walk(scalars);
+    EXPECT_TRUE(Has(walk, ScalarOid(kScReadCreate) + " = Gauge32: 10")) << "the walk goes past: " << walk.out;
+    EXPECT_FALSE(Has(walk, ScalarOid(kScDeprecated))) << walk.out;
     /* an invalid u8 reads as 0x7FFFFFFF, after the next refresh */
     const u32 u32Invalid = 0xFF;
     ASSERT_EQ(0, m_pModel->Put(kU8, &u32Invalid));
@@ -429,7 +440,12 @@ TEST_F(SnmpTablesTest, AlarmListActiveAlarmsAndTheirRebuilds)
     EXPECT_EQ(std::vector<unsigned>{kAlarmA}, Rows(walk, activeIndex)) << walk.out;
     EXPECT_TRUE(Has(walk, CellOid(kTbActive, 2, kAlarmA) + " = STRING: \"Model Fault\"")) << walk.out;
     EXPECT_TRUE(Has(walk, CellOid(kTbActive, 3, kAlarmA) + " = STRING: \"2024-01-01 02:02:02\"")) << walk.out;
-    ToolRun get = Get({ScalarOid(kScAlarmStatus), CellOid(kTbAlarms, 5, kAlarmA)});
+    /* the table's last column is no RowStatus: a set of it is a set of its value */
+    const ToolRun note = Set({CellOid(kTbAlarms, 6, kAlarmA), "s", "Checked"});
+    EXPECT_TRUE(note.Ok()) << note.out;
+    ToolRun get = Get({CellOid(kTbAlarms, 6, kAlarmA), CellOid(kTbAlarms, 6, kAlarmB)});
+    EXPECT_TRUE(Has(get, "\"Checked\"") && Has(get, "\"-\"")) << get.out;
+    get = Get({ScalarOid(kScAlarmStatus), CellOid(kTbAlarms, 5, kAlarmA)});
     EXPECT_TRUE(Has(get, "INTEGER: 2") && Has(get, "2024-01-01 02:02:02")) << get.out;
     /* no answer to the next load: the rows and the summary stay as the last answer gave them */
     m_bAlarmsAnswer = false;
