@@ -20,6 +20,7 @@
 #include "qta.h"
 #include "run_log.h"
 #include "snmp_script.h"
+#include "snmp_data_file.h"
 #include "snmp_test_model.h"
 
 namespace msgtest {
@@ -586,6 +587,41 @@ TEST_F(SnmpMsgTest, OrdinalsAndTypeLists)
     ASSERT_EQ(0, m_pMsg->GetTypeList(au16Types, &u16Count));
     EXPECT_EQ(50, u16Count) << "at most 50 types are kept";
     EXPECT_EQ(0x8131, au16Types[49]);
+}
+
+/* A MIB whose one table has more kind-9 columns than the agent has column caches. */
+TEST_F(SnmpMsgTest, KindNineColumnsBeyondTheCachesStopAtTheLimitWithALogLine)
+{
+    snmpdata::DataFile f;
+    constexpr unsigned kColumns = 66;
+    std::string kids;
+    for (unsigned c = 1; c <= kColumns; ++c) {
+        kids += (c == 1 ? "" : ",") + std::to_string(2 + c);
+    }
+    f.rows.push_back({1, "capMib", 9, 0, 0, 0, 0, "/", 0, "/", "/", "2"});
+    f.rows.push_back({2, "capTable", 1, 2, 0, 0, 0, "/", 7, "0x1,0x0,0x0", "/", kids});
+    for (unsigned c = 1; c <= kColumns; ++c) {
+        f.rows.push_back({2 + c, "capColumn" + std::to_string(c), c, 3, 1, 0, 0, "/", 9, "0x8071,0x0,0x1005", "/", "/"});
+    }
+    const std::string bytes = f.Bytes();
+    CSnmpAgent *pAgent = CSnmpAgent::GetInstance();   /* made first: its walker clears the tables when made */
+    ASSERT_NE(nullptr, pAgent);
+    CSnmpAgentMibInit::ClearTables();
+    CSnmpAgentMibInit mib;
+    FILE *pText = fopen("/dev/null", "w");
+    ASSERT_NE(nullptr, pText);
+    ASSERT_EQ(0, mib.CreateMibFromBytes(reinterpret_cast<const u8 *>(bytes.data()), static_cast<u32>(bytes.size()), pText));
+    fclose(pText);
+    ASSERT_EQ(1, g_snmpTableCount);
+    ASSERT_EQ(kColumns, g_snmpTableDescs[0].columnCount);
+    m_pMsg->AddTypeEquip(m::kModelType, kEquip);
+    ScriptedPeer peer([](const Request &) { return Reply(U16s({0, kEquip, 1, m::kU32, 4}) + Le32(9)); });
+    pAgent->RebuildCaches();
+    EXPECT_EQ(64u, peer.requests.size()) << "one request a cached column, 64 caches";
+    EXPECT_NE(std::string::npos, zevtest::RunLog().find("snmp : column capColumn65 of table 0 not cached")) << zevtest::RunLog();
+    ASSERT_NE(nullptr, pAgent->FindColumnCacheValue(SnmpSigDesc{m::kModelType, kEquip, m::kU32}));
+    EXPECT_EQ(9, IntOf(pAgent->FindColumnCacheValue(SnmpSigDesc{m::kModelType, kEquip, m::kU32})));
+    CSnmpAgentMibInit::ClearTables();
 }
 
 }  // namespace msgtest
