@@ -78,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
             }
             continue;
         }
+        /* the first access writes the defaults: a rename is compared with the file it found */
+        (void)SnmpProductGetDoDiName(u16Kind, u16Index, szName);
         const std::string before = ReadFile();
         const u16 u16Ret = SnmpProductSetDoDiName(u16Kind, u16Index, text.c_str());
         const std::string after = ReadFile();
         if (u16Ret != 0) {
-            if (!before.empty() && before != after) {
+            if (before != after) {
                 abort();   /* a refused rename changed the file */
             }
             continue;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,30 @@ TEST_F(SnmpUnitTest, TheShippedMibServesTheSystemAndItsAlarmsReachATrapReceiver)
     EXPECT_TRUE(r.Ok()) << r.out;
     r = Run("snmpget", {e + ".24.1.2.3"});
     EXPECT_NE(std::string::npos, r.out.find("STRING: \"Fan\"")) << r.out;
+    /* the relay table by snmpbulkwalk, and by snmptable through the MIB text the unit writes */
+    r = Run("snmpbulkwalk", {"-Cr5", e + ".24"});
+    EXPECT_NE(std::string::npos, r.out.find(e + ".24.1.2.3 = STRING: \"Fan\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(e + ".24.1.1.12 = INTEGER: 12")) << r.out;
+    const std::string mibs = unit.Root() + "/sim/mibs";
+    ASSERT_EQ(0, mkdir(mibs.c_str(), 0755));
+    {
+        std::ofstream(mibs + "/IVRA-MIB.txt") << unit.ReadFile("/mnt/log/ivra_snmp.mib");
+        std::ofstream(mibs + "/TOLVAR-MIB.txt") << "TOLVAR-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                                                   "tolvar OBJECT IDENTIFIER ::= { enterprises "
+                                                << ZEV_SNMP_ENTERPRISE
+                                                << " }\ntolvarUtility OBJECT IDENTIFIER ::= { tolvar 6 }\nEND\n";
+        std::ofstream(mibs + "/SNMPv2-SMI.txt") << "SNMPv2-SMI DEFINITIONS ::= BEGIN\norg OBJECT IDENTIFIER ::= { iso 3 }\n"
+                                                   "dod OBJECT IDENTIFIER ::= { org 6 }\ninternet OBJECT IDENTIFIER ::= { dod 1 }\n"
+                                                   "private OBJECT IDENTIFIER ::= { internet 4 }\n"
+                                                   "enterprises OBJECT IDENTIFIER ::= { private 1 }\nEND\n";
+        std::ofstream(mibs + "/SNMPv2-TC.txt") << "SNMPv2-TC DEFINITIONS ::= BEGIN\nEND\n";
+        std::ofstream(mibs + "/SNMPv2-CONF.txt") << "SNMPv2-CONF DEFINITIONS ::= BEGIN\nEND\n";
+    }
+    r = snmptest::RunTool(m_work, "snmptable", {"-M", mibs, "-m", "IVRA-MIB", "-v2c", "-c", "privrw", "-r", "1", "-t", "5",
+                                                "-Cf", "|", "udp:127.0.0.1:1161", "IVRA-MIB::relayTable"});
+    EXPECT_TRUE(r.Ok()) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("3|\"Fan\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("12|\"Relay12\"")) << r.out;
     const std::string names = unit.ReadFile("/home/sys_cfg/snmp_do_di_record.ivra");
     ASSERT_EQ(0u, names.size() % 68);
     EXPECT_NE(std::string::npos, names.find(Le16(0xFF) + Le16(2) + std::string("Fan", 4))) << "record (255, 2)";
