@@ -23,6 +23,8 @@ int BRD_OpenBeneath(const char *pszRoot, const char *pszBoardPath, int iFlags, m
  * way (O_PATH, or readable with bReadable to sync it) and the path's last
  * name, for the *at calls on that name. -1 with errno as above. */
 int BRD_OpenFolderBeneath(const char *pszRoot, const char *pszBoardPath, bool bReadable, std::string *pName);
+/* BRD_MkdirAll beneath the root of the board at pszRoot (null: this process's board). */
+int BRD_MkdirAllBeneath(const char *pszRoot, const char *pszBoardPath, mode_t mode);
 /* Records and prints the refusal of a board path that leads off the board,
  * as the file services do; errno EACCES. */
 void BRD_NoteOffBoard(const char *pszBoardPath, const char *pszWhat);

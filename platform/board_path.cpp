@@ -833,10 +833,12 @@ int BRD_Mkdir(const char *pszPath, mode_t mode)
     return Synced(mkdirat(folder.iFd, name.c_str(), mode));
 }
 
-int BRD_MkdirAll(const char *pszPath, mode_t mode)
+int BRD_MkdirAll(const char *pszPath, mode_t mode) { return BRD_MkdirAllBeneath(nullptr, pszPath, mode); }
+
+int BRD_MkdirAllBeneath(const char *pszRoot, const char *pszPath, mode_t mode)
 {
     Mapped path;
-    if (!MapOn(nullptr, pszPath, &path)) {
+    if (!MapOn(pszRoot, pszPath, &path)) {
         return -1;
     }
     if (path.bBeneath) {

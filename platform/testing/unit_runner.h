@@ -39,7 +39,8 @@ public:
     bool EnterUnitNamespaces() const;
     /* True when the unit runs in namespaces of its own. */
     bool Namespaced() const { return m_iIpcNs >= 0; }
-    /* Starts sitectl from the board's software bank; its console goes to sim/console.log. */
+    /* Boots the board: starts sitectl from the software bank the bank descriptor names first
+     * (bank 0 when it names none); its console goes to sim/console.log. */
     bool Start();
     /* Waits until what this start added to the run log or the console holds the text (a restarted
      * unit's earlier lines do not count; virtual time is fast; the limit is host time). */
@@ -50,6 +51,9 @@ public:
     bool WaitForFile(const std::string &boardPath, const std::string &text, int iTimeoutMs = 20000) const;
     /* Waits for the unit to end; false when it still runs after the limit. */
     bool WaitForExit(int *piStatus, int iTimeoutMs = 20000);
+    /* Waits for the unit to end with a reboot and boots the board again, as ./zev sim does;
+     * false when it ended otherwise, still runs after the limit or could not start. */
+    bool Reboot(int iTimeoutMs = 20000);
     /* Ends the unit and the processes it started. */
     void Stop();
     /* Runs a program of the build (ZEV_BIN_DIR) beside the unit, with the

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "board_banks.h"
 #include "child_process.h"
 #include "temp_dir.h"
 #include "unit_runner.h"
@@ -78,8 +79,8 @@ while True:
 TEST(SysMaintainUnitTest, TheWebServerFollowsTheUpdateStateThroughTheBridge)
 {
     zevtest::UnitRun unit(20);
-    unit.WriteFile("/mnt/app_bin0/web_server", kPeer);
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", kPeer);
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "end\n", 60000)) << unit.ReadFile("/sim/peer.log") << unit.RunLog();
     /* a fresh board: no task, nothing running; 0x701, a short request and one without
@@ -132,21 +133,21 @@ TEST(SysMaintainUnitTest, TheWebServerPreparesASignedPackageAndListsIt)
     mkdir(unit.HostPath("/tmp").c_str(), 0755);
     ASSERT_TRUE(RunTool({"/usr/bin/tar", "-czf", unit.HostPath("/tmp/pkg.tar.gz"), "-C", src.Path(), "."}));
     unit.WriteFile("/tmp/plain.tar.gz", "not signed, not even an archive");
-    unit.WriteFile("/mnt/app_bin0/web_server",
+    unit.WriteFile(BRD_BANK0_ROOT "web_server",
                    PeerWith("    (0x70C, 1, bytes([4]) + b\"/tmp\" + bytes([16]) + b\"plain.tar.gz\"[:12] + b\"\"),\n"
                             "    (0x70C, 2, bytes([4]) + b\"/tmp\" + bytes([10]) + b\"pkg.tar.gz\"),\n"
                             "    (0x710, 3, b\"\"),\n"
                             "    (0x70E, 4, b\"\"),\n"
                             "    (0x71A, 5, b\"\"),\n",
                             5));
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "end\n", 60000)) << unit.ReadFile("/sim/peer.log") << unit.RunLog();
     EXPECT_EQ("answer 70c 1 0100\n"      /* a request cut short */
               "answer 70c 2 0000\n"
               "answer 710 3 02" "0000" "e0" "03" "425631" "0180" "b4" "02" "5632\n"
               "answer 70e 4 040000000000\n"
-              "answer 71a 5 0000b4\n"
+              "answer 71a 5 0100b4\n"   /* bank 1 never ran: no board-support record to compare */
               "end\n",
               unit.ReadFile("/sim/peer.log"));
     EXPECT_EQ("12345", unit.ReadFile("/tmp/update/app.bin"));

@@ -122,7 +122,7 @@ const ExplainedLine kExplained[] = {
     {R"(equip_set_request\.cpp +\[\d+\]:si0x16 mt0x202 ei0x3 0x215e|equip_msg_process\.cpp +\[\d+\]:po pi0x16 mt0x202 eid0x3 0x215e)",
      "the dormancy plug-in sets the rectifier group's 0x215E while all rectifiers are silent"},
     {R"(Heater +\[\d+\]:CfgHeaterDoNumber= 0)", "no heater relay configured"},
-    {R"(ivra_web\.cpp +\[\d+\]:(message queue create success|kill web process failed\. errcode: 0|g_acWebServerCmd: /mnt/app_bin0/web_server  &))",
+    {R"(ivra_web\.cpp +\[\d+\]:(message queue create success|kill web process failed\. errcode: 0|g_acWebServerCmd: /mnt/app_bin[01]/bin_arm/web_server  &))",
      "the web bridge's start: its queues made, no web server of its own running yet, the command it starts"},
     {R"(ivra_web\.cpp +\[\d+\]:Web (Process|Product) Pre Send Reg Msg 0x[0-9a-f]+)",
      "a notice of the kinds the web server is sent first passes the bridge (the relay count at the start)"},
