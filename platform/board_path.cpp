@@ -916,6 +916,19 @@ int BRD_Truncate(const char *pszPath, off_t length)
     return Synced(ftruncate(file.iFd, length));
 }
 
+int BRD_Chmod(const char *pszPath, mode_t mode)
+{
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd file(OpenMapped(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!file.Ok()) {
+        return Failed(pszPath, "a change of mode", path);
+    }
+    return Synced(fchmod(file.iFd, mode));
+}
+
 namespace {
 
 bool WriteAllTo(int iFd, const void *pData, size_t uLen)
