@@ -253,7 +253,7 @@ TEST_F(VersionFilesTest, RollbackSwitchesRunsTheRevertScriptAndTheConverters)
     BspLines("version: R103C1 v1.0.3\n", "version: R103C1 v1.0.3\n");
     WriteBoardFile(BRD_BANK1_ROOT "ivra_version.txt", VersionFile(0, 1, 0, "Ivra V100R001C00SPC000B000"));
     WriteBoardFile(BRD_BANK0_ROOT "revertfileformant.sh",
-                   "#!/bin/sh\necho reverted > \"$ZEV_BOARD_ROOT/tmp/reverted\"\n");
+                   "#!/bin/sh\necho reverted > /tmp/reverted\n"   /* the unit's own paths */);
     chmod(HostPath(BRD_BANK0_ROOT "revertfileformant.sh").c_str(), 0755);
     EXPECT_EQ("0000b4", Answer(IVRA_MSG_UPD_REVERT));
     EXPECT_EQ(kSwitched, ReadBoardFile(BANK_DESCRIPTOR));
@@ -293,7 +293,7 @@ TEST_F(VersionFilesTest, RollbackRefusedChangesNothing)
         BspLines("version: R103C1 v1.0.3\n", c.pszBank1);
         WriteBoardFile(BANK_DESCRIPTOR, c.banks);
         WriteBoardFile(BRD_BANK0_ROOT "revertfileformant.sh",
-                       "#!/bin/sh\necho reverted > \"$ZEV_BOARD_ROOT/tmp/reverted\"\n");
+                       "#!/bin/sh\necho reverted > /tmp/reverted\n"   /* the unit's own paths */);
         chmod(HostPath(BRD_BANK0_ROOT "revertfileformant.sh").c_str(), 0755);
         EXPECT_EQ("0100b4", Answer(IVRA_MSG_UPD_REVERT));
         EXPECT_EQ(c.banks, ReadBoardFile(BANK_DESCRIPTOR));

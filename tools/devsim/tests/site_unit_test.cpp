@@ -78,7 +78,7 @@ const ExplainedLine kExplained[] = {
     {R"(system_equip\.cpp +\[\d+\]:m_u32Cnt15Days = \d+)", "the 15-day statistics count at start"},
     {R"(ivra_sys_maintain_mgr\.cpp\[\d+\]:(!|0x[0-9a-f]+|0x[0-9a-f]+ 0x[0-9a-f]+|\d+ \d+))",
      "each equipment registered with the maintenance manager: its object, link type and port"},
-    {R"(maintain_equip\.cpp +\[\d+\]:(!|! 0x[0-9a-f]+:0x[0-9a-f]+|! -?\d+ .{1,4} .{1,4}|! \d+ [0-9a-f]+|EEr 0x[0-9a-f]+))",
+    {R"((maintain_equip|monitor_maintain)\.cpp +\[\d+\]:(!|! 0x[0-9a-f]+:0x[0-9a-f]+|! -?\d+ .{1,4} .{1,4}|! \d+ [0-9a-f]+|EEr 0x[0-9a-f]+))",
      "the maintained objects read each equipment's items; the unit's labels are blank on a fresh board and a south "
      "label read fails without its transfer protocol"},
     {R"(system_equip_identity\.cpp\[\d+\]:Version:.*:len:\d+)", "the unit's versions, read for its maintained object"},
