@@ -224,7 +224,7 @@ bool UnitRun::ShellMapsProcWrites() const
     return true;
 }
 
-bool UnitRun::Start()
+bool UnitRun::Start(void (*pfnBeforeExec)())
 {
     if (!HasRoot("start the unit") || !ShellMapsProcWrites()) {
         return false;
@@ -236,7 +236,12 @@ bool UnitRun::Start()
         env.push_back(std::string("ZEV_UNIT_CPU=") + pszCpu);
     }
     for (const auto &kv : m_env) {
-        env.push_back(kv.first + "=" + kv.second);
+        /* the run's value in place of the host's: a program takes the first it finds */
+        const std::string prefix = kv.first + "=";
+        for (auto it = env.begin(); it != env.end();) {
+            it = (it->compare(0, prefix.size(), prefix) == 0) ? env.erase(it) : it + 1;
+        }
+        env.push_back(prefix + kv.second);
     }
     std::vector<char *> envp = PointersTo(env);
     /* the unit is told when its network namespace is its own (made before the fork: the child only execs) */
@@ -275,6 +280,9 @@ bool UnitRun::Start()
             _exit(127);
         }
         close(aiReady[1]);
+        if (pfnBeforeExec != nullptr) {
+            pfnBeforeExec();
+        }
         execve(program.c_str(), apszArgv, (bOwnNetwork && cReady == 'y') ? ownEnvp.data() : envp.data());
         _exit(127);
     }
@@ -340,6 +348,12 @@ bool UnitRun::WaitForFile(const std::string &boardPath, const std::string &text,
     return false;
 }
 
+void UnitRun::Ended(int iStatus)
+{
+    m_bReaped = true;
+    m_iExitStatus = iStatus;
+}
+
 bool UnitRun::Reboot(int iTimeoutMs)
 {
     int iStatus = 0;
@@ -357,6 +371,7 @@ bool UnitRun::WaitForExit(int *piStatus, int iTimeoutMs)
         pid_t got = waitpid(m_pid, &iStatus, WNOHANG);
         if (got == m_pid) {
             m_bReaped = true;
+            m_iExitStatus = iStatus;
             if (piStatus != nullptr) {
                 *piStatus = iStatus;
             }
@@ -366,6 +381,9 @@ bool UnitRun::WaitForExit(int *piStatus, int iTimeoutMs)
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (m_bReaped && piStatus != nullptr) {
+        *piStatus = m_iExitStatus;
     }
     return m_bReaped;
 }

@@ -236,4 +236,68 @@ TEST(SysMaintainUnitTest, AnUpdateOfTheUnitInstallsTheBackupBankAndTheOtherBankB
     unit.Stop();
 }
 
+/* Refused packages through the web server of a running unit: each prepare answers its code, the
+ * start that follows finds no package, no script runs and neither the work folder nor a bank
+ * changes. The packages' update.sh would leave a mark. */
+TEST(SysMaintainUnitTest, RefusedPackagesRunNoScriptAndChangeNothing)
+{
+    const std::vector<pkgtest::PackageFile> files = {
+        {"config.txt", pkgtest::UnitPackageConfig(5, "V200R001C00SPC000B001")},
+        {"update.sh", "#!/bin/sh\necho ran > /mnt/log/ran\necho OK\n"},
+        {"app.bin", "12345"}};
+    struct Board {
+        const char *pszWhat;
+        bool bKey;
+        std::string requests;
+        std::string answers;
+    };
+    const Board aBoards[] = {
+        {"the bank's key", true,
+         "    (0x70C, 1, bytes([4]) + b\"/tmp\" + bytes([15]) + b\"tampered.tar.gz\"),\n"
+         "    (0x70C, 2, bytes([4]) + b\"/tmp\" + bytes([12]) + b\"unlisted.zip\"),\n"
+         "    (0x70C, 3, bytes([4]) + b\"/tmp\" + bytes([12]) + b\"plain.tar.gz\"),\n"
+         "    (0x70D, 4, bytes([0, 0, 0xB4, 0])),\n"
+         "    (0x70E, 5, b\"\"),\n",
+         "answer 70c 1 1510\nanswer 70c 2 1510\nanswer 70c 3 1710\nanswer 70d 4 0100\nanswer 70e 5 04000000b400\nend\n"},
+        {"no key in the bank", false,
+         "    (0x70C, 1, bytes([4]) + b\"/tmp\" + bytes([11]) + b\"good.tar.gz\"),\n"
+         "    (0x70D, 2, bytes([0, 0, 0xB4, 0])),\n"
+         "    (0x70E, 5, b\"\"),\n",
+         "answer 70c 1 1510\nanswer 70d 2 0100\nanswer 70e 5 04000000b400\nend\n"},
+    };
+    for (const Board &b : aBoards) {
+        SCOPED_TRACE(b.pszWhat);
+        zevtest::UnitRun unit(20);
+        mkdir(unit.HostPath("/tmp").c_str(), 0755);
+        if (b.bKey) {
+            ASSERT_TRUE(pkgtest::SignedArchive(files, unit.HostPath("/tmp/tampered.tar.gz"), [](const std::string &dir) {
+                FILE *pFile = fopen((dir + "/app.bin").c_str(), "wb");
+                fputs("12346", pFile);   /* one byte changed after signing */
+                fclose(pFile);
+            }));
+            ASSERT_TRUE(pkgtest::SignedArchive(files, unit.HostPath("/tmp/unlisted.zip"), [](const std::string &dir) {
+                FILE *pFile = fopen((dir + "/extra.sh").c_str(), "wb");
+                fputs("#!/bin/sh\n", pFile);
+                fclose(pFile);
+            }));
+            ASSERT_TRUE(pkgtest::SignedArchive(files, unit.HostPath("/tmp/plain.tar.gz"), nullptr, false));
+        } else {
+            ASSERT_TRUE(pkgtest::SignedArchive(files, unit.HostPath("/tmp/good.tar.gz")));
+            ASSERT_EQ(0, unlink(unit.HostPath(BRD_BANK0_ROOT "update_key.pem").c_str()));
+        }
+        const std::string program = unit.ReadFile(BRD_BANK1_ROOT BRD_BANK_PROGRAM);
+        unit.WriteFile(BRD_BANK0_ROOT "web_server", PeerWith(b.requests, 5));
+        ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
+        ASSERT_TRUE(unit.Start());
+        ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "end\n", 60000)) << unit.ReadFile("/sim/peer.log") << unit.RunLog();
+        EXPECT_EQ(b.answers, unit.ReadFile("/sim/peer.log"));
+        EXPECT_EQ(std::string::npos, unit.ReadFile("/sim/shell.log").find("script:")) << unit.ReadFile("/sim/shell.log");
+        EXPECT_FALSE(unit.FileExists("/mnt/log/ran"));
+        EXPECT_FALSE(unit.FileExists("/tmp/update"));
+        EXPECT_EQ("A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "\n", unit.ReadFile(BRD_BANK_DESCRIPTOR));
+        EXPECT_TRUE(program == unit.ReadFile(BRD_BANK1_ROOT BRD_BANK_PROGRAM));
+        unit.Stop();
+    }
+}
+
 }  // namespace

@@ -35,9 +35,12 @@ struct PackageFile {
     bool bCopy = false;
 };
 
-/* Signs the files as a package (config.txt first among them) and packs them as a tar.gz at the
- * host path given. */
-inline bool SignedArchive(const std::vector<PackageFile> &files, const std::string &archive)
+/* Signs the files as a package (config.txt among them) and packs them at the host path given, a
+ * zip archive by zip for a name ending in ".zip", else a tar.gz by GNU tar. afterSigning, when
+ * given, changes the signed folder before it is packed (a refused package); without bSign the
+ * package has neither digest lines nor signature. */
+inline bool SignedArchive(const std::vector<PackageFile> &files, const std::string &archive,
+                          void (*afterSigning)(const std::string &folder) = nullptr, bool bSign = true)
 {
     zevtest::TempDir folder("pkgsrc");
     if (folder.Path().empty()) {
@@ -60,8 +63,15 @@ inline bool SignedArchive(const std::vector<PackageFile> &files, const std::stri
             return false;
         }
     }
-    return RunTool({"/bin/sh", ZEV_SIGN_PACKAGE, folder.Path(), ZEV_UPDATE_SIGNING_KEY}) &&
-           RunTool({"/usr/bin/tar", "-czf", archive, "-C", folder.Path(), "."});
+    if (bSign && !RunTool({"/bin/sh", ZEV_SIGN_PACKAGE, folder.Path(), ZEV_UPDATE_SIGNING_KEY})) {
+        return false;
+    }
+    if (afterSigning != nullptr) {
+        afterSigning(folder.Path());
+    }
+    const bool bZip = archive.size() > 4 && archive.compare(archive.size() - 4, 4, ".zip") == 0;
+    return bZip ? RunTool({"/bin/sh", "-c", "cd \"$0\" && zip -qr \"$1\" .", folder.Path(), archive})
+                : RunTool({"/usr/bin/tar", "-czf", archive, "-C", folder.Path(), "."});
 }
 
 /* The description of a package holding the unit's application. */
@@ -79,16 +89,27 @@ inline const char *InstallScript()
     return R"SH(#!/bin/sh
 set -e
 kp=/mnt/log/update/config.kp
-backup=$(grep -o '/mnt/app_bin[01]/bin_arm' "$kp" | sed -n 2p)
+new=/mnt/log/update/.config.kp.new
+# the bank the descriptor names second, and the descriptor with the two swapped
+backup="" n=0 swapped=""
+while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in
+        */mnt/app_bin[01]/bin_arm*)
+            head=${line%%/mnt/app_bin*}; rest=${line#*/mnt/app_bin}; digit=${rest%"${rest#?}"}; rest=${rest#?}
+            n=$((n + 1)); [ $n -eq 2 ] && backup="/mnt/app_bin$digit/bin_arm"
+            case $digit in 0) digit=1 ;; 1) digit=0 ;; esac
+            line="$head/mnt/app_bin$digit$rest" ;;
+    esac
+    swapped="$swapped$line
+"
+done < "$kp"
 [ -n "$backup" ] || { echo "no backup bank in $kp"; exit 1; }
 cp "$1" "$backup/.sitectl.new"
-chmod 0755 "$backup/.sitectl.new"
 sync "$backup/.sitectl.new"
 mv "$backup/.sitectl.new" "$backup/sitectl"
-sed -e 's#/mnt/app_bin0#/mnt/app_binX#' -e 's#/mnt/app_bin1#/mnt/app_bin0#' -e 's#/mnt/app_binX#/mnt/app_bin1#' \
-    "$kp" > /mnt/log/update/.config.kp.new
-sync /mnt/log/update/.config.kp.new
-mv /mnt/log/update/.config.kp.new "$kp"
+printf '%s' "$swapped" > "$new"
+sync "$backup" "$new"
+mv "$new" "$kp"
 sync /mnt/log/update
 echo "OK installed into $backup"
 )SH";
