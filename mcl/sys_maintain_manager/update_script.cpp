@@ -22,9 +22,24 @@ char g_acScriptPath[SCRIPT_PATH_CAP] = {};
 char g_acScriptArg[SCRIPT_ARG_CAP] = {};
 std::atomic<u8> g_u8ScriptState{SCRIPT_STATE_FAILED};
 
-/* Logs a script's output line by line; true when a line begins with "OK" in any case. Only a
- * line's own start counts: the rest of a line longer than one read is not a line of its own. */
-bool ReadOutput(FILE *pFile)
+i32 ExitOf(int iStatus) { return (iStatus != -1 && WIFEXITED(iStatus)) ? WEXITSTATUS(iStatus) : -1; }
+
+void ScriptTask(u32, u32, u32, u32)
+{
+    if (g_acScriptPath[0] == '\0' || g_acScriptArg[0] == '\0') {
+        g_u8ScriptState = SCRIPT_STATE_FAILED;
+        return;
+    }
+    const u16 u16Ret = RunUpdateScript(g_acScriptPath, g_acScriptArg, nullptr);
+    if (u16Ret != 0) {
+        LOG_US(IVRA_LOG_ERR, "! 0x%x", u16Ret);
+    }
+    g_u8ScriptState = (u16Ret == 0) ? SCRIPT_STATE_OK : SCRIPT_STATE_FAILED;
+}
+
+}  // namespace
+
+bool UpdateScript_ReadOutput(FILE *pFile)
 {
     LOG_US(IVRA_LOG_ERR, "begin");
     bool bOk = false;
@@ -43,23 +58,6 @@ bool ReadOutput(FILE *pFile)
     LOG_US(IVRA_LOG_ERR, "end");
     return bOk;
 }
-
-i32 ExitOf(int iStatus) { return (iStatus != -1 && WIFEXITED(iStatus)) ? WEXITSTATUS(iStatus) : -1; }
-
-void ScriptTask(u32, u32, u32, u32)
-{
-    if (g_acScriptPath[0] == '\0' || g_acScriptArg[0] == '\0') {
-        g_u8ScriptState = SCRIPT_STATE_FAILED;
-        return;
-    }
-    const u16 u16Ret = RunUpdateScript(g_acScriptPath, g_acScriptArg, nullptr);
-    if (u16Ret != 0) {
-        LOG_US(IVRA_LOG_ERR, "! 0x%x", u16Ret);
-    }
-    g_u8ScriptState = (u16Ret == 0) ? SCRIPT_STATE_OK : SCRIPT_STATE_FAILED;
-}
-
-}  // namespace
 
 u16 RunUpdateScript(const char *pszPath, const char *pszArg, i32 *pi32Exit)
 {
@@ -82,7 +80,7 @@ u16 RunUpdateScript(const char *pszPath, const char *pszArg, i32 *pi32Exit)
         LOG_US(IVRA_LOG_ERR, "err %s %s!", pszPath, pszArg);
         return 1;
     }
-    const bool bOk = ReadOutput(pFile);
+    const bool bOk = UpdateScript_ReadOutput(pFile);
     const i32 i32Exit = ExitOf(BRD_Pclose(pFile));
     if (pi32Exit != nullptr) {
         *pi32Exit = i32Exit;
@@ -98,7 +96,7 @@ i32 RunBankScript(const char *pszPath)
         LOG_US(IVRA_LOG_ERR, "err %s!", (pszPath != nullptr) ? pszPath : "");
         return -1;
     }
-    (void)ReadOutput(pFile);
+    (void)UpdateScript_ReadOutput(pFile);
     return ExitOf(BRD_Pclose(pFile));
 }
 

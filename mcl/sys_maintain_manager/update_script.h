@@ -15,6 +15,8 @@
 #ifndef UPDATE_SCRIPT_H
 #define UPDATE_SCRIPT_H
 
+#include <stdio.h>
+
 #include "qta_types.h"
 
 #define SCRIPT_PATH_CAP        128u    /* a script path with its terminator */
@@ -40,6 +42,10 @@ u16 RunUpdateScript(const char *pszPath, const char *pszArg, i32 *pi32Exit);
 /* Runs a script of the running bank without argument, its output logged the
  * same way; its exit status (-1 when it did not run). */
 i32 RunBankScript(const char *pszPath);
+
+/* Reads a script's output to its end, each line logged as "** <line>" between "begin" and "end";
+ * true when a line (not the rest of one longer than a read) begins with "OK" in any case. */
+bool UpdateScript_ReadOutput(FILE *pFile);
 
 /* Starts the one script task: copies path (< 128) and argument (< 96), sets
  * the state to running and makes the task; 0, or 1 (too long, or no task:

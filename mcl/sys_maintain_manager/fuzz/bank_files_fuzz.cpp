@@ -1,10 +1,10 @@
 /*
- * Fuzz target: the readers of the bank descriptor config.kp and of the
- * backup bank's version file. The first input byte picks the file, the rest
- * is its content. Whatever config.kp holds, a backup path is 21 characters
- * at a "/mnt/app_bin" and two switches give the file back; whatever the
- * version file holds, an accepted text is terminated and at most 32
- * characters long.
+ * Fuzz target: the readers of the bank descriptor config.kp (the unit's and
+ * the board's boot) and of the backup bank's version file. The first input
+ * byte picks the file, the rest is its content. Whatever config.kp holds,
+ * the board boots bank 0 or 1, a backup path is 21 characters at a
+ * "/mnt/app_bin" and two switches give the file back; whatever the version
+ * file holds, an accepted text is terminated and at most 32 characters long.
  */
 #include <stddef.h>
 #include <stdio.h>
@@ -61,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
         if (!WriteFile(BANK_DESCRIPTOR, pData + 1, uSize - 1)) {
             return 0;
         }
+        if (BRD_BootBank(BRD_Root()) > 1) {
+            __builtin_trap();
+        }
+        zevfuzz::RemoveBoardFile("/sim/" BRD_BOOT_LOG);   /* one line a boot: it would grow for good */
         char acPath[BANK_PATH_CAP];
         if (GetBackupBankPath(acPath) == 0 &&
             (strnlen(acPath, sizeof(acPath)) > BANK_PATH_LEN || strncmp(acPath, BANK_MARK, strlen(BANK_MARK)) != 0)) {
