@@ -94,7 +94,7 @@ const BinMsgHandlerRow kNmsCmdTable[32] = {
     {0x0503, &CBinFrame::OnKeepAlive},   /* alarm synchronisation */
     {0x0505, &CBinFrame::OnKeepAlive},   /* clear alarms */
     {0x0206, &CBinFrame::OnKeepAlive},   /* performance report period */
-    {0x0701, &CBinFrame::OnKeepAlive},   /* pack the logs */
+    {0x0701, &CBinFrame::OnLogCmd},      /* pack the logs */
     {0x0C00, &CBinFrame::OnKeepAlive},   /* electronic labels */
 };
 
@@ -157,6 +157,7 @@ CBinFrame::CBinFrame()
 CBinFrame::~CBinFrame()
 {
     BinFileTransfDetach(this);
+    BinLogServiceDetach(this);
     BinRealtimeMonitorDetach(this);
     BinConfigServiceDetach(this);
     while (m_pstPending != nullptr) {
@@ -538,6 +539,7 @@ void CBinFrame::OnTimer()
         }
         (void)pModule->OnTimer(this);
     }
+    BinLogServiceTick(this);
     BinFileTransfTick();
     CBinRealtimeMonitor::GetInstance()->OnTick(m_u8LinkState);
     LinkTick();
@@ -626,6 +628,27 @@ u16 CBinFrame::GetNmsCommand(const MsgHead *pstMsg)
     u16 u16Cmd = 0;
     IVRA_GetU16BE(&p, &u16Cmd);
     return u16Cmd;
+}
+
+bool CBinFrame::GetNmsData(const MsgHead *pstMsg, u16 *pu16Word, const u8 **ppu8Data, u32 *pu32Len)
+{
+    if (pstMsg == nullptr || pstMsg->u16PayloadLen < BIN_RECV_DATA_AT - IVRA_MSG_HEAD_LEN) {
+        return false;
+    }
+    const u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    const u8 *pl = pu8 + 2;
+    u16 u16Body = 0;
+    IVRA_GetU16BE(&pl, &u16Body);
+    const u8 *pw = pu8 + (BIN_RECV_WORD_AT - IVRA_MSG_HEAD_LEN);
+    IVRA_GetU16BE(&pw, pu16Word);
+    /* the data as the frame declares it, never past the message */
+    const u32 u32Len = (u16Body >= 4) ? u16Body - 4u : 0u;
+    if (u32Len > static_cast<u32>(pstMsg->u16PayloadLen - (BIN_RECV_DATA_AT - IVRA_MSG_HEAD_LEN))) {
+        return false;
+    }
+    *ppu8Data = pu8 + (BIN_RECV_DATA_AT - IVRA_MSG_HEAD_LEN);
+    *pu32Len = u32Len;
+    return true;
 }
 
 /* ---- frames from the NMS ---- */
