@@ -32,6 +32,7 @@
 #include "../tests/snmp_tools.h"
 #include "bench_board.h"
 #include "board.h"
+#include "board_banks.h"
 #include "child_process.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -81,12 +82,12 @@ struct Rig {
         std::stringstream ss;
         ss << in.rdbuf();
         const std::string bytes = ss.str();
-        if (bytes.empty() || BRD_MkdirAll("/mnt/app_bin0", 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
-            BRD_WriteFileWhole("/mnt/app_bin0/snmp_cfg.bin", bytes.data(), static_cast<u32>(bytes.size()), 0644,
+        if (bytes.empty() || BRD_MkdirAll(BRD_BANK0_DIR, 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
+            BRD_WriteFileWhole(BRD_BANK0_ROOT "snmp_cfg.bin", bytes.data(), static_cast<u32>(bytes.size()), 0644,
                                false) != 0) {
             return;
         }
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_DIR, 1);
         setenv("IVRA_LOG_DIR", "/mnt/", 1);
         SnmpSetProductTexts(&kTexts);
         u32 u32Agent = 0;

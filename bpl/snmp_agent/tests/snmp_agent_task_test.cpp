@@ -20,6 +20,7 @@
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
@@ -130,8 +131,8 @@ protected:
         std::stringstream ss;
         ss << in.rdbuf();
         ASSERT_FALSE(ss.str().empty()) << ZEV_SNMP_CFG_BIN;
-        zevtest::WriteBoardFile("/mnt/app_bin0/snmp_cfg.bin", ss.str());
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+        zevtest::WriteBoardFile(BRD_BANK0_ROOT "snmp_cfg.bin", ss.str());
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_DIR, 1);
         setenv("IVRA_LOG_DIR", "/mnt/", 1);
         SnmpSetProductTexts(&kTexts);
         u32 u32Agent = 0;

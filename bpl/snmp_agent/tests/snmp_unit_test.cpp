@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "eventually.h"
 #include "net_namespace.h"
 #include "snmp_peers.h"
@@ -101,8 +102,8 @@ protected:
     void StartUnit(UnitRun *pUnit, const std::string &settings, bool bWithFile)
     {
         pUnit->UseTestNetwork();
-        pUnit->WriteFile("/mnt/app_bin0/web_server", snmptest::WebRelayPeer());
-        ASSERT_EQ(0, chmod(pUnit->HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+        pUnit->WriteFile(BRD_BANK0_ROOT "web_server", snmptest::WebRelayPeer());
+        ASSERT_EQ(0, chmod(pUnit->HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
         if (bWithFile) {
             pUnit->WriteFile("/home/sys_cfg/snmpd.conf", settings);
         }
