@@ -20,18 +20,9 @@ constexpr u16 kItemSlack = 64;       /* room beyond the reported length for a mo
 constexpr u8 kKindText = 2;          /* a record of the unit whose block is a version text */
 constexpr u16 kLabelHead = 16;
 
-void *MemAlloc(u32 u32Size)
-{
-    const u32 u32Handle = SysMaintain_MemHandle();
-    return (u32Handle != 0) ? QTA_MemAlloc_F(u32Handle, 0, u32Size, __FILE__, __LINE__) : nullptr;
-}
+void *MemAlloc(u32 u32Size) { return SysMaintain_MemAlloc(u32Size); }
 
-void MemFree(void *p)
-{
-    if (p != nullptr) {
-        (void)QTA_MemFree_F(SysMaintain_MemHandle(), p, __FILE__, __LINE__);
-    }
-}
+void MemFree(void *p) { SysMaintain_MemFree(p); }
 
 }  // namespace
 
@@ -264,44 +255,13 @@ u16 CMaintainEquipBase::LoadEquipInfo()
     return 0;
 }
 
-bool CMaintainEquipBase::TakePlantedRead(u8 u8FileType)
-{
-    for (const PlantedRead &st : m_planted) {
-        if (st.u8FileType != u8FileType || st.data.empty()) {
-            continue;
-        }
-        u8 *pu8Copy = static_cast<u8 *>(MemAlloc(static_cast<u32>(st.data.size()) + 1u));
-        if (pu8Copy == nullptr) {
-            return false;
-        }
-        memcpy(pu8Copy, st.data.data(), st.data.size());
-        pu8Copy[st.data.size()] = 0;
-        SetUpload(pu8Copy, static_cast<u16>(st.data.size()));
-        return true;
-    }
-    return false;
-}
-
 u16 CMaintainEquipBase::StartUpload(u8 u8FileType)
 {
     CSouthProtocolBase *pProtocol =
         (m_pOwner == nullptr) ? nullptr
                               : dynamic_cast<CSouthProtocolBase *>(m_pOwner->FindProtocol(m_u16LinkType, m_u16Port, 1, 1));
     if (pProtocol == nullptr) {
-        /* no read protocol serves the port yet (the south transfers are not built): a read a
-         * test planted is delivered at once; a label read starts and fails at once, reported
-         * once as every failed read, so the label samplers go on as with a silent device */
-        m_u8UploadFailed = 0;
-        m_u16UploadLen = MAINTAIN_NO_UPLOAD;
-        FreeUpload();
-        if (TakePlantedRead(u8FileType)) {
-            return 0;
-        }
         LOG_ME(IVRA_LOG_INF, "I %d %d", m_u16LinkType, m_u16Port);
-        if (u8FileType == 0 && m_u16EquipId != MAINTAIN_UNIT_ID) {
-            m_u8UploadFailed = 1;
-            return 0;
-        }
         return 1;
     }
     if (pProtocol->IsBusy() == 1) {
@@ -416,200 +376,6 @@ SubFileDescriptor *CMaintainEquipBase::FindByFileType(u8 u8FileType) const
     return m_clFileList.FindFirst([u8FileType](SubFileDescriptor *p) { return p->u8FileType == u8FileType; });
 }
 
-void CMaintainEquipBase::PlantReadForTest(u8 u8FileType, const u8 *pu8Data, u16 u16Length)
-{
-    for (auto it = m_planted.begin(); it != m_planted.end();) {
-        it = (it->u8FileType == u8FileType) ? m_planted.erase(it) : it + 1;
-    }
-    if (pu8Data != nullptr && u16Length > 0) {
-        m_planted.push_back({u8FileType, std::vector<u8>(pu8Data, pu8Data + u16Length)});
-    }
-}
-
-/* ---- an ordinary south device ---- */
-
-CSouthMaintainEquip::CSouthMaintainEquip(u16 u16EquipId) : CMaintainEquipBase(u16EquipId)
-{
-    m_clJob.SetState(MAINTAIN_STATE_IDLE);
-}
-
-CSouthMaintainEquip::~CSouthMaintainEquip()
-{
-    LOG_ME(IVRA_LOG_ERR, "%x", m_u16EquipId);
-    m_pstCursor = nullptr;
-}
-
-CSouthProtocolBase *CSouthMaintainEquip::DownloadProtocol() const
-{
-    return (m_pOwner == nullptr)
-               ? nullptr
-               : dynamic_cast<CSouthProtocolBase *>(m_pOwner->FindProtocol(m_u16LinkType, m_u16Port, 1, 0));
-}
-
-void CSouthMaintainEquip::Start()
-{
-    LOG_ME(IVRA_LOG_INF, "I");
-    SubFile_DumpList(m_clFileList);
-    DumpFileRecords();
-    SetTimer(1, static_cast<u16>(MAINTAIN_GUARD_TICKS), OnGuardExpiry);
-    m_pstCursor = m_clFileList.Head();
-    StartNextFile();
-}
-
-void CSouthMaintainEquip::StartNextFile()
-{
-    if (m_pstCursor == nullptr || m_pstCursor->pElement == nullptr ||
-        m_pstCursor->pElement->u32TransferState != SUB_FILE_ASSIGNED) {
-        return;
-    }
-    LOG_ME(IVRA_LOG_ERR, "%d", m_pstCursor->pElement->u8FileType);
-    CSouthProtocolBase *pProtocol = DownloadProtocol();
-    if (pProtocol != nullptr) {
-        pProtocol->UpdateStart(this, m_pstCursor->pElement);
-    } else {
-        FileFinished(MAINTAIN_STATE_FAILED);
-    }
-}
-
-void CSouthMaintainEquip::FileFinished(u16 u16Result)
-{
-    if (m_pstCursor == nullptr || m_pstCursor->pElement == nullptr) {
-        return;
-    }
-    const u8 u8FileType = m_pstCursor->pElement->u8FileType;
-    m_pstCursor = m_pstCursor->pNext;
-    LOG_ME(IVRA_LOG_ERR, "%#x %d", m_u16EquipId, u16Result);
-    if (u16Result == MAINTAIN_STATE_FAILED) {
-        (void)SetState(MAINTAIN_STATE_FAILED);
-        if (m_pOwner != nullptr) {
-            (void)m_pOwner->SetPortEquipState(m_u16Port, 0);
-        }
-        CIvraEquipManager *pManager = GetEquipManager();
-        CIvraEquipmentBase *pEquip = (pManager != nullptr) ? pManager->FindEquip(m_u16EquipId) : nullptr;
-        u16 u16SigId = 0;
-        const u16 u16Found = GetFailSigId(u8FileType, &u16SigId);
-        if (u16Found == 1) {
-            LOG_ME(IVRA_LOG_ERR, "!");
-        }
-        if (pEquip != nullptr && u16Found == 0) {
-            const u32 u32One = 1;
-            (void)pEquip->SetSigValue(u16SigId, &u32One);
-            (void)pEquip->SetSig(m_u16EquipId, u16SigId, &u32One);
-            LOG_ME(IVRA_LOG_ERR, "%#x %d", u16SigId, 1);
-        }
-        SetTimer(0, 0, nullptr);
-        m_pstCursor = nullptr;
-        if (m_pOwner != nullptr) {
-            m_pOwner->ContinueUpdate(MAINTAIN_STATE_FAILED, m_clJob.GetTaskId());
-        }
-        return;
-    }
-    if (u16Result == MAINTAIN_STATE_DONE && m_pstCursor != nullptr && m_pstCursor->pElement != nullptr) {
-        StartNextFile();
-        return;
-    }
-    if (u16Result == MAINTAIN_STATE_DONE && m_pstCursor == nullptr && m_pOwner != nullptr) {
-        (void)SetState(MAINTAIN_STATE_DONE);
-        (void)m_pOwner->SetPortEquipState(m_u16Port, 0);
-        SetTimer(0, 0, nullptr);
-        m_pOwner->ContinueUpdate(MAINTAIN_STATE_DONE, m_clJob.GetTaskId());
-    }
-}
-
-void CSouthMaintainEquip::Stop()
-{
-    if (m_clJob.GetState() != MAINTAIN_STATE_RUNNING) {
-        return;
-    }
-    CSouthProtocolBase *pProtocol = DownloadProtocol();
-    if (pProtocol != nullptr) {
-        pProtocol->Stop(this);
-    } else {
-        LOG_ME(IVRA_LOG_ERR, "n");
-    }
-    if (m_pOwner != nullptr) {
-        m_pOwner->ContinueUpdate(MAINTAIN_STATE_FAILED, m_clJob.GetTaskId());
-    }
-}
-
-void CSouthMaintainEquip::OnGuardExpiry(CMaintainObjectBase *pObject)
-{
-    CSouthMaintainEquip *pSelf = static_cast<CSouthMaintainEquip *>(pObject);
-    const u8 u8State = pSelf->GetState();
-    pSelf->SetTimer(0, 0, nullptr);
-    LOG_ME(IVRA_LOG_ERR, "!");
-    if (u8State == MAINTAIN_STATE_RUNNING) {
-        pSelf->Stop();
-        pSelf->FileFinished(MAINTAIN_STATE_FAILED);
-        (void)pSelf->SetState(MAINTAIN_STATE_FAILED);
-    }
-}
-
-void CSouthMaintainEquip::SumFiles()
-{
-    m_u32TotalSum = 0;
-    m_u32DoneSum = 0;
-    for (CFileDescriptorList::Node *p = m_clFileList.Head(); p != nullptr && p->pElement != nullptr; p = p->pNext) {
-        m_u32TotalSum += p->pElement->u32FileLen;
-        m_u32DoneSum += p->pElement->u32DoneLen;
-    }
-}
-
-u32 CSouthMaintainEquip::GetTotalLen()
-{
-    SumFiles();
-    m_clJob.SetTotalLen(m_u32TotalSum);
-    return m_u32TotalSum;
-}
-
-u32 CSouthMaintainEquip::GetDoneLen()
-{
-    SumFiles();
-    m_clJob.SetDoneLen(m_u32DoneSum);
-    return m_u32DoneSum;
-}
-
-void CSouthMaintainEquip::StopUpload()
-{
-    CSouthProtocolBase *pProtocol =
-        (m_pOwner == nullptr) ? nullptr
-                              : dynamic_cast<CSouthProtocolBase *>(m_pOwner->FindProtocol(m_u16LinkType, m_u16Port, 1, 1));
-    if (pProtocol != nullptr) {
-        pProtocol->StopUpload(this, 0);
-    }
-}
-
-u16 CSouthMaintainEquip::UploadFinished(u16 u16Result)
-{
-    LOG_ME(IVRA_LOG_INF, "%d", m_u16Port);
-    m_u8UploadFailed = (u16Result == MAINTAIN_STATE_FAILED) ? 1 : 0;
-    return 0;
-}
-
-u16 CSouthMaintainEquip::GetCurrentVersion(u8 u8FileType, char *pszBuffer, u8 u8Capacity, u8 *pu8Length)
-{
-    *pu8Length = 0;
-    const MaintainFileRecord *pstRecord = FindRecordWithData(u8FileType);
-    if (pstRecord == nullptr) {
-        return 1;
-    }
-    MaintainKind0 stBlock = {};
-    if (!MaintainRecord_Kind0(pstRecord, &stBlock)) {
-        return 0;
-    }
-    const u8 n = stBlock.u8VersionLen;
-    if (n > UPDATE_TASK_VERSION_LEN || n > u8Capacity) {
-        LOG_ME(IVRA_LOG_ERR, "!");
-        return 1;
-    }
-    memset(pszBuffer, 0, n);
-    memcpy(pszBuffer, stBlock.acVersion, strnlen(stBlock.acVersion, n));
-    *pu8Length = n;
-    char acText[UPDATE_TASK_VERSION_LEN + 1] = {};
-    memcpy(acText, pszBuffer, n);
-    LOG_ME(IVRA_LOG_ERR, "%s %d", acText, n);
-    return 0;
-}
 
 /* ---- the unit ---- */
 

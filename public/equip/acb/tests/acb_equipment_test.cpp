@@ -382,12 +382,18 @@ TEST_F(AcbEquipmentTest, MaintenanceItemsAndUpgradeFailed)
     EXPECT_EQ(0xA1, au8[55]);
     EXPECT_EQ(1, p->GetInfoItem(2, au8));
     EXPECT_EQ(1u, LogCount("FileSeq 2"));
-    EXPECT_EQ(1, p->GetMaintainFlag());
+    auto rank = [p]() {
+        u16 u16Rank = 4;
+        EXPECT_EQ(0, p->GetUpdateProtocol(&u16Rank));
+        return u16Rank;
+    };
+    EXPECT_EQ(1, rank());
     ASSERT_EQ(0, EquipSetU32(p, 0x2006, 1));
-    EXPECT_EQ(0, p->GetMaintainFlag());
+    EXPECT_EQ(0, rank()) << "a board whose update failed is updated first";
     ASSERT_EQ(0, p->ClearCmd(ACB_UPGRADE_FAILED));
     EXPECT_EQ(0u, U32(p, 0x2006));
-    EXPECT_EQ(1, p->GetMaintainFlag());
+    EXPECT_EQ(1, rank());
+    EXPECT_EQ(0, p->GetMaintainFlag()) << "no monitoring device";
 }
 
 }  // namespace

@@ -324,7 +324,10 @@ TEST_F(SsuEquipmentTest, InformationItemForTheMaintenanceManager)
     EXPECT_EQ(0x20, d[41]);
     EXPECT_EQ((std::vector<u8>{0xD4, 0xC3, 0xB2, 0xA1}), std::vector<u8>(d + 44, d + 48));
     EXPECT_EQ(1, m_pModule->GetInfoItem(2, au8));
-    EXPECT_EQ(1u, m_pModule->GetMaintainFlag());
+    u16 u16Rank = 4;
+    EXPECT_EQ(0u, m_pModule->GetUpdateProtocol(&u16Rank));
+    EXPECT_EQ(1u, u16Rank);
+    EXPECT_EQ(0u, m_pModule->GetMaintainFlag()) << "no monitoring device";
 }
 
 }  // namespace
