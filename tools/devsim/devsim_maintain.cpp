@@ -1,6 +1,7 @@
 /* The download and label devices of the simulator (see devsim_maintain.h). */
 #include "devsim_maintain.h"
 
+#include <cstdio>
 #include <map>
 
 #include "devsim_msp_slave.h"
@@ -436,7 +437,17 @@ bool MbMaintain::Answer(const Bytes &request, Bytes *pAnswer)
         return false;
     }
     Bytes a;
-    const std::string text = LabelText(m_desc);
+    /* a label of the file type asked for ("labelB8", "labellenB8") before the device's "label" */
+    DeviceDesc labels = m_desc;
+    char szType[8];
+    snprintf(szType, sizeof(szType), "%02X", d.empty() ? 0u : d[0]);
+    for (const char *pszKey : {"label", "labellen"}) {
+        auto it = m_desc.keys.find(std::string(pszKey) + szType);
+        if (it != m_desc.keys.end()) {
+            labels.keys[pszKey] = it->second;
+        }
+    }
+    const std::string text = LabelText(labels);
     const u8 u8Packet = static_cast<u8>(Key(m_desc, "packet"));
     switch (u8Sub) {
     case 7: {   /* the package or file request */

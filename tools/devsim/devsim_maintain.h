@@ -91,7 +91,8 @@ bool PutMaintainLabel(const Bytes &request, const std::string &text, u8 u8Packet
  * behaviour, platform/testing/modbus_maintain_slave.py). It answers a
  * request frame {address, 0x41, sub-function, N, data} (no CRC) with its
  * answer frame, or nothing. Keys ("key=value,..."): label and labellen as
- * above, packet [128] (the packet size of its size answer), need [1] (its
+ * above (label<type> and labellen<type>, the file type in two hex digits,
+ * for one file type), packet [128] (the packet size of its size answer), need [1] (its
  * need-for-update at the package and file requests), activetype (none: the
  * package answer has one data byte; else the fourth of four), block [224]
  * (the block length of its start answer), busy [0] (activation polls

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "devsim_wire.h"
+#include "ivra_sys_maintain.h"
+#include "ivra_sys_maintain_mgr.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
 #include "qta.h"
@@ -97,38 +99,39 @@ bool CPortStandIn::Register(u16 u16Port)
     return !m_bOwnQueues || IVRA_MsgModuleReg(u16Port, IdleTaskId(), 0x1, 256) == 0;
 }
 
-bool CPortStandIn::AddCan(u16 u16Port, const std::string &device, std::string *pError)
+bool CPortStandIn::AddDevice(u16 u16Port, char cKind, const std::string &device, std::string *pError)
 {
     devsim::DeviceDesc desc;
     if (!devsim::ParseDevice(device, &desc, pError)) {
         return false;
     }
-    Port port;
-    port.u16Module = u16Port;
-    port.cKind = 'c';
-    port.pDevice = devsim::MakeDevice(desc, pError);
-    if (!port.pDevice || !Register(u16Port)) {
+    std::unique_ptr<devsim::Device> pDevice = devsim::MakeDevice(desc, pError);
+    if (!pDevice) {
         return false;
     }
-    m_ports.push_back(std::move(port));
+    Port *pPort = Find(u16Port);
+    if (pPort == nullptr) {
+        if (!Register(u16Port)) {
+            return false;
+        }
+        Port port;
+        port.u16Module = u16Port;
+        port.cKind = cKind;
+        m_ports.push_back(std::move(port));
+        pPort = &m_ports.back();
+    }
+    pPort->devices.push_back(std::move(pDevice));
     return true;
+}
+
+bool CPortStandIn::AddCan(u16 u16Port, const std::string &device, std::string *pError)
+{
+    return AddDevice(u16Port, 'c', device, pError);
 }
 
 bool CPortStandIn::AddMs(u16 u16Port, const std::string &device, std::string *pError)
 {
-    devsim::DeviceDesc desc;
-    if (!devsim::ParseDevice(device, &desc, pError)) {
-        return false;
-    }
-    Port port;
-    port.u16Module = u16Port;
-    port.cKind = 'm';
-    port.pDevice = devsim::MakeDevice(desc, pError);
-    if (!port.pDevice || !Register(u16Port)) {
-        return false;
-    }
-    m_ports.push_back(std::move(port));
-    return true;
+    return AddDevice(u16Port, 'm', device, pError);
 }
 
 void CPortStandIn::AddMb(u16 u16Port, u8 u8Address, const std::string &keys)
@@ -141,16 +144,18 @@ void CPortStandIn::AddMb(u16 u16Port, u8 u8Address, const std::string &keys)
     m_ports.push_back(std::move(port));
 }
 
-devsim::Device *CPortStandIn::CanDevice(u16 u16Port)
+devsim::Device *CPortStandIn::CanDevice(u16 u16Port, size_t uIndex)
 {
     Port *pPort = Find(u16Port);
-    return (pPort != nullptr && pPort->cKind == 'c') ? pPort->pDevice.get() : nullptr;
+    return (pPort != nullptr && pPort->cKind == 'c' && uIndex < pPort->devices.size()) ? pPort->devices[uIndex].get()
+                                                                                       : nullptr;
 }
 
-devsim::Device *CPortStandIn::MsDevice(u16 u16Port)
+devsim::Device *CPortStandIn::MsDevice(u16 u16Port, size_t uIndex)
 {
     Port *pPort = Find(u16Port);
-    return (pPort != nullptr && pPort->cKind == 'm') ? pPort->pDevice.get() : nullptr;
+    return (pPort != nullptr && pPort->cKind == 'm' && uIndex < pPort->devices.size()) ? pPort->devices[uIndex].get()
+                                                                                       : nullptr;
 }
 
 devsim::MbMaintain *CPortStandIn::MbDevice(u16 u16Port)
@@ -282,7 +287,9 @@ void CPortStandIn::OnCan(Port &port, const MsgHead *pstMsg)
         return;
     }
     std::vector<devsim::CanFrame> answers;
-    port.pDevice->OnCan(f, &answers);
+    for (auto &pDevice : port.devices) {
+        pDevice->OnCan(f, &answers);
+    }
     for (const devsim::CanFrame &a : answers) {
         m_trace.push_back(CanLine('D', a));
         const u8 u8Proto = static_cast<u8>((a.id >> 23) & 0x3F);
@@ -329,22 +336,29 @@ void CPortStandIn::OnMs(Port &port, const MsgHead *pstMsg)
     if (m_bSilent) {
         return;
     }
-    port.pDevice->OnMsp(f);
-    devsim::MspFrame a;
-    while (port.pDevice->MspHead(&a)) {
-        port.pDevice->MspDone();
-        m_trace.push_back(MsLine('D', a.addr, a.cmd, a.data));
-        for (const Reg &reg : port.regs) {
-            if (a.cmd < reg.u16First || a.cmd > reg.u16Last || (reg.u8Address != 255 && reg.u8Address != a.addr)) {
-                continue;
-            }
-            const u16 u16L = static_cast<u16>(a.data.size() + 2);
-            std::vector<u8> payload = {static_cast<u8>(reg.u16Key), static_cast<u8>(reg.u16Key >> 8), 0, a.addr,
-                                       static_cast<u8>(u16L >> 8), static_cast<u8>(u16L), static_cast<u8>(a.cmd >> 8),
-                                       static_cast<u8>(a.cmd)};
-            payload.insert(payload.end(), a.data.begin(), a.data.end());
-            Post(port.u16Module, reg.u16Type, 0, payload);
+    for (auto &pDevice : port.devices) {
+        pDevice->OnMsp(f);
+        devsim::MspFrame a;
+        while (pDevice->MspHead(&a)) {
+            pDevice->MspDone();
+            DeliverMs(port, a);
         }
+    }
+}
+
+void CPortStandIn::DeliverMs(Port &port, const devsim::MspFrame &a)
+{
+    m_trace.push_back(MsLine('D', a.addr, a.cmd, a.data));
+    for (const Reg &reg : port.regs) {
+        if (a.cmd < reg.u16First || a.cmd > reg.u16Last || (reg.u8Address != 255 && reg.u8Address != a.addr)) {
+            continue;
+        }
+        const u16 u16L = static_cast<u16>(a.data.size() + 2);
+        std::vector<u8> payload = {static_cast<u8>(reg.u16Key), static_cast<u8>(reg.u16Key >> 8), 0, a.addr,
+                                   static_cast<u8>(u16L >> 8), static_cast<u8>(u16L), static_cast<u8>(a.cmd >> 8),
+                                   static_cast<u8>(a.cmd)};
+        payload.insert(payload.end(), a.data.begin(), a.data.end());
+        Post(port.u16Module, reg.u16Type, 0, payload);
     }
 }
 
@@ -365,6 +379,43 @@ void CPortStandIn::OnMb(Port &port, const MsgHead *pstMsg)
     std::vector<u8> payload = {pu8[0], pu8[1], pu8[4], pu8[5], 0, static_cast<u8>(answer.size())};
     payload.insert(payload.end(), answer.begin(), answer.end());
     Post(port.u16Module, IVRA_MSG_PORT_MB_WRITE, pstMsg->u16Sequence, payload);
+}
+
+void CSouthReads::Start()
+{
+    m_port.LeaveQueues();
+    CSysMaintainManager *pManager = SysMaintain_GetManager();
+    pManager->ResetForTest();
+    ProtocolReg_ResetForTest();
+    for (u16 (*pfnRegister)() : {SouthCanUpdate_Register, SouthMbUpdate_Register, SouthMsUpdate_Register,
+                                 SouthCanUpload_Register, SouthMbUpload_Register, SouthMsUpload_Register}) {
+        (void)pfnRegister();
+    }
+    (void)SysMaintain_SetMaxFileLen(SYS_MAINTAIN_MAX_FILE_LEN);
+}
+
+void CSouthReads::Stop()
+{
+    SysMaintain_GetManager()->ResetForTest();
+    ProtocolReg_ResetForTest();
+    MsgHead *pstMsg = nullptr;
+    while (IVRA_MsgRecv(IVRA_MODULE_SYS_MAINTAIN, &pstMsg, 0) == 0 && pstMsg != nullptr) {
+        IVRA_MsgFree(pstMsg);
+    }
+}
+
+bool CSouthReads::Settle()
+{
+    const bool bPosted = m_port.Pump() > 0;
+    SysMaintain_GetManager()->DrainQueue();
+    return bPosted;
+}
+
+void CSouthReads::Tick(u32 u32Count)
+{
+    for (u32 i = 0; i < u32Count; ++i) {
+        SysMaintain_GetManager()->Tick();
+    }
 }
 
 }  // namespace southtest

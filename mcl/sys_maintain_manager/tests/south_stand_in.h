@@ -41,9 +41,10 @@ public:
     CPortStandIn() = default;
     ~CPortStandIn();
 
-    /* Registers the port module with the message manager (a queue on an idle task) unless told the
-     * caller does; a device of the simulator on it ("can-update@can0:5,label=..."); false with a
-     * reason. Modbus devices are devsim::MbMaintain with their keys. */
+    /* Registers the port module with the message manager (a queue on an idle task) unless the caller
+     * reads it (LeaveQueues); a device of the simulator on it ("can-update@can0:5,label=..."; several
+     * devices of one port each hear every frame, as on a bus or line); false with a reason. Modbus
+     * devices are devsim::MbMaintain with their keys. */
     bool AddCan(u16 u16Port, const std::string &device, std::string *pError = nullptr);
     bool AddMs(u16 u16Port, const std::string &device, std::string *pError = nullptr);
     void AddMb(u16 u16Port, u8 u8Address, const std::string &keys);
@@ -56,8 +57,9 @@ public:
     /* One message to a port module: true when it came from module 5 and was handled (freed by the caller). */
     bool Handle(u16 u16Port, const MsgHead *pstMsg);
 
-    devsim::Device *CanDevice(u16 u16Port);
-    devsim::Device *MsDevice(u16 u16Port);
+    /* The port's device added first (or the one at the index). */
+    devsim::Device *CanDevice(u16 u16Port, size_t uIndex = 0);
+    devsim::Device *MsDevice(u16 u16Port, size_t uIndex = 0);
     devsim::MbMaintain *MbDevice(u16 u16Port);
     /* The devices stay silent while set (nothing is handed to them). */
     void SetSilent(bool bSilent) { m_bSilent = bSilent; }
@@ -81,14 +83,16 @@ private:
     struct Port {
         u16 u16Module = 0;
         char cKind = 0;   /* 'c' CAN, 'm' master/slave, 'b' Modbus */
-        std::unique_ptr<devsim::Device> pDevice;
+        std::vector<std::unique_ptr<devsim::Device>> devices;
         std::unique_ptr<devsim::MbMaintain> pMb;
         std::vector<Reg> regs;
     };
     Port *Find(u16 u16Port);
+    bool AddDevice(u16 u16Port, char cKind, const std::string &device, std::string *pError);
     bool Register(u16 u16Port);
     void OnCan(Port &port, const MsgHead *pstMsg);
     void OnMs(Port &port, const MsgHead *pstMsg);
+    void DeliverMs(Port &port, const devsim::MspFrame &a);
     void OnMb(Port &port, const MsgHead *pstMsg);
     void Post(u16 u16Port, u16 u16Type, u16 u16Sequence, const std::vector<u8> &payload);
 
@@ -105,6 +109,27 @@ private:
     std::vector<std::string> m_trace;
     bool m_bOwnQueues = true;
     bool m_bSilent = false;
+};
+
+/*
+ * The maintenance manager's south protocols for an equipment model's tests,
+ * whose own port module queue the test reads: Start registers the six
+ * protocols (before the model's equipment is registered with the manager);
+ * the test hands the port messages that module 5 posted to Take; Settle
+ * runs module 5's queue and the stand-in's answers; Tick is the 200 ms tick.
+ */
+class CSouthReads {
+public:
+    void Start();
+    void Stop();
+    CPortStandIn &Port() { return m_port; }
+    bool Take(u16 u16Port, const MsgHead *pstMsg) { return m_port.Handle(u16Port, pstMsg); }
+    /* True when module 5 got answers or had messages (the test reads its port again). */
+    bool Settle();
+    void Tick(u32 u32Count = 1);
+
+private:
+    CPortStandIn m_port;
 };
 
 }  // namespace southtest
