@@ -209,9 +209,12 @@ u32 CPortStandIn::Pump()
 
 bool CPortStandIn::Handle(u16 u16Port, const MsgHead *pstMsg)
 {
-    Port *pPort = Find(u16Port);
-    if (pPort == nullptr || pstMsg->u16SrcModule != IVRA_MODULE_SYS_MAINTAIN) {
+    if (pstMsg->u16SrcModule != IVRA_MODULE_SYS_MAINTAIN) {
         return false;
+    }
+    Port *pPort = Find(u16Port);
+    if (pPort == nullptr) {
+        return true;   /* no device on that port: nothing answers */
     }
     switch (pPort->cKind) {
     case 'c':

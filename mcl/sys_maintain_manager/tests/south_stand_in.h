@@ -54,7 +54,8 @@ public:
     /* Posts what waited for room in module 5's queue, then reads every message waiting at the ports and
      * hands each to Handle; the number of answers posted and messages read. */
     u32 Pump();
-    /* One message to a port module: true when it came from module 5 and was handled (freed by the caller). */
+    /* One message to a port module: true when it came from module 5 and was handled (freed by the
+     * caller); on a port without devices nothing answers. */
     bool Handle(u16 u16Port, const MsgHead *pstMsg);
 
     /* The port's device added first (or the one at the index). */
