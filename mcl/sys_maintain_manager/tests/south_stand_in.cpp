@@ -241,6 +241,7 @@ bool CPortStandIn::TryPost(const Pending &p)
         IVRA_MsgFree(pstMsg);
         return false;
     }
+    ++m_u32Posted;
     return true;
 }
 
@@ -409,9 +410,13 @@ void CSouthReads::Stop()
 
 bool CSouthReads::Settle()
 {
-    const bool bPosted = m_port.Pump() > 0;
+    (void)m_port.Pump();
+    /* only the stand-in posts to module 5 here: an empty queue is not waited on */
+    if (m_port.TakePosted() == 0) {
+        return false;
+    }
     SysMaintain_GetManager()->DrainQueue();
-    return bPosted;
+    return true;
 }
 
 void CSouthReads::Tick(u32 u32Count)

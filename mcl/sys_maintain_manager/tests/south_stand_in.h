@@ -65,6 +65,13 @@ public:
     /* The devices stay silent while set (nothing is handed to them). */
     void SetSilent(bool bSilent) { m_bSilent = bSilent; }
 
+    /* Answers posted to module 5 since the last call. */
+    u32 TakePosted()
+    {
+        const u32 u32Posted = m_u32Posted;
+        m_u32Posted = 0;
+        return u32Posted;
+    }
     const std::vector<std::string> &Trace() const { return m_trace; }
     /* Trace lines that begin with the text, in order. */
     std::vector<std::string> TraceOf(const std::string &prefix) const;
@@ -109,6 +116,7 @@ private:
     std::vector<Pending> m_backlog;   /* answers waiting for room in module 5's queue, in order */
     std::vector<std::string> m_trace;
     bool m_bOwnQueues = true;
+    u32 m_u32Posted = 0;
     bool m_bSilent = false;
 };
 
