@@ -2,6 +2,7 @@
 #include "south_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -12,6 +13,7 @@
 #include "ivra_sys_maintain.h"
 #include "package_description.h"
 #include "qta.h"
+#include "sim_control.h"
 
 namespace southtest {
 
@@ -232,6 +234,24 @@ u32 SouthTest::TicksUntil(const std::function<bool()> &cond, u32 u32Limit)
 {
     for (u32 i = 1; i <= u32Limit; ++i) {
         Ticks(1);
+        if (cond()) {
+            return i;
+        }
+    }
+    return u32Limit + 1;
+}
+
+u32 SouthTest::BoardTicksUntil(const std::function<bool()> &cond, u32 u32Limit)
+{
+    const auto period = std::chrono::microseconds(200000 / SIM_TimeScale());
+    auto next = std::chrono::steady_clock::now() + period;
+    for (u32 i = 1; i <= u32Limit; ++i) {
+        while (std::chrono::steady_clock::now() < next) {
+            m_pMaintain->DrainQueue();   /* waits a millisecond on an empty queue */
+        }
+        next += period;
+        m_pMaintain->Tick();
+        m_pMaintain->DrainQueue();
         if (cond()) {
             return i;
         }

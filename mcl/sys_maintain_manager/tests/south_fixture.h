@@ -90,6 +90,9 @@ protected:
     void Ticks(u32 u32Count);
     /* Ticks until the condition holds (checked after each); the number of ticks, or the limit + 1. */
     u32 TicksUntil(const std::function<bool()> &cond, u32 u32Limit);
+    /* With real port tasks: ticks 200 board ms apart (the time scale's share of host time), module 5's
+     * queue read meanwhile; until the condition holds or the limit (as TicksUntil). */
+    u32 BoardTicksUntil(const std::function<bool()> &cond, u32 u32Limit);
     CMaintainEquipBase *Object(u16 u16EquipId) { return m_pMaintain->FindMaintainEquip(u16EquipId); }
     u8 ObjectState(u16 u16EquipId) { return Object(u16EquipId)->GetState(); }
     std::vector<zevtest::Reply> Ask(u16 u16Type, const Bytes &payload);
