@@ -103,7 +103,7 @@ void CUploadMsSouth::FailRead()
 void CUploadMsSouth::OnTimeout(CMaintainObjectBase *pObject)
 {
     CUploadMsSouth *pSelf = static_cast<CUploadMsSouth *>(pObject);
-    LOG_SL(IVRA_LOG_ERR, "%d", pSelf->m_u8State);
+    LOG_SL(IVRA_LOG_INF, "%d", pSelf->m_u8State);
     ++pSelf->m_u8RetryCnt;
     if (pSelf->m_u8RetryCnt > kFailures) {
         pSelf->FailRead();
