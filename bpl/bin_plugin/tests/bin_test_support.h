@@ -1,9 +1,10 @@
 /*
  * Test support of the binary plug-in: a fresh board, the message manager
  * with stand-ins for the modules the core talks to (equipment manager, user
- * manager, time manager and the three ports), and a core of the test's own
- * started as its task would start it, whose ticks and messages the test
- * hands over one by one. The NMS's frames come from the scripted NMS's codec.
+ * manager, time manager, alarm and performance managers and the three
+ * ports), and a core of the test's own started as its task would start it,
+ * whose ticks and messages the test hands over one by one. The NMS's frames
+ * come from the scripted NMS's codec.
  */
 #ifndef BIN_TEST_SUPPORT_H
 #define BIN_TEST_SUPPORT_H
@@ -39,7 +40,9 @@ constexpr u16 kTime = IVRA_MODULE_TIME;
 constexpr u16 kTcp = IVRA_MODULE_PORT_TCP_BIN;
 constexpr u16 kBam = IVRA_MODULE_PORT_BIN_ADP_MSP;
 constexpr u16 kBay = IVRA_MODULE_PORT_BIN_ADP_YDN;
-const std::vector<u16> kStandIns = {kEquip, kUser, kTime, kTcp, kBam, kBay};
+constexpr u16 kAlarm = IVRA_MODULE_ALARM;
+constexpr u16 kPerf = IVRA_MODULE_PERFORMANCE;
+const std::vector<u16> kStandIns = {kEquip, kUser, kTime, kTcp, kBam, kBay, kAlarm, kPerf};
 
 /* The product's start record. */
 inline BinPluginStartCfg ProductCfg()

@@ -44,6 +44,10 @@ const oid kNestedOid[] = {1, 3, 6, 1, 4, 1, ZEV_SNMP_ENTERPRISE, 6, 250};
 const char kNestedGet[] = "250.0";
 constexpr u16 kAnswerSeq = 25;
 
+u16 PostToQueue(u16 u16Dst, MsgHead *pstMsg) { return IVRA_MsgPost(u16Dst, pstMsg, 1); }
+u16 NoAnswer(MsgHead **, u16, u16, u32) { return 1; }
+const SnmpMsgTransport kNoAnswers = {PostToQueue, NoAnswer};
+
 std::string UserField(const std::string &name, unsigned auth, const std::string &a, unsigned priv, const std::string &p)
 {
     return Text16(name) + Le16(auth) + Text16(a) + Le16(priv) + Text16(p);
@@ -132,10 +136,16 @@ protected:
         SnmpSetProductTexts(&kTexts);
         u32 u32Agent = 0;
         u32 u32Web = 0;
+        u32 u32Managers = 0;
         ASSERT_EQ(0u, QTA_TaskCreate("SNMPQUEUE", &u32Agent, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, QTA_TaskCreate("WEBPEER", &u32Web, zevtest::IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("MANAGERS", &u32Managers, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_SNMP, u32Agent, IVRA_SNMP_EVT_MSG, IVRA_SNMP_QUEUE_DEPTH));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, u32Web, 0x1, 64));
+        /* the managers take the start's requests and answer none: the start goes on without values */
+        ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, u32Managers, 0x1, 512));
+        ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_ALARM, u32Managers, 0x2, 64));
+        SnmpSetTransport(&kNoAnswers);
         m_pAgent = CSnmpAgent::GetInstance();
         ASSERT_NE(nullptr, m_pAgent);
         ASSERT_EQ(0, m_pAgent->StartServing()) << zevtest::RunLog();
@@ -146,6 +156,10 @@ protected:
         if (m_pAgent != nullptr) {
             SnmpNetSnmpShutdown();
         }
+        SnmpSetTransport(nullptr);
+        CSnmpMsg::GetInstance()->Reset();
+        (void)zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
+        (void)zevtest::DrainMessages(IVRA_MODULE_ALARM, 0);
         unsetenv("IVRA_ROOT_DIR");
         unsetenv("IVRA_LOG_DIR");
         zevtest::BoardTest::TearDown();

@@ -459,7 +459,7 @@ TEST_F(SnmpMibTest, ShippedDataFileServesEachScalarUnderItsName)
     std::string text;
     ASSERT_EQ(0, Walk(ss.str(), &text));
     EXPECT_GE(g_snmpScalarCount, 10);
-    EXPECT_EQ(3, g_snmpTableCount);
+    EXPECT_EQ(7, g_snmpTableCount);
     EXPECT_EQ(2, g_snmpTrapCount);
     ASSERT_GE(FindScalarByName("siteName"), 0);
     const SnmpScalarDesc &stSite = g_snmpScalarDescs[FindScalarByName("siteName")];
