@@ -16,6 +16,7 @@
 #include "ivra_public.h"
 #include "qta.h"
 
+#include "bin_data_services.h"
 #include "bin_frame_internal.h"
 #include "bin_services.h"
 
@@ -91,11 +92,11 @@ const BinMsgHandlerRow kNmsCmdTable[32] = {
     {0x030B, &CBinFrame::OnConfigCmd},   /* fixed data */
     {0x0302, &CBinFrame::OnConfigCmd},   /* configuration download: prepare */
     {0x0303, &CBinFrame::OnConfigCmd},   /* configuration download: apply */
-    {0x0503, &CBinFrame::OnKeepAlive},   /* alarm synchronisation */
-    {0x0505, &CBinFrame::OnKeepAlive},   /* clear alarms */
-    {0x0206, &CBinFrame::OnKeepAlive},   /* performance report period */
+    {0x0503, &CBinFrame::OnDataServiceCmd},   /* alarm synchronisation */
+    {0x0505, &CBinFrame::OnDataServiceCmd},   /* clear alarms */
+    {0x0206, &CBinFrame::OnDataServiceCmd},   /* performance report period */
     {0x0701, &CBinFrame::OnLogCmd},      /* pack the logs */
-    {0x0C00, &CBinFrame::OnKeepAlive},   /* electronic labels */
+    {0x0C00, &CBinFrame::OnDataServiceCmd},   /* electronic labels */
 };
 
 }  // namespace
@@ -157,6 +158,7 @@ CBinFrame::CBinFrame()
 CBinFrame::~CBinFrame()
 {
     BinFileTransfDetach(this);
+    BinDataServicesDetach(this);
     BinLogServiceDetach(this);
     BinRealtimeMonitorDetach(this);
     BinConfigServiceDetach(this);
@@ -822,5 +824,28 @@ u16 CBinFrame::OnEquipChange(MsgHead *pstMsg)
     CBinConfigService *pSvc = CBinConfigService::GetInstance();
     return (pSvc != nullptr) ? pSvc->OnEquipChange(pstMsg) : 0;
 }
-u16 CBinFrame::OnAlarmReport(MsgHead *) { return 0; }
-u16 CBinFrame::OnPerfReport(MsgHead *) { return 0; }
+u16 CBinFrame::OnAlarmReport(MsgHead *pstMsg)
+{
+    CBinAlarmService *pSvc = CBinAlarmService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnAlarmReport(pstMsg) : 0;
+}
+
+u16 CBinFrame::OnPerfReport(MsgHead *pstMsg)
+{
+    CBinPerformService *pSvc = CBinPerformService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnPerfReport(pstMsg) : 0;
+}
+
+u16 CBinFrame::OnDataServiceCmd(MsgHead *pstMsg)
+{
+    CBinAlarmService *pAlarm = CBinAlarmService::GetInstance();
+    CBinPerformService *pPerf = CBinPerformService::GetInstance();
+    CBinElecLabel *pLabel = CBinElecLabel::GetInstance();
+    switch (GetNmsCommand(pstMsg)) {
+    case BIN_CMD_ALM_SYNC: return (pAlarm != nullptr) ? pAlarm->OnSyncCmd(pstMsg) : 0;
+    case BIN_CMD_ALM_CLEAR: return (pAlarm != nullptr) ? pAlarm->OnClearCmd(pstMsg) : 0;
+    case BIN_CMD_PERF_PERIOD_SET: return (pPerf != nullptr) ? pPerf->OnPeriodCmd(pstMsg) : 0;
+    case BIN_CMD_SIG_QUERY: return (pLabel != nullptr) ? pLabel->OnQueryCmd(pstMsg) : 0;
+    default: return 0;
+    }
+}

@@ -362,6 +362,8 @@ public:
     /* The configuration service's commands 0x0302..0x030E and the real-time monitor's 0x0102..0x010A. */
     u16 OnConfigCmd(MsgHead *pstMsg);
     u16 OnMonitorCmd(MsgHead *pstMsg);
+    /* The alarm (0x0503, 0x0505), performance (0x0206) and label (0x0C00) services' commands. */
+    u16 OnDataServiceCmd(MsgHead *pstMsg);
     /* The log service's 0x0701. */
     u16 OnLogCmd(MsgHead *pstMsg);
 

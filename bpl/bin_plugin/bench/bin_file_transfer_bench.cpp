@@ -153,7 +153,8 @@ struct Unit {
         /* a fresh message manager for each core: its task module is registered anew */
         bool bMsg = IVRA_MsgManagerInit() == 0;
         for (u16 u16Module : {static_cast<u16>(IVRA_MODULE_EQUIP_MANAGER), static_cast<u16>(IVRA_MODULE_USER),
-                              static_cast<u16>(IVRA_MODULE_TIME), kPort, static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP)}) {
+                              static_cast<u16>(IVRA_MODULE_TIME), kPort, static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP),
+                              static_cast<u16>(IVRA_MODULE_ALARM), static_cast<u16>(IVRA_MODULE_PERFORMANCE)}) {
             bMsg = bMsg && IVRA_MsgModuleReg(u16Module, Env().u32Task, 0x1, 256) == 0;
         }
         const BinPluginStartCfg cfg = Cfg();

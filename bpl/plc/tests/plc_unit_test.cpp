@@ -82,7 +82,7 @@ std::string StoredLogic(const std::vector<Bytes> &records)
 
 TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
 {
-    UnitRun unit(100);
+    UnitRun unit(20);
     /* function on; INT 1 AND INT 1 -> relay 0xBF06; INT 1 OR INT 0 -> custom alarm 3 */
     unit.WriteFile("/home/sys_cfg/plc_cfg.ivra",
                    StoredLogic({Record(4, 1, 4, 1, 0xBF06, 0, 0), Record(4, 1, 4, 0, 3, 2, 1)}));
@@ -98,7 +98,7 @@ TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2397"}, "[Result] : 1\n")) << Console(unit, {"v", "8001,1,2397"});
 
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2305,0,1"}).find("Set Sig Val OK!"));
-    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2305"}, "[Result] : 0\n")) << "written back after the restore";
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2305"}, "[Result] : 0\n")) << "written back after the restore" << unit.RunLog();
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2441"}, "[Result] : 0\n"));
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2440"}, "[Result] : 0\n"));
     /* the relay given back at its inactive level */
@@ -117,7 +117,7 @@ TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
  * command then waits for the relay as it does when added at run time. */
 TEST(PlcUnitTest, AStoredCommandOnAnAlarmRelayLeavesTheSystemEquipmentInPlace)
 {
-    UnitRun unit(100);
+    UnitRun unit(20);
     unit.WriteFile("/home/sys_cfg/plc_cfg.ivra", StoredLogic({Record(4, 1, 4, 1, 0xBF00, 0, 0)}));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
