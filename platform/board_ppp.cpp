@@ -179,7 +179,8 @@ const Script kScripts[] = {
 
 u32 BRD_PppLayout(void)
 {
-    if (BRD_MkdirAll("/etc/ppp", 0755) != 0) {
+    /* the link's folder is there for a test or an operator to put its files in */
+    if (BRD_MkdirAll("/etc/ppp", 0755) != 0 || BRD_MkdirAll("/sim/ppp", 0755) != 0) {
         return 1;
     }
     u32 u32Fail = 0;

@@ -69,7 +69,9 @@ protected:
         zevtest::BoardTest::SetUp();
         /* none of these may be the host's tools */
         ASSERT_EQ(0, PppShell("for t in pppd ifconfig ping route; do type \"$t\" | grep -q function || exit 1; done"));
-        ASSERT_EQ(0, mkdir(zevtest::HostPath("/sim/ppp").c_str(), 0755));
+        struct stat st {};
+        ASSERT_EQ(0, stat(zevtest::HostPath("/sim/ppp").c_str(), &st)) << "a fresh board has the link's folder";
+        ASSERT_TRUE(S_ISDIR(st.st_mode));
     }
     void TearDown() override
     {

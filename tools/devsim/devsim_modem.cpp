@@ -58,8 +58,6 @@ u32 SpeedOfCflag(u32 u32Cflag)
     return 0;
 }
 
-bool ParseNumber(const std::string &text, u32 *pValue) { return ParseU32(text, pValue); }
-
 /* The items of a ':' list. */
 std::vector<std::string> Items(const std::string &text)
 {
@@ -339,7 +337,7 @@ private:
             reply = lineOf("%TSIM " + Next("sim", &m_uSim)) + ok;
         } else if (body == "+IPR?") {
             reply = lineOf("+IPR: " + Device::Get("speed")) + ok;
-        } else if (body.compare(0, 5, "+IPR=") == 0 && ParseNumber(body.substr(5), &u32NewSpeed) &&
+        } else if (body.compare(0, 5, "+IPR=") == 0 && ParseU32(body.substr(5), &u32NewSpeed) &&
                    IsSpeed(u32NewSpeed)) {
             reply = ok;   /* at the speed it ran at; the next command comes at the new one */
             m_desc.keys["speed"] = std::to_string(u32NewSpeed);
@@ -374,13 +372,13 @@ bool AtModemKeyGood(const std::string &key, const std::string &value, std::strin
     u32 u32Value = 0;
     bool bGood = false;
     if (key == "speed") {
-        bGood = ParseNumber(value, &u32Value) && IsSpeed(u32Value);
+        bGood = ParseU32(value, &u32Value) && IsSpeed(u32Value);
     } else if (key == "creg") {
         bGood = ListOf(value, RegItem);
     } else if (key == "sim") {
         bGood = ListOf(value, SimItem);
     } else if (key == "boot") {
-        bGood = ParseNumber(value, &u32Value) && u32Value <= 600000;
+        bGood = ParseU32(value, &u32Value) && u32Value <= 600000;
     } else if (key == "echo" || key == "stuck") {
         bGood = FlagItem(value);
     } else {

@@ -73,8 +73,8 @@ speed_t TerminalSpeed(int iSpeed)
     return B57600;
 }
 
-/* One command and its reply: sent, a wait, a read of up to uMax bytes (the
- * buffer NUL-terminated); the count read. */
+/* One command and its reply: sent, a wait, a read of up to iMax bytes (the
+ * buffer, of iMax + 1 bytes, NUL-terminated); the count read. */
 int Exchange(const char *pszCommand, u32 u32WaitMs, char *pReply, int iMax)
 {
     (void)GSM_CommSendBytes(pszCommand, static_cast<int>(strlen(pszCommand)));

@@ -473,7 +473,6 @@ TEST_F(ProbixTest, PowerCycleDownThroughItsControlAndUpAtTheSpeedFound)
 /* The dial-up's board: the PPP link's files of sim/ppp/ as the case wants them. */
 void PppBoard(const char *pszAddress, bool bRefuse, const char *pszSilent)
 {
-    (void)mkdir(zevtest::HostPath("/sim/ppp").c_str(), 0755);
     for (const char *pszName : {"address", "refuse", "silent"}) {
         (void)unlink(zevtest::HostPath(std::string("/sim/ppp/") + pszName).c_str());
     }
