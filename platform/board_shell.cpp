@@ -243,8 +243,6 @@ const char *const kPlainTools[] = {
 /* Host folders the plain tools are taken from (not the host's PATH). */
 const char *const kToolDirs[] = {"/usr/bin", "/bin"};
 
-std::string StandInProgram(const StandIn &standIn) { return BRD_StandInProgram(standIn.pszName, standIn.pszBody); }
-
 /* The start of every shell command: each stand-in in front of the shell's built-ins. */
 std::string Prelude()
 {
@@ -764,7 +762,8 @@ u32 BRD_ShellLayout(void)
     }
     u32 u32Fail = 0;
     for (const StandIn &standIn : kStandIns) {
-        u32Fail += WriteWhole(iFolder, standIn.pszName, StandInProgram(standIn), 0755) ? 0u : 1u;
+        const std::string text = BRD_StandInProgram(standIn.pszName, standIn.pszBody);
+        u32Fail += WriteWhole(iFolder, standIn.pszName, text, 0755) ? 0u : 1u;
     }
     for (const char *pszTool : kPlainTools) {
         u32Fail += LinkTool(iFolder, pszTool) ? 0u : 1u;

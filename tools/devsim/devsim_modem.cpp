@@ -83,7 +83,10 @@ bool ListOf(const std::string &value, bool (*pfnItem)(const std::string &))
     return true;
 }
 
-bool RegItem(const std::string &item) { return item == "err" || (item.size() == 1 && item[0] >= '0' && item[0] <= '5'); }
+bool RegItem(const std::string &item)
+{
+    return item == "err" || (item.size() == 1 && item[0] >= '0' && item[0] <= '5');
+}
 bool SimItem(const std::string &item) { return item == "0" || item == "1"; }
 bool FlagItem(const std::string &item) { return item == "0" || item == "1"; }
 
