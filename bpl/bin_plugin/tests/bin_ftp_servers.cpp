@@ -26,6 +26,20 @@ const char kSecretHash[] = "$6$zevtest$GkQT90TpUl9Bwlnj3aXElNsnbBQO1iPBP7ltsMzYy
 
 std::string Parent(const std::string &path) { return path.substr(0, path.find_last_of('/')); }
 
+/* A folder and those above it, as mkdir -p makes them. */
+bool MakeDirs(const std::string &path, mode_t mode)
+{
+    for (size_t at = path.find('/', 1); ; at = path.find('/', at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (at == std::string::npos) {
+            return chmod(path.c_str(), mode) == 0;
+        }
+    }
+}
+
 bool WriteText(const std::string &path, const std::string &text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -50,6 +64,11 @@ std::string FtpToolsDir()
 {
     const char *pszDir = getenv("ZEV_FTP_TOOLS");
     return (pszDir != nullptr && pszDir[0] != '\0') ? pszDir : zevtest::SourceFile("build/tools");
+}
+
+bool FtpServerUnpacked(const std::string &name)
+{
+    return access((FtpToolsDir() + "/" + name + "/usr/sbin/" + name).c_str(), X_OK) == 0;
 }
 
 bool FtpPortOpen(u16 u16Port)
@@ -84,15 +103,9 @@ std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port
                                             std::string *pWhy)
 {
     const std::string vsftpd = FtpToolsDir() + "/vsftpd/usr/sbin/vsftpd";
-    if (access(vsftpd.c_str(), X_OK) != 0) {
-        *pWhy = "vsftpd not unpacked (./zev setup)";
-        return nullptr;
-    }
     const std::string dir = Parent(root);
     const std::string empty = dir + "/vsftpd.empty";
-    if ((mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) || (mkdir((root + "/pub").c_str(), 0777) != 0 && errno != EEXIST) ||
-        (mkdir(empty.c_str(), 0755) != 0 && errno != EEXIST) || chmod((root + "/pub").c_str(), 0777) != 0 ||
-        chmod(root.c_str(), 0555) != 0) {
+    if (!MakeDirs(root + "/pub", 0777) || !MakeDirs(empty, 0755) || chmod(root.c_str(), 0555) != 0) {
         *pWhy = "the server's folders in " + dir;
         return nullptr;
     }
@@ -107,7 +120,7 @@ std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port
                        "/vsftpd.log\nrun_as_launching_user=NO\n";
     if (pstTls != nullptr) {
         conf += "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
-                "ssl_tlsv1_2=YES\nssl_tlsv1_3=YES\nrequire_ssl_reuse=NO\nrsa_cert_file=" + pstTls->cert +
+                "ssl_tlsv1=YES\nrequire_ssl_reuse=NO\nrsa_cert_file=" + pstTls->cert +
                 "\nrsa_private_key_file=" + pstTls->key + "\nca_certs_file=" + pstTls->clientCa +
                 "\nrequire_cert=YES\nvalidate_cert=YES\n";
     }
@@ -138,12 +151,8 @@ std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Por
 {
     const std::string tools = FtpToolsDir();
     const std::string proftpd = tools + "/proftpd/usr/sbin/proftpd";
-    if (access(proftpd.c_str(), X_OK) != 0) {
-        *pWhy = "proftpd not unpacked (./zev setup)";
-        return nullptr;
-    }
     const std::string dir = Parent(root);
-    if ((mkdir(root.c_str(), 0777) != 0 && errno != EEXIST) || chmod(root.c_str(), 0777) != 0) {
+    if (!MakeDirs(root, 0777)) {
         *pWhy = "the server's folder " + root;
         return nullptr;
     }

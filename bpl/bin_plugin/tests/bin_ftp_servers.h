@@ -21,6 +21,8 @@ namespace bintest {
 
 /* Where ./zev unpacked the servers. */
 std::string FtpToolsDir();
+/* Whether a server ("vsftpd", "proftpd") is unpacked there: a test without it is skipped. */
+bool FtpServerUnpacked(const std::string &name);
 /* True once a server listens on the port of 127.0.0.1. */
 bool FtpPortOpen(u16 u16Port);
 /* The lines of a text, CR LF or LF. */
@@ -35,8 +37,8 @@ struct FtpTls {
 };
 
 /* vsftpd on 127.0.0.1:port, anonymous users in root (its pub/ writable), its protocol log in
- * root/../vsftpd.log; with TLS explicit FTPS (AUTH TLS), a client certificate required. Null
- * (and the reason) when vsftpd is not unpacked or does not listen. */
+ * root/../vsftpd.log; with TLS explicit FTPS (AUTH TLS), a client certificate required. The
+ * folders are made as needed. Null (and the reason) when it does not start or listen. */
 std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port, const FtpTls *pstTls,
                                             std::string *pWhy);
 /* The verbs of vsftpd's protocol log, in order. */
@@ -44,7 +46,7 @@ std::vector<std::string> VsftpdVerbs(const std::string &log);
 
 /* ProFTPD on 127.0.0.1:port with mod_tls required for control and data, its user "unit" with the
  * password "secret" and the root folder as home; its files beside the root ("proftpd.cmds" the
- * commands it took). Null (and the reason) when ProFTPD is not unpacked or does not listen. */
+ * commands it took). Null (and the reason) when it does not start or listen. */
 std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Port, const FtpTls &stTls,
                                              std::string *pWhy);
 /* The verbs of ProFTPD's command log that an FTPS dialogue uses, in order. */

@@ -400,12 +400,13 @@ TEST_F(FtpTransfTest, SuspendDuringLoginClosesAndResumeStartsAgain)
 TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
 {
     /* anonymous uploads and downloads in /srv/ftp/pub, its protocol log */
+    if (!FtpServerUnpacked("vsftpd")) {
+        GTEST_SKIP() << "vsftpd not unpacked (./zev setup)";
+    }
     zevtest::WriteBoardFile("/srv/ftp/pub/down.bin", Pattern(54321));
     std::string why;
     m_pPeer = StartVsftpd(zevtest::HostPath("/srv/ftp"), kFtpPort, nullptr, &why);
-    if (!m_pPeer) {
-        GTEST_SKIP() << why;
-    }
+    ASSERT_TRUE(m_pPeer) << why;
     m_server.user = "anonymous";
     m_server.pass = "unit@";
     /* upload */
@@ -439,14 +440,15 @@ TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
 
 TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
 {
+    if (!FtpServerUnpacked("proftpd")) {
+        GTEST_SKIP() << "proftpd not unpacked (./zev setup)";
+    }
     zevtest::WriteBoardFile("/srv/ftp/down.bin", Pattern(33333));
     const FtpTls stTls = {zevtest::HostPath("/mnt/log/srv.pem"), zevtest::HostPath("/mnt/log/srv.key"),
                           zevtest::HostPath("/mnt/log/ca.pem")};
     std::string why;
     m_pPeer = StartProftpd(zevtest::HostPath("/srv/ftp"), kFtpPort, stTls, &why);
-    if (!m_pPeer) {
-        GTEST_SKIP() << why;
-    }
+    ASSERT_TRUE(m_pPeer) << why;
     m_server.u8Security = 1;
     const std::string up = Pattern(77777);
     zevtest::WriteBoardFile("/home/ft_up", up);

@@ -353,6 +353,18 @@ void NmsUnit::Drain()
     m_frames.clear();
 }
 
+std::string NmsUnit::Queued() const
+{
+    std::lock_guard<std::mutex> stLock(m_lock);
+    std::string out;
+    char sz[24];
+    for (const NmsFrameView &f : m_frames) {
+        snprintf(sz, sizeof(sz), "%s%04X/%u", out.empty() ? "" : " ", f.u16Cmd, f.u16Word);
+        out += sz;
+    }
+    return out;
+}
+
 std::string NmsUnit::Noise() const
 {
     std::lock_guard<std::mutex> stLock(m_lock);
@@ -392,10 +404,12 @@ NmsTransfer NmsUnit::InBandUpload(u16 u16App, u8 u8Type, u16 u16Sid, u8 u8Compre
     }
     for (;;) {
         const u32 u32Offset = static_cast<u32>(t.bytes.size());
-        const NmsFrameView block = Ask(kCmdFtDataReq, devsim::NmsFtDataRequest(u16Sid, kBlock, u32Offset, 0), iLimitMs);
+        const u16 u16Word = Send(kCmdFtDataReq, devsim::NmsFtDataRequest(u16Sid, kBlock, u32Offset, 0));
+        const NmsFrameView block = AnswerOf(kCmdFtDataBlock, u16Word, iLimitMs);
         const devsim::NmsFtFrame b = devsim::NmsFtParse(kCmdFtDataBlock, block.data);
         if (!block.ok || !b.ok || b.u16Sid != u16Sid || b.u8Error != 0) {
-            ADD_FAILURE() << "no good block of session " << u16Sid << " at offset " << u32Offset;
+            ADD_FAILURE() << "no good block of session " << u16Sid << " at offset " << u32Offset << "; queued: " << Queued()
+                          << "; " << Noise().size() << " bytes of s_server's output were no frame";
             return t;
         }
         if (b.bytes.empty()) {

@@ -119,6 +119,8 @@ public:
     bool NoneFor(const std::function<bool(const NmsFrameView &)> &pred, int iSpanMs);
     /* Forgets every queued frame. */
     void Drain();
+    /* The queued frames as "command/word ..." (for failure messages). */
+    std::string Queued() const;
     /* Bytes of s_server's output that were no frame (skipped to the next marker). */
     std::string Noise() const;
 
