@@ -1258,6 +1258,17 @@ struct SigGroupStore {
 SigGroupStore<SYS_SIG_COUNT> s_stSysGroup;
 SigGroupStore<BATT_GROUP_SIG_COUNT> s_stBattGroup;
 
+/* Whether the type's item table describes the signal: one its users see and set. */
+bool Described(const CfgItemGroup &stItems, u16 u16SigId)
+{
+    for (u32 i = 0; i < stItems.u32ItemCount; ++i) {
+        if (stItems.pstItems[i].u16SigId == u16SigId) {
+            return true;
+        }
+    }
+    return false;
+}
+
 template <u32 N>
 u16 RegisterSigGroup(CIvraCfgModule *pCfg, const CfgItemGroup &stItems, SigGroupStore<N> *pstStore)
 {
@@ -1267,9 +1278,10 @@ u16 RegisterSigGroup(CIvraCfgModule *pCfg, const CfgItemGroup &stItems, SigGroup
         const EquipSigDesc &stDesc = stItems.pstSigDescs[i];
         if (stDesc.u8Kind == SIG_KIND_SETTING) {
             const auto *pstAttr = static_cast<const EquipSigSetAttr *>(stDesc.pAttr);
-            const bool bKept = pstAttr != nullptr && (pstAttr->u16Flags & SIG_ATTR_PERSIST) != 0;
+            const bool bItem = pstAttr != nullptr && (pstAttr->u16Flags & SIG_ATTR_PERSIST) != 0 &&
+                               Described(stItems, stDesc.u16SigId);
             pstStore->astSets[u16Sets++] = {stDesc.u16SigId, stDesc.u8DataType,
-                                            static_cast<u8>(bKept ? IVRA_CFG_ATTR_NMS_ITEM : 0u)};
+                                            static_cast<u8>(bItem ? IVRA_CFG_ATTR_NMS_ITEM : 0u)};
         } else {
             pstStore->astSamples[u16Samples++] = {stDesc.u16SigId, stDesc.u8DataType, 0};
         }

@@ -74,9 +74,9 @@ TEST_F(CfgItemsProductTest, SignalNamesUnitsTypesAndDecimals)
 }
 
 /* The signal groups the NMS's configuration service lists: the settings of
- * the descriptors, those kept in the settings file as its items, and the
- * sampled signals beside them. */
-TEST_F(CfgItemsProductTest, SignalGroupsMarkTheKeptSettingsAsNmsItems)
+ * the descriptors, those described and kept in the settings file as its
+ * items, and the sampled signals beside them. */
+TEST_F(CfgItemsProductTest, SignalGroupsMarkTheDescribedKeptSettingsAsNmsItems)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
     ASSERT_EQ(0, IvraCfgRegisterSigGroups(pCfg));
@@ -94,6 +94,7 @@ TEST_F(CfgItemsProductTest, SignalGroupsMarkTheKeptSettingsAsNmsItems)
         {0x8001, 0x1101, false, 0},                       /* system voltage, sampled */
         {0x8004, 0x2002, true, IVRA_CFG_ATTR_NMS_ITEM},   /* rated capacity, kept */
         {0x8004, 0x2015, true, 0},
+        {0x8004, 0x2095, true, 0},                        /* kept, but a running total of the model without item */
         {0x8004, 0x1029, false, 0},
     };
     for (const Case &c : kCases) {
