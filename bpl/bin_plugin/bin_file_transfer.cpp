@@ -370,7 +370,7 @@ bool CFileTransfSession::PeriodEnded()
 void CFileTransfSession::OnTick()
 {
     if (m_u8Work != kNoWork) {
-        WorkStep();
+        WorkStep(FileTransf_NowMs());
         return;
     }
     if (m_u8State == BIN_FT_START_PAUSED || m_u8State == BIN_FT_SUSPENDED) {
@@ -506,9 +506,11 @@ u16 CFileTransfSession::OpenPrepared()
     return kPrepared;
 }
 
-void CFileTransfSession::WorkStep()
+void CFileTransfSession::WorkStep(u32 u32SinceMs)
 {
-    const u16 u16Ret = m_work.Step(BIN_FT_WORK_MS);
+    /* one budget for all the work of a tick, what is chained after a part included */
+    const u32 u32Spent = FileTransf_NowMs() - u32SinceMs;
+    const u16 u16Ret = m_work.Step((u32Spent < BIN_FT_WORK_MS) ? BIN_FT_WORK_MS - u32Spent : 0);
     if (u16Ret == CFileTransfWork::kMore) {
         return;
     }
@@ -542,7 +544,7 @@ void CFileTransfSession::WorkStep()
             return;
         }
         m_u8Work = kWorkUnzip;
-        WorkStep();
+        WorkStep(u32SinceMs);
         return;
     }
     ReportEnd(BIN_FT_END_OK, 0);
@@ -569,7 +571,7 @@ void CFileTransfSession::Finish(u8 u8Code, u32 u32Location)
         return;
     }
     m_u8Work = kWorkCrc;
-    WorkStep();
+    WorkStep(FileTransf_NowMs());
 }
 
 void CFileTransfSession::ReportEnd(u8 u8Code, u16 u16Fail)

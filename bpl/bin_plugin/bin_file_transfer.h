@@ -232,8 +232,9 @@ protected:
     u16 PrepareFile(u8 u8Failed, const char *pszPath);
     /* The compressed file ready: "temp file", opened. */
     u16 OpenPrepared();
-    /* One tick's share of the file work; its end moves the session on. */
-    void WorkStep();
+    /* One tick's share of the file work (within BIN_FT_WORK_MS from the given moment); its end
+     * moves the session on. */
+    void WorkStep(u32 u32SinceMs);
     /* The end report with the CRC once the file work of a successful end is done. */
     void ReportEnd(u8 u8Code, u16 u16Fail);
     void CloseLocalFile();
