@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 
 #include <openssl/sha.h>
 
 #include "board_label.h"
+#include "eventually.h"
 #include "net_namespace.h"
 #include "source_tree.h"
 
@@ -62,6 +65,24 @@ std::string RegAnswer(u32 u32Ip, u16 u16Port, u8 u8Tls, u16 u16TlsPort)
     a += static_cast<char>(u16TlsPort);
     a += "\xCC\xDD";
     return a;
+}
+
+/* Whether a socket of this network namespace listens on the TCP port of 127.0.0.1 (/proc/net/tcp). */
+bool Listening(unsigned uPort)
+{
+    std::ifstream in("/proc/net/tcp");
+    char szLocal[32];
+    snprintf(szLocal, sizeof(szLocal), "0100007F:%04X", uPort);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == szLocal && state == "0A") {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsFt(const NmsFrameView &f, u16 u16Cmd, u16 u16Sid)
@@ -134,7 +155,8 @@ bool NmsUnit::Serve(const std::string &cert, const std::string &key, const std::
     const std::string ca = clientCa.empty() ? DevCaDir() + "/dev_ca.crt" : clientCa;
     m_pServer.reset(new zevtest::Child({"/usr/bin/openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(kTlsPort),
                                         "-cert", cert, "-key", key, "-CAfile", ca, "-Verify", "1", "-quiet"}));
-    if (m_pServer->Pid() <= 0) {
+    /* the unit's first attempt finds it listening */
+    if (m_pServer->Pid() <= 0 || !zevtest::Eventually([] { return Listening(kTlsPort); }, 30000, 5)) {
         ADD_FAILURE() << "s_server did not start";
         return false;
     }
@@ -186,7 +208,11 @@ bool NmsUnit::Connect(devsim::NmsConnectRequest *pstRequest, int iLimitMs)
 {
     const NmsFrameView req = FrameOf(kNmsConnect, iLimitMs);
     if (!req.ok) {
-        ADD_FAILURE() << "no connect request\n" << m_unit.RunLog();
+        const bool bServer = m_pServer && m_pServer->Pid() > 0 && kill(m_pServer->Pid(), 0) == 0;
+        ADD_FAILURE() << "no connect request (registrations taken: " << AskRegistration("regs") << "; s_server "
+                      << (bServer ? "runs" : "is gone") << "; queued: " << Queued() << "; " << Noise().size()
+                      << " bytes of its output were no frame)\n"
+                      << m_unit.RunLog();
         return false;
     }
     const devsim::NmsConnectRequest conn = devsim::NmsParseConnect(req.data);
