@@ -188,6 +188,13 @@
  *   The masters take every byte of their line: a line with a master has no
  *   slaves of the simulator.
  *
+ *   can-update@canN:A, msp-update@ttySn:A  devices that take the unit's software
+ *                        downloads and send their labels (devsim_maintain.h).
+ *   The "label" key of can-rect, can-ssu, can-liboard and msp-rect (text with
+ *   \r \n escapes, padded with 'x' to "labellen") is their electronic label,
+ *   sent when the unit reads it back (CAN command 210, master/slave 0xE1FB);
+ *   without it the read is not answered.
+ *
  * Runtime changes (Set): any key of the device; besides, can-node takes
  * "claim" (a plain claim now), "announce" (an announcement now) and
  * "address" (moves: the old address becomes the previous one, then an

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "devsim_liboard.h"
+#include "devsim_maintain.h"
 #include "devsim_efuse.h"
 #include "devsim_ioboard.h"
 #include "devsim_msp_slave.h"
@@ -64,6 +65,8 @@ const KindDef kKinds[] = {
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
         {"reply3", [](int) { return std::string("0"); }},
+        {"label",  [](int) { return std::string(""); }},
+        {"labellen", [](int) { return std::string("0"); }},
     }},
     {"msp-rect", false, true,  true, {
         {"class",  [](int) { return std::string("0"); }},
@@ -74,6 +77,8 @@ const KindDef kKinds[] = {
         {"curr",   [](int) { return std::string("10"); }},
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
+        {"label",  [](int) { return std::string(""); }},
+        {"labellen", [](int) { return std::string("0"); }},
     }},
     {"msp-minili", false, true, true, {
         {"volt",     [](int) { return Text("52.0"); }},
@@ -115,6 +120,8 @@ const KindDef kKinds[] = {
         {"soh",    [](int) { return std::string("98"); }},
         {"cells",  [](int) { return std::string("3.25"); }},
         {"silent", [](int) { return std::string(""); }},
+        {"label",  [](int) { return std::string(""); }},
+        {"labellen", [](int) { return std::string("0"); }},
     }, true},
     {"can-ssu",  true,  false, true, {
         {"hw",     [](int a) { return Fmt("0x%04X", static_cast<unsigned>(a - 1) & 0xFFu); }},
@@ -127,6 +134,8 @@ const KindDef kKinds[] = {
         {"status", [](int) { return Text("0"); }},
         {"silent", [](int) { return Text(""); }},
         {"rediscover", [](int) { return Text("0"); }},
+        {"label",  [](int) { return Text(""); }},
+        {"labellen", [](int) { return Text("0"); }},
     }},
     {"can-load", true,  false, true, {
         {"value",  [](int) { return Text("12.5"); }},
@@ -135,6 +144,29 @@ const KindDef kKinds[] = {
     {"io-board", true,  false, true, {
         {"proto",  [](int) { return Text("51"); }},
         {"hb",     [](int) { return Text("1"); }},
+    }},
+    {"can-update", true,  false, true, {
+        {"proto",      [](int) { return Text("0x21"); }},
+        {"window",     [](int) { return Text("32"); }},
+        {"label",      [](int) { return Text(""); }},
+        {"labellen",   [](int) { return Text("0"); }},
+        {"labelcode",  [](int) { return Text("0"); }},
+        {"labelfirst", [](int) { return Text("1"); }},
+        {"silent",     [](int) { return Text("0"); }},
+        {"endlow",     [](int) { return Text("0"); }},
+        {"badconfirm", [](int) { return Text("0"); }},
+        {"confirmcmd", [](int) { return Text("213"); }},
+    }},
+    {"msp-update", false, true,  true, {
+        {"label",      [](int) { return Text(""); }},
+        {"labellen",   [](int) { return Text("0"); }},
+        {"packet",     [](int) { return Text("128"); }},
+        {"silent",     [](int) { return Text("0"); }},
+        {"count0",     [](int) { return Text("0"); }},
+        {"dup",        [](int) { return Text("0"); }},
+        {"nak0",       [](int) { return Text("0"); }},
+        {"startfail",  [](int) { return Text("0"); }},
+        {"answerhigh", [](int) { return Text("0"); }},
     }},
     {"msp-master", false, true, true, {
         {"period",  [](int) { return Text("100"); }},
@@ -204,7 +236,7 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
             continue;
         }
         const bool bEmptyOk = (key == "silent" || key == "load") && value.empty();
-        if (key == "sn" || bEmptyOk || (key == "class" && value == "none")) {
+        if (key == "sn" || key == "label" || bEmptyOk || (key == "class" && value == "none")) {
             return true;
         }
         if (key == "alarms") {   /* 17 bytes as 34 hex digits */
@@ -303,6 +335,9 @@ public:
         }
         bool bMine = (r.addr == Addr());
         switch (r.key) {
+        case kCanGetLabel:
+            (void)CanLabelAnswer(r, kRectProto, Addr(), LabelText(m_desc), 0, 1, pOut);
+            break;
         case kKeyProbe:
             if (bMine && r.data.empty()) {
                 Identity(pOut);
@@ -1308,6 +1343,12 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "io-board") {
         return MakeIoBoard(desc);
+    }
+    if (desc.kind == "can-update") {
+        return MakeCanUpdate(desc);
+    }
+    if (desc.kind == "msp-update") {
+        return MakeMspUpdate(desc);
     }
     if (desc.kind == "msp-master") {
         return std::unique_ptr<Device>(new MspMaster(desc));

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "board.h"
+#include "board_banks.h"
 
 namespace zevbench {
 
@@ -31,15 +32,15 @@ inline bool PutBoardFile(const std::string &boardPath, const std::string &conten
     return BRD_WriteFileWhole(boardPath.c_str(), content.data(), content.size(), 0600, false) == 0;
 }
 
-/* The build's factory set (ZEV_BIN_DIR) copied into /mnt/app_bin0/; true when all of it is there. */
+/* The build's factory set (ZEV_BIN_DIR) copied into bank 0; true when all of it is there. */
 inline bool InstallFactoryBank()
 {
-    if (setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1) != 0 || BRD_MkdirAll("/mnt/app_bin0", 0755) != 0) {
+    if (setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1) != 0 || BRD_MkdirAll(BRD_BANK0_DIR, 0755) != 0) {
         return false;
     }
     for (const char *pszFile : kBankFiles) {
         const std::string content = SlurpHost(std::string(ZEV_BIN_DIR) + "/" + pszFile);
-        if (content.empty() || !PutBoardFile(std::string("/mnt/app_bin0/") + pszFile, content)) {
+        if (content.empty() || !PutBoardFile(std::string(BRD_BANK0_ROOT) + pszFile, content)) {
             return false;
         }
     }

@@ -19,6 +19,7 @@
 #include "bench_board.h"
 #include "bin_bench_bank.h"
 #include "bin_cert_manager.h"
+#include "board_banks.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_log.h"
 #include "msg_manager.h"
@@ -104,8 +105,8 @@ void BM_FirstStartReencipher(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         /* a fresh bank: the shipped key, no record */
-        (void)BRD_Unlink("/mnt/app_bin0/key_pwd.ivra");
-        (void)zevbench::PutBoardFile("/mnt/app_bin0/tomcat_client.key", Env().aFiles[2]);
+        (void)BRD_Unlink(BRD_BANK0_ROOT "key_pwd.ivra");
+        (void)zevbench::PutBoardFile(BRD_BANK0_ROOT "tomcat_client.key", Env().aFiles[2]);
         Drain(IVRA_MODULE_PORT_TCP_BIN);
         state.ResumeTiming();
         const auto tp0 = std::chrono::steady_clock::now();

@@ -20,6 +20,7 @@
 
 #include "bin_cert_kit.h"
 #include "bin_nms_unit.h"
+#include "board_banks.h"
 #include "eventually.h"
 
 namespace {
@@ -66,11 +67,11 @@ TEST_F(BinTlsUnit, LinkWithTheFactorySetLoginKeepAlivesIdleDropAndServerGone)
      * factory account accepted, the connect answer: the link is connected */
     ASSERT_TRUE(m_nms.Connect(nullptr, 120000));
     /* with the factory set as the first start left it: its key no longer under the factory pass phrase */
-    EXPECT_EQ(266u, m_unit.ReadFile("/mnt/app_bin0/key_pwd.ivra").size());
-    EXPECT_FALSE(m_unit.FileExists("/mnt/app_bin0/tomcat_client_back.key"));
+    EXPECT_EQ(266u, m_unit.ReadFile(BRD_BANK0_ROOT "key_pwd.ivra").size());
+    EXPECT_FALSE(m_unit.FileExists(BRD_BANK0_ROOT "tomcat_client_back.key"));
     bintest::CertKit kit;
     std::ofstream(kit.Dir() + "/factory.pass") << "804937\n";
-    EXPECT_FALSE(bintest::CertKit::Openssl({"pkey", "-in", m_unit.HostPath("/mnt/app_bin0/tomcat_client.key"), "-noout",
+    EXPECT_FALSE(bintest::CertKit::Openssl({"pkey", "-in", m_unit.HostPath(BRD_BANK0_ROOT "tomcat_client.key"), "-noout",
                                             "-passin", "file:" + kit.Dir() + "/factory.pass"}));
     /* the connect requests made before the login are no longer of interest */
     m_nms.Drain();
@@ -177,8 +178,8 @@ TEST_F(BinTlsUnit, ImportThroughTheWebBridgeSwitchesTheLinkToTheNewSet)
     bintest::CertKit kit;
     ASSERT_TRUE(kit.Ca("newca"));
     ASSERT_TRUE(kit.Leaf("unit2", "newca", "20200101000000Z", "20491231235959Z", "imp0rt-Pass"));
-    m_unit.WriteFile("/mnt/app_bin0/web_server", kWebPeer);
-    ASSERT_EQ(0, chmod(m_unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    m_unit.WriteFile(BRD_BANK0_ROOT "web_server", kWebPeer);
+    ASSERT_EQ(0, chmod(m_unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(m_nms.ServeNms());
     ASSERT_TRUE(m_nms.StartUnit());
     ASSERT_TRUE(m_nms.FrameOf(kNmsConnect, 120000).ok) << "up with the factory set\n" << m_unit.RunLog();
