@@ -43,7 +43,7 @@ CfgForBench &Cfg()
 
 void BM_CfgHomeRefresh(benchmark::State &state)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (!Cfg().bReady || pCfg == nullptr) {
         state.SkipWithError("the configuration's start failed");
         return;

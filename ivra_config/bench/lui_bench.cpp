@@ -20,7 +20,6 @@
 #include "drv_key.h"
 #include "drv_lcd.h"
 #include "ivra_cfg.h"
-#include "ivra_cfg_items.h"
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "lui_display.h"
@@ -75,7 +74,7 @@ struct LuiForBench {
     {
         const DrvKeyHook stKey = {KeyInit, KeyRead};
         CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         if (IVRA_MsgManagerInit() != 0 || QTA_TaskCreate("LUIBENCH", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0 ||
             DRV_KeyAddHook(&stKey) != 0 || pDisplay == nullptr || pDisplay->Init() != 0 || pCfg == nullptr) {
             return;

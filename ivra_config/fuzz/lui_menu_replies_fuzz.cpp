@@ -199,7 +199,7 @@ Lui *SetUp()
     const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
         pCfg == nullptr || pDisplay->Init() != 0 || IVRA_LoadPrivateInfo() != 0) {
         return nullptr;

@@ -22,7 +22,6 @@
 #include "bytes.h"
 #include "child_process.h"
 #include "ivra_cfg.h"
-#include "ivra_cfg_items.h"
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "ivra_private_info.h"
@@ -71,7 +70,7 @@ protected:
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS,
                                                   IVRA_LUI_LANGUAGE_ROWS));
         ASSERT_EQ(0u, IVRA_LoadPrivateInfo());
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         ASSERT_NE(nullptr, pCfg);
         pCfg->ResetForTest();
         ASSERT_EQ(0u, pCfg->RegisterItem(&g_stSysCfgItems));
@@ -79,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
         if (pPassword != nullptr) {
             pPassword->ResetForTest();
@@ -348,7 +347,7 @@ protected:
      * signal wins). */
     void RegisterConditions()
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
         for (const CfgItemGroup &g : kCondGroups) {
             ASSERT_EQ(0u, pCfg->RegisterItem(&g));

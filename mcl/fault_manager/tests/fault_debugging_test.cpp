@@ -420,10 +420,12 @@ TEST_F(DebugServerTest, UnansweredQuestionTimesOutWithTheError)
 
 TEST_F(DebugServerTest, ValueAnswerIsFormattedByTheRegistrysDataType)
 {
-    static const CfgSigItem kSamples[] = {{0x20, 8, 0}, {0x21, 13, 0}, {0x22, 4, 0}};
-    static const CfgSigGroup kGroup = {3, kSamples, 0, nullptr};
-    static const CfgSigGroup *const kGroups[] = {&kGroup};
-    ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterGroups(0x8001, kGroups, 1));
+    static const CfgHiddenSig kHidden[] = {{0x20, CFG_HIDDEN_TYPE(CFG_TYPE_FLOAT, 0)},
+                                           {0x21, CFG_HIDDEN_TYPE(CFG_TYPE_IPV4, 0)},
+                                           {0x22, CFG_HIDDEN_TYPE(CFG_TYPE_S16, 0)}};
+    static const CfgTypeRecord kRecord = {0x8001,  9, nullptr, nullptr, 0, nullptr, 0, nullptr, 0,
+                                          nullptr, 0, nullptr, 0,       nullptr, 0, nullptr, 3, kHidden};
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kRecord));
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, m_u32Peer, 0x2, 16));
     struct Case {
         u16 u16SigId;
