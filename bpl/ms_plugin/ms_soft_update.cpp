@@ -134,6 +134,21 @@ u16 MsSoftUpdate_ParseStart(const u8 *pu8Data, size_t uLen, MsUpdateStart *pstOu
     return IsDottedIpv4(pstOut->szServer) ? 0 : 1;
 }
 
+u16 MsSoftUpdate_FirstFile(const u8 *pu8Payload, size_t uLen, u16 *pu16FileLen)
+{
+    CPayloadReader rd(pu8Payload, static_cast<u32>(uLen));
+    u8 u8Count = 0;
+    u16 u16Type = 0;
+    u8 u8FileType = 0;
+    u8 u8VerLen = 0;
+    if (!rd.GetU8(&u8Count) || u8Count == 0 || !rd.GetU16(&u16Type) || !rd.GetU8(&u8FileType) ||
+        !rd.GetU8(&u8VerLen) || !rd.Skip(u8VerLen)) {
+        return 1;
+    }
+    *pu16FileLen = static_cast<u16>(4u + u8VerLen);
+    return 0;
+}
+
 void MsSoftUpdate_WorkDir(u16 u16EquipTypeId, u16 u16EquipId, char acOut[32])
 {
     snprintf(acOut, 32, MS_UPD_WORK_FORMAT, u16EquipTypeId, u16EquipId);
@@ -363,19 +378,13 @@ void CMsSoftUpdate::OnPackageInfo(const MsgHead *pstMsg)
     if (pstEntry == nullptr) {
         return;
     }
-    CPayloadReader rd(pstMsg);
-    u8 u8Count = 0;
-    u16 u16Type = 0;
-    u8 u8FileType = 0;
-    u8 u8VerLen = 0;
-    const u8 *pu8File = IVRA_MsgPayload(pstMsg) + 1;
-    if (!rd.GetU8(&u8Count) || u8Count == 0 || !rd.GetU16(&u16Type) || !rd.GetU8(&u8FileType) ||
-        !rd.GetU8(&u8VerLen) || !rd.Skip(u8VerLen)) {
+    u16 u16FileLen = 0;
+    if (MsSoftUpdate_FirstFile(IVRA_MsgPayload(pstMsg), pstMsg->u16PayloadLen, &u16FileLen) != 0) {
         FailRunning(pstEntry);
         return;
     }
     /* the first file's description, as it came */
-    SendToModule(IVRA_MODULE_SYS_MAINTAIN, IVRA_MSG_UPD_WEB_START, pu8File, static_cast<u16>(4u + u8VerLen));
+    SendToModule(IVRA_MODULE_SYS_MAINTAIN, IVRA_MSG_UPD_WEB_START, IVRA_MsgPayload(pstMsg) + 1, u16FileLen);
 }
 
 void CMsSoftUpdate::OnStartAnswer(const MsgHead *pstMsg)

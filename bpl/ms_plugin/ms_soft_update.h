@@ -134,6 +134,12 @@ typedef struct {
  * at most 15 characters. 0, else 1 (pstOut then undefined). */
 u16 MsSoftUpdate_ParseStart(const u8 *pu8Data, size_t uLen, MsUpdateStart *pstOut);
 
+/* The maintenance service's package list (0x710 answer): 0 and the length
+ * of its first file's description {u16 type, u8 file type, u8 version
+ * length, version}, which follows the count, when the count is not 0 and
+ * that description lies within the payload; else 1. */
+u16 MsSoftUpdate_FirstFile(const u8 *pu8Payload, size_t uLen, u16 *pu16FileLen);
+
 /* Fetches the remote file into the local board path; 0 when it is there. */
 typedef u16 (*MsUpdateFetch)(const char *pszFile, const char *pszServer, const char *pszLocalPath);
 
