@@ -346,6 +346,9 @@ TEST_F(MsSoftUpdateTest, ATcucIsAskedFromTheFourthTickUntilItsVersionAnswerMakes
 {
     Init();
     ListTcucs({5, 6});
+    /* a second list, a change that adds one listed already and an id 0 ask nothing more */
+    ListTcucs({6, 0});
+    Send(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_EQUIP_CHANGE, 0, Le16(1) + Le16(kTcuc) + Le16(5));
     EXPECT_TRUE(zevtest::WaitForLog(
         "Add Equip Test Soft Update Equip Info:EquipTypeId=0x8023,EquipID=0x5,Time = 0x3,VerSigId = 0x1116"));
     for (int iTick = 1; iTick <= 3; ++iTick) {
