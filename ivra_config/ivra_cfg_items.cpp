@@ -10,6 +10,7 @@
 #include "ivra_cfg_items.h"
 
 #include "batt_tables.h"
+#include "equip_types.h"
 #include "system_equip_tables.h"
 
 #define IN_EVERY_LANGUAGE(text) text, text, text, text, text, text, text, text, text
@@ -1243,3 +1244,61 @@ const CfgTypeName g_astCfgTypeNames[IVRA_TYPE_NAME_ROWS] = {
     {0x8011, kType8011},
     {0x8012, kType8012},
 };
+
+namespace {
+
+/* The one signal group of a type, made from its descriptors once at start. */
+template <u32 N>
+struct SigGroupStore {
+    CfgSigItem astSamples[N];
+    CfgSigItem astSets[N];
+    CfgSigGroup stGroup;
+    const CfgSigGroup *apstGroups[1];
+};
+SigGroupStore<SYS_SIG_COUNT> s_stSysGroup;
+SigGroupStore<BATT_GROUP_SIG_COUNT> s_stBattGroup;
+
+/* Whether the type's item table describes the signal: one its users see and set. */
+bool Described(const CfgItemGroup &stItems, u16 u16SigId)
+{
+    for (u32 i = 0; i < stItems.u32ItemCount; ++i) {
+        if (stItems.pstItems[i].u16SigId == u16SigId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <u32 N>
+u16 RegisterSigGroup(CIvraCfgModule *pCfg, const CfgItemGroup &stItems, SigGroupStore<N> *pstStore)
+{
+    u16 u16Samples = 0;
+    u16 u16Sets = 0;
+    for (u32 i = 0; i < stItems.u32SigDescCount && i < N; ++i) {
+        const EquipSigDesc &stDesc = stItems.pstSigDescs[i];
+        if (stDesc.u8Kind == SIG_KIND_SETTING) {
+            const auto *pstAttr = static_cast<const EquipSigSetAttr *>(stDesc.pAttr);
+            const bool bItem = pstAttr != nullptr && (pstAttr->u16Flags & SIG_ATTR_PERSIST) != 0 &&
+                               Described(stItems, stDesc.u16SigId);
+            pstStore->astSets[u16Sets++] = {stDesc.u16SigId, stDesc.u8DataType,
+                                            static_cast<u8>(bItem ? IVRA_CFG_ATTR_NMS_ITEM : 0u)};
+        } else {
+            pstStore->astSamples[u16Samples++] = {stDesc.u16SigId, stDesc.u8DataType, 0};
+        }
+    }
+    pstStore->stGroup = {u16Samples, pstStore->astSamples, u16Sets, pstStore->astSets};
+    pstStore->apstGroups[0] = &pstStore->stGroup;
+    return pCfg->RegisterGroups(stItems.stHead.u16EquipTypeId, pstStore->apstGroups, 1);
+}
+
+}  // namespace
+
+u16 IvraCfgRegisterSigGroups(CIvraCfgModule *pCfg)
+{
+    if (pCfg == nullptr) {
+        return 1;
+    }
+    const u16 u16Sys = RegisterSigGroup(pCfg, g_stSysCfgItems, &s_stSysGroup);
+    const u16 u16Batt = RegisterSigGroup(pCfg, g_stBattGroupCfgItems, &s_stBattGroup);
+    return (u16Sys != 0 || u16Batt != 0) ? 1 : 0;
+}

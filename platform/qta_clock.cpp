@@ -127,6 +127,15 @@ extern "C" {
 
 u32 SIM_TimeScale(void) { return static_cast<u32>(Scale()); }
 
+u32 SIM_WatchdogBoardTime(void)
+{
+    static const u32 s_u32On = [] {
+        const char *pszOn = getenv("ZEV_SIM_WATCHDOG_BOARD_TIME");
+        return (pszOn != nullptr && strcmp(pszOn, "1") == 0) ? 1u : 0u;
+    }();
+    return s_u32On;
+}
+
 void SIM_StallTick(u32 u32On) { g_u32StallByCall.store(u32On != 0 ? 1u : 0u); }
 
 u32 QTA_TickCountGet(void) { return g_u32TickCount.load(); }

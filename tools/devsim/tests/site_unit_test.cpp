@@ -162,6 +162,10 @@ const ExplainedLine kExplained[] = {
      "the YDN server's map of equipment types to instance counts at its start"},
     {R"(ivra_ydn\.cpp +\[\d+\]:Ydn Product Init)", "the product's YDN command set starts"},
     /* the restart */
+    {R"(equip_msg_process\.cpp +\[\d+\]:(ei0x1 si0x14 mt0x202|po pi0x14 mt0x202 eid0x1 0x211a))",
+     "the LCD's alarm relays report their levels before the system equipment is made again (a loaded host)"},
+    {R"(lui_public\.cpp +\[\d+\]:user=admin\. ! 1)",
+     "the LCD's indicator expressions asked before the system equipment is made again (a loaded host)"},
     {R"(fault_debugging\.cpp +\[\d+\]:debugging: no answer of module 1 to 0x103)",
      "the test's console asks while the equipment manager is still starting"},
     {R"(em_batt_event +\[\d+\]:NO PSUNum)", "battery management runs before the rectifiers are found (again)"},
