@@ -72,7 +72,7 @@ const LuiSigList kRectList = {2, kRectRefs, 0, 0};
 const LuiTemplateItem kRectTemplate = {LUI_TEMPLATE_SAMPLE, 0x2005, &kRectList};
 const u8 kOpen = 0;
 const LuiConditionalItem kCond = {CPduMenuNormal::Create, &kOpen, "EQSI1 1"};
-const LuiAlarmCfgFullRecord kAlarmCfgTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+const AlarmCfgMenuParam kAlarmCfgTemplate = {0, 0, {1, 1, 1, 0, 0}};
 const LuiAlarmCfgListItem kTypeList = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &kAlarmCfgTemplate, CMenuNormalSignalList::Create};
 
 /* root 0; the page's parent 1; the dynamic list 2 with a template 3 and a conditional child 4; background 5 */

@@ -846,7 +846,7 @@ TEST_F(LuiPduTest, TypeListSkipsEmptyTypesWrapsAndKeepsItsListBeyondEightyTypes)
     ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kBattGroup));
     ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
     Start();
-    const LuiAlarmCfgFullRecord stTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+    const AlarmCfgMenuParam stTemplate = {0, 0, {1, 1, 1, 0, 0}};
     const LuiAlarmCfgListItem stItem = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &stTemplate, CMenuNormalSignalList::Create};
     auto *pList = static_cast<CPduMenuNormalEquipTypeList *>(Open(CPduMenuNormalEquipTypeList::Create(&stItem)));
     auto q = Sent(IVRA_MODULE_EQUIP_MANAGER);
