@@ -815,6 +815,44 @@ TEST_F(LuiPduActionTest, PasswordEscapeAtOldOrNewLeaves)
     EXPECT_STREQ("", CPduBarMenuChangePassword::GetOldPassword());
 }
 
+/* A login or a change that cannot reach the user manager (its queue full) fails at once with
+ * "Incorrect." and lets the operator type again, as an answer that does not come does. */
+TEST_F(LuiPduActionTest, PasswordRequestsThatCannotBePostedFailAtOnce)
+{
+    const auto Fill = [] {
+        u32 u32Posted = 0;
+        for (;;) {
+            MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_LUI, IVRA_MSG_USR_GET_LIST, 0, 0);
+            if (pstMsg == nullptr || IVRA_MsgPost(IVRA_MODULE_USER, pstMsg, 0) != 0) {
+                IVRA_MsgFree(pstMsg);
+                return u32Posted;
+            }
+            ++u32Posted;
+        }
+    };
+    OpenMenu(CPduBarMenuChangePassword::Create(nullptr));
+    ASSERT_NE(0u, Fill());
+    Type("111111");
+    EXPECT_EQ(1u, m_pMenu->GetState());
+    EXPECT_EQ("Incorrect.", TitleRow());
+    EXPECT_EQ(nullptr, m_pFrame->PendingHead()) << "nothing left to wait for";
+    EXPECT_STREQ("000000", CPduBarMenuChangePassword::GetInput()) << "the item entered anew";
+    (void)zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+    Type("111111");
+    Answer(IVRA_MODULE_USER, OnlyRequest(IVRA_MODULE_USER), U16(0));
+    Type("222222");
+    ASSERT_NE(0u, Fill());
+    Type("222222");
+    EXPECT_EQ(2u, m_pMenu->GetState()) << "the new password asked again";
+    EXPECT_EQ("Incorrect.", TitleRow());
+    EXPECT_STREQ("111111", CPduBarMenuChangePassword::GetOldPassword());
+    (void)zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+    Type("222222");
+    Type("222222");
+    EXPECT_EQ(4u, m_pMenu->GetState());
+    EXPECT_EQ(IVRA_MSG_USR_MODIFY, OnlyRequest(IVRA_MODULE_USER).type);
+}
+
 /* ---- active alarm clearing ---- */
 
 class LuiPduClearTest : public LuiPduActionTest {
