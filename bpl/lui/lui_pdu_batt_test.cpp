@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr u32 kTextRecordNo = 39;
 constexpr u32 kTextNoRecord = 65;
-/* the detail items' titles, in display order */
-constexpr u32 kLabels[LUI_BATT_TEST_ITEMS] = {46, 52, 40, 57, 47, 53, 54, 55, 56};
 /* the highest stop reason with a text */
 constexpr u8 kLastStopReason = 7;
 constexpr u8 kListRows = 3;
@@ -124,26 +121,4 @@ void CPduBarMenuBattTest::OnKeyList(u8 u8Key)
     default:
         break;
     }
-}
-
-void CPduBarMenuBattTest::DrawDetail()
-{
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    if (pDisplay == nullptr || pFrame == nullptr) {
-        return;
-    }
-    (void)pDisplay->ClearScreen();
-    LuiScreenMetrics stM = {};
-    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
-    char szTitle[48] = {};
-    (void)snprintf(szTitle, sizeof(szTitle), "%s: %d", Text(kTextRecordNo), m_u16Cursor + 1);
-    pFrame->DrawTitle(stM.u16CellKey, szTitle, LUI_ALIGN_LEFT);
-    if (FindRecord(m_u16Cursor) != nullptr && m_u16Item < LUI_BATT_TEST_ITEMS) {
-        char szValue[48] = {};
-        FormatItem(m_u16Item, szValue, sizeof(szValue));
-        PDU_LUI_DrawRowText(Text(kLabels[m_u16Item]), 0, 1, 1, LUI_ALIGN_CENTRE, kDetailRows);
-        PDU_LUI_DrawBottomText(szValue, 0, 1);
-    }
-    pFrame->DrawScrollBar(m_u16Item, LUI_BATT_TEST_ITEMS, 1);
 }
