@@ -78,19 +78,11 @@ void CPduBarMenuBattTest::DrawList()
     }
 }
 
-void CPduBarMenuBattTest::OnKeyList(u8 u8Key)
+/* From the last record to the first on the first page, from the first to the last on the last page. */
+void CPduBarMenuBattTest::MoveCursor(bool bDown)
 {
-    if (u8Key == LUI_KEY_ESC) {
-        Leave();
-        return;
-    }
-    if (!HasRecords()) {
-        return;
-    }
-    switch (u8Key) {
-    case LUI_KEY_DOWN:
+    if (bDown) {
         if (m_u16Cursor + 1u >= m_u16Count) {
-            /* from the last record to the first, on the first page */
             m_u16Cursor = 0;
             m_u16Top = 0;
         } else {
@@ -99,26 +91,13 @@ void CPduBarMenuBattTest::OnKeyList(u8 u8Key)
             }
             ++m_u16Cursor;
         }
-        DrawList();
-        break;
-    case LUI_KEY_UP:
-        if (m_u16Cursor == 0) {
-            /* from the first record to the last, on the last page */
-            m_u16Cursor = static_cast<u16>(m_u16Count - 1u);
-            m_u16Top = (m_u16Count >= kListRows) ? static_cast<u16>(m_u16Count - kListRows) : 0u;
-        } else {
-            if (m_u16Cursor == m_u16Top) {
-                --m_u16Top;
-            }
-            --m_u16Cursor;
+    } else if (m_u16Cursor == 0) {
+        m_u16Cursor = static_cast<u16>(m_u16Count - 1u);
+        m_u16Top = (m_u16Count >= kListRows) ? static_cast<u16>(m_u16Count - kListRows) : 0u;
+    } else {
+        if (m_u16Cursor == m_u16Top) {
+            --m_u16Top;
         }
-        DrawList();
-        break;
-    case LUI_KEY_ENTER:
-        m_u8State = 2;
-        DrawDetail();
-        break;
-    default:
-        break;
+        --m_u16Cursor;
     }
 }

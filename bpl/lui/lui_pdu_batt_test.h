@@ -18,7 +18,7 @@ public:
     void FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) const override;
 
 protected:
-    void OnKeyList(u8 u8Key) override;
+    void MoveCursor(bool bDown) override;
     void DrawList() override;
 };
 

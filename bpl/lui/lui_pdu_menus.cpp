@@ -154,24 +154,8 @@ void CPduMenuRunning::SendAlarmCount()
 
 void CPduMenuRunning::SendValues()
 {
-    CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    if (pFrame == nullptr || m_pstList == nullptr) {
-        return;
-    }
-    const u16 u16Count = (g_stRun.pu16Visible != nullptr) ? g_stRun.u16Visible : 0;
-    MsgHead *pstMsg = pFrame->AllocMsg(IVRA_MSG_EQ_GET_SIG_VALUES, static_cast<u16>(2u + 4u * u16Count));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16Count, &pu8);
-    for (u16 i = 0; i < u16Count; ++i) {
-        const LuiSigRef &stRef = m_pstList->pstEntries[g_stRun.pu16Visible[i]];
-        IVRA_PutU16LE(stRef.u16EquipId, &pu8);
-        IVRA_PutU16LE(stRef.u16SigId, &pu8);
-    }
-    if (pFrame->SendMsg(IVRA_MODULE_EQUIP_MANAGER, pstMsg, LUI_OWNER_CURRENT) != 0) {
-        IVRA_MsgFree(pstMsg);
+    if (m_pstList != nullptr) {
+        (void)LUI_SendSigValuesQuery(m_pstList->pstEntries, g_stRun.pu16Visible, g_stRun.u16Visible, LUI_OWNER_CURRENT);
     }
 }
 

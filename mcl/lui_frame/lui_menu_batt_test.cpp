@@ -349,21 +349,8 @@ void CBarMenuBattTest::OnKeyList(u8 u8Key)
     }
     switch (u8Key) {
     case LUI_KEY_DOWN:
-        if (m_u16Cursor != LastShown()) {
-            ++m_u16Cursor;
-        } else if (m_u16Cursor + 1u < m_u16Count) {
-            ++m_u16Top;
-            ++m_u16Cursor;
-        }
-        DrawList();
-        break;
     case LUI_KEY_UP:
-        if (m_u16Cursor == m_u16Top && m_u16Top > 0) {
-            --m_u16Top;
-            --m_u16Cursor;
-        } else if (m_u16Cursor != m_u16Top) {
-            --m_u16Cursor;
-        }
+        MoveCursor(u8Key == LUI_KEY_DOWN);
         DrawList();
         break;
     case LUI_KEY_ENTER:
@@ -372,6 +359,23 @@ void CBarMenuBattTest::OnKeyList(u8 u8Key)
         break;
     default:
         break;
+    }
+}
+
+void CBarMenuBattTest::MoveCursor(bool bDown)
+{
+    if (bDown) {
+        if (m_u16Cursor != LastShown()) {
+            ++m_u16Cursor;
+        } else if (m_u16Cursor + 1u < m_u16Count) {
+            ++m_u16Top;
+            ++m_u16Cursor;
+        }
+    } else if (m_u16Cursor == m_u16Top && m_u16Top > 0) {
+        --m_u16Top;
+        --m_u16Cursor;
+    } else if (m_u16Cursor != m_u16Top) {
+        --m_u16Cursor;
     }
 }
 

@@ -38,8 +38,9 @@ public:
     virtual void FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) const;
 
 protected:
-    /* What a menu set of another layout shows and steps in its own way. */
-    virtual void OnKeyList(u8 u8Key);
+    /* What a menu set of another layout shows and steps in its own way: the cursor one record
+     * down or up (here without wrapping, the window following). */
+    virtual void MoveCursor(bool bDown);
     virtual void DrawList();
     virtual void DrawDetail();
     void Leave();
@@ -49,6 +50,7 @@ protected:
 
 private:
     void OnReply(const MsgHead *pstMsg);
+    void OnKeyList(u8 u8Key);
     void OnKeyDetail(u8 u8Key);
     void Reset();
 

@@ -293,6 +293,26 @@ u16 LUI_SendEquipIdListQuery(u16 u16EquipTypeId, u16 u16Owner)
     return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
 }
 
+u16 LUI_SendSigValuesQuery(const LuiSigRef *pstEntries, const u16 *pu16Indexes, u16 u16Count, u16 u16Owner)
+{
+    const u16 u16N = (pu16Indexes != nullptr) ? u16Count : 0;
+    if (pstEntries == nullptr && u16N != 0) {
+        return 1;
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_SIG_VALUES, 2u + 4u * u16N);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16N, &pu8);
+    for (u16 i = 0; i < u16N; ++i) {
+        const LuiSigRef &stRef = pstEntries[pu16Indexes[i]];
+        IVRA_PutU16LE(stRef.u16EquipId, &pu8);
+        IVRA_PutU16LE(stRef.u16SigId, &pu8);
+    }
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
 u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner)
 {
     MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_EQUIP_INFO, 4);

@@ -55,6 +55,9 @@ u16 LUI_SendSigChangeSubscribe(u16 u16EquipTypeId, u16 u16Count, const u16 *pu16
 u16 LUI_SendAlarmCfgQuery(u16 u16EquipTypeId, u16 u16AlarmId, u16 u16Owner);
 /* 328 {u16 n; n x (u16 equipment id; u16 alarm id)} to module 1; 1 for a missing list or n = 0. */
 u16 LUI_SendEquipSigPairQuery(const u16 *pu16EquipIds, const u16 *pu16AlarmIds, u16 u16Count, u16 u16Owner);
+/* 265 {u16 n; n x (u16 equipment id; u16 signal id)} of the entries of a list at the indexes given
+ * (none for no indexes) to module 1: 1 without a message or a list, else the send result. */
+u16 LUI_SendSigValuesQuery(const LuiSigRef *pstEntries, const u16 *pu16Indexes, u16 u16Count, u16 u16Owner);
 /* 269 {u16 equipment type, 0 all; u16 selector, 0 the present equipment} to module 1: 1 without a
  * message, else the send result. */
 u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner);
