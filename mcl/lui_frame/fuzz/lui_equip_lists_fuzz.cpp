@@ -99,25 +99,6 @@ const LuiMenuTreeRow kTree[] = {
     {-1, 0, nullptr, CMenuBlank::Create, nullptr},
 };
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-};
-
-CIvraMenuBase *Find(CIvraMenuBase *p, u16 u16Row)
-{
-    for (; p != nullptr; p = p->GetNext()) {
-        if (p->GetNodeIndex() == u16Row) {
-            return p;
-        }
-        CIvraMenuBase *pIn = Find(p->GetFirstChild(), u16Row);
-        if (pIn != nullptr) {
-            return pIn;
-        }
-    }
-    return nullptr;
-}
-
 CLuiFrame *g_pFrame = nullptr;
 
 void Settle()
@@ -129,14 +110,8 @@ void Settle()
 
 std::vector<Request> Drain()
 {
-    std::vector<Request> out;
-    MsgHead *pstMsg = nullptr;
-    while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-        out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence});
-        IVRA_MsgFree(pstMsg);
-        pstMsg = nullptr;
-    }
-    return out;
+    static const u16 kModule = IVRA_MODULE_EQUIP_MANAGER;
+    return luifuzz::Drain(&kModule, 1);
 }
 
 const Request *Last(const std::vector<Request> &sent, u16 u16Type)
@@ -152,19 +127,10 @@ const Request *Last(const std::vector<Request> &sent, u16 u16Type)
 
 void Answer(u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
+    if (PostAnswer(Request{IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, {}}, pu8, uLen)) {
+        g_pFrame->HandleEvents(LUI_BIT_MSG);
+        Settle();
     }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    g_pFrame->HandleEvents(LUI_BIT_MSG);
-    Settle();
 }
 
 /* Answers the last request of a type soundly; false when none was sent. */
