@@ -144,16 +144,7 @@ std::vector<u8> SoundAnswer(const Request &r)
         Put(b, 12, 2);
         break;
     case IVRA_MSG_ALM_GET_ACTIVE:
-        Put(b, 2, 2);
-        for (u32 i = 0; i < 2; ++i) {
-            Put(b, 40 + i, 4);
-            Put(b, 11 + i, 2);
-            Put(b, 0x3001, 2);
-            Put(b, 1709618828, 4);
-            Put(b, 0, 4);
-            Put(b, 0x4000, 2);
-            Put(b, 0, 2);
-        }
+        b = TwoActiveAlarmsAnswer();
         break;
     case IVRA_MSG_ALM_GET_COUNTS:
         b = {0, 1, 0, 1, 0, 1, 0, 0, 0};

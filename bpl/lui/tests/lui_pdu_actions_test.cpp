@@ -117,44 +117,12 @@ CfgDoRow g_astRelays[] = {
 };
 const CfgDoTable kRelays = {4, 0, g_astRelays, nullptr, {}};
 
-std::vector<std::pair<u16, u8>> &Writes()
-{
-    static std::vector<std::pair<u16, u8>> s_writes;
-    return s_writes;
-}
-i32 RecordWrite(u16 u16Relay, u8 u8State)
-{
-    Writes().push_back({u16Relay, u8State});
-    return 0;
-}
-
-/* The contrast values the LCD was given, in order. */
-std::vector<u32> &Applied()
-{
-    static std::vector<u32> s_applied;
-    return s_applied;
-}
-i32 RecordingCtl(u16 u16Dev, u8 u8Cmd, u32 *pu32Arg)
-{
-    if (u8Cmd == DRV_LCD_CONTRAST && pu32Arg != nullptr) {
-        Applied().push_back(*pu32Arg);
-        if (luitest::Dev().iFailingCmd == DRV_LCD_CONTRAST) {
-            return -1;
-        }
-    }
-    return luitest::PanelCtl(u16Dev, u8Cmd, pu32Arg);
-}
-
-std::vector<std::string> &Resumes()
-{
-    static std::vector<std::string> s_calls;
-    return s_calls;
-}
-u16 RecordResume(u16 u16Module, const char *pszUser)
-{
-    Resumes().push_back(std::to_string(u16Module) + " " + pszUser);
-    return 0;
-}
+using luitest::Applied;
+using luitest::RecordingCtl;
+using luitest::RecordResume;
+using luitest::RecordWrite;
+using luitest::Resumes;
+using luitest::Writes;
 
 const u8 kAllKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
 const DateTimeMenuParam kParam = {1, 8, kAllKinds};

@@ -147,6 +147,24 @@ inline std::vector<u8> TrueConditionsAnswer(u16 u16Count)
     return b;
 }
 
+/* A 770 answer: two active alarms 0x3001 of the equipments 11 and 12 (serials 40, 41), major,
+ * started 2024-03-05 06:07:08. */
+inline std::vector<u8> TwoActiveAlarmsAnswer()
+{
+    std::vector<u8> b;
+    Put(b, 2, 2);
+    for (u32 i = 0; i < 2; ++i) {
+        Put(b, 40 + i, 4);
+        Put(b, 11 + i, 2);
+        Put(b, 0x3001, 2);
+        Put(b, 1709618828, 4);
+        Put(b, 0, 4);
+        Put(b, 0x4000, 2);
+        Put(b, 0, 2);
+    }
+    return b;
+}
+
 /* The node of a tree row below p (its siblings included); null when none. */
 inline CIvraMenuBase *Find(CIvraMenuBase *p, s16 s16Row)
 {
