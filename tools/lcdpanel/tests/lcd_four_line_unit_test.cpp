@@ -613,8 +613,8 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
     ToMainMenu();
     ASSERT_TRUE(StrokeTo("enter", [&] { return !Titled(Picture(), "Main Menu"); })) << Text();
 
-    /* the second rectifier's title: its type and display number (drawn "Rectifier2" by the list today) */
-    const auto IsRectifier2 = [](const std::string &title) { return title == "Rectifier 2" || title == "Rectifier2"; };
+    /* the second rectifier's title: its type, a blank and its display number */
+    const auto IsRectifier2 = [](const std::string &title) { return title == "Rectifier 2"; };
     const std::regex position("(Critical|Major|Minor|Warning) ([0-9]+)/([0-9]+)");
     const std::regex time("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
     /* the shown alarm's bottom line as level, position and count; false while it shows the start time */
