@@ -360,6 +360,8 @@ u16 IVRA_CfgInit(void)
     pCfg->RegisterItem(&g_stSysCfgItems);
     pCfg->RegisterItem(&kSysTypeRecord);
     pCfg->RegisterItem(&g_stBattGroupCfgItems);
+    pCfg->RegisterItem(&g_stRectCfgItems);
+    pCfg->RegisterItem(&g_stFanCfgItems);
     pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetExprSignalTable(&g_stSysRelTable);
     pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
