@@ -6,8 +6,8 @@
  * and the change of the "admin" password (old password checked by a login,
  * the new one typed twice). They are the generic pages in the four-line
  * layout: the four-line password gate, the label in row 1 of two rows, the
- * prompts left-aligned, the short operation log (the contrast records none)
- * and a 32-byte change request. Runs only in "LUI_TASK".
+ * prompts left-aligned and the short operation log (the contrast records
+ * none). Runs only in "LUI_TASK".
  */
 #ifndef LUI_PDU_LOCAL_H
 #define LUI_PDU_LOCAL_H
@@ -65,8 +65,6 @@ protected:
     u16 SendOperLogText(const char *pszText) override;
     /* The frame's default answer time-out. */
     i32 LoginReplyTicks() const override { return 0; }
-    /* The request ends with the new password. */
-    u16 ModifyTrailer(u8 *) const override { return 0; }
 };
 
 #endif

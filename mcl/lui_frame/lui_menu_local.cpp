@@ -31,7 +31,7 @@ constexpr u32 kTextEnterNew = 17;
 constexpr u32 kTextEnterAgain = 18;
 constexpr char kUser[] = "admin";
 constexpr u16 kModifyUserLen = 20;
-constexpr u16 kModifyLen = kModifyUserLen + 2 * LUI_PASSWORD_LEN;   /* 32, then the trailer */
+constexpr u16 kModifyLen = kModifyUserLen + 2 * LUI_PASSWORD_LEN + 2;   /* 34 */
 
 u16 Rd16(const u8 *p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
 
@@ -354,13 +354,6 @@ u16 CBarMenuChangePassword::SendOperLogText(const char *pszText)
 
 i32 CBarMenuChangePassword::LoginReplyTicks() const { return LUI_LOGIN_REPLY_TICKS; }
 
-u16 CBarMenuChangePassword::ModifyTrailer(u8 *pu8Out) const
-{
-    pu8Out[0] = 3;
-    pu8Out[1] = 1;
-    return 2;
-}
-
 void CBarMenuChangePassword::Reset()
 {
     m_u8State = 0;
@@ -549,26 +542,26 @@ void CBarMenuChangePassword::OnConfirm(u8 u8Event, void *pParam)
     m_u8State = 4;
 }
 
+/* The user manager reads the level and the account kind after the new password: a request without them
+ * is refused, so both menu sets send them. */
 u16 CBarMenuChangePassword::SendModify()
 {
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    u8 au8Trailer[8] = {};
-    const u16 u16Trailer = ModifyTrailer(au8Trailer);
     if (pFrame == nullptr || strlen(kUser) > kModifyUserLen || strlen(g_szOld) > LUI_PASSWORD_LEN ||
-        strlen(g_szNew) >= LUI_PASSWORD_LEN + 1 || u16Trailer > sizeof(au8Trailer)) {
+        strlen(g_szNew) >= LUI_PASSWORD_LEN + 1) {
         return 1;
     }
-    const u16 u16Len = static_cast<u16>(kModifyLen + u16Trailer);
-    MsgHead *pstMsg = pFrame->AllocMsg(IVRA_MSG_USR_MODIFY, u16Len);
+    MsgHead *pstMsg = pFrame->AllocMsg(IVRA_MSG_USR_MODIFY, kModifyLen);
     if (pstMsg == nullptr) {
         return 1;
     }
     u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    memset(pu8, 0, u16Len);
+    memset(pu8, 0, kModifyLen);
     memcpy(pu8, kUser, strlen(kUser));
     memcpy(pu8 + kModifyUserLen, g_szOld, strlen(g_szOld));
     memcpy(pu8 + kModifyUserLen + LUI_PASSWORD_LEN, g_szNew, strlen(g_szNew));
-    memcpy(pu8 + kModifyLen, au8Trailer, u16Trailer);
+    pu8[kModifyLen - 2] = 3;
+    pu8[kModifyLen - 1] = 1;
     const u16 u16Ret = pFrame->SendMsg(IVRA_MODULE_USER, pstMsg, LUI_OWNER_CURRENT);
     if (u16Ret != 0) {
         IVRA_MsgFree(pstMsg);

@@ -127,8 +127,6 @@ protected:
     virtual u16 SendOperLogText(const char *pszText);
     /* The answer time-out of the login (ticks; 0 the frame's default). */
     virtual i32 LoginReplyTicks() const;
-    /* The bytes the change request carries after the new password; their number. */
-    virtual u16 ModifyTrailer(u8 *pu8Out) const;
 
 private:
     void Reset();

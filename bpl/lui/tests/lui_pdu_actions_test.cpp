@@ -716,7 +716,8 @@ TEST_F(LuiPduActionTest, PasswordChangedAfterTheOldOneAndTwiceTheNew)
     EXPECT_EQ(4u, m_pMenu->GetState());
     zevtest::Reply qModify = OnlyRequest(IVRA_MODULE_USER);
     EXPECT_EQ(1285u, qModify.type);
-    EXPECT_EQ(std::string("admin") + std::string(15, '\0') + "123456" + "654321", qModify.payload) << "32 bytes";
+    EXPECT_EQ(std::string("admin") + std::string(15, '\0') + "123456" + "654321" + "\x03\x01", qModify.payload)
+        << "the level and the account kind the user manager reads after the passwords";
     Answer(IVRA_MODULE_USER, qModify, U16(7));
     EXPECT_EQ("Incorrect.", TitleRow()) << "a refused change";
     EXPECT_EQ(2u, m_pMenu->GetState());
