@@ -223,6 +223,8 @@ bool SetUp()
         IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, u32Idle, 0x1, 64) != 0) {
         return false;
     }
+    /* no trace of every message sent and taken: it would fill the fuzzer's output */
+    IVRA_LogControl(IVRA_MODULE_LUI, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
     const DrvKeyHook stKey = {KeyInit, KeyRead};
     const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
