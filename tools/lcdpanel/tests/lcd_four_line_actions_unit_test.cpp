@@ -90,17 +90,17 @@ TEST_F(LcdFourLineActions, PasswordChangedAfterItsRefusals)
     ASSERT_TRUE(TypeUntil("000001", "Enter Again.", "")) << Text();
     ASSERT_TRUE(TypeUntil("000002", "Incorrect.", "")) << Text();
     ASSERT_TRUE(TypeUntil("000001", "Enter Again.", "")) << Text();
-    EXPECT_EQ(0u, UserLogEntries("Modify Password")) << "nothing changed so far";
-    ASSERT_TRUE(PressAll(DigitStrokes("000001")));
+    EXPECT_EQ(0u, lcdpaneltest::UserLogEntries(m_unit, "Modify Password")) << "nothing changed so far";
+    ASSERT_TRUE(TypePassword("000001"));
     ASSERT_TRUE(zevtest::Eventually([&] { return Highlighted(Picture(), "Change Password"); }, kScreenWaitMs, 50))
         << "back to the list\n" << Text();
-    EXPECT_TRUE(WaitUserLog("Modify Password"));
+    EXPECT_TRUE(lcdpaneltest::WaitForUserLog(m_unit, "Modify Password"));
     EXPECT_NE(records, m_unit.ReadFile("/home/sys_cfg/usrmg_user_record.ivra")) << "the user manager stored it";
     /* the new password is now the one that opens */
     ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Enter Old Password."); })) << Text();
     ASSERT_TRUE(TypeUntil("000001", "Enter New Password.", "Incorrect.")) << Text();
     ASSERT_TRUE(StrokeTo("esc", [&] { return Highlighted(Picture(), "Change Password"); })) << Text();
-    EXPECT_EQ(1u, UserLogEntries("Modify Password"));
+    EXPECT_EQ(1u, lcdpaneltest::UserLogEntries(m_unit, "Modify Password"));
 }
 
 /* Running Control > Clear Alarm > Active Alarm: the first alarm of the fresh board's list ended by hand. */
@@ -154,7 +154,7 @@ TEST_F(LcdFourLineActions, NorthboundSwitchedToYdnAnswersTheMaster)
     }
     ASSERT_TRUE(Highlighted(Picture(), "YDN1363 Protocol")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return !Highlighted(Picture(), "YDN1363 Protocol"); })) << Text();
-    EXPECT_TRUE(WaitUserLog("Protocol YDN1363 Pr")) << "the operation log, cut to 19 characters";
+    EXPECT_TRUE(lcdpaneltest::WaitForUserLog(m_unit, "Protocol YDN1363 Pr")) << "the operation log, cut to 19 characters";
     EXPECT_TRUE(zevtest::Eventually([&] { return std::stoi("0" + m_pSim->Get(kYdnPlace, "answers")) > 0; },
                                     kScreenWaitMs, 100))
         << m_unit.RunLog();

@@ -24,38 +24,27 @@
 #include <unistd.h>
 
 #include "lcd_four_line_support.h"
+#include "source_tree.h"
 
 namespace {
 
 using namespace fourline;
 
-/* A web_server that sets the rectifier group's (equipment 3) setting 0x2023 to 1 with 514 through the bridge
- * once sim/peer.go exists, and notes the answer in sim/peer.log. */
-const char kWebPeer[] = R"PY(#!/usr/bin/python3
-import os, signal, sys, time
+/* A web_server (platform/testing/web_peer.py its start) that sets the rectifier group's (equipment 3) setting
+ * 0x2023 to 1 with 514 through the bridge once sim/peer.go exists, and notes the answer in sim/peer.log. */
+std::string WebPeer()
+{
+    return "#!/usr/bin/python3\nimport sys\nsys.path.insert(0, \"" + zevtest::SourceFile("platform/testing") + "\")\n" +
+           R"PY(import os, time
 import sysv_ipc
-root = os.environ["ZEV_BOARD_ROOT"]
-board_s = 1.0 / int(os.environ.get("ZEV_TIME_SCALE", "1"))
-signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-path = os.path.join(root, "home", "sys_cfg")
-while True:
-    try:
-        send = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("R"), silence_warning=True), max_message_size=8192)
-        recv = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("P"), silence_warning=True), max_message_size=8192)
-        break
-    except sysv_ipc.ExistentialError:
-        time.sleep(0.01)
-def le16(v): return bytes([v & 0xFF, (v >> 8) & 0xFF])
-def u16(b, at): return b[at] | (b[at + 1] << 8)
-def head(src, dst, typ, seq, length): return le16(src) + le16(dst) + le16(typ) + le16(seq) + le16(0) + le16(length)
-def put(mtype, text): recv.send(text, block=False, type=mtype)
+from web_peer import *
 go = os.path.join(root, "sim", "peer.go")
 while True:
-    put(0x10103, head(21, 0, 0, 0, 0) + b"\x55" * 8)
+    beat()
     if os.path.exists(go):
         os.remove(go)
         payload = le16(3) + le16(1) + le16(0x2023) + le16(4) + bytes([1, 0, 0, 0])
-        put(0x10102, head(21, 1, 0x202, 7, len(payload)) + b"\x55" * 8 + payload)
+        put(0x10102, short(head(21, 1, 0x202, 7, len(payload)), payload))
     try:
         text, _ = send.receive(block=False, type=0x10102)
         if u16(text, 4) == 0x202 and u16(text, 6) == 7:
@@ -65,6 +54,7 @@ while True:
         pass
     time.sleep(board_s / 5)
 )PY";
+}
 
 /* A request of the LCD as the console's trace of module 20 shows it: destination and message type. */
 struct Sent {
@@ -190,7 +180,7 @@ TEST_F(LcdFourLineLists, ARemovedRectifierLeavesTheListAtTheNextRefresh)
         ASSERT_TRUE(m_pSim->Add(pszRect, &error)) << error;
     }
     ASSERT_TRUE(m_pSim->Start(&error)) << error;
-    m_unit.WriteFile("/mnt/app_bin0/web_server", kWebPeer);
+    m_unit.WriteFile("/mnt/app_bin0/web_server", WebPeer());
     ASSERT_EQ(0, chmod(m_unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
     StartUnit();
     ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 3; }, 120000, 100)) << m_unit.RunLog();

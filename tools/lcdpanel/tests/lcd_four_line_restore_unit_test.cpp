@@ -21,17 +21,6 @@ namespace {
 
 using namespace fourline;
 
-constexpr char kSnmpConf[] = "/home/sys_cfg/snmpd.conf";
-
-size_t Lines(const std::string &text)
-{
-    size_t n = 0;
-    for (char c : text) {
-        n += (c == '\n') ? 1 : 0;
-    }
-    return n;
-}
-
 class LcdFourLineRestore : public LcdFourLineUnit {
 protected:
     /* From the main menu to "Restore Settings" behind the password, "Yes" plain under its prompt. */
@@ -70,31 +59,31 @@ protected:
 
 TEST_F(LcdFourLineRestore, BothResetsAnsweredThenTheSystemsOwnAndOneRestart)
 {
-    m_unit.WriteFile(kSnmpConf, "rocommunity public\n");
+    m_unit.WriteFile(lcdpaneltest::kSnmpConf, "rocommunity public\n");
     StartUnit();
     ASSERT_TRUE(zevtest::Eventually([&] { return m_unit.FileExists(IVRA_PRIVATE_INFO_PATH); }, kScreenWaitMs, 50));
     const bool bPortFile = m_unit.FileExists(IVRA_PORT_MGR_INFO_PATH);
     ToRestore();
     ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << Text();
-    EXPECT_TRUE(WaitUserLog("Resume portcfg")) << m_unit.RunLog();
-    EXPECT_TRUE(WaitUserLog("Cfg resume")) << m_unit.RunLog();
+    EXPECT_TRUE(lcdpaneltest::WaitForUserLog(m_unit, "Resume portcfg")) << m_unit.RunLog();
+    EXPECT_TRUE(lcdpaneltest::WaitForUserLog(m_unit, "Cfg resume")) << m_unit.RunLog();
     int iStatus = 0;
     ASSERT_TRUE(m_unit.WaitForExit(&iStatus, kScreenWaitMs)) << m_unit.Console();
-    EXPECT_EQ(1u, Lines(m_unit.ReadFile("/sim/reboots.log"))) << m_unit.ReadFile("/sim/reboots.log");
+    EXPECT_EQ(1u, lcdpaneltest::LineCount(m_unit.ReadFile("/sim/reboots.log"))) << m_unit.ReadFile("/sim/reboots.log");
     EXPECT_FALSE(m_unit.FileExists(IVRA_PRIVATE_INFO_PATH));
-    EXPECT_FALSE(m_unit.FileExists(kSnmpConf));
+    EXPECT_FALSE(m_unit.FileExists(lcdpaneltest::kSnmpConf));
     if (bPortFile) {
         EXPECT_FALSE(m_unit.FileExists(IVRA_PORT_MGR_INFO_PATH)) << "the port settings reset";
     }
-    EXPECT_EQ(1u, UserLogEntries("Resume portcfg"));
-    EXPECT_EQ(1u, UserLogEntries("Cfg resume"));
-    EXPECT_EQ(0u, UserLogEntries("Resume portcfg fail"));
+    EXPECT_EQ(1u, lcdpaneltest::UserLogEntries(m_unit, "Resume portcfg"));
+    EXPECT_EQ(1u, lcdpaneltest::UserLogEntries(m_unit, "Cfg resume"));
+    EXPECT_EQ(0u, lcdpaneltest::UserLogEntries(m_unit, "Resume portcfg fail"));
 }
 
 TEST_F(LcdFourLineRestore, ARefusedEquipmentResetStopsBeforeTheSystemsOwnAndTheRestart)
 {
     /* the first start writes the system equipment's settings file; the second refuses its removal */
-    m_unit.WriteFile(kSnmpConf, "rocommunity public\n");
+    m_unit.WriteFile(lcdpaneltest::kSnmpConf, "rocommunity public\n");
     StartUnit();
     std::string settings;
     ASSERT_TRUE(zevtest::Eventually([&] { return !(settings = SystemSettingsFile()).empty(); }, kScreenWaitMs, 50))
@@ -108,7 +97,7 @@ TEST_F(LcdFourLineRestore, ARefusedEquipmentResetStopsBeforeTheSystemsOwnAndTheR
     bool bSent = false;
     for (int i = 0; i < 3 && !bSent; ++i) {
         ASSERT_TRUE(Press("enter"));
-        bSent = zevtest::Eventually([&] { return UserLogEntries("Resume portcfg") != 0; }, 8000, 50);
+        bSent = zevtest::Eventually([&] { return lcdpaneltest::UserLogEntries(m_unit, "Resume portcfg") != 0; }, 8000, 50);
     }
     ASSERT_TRUE(bSent) << "the port reset answered";
     EXPECT_TRUE(zevtest::Eventually(
@@ -123,8 +112,8 @@ TEST_F(LcdFourLineRestore, ARefusedEquipmentResetStopsBeforeTheSystemsOwnAndTheR
         << "Yes stays highlighted\n" << Text();
     EXPECT_TRUE(m_unit.FileExists(settings));
     EXPECT_TRUE(m_unit.FileExists(IVRA_PRIVATE_INFO_PATH)) << "the system's own not reset";
-    EXPECT_TRUE(m_unit.FileExists(kSnmpConf));
-    EXPECT_EQ(0u, UserLogEntries("Cfg resume"));
+    EXPECT_TRUE(m_unit.FileExists(lcdpaneltest::kSnmpConf));
+    EXPECT_EQ(0u, lcdpaneltest::UserLogEntries(m_unit, "Cfg resume"));
     int iStatus = 0;
     EXPECT_FALSE(m_unit.WaitForExit(&iStatus, 2000)) << "still running";
     EXPECT_FALSE(m_unit.FileExists("/sim/reboots.log")) << m_unit.ReadFile("/sim/reboots.log");

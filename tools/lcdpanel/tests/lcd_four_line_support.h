@@ -31,6 +31,7 @@
 #include "ivra_private_info.h"
 #include "ivra_time_mgr.h"
 #include "ivra_usr_mgr.h"
+#include "lcd_panel_support.h"
 #include "source_tree.h"
 #include "sys_type_test_util.h"
 #include "unit_runner.h"
@@ -325,15 +326,35 @@ protected:
         ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Active Alarm"); })) << Text();
         EXPECT_TRUE(Titled(Picture(), "Main Menu")) << Text();
     }
+    /* The digit of the password cell under the cursor (the one drawn light on dark), -1 when none is. */
+    int CursorDigit() const
+    {
+        const std::string picture = Picture();
+        for (char c = '0'; c <= '9'; ++c) {
+            if (Highlighted(picture, std::string(1, c))) {
+                return c - '0';
+            }
+        }
+        return -1;
+    }
+    /* Types the digits on the password cells shown: each cell's Up strokes at once until the cell shows its
+     * digit (the strokes a loaded host lost pressed again), then Enter until the cursor moves on. */
     bool TypePassword(const std::string &digits)
     {
         for (char c : digits) {
-            for (int k = 0; k < c - '0'; ++k) {
-                if (!StrokeTo("up", [] { return true; })) {
+            const int iWanted = c - '0';
+            int iShown = -1;
+            if (!zevtest::Eventually([&] { return (iShown = CursorDigit()) >= 0; }, kScreenWaitMs, 50)) {
+                return false;
+            }
+            for (int attempt = 0; attempt < 3 && iShown != iWanted; ++attempt) {
+                const std::vector<std::string> ups(static_cast<size_t>((iWanted - iShown + 10) % 10), "up");
+                if (!lcdpaneltest::Press(m_unit, ups)) {
                     return false;
                 }
+                (void)zevtest::Eventually([&] { return (iShown = CursorDigit()) == iWanted; }, 4000, 50);
             }
-            if (!StrokeTo("enter", [] { return true; })) {
+            if (iShown != iWanted || !StrokeTo("enter", [] { return true; })) {
                 return false;
             }
         }
@@ -350,32 +371,13 @@ protected:
         }
         return Highlighted(Picture(), text);
     }
-    /* Several strokes queued at once; true once the key task took them all. */
-    bool PressAll(const std::vector<std::string> &strokes) const
-    {
-        std::vector<std::string> args = {"lcdpanel", "press"};
-        args.insert(args.end(), strokes.begin(), strokes.end());
-        std::string out;
-        return m_unit.RunProgram(args, &out) == 0 &&
-               zevtest::Eventually([&] { return m_unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
-    }
-    /* The strokes of a password of digits on the password item: each position stepped up from '0', then Enter. */
-    static std::vector<std::string> DigitStrokes(const std::string &digits)
-    {
-        std::vector<std::string> strokes;
-        for (char c : digits) {
-            strokes.insert(strokes.end(), static_cast<size_t>(c - '0'), "up");
-            strokes.push_back("enter");
-        }
-        return strokes;
-    }
-    /* Types the digits at once and waits for the title that follows them: the one wanted (true), or, when
-     * the title asks again (a stroke the loaded host lost), types them again, at most three times. */
+    /* Types the digits and waits for the title that follows them: the one wanted (true), or, when the title
+     * asks again (a stroke the loaded host lost after all), types them again, at most three times. */
     bool TypeUntil(const std::string &digits, const std::string &wanted, const std::string &again)
     {
         for (int i = 0; i < 3; ++i) {
             const std::string before = Picture();
-            if (!PressAll(DigitStrokes(digits))) {
+            if (!TypePassword(digits)) {
                 return false;
             }
             bool bAgain = false;
@@ -401,7 +403,7 @@ protected:
             return false;
         }
         for (int i = 0; i < 3; ++i) {
-            if (!PressAll(DigitStrokes("640275"))) {
+            if (!TypePassword("640275")) {
                 return false;
             }
             if (!zevtest::Eventually([&] { return Titled(Picture(), row) || Titled(Picture(), "Incorrect."); },
@@ -414,27 +416,6 @@ protected:
         }
         return false;
     }
-    /* The user-log entries {u32 time; char name[20]; 80 bytes; u8 channel; 3 spare} after the 8-byte head,
-     * of "admin" on the LCD's channel 1, whose 80 bytes begin with the bytes given. */
-    unsigned UserLogEntries(const std::string &start) const
-    {
-        constexpr size_t kHead = 8;
-        constexpr size_t kEntry = 108;
-        const std::string log = m_unit.ReadFile(IVRA_USER_LOG_PATH);
-        unsigned uEntries = 0;
-        for (size_t at = kHead; at + kEntry <= log.size(); at += kEntry) {
-            if (log.compare(at + 24, start.size(), start) == 0 && log.compare(at + 4, 6, std::string("admin\0", 6)) == 0 &&
-                log[at + 104] == 1) {
-                ++uEntries;
-            }
-        }
-        return uEntries;
-    }
-    bool WaitUserLog(const std::string &start, unsigned uAtLeast = 1) const
-    {
-        return zevtest::Eventually([&] { return UserLogEntries(start) >= uAtLeast; }, kScreenWaitMs, 50);
-    }
-
     unsigned m_uScale;
     zevtest::UnitRun m_unit;
     pid_t m_pid = -1;

@@ -118,14 +118,6 @@ TEST_F(LcdFourLineUnit, ContrastStepsShownAtOnceStoredOnEnterRestoredOnEscapeAnd
         const size_t at = state.find("contrast ");
         return (at == std::string::npos) ? std::string("5") : state.substr(at + 9, state.find('\n', at) - at - 9);
     };
-    const auto DownTo = [&](const std::string &text) {
-        for (int i = 0; i < 12 && !Highlighted(Picture(), text); ++i) {
-            if (!StrokeTo("down", [] { return true; })) {
-                return false;
-            }
-        }
-        return Highlighted(Picture(), text);
-    };
     ToMainMenu();
     ASSERT_TRUE(DownTo("Parameters Settings")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Enter Password."); })) << Text();
@@ -173,14 +165,6 @@ TEST_F(LcdFourLineUnit, ContrastStepsShownAtOnceStoredOnEnterRestoredOnEscapeAnd
 TEST_F(LcdFourLineUnit, RelayThreeClosedAndOpenedInTestMode)
 {
     StartUnit();
-    const auto DownTo = [&](const std::string &text) {
-        for (int i = 0; i < 12 && !Highlighted(Picture(), text); ++i) {
-            if (!StrokeTo("down", [] { return true; })) {
-                return false;
-            }
-        }
-        return Highlighted(Picture(), text);
-    };
     const auto Bottom = [&](const std::string &text, bool bInverse) {
         bool bInv = false;
         return ShowsText(Picture(), text, 36, kHeight, &bInv) && bInv == bInverse;
@@ -236,14 +220,6 @@ TEST_F(LcdFourLineUnit, RelayThreeClosedAndOpenedInTestMode)
 TEST_F(LcdFourLineUnit, TimeZoneSteppedAndSaved)
 {
     StartUnit();
-    const auto DownTo = [&](const std::string &text) {
-        for (int i = 0; i < 12 && !Highlighted(Picture(), text); ++i) {
-            if (!StrokeTo("down", [] { return true; })) {
-                return false;
-            }
-        }
-        return Highlighted(Picture(), text);
-    };
     ToMainMenu();
     ASSERT_TRUE(DownTo("Setting Wizard")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Enter Password."); })) << Text();
