@@ -25,12 +25,6 @@ const char *Text(u32 u32Id)
     return (psz != nullptr) ? psz : " ";
 }
 
-u32 Rd32(const u8 *p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
-}
-
 }  // namespace
 
 CIvraMenuBase *CPduBarMenuBattTest::Create(const void *) { return new (std::nothrow) CPduBarMenuBattTest; }
@@ -45,36 +39,20 @@ void CPduBarMenuBattTest::FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) con
     CBarMenuBattTest::FormatItem(u16Item, pszBuf, u16Size);
 }
 
-void CPduBarMenuBattTest::DrawList()
+u8 CPduBarMenuBattTest::ListRows() const { return kListRows; }
+
+void CPduBarMenuBattTest::DrawListRow(const char *pszText, u8 u8Inverse, u8 u8Row)
+{
+    PDU_LUI_DrawRowText(pszText, u8Inverse, 1, u8Row, LUI_ALIGN_CENTRE, kListRows);
+}
+
+/* The message centred in the two rows of the details' layout. */
+void CPduBarMenuBattTest::DrawNoRecords()
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    if (pDisplay == nullptr) {
-        return;
-    }
-    if (!HasRecords()) {
+    if (pDisplay != nullptr) {
         (void)pDisplay->ClearScreen();
         PDU_LUI_DrawRowText(Text(kTextNoRecord), 0, 0, 1, LUI_ALIGN_CENTRE, kDetailRows);
-        return;
-    }
-    PDU_LUI_DrawMenuTitle(this);
-    LuiScreenMetrics stM = {};
-    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
-    if (m_u16Count >= stM.u16Lines) {
-        LUI_DrawPageScrollBar(0, m_u16Top, m_u16Count);
-    }
-    const u16 u16Last = LastShown();
-    u8 u8Row = 1;
-    for (u32 i = m_u16Top; i <= u16Last && u8Row <= kListRows; ++i, ++u8Row) {
-        const u8 *pu8 = FindRecord(static_cast<u16>(i));
-        if (pu8 == nullptr) {
-            break;
-        }
-        SysTime stTime = {};
-        QTA_SystimeSec2Time(Rd32(pu8 + 8), &stTime);
-        char szText[32] = {};
-        (void)snprintf(szText, sizeof(szText), "%2d.%d-%02d-%02d", static_cast<int>(i + 1), stTime.u16Year,
-                       stTime.u8Month, stTime.u8Day);
-        PDU_LUI_DrawRowText(szText, (i == m_u16Cursor) ? 1 : 0, 1, u8Row, LUI_ALIGN_CENTRE, kListRows);
     }
 }
 

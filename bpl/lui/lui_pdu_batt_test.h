@@ -19,7 +19,9 @@ public:
 
 protected:
     void MoveCursor(bool bDown) override;
-    void DrawList() override;
+    u8 ListRows() const override;
+    void DrawListRow(const char *pszText, u8 u8Inverse, u8 u8Row) override;
+    void DrawNoRecords() override;
 };
 
 #endif

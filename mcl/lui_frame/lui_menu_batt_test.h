@@ -41,7 +41,12 @@ protected:
     /* What a menu set of another layout shows and steps in its own way: the cursor one record
      * down or up (here without wrapping, the window following). */
     virtual void MoveCursor(bool bDown);
-    virtual void DrawList();
+    /* The rows of records below the title; one of them (row 1 on) and the message of an empty log, each
+     * drawn in the layout of the set. */
+    virtual u8 ListRows() const { return 2; }
+    virtual void DrawListRow(const char *pszText, u8 u8Inverse, u8 u8Row);
+    virtual void DrawNoRecords();
+    void DrawList();
     virtual void DrawDetail();
     void Leave();
     u16 LastShown() const;
