@@ -58,6 +58,7 @@
 #include "ivra_psu_dormant.h"
 #include "ivra_public.h"
 #include "ivra_snmp_agent.h"
+#include "snmp_product_hooks.h"
 #include "ivra_sys_maintain.h"
 #include "version_files.h"
 #include "ivra_sys_diff_interface.h"
@@ -201,11 +202,18 @@ const CmdExecuteCfg kCmdExecuteCfg = {16, 4096, &WebTextTableDesc};
 const u16 kWebProductTypes[] = {IVRA_MSG_WEB_PLC_ALARM_NAMES};
 const WebPreSendTypeList kWebProductMsgTypes = {1, kWebProductTypes};
 const u16 kDormantTypes[] = {0x8001, 0x8003, 0x8002, 0x8051};
-const BinFileKind kBinFileKinds[2] = {{0x0020, 0x0041, 0x0708}, {0x0020, 0x0140, 0x0708}};
+/* The general file agent's kinds: the logic plug-in's configuration out (65) and in (64), 180 s each. */
+const BinFileKindEntry kBinFileKinds[2] = {
+    {IVRA_MODULE_PLC, 65, 0, 1800},
+    {IVRA_MODULE_PLC, 64, 1, 1800},
+};
 const NModbusStartCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
-/* The SNMP agent's product hooks (one entry, kind 12; its operations come with the product's values)
- * and texts: the factory communities, the fixed part of the pass-phrase key, the MIB's maker texts. */
-const SnmpProductOps kSnmpProductOps[1] = {{nullptr, nullptr, nullptr}};
+/* The SNMP agent's product hooks (one entry, kind 12; an empty entry ends the table), the hooks' texts
+ * (the version and the names of digital inputs 7 to 12), and the agent's texts: the factory communities,
+ * the fixed part of the pass-phrase key, the MIB's maker texts. */
+const SnmpProductOps kSnmpProductOps[2] = {{nullptr, SnmpProductGetValue, SnmpProductSetValue},
+                                           {nullptr, nullptr, nullptr}};
+const SnmpProductHookCfg kSnmpHookCfg = {IVRA_PRODUCT_VERSION_ET, {"LIGT", "INRS", "BTEMP", "WATER", "SMOKE", "DOOR"}};
 const SnmpProductTexts kSnmpTexts = {"vgokt", "bzeqom", "Tq7#Lm2w", "Tolvar Technologies",
                                      "Tolvar network management support"};
 
@@ -772,6 +780,7 @@ u16 IVRA_SnmpAgentInit(void)
 {
     CIvraSnmpAgentBase *pSnmp = IvraGetSnmpAgentInstance();
     SnmpSetProductTexts(&kSnmpTexts);
+    SnmpSetProductHookCfg(&kSnmpHookCfg);
     return (pSnmp != nullptr) ? pSnmp->Init(1, kSnmpProductOps) : 1;
 }
 

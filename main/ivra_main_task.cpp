@@ -28,6 +28,7 @@
 #include "ivra_product_public.h"
 #include "ivra_product_tables.h"
 #include "ivra_public.h"
+#include "lui_site_maint.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -123,6 +124,7 @@ void IVRA_BoardInit(void)
     DRV_PcbverInit();
     DRV_UsbInit(300);
     DRV_UsbAddHook([](u32 u32State) { (void)OnUsbEvent(u32State); });
+    SiteMaint_SetUsbSource(GetUsbState, nullptr);   /* the LCD's site maintenance watches the stick */
     PwmStep(DRV_GpTimerInit(GPT0_ID, 250), "DRV_GpTimerInit Failed");
     for (u8 u8Channel = 0; u8Channel < 2; ++u8Channel) {
         PwmStep(DRV_PwmOutputCtl(GPT0_ID, u8Channel, 1), "DRV_PwmOutputCtl Failed");

@@ -5,6 +5,7 @@
 #define ZEV_BOARD_INTERNAL_H
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -23,6 +24,8 @@ int BRD_OpenBeneath(const char *pszRoot, const char *pszBoardPath, int iFlags, m
  * way (O_PATH, or readable with bReadable to sync it) and the path's last
  * name, for the *at calls on that name. -1 with errno as above. */
 int BRD_OpenFolderBeneath(const char *pszRoot, const char *pszBoardPath, bool bReadable, std::string *pName);
+/* BRD_MkdirAll beneath the root of the board at pszRoot (null: this process's board). */
+int BRD_MkdirAllBeneath(const char *pszRoot, const char *pszBoardPath, mode_t mode);
 /* Records and prints the refusal of a board path that leads off the board,
  * as the file services do; errno EACCES. */
 void BRD_NoteOffBoard(const char *pszBoardPath, const char *pszWhat);
@@ -77,6 +80,11 @@ u32 BoardWatchFdGen(int iFd);
 /* A reader looked at a file's status (counted for the tests). */
 void BoardWatchNoteLook();
 
+/* Starts a package script (board_script.cpp): args[0] the script's board path, its words as
+ * they are; its standard output and error to iOutFd. The process to wait for (its end is the
+ * script's), or -1 with errno and the cause in *pWhy when the script's namespaces cannot be
+ * had: then nothing of the script ran. */
+pid_t SpawnPackageScript(const std::vector<std::string> &args, int iOutFd, std::string *pWhy);
 /* The board path of a descriptor opened with BRD_Open, "" when it is none. */
 std::string BoardPathOfFd(int iFd);
 /* A write to the board's "/dev/watchdog": one feed counted (board_watchdog.cpp). */

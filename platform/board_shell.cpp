@@ -568,6 +568,32 @@ int RunCommand(const Command &command)
     return iStatus;
 }
 
+/* The stream of a started command's pipe end, entered in the table BRD_Pclose reads. */
+FILE *AdoptOpened(pid_t pid, int iParentFd, const char *pszMode, const std::string &shown)
+{
+    FILE *pFile = fdopen(iParentFd, pszMode);
+    if (pFile == nullptr) {
+        close(iParentFd);
+        Record(shown.c_str(), Wait(pid));
+        return nullptr;
+    }
+    ShellState &sh = Shell();
+    std::lock_guard<std::mutex> lock(sh.mtx);
+    for (PopenEntry &entry : sh.astOpen) {
+        if (entry.pFile == nullptr) {
+            entry.pFile = pFile;
+            entry.pid = pid;
+            entry.command = shown;
+            return pFile;
+        }
+    }
+    /* no slot: finish the command at once rather than lose its child */
+    fclose(pFile);
+    Record(shown.c_str(), Wait(pid));
+    errno = EMFILE;
+    return nullptr;
+}
+
 FILE *OpenCommand(const Command &command, const char *pszMode)
 {
     if (pszMode == nullptr || (pszMode[0] != 'r' && pszMode[0] != 'w') || pszMode[1] != '\0') {
@@ -588,27 +614,7 @@ FILE *OpenCommand(const Command &command, const char *pszMode)
         Record(command.shown.c_str(), -1);
         return nullptr;
     }
-    FILE *pFile = fdopen(iParentFd, pszMode);
-    if (pFile == nullptr) {
-        close(iParentFd);
-        Record(command.shown.c_str(), Wait(pid));
-        return nullptr;
-    }
-    ShellState &sh = Shell();
-    std::lock_guard<std::mutex> lock(sh.mtx);
-    for (PopenEntry &entry : sh.astOpen) {
-        if (entry.pFile == nullptr) {
-            entry.pFile = pFile;
-            entry.pid = pid;
-            entry.command = command.shown;
-            return pFile;
-        }
-    }
-    /* no slot: finish the command at once rather than lose its child */
-    fclose(pFile);
-    Record(command.shown.c_str(), Wait(pid));
-    errno = EMFILE;
-    return nullptr;
+    return AdoptOpened(pid, iParentFd, pszMode, command.shown);
 }
 
 }  // namespace
@@ -692,6 +698,37 @@ FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
         return nullptr;
     }
     return OpenCommand(TextCommand(pszCommand), pszMode);
+}
+
+FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode)
+{
+    if (apszArgv == nullptr || apszArgv[0] == nullptr || apszArgv[0][0] != '/' || pszMode == nullptr ||
+        strcmp(pszMode, "r") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::vector<std::string> args;
+    std::string shown = "script:";
+    for (size_t i = 0; apszArgv[i] != nullptr; ++i) {
+        args.emplace_back(apszArgv[i]);
+        shown += " " + Shown(apszArgv[i]);
+    }
+    int aiPipe[2];
+    if (pipe2(aiPipe, O_CLOEXEC) != 0) {
+        return nullptr;
+    }
+    std::string why;
+    const pid_t pid = plat::SpawnPackageScript(args, aiPipe[1], &why);
+    const int iErr = errno;
+    close(aiPipe[1]);
+    if (pid <= 0) {
+        close(aiPipe[0]);
+        BRD_SimAppend("shell.log", "%s refused: %s: no confinement for it (%s)\n", BoardStamp().c_str(), shown.c_str(),
+                      why.c_str());
+        errno = iErr;
+        return nullptr;
+    }
+    return AdoptOpened(pid, aiPipe[0], pszMode, shown);
 }
 
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode)

@@ -16,6 +16,7 @@
 #include "ivra_public.h"
 #include "qta.h"
 
+#include "bin_data_services.h"
 #include "bin_frame_internal.h"
 #include "bin_services.h"
 
@@ -91,11 +92,11 @@ const BinMsgHandlerRow kNmsCmdTable[32] = {
     {0x030B, &CBinFrame::OnConfigCmd},   /* fixed data */
     {0x0302, &CBinFrame::OnConfigCmd},   /* configuration download: prepare */
     {0x0303, &CBinFrame::OnConfigCmd},   /* configuration download: apply */
-    {0x0503, &CBinFrame::OnKeepAlive},   /* alarm synchronisation */
-    {0x0505, &CBinFrame::OnKeepAlive},   /* clear alarms */
-    {0x0206, &CBinFrame::OnKeepAlive},   /* performance report period */
-    {0x0701, &CBinFrame::OnKeepAlive},   /* pack the logs */
-    {0x0C00, &CBinFrame::OnKeepAlive},   /* electronic labels */
+    {0x0503, &CBinFrame::OnDataServiceCmd},   /* alarm synchronisation */
+    {0x0505, &CBinFrame::OnDataServiceCmd},   /* clear alarms */
+    {0x0206, &CBinFrame::OnDataServiceCmd},   /* performance report period */
+    {0x0701, &CBinFrame::OnLogCmd},      /* pack the logs */
+    {0x0C00, &CBinFrame::OnDataServiceCmd},   /* electronic labels */
 };
 
 }  // namespace
@@ -157,6 +158,8 @@ CBinFrame::CBinFrame()
 CBinFrame::~CBinFrame()
 {
     BinFileTransfDetach(this);
+    BinDataServicesDetach(this);
+    BinLogServiceDetach(this);
     BinRealtimeMonitorDetach(this);
     BinConfigServiceDetach(this);
     while (m_pstPending != nullptr) {
@@ -538,6 +541,7 @@ void CBinFrame::OnTimer()
         }
         (void)pModule->OnTimer(this);
     }
+    BinLogServiceTick(this);
     BinFileTransfTick();
     CBinRealtimeMonitor::GetInstance()->OnTick(m_u8LinkState);
     LinkTick();
@@ -626,6 +630,27 @@ u16 CBinFrame::GetNmsCommand(const MsgHead *pstMsg)
     u16 u16Cmd = 0;
     IVRA_GetU16BE(&p, &u16Cmd);
     return u16Cmd;
+}
+
+bool CBinFrame::GetNmsData(const MsgHead *pstMsg, u16 *pu16Word, const u8 **ppu8Data, u32 *pu32Len)
+{
+    if (pstMsg == nullptr || pstMsg->u16PayloadLen < BIN_RECV_DATA_AT - IVRA_MSG_HEAD_LEN) {
+        return false;
+    }
+    const u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    const u8 *pl = pu8 + 2;
+    u16 u16Body = 0;
+    IVRA_GetU16BE(&pl, &u16Body);
+    const u8 *pw = pu8 + (BIN_RECV_WORD_AT - IVRA_MSG_HEAD_LEN);
+    IVRA_GetU16BE(&pw, pu16Word);
+    /* the data as the frame declares it, never past the message */
+    const u32 u32Len = (u16Body >= 4) ? u16Body - 4u : 0u;
+    if (u32Len > static_cast<u32>(pstMsg->u16PayloadLen - (BIN_RECV_DATA_AT - IVRA_MSG_HEAD_LEN))) {
+        return false;
+    }
+    *ppu8Data = pu8 + (BIN_RECV_DATA_AT - IVRA_MSG_HEAD_LEN);
+    *pu32Len = u32Len;
+    return true;
 }
 
 /* ---- frames from the NMS ---- */
@@ -799,5 +824,28 @@ u16 CBinFrame::OnEquipChange(MsgHead *pstMsg)
     CBinConfigService *pSvc = CBinConfigService::GetInstance();
     return (pSvc != nullptr) ? pSvc->OnEquipChange(pstMsg) : 0;
 }
-u16 CBinFrame::OnAlarmReport(MsgHead *) { return 0; }
-u16 CBinFrame::OnPerfReport(MsgHead *) { return 0; }
+u16 CBinFrame::OnAlarmReport(MsgHead *pstMsg)
+{
+    CBinAlarmService *pSvc = CBinAlarmService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnAlarmReport(pstMsg) : 0;
+}
+
+u16 CBinFrame::OnPerfReport(MsgHead *pstMsg)
+{
+    CBinPerformService *pSvc = CBinPerformService::GetInstance();
+    return (pSvc != nullptr) ? pSvc->OnPerfReport(pstMsg) : 0;
+}
+
+u16 CBinFrame::OnDataServiceCmd(MsgHead *pstMsg)
+{
+    CBinAlarmService *pAlarm = CBinAlarmService::GetInstance();
+    CBinPerformService *pPerf = CBinPerformService::GetInstance();
+    CBinElecLabel *pLabel = CBinElecLabel::GetInstance();
+    switch (GetNmsCommand(pstMsg)) {
+    case BIN_CMD_ALM_SYNC: return (pAlarm != nullptr) ? pAlarm->OnSyncCmd(pstMsg) : 0;
+    case BIN_CMD_ALM_CLEAR: return (pAlarm != nullptr) ? pAlarm->OnClearCmd(pstMsg) : 0;
+    case BIN_CMD_PERF_PERIOD_SET: return (pPerf != nullptr) ? pPerf->OnPeriodCmd(pstMsg) : 0;
+    case BIN_CMD_SIG_QUERY: return (pLabel != nullptr) ? pLabel->OnQueryCmd(pstMsg) : 0;
+    default: return 0;
+    }
+}

@@ -153,6 +153,22 @@ u16 BinDeleteFile(const char *pszPath)
     return 0;
 }
 
+bool BinIsPlainName(const u8 *pu8Name, u32 u32Len, u32 u32Max)
+{
+    if (pu8Name == nullptr || u32Len == 0 || u32Len > u32Max || pu8Name[0] == '.') {
+        return false;
+    }
+    for (u32 i = 0; i < u32Len; ++i) {
+        const u8 c = pu8Name[i];
+        const bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                         c == '_' || c == '-';
+        if (!bOk) {
+            return false;
+        }
+    }
+    return true;
+}
+
 u16 CBinFrame::CheckCfgInfo()
 {
     const u16 u16Ret = BinPadFile(BIN_CFG_FILE, BIN_CFG_FILE_LEN);
@@ -199,6 +215,15 @@ u16 CBinFrame::GetDstAndZone()
 }
 
 u8 CBinFrame::GetTimeZoneByte() { return static_cast<u8>(GetDstAndZone() >> 8); }
+
+u16 CBinFrame::GetLocalTimeChecked(SysTime *pstTime)
+{
+    const u16 u16Ret = IVRA_GetLocalTime(pstTime);
+    if (u16Ret != 0) {
+        BIN_LOG(IVRA_LOG_ERR, "!T %d", u16Ret);
+    }
+    return u16Ret;
+}
 
 /* ---- transfer files ---- */
 

@@ -17,13 +17,19 @@
 #include <cstdio>
 
 #include "msg_manager.h"
+#include "qta.h"
 #include "qta_types.h"
 
+/* One row of the product's file-kind table of the general file-transfer
+ * agent: the module that owns files of the type, the direction (1 the NMS
+ * sends the file, 0 the unit does) and the ticks to wait for the owner. */
 typedef struct {
-    u16 u16Kind;
-    u16 u16Type;
-    u16 u16Owner;
-} BinFileKind;
+    u16 u16Module;
+    u8 u8FileType;
+    u8 u8Direction;
+    u16 u16Ticks;
+} BinFileKindEntry;
+static_assert(sizeof(BinFileKindEntry) == 6, "a file-kind row is 6 bytes");
 
 /* One row of the real-time definition table. */
 typedef struct {
@@ -287,6 +293,8 @@ public:
     u16 SendNmsAnswerByte(u16 u16Cmd, u16 u16Word, u8 u8Value, const char *pszFile, u32 u32Line);
     u16 SendNmsMsg(MsgHead *pstMsg);
     static u16 GetNmsCommand(const MsgHead *pstMsg);
+    /* The word and the data part (to the body's end) of a received frame message; false when short. */
+    static bool GetNmsData(const MsgHead *pstMsg, u16 *pu16Word, const u8 **ppu8Data, u32 *pu32Len);
     u16 GetActivePortModule() const;
     u8 FindAgentByPort(u16 u16Module) const;
 
@@ -305,6 +313,8 @@ public:
     /* The time-zone byte high, the daylight-saving flag low. */
     u16 GetDstAndZone();
     u8 GetTimeZoneByte();
+    /* The local time; a failure is logged "!T %d" and returned. */
+    u16 GetLocalTimeChecked(SysTime *pstTime);
     /* The 12-byte head of a file prepared for upload: version, record count, 0, time-zone byte. */
     u16 WriteTransferHead(const char *pszPath, u32 u32Count, u32 u32Version, bool bAppend = false);
     u16 WriteEmptyTransferHead(FILE *pFile);
@@ -352,6 +362,10 @@ public:
     /* The configuration service's commands 0x0302..0x030E and the real-time monitor's 0x0102..0x010A. */
     u16 OnConfigCmd(MsgHead *pstMsg);
     u16 OnMonitorCmd(MsgHead *pstMsg);
+    /* The alarm (0x0503, 0x0505), performance (0x0206) and label (0x0C00) services' commands. */
+    u16 OnDataServiceCmd(MsgHead *pstMsg);
+    /* The log service's 0x0701. */
+    u16 OnLogCmd(MsgHead *pstMsg);
 
     /* Answers of the core's own requests. */
     u16 OnConnectQueryAnswer(u8 u8TimedOut, MsgHead *pstAnswer, uintptr_t uCtx);
@@ -405,7 +419,7 @@ u16 BinCrc16Update(u16 u16Crc, const u8 *pu8Data, size_t uLen);
 u16 IvraBinRegMspPortAgent(u16 u16PortModule);
 u16 IvraBinRegTcpPortAgent(u16 u16Addr2Enable, u16 u16Addr1Enable);
 u16 IvraBinRegSoftwareManager(void);
-u16 IvraBinRegFileTransferAgent(const BinFileKind *pstKinds, u16 u16Count);
+u16 IvraBinRegFileTransferAgent(const BinFileKindEntry *pstKinds, u8 u8Count);
 CBinFrame *IvraGetBinPluginInstance(void);
 
 /* File operations of the plug-in's files (results 67-72, 257). */
@@ -413,6 +427,9 @@ u16 BinReadFileAt(const char *pszPath, u16 u16Offset, u16 u16Len, void *pBuf);
 u16 BinWriteFileAt(const char *pszPath, u16 u16Offset, u16 u16Len, const void *pData);
 u16 BinPadFile(const char *pszPath, u16 u16Size);
 u16 BinDeleteFile(const char *pszPath);
+/* A file name that stays one entry of its folder: 1 to u32Max characters of
+ * [A-Za-z0-9._-], not starting with '.'. */
+bool BinIsPlainName(const u8 *pu8Name, u32 u32Len, u32 u32Max);
 
 /* The services started by BinStart; each lives in its own source file. */
 u16 BinFileTransfSessionInit(CBinFrame *pCore);
@@ -428,6 +445,9 @@ u16 BinAlarmServiceInit(CBinFrame *pCore);
 u16 BinPerformServiceInit(CBinFrame *pCore);
 u16 BinRealtimeMonitorInit(CBinFrame *pCore);
 u16 BinLogServiceInit(CBinFrame *pCore);
+/* The log service's 100 ms step for the core that started it, and its end with that core. */
+void BinLogServiceTick(CBinFrame *pCore);
+void BinLogServiceDetach(const CBinFrame *pCore);
 u16 BinBattTestServiceInit(CBinFrame *pCore);
 u16 BinElabelServiceInit(CBinFrame *pCore);
 IRemovableModule *BinCertManager(void);

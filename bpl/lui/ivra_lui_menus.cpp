@@ -40,6 +40,7 @@
 #include "lui_pdu_ports.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
+#include "lui_site_maint.h"
 #include "system_equip.h"
 
 namespace {
@@ -68,7 +69,11 @@ CIvraMenuBase *NewMenuHistoryAlarm(const void *pParam) { return CMenuHistoryAlar
 CIvraMenuBase *NewMenuNormal(const void *pParam) { return CMenuNormal::Create(pParam); }
 CIvraMenuBase *NewMenuNormalEquipTypeList(const void *pParam) { return CMenuNormalEquipTypeList::Create(pParam); }
 CIvraMenuBase *NewMenuRunning(const void *pParam) { return CMenuRunning::Create(pParam); }
-CIvraMenuBase *NewSiteMaintainMenu(const void *pParam) { return CLuiMenuPlainList::Create(pParam); }
+CIvraMenuBase *NewSiteMaintainMenu(const void *pParam) { return CSiteMaintainMenu::NewMenu(pParam); }
+/* the site-maintenance rows' kinds (218-220 of both trees) */
+const u8 kSiteUpgrade = SITE_MAINT_KIND_UPGRADE;
+const u8 kSiteExport = SITE_MAINT_KIND_EXPORT;
+const u8 kSiteConfig = SITE_MAINT_KIND_CONFIG;
 
 /* ---- the four-line menus' factories ---- */
 CIvraMenuBase *NewPduBarMenuLanguageWizard(const void *pParam) { return CPduBarMenuLanguageWizard::Create(pParam); }
@@ -543,9 +548,9 @@ const LuiMenuTreeRow kDefaultTree[IVRA_LUI_MENU_ROWS] = {
     {   7, 0, nullptr, NewBarMenuSample,                  &kList215   },  /* 215 "Basic Information" CBarMenuSample */
     {   7, 0, nullptr, NewBarMenuSample,                  &kList216   },  /* 216 "DO Control Status" CBarMenuSample */
     {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 217 "Site Maintenance" CMenuDynamicNormal */
-    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
-    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 219 "U Disk Export File" CSiteMaintainMenu */
-    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               &kSiteUpgrade },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               &kSiteExport },  /* 219 "U Disk Export File" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               &kSiteConfig },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
     {  -1, 0, nullptr, CPduBarMenuBack::Create,           nullptr     },  /* 221 CPduBarMenuBack */
 };
 
@@ -768,9 +773,9 @@ const LuiMenuTreeRow kPduTree[IVRA_LUI_MENU_ROWS] = {
     {   7, 0, nullptr, NewPduBarMenuSample,               &kList215   },  /* 215 "Basic Information" CPduBarMenuSample */
     {   7, 0, nullptr, NewPduBarMenuSample,               &kList216   },  /* 216 "DO Control Status" CPduBarMenuSample */
     {   4, 0, nullptr, NewMenuDynamicNormal,              &kLevelGuarded },  /* 217 "Site Maintenance" CMenuDynamicNormal */
-    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
-    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 219 "U Disk Export File" CSiteMaintainMenu */
-    { 217, 0, nullptr, NewSiteMaintainMenu,               nullptr     },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               &kSiteUpgrade },  /* 218 "U Disk Upgrade" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               &kSiteExport },  /* 219 "U Disk Export File" CSiteMaintainMenu */
+    { 217, 0, nullptr, NewSiteMaintainMenu,               &kSiteConfig },  /* 220 "U Disk Site Config" CSiteMaintainMenu */
     {  -1, 0, nullptr, CPduBarMenuBack::Create,           nullptr     },  /* 221 CPduBarMenuBack */
 };
 

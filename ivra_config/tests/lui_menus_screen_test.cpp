@@ -152,13 +152,24 @@ protected:
         CIvraMenuBase *p = m_pFrame->GetCurrentMenu();
         return (p != nullptr) ? p->GetNodeIndex() : -2;
     }
-    /* Every request the LCD sent to modules 1, 2 and 4 since the last call, in order per module. */
+    /* Every request the LCD's menus sent to modules 1, 2 and 4 since the last call, in order per module;
+     * the background menu's own (still pending for it, its refresh's expressions, its start's
+     * subscriptions) left out. */
     std::vector<zevtest::Reply> Requests(u16 u16Module = 0)
     {
         std::vector<zevtest::Reply> out;
         for (u16 m : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER}) {
             for (const zevtest::Reply &r : zevtest::DrainMessages(m, 0)) {
-                if (u16Module == 0 || u16Module == m) {
+                bool bBackground = false;
+                for (const LuiPendingRequest *p = m_pFrame->PendingHead(); p != nullptr; p = p->pNext) {
+                    bBackground = bBackground || (p->u16Sequence == r.seq && p->pMenu == m_pFrame->GetBackgroundMenu());
+                }
+                /* its refresh's expressions, also once dropped from the pending ones */
+                bBackground = bBackground || (r.type == IVRA_MSG_EQ_EVAL_EXPR && r.payload.find("EQSI12 0") != std::string::npos);
+                /* and its start's subscriptions and registrations, which no menu here sends */
+                bBackground = bBackground || r.type == IVRA_MSG_EQ_REG_TYPE_SIG || r.type == IVRA_MSG_EQ_IO_REG_STATUS ||
+                              r.type == IVRA_MSG_ALM_REG_REPORT;
+                if (!bBackground && (u16Module == 0 || u16Module == m)) {
                     out.push_back(r);
                 }
             }

@@ -5,6 +5,7 @@
  * The update tasks and the update state are in sys_maintain_update.cpp.
  */
 #include "ivra_sys_maintain_mgr.h"
+#include "monitor_maintain.h"
 #include "version_files.h"
 
 #include <cstring>

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "drv_eeprom.h"
 #include "equip_elabel.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
@@ -16,22 +15,8 @@
 
 namespace {
 
-constexpr u16 kItemSlack = 64;       /* room beyond the reported length for a model that writes more */
-constexpr u8 kKindText = 2;          /* a record of the unit whose block is a version text */
-constexpr u16 kLabelHead = 16;
-
-void *MemAlloc(u32 u32Size)
-{
-    const u32 u32Handle = SysMaintain_MemHandle();
-    return (u32Handle != 0) ? QTA_MemAlloc_F(u32Handle, 0, u32Size, __FILE__, __LINE__) : nullptr;
-}
-
-void MemFree(void *p)
-{
-    if (p != nullptr) {
-        (void)QTA_MemFree_F(SysMaintain_MemHandle(), p, __FILE__, __LINE__);
-    }
-}
+constexpr auto MemAlloc = SysMaintain_MemAlloc;
+constexpr auto MemFree = SysMaintain_MemFree;
 
 }  // namespace
 
@@ -218,7 +203,7 @@ u16 CMaintainEquipBase::LoadEquipInfo()
         }
         LOG_ME(IVRA_LOG_INF, "%d %d", m_u16EquipId, u16Len);
         /* the model fills the item head and its block in one image, with room to spare */
-        const u32 u32ImageLen = MAINTAIN_ITEM_HEAD + static_cast<u32>(u16Len) + kItemSlack + 1u;
+        const u32 u32ImageLen = MAINTAIN_ITEM_HEAD + static_cast<u32>(u16Len) + MAINTAIN_ITEM_SLACK + 1u;
         u8 *pu8Image = static_cast<u8 *>(MemAlloc(u32ImageLen));
         pstRecord->pu8Data = static_cast<u8 *>(MemAlloc(static_cast<u32>(u16Len) + 1u));
         if (pu8Image == nullptr || pstRecord->pu8Data == nullptr) {
@@ -608,156 +593,5 @@ u16 CSouthMaintainEquip::GetCurrentVersion(u8 u8FileType, char *pszBuffer, u8 u8
     char acText[UPDATE_TASK_VERSION_LEN + 1] = {};
     memcpy(acText, pszBuffer, n);
     LOG_ME(IVRA_LOG_ERR, "%s %d", acText, n);
-    return 0;
-}
-
-/* ---- the unit ---- */
-
-CMonitorMaintain::CMonitorMaintain(u16 u16EquipId) : CMaintainEquipBase(u16EquipId)
-{
-    m_clJob.SetState(MAINTAIN_STATE_IDLE);
-    m_clJob.SetDoneLen(0);
-}
-
-void CMonitorMaintain::Start()
-{
-    LOG_ME(IVRA_LOG_ERR, "!");
-    (void)SetState(MAINTAIN_STATE_RUNNING);
-    m_u8BspPending = (FindByFileType(IVRA_FILE_TYPE_BSP) != nullptr) ? 1 : 0;
-    m_u8AppPending = (FindByFileType(IVRA_FILE_TYPE_APP) != nullptr) ? 1 : 0;
-    /* the unit's own update is not built: its part ends as failed */
-    LOG_ME(IVRA_LOG_ERR, "own update not built %d %d", m_u8BspPending, m_u8AppPending);
-    if (m_pOwner != nullptr) {
-        m_pOwner->ContinueUpdate(MAINTAIN_STATE_FAILED, m_clJob.GetTaskId());
-    }
-}
-
-u32 CMonitorMaintain::GetTotalLen()
-{
-    const SubFileDescriptor *pstBsp = FindByFileType(IVRA_FILE_TYPE_BSP);
-    const SubFileDescriptor *pstApp = FindByFileType(IVRA_FILE_TYPE_APP);
-    const u64 u64Sum = static_cast<u64>((pstBsp != nullptr) ? pstBsp->u32FileLen : 0) +
-                       static_cast<u64>((pstApp != nullptr) ? pstApp->u32FileLen : 0);
-    const u32 u32Total = static_cast<u32>(u64Sum / 50u);
-    m_clJob.SetTotalLen(u32Total);
-    return u32Total;
-}
-
-u8 CMonitorMaintain::GetProgress()
-{
-    const u32 u32Total = m_clJob.GetTotalLen();
-    return (u32Total == 0) ? 0 : static_cast<u8>(m_clJob.GetDoneLen() / u32Total);
-}
-
-u16 CMonitorMaintain::GetCurrentVersion(u8 u8FileType, char *pszBuffer, u8 u8Capacity, u8 *pu8Length)
-{
-    *pu8Length = 0;
-    const MaintainFileRecord *pstRecord = FindRecordWithData(u8FileType);
-    if (pstRecord == nullptr) {
-        return 1;
-    }
-    if (pstRecord->u8Kind != kKindText) {
-        return 0;
-    }
-    const size_t uLen = strnlen(reinterpret_cast<const char *>(pstRecord->pu8Data), pstRecord->u16DataLen);
-    if (uLen > UPDATE_TASK_VERSION_LEN || uLen > u8Capacity) {
-        LOG_ME(IVRA_LOG_ERR, "!");
-        return 1;
-    }
-    memcpy(pszBuffer, pstRecord->pu8Data, uLen);
-    *pu8Length = static_cast<u8>(uLen);
-    char acText[UPDATE_TASK_VERSION_LEN + 1] = {};
-    memcpy(acText, pszBuffer, uLen);
-    LOG_ME(IVRA_LOG_ERR, "! %s %d", acText, static_cast<int>(uLen));
-    return 0;
-}
-
-u16 CMonitorMaintain::StartUpload(u8 u8FileType)
-{
-    LOG_ME(IVRA_LOG_INF, "! %#x", u8FileType);
-    m_u8UploadFailed = 0;
-    m_u16UploadLen = MAINTAIN_NO_UPLOAD;
-    FreeUpload();
-    CIvraEquipManager *pManager = GetEquipManager();
-    u16 u16Items = 0;
-    if (pManager == nullptr || pManager->GetEquipInfoItemNum(MAINTAIN_UNIT_ID, &u16Items) != 0 || u16Items == 0) {
-        LOG_ME(IVRA_LOG_ERR, "!");
-        m_u8UploadFailed = 1;
-        /* no label read: the label sampler asks again */
-        return 1;
-    }
-    for (u16 u16Item = 1; u16Item <= u16Items; ++u16Item) {
-        u16 u16Len = 0;
-        if (pManager->GetEquipInfoItemLen(MAINTAIN_UNIT_ID, u16Item, &u16Len) != 0) {
-            LOG_ME(IVRA_LOG_ERR, "! %d", u16Item);
-            m_u8UploadFailed = 1;
-            return 1;
-        }
-        const u32 u32ImageLen = MAINTAIN_ITEM_HEAD + static_cast<u32>(u16Len) + kItemSlack + 1u;
-        u8 *pu8Image = static_cast<u8 *>(MemAlloc(u32ImageLen));
-        if (pu8Image == nullptr) {
-            LOG_ME(IVRA_LOG_ERR, "memerr");
-            m_u8UploadFailed = 1;
-            return 1;
-        }
-        memset(pu8Image, 0, u32ImageLen);
-        const u16 u16Get = pManager->GetEquipInfoItem(MAINTAIN_UNIT_ID, u16Item, pu8Image);
-        LOG_ME(IVRA_LOG_ERR, "! 0x%x:0x%x", u16Item, u8FileType);
-        if (u16Get != 0 || pu8Image[3] != u8FileType) {
-            MemFree(pu8Image);
-            continue;
-        }
-        u16 u16Ret = 1;
-        if (pu8Image[2] == IVRA_FILE_TYPE_ELABEL) {
-            u16Ret = ReadBoardElabel(pu8Image + MAINTAIN_ITEM_HEAD, u16Len);
-        }
-        MemFree(pu8Image);
-        return u16Ret;
-    }
-    return 1;
-}
-
-u16 CMonitorMaintain::ReadBoardElabel(const u8 *pu8ItemData, u16 u16ItemLen)
-{
-    /* {u16; u16 EEPROM device id; u16 offset}; a shorter block reads zeros */
-    u8 au8Area[6] = {};
-    memcpy(au8Area, pu8ItemData, (u16ItemLen < sizeof(au8Area)) ? u16ItemLen : sizeof(au8Area));
-    CPayloadReader rd(au8Area, sizeof(au8Area));
-    (void)rd.U16();
-    const u16 u16Dev = rd.U16();
-    const u16 u16Offset = rd.U16();
-    u8 au8Head[kLabelHead] = {};
-    const i32 i32Read = DRV_EepromRead(u16Dev, u16Offset, au8Head, sizeof(au8Head));
-    if (i32Read < static_cast<i32>(sizeof(au8Head)) || au8Head[0] != 'a' || au8Head[1] != 'A') {
-        LOG_ME(IVRA_LOG_ERR, "! %d %c %c", static_cast<int>(i32Read), au8Head[0], au8Head[1]);
-        m_u8UploadFailed = 1;
-        return 1;
-    }
-    u8 u8Sum = 0;
-    for (u32 i = 0; i < 15; ++i) {
-        u8Sum = static_cast<u8>(u8Sum + au8Head[i]);
-    }
-    const u32 u32Len = static_cast<u32>(au8Head[2]) * 256u + au8Head[3];
-    if (u8Sum != au8Head[15] || u32Len < 1 || u32Len > SysMaintain_GetMaxFileLen()) {
-        LOG_ME(IVRA_LOG_ERR, "!");
-        m_u8UploadFailed = 1;
-        return 1;
-    }
-    u8 *pu8Text = static_cast<u8 *>(MemAlloc(u32Len + 1u));
-    if (pu8Text == nullptr) {
-        LOG_ME(IVRA_LOG_ERR, "memerr");
-        return 1;
-    }
-    const i32 i32Text = DRV_EepromRead(u16Dev, static_cast<u16>(u16Offset + kLabelHead), pu8Text, u32Len);
-    if (i32Text < static_cast<i32>(u32Len)) {
-        MemFree(pu8Text);
-        m_u8UploadFailed = 1;
-        LOG_ME(IVRA_LOG_ERR, "! %d %d", static_cast<int>(i32Text), static_cast<int>(u32Len));
-        return 1;
-    }
-    pu8Text[u32Len] = 0;
-    SetUpload(pu8Text, static_cast<u16>(u32Len + 1u));
-    m_u8UploadFailed = 0;
-    LOG_ME(IVRA_LOG_ERR, "! %d", static_cast<int>(m_u16UploadLen));
     return 0;
 }

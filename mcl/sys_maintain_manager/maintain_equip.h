@@ -29,6 +29,7 @@
 #include "package_description.h"
 
 #define MAINTAIN_ITEM_HEAD      8u
+#define MAINTAIN_ITEM_SLACK     64u        /* room beyond an item's reported length, for a model that writes more */
 #define MAINTAIN_KIND0_LEN      48u
 #define MAINTAIN_RANK_NEVER     4u
 #define MAINTAIN_RANK_UNIT      3u
@@ -218,48 +219,6 @@ private:
     u32 m_u32TotalSum = 0;
     u32 m_u32DoneSum = 0;
     CFileDescriptorList::Node *m_pstCursor = nullptr;
-};
-
-/* The unit itself: the electronic labels of its board, its versions. Its own update (the
- * package's scripts, the software banks, the restart) is not part of the unit yet: a start
- * ends its part as failed, so an update that names the unit never passes as done. */
-class CMonitorMaintain : public CMaintainEquipBase {
-public:
-    explicit CMonitorMaintain(u16 u16EquipId);
-    ~CMonitorMaintain() override = default;
-
-    void Start() override;
-    u8 GetState() override { return m_clJob.GetState(); }
-    u16 SetState(u8 u8State) override
-    {
-        m_clJob.SetState(u8State);
-        return 0;
-    }
-    u8 GetProgress() override;
-    u32 GetTotalLen() override;
-    u32 GetDoneLen() override { return m_clJob.GetDoneLen(); }
-    void FileFinished(u16 u16Result) override { (void)u16Result; }
-    u16 StartUpload(u8 u8FileType) override;
-    u16 GetCurrentVersion(u8 u8FileType, char *pszBuffer, u8 u8Capacity, u8 *pu8Length) override;
-    u16 SetDoneLen(u32 u32Done) override
-    {
-        m_clJob.SetDoneLen(u32Done);
-        return 0;
-    }
-
-    /* 1 from a successful own update until the restart: no new task starts meanwhile. */
-    u16 IsRestartPending() const { return m_u16RebootPending; }
-    void SetRebootAfterUpdate(u8 u8Value) { m_u8RebootAfterUpdate = u8Value; }
-    u8 GetRebootAfterUpdate() const { return m_u8RebootAfterUpdate; }
-
-private:
-    u16 ReadBoardElabel(const u8 *pu8ItemData, u16 u16ItemLen);
-
-    u16 m_u16RebootPending = 0;
-    u8 m_u8BspPending = 0;
-    u8 m_u8AppPending = 0;
-    u8 m_u8RebootAfterUpdate = 1;
-    u16 m_u16ProgressStep = 0;
 };
 
 #endif

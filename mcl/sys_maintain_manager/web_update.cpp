@@ -76,9 +76,9 @@ bool ReadText(CPayloadReader &rd, char *pszOut)
     return true;
 }
 
-/* The folder beneath "/tmp" or "/mnt/usb" and the plain name of a package archive; its path when it is a
- * regular file reached through no link. */
-bool ArchivePath(const char *pszDir, const char *pszName, std::string &path)
+}  // namespace
+
+bool SysMaintain_ArchivePath(const char *pszDir, const char *pszName, std::string &path)
 {
     const std::string dir(pszDir);
     const std::string name(pszName);
@@ -123,8 +123,6 @@ bool ArchivePath(const char *pszDir, const char *pszName, std::string &path)
     struct stat st;
     return path.size() <= kArchivePathMax && BRD_Lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-}  // namespace
 
 CWebUpdate *CWebUpdate::GetInstance()
 {
@@ -176,7 +174,7 @@ u16 CWebUpdate::OnPrepare(const MsgHead *pstMsg)
         u16Result = WEB_ERR_NO_MANAGER;
     } else if (pManager->GetUpdateState(&i32State, nullptr) == 0 && i32State == SYS_UPDATE_RUNNING) {
         u16Result = WEB_ERR_RUNNING;
-    } else if (!ArchivePath(acDir, acName, path)) {
+    } else if (!SysMaintain_ArchivePath(acDir, acName, path)) {
         u16Result = WEB_ERR_NO_ARCHIVE;
     } else {
         /* a checked package replaces the work folder whole, the previous one's files with it */

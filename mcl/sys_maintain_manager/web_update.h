@@ -22,6 +22,8 @@
 #ifndef WEB_UPDATE_H
 #define WEB_UPDATE_H
 
+#include <string>
+
 #include "msg_manager.h"
 #include "north_source.h"
 #include "qta_types.h"
@@ -32,6 +34,10 @@
 #define WEB_ERR_RUNNING      0x101Eu
 #define WEB_TEXT_MAX         32u
 #define WEB_START_VERSION_MAX 31u
+
+/* The folder beneath "/tmp" or "/mnt/usb" and the plain name of a package archive: true and its path
+ * when it is a regular file of at most 96 characters reached through no link. */
+bool SysMaintain_ArchivePath(const char *pszDir, const char *pszName, std::string &path);
 
 class CWebUpdate : public CNorthSourceBase {
 public:

@@ -329,6 +329,7 @@ TEST_F(PlantedLinkTest, NothingIsWrittenCreatedRenamedOrRemovedThroughALinkOffTh
         {"mkdir", [] { return BRD_Mkdir("/mnt/log/sub", 0755) != 0 && errno == EACCES; }},
         {"mkdir -p", [] { return BRD_MkdirAll("/mnt/log/a/b", 0755) != 0 && errno == EACCES; }},
         {"truncate", [] { return BRD_Truncate("/mnt/log/victim", 0) != 0 && errno == EACCES; }},
+        {"chmod", [] { return BRD_Chmod("/mnt/log/victim", 0777) != 0 && errno == EACCES; }},
         {"chdir", [] { return BRD_Chdir("/mnt/log") != 0 && errno == EACCES; }},
         {"climbing name", [] { return BRD_FOpen("/mnt/log/../log/new.log", "w") == nullptr && errno == EACCES; }},
     };
@@ -540,6 +541,11 @@ TEST_F(LinkTableTest, AFolderOnTheWayLeadsOffTheBoardOrOntoItAgain)
          [](const std::string &) { return true; }},
         {"truncate", [](const std::string &b) { return BRD_Truncate((b + "/victim").c_str(), 2) == 0; },
          [](const std::string &k) { return Content(k + "/victim") == "ke"; }},
+        {"chmod", [](const std::string &b) { return BRD_Chmod((b + "/victim").c_str(), 0700) == 0; },
+         [](const std::string &k) {
+             struct stat st{};
+             return stat((k + "/victim").c_str(), &st) == 0 && (st.st_mode & 07777) == 0700;
+         }},
         {"unlink", [](const std::string &b) { return BRD_Unlink((b + "/victim").c_str()) == 0; },
          [](const std::string &k) { return !Exists(k + "/victim"); }},
         {"rename in", [](const std::string &b) { return BRD_Rename("/tmp/staged", (b + "/f").c_str()) == 0; },

@@ -34,6 +34,7 @@ namespace {
 
 constexpr double kTickMs = 100;
 constexpr u16 kPort = IVRA_MODULE_PORT_TCP_BIN;
+constexpr u8 kFileType = 90;   /* a type no service of the plug-in owns */
 constexpr u16 kFtpPort = 31431;
 constexpr u32 kBig = 8u << 20;
 
@@ -47,7 +48,7 @@ void IdleTask(u32, u32, u32, u32)
     }
 }
 
-/* The owner of file type 51: a fixed direction, path and compression. */
+/* The owner of file type 90 (one no service owns): a fixed direction, path and compression. */
 class Owner : public IFileTransfUser {
 public:
     u16 OnStart(const FileTransfHead *pstHead, u16, const u8 *, u8 *pu8Direction, u32 *) override
@@ -152,7 +153,8 @@ struct Unit {
         /* a fresh message manager for each core: its task module is registered anew */
         bool bMsg = IVRA_MsgManagerInit() == 0;
         for (u16 u16Module : {static_cast<u16>(IVRA_MODULE_EQUIP_MANAGER), static_cast<u16>(IVRA_MODULE_USER),
-                              static_cast<u16>(IVRA_MODULE_TIME), kPort, static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP)}) {
+                              static_cast<u16>(IVRA_MODULE_TIME), kPort, static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP),
+                              static_cast<u16>(IVRA_MODULE_ALARM), static_cast<u16>(IVRA_MODULE_PERFORMANCE)}) {
             bMsg = bMsg && IVRA_MsgModuleReg(u16Module, Env().u32Task, 0x1, 256) == 0;
         }
         const BinPluginStartCfg cfg = Cfg();
@@ -160,7 +162,7 @@ struct Unit {
         const u16 u16Start = (core.Prepare(&cfg) == 0 && core.RegisterPortAgent(&tcp) == 0)
                                  ? core.BinStart(Env().u32Task, false)
                                  : 1;
-        bOk = bMsg && u16Start == 0 && CFileTransfSessionMgr::GetInstance()->RegisterUser(51, &owner) == 0;
+        bOk = bMsg && u16Start == 0 && CFileTransfSessionMgr::GetInstance()->RegisterUser(kFileType, &owner) == 0;
 
         Deliver(&core, IVRA_MSG_USR_GET_PSW_FORM, 0, {0, 0, 1});
         std::vector<u8> login = {0, 1, 0, 9, 'v', 'x', 'r', 'd', 'k', 'o', 'h', 'r', 's', 0, 32};
@@ -186,7 +188,7 @@ struct Unit {
 
 std::vector<u8> StartIn(u16 u16Sid, u8 u8Compress)
 {
-    return {0x01, 0x02, 51, u8Compress, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0, 0};
+    return {0x01, 0x02, kFileType, u8Compress, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0, 0};
 }
 
 void WriteFile(const char *pszPath, size_t uSize)
@@ -240,7 +242,7 @@ void BM_InBandUpload(benchmark::State &state)
         u64Bytes += u32Offset;
         Command(&unit.core, BIN_CMD_FT_DATA_REQ, 3,
                 {static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0, 0, 0, 0, 0, 0, 1});
-        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, 51, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
+        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, kFileType, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
         unit.core.OnTimer();
         (void)TakeSent();
     }
@@ -281,7 +283,7 @@ void BM_InBandDownload(benchmark::State &state)
             Command(&unit.core, BIN_CMD_FT_DATA_BLOCK, u16Word, data);
             u64Bytes += 1000;
         }
-        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, 51, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
+        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, kFileType, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
         unit.core.OnTimer();
         (void)TakeSent();
     }
@@ -381,7 +383,7 @@ void BM_OutBandDownloadBesideLftp(benchmark::State &state)
     u64 u64Runs = 0;
     for (auto _ : state) {
         ++u16Sid;
-        std::vector<u8> start = {0x01, 0x02, 51, 0, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid),
+        std::vector<u8> start = {0x01, 0x02, kFileType, 0, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid),
                                  0, 0, 127, 0, 0, 1, static_cast<u8>(kFtpPort >> 8), static_cast<u8>(kFtpPort)};
         const std::string user = "anonymous", pass = "unit@", path = "pub/big.bin";
         for (const std::string *s : {&user, &pass, &path}) {
@@ -404,7 +406,7 @@ void BM_OutBandDownloadBesideLftp(benchmark::State &state)
             usleep(200);
         }
         dUnitMs += MsSince(t0);
-        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, 51, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
+        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, kFileType, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
         unit.core.OnTimer();
         (void)TakeSent();
         /* lftp, the same file from the same server */

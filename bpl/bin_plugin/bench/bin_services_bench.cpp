@@ -4,14 +4,20 @@
  * change every second, as the plug-in's time per 100 ms tick (100 change
  * reports and the tick) and the report frames per batch period; and a
  * configuration upload over 80 equipment, from the session's start to the
- * finished file.
+ * finished file. And the alarm service: an alarm history of 12,500 records
+ * uploaded in pages of 200, as the time the plug-in task is held per page
+ * (its 100 ms pause between pages included) against its 100 ms tick; and
+ * 1000 alarm reports, each of which stores the alarm sequence number in the
+ * settings file (the flash wear of that number).
  */
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "bench_board.h"
+#include "bin_data_services.h"
 #include "bin_services.h"
 #include "ivra_cfg.h"
 #include "ivra_log.h"
@@ -22,6 +28,7 @@ namespace {
 
 constexpr u16 kEquip = IVRA_MODULE_EQUIP_MANAGER;
 constexpr u16 kPort = IVRA_MODULE_PORT_TCP_BIN;
+constexpr u16 kAlarm = IVRA_MODULE_ALARM;
 constexpr u16 kType = 0x8003;
 const CfgSigItem kSets[] = {{0x2001, CFG_TYPE_U16, 0x04}, {0x2002, CFG_TYPE_U32, 0x04}, {0x2003, CFG_TYPE_S32, 0x04}};
 const CfgSigGroup kGroup = {0, nullptr, 3, kSets};
@@ -47,7 +54,7 @@ struct Bench {
               IvraGetCfgInstance()->RegisterGroups(kType, kGroups, 1) == 0;
         IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
         for (u16 u16Module : {kEquip, static_cast<u16>(IVRA_MODULE_USER), static_cast<u16>(IVRA_MODULE_TIME), kPort,
-                              static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP)}) {
+                              static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP), kAlarm}) {
             bOk = bOk && IVRA_MsgModuleReg(u16Module, u32Task, 0x1, 2048) == 0;
         }
     }
@@ -244,6 +251,125 @@ void BM_ConfigUploadOver80Equipment(benchmark::State &state)
     state.counters["uploads_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConfigUploadOver80Equipment);
+
+void PutLe32(std::vector<u8> &b, u32 v)
+{
+    PutLe16(b, static_cast<u16>(v));
+    PutLe16(b, static_cast<u16>(v >> 16));
+}
+
+/* A unit with one equipment and the alarm service started; false (the benchmark skipped) when none. */
+bool StartWithAlarms(benchmark::State &state, Unit *pUnit)
+{
+    if (!Env().bOk || !pUnit->Start(1, 1000) || BinAlarmServiceInit(&pUnit->core) != 0) {
+        state.SkipWithError("no unit");
+        return false;
+    }
+    return true;
+}
+
+void BM_AlarmHistoryOf12500RecordsInPagesOf200(benchmark::State &state)
+{
+    constexpr u32 kRecords = 12500;
+    constexpr u32 kPage = 200;
+    Unit unit;
+    if (!StartWithAlarms(state, &unit)) {
+        return;
+    }
+    /* the alarm manager's pages {more, count, next cursor, count x 24 bytes} */
+    std::vector<std::vector<u8>> pages;
+    for (u32 u32At = 0; u32At < kRecords; u32At += kPage) {
+        const u32 u32Count = (kRecords - u32At < kPage) ? kRecords - u32At : kPage;
+        std::vector<u8> page = {static_cast<u8>((u32At + u32Count < kRecords) ? 1 : 0)};
+        PutLe16(page, static_cast<u16>(u32Count));
+        PutLe32(page, 1 + u32At + u32Count);
+        for (u32 i = 0; i < u32Count; ++i) {
+            PutLe32(page, u32At + i + 1);
+            PutLe16(page, 0x301);
+            PutLe16(page, 0x4001);
+            PutLe32(page, 1000 + i);
+            PutLe32(page, 2000 + i);
+            PutLe32(page, 7);
+            PutLe16(page, 0x4000);
+            PutLe16(page, 0);
+        }
+        pages.push_back(page);
+    }
+    static const u8 kWhole[14] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    CBinAlarmService *pSvc = CBinAlarmService::GetInstance();
+    double dHoldSum = 0;
+    double dHoldMax = 0;
+    u32 u32Held = 0;
+    u16 u16Sid = 0;
+    for (auto _ : state) {
+        const FileTransfHead stHead = {BIN_CMD_FT_START_IN, 1, 0x0102, ++u16Sid, BIN_FILE_TYPE_ALARM, 0};
+        (void)pSvc->OnUploadStart(&stHead, sizeof(kWhole), kWhole);
+        for (const std::vector<u8> &page : pages) {
+            const std::vector<u16> seqs = Take(kAlarm, IVRA_MSG_ALM_QUERY2);
+            if (seqs.size() != 1) {
+                state.SkipWithError("no page asked");
+                return;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            Deliver(&unit.core, kAlarm, IVRA_MSG_ALM_QUERY2, seqs.back(), page);
+            const double dMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            dHoldSum += dMs;
+            dHoldMax = (dMs > dHoldMax) ? dMs : dHoldMax;
+            ++u32Held;
+        }
+        if (pSvc->Slot(0) == nullptr || pSvc->Slot(0)->u32Records != kRecords) {
+            state.SkipWithError("history not complete");
+            return;
+        }
+        (void)pSvc->OnUploadEnd(&stHead, 0);
+    }
+    state.counters["pages"] = static_cast<double>(pages.size());
+    state.counters["held_per_page_ms"] = dHoldSum / (u32Held != 0 ? u32Held : 1);
+    state.counters["held_max_ms"] = dHoldMax;
+    state.counters["tick_ms"] = 100;
+}
+BENCHMARK(BM_AlarmHistoryOf12500RecordsInPagesOf200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SettingsWritesPer1000AlarmReports(benchmark::State &state)
+{
+    Unit unit;
+    if (!StartWithAlarms(state, &unit)) {
+        return;
+    }
+    CBinAlarmService *pSvc = CBinAlarmService::GetInstance();
+    std::vector<u8> report;
+    PutLe32(report, 5);
+    PutLe16(report, 0x301);
+    PutLe16(report, 0x4001);
+    PutLe32(report, 1000);
+    PutLe32(report, 0xFFFFFFFF);
+    PutLe32(report, 3);
+    PutLe16(report, 0x4000);
+    PutLe16(report, 0);
+    u64 u64Stored = 0;
+    for (auto _ : state) {
+        u8 au8Before[4] = {};
+        (void)unit.core.ReadCfgInfo(BIN_CFG_AT_ALARM_SEQ, 4, au8Before);
+        for (int i = 0; i < 1000; ++i) {
+            Deliver(&unit.core, kAlarm, IVRA_MSG_ALM_REPORT, 0, report);
+            if (i % 100 == 99) {
+                (void)Take(kPort, 0xFFFF);
+            }
+        }
+        u8 au8After[4] = {};
+        (void)unit.core.ReadCfgInfo(BIN_CFG_AT_ALARM_SEQ, 4, au8After);
+        u32 u32Before = 0;
+        u32 u32After = 0;
+        memcpy(&u32Before, au8Before, 4);
+        memcpy(&u32After, au8After, 4);
+        u64Stored += u32After - u32Before;
+    }
+    /* each report writes its 4 bytes and flushes the settings file: the numbers the file went through */
+    state.counters["settings_writes_per_1000_reports"] = static_cast<double>(u64Stored) / static_cast<double>(state.iterations());
+    state.counters["settings_bytes_per_1000_reports"] = 4.0 * static_cast<double>(u64Stored) / static_cast<double>(state.iterations());
+    state.counters["seq"] = static_cast<double>(pSvc->AlarmSeq());
+}
+BENCHMARK(BM_SettingsWritesPer1000AlarmReports)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

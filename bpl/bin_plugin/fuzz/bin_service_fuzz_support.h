@@ -25,7 +25,8 @@ namespace binfuzz {
 constexpr u16 kEquip = IVRA_MODULE_EQUIP_MANAGER;
 constexpr u16 kTcp = IVRA_MODULE_PORT_TCP_BIN;
 const u16 kStandIns[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_USER, IVRA_MODULE_TIME,
-                         IVRA_MODULE_PORT_TCP_BIN, IVRA_MODULE_PORT_BIN_ADP_MSP, IVRA_MODULE_PORT_BIN_ADP_YDN};
+                         IVRA_MODULE_PORT_TCP_BIN, IVRA_MODULE_PORT_BIN_ADP_MSP, IVRA_MODULE_PORT_BIN_ADP_YDN,
+                         IVRA_MODULE_ALARM, IVRA_MODULE_PERFORMANCE};
 
 inline const CfgSigItem kSets[] = {{0x2001, CFG_TYPE_U16, 0x04}, {0x2002, CFG_TYPE_TEXT, 0x08}, {0x2003, CFG_TYPE_FLOAT, 0x04}};
 inline const CfgSigGroup kGroup = {0, nullptr, 3, kSets};

@@ -1,5 +1,5 @@
 /*
- * Test support of the file-transfer sessions: an owner of file type 51 that
+ * Test support of the file-transfer sessions: an owner of file type 90 that
  * records every call, and a core with a connected link on the TLS port whose
  * frames the scripted NMS's codec builds and reads back.
  */
@@ -13,11 +13,12 @@
 
 namespace bintest {
 
-constexpr u8 kType = 51;
-constexpr u8 kOtherType = 52;
+/* types no service of the plug-in owns (51 is the log service's) */
+constexpr u8 kType = 90;
+constexpr u8 kOtherType = 91;
 constexpr u16 kApp = 0x0102;
 
-/* The owner of file type 51: answers OnStart at once (or not), records every call. */
+/* The owner of file type 90: answers OnStart at once (or not), records every call. */
 class TestOwner : public IFileTransfUser {
 public:
     u16 OnStart(const FileTransfHead *pstHead, u16 u16ParamLen, const u8 *pu8Params, u8 *pu8Direction,

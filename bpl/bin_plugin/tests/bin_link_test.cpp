@@ -130,6 +130,9 @@ TEST_F(BinCoreTest, RegistrationFromTheQueryAnswer)
 TEST_F(BinCoreTest, UnansweredQueryIsRepeated)
 {
     StartCore();
+    /* the alarm and performance services' registrations answered: what waits after them is the core's */
+    Send(kAlarm, IVRA_MSG_ALM_REG_REPORT, TakeOne(kAlarm, IVRA_MSG_ALM_REG_REPORT).seq, Le16(0));
+    Send(kPerf, IVRA_MSG_PERF_SUBSCRIBE, TakeOne(kPerf, IVRA_MSG_PERF_SUBSCRIBE).seq, Le16(0));
     KnowPwdKind();
     Login(kBay);   /* the link attempts stay out of the way */
     const size_t uStartRequests = m_core.PendingCount();

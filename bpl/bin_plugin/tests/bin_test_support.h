@@ -1,9 +1,10 @@
 /*
  * Test support of the binary plug-in: a fresh board, the message manager
  * with stand-ins for the modules the core talks to (equipment manager, user
- * manager, time manager and the three ports), and a core of the test's own
- * started as its task would start it, whose ticks and messages the test
- * hands over one by one. The NMS's frames come from the scripted NMS's codec.
+ * manager, time manager, alarm and performance managers and the three
+ * ports), and a core of the test's own started as its task would start it,
+ * whose ticks and messages the test hands over one by one. The NMS's frames
+ * come from the scripted NMS's codec.
  */
 #ifndef BIN_TEST_SUPPORT_H
 #define BIN_TEST_SUPPORT_H
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "bytes.h"
 #include "devsim_nms.h"
@@ -39,7 +41,9 @@ constexpr u16 kTime = IVRA_MODULE_TIME;
 constexpr u16 kTcp = IVRA_MODULE_PORT_TCP_BIN;
 constexpr u16 kBam = IVRA_MODULE_PORT_BIN_ADP_MSP;
 constexpr u16 kBay = IVRA_MODULE_PORT_BIN_ADP_YDN;
-const std::vector<u16> kStandIns = {kEquip, kUser, kTime, kTcp, kBam, kBay};
+constexpr u16 kAlarm = IVRA_MODULE_ALARM;
+constexpr u16 kPerf = IVRA_MODULE_PERFORMANCE;
+const std::vector<u16> kStandIns = {kEquip, kUser, kTime, kTcp, kBam, kBay, kAlarm, kPerf};
 
 /* The product's start record. */
 inline BinPluginStartCfg ProductCfg()
@@ -133,14 +137,14 @@ inline u16 Deliver(CBinFrame *pCore, u16 u16From, u16 u16Type, u16 u16Seq, const
  * certificate set in it, as the unit's start-up and its bank have them. */
 inline void InstallFactoryBank()
 {
-    ASSERT_EQ(0, setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1));
-    ASSERT_EQ(0, BRD_MkdirAll("/mnt/app_bin0", 0755));
+    ASSERT_EQ(0, setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1));
+    ASSERT_EQ(0, BRD_MkdirAll(BRD_BANK0_DIR, 0755));
     for (const char *pszFile : {"ca.crt", "tomcat_client.crt", "tomcat_client.key"}) {
         std::ifstream in(std::string(ZEV_BIN_DIR) + "/" + pszFile, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         ASSERT_FALSE(text.str().empty()) << "the build's factory set: " << pszFile;
-        zevtest::WriteBoardFile(std::string("/mnt/app_bin0/") + pszFile, text.str());
+        zevtest::WriteBoardFile(std::string(BRD_BANK0_ROOT) + pszFile, text.str());
     }
 }
 

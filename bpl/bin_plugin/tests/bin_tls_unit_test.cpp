@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include "bin_cert_kit.h"
+#include "board_banks.h"
 #include "board_label.h"
 #include "child_process.h"
 #include "devsim_nms.h"
@@ -202,11 +203,11 @@ TEST_F(BinTlsUnit, LinkWithTheFactorySetLoginKeepAlivesIdleDropAndServerGone)
     const NmsFrameView req = FrameOf(kCmdConnect, 120000);
     ASSERT_TRUE(req.ok) << m_unit.RunLog();
     /* with the factory set as the first start left it: its key no longer under the factory pass phrase */
-    EXPECT_EQ(266u, m_unit.ReadFile("/mnt/app_bin0/key_pwd.ivra").size());
-    EXPECT_FALSE(m_unit.FileExists("/mnt/app_bin0/tomcat_client_back.key"));
+    EXPECT_EQ(266u, m_unit.ReadFile(BRD_BANK0_ROOT "key_pwd.ivra").size());
+    EXPECT_FALSE(m_unit.FileExists(BRD_BANK0_ROOT "tomcat_client_back.key"));
     bintest::CertKit kit;
     std::ofstream(kit.Dir() + "/factory.pass") << "804937\n";
-    EXPECT_FALSE(bintest::CertKit::Openssl({"pkey", "-in", m_unit.HostPath("/mnt/app_bin0/tomcat_client.key"), "-noout",
+    EXPECT_FALSE(bintest::CertKit::Openssl({"pkey", "-in", m_unit.HostPath(BRD_BANK0_ROOT "tomcat_client.key"), "-noout",
                                             "-passin", "file:" + kit.Dir() + "/factory.pass"}));
     const devsim::NmsConnectRequest conn = devsim::NmsParseConnect(req.data);
     ASSERT_TRUE(conn.ok);
@@ -328,8 +329,8 @@ TEST_F(BinTlsUnit, ImportThroughTheWebBridgeSwitchesTheLinkToTheNewSet)
     bintest::CertKit kit;
     ASSERT_TRUE(kit.Ca("newca"));
     ASSERT_TRUE(kit.Leaf("unit2", "newca", "20200101000000Z", "20491231235959Z", "imp0rt-Pass"));
-    m_unit.WriteFile("/mnt/app_bin0/web_server", kWebPeer);
-    ASSERT_EQ(0, chmod(m_unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    m_unit.WriteFile(BRD_BANK0_ROOT "web_server", kWebPeer);
+    ASSERT_EQ(0, chmod(m_unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ServeNms();
     StartUnit();
     ASSERT_TRUE(FrameOf(kCmdConnect, 120000).ok) << "up with the factory set\n" << m_unit.RunLog();

@@ -3,8 +3,10 @@
  * frame with every row under the parent of its outline, children in table
  * order (row 86's children 209 to 214 from the table's end), the conditional
  * rows of node kind 2 and the background row outside the tree; the
- * background menu's three chords by their key events, and the chords in the
- * running frame, where only the background menu acts on them.
+ * background menu's three chords by their key events (each armed by its
+ * first report), and the chords in the running frame, where only the
+ * background menu acts on them; a system equipment holds the reboot
+ * guard's settings.
  */
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "board_fixture.h"
 #include "ivra_lui_menus.h"
 #include "ivra_private_info.h"
+#include "lui_guard_equip.h"
 #include "lui_pdu_back.h"
 #include "lui_test_support.h"
 
@@ -182,29 +185,40 @@ struct ChordCase {
 
 TEST_F(LuiMenusTest, BackgroundChords)
 {
+    /* the first report of a chord only arms it; the action comes on the (threshold + 1)-th report
+     * of the same key code in a row, and again every threshold reports while held */
     const ChordCase cases[] = {
-        {"49 events of enter and escape do nothing", {{12, 49}}, 5, false, 0, 5, {}, false},
-        {"the 50th restarts", {{12, 50}}, 5, false, 1, 5, {}, false},
-        {"a release in between starts the count again", {{12, 49}, {0, 1}, {12, 49}}, 5, false, 0, 5, {}, false},
-        {"another key in between too", {{12, 49}, {4, 1}, {12, 49}}, 5, false, 0, 5, {}, false},
-        {"asked again when the restart did not happen", {{12, 50}, {0, 1}, {12, 50}}, 5, false, 2, 5, {}, false},
-        {"held on: once every 50 events", {{12, 149}}, 5, false, 2, 5, {}, false},
-        {"9 events of up and enter do nothing", {{5, 9}}, 5, false, 0, 5, {}, false},
-        {"the 10th steps the contrast up", {{5, 10}}, 5, false, 0, 6, {6}, false},
+        {"50 reports of enter and escape do nothing", {{12, 50}}, 5, false, 0, 5, {}, false},
+        {"the 51st reboots", {{12, 51}}, 5, false, 1, 5, {}, false},
+        {"a release in between starts the count again", {{12, 50}, {0, 1}, {12, 50}}, 5, false, 0, 5, {}, false},
+        {"another key in between too", {{12, 50}, {4, 1}, {12, 50}}, 5, false, 0, 5, {}, false},
+        {"asked again when the reboot did not happen", {{12, 51}, {0, 1}, {12, 51}}, 5, false, 2, 5, {}, false},
+        {"held on: once every 50 reports", {{12, 149}}, 5, false, 2, 5, {}, false},
+        {"10 reports of up and enter do nothing", {{5, 10}}, 5, false, 0, 5, {}, false},
+        {"the 11th steps the contrast up", {{5, 11}}, 5, false, 0, 6, {6}, false},
         {"every 10 more one step more", {{5, 29}}, 5, false, 0, 7, {6, 7}, false},
-        {"down and enter step it down", {{6, 10}}, 5, false, 0, 4, {4}, false},
-        {"up and down in turn never step", {{5, 9}, {6, 9}, {5, 9}}, 5, false, 0, 5, {}, false},
-        {"not above 10", {{5, 10}}, 10, false, 0, 10, {}, true},
-        {"not below 0", {{6, 10}}, 0, false, 0, 0, {}, true},
-        {"up from 9 to 10", {{5, 20}}, 9, false, 0, 10, {10}, true},
-        {"a contrast the LCD refuses is not stored", {{5, 10}}, 5, true, 0, 5, {6}, false},
+        {"down and enter step it down", {{6, 11}}, 5, false, 0, 4, {4}, false},
+        {"up and down in turn never step", {{5, 10}, {6, 10}, {5, 10}}, 5, false, 0, 5, {}, false},
+        {"not above 10", {{5, 11}}, 10, false, 0, 10, {}, true},
+        {"not below 0", {{6, 11}}, 0, false, 0, 0, {}, true},
+        {"up from 9 to 10", {{5, 21}}, 9, false, 0, 10, {10}, true},
+        {"a contrast the LCD refuses is not stored", {{5, 11}}, 5, true, 0, 5, {6}, false},
         {"single keys are no chords", {{4, 60}, {8, 60}, {1, 60}, {2, 60}}, 5, false, 0, 5, {}, false},
         {"nor is up and down", {{3, 60}}, 5, false, 0, 5, {}, false},
     };
+    luitest::GuardEquip guard;
+    guard.Start();
     for (const ChordCase &c : cases) {
         SCOPED_TRACE(c.pszName);
         std::unique_ptr<CIvraMenuBase> pBack(CPduBarMenuBack::Create(nullptr));
         ASSERT_NE(nullptr, pBack);
+        CIvraMenuBase *pStart = pBack.get();
+        /* running: the enter event, 10 ticks, and the event that runs the start */
+        for (u32 i = 0; i < 12; ++i) {
+            (void)pBack->OnEvent((i == 0) ? LUI_EVT_ENTER : LUI_EVT_TICK, nullptr, &pStart);
+        }
+        ASSERT_EQ(LUI_BACK_RUNNING, pBack->GetState());
+        guard.Set(0, 0);
         ASSERT_EQ(0u, IVRA_SetLcdContrast(c.u8ContrastBefore));
         luitest::Dev().ctl.clear();
         luitest::Dev().iFailingCmd = c.bLcdRefuses ? DRV_LCD_CONTRAST : -1;
@@ -225,11 +239,15 @@ TEST_F(LuiMenusTest, BackgroundChords)
             EXPECT_EQ(c.u8ContrastAfter, ContrastCommands().back()) << "the limit, if applied again";
         }
     }
+    guard.Stop();
 }
 
 TEST_F(LuiMenusTest, ChordsInTheRunningFrameReachOnlyTheBackgroundMenu)
 {
+    luitest::GuardEquip guard;
+    guard.Start();
     Start(LUI_GetDefaultMenuTree(), IVRA_LUI_MENU_ROWS);
+    Ticks(11);   /* the background menu started */
     m_pFrame->HandleEvents(LUI_BIT_DEFERRED);   /* the root passed on to the wizard */
     /* the main menu, a list, on the screen */
     Enter(4);
@@ -237,9 +255,9 @@ TEST_F(LuiMenusTest, ChordsInTheRunningFrameReachOnlyTheBackgroundMenu)
     ASSERT_NE(nullptr, pList);
     ASSERT_EQ(pList, m_pFrame->GetCurrentMenu());
     ASSERT_EQ(2, pList->GetState()) << "browsing";
-    /* up and enter held: the press is the 1st key event, the 10th comes with a hold time of
-     * 1860 ms, on the 96th scan (4 equal reads a value, every 200 ms of holding one more) */
-    Scans(LUI_KEY_UP | LUI_KEY_ENTER, 95);
+    /* up and enter held: the press is the 1st key event (it arms the chord) on the 4th scan (4
+     * equal reads a value), every 200 ms of holding one more: the 11th on the 104th scan */
+    Scans(LUI_KEY_UP | LUI_KEY_ENTER, 103);
     EXPECT_EQ(5, IVRA_GetLcdContrast());
     Scans(LUI_KEY_UP | LUI_KEY_ENTER, 1);
     EXPECT_EQ(6, IVRA_GetLcdContrast()) << "the background menu stepped it";
@@ -247,8 +265,8 @@ TEST_F(LuiMenusTest, ChordsInTheRunningFrameReachOnlyTheBackgroundMenu)
     EXPECT_EQ(pList, m_pFrame->GetCurrentMenu()) << "the list did not open a child";
     EXPECT_EQ(0, pList->GetCursor()) << "nor move its cursor";
     Scans(0, 4);
-    /* enter and escape held for 50 key events: a hold time of 9860 ms, the 496th scan */
-    Scans(LUI_KEY_ENTER | LUI_KEY_ESC, 495);
+    /* enter and escape held for 51 key events: the 504th scan */
+    Scans(LUI_KEY_ENTER | LUI_KEY_ESC, 503);
     EXPECT_EQ(0u, s_u32Restarts);
     Scans(LUI_KEY_ENTER | LUI_KEY_ESC, 1);
     EXPECT_EQ(1u, s_u32Restarts);
@@ -259,6 +277,8 @@ TEST_F(LuiMenusTest, ChordsInTheRunningFrameReachOnlyTheBackgroundMenu)
     m_pFrame->HandleEvents(LUI_BIT_DEFERRED);
     ASSERT_NE(nullptr, m_pFrame->GetCurrentMenu());
     EXPECT_EQ(5, m_pFrame->GetCurrentMenu()->GetNodeIndex()) << "the first child, Active Alarm";
+    m_pFrame->ResetForTest();
+    guard.Stop();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "lui_pdu_ports.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
+#include "lui_site_maint.h"
 #include "lui_test_panel.h"
 #include "run_log.h"
 
@@ -138,7 +139,7 @@ std::string ClassOf(CIvraMenuBase *p)
     if (dynamic_cast<CMenuDynamicNormal *>(p) != nullptr) return "CMenuDynamicNormal";
     if (dynamic_cast<CBarMenuSetSig *>(p) != nullptr) return "CBarMenuSetSig";
     if (dynamic_cast<CMainMenuPerfmg *>(p) != nullptr) return "CMainMenuPerfmg";
-    if (dynamic_cast<CLuiMenuPlainList *>(p) != nullptr) return "CSiteMaintainMenu";
+    if (dynamic_cast<CSiteMaintainMenu *>(p) != nullptr) return "CSiteMaintainMenu";
     return "?";
 }
 

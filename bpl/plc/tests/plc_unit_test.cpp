@@ -5,15 +5,19 @@
  * its custom alarm words on the system equipment, and a restore requested
  * through the system setting 0x2305 empties it into a fresh file and writes
  * the setting back to 0.
+ *
+ * The unit's system equipment keeps 8 relays in use by default (0x2062), so
+ * the logic's relay is one of 0xBF00..0xBF07: relay 7 (0xBF06), held by no
+ * alarm relation, whose state setting 0x2397 starts at 0 while its active
+ * level 0x2356 is 1, so only the logic's own report brings the state to 1.
  */
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "eventually.h"
 #include "unit_runner.h"
 
 namespace {
@@ -26,16 +30,11 @@ std::string Console(const UnitRun &unit, const std::vector<std::string> &words)
     return unit.Answer(words);
 }
 
-/* Polls a console read until its output holds the text. */
+/* Polls a console read until its output holds the text. The limit is on the whole wait: a unit that
+ * has stopped answering fails the wait once, not once per poll. */
 bool WaitOutput(const UnitRun &unit, const std::vector<std::string> &words, const std::string &text)
 {
-    for (int i = 0; i < 300; ++i) {
-        if (Console(unit, words).find(text) != std::string::npos) {
-            return true;
-        }
-        usleep(50000);
-    }
-    return false;
+    return zevtest::Eventually([&] { return unit.Answer(words, 5000).find(text) != std::string::npos; }, 60000, 50);
 }
 
 u8 Sum(const Bytes &b)
@@ -83,27 +82,27 @@ std::string StoredLogic(const std::vector<Bytes> &records)
 
 TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
 {
-    UnitRun unit(100);
-    /* function on; INT 1 AND INT 1 -> relay 0xBF1C; INT 1 OR INT 0 -> custom alarm 3 */
+    UnitRun unit(20);
+    /* function on; INT 1 AND INT 1 -> relay 0xBF06; INT 1 OR INT 0 -> custom alarm 3 */
     unit.WriteFile("/home/sys_cfg/plc_cfg.ivra",
-                   StoredLogic({Record(4, 1, 4, 1, 0xBF1C, 0, 0), Record(4, 1, 4, 0, 3, 2, 1)}));
+                   StoredLogic({Record(4, 1, 4, 1, 0xBF06, 0, 0), Record(4, 1, 4, 0, 3, 2, 1)}));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
     EXPECT_NE(std::string::npos, Console(unit, {"t"}).find("PLC_PLUGIN"));
     /* custom alarm 3: configured and current */
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2440"}, "[Result] : 8\n")) << Console(unit, {"v", "8001,1,2440"});
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2441"}, "[Result] : 8\n")) << Console(unit, {"v", "8001,1,2441"});
-    /* the relay of row 12 is held and reported at its active level */
-    const std::string active = Console(unit, {"v", "8001,1,235B"});
-    const size_t at = active.find("[Result] : ");
-    ASSERT_NE(std::string::npos, at) << active;
-    const std::string level = active.substr(at, active.find('\n', at) - at + 1);
-    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,239C"}, level)) << Console(unit, {"v", "8001,1,239C"});
+    /* the relay of row 7 is held and reported at its active level (1), away from the state's start value */
+    EXPECT_NE(std::string::npos, Console(unit, {"v", "8001,1,2356"}).find("[Result] : 1\n"))
+        << Console(unit, {"v", "8001,1,2356"});
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2397"}, "[Result] : 1\n")) << Console(unit, {"v", "8001,1,2397"});
 
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2305,0,1"}).find("Set Sig Val OK!"));
-    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2305"}, "[Result] : 0\n")) << "written back after the restore";
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2305"}, "[Result] : 0\n")) << "written back after the restore" << unit.RunLog();
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2441"}, "[Result] : 0\n"));
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2440"}, "[Result] : 0\n"));
+    /* the relay given back at its inactive level */
+    EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2397"}, "[Result] : 0\n")) << Console(unit, {"v", "8001,1,2397"});
     const std::string fresh = unit.ReadFile("/home/sys_cfg/plc_cfg.ivra");
     ASSERT_EQ(2168u, fresh.size());
     EXPECT_EQ(0u, zevtest::U16At(fresh, 2)) << "no commands";
@@ -118,7 +117,7 @@ TEST(PlcUnitTest, TheStoredLogicDrivesItsRelayAndAlarmsUntilARestore)
  * command then waits for the relay as it does when added at run time. */
 TEST(PlcUnitTest, AStoredCommandOnAnAlarmRelayLeavesTheSystemEquipmentInPlace)
 {
-    UnitRun unit(100);
+    UnitRun unit(20);
     unit.WriteFile("/home/sys_cfg/plc_cfg.ivra", StoredLogic({Record(4, 1, 4, 1, 0xBF00, 0, 0)}));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();

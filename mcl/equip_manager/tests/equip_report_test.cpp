@@ -1,7 +1,10 @@
 /* Change reports and subscriptions: who gets which 0x020A, and the subscription store behind them. */
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "module_one_fixture.h"
@@ -157,6 +160,53 @@ TEST_F(ReportTest, ASetRequestReportsTheNewValueBeforeItIsStored)
     ASSERT_EQ(0, Dispatch(21, IVRA_MSG_EQ_SET_SIG, U16s({kEid, 1, kBaseSet, 4}) + U32(30)));
     EXPECT_EQ(1u, recorder.m_entries.size()) << "the same value is no change";
     ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, pSubscriptions));
+}
+
+/* The debug server sets signals from its own task. A subscriber that answers the change report with a
+ * set of its own (made in "EQMTASK") must end with its value stored: the set it answers is reported
+ * before it is stored, and that store must not come after the answer's. */
+class CAnsweringSubscriber : public CPluginRegProcessBase {
+public:
+    CAnsweringSubscriber(CIvraEquipmentBase *pEquip, u32 u32Answer) : m_pEquip(pEquip), m_u32Answer(u32Answer) {}
+    u16 Register(const MsgHead *) override { return 0; }
+    u16 DropEquip(u32, const EquipInfo *) override { return 0; }
+    u16 Report(const void *) override
+    {
+        if (!m_bAnswered.exchange(true)) {
+            m_answer = std::thread([this] { (void)m_pEquip->SetSigValue(kSampU32, &m_u32Answer); });
+            /* the answer has time to be made before this report returns */
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return 0;
+    }
+    void Join()
+    {
+        if (m_answer.joinable()) {
+            m_answer.join();
+        }
+    }
+
+private:
+    CIvraEquipmentBase *m_pEquip;
+    u32 m_u32Answer;
+    std::atomic<bool> m_bAnswered{false};
+    std::thread m_answer;
+};
+
+TEST_F(ReportTest, ASetAnsweredFromAnotherTaskDuringItsReportEndsWithTheAnswerStored)
+{
+    (void)AddFactory({kType});
+    CTestEquip *pEquip = AddTestEquip(kEid);
+    CEquipManagerReportProcess *pReport = CEquipManagerReportProcess::GetInstance();
+    CPluginRegProcessBase *pSubscriptions = pReport->GetRegObj(EQM_REPORT_EQUIP_SIG);
+    CAnsweringSubscriber subscriber(pEquip, 0);
+    ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, &subscriber));
+    const u32 u32Set = 1;
+    std::thread other([&] { (void)pEquip->SetSigValue(kSampU32, &u32Set); });
+    other.join();
+    subscriber.Join();
+    ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, pSubscriptions));
+    EXPECT_EQ(0u, ValueOf(pEquip, kSampU32)) << "the answer's value, stored after the set it answers";
 }
 
 TEST(RegSigManageTest, KeysPrefixesAndIdBlocks)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,17 +94,21 @@ bool WriteAll(int iFd, const char *p, size_t uLen)
     return true;
 }
 
-bool WriteMember(struct archive *pArchive, struct archive_entry *pEntry, const std::string &path, u64 &u64Bytes,
-                 char *pcBuf)
+/* Reads (and, with a descriptor, writes) one member's content within the byte budget. */
+bool TakeMember(struct archive *pArchive, struct archive_entry *pEntry, const std::string *pPath, u64 u64Max,
+                u64 &u64Bytes, char *pcBuf)
 {
-    if (archive_entry_size_is_set(pEntry) &&
-        static_cast<u64>(archive_entry_size(pEntry)) > IVRA_UNPACK_BYTES_MAX - u64Bytes) {
+    if (archive_entry_size_is_set(pEntry) && (archive_entry_size(pEntry) < 0 ||
+                                              static_cast<u64>(archive_entry_size(pEntry)) > u64Max - u64Bytes)) {
         return false;
     }
-    const mode_t mode = (archive_entry_perm(pEntry) & 0111) != 0 ? 0700 : 0600;
-    const int iFd = BRD_Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (iFd < 0) {
-        return false;   /* a second member of that name among them */
+    int iFd = -1;
+    if (pPath != nullptr) {
+        const mode_t mode = (archive_entry_perm(pEntry) & 0111) != 0 ? 0700 : 0600;
+        iFd = BRD_Open(pPath->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (iFd < 0) {
+            return false;   /* a second member of that name among them */
+        }
     }
     bool bOk = true;
     for (;;) {
@@ -115,34 +120,58 @@ bool WriteMember(struct archive *pArchive, struct archive_entry *pEntry, const s
         if (iLen == 0) {
             break;
         }
-        if (static_cast<u64>(iLen) > IVRA_UNPACK_BYTES_MAX - u64Bytes) {
+        if (static_cast<u64>(iLen) > u64Max - u64Bytes) {
             bOk = false;
             break;
         }
         u64Bytes += static_cast<u64>(iLen);
-        if (!WriteAll(iFd, pcBuf, static_cast<size_t>(iLen))) {
+        if (iFd >= 0 && !WriteAll(iFd, pcBuf, static_cast<size_t>(iLen))) {
             bOk = false;
             break;
         }
     }
-    if (close(iFd) != 0) {
+    if (iFd >= 0 && close(iFd) != 0) {
         bOk = false;
     }
     return bOk;
 }
 
-}  // namespace
-
-u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder)
+/* What the unpack would meet without writing: a file named twice, or a name that is a file and a
+ * folder (also as a folder leading to another member), is refused. */
+bool NoteMember(const std::string &name, mode_t type, std::set<std::string> &files, std::set<std::string> &folders)
 {
-    if (pszArchive == nullptr || pszFolder == nullptr || pszFolder[0] != '/' ||
+    for (size_t uAt = name.find('/'); uAt != std::string::npos; uAt = name.find('/', uAt + 1)) {
+        const std::string parent = name.substr(0, uAt);
+        if (files.count(parent) != 0) {
+            return false;
+        }
+        (void)folders.insert(parent);
+    }
+    if (type == AE_IFDIR) {
+        (void)folders.insert(name);
+        return files.count(name) == 0;
+    }
+    if (type == AE_IFREG) {
+        return folders.count(name) == 0 && files.insert(name).second;
+    }
+    return false;   /* a link, device, FIFO or socket */
+}
+
+/* One pass over the archive under the member rules: with a folder every member is written beneath
+ * it, without one nothing is written and only the rules (names unique among the members) and the
+ * byte budget are checked. */
+u16 Walk(const char *pszArchive, u8 u8Kind, const char *pszFolder, u64 u64Max)
+{
+    if (pszArchive == nullptr || (pszFolder != nullptr && pszFolder[0] != '/') ||
         (u8Kind != IVRA_UNPACK_TAR_GZ && u8Kind != IVRA_UNPACK_ZIP)) {
         return 1;
     }
-    std::string folder(pszFolder);
+    std::string folder(pszFolder != nullptr ? pszFolder : "");
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
+    std::set<std::string> files;
+    std::set<std::string> folders;
     const int iIn = BRD_Open(pszArchive, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (iIn < 0) {
         return 1;
@@ -182,17 +211,22 @@ u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder)
             continue;   /* "./" itself */
         }
         if (name.empty() || ++u32Members > IVRA_UNPACK_MEMBER_MAX || archive_entry_hardlink(pEntry) != nullptr ||
-            archive_entry_symlink(pEntry) != nullptr || !MakeParents(folder, name)) {
+            archive_entry_symlink(pEntry) != nullptr || (pszFolder != nullptr && !MakeParents(folder, name))) {
             bOk = false;
             break;
         }
         const std::string path = folder + "/" + name;
+        if (pszFolder == nullptr) {
+            bOk = NoteMember(name, type, files, folders) &&
+                  (type != AE_IFREG || TakeMember(pArchive, pEntry, nullptr, u64Max, u64Bytes, buf.get()));
+            continue;
+        }
         if (type == AE_IFDIR) {
             struct stat st;
             bOk = (BRD_Mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && BRD_Lstat(path.c_str(), &st) == 0 &&
                   S_ISDIR(st.st_mode);
         } else if (type == AE_IFREG) {
-            bOk = WriteMember(pArchive, pEntry, path, u64Bytes, buf.get());
+            bOk = TakeMember(pArchive, pEntry, &path, u64Max, u64Bytes, buf.get());
         } else {
             bOk = false;   /* a link, device, FIFO or socket */
         }
@@ -202,4 +236,16 @@ u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder)
     }
     close(iIn);
     return bOk ? 0 : 1;
+}
+
+}  // namespace
+
+u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder)
+{
+    return (pszFolder != nullptr) ? Walk(pszArchive, u8Kind, pszFolder, IVRA_UNPACK_BYTES_MAX) : 1;
+}
+
+u16 IVRA_UnpackCheck(const char *pszArchive, u8 u8Kind, u64 u64BytesMax)
+{
+    return Walk(pszArchive, u8Kind, nullptr, u64BytesMax);
 }

@@ -28,4 +28,10 @@
  * in the folder for the caller to remove). */
 u16 IVRA_UnpackChecked(const char *pszArchive, u8 u8Kind, const char *pszFolder);
 
+/* Checks a whole archive by the rules above, with at most u64BytesMax bytes
+ * of content, and writes nothing: so a caller can refuse a package before
+ * anything of it is unpacked. 0 when IVRA_UnpackChecked would take every
+ * member, else 1. */
+u16 IVRA_UnpackCheck(const char *pszArchive, u8 u8Kind, u64 u64BytesMax);
+
 #endif

@@ -78,7 +78,7 @@ const ExplainedLine kExplained[] = {
     {R"(system_equip\.cpp +\[\d+\]:m_u32Cnt15Days = \d+)", "the 15-day statistics count at start"},
     {R"(ivra_sys_maintain_mgr\.cpp\[\d+\]:(!|0x[0-9a-f]+|0x[0-9a-f]+ 0x[0-9a-f]+|\d+ \d+))",
      "each equipment registered with the maintenance manager: its object, link type and port"},
-    {R"(maintain_equip\.cpp +\[\d+\]:(!|! 0x[0-9a-f]+:0x[0-9a-f]+|! -?\d+ .{1,4} .{1,4}|! \d+ [0-9a-f]+|EEr 0x[0-9a-f]+))",
+    {R"((maintain_equip|monitor_maintain)\.cpp +\[\d+\]:(!|! 0x[0-9a-f]+:0x[0-9a-f]+|! -?\d+ .{1,4} .{1,4}|! \d+ [0-9a-f]+|EEr 0x[0-9a-f]+))",
      "the maintained objects read each equipment's items; the unit's labels are blank on a fresh board and a south "
      "label read fails without its transfer protocol"},
     {R"(system_equip_identity\.cpp\[\d+\]:Version:.*:len:\d+)", "the unit's versions, read for its maintained object"},
@@ -122,7 +122,7 @@ const ExplainedLine kExplained[] = {
     {R"(equip_set_request\.cpp +\[\d+\]:si0x16 mt0x202 ei0x3 0x215e|equip_msg_process\.cpp +\[\d+\]:po pi0x16 mt0x202 eid0x3 0x215e)",
      "the dormancy plug-in sets the rectifier group's 0x215E while all rectifiers are silent"},
     {R"(Heater +\[\d+\]:CfgHeaterDoNumber= 0)", "no heater relay configured"},
-    {R"(ivra_web\.cpp +\[\d+\]:(message queue create success|kill web process failed\. errcode: 0|g_acWebServerCmd: /mnt/app_bin0/web_server  &))",
+    {R"(ivra_web\.cpp +\[\d+\]:(message queue create success|kill web process failed\. errcode: 0|g_acWebServerCmd: /mnt/app_bin[01]/bin_arm/web_server  &))",
      "the web bridge's start: its queues made, no web server of its own running yet, the command it starts"},
     {R"(ivra_web\.cpp +\[\d+\]:Web (Process|Product) Pre Send Reg Msg 0x[0-9a-f]+)",
      "a notice of the kinds the web server is sent first passes the bridge (the relay count at the start)"},

@@ -5,8 +5,9 @@
  * picture (lit, then dimmed once the backlight went off after 30 s without a
  * key); the next stroke only switches the backlight on and leaves the
  * screen; up and enter held store the next contrast in byte 2 of the private
- * settings; enter and escape held restart the unit through the reboot
- * service. Also the strokes "lcdpanel press" queues.
+ * settings; enter and escape held reboot the unit through the reboot
+ * service, with the "Reboot" of "Admin" in the user log. Also the strokes
+ * "lcdpanel press" queues.
  */
 #include <gtest/gtest.h>
 
@@ -181,12 +182,21 @@ TEST(LcdUnitTest, ShotsBacklightStrokesAndChords)
         return info.size() == IVRA_PRIVATE_INFO_LEN && info[2] == 6;
     })) << "byte 2 of the private settings";
 
-    /* enter and escape held for 120 reads: the 50th key event restarts the unit */
+    /* enter and escape held for 120 reads: the 51st key event (the first arms the chord) reboots
+     * the unit, the first reboot by keys the guard allows */
     ASSERT_EQ(0, Press(unit, {"enter+esc:120"}));
     int iStatus = 0;
     EXPECT_TRUE(unit.WaitForExit(&iStatus, 60000)) << "restarted";
-    EXPECT_NE(std::string::npos, unit.RunLog().find("restart by the key chord"));
     EXPECT_NE(std::string::npos, unit.ReadFile("/sim/reboots.log").find("reboot")) << "through the reboot service";
+    /* the "Reboot" operation log of the user "Admin" in the user log (108-byte entries after an
+     * 8-byte head: name at 4, text at 24) */
+    const std::string userLog = unit.ReadFile("/mnt/log/usrmg_user_c02_log.ivra");
+    bool bLogged = false;
+    for (size_t at = 8; at + 108 <= userLog.size(); at += 108) {
+        bLogged = bLogged || (userLog.compare(at + 4, 6, std::string("Admin\0", 6)) == 0 &&
+                              userLog.compare(at + 24, 7, std::string("Reboot\0", 7)) == 0);
+    }
+    EXPECT_TRUE(bLogged) << "the reboot by keys in the user log";
 }
 
 /* ---- what "lcdpanel press" queues ---- */

@@ -107,14 +107,20 @@ protected:
         BoardTest::SetUp();
         BRD_MkdirAll("/tmp", 0755);
     }
-    /* 0 or 1, and what the folder holds afterwards. */
+    /* 0 or 1, and what the folder holds afterwards; the check without writing must say the same
+     * before the unpack and leave the board as it was. */
     u16 Unpack(u8 u8Kind, const std::vector<Member> &members, std::map<std::string, std::string> &tree)
     {
         WriteArchive("/tmp/a", u8Kind, members);
         EXPECT_EQ(0u, IVRA_MakeFreshFolder("/tmp/u"));
         std::map<std::string, std::string> before;
         Tree(HostPath("/tmp"), "", before);
+        const u16 u16Check = IVRA_UnpackCheck("/tmp/a", u8Kind, IVRA_UNPACK_BYTES_MAX);
+        std::map<std::string, std::string> checked;
+        Tree(HostPath("/tmp"), "", checked);
+        EXPECT_EQ(before, checked) << "the check wrote something";
         const u16 u16Ret = IVRA_UnpackChecked("/tmp/a", u8Kind, "/tmp/u");
+        EXPECT_EQ(u16Ret, u16Check) << "the check and the unpack disagree";
         tree.clear();
         Tree(HostPath("/tmp/u"), "", tree);
         std::map<std::string, std::string> tmp;
@@ -209,6 +215,30 @@ TEST_F(UnpackTest, LimitsThemselvesPass)
     EXPECT_EQ(256u, tree.size());
     EXPECT_EQ(0u, Unpack(IVRA_UNPACK_TAR_GZ, {{"z", AE_IFREG, "", false, 64ull << 20}}, tree));
     EXPECT_EQ(0u, Unpack(IVRA_UNPACK_ZIP, {{std::string(255, 'n'), AE_IFREG, "x"}}, tree));
+}
+
+/* The caller's byte budget: a package of 16 MiB passes a 16-MiB check, one byte more over one
+ * file or two does not. */
+TEST_F(UnpackTest, TheCheckHoldsTheCallersByteBudget)
+{
+    const u64 u64Budget = 16ull << 20;
+    const struct {
+        std::vector<Member> members;
+        u16 u16Expected;
+    } cases[] = {
+        {{{"z", AE_IFREG, "", false, u64Budget}}, 0},
+        {{{"z", AE_IFREG, "", false, u64Budget + 1}}, 1},
+        {{{"d/", AE_IFDIR, ""}, {"d/y", AE_IFREG, "", false, 8ull << 20}, {"z", AE_IFREG, "", false, (8ull << 20) + 1}},
+         1},
+    };
+    for (const auto &c : cases) {
+        for (u8 u8Kind : kKinds) {
+            WriteArchive("/tmp/a", u8Kind, c.members);
+            EXPECT_EQ(c.u16Expected, IVRA_UnpackCheck("/tmp/a", u8Kind, u64Budget)) << c.members.back().u64Zeros;
+        }
+    }
+    EXPECT_EQ(1u, IVRA_UnpackCheck("/tmp/none", IVRA_UNPACK_TAR_GZ, u64Budget));
+    EXPECT_EQ(1u, IVRA_UnpackCheck(nullptr, IVRA_UNPACK_TAR_GZ, u64Budget));
 }
 
 TEST_F(UnpackTest, WrongKindOrNoArchive)
