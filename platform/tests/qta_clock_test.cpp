@@ -413,7 +413,9 @@ void CheckHeldTask()
     ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Task, 0x1));
     ASSERT_TRUE(Eventually([]() { return g_u32HeldTaskBits.load() == 0x1; })) << "the task takes its events";
     zevtest::WriteBoardFile("/sim/hold_task", "HOLDME\n");
-    std::this_thread::sleep_for(60ms);   /* 60 ticks: three polls of the control file */
+    /* two polls of the control file (one each 20 ticks) */
+    const u32 u32Written = QTA_TickCountGet();
+    ASSERT_TRUE(Eventually([u32Written]() { return QTA_TickCountGet() - u32Written > 40; }));
     g_u32HeldTaskBits.store(0);
     ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Task, 0x2));
     std::this_thread::sleep_for(60ms);

@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "lcd_four_line_support.h"
 #include "source_tree.h"
 
@@ -180,8 +181,8 @@ TEST_F(LcdFourLineLists, ARemovedRectifierLeavesTheListAtTheNextRefresh)
         ASSERT_TRUE(m_pSim->Add(pszRect, &error)) << error;
     }
     ASSERT_TRUE(m_pSim->Start(&error)) << error;
-    m_unit.WriteFile("/mnt/app_bin0/web_server", WebPeer());
-    ASSERT_EQ(0, chmod(m_unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    m_unit.WriteFile(BRD_BANK0_ROOT BRD_BANK_WEB_SERVER, WebPeer());
+    ASSERT_EQ(0, chmod(m_unit.HostPath(BRD_BANK0_ROOT BRD_BANK_WEB_SERVER).c_str(), 0755));
     StartUnit();
     ASSERT_TRUE(zevtest::Eventually([&] { return RectifierIds().size() == 3; }, 120000, 100)) << m_unit.RunLog();
     const unsigned uLost = RectifierIds().at(2);
