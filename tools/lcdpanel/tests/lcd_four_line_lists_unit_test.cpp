@@ -4,8 +4,9 @@
  * the LCD module's message trace (its log level raised with the debugging
  * console) shows it on the console: the alarm counts (769 to module 2), the
  * condition evaluation (266, only for signals that have conditions: none of
- * the home screen's on a fresh board) and the values (265 to module 1), in
- * this order, every 2 s of the unit's time, which the title row's clock,
+ * the home screen's on a fresh board) and the values (265 to module 1), each
+ * asked on the answer to the one before (the background menu's own 769 and
+ * 266 between them), every 2 s of the unit's time, which the title row's clock,
  * shown every other refresh, tells; and, beside the device simulator's three
  * CAN rectifiers (in this process), a rectifier that stops answering and
  * whose information is deleted while the list is shown (the rectifier
@@ -57,29 +58,36 @@ while True:
 )PY";
 }
 
-/* A request of the LCD as the console's trace of module 20 shows it: destination and message type. */
-struct Sent {
-    unsigned uDst;
+/* A message of the LCD's trace on the console: sent by it or taken by it; the other module and the type. */
+struct Traced {
+    bool bSent;
+    unsigned uPeer;
     unsigned uType;
 };
 
 class LcdFourLineLists : public LcdFourLineUnit {
 protected:
-    /* The LCD's requests in the console from byte uFrom on (">>Send msg[n]: <src 2> <dst 2> <type 2> ..."). */
-    std::vector<Sent> SentFrom(size_t uFrom) const
+    /* The LCD's messages in the console from byte uFrom on (">>Send msg[n]: <src 2> <dst 2> <type 2> ...",
+     * ">>Recv msg" alike), in their order. */
+    std::vector<Traced> TraceFrom(size_t uFrom) const
     {
-        std::vector<Sent> out;
+        std::vector<Traced> out;
         const std::string console = m_unit.Console();
         std::istringstream in(console.substr(std::min(uFrom, console.size())));
         std::string line;
         while (std::getline(in, line)) {
-            const size_t uAt = line.find("]: ", line.find(">>Send msg"));
+            const bool bSend = line.find(">>Send msg") != std::string::npos;
+            const bool bRecv = line.find(">>Recv msg") != std::string::npos;
+            const size_t uAt = line.find("]: ", line.find(bSend ? ">>Send msg" : ">>Recv msg"));
             unsigned au[6] = {};
-            if (line.find(">>Send msg") != std::string::npos && uAt != std::string::npos &&
-                sscanf(line.c_str() + uAt + 3, "%x %x %x %x %x %x", &au[0], &au[1], &au[2], &au[3], &au[4], &au[5]) ==
-                    6 &&
-                au[0] == 0x14 && au[1] == 0) {
-                out.push_back({au[2] | (au[3] << 8), au[4] | (au[5] << 8)});
+            if ((!bSend && !bRecv) || uAt == std::string::npos ||
+                sscanf(line.c_str() + uAt + 3, "%x %x %x %x %x %x", &au[0], &au[1], &au[2], &au[3], &au[4], &au[5]) != 6) {
+                continue;
+            }
+            const unsigned uSrc = au[0] | (au[1] << 8);
+            const unsigned uDst = au[2] | (au[3] << 8);
+            if ((bSend && uSrc == 0x14) || (bRecv && uDst == 0x14)) {
+                out.push_back({bSend, bSend ? uDst : uSrc, au[4] | (au[5] << 8)});
             }
         }
         return out;
@@ -129,28 +137,21 @@ TEST_F(LcdFourLineLists, HomeCycleAlarmCountsThenValuesEveryTwoSeconds)
     }
     const double dMean = static_cast<double>(shown.back() - shown.front()) / static_cast<double>(shown.size() - 1);
     EXPECT_NEAR(4.0, dMean, 0.5) << "two refreshes of 2 s";
-    /* every refresh: 769 to the alarm manager, then (266 and) 265 to the equipment manager */
-    const std::vector<Sent> sent = SentFrom(uFrom);
+    /* every refresh: 769 to the alarm manager, then on its answer (266 and, on that answer) 265 to the
+     * equipment manager. The background menu asks 769 and 266 too (at alarm reports, for its LEDs): so the
+     * values are asked right on an answer of the alarm manager's counts or of the conditions. */
+    const std::vector<Traced> trace = TraceFrom(uFrom);
     size_t uCycles = 0;
-    size_t uAt = 0;
-    while (uAt < sent.size() && sent[uAt].uType != 0x301) {
-        ++uAt;   /* a refresh whose 769 came before the trace began */
-    }
-    while (uAt + 1 < sent.size()) {
-        EXPECT_EQ(0x301u, sent[uAt].uType) << uAt;
-        EXPECT_EQ(2u, sent[uAt].uDst) << uAt;
-        ++uAt;
-        if (sent[uAt].uType == 0x10A) {
-            EXPECT_EQ(1u, sent[uAt].uDst);
-            ++uAt;
+    for (size_t i = 0; i < trace.size(); ++i) {
+        if (i == 0 || !trace[i].bSent || trace[i].uType != 0x109) {
+            continue;   /* the first 265 may answer what came before the trace began */
         }
-        if (uAt >= sent.size()) {
-            break;
-        }
-        EXPECT_EQ(0x109u, sent[uAt].uType) << uAt;
-        EXPECT_EQ(1u, sent[uAt].uDst) << uAt;
-        ++uAt;
         ++uCycles;
+        EXPECT_EQ(1u, trace[i].uPeer) << i;
+        const Traced &before = trace[i - 1];
+        EXPECT_TRUE(!before.bSent && ((before.uType == 0x301 && before.uPeer == 2) || (before.uType == 0x10A && before.uPeer == 1)))
+            << "the values asked on no answer of the counts, at " << i << ": " << before.bSent << " " << before.uPeer
+            << " " << before.uType;
     }
     EXPECT_GE(uCycles, 2 * (shown.size() - 1)) << "a refresh for each showing of the date and of the time";
 }
