@@ -22,7 +22,8 @@
 namespace luifuzz {
 
 /* No key pressed; a 128 x 48 panel whose every printed bitmap is read whole (a short one shows under
- * ASan); the body of a task that only owns modules. */
+ * ASan) and whose driver refuses a corner beyond its byte range; the body of a task that only owns
+ * modules. */
 inline i32 KeyInit() { return 0; }
 inline i32 KeyRead() { return 0; }
 inline i32 LcdInit(u16) { return 0; }
@@ -33,9 +34,9 @@ inline i32 LcdCtl(u16, u8 u8Cmd, u32 *pu32Arg)
     }
     return 0;
 }
-inline i32 LcdPrint(u16, u16, u16, u16 w, u16 h, const u8 *pu8Bitmap)
+inline i32 LcdPrint(u16, u16 x, u16 y, u16 w, u16 h, const u8 *pu8Bitmap)
 {
-    if (pu8Bitmap == nullptr) {
+    if (pu8Bitmap == nullptr || x > 0xFF || y > 0xFF) {
         abort();
     }
     volatile u8 u8Sum = 0;
