@@ -282,10 +282,12 @@ typedef struct {
     unsigned long aulPrivate[3];   /* last arguments of 0x5435, 0x5436, 0x5437 */
 } BrdSerialLine;
 int BRD_SerialLineGet(const char *pszNode, BrdSerialLine *pstLine);
-/* Every settings call of the unit on a virtual port "/dev/ttySV<n>" is also
- * told to the board's lumport module (the CAN bridge daemon's user-space
- * build): a datagram of the termios control flags (u32, little-endian) to
- * the socket sim/tty/ttySV<n>.termios when one is bound there. */
+/* Every settings call of the unit on a serial node is also told to the
+ * listener of the line, when one is bound at the socket
+ * sim/tty/<node>.termios: a datagram of the termios control flags (u32,
+ * little-endian). On a virtual port "/dev/ttySV<n>" that is the board's
+ * lumport module (the CAN bridge daemon's user-space build); on another a
+ * scripted device that follows the line's speed (devsim's AT modem). */
 #define BRD_SERIAL_SETTINGS_SUFFIX ".termios"
 /* select(2) for readable descriptors with a timeout of platform time. */
 int BRD_Select(int iMaxFd, fd_set *pstRead, u32 u32TimeoutMs);

@@ -22,10 +22,10 @@ void *SysMaintain_MemAlloc(u32 u32Size)
     return (u32Handle != 0) ? QTA_MemAlloc_F(u32Handle, 0, u32Size, __FILE__, __LINE__) : nullptr;
 }
 
-void SysMaintain_MemFree(void *p)
+void SysMaintain_MemFree(void *pBlock)
 {
-    if (p != nullptr) {
-        (void)QTA_MemFree_F(SysMaintain_MemHandle(), p, __FILE__, __LINE__);
+    if (pBlock != nullptr) {
+        (void)QTA_MemFree_F(SysMaintain_MemHandle(), pBlock, __FILE__, __LINE__);
     }
 }
 

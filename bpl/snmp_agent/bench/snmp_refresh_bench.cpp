@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "board_banks.h"
 #include "../tests/snmp_bytes.h"
 #include "bench_board.h"
 #include "board.h"
@@ -128,13 +129,13 @@ struct Rig {
         ss << in.rdbuf();
         const std::string bytes = ss.str();
         u32 u32Agent = 0;
-        if (bytes.empty() || BRD_MkdirAll("/mnt/app_bin0", 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
-            BRD_WriteFileWhole("/mnt/app_bin0/snmp_cfg.bin", bytes.data(), bytes.size(), 0644, false) != 0 ||
+        if (bytes.empty() || BRD_MkdirAll(BRD_BANK0_DIR, 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
+            BRD_WriteFileWhole(BRD_BANK0_ROOT "snmp_cfg.bin", bytes.data(), bytes.size(), 0644, false) != 0 ||
             QTA_TaskCreate("SNMPQUEUE", &u32Agent, IdleTask, 20, 0, 0, nullptr) != 0 ||
             IVRA_MsgModuleReg(IVRA_MODULE_SNMP, u32Agent, IVRA_SNMP_EVT_MSG, IVRA_SNMP_QUEUE_DEPTH) != 0) {
             return;
         }
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
         setenv("IVRA_LOG_DIR", "/mnt/", 1);
         SnmpSetProductTexts(&kTexts);
         SnmpSetTransport(&kAnswered);

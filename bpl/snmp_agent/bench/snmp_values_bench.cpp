@@ -32,6 +32,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include "board_banks.h"
 #include "../tests/snmp_data_file.h"
 #include "../tests/snmp_script.h"
 #include "../tests/snmp_test_model.h"
@@ -304,16 +305,16 @@ struct Rig {
         u8 au8Record[SNMP_RECORD_LEN];
         SnmpPackRecord(&stRec, au8Record);
         u32 u32Agent = 0;
-        if (BRD_MkdirAll("/mnt/app_bin0", 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
+        if (BRD_MkdirAll(BRD_BANK0_DIR, 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
             BRD_MkdirAll(SNMP_SETTINGS_DIR, 0755) != 0 ||
-            BRD_WriteFileWhole("/mnt/app_bin0/snmp_cfg.bin", mib.data(), mib.size(), 0644, false) != 0 ||
+            BRD_WriteFileWhole(BRD_BANK0_ROOT "snmp_cfg.bin", mib.data(), mib.size(), 0644, false) != 0 ||
             BRD_WriteFileWhole(SNMP_SETTINGS_PATH, au8Record, sizeof(au8Record), 0600, false) != 0 ||
             QTA_TaskCreate("SNMPQUEUE", &u32Agent, IdleTask, 20, 0, 0, nullptr) != 0 ||
             IVRA_MsgModuleReg(IVRA_MODULE_SNMP, u32Agent, IVRA_SNMP_EVT_MSG, IVRA_SNMP_QUEUE_DEPTH) != 0) {
             why = "no bank files or module";
             return;
         }
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
         setenv("IVRA_LOG_DIR", "/mnt/", 1);
         /* the equipment side: one equipment 7 of the model's type, its u32 and s32 */
         pPeer = new snmptest::ScriptedPeer([](const snmptest::Request &r) {

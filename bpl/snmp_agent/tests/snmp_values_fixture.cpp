@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "board_banks.h"
 #include "board.h"
 #include "equip_alarm.h"
 #include "equip_file_process.h"
@@ -95,8 +96,8 @@ void SnmpValuesTest::SetUp()
     /* the types the equipment manager lists */
     (void)AddFactory({kModelType, kOtherType});
     /* modules 2 (alarms), 3 and 4 are the manager task's: this thread reads their queues */
-    zevtest::WriteBoardFile("/mnt/app_bin0/snmp_cfg.bin", TestMibBytes());
-    setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+    zevtest::WriteBoardFile(BRD_BANK0_ROOT "snmp_cfg.bin", TestMibBytes());
+    setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
     setenv("IVRA_LOG_DIR", "/mnt/", 1);
     SnmpSetProductTexts(&kTexts);
     WriteSettings(ServedSettings());
