@@ -368,6 +368,8 @@ u16 IVRA_CfgInit(void)
     pCfg->RegisterItem(&g_stSysCfgItems);
     pCfg->RegisterItem(&kSysTypeRecord);
     pCfg->RegisterItem(&g_stBattGroupCfgItems);
+    pCfg->RegisterItem(&g_stRectCfgItems);
+    pCfg->RegisterItem(&g_stFanCfgItems);
     (void)IvraCfgRegisterSigGroups(pCfg);
     pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetExprSignalTable(&g_stSysRelTable);
