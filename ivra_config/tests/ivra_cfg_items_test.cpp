@@ -12,6 +12,8 @@
 #include <string>
 
 #include "ivra_cfg_records.h"
+#include "psu_public.h"
+#include "tc_fan_tables.h"
 #include "ivra_product_tables.h"
 
 namespace {
@@ -258,6 +260,31 @@ TEST_F(CfgItemsProductTest, AlarmNamesLevelsNumbersAndTypeNames)
     EXPECT_EQ(3, pCfg->GetAlarmNumber(0x800E, 0x2BC3)) << "the diesel's third";
     EXPECT_EQ(0, pCfg->GetAlarmNumber(0x8004, 0x2938)) << "no descriptor";
     EXPECT_STREQ("Rectifier Fault", pCfg->GetAlarmFullName(0x8002, 0x0644, 0));
+}
+
+/* Every alarm of a rectifier's and of the fan group's alarm tables has its name in every language, so that
+ * the alarm lists name an alarm of a lost rectifier or a stopped fan; the default levels are the tables'. */
+TEST_F(CfgItemsProductTest, RectifierAndFanAlarmsNamed)
+{
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    const struct {
+        u16 u16Type;
+        const EquipAlarmDesc *pstTable;
+        u32 u32Rows;
+    } kTables[] = {{0x8002, g_astPsuAlarms, PSU_ALARM_NUM}, {0x800C, g_astFanAlarms, TC_FAN_ALARM_COUNT}};
+    for (const auto &t : kTables) {
+        for (u32 i = 0; i < t.u32Rows; ++i) {
+            const u16 u16Alarm = t.pstTable[i].u16AlarmId;
+            for (u8 u8Language = 0; u8Language < CFG_LANGUAGES; ++u8Language) {
+                const char *pszName = pCfg->GetAlarmShortName(t.u16Type, 11, u16Alarm, u8Language);
+                EXPECT_TRUE(pszName != nullptr && pszName[0] != '\0') << std::hex << t.u16Type << " " << u16Alarm;
+            }
+            EXPECT_EQ(t.u16Type, pCfg->FindAlarmEquipType(u16Alarm)) << std::hex << u16Alarm;
+            EXPECT_EQ(t.pstTable[i].u16Flags & 3u, pCfg->GetAlarmDefaultLevel(t.u16Type, u16Alarm)) << std::hex << u16Alarm;
+        }
+    }
+    EXPECT_STREQ("Rect. Comm. Failure", pCfg->GetAlarmShortName(0x8002, 11, 0x0642, 0));
+    EXPECT_STREQ("Fan 4 Fault", pCfg->GetAlarmShortName(0x800C, 1, 0x26E9, 0));
 }
 
 TEST_F(CfgItemsProductTest, LimitsAndValuesOfTheDescriptors)
