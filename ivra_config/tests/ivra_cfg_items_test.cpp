@@ -257,7 +257,7 @@ TEST_F(CfgItemsProductTest, AlarmNamesLevelsNumbersAndTypeNames)
     EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1101)) << "a signal id";
     /* the running numbers of the alarms in their models' tables */
     EXPECT_EQ(1, pCfg->GetAlarmNumber(0x8002, 0x0644)) << "the rectifier's first alarm";
-    EXPECT_EQ(3, pCfg->GetAlarmNumber(0x800E, 0x2BC3)) << "the diesel's third";
+    EXPECT_EQ(4, pCfg->GetAlarmNumber(0x800E, 0x2BC3)) << "the fourth row of the diesel's table, after an unnamed one";
     EXPECT_EQ(0, pCfg->GetAlarmNumber(0x8004, 0x2938)) << "no descriptor";
     EXPECT_STREQ("Rectifier Fault", pCfg->GetAlarmFullName(0x8002, 0x0644, 0));
 }

@@ -611,7 +611,9 @@ TEST_F(DebugSetTest, RequestsCutAtEveryFieldAreDroppedAndChangeNothing)
     EXPECT_EQ(7u, Value<u32>(*m_second, 0x2001));
 }
 
-TEST_F(DebugSetTest, ValueTextFollowsTheDeclaredTypeOfASignalTheRegistryDoesNotList)
+/* The text follows the registry's data type only: a signal no record knows
+ * (code 0) is shown as its 32-bit integer, its float and its text. */
+TEST_F(DebugSetTest, ValueOfASignalTheRegistryDoesNotKnowShowsEveryReading)
 {
     ASSERT_EQ(0u, Set<float>(kPsu, 0x1003, 0x2002, 2.25f));
     /* module 1 is the equipment manager's, whose task holds its events until the start: the test answers */
@@ -623,7 +625,7 @@ TEST_F(DebugSetTest, ValueTextFollowsTheDeclaredTypeOfASignalTheRegistryDoesNotL
     IVRA_MsgFree(pstA);
     IVRA_MsgFree(pstQ);
     ASSERT_TRUE(Reply(4, &s_reply));
-    EXPECT_EQ("2.250000", Text(s_reply));
+    EXPECT_EQ("1074790400:2.250000:", Text(s_reply)) << "the bytes 00 00 10 40: no text";
 }
 
 TEST(DebugValueText, EveryDataTypeHasItsText)
