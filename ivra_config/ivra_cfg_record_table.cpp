@@ -29,6 +29,10 @@
 #include "tcuc_equip.h"
 #include "tcux_equip.h"
 
+/* the conditions of the battery types' menus: battery type 6 KAPH, 2 lithium */
+#define KAPH_SITE "ALEQSI7 1EQSI8 6"
+#define LITHIUM_SITE "ALEQSI7 1EQSI8 2"
+
 #define TABLES(sigs, alarms) sigs, sizeof(sigs) / sizeof(sigs[0]), alarms, sizeof(alarms) / sizeof(alarms[0])
 
 const IvraRecordSource g_astCfgRecordSources[IVRA_CFG_RECORD_TYPES] = {
@@ -55,11 +59,13 @@ const IvraRecordSource g_astCfgRecordSources[IVRA_CFG_RECORD_TYPES] = {
     {0x8023, "TCUC",                 TABLES(g_astTcucSigs, g_astTcucAlarms),               nullptr},
     {0x8011, "SSU Summary",          TABLES(g_astSsuSummarySigs, g_astSsuSummaryAlarms),   nullptr},
     {0x8012, "SSU",                  TABLES(g_astSsuSigs, g_astSsuAlarms),                 nullptr},
-    {0x8018, "KAPH Group",           TABLES(g_astAcbGroupSigs, g_astAcbGroupAlarms),       &g_stKaphGroupNames},
-    {0x8019, "KAPH",                 TABLES(g_astAcbSigs, g_astAcbAlarms),                 &g_stKaphNames},
-    {0x9014, "Li-ion Battery Group", TABLES(g_astMiniLiGroupSigs, g_astMiniLiGroupAlarms), &g_stMiniLiGroupNames},
-    {0x9015, "Li-ion Battery",       TABLES(g_astMiniLiBattSigs, g_astMiniLiBattAlarms),   &g_stMiniLiNames},
+    {0x8018, "KAPH Group",           TABLES(g_astAcbGroupSigs, g_astAcbGroupAlarms),       &g_stKaphGroupNames, KAPH_SITE},
+    {0x8019, "KAPH",                 TABLES(g_astAcbSigs, g_astAcbAlarms),                 &g_stKaphNames, KAPH_SITE},
+    {0x9014, "Li-ion Battery Group", TABLES(g_astMiniLiGroupSigs, g_astMiniLiGroupAlarms), &g_stMiniLiGroupNames, LITHIUM_SITE},
+    {0x9015, "Li-ion Battery",       TABLES(g_astMiniLiBattSigs, g_astMiniLiBattAlarms),   &g_stMiniLiNames, LITHIUM_SITE},
     {0x8051, nullptr,                g_pstDiffSigs, g_u32DiffSigCount, nullptr, 0,         nullptr},
 };
 
 #undef TABLES
+#undef KAPH_SITE
+#undef LITHIUM_SITE

@@ -227,6 +227,7 @@ u16 IvraBuildCfgRecord(const IvraRecordSource *pstSource, CfgTypeRecord *pstOut)
     }
 
     /* the named signals in the order of the name table */
+    const char *pszCond = stSource.pszSigCondition;
     u32 u32S = 0, u32T = 0, u32C = 0, u32Text = 0;
     for (u32 i = 0; i < stNames.u32SigCount; ++i) {
         const IvraSigName &stName = stNames.pstSigs[i];
@@ -251,20 +252,20 @@ u16 IvraBuildCfgRecord(const IvraRecordSource *pstSource, CfgTypeRecord *pstOut)
         switch (KindOf(stName.u16SigId)) {
         case 1:
             pstSamples[u32S++] = CfgSampleItem{stName.u16SigId, CFG_BITS(0, u8Type), u32Decimals, ppszLong,
-                                               ppszShort,       ppszUnit,           nullptr,     ppszSpec};
+                                               ppszShort,       ppszUnit,           pszCond,     ppszSpec};
             break;
         case 2:
             pstSettings[u32T++] = CfgSettingItem{stName.u16SigId, CFG_BITS(u16Flags, u8Type),
                                                  u32Decimals,     ppszLong,
                                                  ppszShort,       ppszUnit,
-                                                 nullptr,         ppszSpec,
+                                                 pszCond,         ppszSpec,
                                                  stLimits.pMin,   stLimits.pMax,
                                                  stLimits.pszMinExpr, stLimits.pszMaxExpr,
                                                  stLimits.pszCheckExpr};
             break;
         case 3:
             pstControls[u32C++] = CfgControlItem{stName.u16SigId, CFG_BITS(0, u8Type), u32Decimals, 0,
-                                                 ppszLong,        ppszShort,          ppszUnit,    nullptr,
+                                                 ppszLong,        ppszShort,          ppszUnit,    pszCond,
                                                  ppszSpec};
             break;
         default:

@@ -55,6 +55,11 @@ typedef struct {
     const EquipAlarmDesc *pstAlarms;
     u32 u32AlarmCount;
     const IvraNameTable *pstNames;
+    /* the display condition of every named signal of the type, or null: the
+     * lithium types' signals are shown only on a site of their battery type
+     * (the condition of their menus), so that no screen asks values of
+     * equipment the site does not have */
+    const char *pszSigCondition;
 } IvraRecordSource;
 
 /* The name tables of the product's types. */

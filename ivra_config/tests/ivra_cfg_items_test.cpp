@@ -196,6 +196,30 @@ TEST_F(CfgItemsProductTest, EveryNameMeetsItsModelsSignalOrAlarm)
     }
 }
 
+/* The lithium types' signals are shown only where the site's battery is of
+ * their kind (system "Battery Type": 6 KAPH, 2 lithium; the conditions of
+ * their menus): a screen of a lead-acid site never asks values of lithium
+ * equipment it does not have, whose absence fails the whole value answer. */
+TEST_F(CfgItemsProductTest, LithiumSignalsAreShownOnlyOnASiteOfTheirBatteryType)
+{
+    const struct {
+        u16 u16Type;
+        u16 u16Sig;
+        const char *pszCondition;
+    } kCases[] = {
+        {0x8018, 0x1001, "ALEQSI7 1EQSI8 6"}, {0x8018, 0x1003, "ALEQSI7 1EQSI8 6"},
+        {0x8019, 0x1019, "ALEQSI7 1EQSI8 6"}, {0x9014, 0x1055, "ALEQSI7 1EQSI8 2"},
+        {0x9014, 0x1029, "ALEQSI7 1EQSI8 2"}, {0x9015, 0x1001, "ALEQSI7 1EQSI8 2"},
+        {0x8001, 0x1101, "<null>"},           {0x8004, 0x1029, "<null>"},
+        {0x8004, 0x1055, "<null>"},           {0x8001, 0x2101, "<null>"},
+    };
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    for (const auto &c : kCases) {
+        EXPECT_EQ(c.pszCondition, Text(pCfg->GetDisplayCondition(c.u16Type, c.u16Sig)))
+            << std::hex << c.u16Type << " " << c.u16Sig;
+    }
+}
+
 TEST_F(CfgItemsProductTest, ValueTextsTheModelsDescriptionsList)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
