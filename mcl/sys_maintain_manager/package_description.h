@@ -87,6 +87,8 @@ public:
     const char *GetBigVersion() const { return m_acBigVersion; }
     const char *GetPatch() const { return m_acPatch; }
     const char *GetBigName() const { return m_acBigName; }
+    /* The folder of the last load's config.txt. */
+    const char *GetDirectory() const { return m_acDirectory; }
 
 private:
     u16 ReadSubPacket(struct PackageReader &stReader);
