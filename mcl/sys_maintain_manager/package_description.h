@@ -82,6 +82,8 @@ public:
     u8 GetPackageType() const { return m_u8PackageType; }
     u8 GetSubCount() const { return m_u8SubCount; }
     u8 GetNotLoaded() const { return m_u8NotLoaded; }
+    /* As constructed: no descriptors, nothing loaded. */
+    void Clear();
     /* The package's files are gone: the next user reloads the description. */
     void MarkNotLoaded() { m_u8NotLoaded = 1; }
     const char *GetBigVersion() const { return m_acBigVersion; }
