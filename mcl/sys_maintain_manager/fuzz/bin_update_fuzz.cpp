@@ -55,7 +55,7 @@ CSysMaintainManager *SetUp()
         BRD_MkdirAll("/tmp", 0755) != 0 || !zevfuzz::MakeUpdateKey()) {
         return nullptr;
     }
-    IVRA_LogControl(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
+    IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
     g_config = zevfuzz::SignedConfig(kKeys, kFiles);
     u32 u32Task = 0;
     if (g_config.empty() || QTA_TaskCreate("PEERS", &u32Task, IdleTask, 20, 0, 0, nullptr) != 0 ||

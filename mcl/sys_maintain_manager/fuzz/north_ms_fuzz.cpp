@@ -46,7 +46,7 @@ CSysMaintainManager *SetUp()
         BRD_MkdirAll("/tmp/update", 0700) != 0) {
         return nullptr;
     }
-    IVRA_LogControl(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
+    IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
     u32 u32Task = 0;
     if (QTA_TaskCreate("PEERS", &u32Task, IdleTask, 20, 0, 0, nullptr) != 0 ||
         IVRA_MsgModuleReg(kPort, u32Task, 0x1, 256) != 0) {

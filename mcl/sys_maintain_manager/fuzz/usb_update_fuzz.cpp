@@ -66,7 +66,7 @@ CSysMaintainManager *SetUp()
         !zevfuzz::MakeUpdateKey()) {
         return nullptr;
     }
-    IVRA_LogControl(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
+    IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
     const std::string config =
         zevfuzz::SignedConfig(kKeys, {{"a.bin", "aaa"}, {"update.sh", "#!/bin/sh\necho OK\n"}});
     u32 u32Task = 0;
