@@ -149,6 +149,11 @@ FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
  * namespaces cannot be had nothing runs: null, errno set, the cause in
  * sim/shell.log. */
 FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode);
+/* The same with the script started in the board folder pszFolder (absolute,
+ * inside the script's view of the board) instead of /mnt, for a package
+ * that names its files relative to its own folder. A folder the script
+ * cannot enter runs nothing (null, the cause in sim/shell.log). */
+FILE *BRD_PopenScriptArgvIn(const char *pszFolder, const char *const apszArgv[], const char *pszMode);
 
 /* Starts a board program in the background with an argument vector (as
  * BRD_SystemArgv takes it) and gives its process id; the process is the
@@ -282,10 +287,12 @@ typedef struct {
     unsigned long aulPrivate[3];   /* last arguments of 0x5435, 0x5436, 0x5437 */
 } BrdSerialLine;
 int BRD_SerialLineGet(const char *pszNode, BrdSerialLine *pstLine);
-/* Every settings call of the unit on a virtual port "/dev/ttySV<n>" is also
- * told to the board's lumport module (the CAN bridge daemon's user-space
- * build): a datagram of the termios control flags (u32, little-endian) to
- * the socket sim/tty/ttySV<n>.termios when one is bound there. */
+/* Every settings call of the unit on a serial node is also told to the
+ * listener of the line, when one is bound at the socket
+ * sim/tty/<node>.termios: a datagram of the termios control flags (u32,
+ * little-endian). On a virtual port "/dev/ttySV<n>" that is the board's
+ * lumport module (the CAN bridge daemon's user-space build); on another a
+ * scripted device that follows the line's speed (devsim's AT modem). */
 #define BRD_SERIAL_SETTINGS_SUFFIX ".termios"
 /* select(2) for readable descriptors with a timeout of platform time. */
 int BRD_Select(int iMaxFd, fd_set *pstRead, u32 u32TimeoutMs);

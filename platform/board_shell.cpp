@@ -8,9 +8,10 @@
  * unit through the board; kill, killall and pidof act only on processes of
  * this board, checked from the process itself; date reads the board clock
  * and cannot set anything; network, clock, module and mount tools only note
- * that they were asked; tftp runs busybox's client towards a loopback
- * address only. Absolute paths in a command are mapped onto the
- * board root.
+ * that they were asked, but for the board's PPP link (pppd, `ifconfig
+ * ppp0` and ping answer from it, board_ppp.cpp); tftp runs busybox's client
+ * towards a loopback address only. Absolute paths in a command are mapped
+ * onto the board root.
  *
  * Text from outside (a message, a file) never becomes shell text: the
  * vector entries pass every word as a positional parameter of the shell.
@@ -195,12 +196,14 @@ __zev_standin tftp "$@"
     {"ssh", nullptr},
     {"scp", nullptr},
     {"sftp", nullptr},
-    {"ping", nullptr},
+    /* the PPP link of the modem's dial-up (board_ppp.cpp) */
+    {"pppd", plat::kPppdStandIn},
+    {"ping", plat::kPingStandIn},
     {"ntpdate", nullptr},
     {"udhcpc", nullptr},
     /* tools that would change the machine */
     {"hwclock", nullptr},
-    {"ifconfig", nullptr},
+    {"ifconfig", plat::kIfconfigStandIn},
     {"route", nullptr},
     {"ip", nullptr},
     {"iptables", nullptr},
@@ -239,20 +242,6 @@ const char *const kPlainTools[] = {
 
 /* Host folders the plain tools are taken from (not the host's PATH). */
 const char *const kToolDirs[] = {"/usr/bin", "/bin"};
-
-/* Text of a stand-in program. */
-std::string StandInProgram(const StandIn &standIn)
-{
-    std::string text = "#!/bin/sh\n# Stand-in of the simulated board.\n";
-    text += kHelpers;
-    if (standIn.pszBody == nullptr) {
-        text += std::string("__zev_standin ") + standIn.pszName + " \"$@\"\n";
-    } else {
-        text += standIn.pszBody;
-        text += "\n";
-    }
-    return text;
-}
 
 /* The start of every shell command: each stand-in in front of the shell's built-ins. */
 std::string Prelude()
@@ -525,6 +514,19 @@ void FollowRebootRequest()
 
 }  // namespace
 
+std::string BRD_StandInProgram(const char *pszName, const char *pszBody)
+{
+    std::string text = "#!/bin/sh\n# Stand-in of the simulated board.\n";
+    text += kHelpers;
+    if (pszBody == nullptr) {
+        text += std::string("__zev_standin ") + pszName + " \"$@\"\n";
+    } else {
+        text += pszBody;
+        text += "\n";
+    }
+    return text;
+}
+
 std::string BRD_MapCommand(const char *pszCommand) { return BRD_MapCommandOn(BRD_Root(), pszCommand); }
 
 std::string BRD_MapCommandOn(const char *pszRoot, const char *pszCommand)
@@ -702,8 +704,13 @@ FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
 
 FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode)
 {
-    if (apszArgv == nullptr || apszArgv[0] == nullptr || apszArgv[0][0] != '/' || pszMode == nullptr ||
-        strcmp(pszMode, "r") != 0) {
+    return BRD_PopenScriptArgvIn("/mnt", apszArgv, pszMode);
+}
+
+FILE *BRD_PopenScriptArgvIn(const char *pszFolder, const char *const apszArgv[], const char *pszMode)
+{
+    if (pszFolder == nullptr || pszFolder[0] != '/' || apszArgv == nullptr || apszArgv[0] == nullptr ||
+        apszArgv[0][0] != '/' || pszMode == nullptr || strcmp(pszMode, "r") != 0) {
         errno = EINVAL;
         return nullptr;
     }
@@ -718,7 +725,7 @@ FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode)
         return nullptr;
     }
     std::string why;
-    const pid_t pid = plat::SpawnPackageScript(args, aiPipe[1], &why);
+    const pid_t pid = plat::SpawnPackageScript(args, pszFolder, aiPipe[1], &why);
     const int iErr = errno;
     close(aiPipe[1]);
     if (pid <= 0) {
@@ -760,11 +767,13 @@ u32 BRD_ShellLayout(void)
     }
     u32 u32Fail = 0;
     for (const StandIn &standIn : kStandIns) {
-        u32Fail += WriteWhole(iFolder, standIn.pszName, StandInProgram(standIn), 0755) ? 0u : 1u;
+        const std::string text = BRD_StandInProgram(standIn.pszName, standIn.pszBody);
+        u32Fail += WriteWhole(iFolder, standIn.pszName, text, 0755) ? 0u : 1u;
     }
     for (const char *pszTool : kPlainTools) {
         u32Fail += LinkTool(iFolder, pszTool) ? 0u : 1u;
     }
+    u32Fail += BRD_PppLayout();
     /* nothing of an older layout stays on the PATH */
     const int iList = dup(iFolder);
     if (DIR *pDir = (iList >= 0) ? fdopendir(iList) : nullptr) {

@@ -221,6 +221,13 @@ u16 CUploadMbSouth::ProcRecvData(const MsgHead *pstMsg)
     if (!South_ReadMbAnswer(pstMsg, &u8Status, &stAnswer)) {
         return 1;   /* not received: the time-out decides */
     }
+    /* the device echoes the sub-function: an answer to another step (a size request sent again after
+     * a time-out is answered twice) is not read as this step's, where it would pass for packet 0 */
+    static const u8 kAsked[] = {0, MB_SUB_UPLOAD_SIZE, MB_SUB_UPLOAD_DATA, MB_SUB_UPLOAD_SUM};
+    if (m_u8State >= sizeof(kAsked) || stAnswer.u8Sub != kAsked[m_u8State]) {
+        LOG_MD(IVRA_LOG_ERR, "RxSub %d %d", m_u8State, stAnswer.u8Sub);
+        return 1;
+    }
     switch (m_u8State) {
     case 1:
         return OnSize(stAnswer);

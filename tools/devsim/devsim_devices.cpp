@@ -19,6 +19,7 @@
 #include "devsim_ioboard.h"
 #include "devsim_msp_loader.h"
 #include "devsim_msp_master.h"
+#include "devsim_modem.h"
 #include "devsim_msp_slave.h"
 #include "devsim_ssu.h"
 #include "devsim_tcu.h"
@@ -42,6 +43,7 @@ struct KindDef {
     std::vector<KeyDef> keys;
     bool bItemKeys = false;   /* "0x<item>" keys besides */
     u32 u32MaxSerialAddr = 30;
+    bool bOwnsLine = false;   /* the one device of its serial line, without an address */
 };
 
 std::string Text(const char *psz) { return psz; }
@@ -201,6 +203,14 @@ const KindDef kKinds[] = {
         {"period",  [](int) { return Text("200"); }},
         {"wait",    [](int) { return Text("300"); }},
     }, false, 254},
+    {"at-modem", false, true, false, {
+        {"speed",   [](int) { return Text("115200"); }},
+        {"creg",    [](int) { return Text("1"); }},
+        {"sim",     [](int) { return Text("1"); }},
+        {"boot",    [](int) { return Text("3000"); }},
+        {"echo",    [](int) { return Text("1"); }},
+        {"stuck",   [](int) { return Text("0"); }},
+    }, false, 0, true},
 };
 /* clang-format on */
 
@@ -252,6 +262,9 @@ u32 Fixed10(double dValue)
 bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string &value, std::string *pError)
 {
     const KindDef *pKind = KindOf(desc.kind);
+    if (desc.kind == "at-modem") {
+        return AtModemKeyGood(key, value, pError);
+    }
     for (const KeyDef &k : pKind->keys) {
         if (key != k.pszName) {
             continue;
@@ -1039,6 +1052,9 @@ bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError
     if ((bCan && !pKind->bCan) || (!bCan && !pKind->bSerial)) {
         return fail(desc.kind + " does not live on " + desc.port);
     }
+    if (uColon != std::string::npos && pKind->bOwnsLine) {
+        return fail(desc.kind + " takes no address");
+    }
     if (uColon != std::string::npos) {
         u32 u32Addr = 0;
         if (!ParseU32(place.substr(uColon + 1), &u32Addr) || u32Addr > (bCan ? 127u : pKind->u32MaxSerialAddr)) {
@@ -1046,7 +1062,7 @@ bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError
         }
         desc.address = static_cast<int>(u32Addr);
     }
-    if (desc.address < 0 && (pKind->bNeedsAddress || !bCan)) {
+    if (desc.address < 0 && (pKind->bNeedsAddress || (!bCan && !pKind->bOwnsLine))) {
         return fail("no address");
     }
     for (const KeyDef &k : pKind->keys) {
@@ -1143,6 +1159,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "ydn-master") {
         return std::unique_ptr<Device>(new YdnMaster(desc));
+    }
+    if (desc.kind == "at-modem") {
+        return MakeAtModem(desc);
     }
     if (pError != nullptr) {
         *pError = "no kind " + desc.kind;

@@ -4,8 +4,8 @@
  * watchdog restarts the unit after its limit of 120 checks of 2 s.
  *
  * The watchdog counts host time on a faster board clock (a task gets no more
- * host time per board second there), so this runs at the unit's own scale
- * of 1: four minutes.
+ * host time per board second there); this unit has it count board time, so
+ * the four minutes of board time pass at time scale 20.
  */
 #include <gtest/gtest.h>
 
@@ -22,8 +22,9 @@ using zevtest::LineWith;
 
 TEST(BinPluginUnit, SettingsFileThatCannotBeMadeHangsTheTask)
 {
-    zevtest::UnitRun unit(1);
+    zevtest::UnitRun unit(20);
     ASSERT_FALSE(unit.Root().empty());
+    unit.SetEnv("ZEV_SIM_WATCHDOG_BOARD_TIME", "1");
     /* a folder in the settings file's place */
     unit.WriteFile("/home/sys_cfg/bin_plugin_cfg_info.ivra/x", "");
     ASSERT_TRUE(unit.Start());

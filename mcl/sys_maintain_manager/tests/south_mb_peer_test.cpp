@@ -107,6 +107,9 @@ TEST_F(SouthMbPeerTest, DownloadsAndALabelReadAgainstPymodbus)
         ASSERT_TRUE(m_slave.MaintainKeys("silent=all"));
         EXPECT_EQ(MAINTAIN_STATE_FAILED, Update({{"f.bin", Counting(10), 0xB0, "V5"}}, 200));
         EXPECT_EQ(1u, Requests(7).size());
+        /* the port holds the unanswered request for its own 2 s answer time-out (10 ticks): the next
+         * scenario's requests would queue behind it and spend their own steps' time-outs there */
+        (void)BoardTicksUntil([] { return false; }, 12);
     }
     {
         SCOPED_TRACE("a label of 300 bytes read back in packets of 128 with its CRC");

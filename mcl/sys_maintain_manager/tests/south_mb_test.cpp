@@ -240,6 +240,37 @@ TEST_F(SouthMbTest, ALabelOf300BytesIsReadInPacketsOf128AndCheckedByItsCrc)
     EXPECT_EQ(label, std::string(data.begin(), data.end()));
 }
 
+TEST_F(SouthMbTest, ALateSecondSizeAnswerIsNotTakenForTheFirstPacket)
+{
+    /* a size request sent again after a time-out can be answered twice; the second answer arrives while
+     * packet 0 is asked and must not be read as it (its file type and first two bytes fit packet 0) */
+    const std::string label = std::string(290, 'm') + "0123456789";
+    Device("packet=128,label=" + label);
+    ASSERT_EQ(0, m_pMaintain->StartUpload(kMbDev, 0xB8));
+    m_pMaintain->DrainQueue();
+    ASSERT_NE(0u, m_pump()) << "the size request answered";
+    m_pMaintain->DrainQueue();
+    ASSERT_EQ((std::vector<std::string>{"U 01 41 05 B8"}), Lines("U "));
+    CProtocolBase *pUpload = m_pMaintain->FindProtocol(MAINTAIN_LINK_MODBUS, kMb, 1, 1);
+    ASSERT_NE(nullptr, pUpload);
+    const Bytes frame = {1, 0x41, 5, 6, 0xB8, 0, 0, 0x01, 0x2C, 0x80};
+    Bytes payload = {1, 0, 0, 0, 0, static_cast<u8>(frame.size())};
+    payload.insert(payload.end(), frame.begin(), frame.end());
+    MsgHead *pstMsg = IVRA_MsgAlloc(kMb, IVRA_MSG_PORT_MB_WRITE, 0, static_cast<u16>(payload.size()));
+    ASSERT_NE(nullptr, pstMsg);
+    memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
+    (void)pUpload->ProcRecvData(pstMsg);
+    IVRA_MsgFree(pstMsg);
+    Settle();
+    EXPECT_EQ((std::vector<std::string>{"U 01 41 05 B8", "U 01 41 06 B80000", "U 01 41 06 B80001", "U 01 41 06 B80002",
+                                        "U 01 41 0C B8"}),
+              Lines("U "))
+        << "each packet asked once, the CRC once";
+    std::vector<u8> data(300);
+    ASSERT_EQ(0, m_pMaintain->GetUploadData(kMbDev, 0xB8, 300, data.data()));
+    EXPECT_EQ(label, std::string(data.begin(), data.end()));
+}
+
 TEST_F(SouthMbTest, AfterThreeWrongCrcsTheDataIsTakenAsReceived)
 {
     Device("label=ABCDEFGHIJ,crcbad=3");
