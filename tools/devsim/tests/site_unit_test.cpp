@@ -83,6 +83,8 @@ const ExplainedLine kExplained[] = {
      "label read that no device answered is reported failed"},
     {R"(maintain_object\.cpp +\[\d+\]:0x[0-9a-f]+ [0-9a-f]+ 1 [01])",
      "the south download and read protocols made for each port of a maintained device"},
+    {R"(maintain_object\.cpp +\[\d+\]:0xa 2 0 0)", "the north master/slave package reception made for CC01 at the start"},
+    {R"(ivra_sys_maintain\.cpp +\[\d+\]:OK)", "the north master/slave package reception registered at the start"},
     {R"(south_(can|mb|ms)_(update|upload)\.cpp +\[\d+\]:(!|Stp|CreateSouthMbUpload|\d+))",
      "a south protocol made; a read stopped as its device goes; the address of a master/slave read"},
     {R"(system_equip_identity\.cpp\[\d+\]:Version:.*:len:\d+)", "the unit's versions, read for its maintained object"},
