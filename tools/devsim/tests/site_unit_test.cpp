@@ -71,6 +71,9 @@ const ExplainedLine kExplained[] = {
     {R"(plc_cfg\.cpp +\[\d+\]:PLC read custom Alm Name err!,read 0)", "no custom PLC alarm names on a fresh board"},
     {R"(plc_eval\.cpp +\[\d+\]:InitEquipList Success!)", "the PLC has its equipment list"},
     {R"(ivra_log\.cpp +\[\d+\]:drop msg from module 0x14 type 0x10e)", "a message the log drops before its receiver has started"},
+    {R"(bin_alarm_service\.cpp +\[\d+\]:Reg TimeOut)",
+     "the alarm manager answers the binary plug-in's one registration after its 2 s of board time on a starved start "
+     "at the test's time scale; the registration holds on the alarm manager's side and its reports still come"},
     {R"(system_equip_identity\.cpp\[\d+\]:(divi_coef .*|EQ_SYS: Hardware Version = A|XML lenth invalid ! ,u32FileLen= 65535|u32FileLen = 65533|EQ_SYS: SYS Type = ZEV31T Generic))",
      "the system equipment's identity: no calibration or XML label on a fresh board, the default type"},
     {R"(system_relay_asso\.cpp +\[\d+\]:EQ_SYS: Asso DO .*)", "the relay associations at start"},
