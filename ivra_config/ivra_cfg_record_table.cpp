@@ -29,7 +29,9 @@
 #include "tcuc_equip.h"
 #include "tcux_equip.h"
 
-/* the conditions of the battery types' menus: battery type 6 KAPH, 2 lithium */
+/* the conditions of the battery types' menus (a battery group present, and of the type: 1 or 3 lead-acid,
+ * 6 KAPH, 2 lithium); the lead-acid group and its strings exist on no other site */
+#define LEAD_ACID_SITE "ALEQSI7 1OREQSI8 1EQSI8 3"
 #define KAPH_SITE "ALEQSI7 1EQSI8 6"
 #define LITHIUM_SITE "ALEQSI7 1EQSI8 2"
 
@@ -37,8 +39,8 @@
 
 const IvraRecordSource g_astCfgRecordSources[IVRA_CFG_RECORD_TYPES] = {
     {0x8001, "Power System",         TABLES(g_astSysSigs, g_astSysAlarms),                 &g_stSysNames},
-    {0x8005, "Battery String",       TABLES(g_astBattStringSigs, g_astBattStringAlarms),   &g_stBattStringNames},
-    {0x8004, "Battery Group",        TABLES(g_astBattGroupSigs, g_astBattGroupAlarms),     &g_stBattGroupNames},
+    {0x8005, "Battery String",       TABLES(g_astBattStringSigs, g_astBattStringAlarms),   &g_stBattStringNames, LEAD_ACID_SITE},
+    {0x8004, "Battery Group",        TABLES(g_astBattGroupSigs, g_astBattGroupAlarms),     &g_stBattGroupNames, LEAD_ACID_SITE},
     {0x8003, "Rectifier Group",      TABLES(g_astPsuGroupSigs, g_astPsuGroupAlarms),       &g_stRectGroupNames},
     {0x8002, "Rectifier",            TABLES(g_astPsuSigs, g_astPsuAlarms),                 &g_stRectNames},
     {0x800B, "Temp. Control Group",  TABLES(g_astTcSummarySigs, g_astTcSummaryAlarms),     &g_stTcSummaryNames},
@@ -67,5 +69,6 @@ const IvraRecordSource g_astCfgRecordSources[IVRA_CFG_RECORD_TYPES] = {
 };
 
 #undef TABLES
+#undef LEAD_ACID_SITE
 #undef KAPH_SITE
 #undef LITHIUM_SITE

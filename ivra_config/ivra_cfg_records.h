@@ -56,9 +56,10 @@ typedef struct {
     u32 u32AlarmCount;
     const IvraNameTable *pstNames;
     /* the display condition of every named signal of the type, or null: the
-     * lithium types' signals are shown only on a site of their battery type
-     * (the condition of their menus), so that no screen asks values of
-     * equipment the site does not have */
+     * battery types' signals (lead-acid group and strings, KAPH, lithium) are
+     * shown only on a site of their battery type (the condition of their
+     * menus), so that no screen asks values of equipment the site does not
+     * have */
     const char *pszSigCondition;
 } IvraRecordSource;
 

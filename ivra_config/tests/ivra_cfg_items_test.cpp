@@ -196,11 +196,12 @@ TEST_F(CfgItemsProductTest, EveryNameMeetsItsModelsSignalOrAlarm)
     }
 }
 
-/* The lithium types' signals are shown only where the site's battery is of
- * their kind (system "Battery Type": 6 KAPH, 2 lithium; the conditions of
- * their menus): a screen of a lead-acid site never asks values of lithium
- * equipment it does not have, whose absence fails the whole value answer. */
-TEST_F(CfgItemsProductTest, LithiumSignalsAreShownOnlyOnASiteOfTheirBatteryType)
+/* The battery types' signals are shown only where the site's battery is of
+ * their kind (system "Battery Type": 1 or 3 lead-acid, 6 KAPH, 2 lithium;
+ * the conditions of their menus): a screen never asks values of battery
+ * equipment the site does not have, whose absence fails the whole value
+ * answer. */
+TEST_F(CfgItemsProductTest, BatterySignalsAreShownOnlyOnASiteOfTheirBatteryType)
 {
     const struct {
         u16 u16Type;
@@ -210,8 +211,9 @@ TEST_F(CfgItemsProductTest, LithiumSignalsAreShownOnlyOnASiteOfTheirBatteryType)
         {0x8018, 0x1001, "ALEQSI7 1EQSI8 6"}, {0x8018, 0x1003, "ALEQSI7 1EQSI8 6"},
         {0x8019, 0x1019, "ALEQSI7 1EQSI8 6"}, {0x9014, 0x1055, "ALEQSI7 1EQSI8 2"},
         {0x9014, 0x1029, "ALEQSI7 1EQSI8 2"}, {0x9015, 0x1001, "ALEQSI7 1EQSI8 2"},
-        {0x8001, 0x1101, "<null>"},           {0x8004, 0x1029, "<null>"},
-        {0x8004, 0x1055, "<null>"},           {0x8001, 0x2101, "<null>"},
+        {0x8004, 0x1029, "ALEQSI7 1OREQSI8 1EQSI8 3"}, {0x8004, 0x2002, "ALEQSI7 1OREQSI8 1EQSI8 3"},
+        {0x8005, 0x1008, "ALEQSI7 1OREQSI8 1EQSI8 3"}, {0x8001, 0x1101, "<null>"},
+        {0x8001, 0x2101, "<null>"},                    {0x8002, 0x1003, "<null>"},
     };
     CIvraCfg *pCfg = IvraGetCfgInstance();
     for (const auto &c : kCases) {

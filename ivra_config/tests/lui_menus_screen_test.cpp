@@ -355,6 +355,43 @@ const CfgTypeRecord kLithiumNameGroups[] = {
 
 class LuiRunningScreenTest : public LuiMenusScreenTest {
 protected:
+    /* The cases start without display conditions: the battery group's two items as the product
+     * names them, without its lead-acid condition, ahead of its record (the first record that
+     * describes a signal wins). */
+    void SetUp() override
+    {
+        LuiMenusScreenTest::SetUp();
+        const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
+        ASSERT_NE(nullptr, pstRecords);
+        const CfgTypeRecord *pstBatt = nullptr;
+        for (u32 i = 0; i < IVRA_CFG_RECORD_TYPES; ++i) {
+            pstBatt = (pstRecords[i].u16EquipTypeId == 0x8004) ? &pstRecords[i] : pstBatt;
+        }
+        ASSERT_NE(nullptr, pstBatt);
+        u32 u32Found = 0;
+        for (u32 i = 0; i < pstBatt->u32SampleCount && u32Found < 2; ++i) {
+            const u16 u16Sig = pstBatt->pstSamples[i].u16SigId;
+            if (u16Sig == 0x1055 || u16Sig == 0x1029) {
+                m_astBatt[u32Found] = pstBatt->pstSamples[i];
+                m_astBatt[u32Found++].pszDisplayCond = nullptr;
+            }
+        }
+        ASSERT_EQ(2u, u32Found);
+        m_stBatt = *pstBatt;
+        m_stBatt.u32SampleCount = 2;
+        m_stBatt.pstSamples = m_astBatt;
+        m_stBatt.u32SettingCount = 0;
+        m_stBatt.pstSettings = nullptr;
+        m_stBatt.u32AlarmCount = 0;
+        m_stBatt.pstAlarms = nullptr;
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
+        pCfg->ResetForTest();
+        ASSERT_EQ(0u, pCfg->RegisterItem(&m_stBatt));
+        RegisterProductRecord(0x8001);
+        RegisterProductRecord(0x8004);
+    }
+    CfgSampleItem m_astBatt[2] = {};
+    CfgTypeRecord m_stBatt = {};
     /* Names, no conditions, for the lithium groups' four items. */
     void RegisterLithiumNames()
     {
