@@ -110,9 +110,12 @@ void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
     }
 }
 
-bool LogHolds(const zevtest::UnitRun &unit, const char *pszText)
+/* The peer notes each answer before it sends its next request: a mark that comes before every change the
+ * next request makes (the unit's own log line of a request may reach its file only after the next
+ * request's first changes on a loaded host). */
+bool PeerNoted(const zevtest::UnitRun &unit, const char *pszText)
 {
-    return unit.RunLog().find(pszText) != std::string::npos;
+    return unit.ReadFile("/sim/peer.log").find(pszText) != std::string::npos;
 }
 
 void InstallPeer(zevtest::UnitRun &unit, const std::string &peer)
@@ -156,8 +159,9 @@ TEST_F(PowerCutTest, ACutAnywhereInTheUnitsUpdateLeavesABankThatBoots)
     work.points = [](zevtest::UnitRun &unit) {
         zevtest::UnitKillPoints points;
         points.watched = {"/mnt/app_bin0", "/mnt/app_bin1", BRD_BANK_DESCRIPTOR_DIR, UPDATE_LOG_DIR};
-        /* from the prepare on: the start's own records are no part of the update */
-        points.armed = [&unit] { return LogHolds(unit, "BigPacketPath"); };
+        /* from the prepare's answer on, which the peer notes before it asks for the start: the start's
+         * own records are no part of the update */
+        points.armed = [&unit] { return PeerNoted(unit, "prepare "); };
         points.iLimitMs = 120000;
         return points;   /* done: the unit restarts at the end */
     };
@@ -187,9 +191,7 @@ TEST_F(PowerCutTest, ACutAnywhereInARollbackLeavesABankThatBoots)
     work.points = [](zevtest::UnitRun &unit) {
         zevtest::UnitKillPoints points;
         points.watched = {"/mnt/app_bin0", "/mnt/app_bin1", BRD_BANK_DESCRIPTOR_DIR, UPDATE_LOG_DIR};
-        /* the peer notes the query's answer before it asks for the revert: the unit's own log line of
-         * the query may reach its file only after the revert's first changes on a loaded host */
-        points.armed = [&unit] { return unit.ReadFile("/sim/peer.log").find("query ") != std::string::npos; };
+        points.armed = [&unit] { return PeerNoted(unit, "query "); };
         points.done = [&unit] { return unit.ReadFile("/sim/peer.log").find("end\n") != std::string::npos; };
         return points;
     };
