@@ -8,6 +8,15 @@
  * rescans and polls and past the battery group's first battery-type
  * detection.
  *
+ * The site is set up as an installer does it: a fresh unit starts with
+ * lead-acid batteries and makes their battery group and the string of its
+ * one fuse; the string is disconnected, so the factory removes it and its
+ * slot of the 80 instances is the devices' again; then the site's settings
+ * make the batteries lithium. The battery factory makes the group only while
+ * the type is lead-acid, and the string after the group's first run, so
+ * settings given at some moment of the start raced both: each step waits
+ * for the one before.
+ *
  * Every wait is on an event: the instances as the console lists them, and
  * for the hold the DC ammeter's clock writes on the Modbus line, at most one
  * in every 3000 of its runs (300 s; a write the busy line drops is not
@@ -47,6 +56,8 @@ constexpr int kFindLimitMs = 20 * 60 * 1000 / kScale * 5;   /* 20 board minutes,
 constexpr int kHoldLimitMs = 3 * 300 * 1000 / kScale * 10;  /* three clock periods, ten times over */
 constexpr int kPollMs = 1000;
 constexpr int kAttempts = 3;
+constexpr int kStartLimitMs = 120000;   /* each step of the lead-acid start: a few board seconds */
+constexpr int kStartPollMs = 200;
 
 /* The DC ammeter's unit on COM5 and its clock write (write multiple registers), once in 3000 runs. */
 constexpr std::uint8_t kDcAmmeterUnit = 20;
@@ -85,8 +96,8 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
         }
     }
     want[kPsuGroup] = 1;
-    want[kBattGroup] = 1;         /* whose battery-type detection the hold outlasts */
-    want[kLeadAcidString] = 0;   /* the battery type stays lithium: no lead-acid string appears */
+    want[kBattGroup] = 1;        /* whose battery-type detection the hold outlasts */
+    want[kLeadAcidString] = 0;   /* the lead-acid start's string, disconnected before the type changed */
     if (want.count(kAcb) != 0) {
         want[kAcbGroup] = 1;
     }
@@ -143,6 +154,29 @@ protected:
         ASSERT_TRUE(fs::exists(root / "mnt" / "app_bin0" / "sitectl"));
     }
 
+    /* The fresh unit's battery group and the string of its one fuse, made while the type is lead-acid; the
+     * string disconnected and removed. */
+    void LeadAcidStart()
+    {
+        std::map<u16, std::set<u16>> made;
+        ASSERT_TRUE(zevtest::Eventually(
+            [&] {
+                made = Present({{kBattGroup, 0}, {kLeadAcidString, 0}});
+                return made[kBattGroup].size() == 1 && made[kLeadAcidString].size() == 1;
+            },
+            kStartLimitMs, kStartPollMs))
+            << made[kBattGroup].size() << " battery groups and " << made[kLeadAcidString].size() << " strings";
+        char szSet[32];
+        snprintf(szSet, sizeof(szSet), "%x,%x,20d0,0,0", kBattGroup, *made[kBattGroup].begin());
+        ASSERT_TRUE(zevtest::Eventually(
+            [&] { return m_unit.Answer({"a", szSet}).find("Set Sig Val OK!") != std::string::npos; }, kStartLimitMs,
+            kStartPollMs))
+            << szSet;
+        ASSERT_TRUE(zevtest::Eventually([&] { return Present({{kLeadAcidString, 0}})[kLeadAcidString].empty(); },
+                                        kStartLimitMs, kStartPollMs))
+            << "the disconnected string removed";
+    }
+
     /* The run log lines of removed instances ("...]:Del..."), both halves of a full log. */
     std::set<std::string> Removals() const
     {
@@ -168,10 +202,9 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         uTotal += w.second;
     }
     ASSERT_GE(uTotal, 70u) << "about 80 instances with the unit's own";
-    /* the unit, the devices and the site's settings. At this scale a busy machine may give the settings, or let
-     * the lithium boards be found, only after the battery group has made a string of the lead-acid type the unit
-     * starts with (kept when the type changes), or has made its first battery-type detection with the detection
-     * still on: such a start is not judged, the site is laid out afresh and started again */
+    /* the unit's lead-acid start, the site's settings and the devices. A starved machine may give the settings
+     * only after the battery group has made its first battery-type detection with the detection still on: such a
+     * start is not judged, the site is laid out afresh and started again */
     auto tpStart = std::chrono::steady_clock::now();
     auto board = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale; };
     bool bInTime = false;
@@ -184,15 +217,15 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         tpStart = std::chrono::steady_clock::now();   /* board seconds since the unit started, at least */
         StartUnit();
         ASSERT_FALSE(HasFatalFailure());
-        StartDevices();
-        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NO_FATAL_FAILURE(LeadAcidStart());
         GiveSettings();
         const double dGiven = board();
-        const size_t uStrings = Present({{kLeadAcidString, 0}})[kLeadAcidString].size();
-        bInTime = dGiven * kRunsPerBoardSecond + 1 < kDetectionRuns && uStrings == 0;
+        StartDevices();
+        ASSERT_FALSE(HasFatalFailure());
+        bInTime = dGiven * kRunsPerBoardSecond + 1 < kDetectionRuns;
         if (!bInTime) {
-            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven << " board s after the start, "
-                      << uStrings << " lead-acid strings made before; not judged\n";
+            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven
+                      << " board s after the start; not judged\n";
         }
     }
     ASSERT_TRUE(bInTime) << "every attempt gave the settings too late (the machine starved)";
@@ -249,6 +282,8 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     EXPECT_TRUE(bHeld) << uWrites << " clock writes of the DC ammeter (made after " << dAmmeterAbsent
                        << " board s), the group seen at " << dGroupSeen << ", all found at " << dFound;
     EXPECT_EQ(found, Present(want));
+    EXPECT_NE(std::string::npos, m_unit.Answer({"v", "8001,1,2022"}).find("[Result] : 6\n"))
+        << "the battery type stays lithium";
     for (const std::string &line : Removals()) {
         EXPECT_EQ(1u, before.count(line)) << "removed while held: " << line;
     }
