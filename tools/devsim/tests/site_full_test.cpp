@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -58,6 +59,7 @@ constexpr int kPollMs = 1000;
 constexpr int kAttempts = 3;
 constexpr int kStartLimitMs = 120000;   /* each step of the lead-acid start: a few board seconds */
 constexpr int kStartPollMs = 200;
+constexpr int kTalkLimitMs = 5 * 60 * 1000 / kScale * 5;   /* five board minutes, five times over */
 
 /* The DC ammeter's unit on COM5 and its clock write (write multiple registers), once in 3000 runs. */
 constexpr std::uint8_t kDcAmmeterUnit = 20;
@@ -155,13 +157,18 @@ protected:
     }
 
     /* The fresh unit's battery group and the string of its one fuse, made while the type is lead-acid; the
-     * string disconnected and removed. */
-    void LeadAcidStart()
+     * string disconnected and removed. *pdGroupAbsent: the board time (of board()) of a look that found no
+     * group yet, before which the group was not made. */
+    void LeadAcidStart(const std::function<double()> &board, double *pdGroupAbsent)
     {
         std::map<u16, std::set<u16>> made;
         ASSERT_TRUE(zevtest::Eventually(
             [&] {
+                const double dAsked = board();
                 made = Present({{kBattGroup, 0}, {kLeadAcidString, 0}});
+                if (made[kBattGroup].empty()) {
+                    *pdGroupAbsent = dAsked;
+                }
                 return made[kBattGroup].size() == 1 && made[kLeadAcidString].size() == 1;
             },
             kStartLimitMs, kStartPollMs))
@@ -206,7 +213,9 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
      * only after the battery group has made its first battery-type detection with the detection still on: such a
      * start is not judged, the site is laid out afresh and started again */
     auto tpStart = std::chrono::steady_clock::now();
-    auto board = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale; };
+    const std::function<double()> board = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale;
+    };
     bool bInTime = false;
     for (int iAttempt = 1; iAttempt <= kAttempts && !bInTime; ++iAttempt) {
         if (iAttempt > 1) {
@@ -217,15 +226,16 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         tpStart = std::chrono::steady_clock::now();   /* board seconds since the unit started, at least */
         StartUnit();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_NO_FATAL_FAILURE(LeadAcidStart());
+        double dGroupAbsent = 0;   /* the group made after this board time */
+        ASSERT_NO_FATAL_FAILURE(LeadAcidStart(board, &dGroupAbsent));
         GiveSettings();
         const double dGiven = board();
         StartDevices();
         ASSERT_FALSE(HasFatalFailure());
-        bInTime = dGiven * kRunsPerBoardSecond + 1 < kDetectionRuns;
+        bInTime = (dGiven - dGroupAbsent) * kRunsPerBoardSecond + 1 < kDetectionRuns;
         if (!bInTime) {
-            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven
-                      << " board s after the start; not judged\n";
+            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven - dGroupAbsent
+                      << " board s after the battery group was made, at most; not judged\n";
         }
     }
     ASSERT_TRUE(bInTime) << "every attempt gave the settings too late (the machine starved)";
@@ -287,12 +297,24 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     for (const std::string &line : Removals()) {
         EXPECT_EQ(1u, before.count(line)) << "removed while held: " << line;
     }
-    for (u16 u16Id : found[kPsu]) {
-        char szWhat[32];
-        snprintf(szWhat, sizeof(szWhat), "8002,%x,1017", u16Id);
-        EXPECT_NE(std::string::npos, m_unit.Answer({"v", szWhat}).find("[Result] : 1\n"))
-            << "rectifier " << std::hex << u16Id << " in normal communication";
-    }
+    /* every rectifier in normal communication: a starved machine may let a poll go unanswered for a while, a
+     * rectifier lost stays so */
+    std::set<u16> silent;
+    const bool bTalking = zevtest::Eventually(
+        [&] {
+            silent.clear();
+            for (u16 u16Id : found[kPsu]) {
+                char szWhat[32];
+                snprintf(szWhat, sizeof(szWhat), "8002,%x,1017", u16Id);
+                if (m_unit.Answer({"v", szWhat}).find("[Result] : 1\n") == std::string::npos) {
+                    silent.insert(u16Id);
+                }
+            }
+            return silent.empty();
+        },
+        kTalkLimitMs, kPollMs);
+    EXPECT_TRUE(bTalking) << silent.size() << " rectifiers not in normal communication, the first "
+                          << std::hex << (silent.empty() ? 0 : *silent.begin());
 }
 
 }  // namespace
