@@ -10,7 +10,10 @@
 #include "ivra_cfg_items.h"
 
 #include "batt_tables.h"
+#include "equip_types.h"
+#include "psu_public.h"
 #include "system_equip_tables.h"
+#include "tc_fan_tables.h"
 
 #define IN_EVERY_LANGUAGE(text) text, text, text, text, text, text, text, text, text
 
@@ -1203,7 +1206,45 @@ const char *const kType8023[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("TCUC")};
 const char *const kType8011[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("SSU Summary")};
 const char *const kType8012[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("SSU")};
 
+/* The alarms of a rectifier and of the fan group, named as their models' tables name them. */
+const char *const kRectA0[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier Fault")};
+const char *const kRectA1[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Protection")};
+const char *const kRectA2[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Comm. Failure")};
+const char *const kRectA3[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Power Failure")};
+const char *const kRectA4[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Overvoltage")};
+const char *const kRectA5[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Phase Failure")};
+const char *const kRectA6[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect Addr Abnormal")};
+const CfgItemDesc kRectAlarms[] = {
+    {0x0644, kRectA0, nullptr},
+    {0x0643, kRectA1, nullptr},
+    {0x0642, kRectA2, nullptr},
+    {0x0647, kRectA3, nullptr},
+    {0x0648, kRectA4, nullptr},
+    {0x064D, kRectA5, nullptr},
+    {0x064E, kRectA6, nullptr},
+};
+const char *const kFanA0[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 1 Fault")};
+const char *const kFanA1[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 2 Fault")};
+const char *const kFanA2[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 3 Fault")};
+const char *const kFanA3[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 4 Fault")};
+const CfgItemDesc kFanAlarms[] = {
+    {0x26E6, kFanA0, nullptr},
+    {0x26E7, kFanA1, nullptr},
+    {0x26E8, kFanA2, nullptr},
+    {0x26E9, kFanA3, nullptr},
+};
+
 }  // namespace
+
+const CfgItemGroup g_stRectCfgItems = {
+    {0x8002, CFG_LANGUAGES}, kType8002, 0, nullptr, sizeof(kRectAlarms) / sizeof(kRectAlarms[0]), kRectAlarms,
+    0, nullptr, PSU_ALARM_NUM, g_astPsuAlarms,
+};
+
+const CfgItemGroup g_stFanCfgItems = {
+    {0x800C, CFG_LANGUAGES}, kType800C, 0, nullptr, sizeof(kFanAlarms) / sizeof(kFanAlarms[0]), kFanAlarms,
+    0, nullptr, TC_FAN_ALARM_COUNT, g_astFanAlarms,
+};
 
 const CfgItemGroup g_stSysCfgItems = {
     {0x8001, CFG_LANGUAGES}, kSysTypeName, sizeof(kSysItems) / sizeof(kSysItems[0]), kSysItems,
@@ -1243,3 +1284,61 @@ const CfgTypeName g_astCfgTypeNames[IVRA_TYPE_NAME_ROWS] = {
     {0x8011, kType8011},
     {0x8012, kType8012},
 };
+
+namespace {
+
+/* The one signal group of a type, made from its descriptors once at start. */
+template <u32 N>
+struct SigGroupStore {
+    CfgSigItem astSamples[N];
+    CfgSigItem astSets[N];
+    CfgSigGroup stGroup;
+    const CfgSigGroup *apstGroups[1];
+};
+SigGroupStore<SYS_SIG_COUNT> s_stSysGroup;
+SigGroupStore<BATT_GROUP_SIG_COUNT> s_stBattGroup;
+
+/* Whether the type's item table describes the signal: one its users see and set. */
+bool Described(const CfgItemGroup &stItems, u16 u16SigId)
+{
+    for (u32 i = 0; i < stItems.u32ItemCount; ++i) {
+        if (stItems.pstItems[i].u16SigId == u16SigId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <u32 N>
+u16 RegisterSigGroup(CIvraCfgModule *pCfg, const CfgItemGroup &stItems, SigGroupStore<N> *pstStore)
+{
+    u16 u16Samples = 0;
+    u16 u16Sets = 0;
+    for (u32 i = 0; i < stItems.u32SigDescCount && i < N; ++i) {
+        const EquipSigDesc &stDesc = stItems.pstSigDescs[i];
+        if (stDesc.u8Kind == SIG_KIND_SETTING) {
+            const auto *pstAttr = static_cast<const EquipSigSetAttr *>(stDesc.pAttr);
+            const bool bItem = pstAttr != nullptr && (pstAttr->u16Flags & SIG_ATTR_PERSIST) != 0 &&
+                               Described(stItems, stDesc.u16SigId);
+            pstStore->astSets[u16Sets++] = {stDesc.u16SigId, stDesc.u8DataType,
+                                            static_cast<u8>(bItem ? IVRA_CFG_ATTR_NMS_ITEM : 0u)};
+        } else {
+            pstStore->astSamples[u16Samples++] = {stDesc.u16SigId, stDesc.u8DataType, 0};
+        }
+    }
+    pstStore->stGroup = {u16Samples, pstStore->astSamples, u16Sets, pstStore->astSets};
+    pstStore->apstGroups[0] = &pstStore->stGroup;
+    return pCfg->RegisterGroups(stItems.stHead.u16EquipTypeId, pstStore->apstGroups, 1);
+}
+
+}  // namespace
+
+u16 IvraCfgRegisterSigGroups(CIvraCfgModule *pCfg)
+{
+    if (pCfg == nullptr) {
+        return 1;
+    }
+    const u16 u16Sys = RegisterSigGroup(pCfg, g_stSysCfgItems, &s_stSysGroup);
+    const u16 u16Batt = RegisterSigGroup(pCfg, g_stBattGroupCfgItems, &s_stBattGroup);
+    return (u16Sys != 0 || u16Batt != 0) ? 1 : 0;
+}

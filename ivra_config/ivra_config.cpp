@@ -58,6 +58,7 @@
 #include "ivra_psu_dormant.h"
 #include "ivra_public.h"
 #include "ivra_snmp_agent.h"
+#include "snmp_product_hooks.h"
 #include "ivra_sys_maintain.h"
 #include "version_files.h"
 #include "ivra_sys_diff_interface.h"
@@ -207,9 +208,12 @@ const BinFileKindEntry kBinFileKinds[2] = {
     {IVRA_MODULE_PLC, 64, 1, 1800},
 };
 const NModbusStartCfg kNModbusPort = {IVRA_MODULE_PORT_MODBUS1, 0xCC01};
-/* The SNMP agent's product hooks (one entry, kind 12; its operations come with the product's values)
- * and texts: the factory communities, the fixed part of the pass-phrase key, the MIB's maker texts. */
-const SnmpProductOps kSnmpProductOps[1] = {{nullptr, nullptr, nullptr}};
+/* The SNMP agent's product hooks (one entry, kind 12; an empty entry ends the table), the hooks' texts
+ * (the version and the names of digital inputs 7 to 12), and the agent's texts: the factory communities,
+ * the fixed part of the pass-phrase key, the MIB's maker texts. */
+const SnmpProductOps kSnmpProductOps[2] = {{nullptr, SnmpProductGetValue, SnmpProductSetValue},
+                                           {nullptr, nullptr, nullptr}};
+const SnmpProductHookCfg kSnmpHookCfg = {IVRA_PRODUCT_VERSION_ET, {"LIGT", "INRS", "BTEMP", "WATER", "SMOKE", "DOOR"}};
 const SnmpProductTexts kSnmpTexts = {"vgokt", "bzeqom", "Tq7#Lm2w", "Tolvar Technologies",
                                      "Tolvar network management support"};
 
@@ -364,6 +368,9 @@ u16 IVRA_CfgInit(void)
     pCfg->RegisterItem(&g_stSysCfgItems);
     pCfg->RegisterItem(&kSysTypeRecord);
     pCfg->RegisterItem(&g_stBattGroupCfgItems);
+    pCfg->RegisterItem(&g_stRectCfgItems);
+    pCfg->RegisterItem(&g_stFanCfgItems);
+    (void)IvraCfgRegisterSigGroups(pCfg);
     pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetExprSignalTable(&g_stSysRelTable);
     pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
@@ -774,6 +781,7 @@ u16 IVRA_SnmpAgentInit(void)
 {
     CIvraSnmpAgentBase *pSnmp = IvraGetSnmpAgentInstance();
     SnmpSetProductTexts(&kSnmpTexts);
+    SnmpSetProductHookCfg(&kSnmpHookCfg);
     return (pSnmp != nullptr) ? pSnmp->Init(1, kSnmpProductOps) : 1;
 }
 

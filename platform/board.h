@@ -17,7 +17,7 @@
  *
  * Board shell: every shell command of the unit runs through BRD_System or
  * BRD_Popen, or with an argument vector through BRD_SystemArgv or
- * BRD_PopenArgv. Paths in the command are mapped, the command and its exit
+ * BRD_PopenArgv; a package's script through BRD_PopenScriptArgv. Paths in the command are mapped, the command and its exit
  * status are recorded in sim/shell.log, the shell's PATH holds only the
  * board's tools, and the commands that would act on the machine or leave it
  * (reboot, kill, killall, pidof, tftp, clock and network tools) are handed to
@@ -102,6 +102,7 @@ int BRD_Lstat(const char *pszPath, struct stat *pstStat);
 int BRD_Access(const char *pszPath, int iMode);
 int BRD_Chdir(const char *pszPath);
 int BRD_Truncate(const char *pszPath, off_t length);
+int BRD_Chmod(const char *pszPath, mode_t mode);
 /* Writes a whole file so that a power cut at any moment leaves it as it was
  * or as written: the bytes go to "." + name + ".tmp" beside it, are synced,
  * take the file's name at once and the folder is synced. With bKeepExisting
@@ -134,6 +135,20 @@ int BRD_Pclose(FILE *pFile);
  * Anything else is refused (-1 or null, errno EINVAL) and logged. */
 int BRD_SystemArgv(const char *const apszArgv[]);
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
+
+/* Runs a script that came inside an update package (only once the package
+ * check passed): apszArgv[0] its absolute board path, the rest its
+ * arguments, passed as they are (board paths, not mapped). It runs in mount
+ * and PID namespaces of its own: the host's folders read-only, the board's
+ * /mnt, /tmp, /home and /usr/ko writable in their places, a /dev of null,
+ * zero, full, random, urandom and tty, its own /proc; the network namespace
+ * is the unit's own (one of the script's own, loopback only, when the unit
+ * runs in the host's); no capability to mount, load modules, set the clock,
+ * reboot or change the network. Its standard output and error are read from
+ * the stream ("r" only); BRD_Pclose gives its wait status. When the
+ * namespaces cannot be had nothing runs: null, errno set, the cause in
+ * sim/shell.log. */
+FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode);
 
 /* Starts a board program in the background with an argument vector (as
  * BRD_SystemArgv takes it) and gives its process id; the process is the
@@ -267,10 +282,12 @@ typedef struct {
     unsigned long aulPrivate[3];   /* last arguments of 0x5435, 0x5436, 0x5437 */
 } BrdSerialLine;
 int BRD_SerialLineGet(const char *pszNode, BrdSerialLine *pstLine);
-/* Every settings call of the unit on a virtual port "/dev/ttySV<n>" is also
- * told to the board's lumport module (the CAN bridge daemon's user-space
- * build): a datagram of the termios control flags (u32, little-endian) to
- * the socket sim/tty/ttySV<n>.termios when one is bound there. */
+/* Every settings call of the unit on a serial node is also told to the
+ * listener of the line, when one is bound at the socket
+ * sim/tty/<node>.termios: a datagram of the termios control flags (u32,
+ * little-endian). On a virtual port "/dev/ttySV<n>" that is the board's
+ * lumport module (the CAN bridge daemon's user-space build); on another a
+ * scripted device that follows the line's speed (devsim's AT modem). */
 #define BRD_SERIAL_SETTINGS_SUFFIX ".termios"
 /* select(2) for readable descriptors with a timeout of platform time. */
 int BRD_Select(int iMaxFd, fd_set *pstRead, u32 u32TimeoutMs);

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_internal.h"
 #include "plat_internal.h"
 
@@ -35,8 +36,8 @@ struct LayoutFile {
 const char *const kLayoutDirs[] = {
     "/home/sys_cfg",
     "/mnt/config",
-    "/mnt/app_bin0",
-    "/mnt/app_bin1",
+    BRD_BANK0_DIR,
+    BRD_BANK1_DIR,
     "/mnt/log",
     "/mnt/sub_bin/sys_log",
     "/mnt/usb",
@@ -246,8 +247,8 @@ const LayoutFile kLayoutFiles[] = {
     {"/sys/class/leds/led_yellow/delay_on",       0644, "500\n"},
     {"/sys/class/leds/led_yellow/delay_off",      0644, "500\n"},
     {"/dev/rtc1",               0644, kRtcNew},
-    {"/mnt/app_bin0/web_server", 0755, kWebServerStandIn},
-    {"/mnt/app_bin1/web_server", 0755, kWebServerStandIn},
+    {BRD_BANK0_ROOT BRD_BANK_WEB_SERVER, 0755, kWebServerStandIn},
+    {BRD_BANK1_ROOT BRD_BANK_WEB_SERVER, 0755, kWebServerStandIn},
     {"/usr/local/sbin/sshd",    0755, kSshdStandIn},
     {"/proc/self/mounts",       0644, ""},   /* no stick mounted */
     {"/proc/net/route",         0644, kRouteNew},

@@ -783,6 +783,12 @@ int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
 
 int BRD_Unlink(const char *pszPath)
 {
+    /* the board can be told to refuse the removal of one file, to show a removal failing */
+    const char *pszRefused = getenv("ZEV_SIM_REFUSE_REMOVE");
+    if (pszRefused != nullptr && pszPath != nullptr && strcmp(pszRefused, pszPath) == 0) {
+        errno = EIO;
+        return -1;
+    }
     Mapped path;
     std::string name;
     if (!MapOn(nullptr, pszPath, &path)) {
@@ -833,10 +839,12 @@ int BRD_Mkdir(const char *pszPath, mode_t mode)
     return Synced(mkdirat(folder.iFd, name.c_str(), mode));
 }
 
-int BRD_MkdirAll(const char *pszPath, mode_t mode)
+int BRD_MkdirAll(const char *pszPath, mode_t mode) { return BRD_MkdirAllBeneath(nullptr, pszPath, mode); }
+
+int BRD_MkdirAllBeneath(const char *pszRoot, const char *pszPath, mode_t mode)
 {
     Mapped path;
-    if (!MapOn(nullptr, pszPath, &path)) {
+    if (!MapOn(pszRoot, pszPath, &path)) {
         return -1;
     }
     if (path.bBeneath) {
@@ -912,6 +920,19 @@ int BRD_Truncate(const char *pszPath, off_t length)
         return Failed(pszPath, "writing", path);
     }
     return Synced(ftruncate(file.iFd, length));
+}
+
+int BRD_Chmod(const char *pszPath, mode_t mode)
+{
+    Mapped path;
+    if (!MapOn(nullptr, pszPath, &path)) {
+        return -1;
+    }
+    Fd file(OpenMapped(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (!file.Ok()) {
+        return Failed(pszPath, "a change of mode", path);
+    }
+    return Synced(fchmod(file.iFd, mode));
 }
 
 namespace {

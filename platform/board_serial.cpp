@@ -146,13 +146,11 @@ void WriteUnits(int iFd, const u8 *pu8Data, size_t len, size_t unit)
     }
 }
 
-/* Tells the board's lumport module of a settings call on a virtual port
- * (see board.h); nothing when no module listens. */
-void TellModule(const std::string &node, const termios &tio)
+/* Tells the listener of the line (the board's lumport module on a virtual
+ * port, a scripted device on another) of a settings call (see board.h);
+ * nothing when none listens. */
+void TellListener(const std::string &node, const termios &tio)
 {
-    if (node.compare(0, 10, "/dev/ttySV") != 0) {
-        return;
-    }
     const std::string board = "/sim/tty/" + node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
     char szHost[BRD_PATH_MAX];
     sockaddr_un stAddr{};
@@ -282,7 +280,7 @@ int BRD_SerialSetAttr(int iFd, const struct termios *pstTio)
         return -1;
     }
     pLine->stTio = *pstTio;
-    TellModule(pLine->node, *pstTio);
+    TellListener(pLine->node, *pstTio);
     return 0;
 }
 

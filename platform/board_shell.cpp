@@ -8,9 +8,10 @@
  * unit through the board; kill, killall and pidof act only on processes of
  * this board, checked from the process itself; date reads the board clock
  * and cannot set anything; network, clock, module and mount tools only note
- * that they were asked; tftp runs busybox's client towards a loopback
- * address only. Absolute paths in a command are mapped onto the
- * board root.
+ * that they were asked, but for the board's PPP link (pppd, `ifconfig
+ * ppp0` and ping answer from it, board_ppp.cpp); tftp runs busybox's client
+ * towards a loopback address only. Absolute paths in a command are mapped
+ * onto the board root.
  *
  * Text from outside (a message, a file) never becomes shell text: the
  * vector entries pass every word as a positional parameter of the shell.
@@ -195,12 +196,14 @@ __zev_standin tftp "$@"
     {"ssh", nullptr},
     {"scp", nullptr},
     {"sftp", nullptr},
-    {"ping", nullptr},
+    /* the PPP link of the modem's dial-up (board_ppp.cpp) */
+    {"pppd", plat::kPppdStandIn},
+    {"ping", plat::kPingStandIn},
     {"ntpdate", nullptr},
     {"udhcpc", nullptr},
     /* tools that would change the machine */
     {"hwclock", nullptr},
-    {"ifconfig", nullptr},
+    {"ifconfig", plat::kIfconfigStandIn},
     {"route", nullptr},
     {"ip", nullptr},
     {"iptables", nullptr},
@@ -239,20 +242,6 @@ const char *const kPlainTools[] = {
 
 /* Host folders the plain tools are taken from (not the host's PATH). */
 const char *const kToolDirs[] = {"/usr/bin", "/bin"};
-
-/* Text of a stand-in program. */
-std::string StandInProgram(const StandIn &standIn)
-{
-    std::string text = "#!/bin/sh\n# Stand-in of the simulated board.\n";
-    text += kHelpers;
-    if (standIn.pszBody == nullptr) {
-        text += std::string("__zev_standin ") + standIn.pszName + " \"$@\"\n";
-    } else {
-        text += standIn.pszBody;
-        text += "\n";
-    }
-    return text;
-}
 
 /* The start of every shell command: each stand-in in front of the shell's built-ins. */
 std::string Prelude()
@@ -525,6 +514,19 @@ void FollowRebootRequest()
 
 }  // namespace
 
+std::string BRD_StandInProgram(const char *pszName, const char *pszBody)
+{
+    std::string text = "#!/bin/sh\n# Stand-in of the simulated board.\n";
+    text += kHelpers;
+    if (pszBody == nullptr) {
+        text += std::string("__zev_standin ") + pszName + " \"$@\"\n";
+    } else {
+        text += pszBody;
+        text += "\n";
+    }
+    return text;
+}
+
 std::string BRD_MapCommand(const char *pszCommand) { return BRD_MapCommandOn(BRD_Root(), pszCommand); }
 
 std::string BRD_MapCommandOn(const char *pszRoot, const char *pszCommand)
@@ -568,6 +570,32 @@ int RunCommand(const Command &command)
     return iStatus;
 }
 
+/* The stream of a started command's pipe end, entered in the table BRD_Pclose reads. */
+FILE *AdoptOpened(pid_t pid, int iParentFd, const char *pszMode, const std::string &shown)
+{
+    FILE *pFile = fdopen(iParentFd, pszMode);
+    if (pFile == nullptr) {
+        close(iParentFd);
+        Record(shown.c_str(), Wait(pid));
+        return nullptr;
+    }
+    ShellState &sh = Shell();
+    std::lock_guard<std::mutex> lock(sh.mtx);
+    for (PopenEntry &entry : sh.astOpen) {
+        if (entry.pFile == nullptr) {
+            entry.pFile = pFile;
+            entry.pid = pid;
+            entry.command = shown;
+            return pFile;
+        }
+    }
+    /* no slot: finish the command at once rather than lose its child */
+    fclose(pFile);
+    Record(shown.c_str(), Wait(pid));
+    errno = EMFILE;
+    return nullptr;
+}
+
 FILE *OpenCommand(const Command &command, const char *pszMode)
 {
     if (pszMode == nullptr || (pszMode[0] != 'r' && pszMode[0] != 'w') || pszMode[1] != '\0') {
@@ -588,27 +616,7 @@ FILE *OpenCommand(const Command &command, const char *pszMode)
         Record(command.shown.c_str(), -1);
         return nullptr;
     }
-    FILE *pFile = fdopen(iParentFd, pszMode);
-    if (pFile == nullptr) {
-        close(iParentFd);
-        Record(command.shown.c_str(), Wait(pid));
-        return nullptr;
-    }
-    ShellState &sh = Shell();
-    std::lock_guard<std::mutex> lock(sh.mtx);
-    for (PopenEntry &entry : sh.astOpen) {
-        if (entry.pFile == nullptr) {
-            entry.pFile = pFile;
-            entry.pid = pid;
-            entry.command = command.shown;
-            return pFile;
-        }
-    }
-    /* no slot: finish the command at once rather than lose its child */
-    fclose(pFile);
-    Record(command.shown.c_str(), Wait(pid));
-    errno = EMFILE;
-    return nullptr;
+    return AdoptOpened(pid, iParentFd, pszMode, command.shown);
 }
 
 }  // namespace
@@ -694,6 +702,37 @@ FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
     return OpenCommand(TextCommand(pszCommand), pszMode);
 }
 
+FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode)
+{
+    if (apszArgv == nullptr || apszArgv[0] == nullptr || apszArgv[0][0] != '/' || pszMode == nullptr ||
+        strcmp(pszMode, "r") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::vector<std::string> args;
+    std::string shown = "script:";
+    for (size_t i = 0; apszArgv[i] != nullptr; ++i) {
+        args.emplace_back(apszArgv[i]);
+        shown += " " + Shown(apszArgv[i]);
+    }
+    int aiPipe[2];
+    if (pipe2(aiPipe, O_CLOEXEC) != 0) {
+        return nullptr;
+    }
+    std::string why;
+    const pid_t pid = plat::SpawnPackageScript(args, aiPipe[1], &why);
+    const int iErr = errno;
+    close(aiPipe[1]);
+    if (pid <= 0) {
+        close(aiPipe[0]);
+        BRD_SimAppend("shell.log", "%s refused: %s: no confinement for it (%s)\n", BoardStamp().c_str(), shown.c_str(),
+                      why.c_str());
+        errno = iErr;
+        return nullptr;
+    }
+    return AdoptOpened(pid, aiPipe[0], pszMode, shown);
+}
+
 FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode)
 {
     Command command;
@@ -723,11 +762,13 @@ u32 BRD_ShellLayout(void)
     }
     u32 u32Fail = 0;
     for (const StandIn &standIn : kStandIns) {
-        u32Fail += WriteWhole(iFolder, standIn.pszName, StandInProgram(standIn), 0755) ? 0u : 1u;
+        const std::string text = BRD_StandInProgram(standIn.pszName, standIn.pszBody);
+        u32Fail += WriteWhole(iFolder, standIn.pszName, text, 0755) ? 0u : 1u;
     }
     for (const char *pszTool : kPlainTools) {
         u32Fail += LinkTool(iFolder, pszTool) ? 0u : 1u;
     }
+    u32Fail += BRD_PppLayout();
     /* nothing of an older layout stays on the PATH */
     const int iList = dup(iFolder);
     if (DIR *pDir = (iList >= 0) ? fdopendir(iList) : nullptr) {

@@ -67,8 +67,13 @@ void TickDue()
     static u32 s_u32Calls = 0;
     static char s_szStallFile[BRD_PATH_MAX] = {0};
     static const bool s_bHaveStallFile = (BRD_MapPath("/sim/stall_tick", s_szStallFile, sizeof(s_szStallFile)) == 0);
+    static char s_szHoldFile[BRD_PATH_MAX] = {0};
+    static const bool s_bHaveHoldFile = (BRD_MapPath("/sim/hold_task", s_szHoldFile, sizeof(s_szHoldFile)) == 0);
     if (s_bHaveStallFile && (++s_u32Calls % kStallFilePollTicks) == 0) {
         g_u32StallByFile.store(access(s_szStallFile, F_OK) == 0 ? 1u : 0u);
+        if (s_bHaveHoldFile) {
+            PollHeldTask((access(s_szHoldFile, F_OK) == 0) ? s_szHoldFile : nullptr);
+        }
     }
     if (g_u32StallByCall.load() != 0 || g_u32StallByFile.load() != 0) {
         return;
@@ -126,6 +131,15 @@ using namespace plat;
 extern "C" {
 
 u32 SIM_TimeScale(void) { return static_cast<u32>(Scale()); }
+
+u32 SIM_WatchdogBoardTime(void)
+{
+    static const u32 s_u32On = [] {
+        const char *pszOn = getenv("ZEV_SIM_WATCHDOG_BOARD_TIME");
+        return (pszOn != nullptr && strcmp(pszOn, "1") == 0) ? 1u : 0u;
+    }();
+    return s_u32On;
+}
 
 void SIM_StallTick(u32 u32On) { g_u32StallByCall.store(u32On != 0 ? 1u : 0u); }
 

@@ -30,6 +30,7 @@
 #include "bin_file_transfer.h"
 #include "bin_frame_internal.h"
 #include "board.h"
+#include "board_banks.h"
 #include "ivra_aes.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_modules.h"
@@ -46,7 +47,7 @@ const char kPwdPrefix[] = "zEv#";
 constexpr u32 kPwdMadeLen = 12;
 
 constexpr u32 kRootDirMax = 31;
-const char kRootDirMark[] = "/mnt/app_bin";
+const char kRootDirMark[] = BRD_BANK_MARK;   /* the software folder is a bank's */
 const char *const kDefaultUploadDirs[] = {"/tmp/", "/mnt/usb/"};
 
 const char kFactoryCa[] = "ca.crt";

@@ -119,6 +119,11 @@ constexpr u16 kResUpSeekItem = 3006;
 
 CBinConfigService *Svc() { return CBinConfigService::GetInstance(); }
 
+/* An entry of module 1's per-signal answer to 0x0202 says 1 for a signal it
+ * set and 0 for one it did not (the manager's own form; read the other way
+ * every accepted signal was answered to the NMS as refused). */
+bool NotSet(u16 u16Entry) { return u16Entry == 0; }
+
 /* The owner of file types 18 and 19. */
 class CFileUserConfig : public IFileTransfUser {
 public:
@@ -1029,7 +1034,7 @@ u16 BinCfgOnSetAnswer(CBinFrame *pCore, u8 u8TimedOut, MsgHead *pstAnswer, u16 u
             p = au8Answer + 2;
             for (u16 i = 0; i < u16M && rd.Ok(); ++i) {
                 const u16 u16Sig = rd.U16();
-                const u16 u16Refused = rd.U16();
+                const u16 u16Entry = rd.U16();
                 if (!rd.Ok()) {
                     break;
                 }
@@ -1041,7 +1046,7 @@ u16 BinCfgOnSetAnswer(CBinFrame *pCore, u8 u8TimedOut, MsgHead *pstAnswer, u16 u
                 }
                 u8 au8Value[kValueText];
                 const u16 u16N = HostValue(pu8Value, u16Len, u8Type, au8Value);
-                if (u16Refused != 0) {
+                if (NotSet(u16Entry)) {
                     LogSetFail(pCore, u16Type, u16Id, u16Sig, au8Value, u16N);
                     if (u8Refused < 255) {
                         IVRA_PutU16BE(u16Sig, &p);
@@ -1474,8 +1479,8 @@ u16 CBinConfigService::OnApplyAnswer(u8 u8TimedOut, MsgHead *pstAnswer, u16 u16W
         u16 u16K = 0;
         for (u16 i = 0; i < u16M && rd.Ok(); ++i) {
             const u16 u16Sig = rd.U16();
-            const u16 u16Refused = rd.U16();
-            if (rd.Ok() && u16Refused != 0 && u16K < kMaxFailList) {
+            const u16 u16Entry = rd.U16();
+            if (rd.Ok() && NotSet(u16Entry) && u16K < kMaxFailList) {
                 IVRA_PutU16BE(u16Id, &p);
                 IVRA_PutU16BE(u16Sig, &p);
                 *p++ = 255;

@@ -52,6 +52,7 @@
 /* Offsets in the plug-in's settings file. */
 #define BIN_CFG_AT_ALARM_SEQ     16u   /* u32, little-endian */
 #define BIN_CFG_AT_PERF_PERIOD   41u   /* u16, little-endian */
+#define BIN_CFG_PERF_PERIOD_FACTORY 60u   /* minutes, in a fresh settings file */
 
 /* ---- helpers of the four services ---- */
 

@@ -60,117 +60,183 @@ void FileTransf_TempPath(u16 u16SessionId, bool bGz, char *pszOut, size_t uSize)
     snprintf(pszOut, uSize, "%s%04X%s", BIN_FT_TMP_PREFIX, u16SessionId, bGz ? ".gz" : "");
 }
 
-u16 FileTransf_FileCrc16(const char *pszPath, u16 *pu16Crc)
+u32 FileTransf_NowMs(void)
 {
-    if (pszPath == nullptr) {
-        return BIN_FT_CRC_NO_PATH;
-    }
-    FILE *pFile = BRD_FOpen(pszPath, "rb");
-    if (pFile == nullptr) {
-        return BIN_FT_CRC_NOT_OPENED;
-    }
-    u16 u16Ret = 0;
-    long lSize = -1;
-    if (fseek(pFile, 0, SEEK_END) != 0 || (lSize = ftell(pFile)) < 0) {
-        u16Ret = BIN_FT_CRC_NO_SIZE;
-    } else if (fseek(pFile, 0, SEEK_SET) != 0) {
-        u16Ret = BIN_FT_CRC_NO_REWIND;
-    }
-    u16 u16Crc = 0xFFFF;
-    u8 au8Piece[kCrcPiece];
-    long lLeft = lSize;
-    while (u16Ret == 0 && lLeft > 0) {
-        const size_t uWant = (static_cast<unsigned long>(lLeft) < sizeof(au8Piece)) ? static_cast<size_t>(lLeft)
-                                                                                     : sizeof(au8Piece);
-        if (fread(au8Piece, 1, uWant, pFile) != uWant) {
-            u16Ret = BIN_FT_CRC_SHORT_READ;
-            break;
+    u32 u32High = 0;
+    u32 u32Low = 0;
+    (void)QTA_MillSecNow(&u32High, &u32Low);
+    return u32Low;
+}
+
+u16 CFileTransfWork::Start(Kind eKind, const char *pszFrom, const char *pszTo)
+{
+    Stop();
+    m_eKind = eKind;
+    m_u16Crc = 0xFFFF;
+    if (eKind == kCrc) {
+        if (pszFrom == nullptr) {
+            return BIN_FT_CRC_NO_PATH;
         }
-        u16Crc = BinCrc16Update(u16Crc, au8Piece, uWant);
-        lLeft -= static_cast<long>(uWant);
+        m_pIn = BRD_FOpen(pszFrom, "rb");
+        if (m_pIn == nullptr) {
+            return BIN_FT_CRC_NOT_OPENED;
+        }
+        long lSize = -1;
+        if (fseek(m_pIn, 0, SEEK_END) != 0 || (lSize = ftell(m_pIn)) < 0) {
+            return Close(BIN_FT_CRC_NO_SIZE);
+        }
+        if (fseek(m_pIn, 0, SEEK_SET) != 0) {
+            return Close(BIN_FT_CRC_NO_REWIND);
+        }
+        m_lLeft = lSize;
+        return 0;
     }
-    fclose(pFile);
+    if (pszFrom == nullptr || pszTo == nullptr) {
+        return 1;
+    }
+    if (eKind == kGzip) {
+        m_pIn = BRD_FOpen(pszFrom, "rb");
+        if (m_pIn == nullptr) {
+            return 1;
+        }
+        const int iFd = BRD_Open(pszTo, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_pGzOut = (iFd >= 0) ? gzdopen(iFd, "wb6") : nullptr;
+        if (m_pGzOut == nullptr) {
+            if (iFd >= 0) {
+                close(iFd);
+            }
+            return Close(1);
+        }
+        return 0;
+    }
+    const int iFd = BRD_Open(pszFrom, O_RDONLY | O_CLOEXEC, 0);
+    m_pGzIn = (iFd >= 0) ? gzdopen(iFd, "rb") : nullptr;
+    if (m_pGzIn == nullptr) {
+        if (iFd >= 0) {
+            close(iFd);
+        }
+        return 1;
+    }
+    /* gzread would pass a file that is not gzip through unchanged: refused
+     * before the owner's file is touched */
+    if (gzdirect(static_cast<gzFile>(m_pGzIn)) != 0) {
+        return Close(1);
+    }
+    m_pOut = BRD_FOpen(pszTo, "wb");
+    return (m_pOut != nullptr) ? 0 : Close(1);
+}
+
+u16 CFileTransfWork::Close(u16 u16Result)
+{
+    if (m_pGzOut != nullptr && gzclose(static_cast<gzFile>(m_pGzOut)) != Z_OK) {
+        u16Result = (u16Result == 0) ? 1 : u16Result;
+    }
+    if (m_pGzIn != nullptr && gzclose(static_cast<gzFile>(m_pGzIn)) != Z_OK) {
+        u16Result = (u16Result == 0) ? 1 : u16Result;
+    }
+    if (m_pOut != nullptr && fclose(m_pOut) != 0) {
+        u16Result = (u16Result == 0) ? 1 : u16Result;
+    }
+    if (m_pIn != nullptr) {
+        fclose(m_pIn);
+    }
+    m_pGzOut = nullptr;
+    m_pGzIn = nullptr;
+    m_pOut = nullptr;
+    m_pIn = nullptr;
+    return u16Result;
+}
+
+void CFileTransfWork::Stop() { (void)Close(0); }
+
+u16 CFileTransfWork::Piece()
+{
+    switch (m_eKind) {
+    case kCrc: {
+        if (m_lLeft <= 0) {
+            return Close(0);
+        }
+        u8 au8Piece[kCrcPiece];
+        const size_t uWant = (static_cast<unsigned long>(m_lLeft) < sizeof(au8Piece)) ? static_cast<size_t>(m_lLeft)
+                                                                                      : sizeof(au8Piece);
+        if (fread(au8Piece, 1, uWant, m_pIn) != uWant) {
+            return Close(BIN_FT_CRC_SHORT_READ);
+        }
+        m_u16Crc = BinCrc16Update(m_u16Crc, au8Piece, uWant);
+        m_lLeft -= static_cast<long>(uWant);
+        return (m_lLeft > 0) ? kMore : Close(0);
+    }
+    case kGzip: {
+        u8 au8Piece[kZipPiece];
+        const size_t uGot = fread(au8Piece, 1, sizeof(au8Piece), m_pIn);
+        if (uGot > 0 && gzwrite(static_cast<gzFile>(m_pGzOut), au8Piece, static_cast<unsigned>(uGot)) != static_cast<int>(uGot)) {
+            return Close(1);
+        }
+        if (uGot < sizeof(au8Piece)) {
+            return Close((ferror(m_pIn) != 0) ? 1 : 0);
+        }
+        return kMore;
+    }
+    case kGunzip:
+    default: {
+        u8 au8Piece[kZipPiece];
+        const int iGot = gzread(static_cast<gzFile>(m_pGzIn), au8Piece, sizeof(au8Piece));
+        if (iGot < 0) {
+            return Close(1);
+        }
+        if (iGot == 0) {
+            return Close(0);
+        }
+        return (fwrite(au8Piece, 1, static_cast<size_t>(iGot), m_pOut) == static_cast<size_t>(iGot)) ? kMore : Close(1);
+    }
+    }
+}
+
+u16 CFileTransfWork::Step(u32 u32BudgetMs)
+{
+    if (!Busy()) {
+        return 1;
+    }
+    const u32 u32Start = FileTransf_NowMs();
+    for (;;) {
+        const u16 u16Ret = Piece();
+        if (u16Ret != kMore) {
+            return u16Ret;
+        }
+        if (u32BudgetMs != kNoBudget && FileTransf_NowMs() - u32Start >= u32BudgetMs) {
+            return kMore;
+        }
+    }
+}
+
+namespace {
+
+/* A work run to its end at once. */
+u16 RunWork(CFileTransfWork::Kind eKind, const char *pszFrom, const char *pszTo, u16 *pu16Crc)
+{
+    CFileTransfWork work;
+    u16 u16Ret = work.Start(eKind, pszFrom, pszTo);
     if (u16Ret == 0) {
-        *pu16Crc = u16Crc;
+        u16Ret = work.Step(CFileTransfWork::kNoBudget);
+    }
+    if (u16Ret == 0 && pu16Crc != nullptr) {
+        *pu16Crc = work.Crc();
     }
     return u16Ret;
 }
 
+}  // namespace
+
+u16 FileTransf_FileCrc16(const char *pszPath, u16 *pu16Crc) { return RunWork(CFileTransfWork::kCrc, pszPath, nullptr, pu16Crc); }
+
 u16 FileTransf_GzipFile(const char *pszFrom, const char *pszTo)
 {
-    FILE *pIn = BRD_FOpen(pszFrom, "rb");
-    if (pIn == nullptr) {
-        return 1;
-    }
-    const int iFd = BRD_Open(pszTo, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    gzFile pOut = (iFd >= 0) ? gzdopen(iFd, "wb6") : nullptr;
-    if (pOut == nullptr) {
-        if (iFd >= 0) {
-            close(iFd);
-        }
-        fclose(pIn);
-        return 1;
-    }
-    u16 u16Ret = 0;
-    u8 au8Piece[kZipPiece];
-    for (;;) {
-        const size_t uGot = fread(au8Piece, 1, sizeof(au8Piece), pIn);
-        if (uGot > 0 && gzwrite(pOut, au8Piece, static_cast<unsigned>(uGot)) != static_cast<int>(uGot)) {
-            u16Ret = 1;
-            break;
-        }
-        if (uGot < sizeof(au8Piece)) {
-            u16Ret = (ferror(pIn) != 0) ? 1 : 0;
-            break;
-        }
-    }
-    if (gzclose(pOut) != Z_OK) {
-        u16Ret = 1;
-    }
-    fclose(pIn);
-    return u16Ret;
+    return (RunWork(CFileTransfWork::kGzip, pszFrom, pszTo, nullptr) == 0) ? 0 : 1;
 }
 
 u16 FileTransf_GunzipFile(const char *pszFrom, const char *pszTo)
 {
-    const int iFd = BRD_Open(pszFrom, O_RDONLY | O_CLOEXEC, 0);
-    gzFile pIn = (iFd >= 0) ? gzdopen(iFd, "rb") : nullptr;
-    if (pIn == nullptr) {
-        if (iFd >= 0) {
-            close(iFd);
-        }
-        return 1;
-    }
-    u8 au8Piece[kZipPiece];
-    /* gzread would pass a file that is not gzip through unchanged: refused */
-    int iGot = gzread(pIn, au8Piece, sizeof(au8Piece));
-    if (iGot < 0 || gzdirect(pIn) != 0) {
-        gzclose(pIn);
-        return 1;
-    }
-    FILE *pOut = BRD_FOpen(pszTo, "wb");
-    if (pOut == nullptr) {
-        gzclose(pIn);
-        return 1;
-    }
-    u16 u16Ret = 0;
-    while (iGot > 0) {
-        if (fwrite(au8Piece, 1, static_cast<size_t>(iGot), pOut) != static_cast<size_t>(iGot)) {
-            u16Ret = 1;
-            break;
-        }
-        iGot = gzread(pIn, au8Piece, sizeof(au8Piece));
-    }
-    if (iGot < 0) {
-        u16Ret = 1;
-    }
-    if (gzclose(pIn) != Z_OK) {
-        u16Ret = 1;
-    }
-    if (fclose(pOut) != 0) {
-        u16Ret = 1;
-    }
-    return u16Ret;
+    return (RunWork(CFileTransfWork::kGunzip, pszFrom, pszTo, nullptr) == 0) ? 0 : 1;
 }
 
 /* ---- owners ---- */
@@ -187,6 +253,7 @@ CFileTransfSession::CFileTransfSession(CBinFrame *pCore, CFileTransfSessionMgr *
 
 CFileTransfSession::~CFileTransfSession()
 {
+    m_work.Stop();
     CloseLocalFile();
     if (Compressed()) {
         char szTmp[64];
@@ -302,6 +369,10 @@ bool CFileTransfSession::PeriodEnded()
 
 void CFileTransfSession::OnTick()
 {
+    if (m_u8Work != kNoWork) {
+        WorkStep(FileTransf_NowMs());
+        return;
+    }
     if (m_u8State == BIN_FT_START_PAUSED || m_u8State == BIN_FT_SUSPENDED) {
         if (PeriodEnded() && m_u16Periods > BIN_FT_IDLE_PERIODS) {
             m_u16Periods = 0;
@@ -320,7 +391,20 @@ void CFileTransfSession::OnTick()
     }
 }
 
-u16 CFileTransfSession::SetFile(u8, const char *) { return 1; }
+u16 CFileTransfSession::SetFile(u8 u8Failed, const char *pszPath)
+{
+    const u16 u16Prep = PrepareFile(u8Failed, pszPath);
+    if (u16Prep == kPrepFailed) {
+        Finish(BIN_FT_END_NOT_READY, __LINE__);
+        return 1;
+    }
+    if (u16Prep == kPrepared) {
+        FilePrepared();
+    }
+    return 0;
+}
+
+void CFileTransfSession::FilePrepared() {}
 void CFileTransfSession::StartTransfer() {}
 void CFileTransfSession::SuspendTransfer() {}
 
@@ -357,17 +441,18 @@ u16 CFileTransfSession::OpenLocalFile()
 
 u16 CFileTransfSession::PrepareFile(u8 u8Failed, const char *pszPath)
 {
-    if (m_u8State != BIN_FT_STARTED && m_u8State != BIN_FT_START_PAUSED) {
-        return 1;
+    /* a second answer while the first is still being compressed fails as one in a later state */
+    if ((m_u8State != BIN_FT_STARTED && m_u8State != BIN_FT_START_PAUSED) || m_u8Work != kNoWork) {
+        return kPrepFailed;
     }
     if (u8Failed != 0) {
         BIN_LOG(IVRA_LOG_ERR, "session %04X:! %d", m_stHead.u16SessionId, u8Failed);
-        return 1;
+        return kPrepFailed;
     }
     /* the path's length with its zero is held in 8 bits: longer ones are refused */
     if (pszPath == nullptr || pszPath[0] == '\0' || strlen(pszPath) >= BIN_FT_PATH_MAX) {
         BIN_LOG(IVRA_LOG_ERR, "session %04X:! path", m_stHead.u16SessionId);
-        return 1;
+        return kPrepFailed;
     }
     const u32 u32Handle = m_pMgr->MemHandle();
     if (m_pszPath != m_pszOwnerPath) {
@@ -377,61 +462,138 @@ u16 CFileTransfSession::PrepareFile(u8 u8Failed, const char *pszPath)
     FreeText(u32Handle, &m_pszOwnerPath);
     m_pszOwnerPath = CopyText(u32Handle, pszPath);
     if (m_pszOwnerPath == nullptr) {
-        return 1;
+        return kPrepFailed;
     }
-    if (Compressed()) {
-        char szGz[64];
-        FileTransf_TempPath(m_stHead.u16SessionId, true, szGz, sizeof(szGz));
-        m_pszPath = CopyText(u32Handle, szGz);
-        if (m_pszPath == nullptr) {
-            return 1;
-        }
-        if (m_u8Direction == 0) {
-            BIN_LOG(IVRA_LOG_INF, "comp: %s", m_pszPath);
-            if (FileTransf_GzipFile(m_pszOwnerPath, m_pszPath) != 0) {
-                BIN_LOG(IVRA_LOG_ERR, "session %04X:compress fail", m_stHead.u16SessionId);
-                return 1;
-            }
-        }
-        BIN_LOG(IVRA_LOG_INF, "temp file %s", m_pszPath);
-    } else {
+    if (!Compressed()) {
         m_pszPath = m_pszOwnerPath;
+        return OpenPrepared();
+    }
+    char szGz[64];
+    FileTransf_TempPath(m_stHead.u16SessionId, true, szGz, sizeof(szGz));
+    m_pszPath = CopyText(u32Handle, szGz);
+    if (m_pszPath == nullptr) {
+        return kPrepFailed;
+    }
+    if (m_u8Direction == 1) {
+        return OpenPrepared();
+    }
+    /* an upload is compressed first; a big one over the next ticks */
+    BIN_LOG(IVRA_LOG_INF, "comp: %s", m_pszPath);
+    u16 u16Zip = m_work.Start(CFileTransfWork::kGzip, m_pszOwnerPath, m_pszPath);
+    if (u16Zip == 0) {
+        u16Zip = m_work.Step(BIN_FT_WORK_MS);
+    }
+    if (u16Zip == CFileTransfWork::kMore) {
+        m_u8Work = kWorkPrepare;
+        return kPrepPending;
+    }
+    if (u16Zip != 0) {
+        BIN_LOG(IVRA_LOG_ERR, "session %04X:compress fail", m_stHead.u16SessionId);
+        return kPrepFailed;
+    }
+    return OpenPrepared();
+}
+
+u16 CFileTransfSession::OpenPrepared()
+{
+    if (Compressed()) {
+        BIN_LOG(IVRA_LOG_INF, "temp file %s", m_pszPath);
     }
     if (OpenLocalFile() != 0) {
-        return 1;
+        return kPrepFailed;
     }
     m_u8Progress = 2;
-    return 0;
+    return kPrepared;
+}
+
+void CFileTransfSession::WorkStep(u32 u32SinceMs)
+{
+    /* one budget for all the work of a tick, what is chained after a part included */
+    const u32 u32Spent = FileTransf_NowMs() - u32SinceMs;
+    const u16 u16Ret = m_work.Step((u32Spent < BIN_FT_WORK_MS) ? BIN_FT_WORK_MS - u32Spent : 0);
+    if (u16Ret == CFileTransfWork::kMore) {
+        return;
+    }
+    const u8 u8Work = m_u8Work;
+    m_u8Work = kNoWork;
+    if (u8Work == kWorkPrepare) {
+        if (u16Ret != 0) {
+            BIN_LOG(IVRA_LOG_ERR, "session %04X:compress fail", m_stHead.u16SessionId);
+        }
+        if (u16Ret != 0 || OpenPrepared() != kPrepared) {
+            Finish(BIN_FT_END_NOT_READY, __LINE__);
+        } else {
+            FilePrepared();
+        }
+        return;
+    }
+    if (u8Work == kWorkUnzip) {
+        ReportEnd((u16Ret == 0) ? BIN_FT_END_OK : BIN_FT_END_FILE_ERROR, (u16Ret == 0) ? 0 : BIN_FT_UNZIP_FAILED);
+        return;
+    }
+    /* the CRC; a compressed download is then decompressed to the owner's path */
+    if (u16Ret != 0) {
+        ReportEnd(BIN_FT_END_FILE_ERROR, u16Ret);
+        return;
+    }
+    m_u16Crc = m_work.Crc();
+    if (Compressed() && m_u8Direction == 1) {
+        BIN_LOG(IVRA_LOG_INF, "comp: %s", m_pszOwnerPath);
+        if (m_work.Start(CFileTransfWork::kGunzip, m_pszPath, m_pszOwnerPath) != 0) {
+            ReportEnd(BIN_FT_END_FILE_ERROR, BIN_FT_UNZIP_FAILED);
+            return;
+        }
+        m_u8Work = kWorkUnzip;
+        WorkStep(u32SinceMs);
+        return;
+    }
+    ReportEnd(BIN_FT_END_OK, 0);
 }
 
 void CFileTransfSession::Finish(u8 u8Code, u32 u32Location)
 {
-    u16 u16Fail = 0;
+    /* a preparation still running ends with the session */
+    m_work.Stop();
+    m_u8Work = kNoWork;
     m_u16Crc = 0;
-    if (u8Code == BIN_FT_END_OK) {
-        CloseLocalFile();
-        u16Fail = FileTransf_FileCrc16(m_pszPath, &m_u16Crc);
-        if (u16Fail != 0) {
-            m_u16Crc = 0;
-            u8Code = BIN_FT_END_FILE_ERROR;
-        } else if (Compressed() && m_u8Direction == 1) {
-            BIN_LOG(IVRA_LOG_INF, "comp: %s", m_pszOwnerPath);
-            if (FileTransf_GunzipFile(m_pszPath, m_pszOwnerPath) != 0) {
-                u16Fail = BIN_FT_UNZIP_FAILED;
-                u8Code = BIN_FT_END_FILE_ERROR;
-            }
-        }
-    }
+    m_u32FinishAt = u32Location;
     if (u8Code != BIN_FT_END_OK) {
-        BIN_LOG(IVRA_LOG_ERR, "session %04X:err %02X,%d@%d", m_stHead.u16SessionId, u8Code, u16Fail, u32Location);
+        ReportEnd(u8Code, 0);
+        return;
     }
+    /* the CRC of the whole transferred file, a big one over the next ticks; the report follows it */
+    CloseLocalFile();
     SetState(BIN_FT_FINISHED);
+    m_u8Code = BIN_FT_END_OK;
+    const u16 u16Fail = m_work.Start(CFileTransfWork::kCrc, m_pszPath, nullptr);
+    if (u16Fail != 0) {
+        ReportEnd(BIN_FT_END_FILE_ERROR, u16Fail);
+        return;
+    }
+    m_u8Work = kWorkCrc;
+    WorkStep(FileTransf_NowMs());
+}
+
+void CFileTransfSession::ReportEnd(u8 u8Code, u16 u16Fail)
+{
+    if (u8Code != BIN_FT_END_OK) {
+        m_u16Crc = 0;
+        BIN_LOG(IVRA_LOG_ERR, "session %04X:err %02X,%d@%d", m_stHead.u16SessionId, u8Code, u16Fail, m_u32FinishAt);
+    }
+    if (m_u8State != BIN_FT_FINISHED) {
+        SetState(BIN_FT_FINISHED);
+    }
+    /* the periods of the acknowledgement count from the report */
+    m_u16Ticks = 0;
+    m_u16Periods = 0;
     m_u8Code = u8Code;
     SendEndReport();
 }
 
 void CFileTransfSession::End(u8 u8Code)
 {
+    m_work.Stop();
+    m_u8Work = kNoWork;
     if (u8Code != 0) {
         BIN_LOG(IVRA_LOG_ERR, "session %04X:end %02X", m_stHead.u16SessionId, u8Code);
     }

@@ -93,6 +93,7 @@
 #define BIN_FT_BLOCK           1000u   /* the largest in-band block */
 #define BIN_FT_PATH_MAX        255u    /* an owner's path of this length or more is refused */
 #define BIN_FT_USER_ROWS       20u
+#define BIN_FT_WORK_MS         25u     /* board time a tick may spend compressing, decompressing or on a CRC */
 
 /* The head of a session, from its start command (host byte order). */
 typedef struct {
@@ -130,6 +131,47 @@ public:
     virtual u16 OnControl(u16 u16App, u16 u16Command);
 };
 
+/* File work of a session spread over ticks: the CRC of a file, a gzip or a
+ * gunzip, done piece by piece. Each Step works until its budget of board
+ * time is spent (one piece at least), so that an 8 MiB file never holds the
+ * plug-in's task for long; the one-shot helpers below run one to its end. */
+class CFileTransfWork {
+public:
+    enum Kind : u8 { kCrc, kGzip, kGunzip };
+    static constexpr u16 kMore = 0xFFFF;   /* Step: not done yet */
+    static constexpr u32 kNoBudget = 0xFFFFFFFFu;
+
+    CFileTransfWork() = default;
+    ~CFileTransfWork() { Stop(); }
+    CFileTransfWork(const CFileTransfWork &) = delete;
+    CFileTransfWork &operator=(const CFileTransfWork &) = delete;
+
+    /* Opens the files (the CRC has none to write): 0, or the failure the finished work would give
+     * (a CRC-step result; 1 for gzip and gunzip). */
+    u16 Start(Kind eKind, const char *pszFrom, const char *pszTo);
+    /* 0 when done, kMore, or the failure; the files are closed once it is not kMore. */
+    u16 Step(u32 u32BudgetMs);
+    /* Closes whatever is open; what was written stays. */
+    void Stop();
+    bool Busy() const { return m_pIn != nullptr || m_pGzIn != nullptr; }
+    u16 Crc() const { return m_u16Crc; }
+
+private:
+    u16 Piece();
+    u16 Close(u16 u16Result);
+
+    Kind m_eKind = kCrc;
+    FILE *m_pIn = nullptr;
+    FILE *m_pOut = nullptr;
+    void *m_pGzIn = nullptr;    /* gzFile */
+    void *m_pGzOut = nullptr;   /* gzFile */
+    long m_lLeft = 0;           /* the CRC: bytes still to read */
+    u16 m_u16Crc = 0xFFFF;
+};
+
+/* The board's millisecond clock, for the work budgets of a tick. */
+u32 FileTransf_NowMs(void);
+
 class CFileTransfSessionMgr;
 
 /* The part of a session both carriers share: its state machine, time-outs,
@@ -149,7 +191,9 @@ public:
     virtual u16 OnCmdSuspended(const FileTransfFrame &stFrame);
     virtual u16 OnCmdFinished(const FileTransfFrame &stFrame);
     virtual void OnTick();
-    virtual u16 SetFile(u8 u8Failed, const char *pszPath);
+    /* The owner's file: prepared (a compressed upload compressed, over ticks when it is big),
+     * then FilePrepared; a failed preparation finishes with code 3 and gives 1. */
+    u16 SetFile(u8 u8Failed, const char *pszPath);
     virtual u16 OpenLocalFile();
     virtual void StartTransfer();
     virtual void SuspendTransfer();
@@ -171,6 +215,8 @@ public:
     bool Compressed() const { return m_stHead.u8Compress == 1; }
 
 protected:
+    /* The carrier moves on once the file is ready (the session is in state 1 or 2). */
+    virtual void FilePrepared();
     void SetState(u8 u8State);
     /* The start answer {app, type, sid, compress, code}, echoing the start command. */
     void SendStartAnswer(const FileTransfFrame &stFrame, u8 u8Code);
@@ -178,8 +224,19 @@ protected:
     void SendEndReport();
     /* Every 51st progress tick: the new progress, OnProgress, the report when asked. */
     void UpdateProgressValue(bool bMayFall, bool bReport);
-    /* The owner's answer checked and the local file made ready (state 1 or 2 only). */
+    /* The owner's answer checked and the local file made ready (state 1 or 2 only): kPrepared,
+     * kPrepFailed, or kPrepPending while a big upload is still being compressed. */
+    static constexpr u16 kPrepared = 0;
+    static constexpr u16 kPrepFailed = 1;
+    static constexpr u16 kPrepPending = 2;
     u16 PrepareFile(u8 u8Failed, const char *pszPath);
+    /* The compressed file ready: "temp file", opened. */
+    u16 OpenPrepared();
+    /* One tick's share of the file work (within BIN_FT_WORK_MS from the given moment); its end
+     * moves the session on. */
+    void WorkStep(u32 u32SinceMs);
+    /* The end report with the CRC once the file work of a successful end is done. */
+    void ReportEnd(u8 u8Code, u16 u16Fail);
     void CloseLocalFile();
     /* The periods of the state time-outs: true when a period of 601 ticks ended. */
     bool PeriodEnded();
@@ -204,6 +261,11 @@ protected:
     FILE *m_pFile = nullptr;
     u32 m_u32Size = 0;
     u32 m_u32Offset = 0;
+    /* the file work running over ticks, and what it is for */
+    enum WorkFor : u8 { kNoWork, kWorkPrepare, kWorkCrc, kWorkUnzip };
+    CFileTransfWork m_work;
+    u8 m_u8Work = kNoWork;
+    u32 m_u32FinishAt = 0;   /* the location of the Finish that started the work */
 };
 
 typedef CFileTransfSession *(*FileTransfFactory)(CBinFrame *pCore, CFileTransfSessionMgr *pMgr,

@@ -44,13 +44,6 @@ constexpr u8 kDone = 255;
 
 FileTransfTlsMaterialFn g_pfnTlsMaterial = nullptr;
 
-u32 NowMs()
-{
-    u32 u32High = 0;
-    u32 u32Low = 0;
-    (void)QTA_MillSecNow(&u32High, &u32Low);
-    return u32Low;
-}
 
 }  // namespace
 
@@ -239,16 +232,10 @@ public:
         CFileTransfSession::OnTick();
     }
 
-    u16 SetFile(u8 u8Failed, const char *pszPath) override
+    void FilePrepared() override
     {
-        const u8 u8Was = m_u8State;
-        if (PrepareFile(u8Failed, pszPath) != 0) {
-            Finish(BIN_FT_END_NOT_READY, __LINE__);
-            return 1;
-        }
-        SetState((u8Was == BIN_FT_START_PAUSED) ? BIN_FT_SUSPENDED : BIN_FT_TRANSFER);
+        SetState((m_u8State == BIN_FT_START_PAUSED) ? BIN_FT_SUSPENDED : BIN_FT_TRANSFER);
         StartTransfer();
-        return 0;
     }
 
     void StartTransfer() override
@@ -788,7 +775,7 @@ u8 CFileTransfSessionOutBand::RecvServerData()
     if (m_u32Offset >= m_u32Size) {
         return CompleteDownload();
     }
-    const u32 u32Start = NowMs();
+    const u32 u32Start = FileTransf_NowMs();
     u8 au8Piece[kPiece];
     for (;;) {
         const s32 s32Got = m_pData->Recv(au8Piece, kPiece);
@@ -812,7 +799,7 @@ u8 CFileTransfSessionOutBand::RecvServerData()
         if (m_u32Offset >= m_u32Size) {
             return CompleteDownload();
         }
-        if (NowMs() - u32Start >= kWorkMs) {
+        if (FileTransf_NowMs() - u32Start >= kWorkMs) {
             return kDone;
         }
     }
@@ -834,7 +821,7 @@ u8 CFileTransfSessionOutBand::SendDataToServer()
         CloseLocalFile();
         return FailWith(__LINE__);
     }
-    const u32 u32Start = NowMs();
+    const u32 u32Start = FileTransf_NowMs();
     u8 au8Piece[kPiece];
     for (;;) {
         DrainCtrl();
@@ -870,7 +857,7 @@ u8 CFileTransfSessionOutBand::SendDataToServer()
             m_u32Offset += static_cast<u32>(s32Ret);
             BIN_LOG(IVRA_LOG_DBG, "session %04X,prog %d:%d", m_stHead.u16SessionId, m_u32Size, m_u32Offset);
         }
-        if (NowMs() - u32Start > kWorkMs) {
+        if (FileTransf_NowMs() - u32Start > kWorkMs) {
             return kDone;
         }
     }

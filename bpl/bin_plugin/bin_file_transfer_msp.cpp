@@ -83,13 +83,9 @@ public:
         }
     }
 
-    u16 SetFile(u8 u8Failed, const char *pszPath) override
+    void FilePrepared() override
     {
         const u8 u8Was = m_u8State;
-        if (PrepareFile(u8Failed, pszPath) != 0) {
-            Finish(BIN_FT_END_NOT_READY, __LINE__);
-            return 1;
-        }
         if (m_u8Direction == 1) {
             if (u8Was == BIN_FT_START_PAUSED) {
                 SetState(BIN_FT_SUSPENDED);
@@ -103,7 +99,6 @@ public:
             SetState(BIN_FT_READY);
             SendReadyReport();
         }
-        return 0;
     }
 
     void StartTransfer() override

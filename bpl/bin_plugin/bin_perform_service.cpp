@@ -180,7 +180,13 @@ u16 CBinPerformService::Init(CBinFrame *pCore)
     const u16 u16Period = static_cast<u16>(au8Period[0] | (au8Period[1] << 8));
     BIN_LOG(IVRA_LOG_INF, "# %d", u16Period);
     if (!KnownPeriod(u16Period)) {
-        return kResPeriodStored;
+        /* a damaged settings byte must not stop the plug-in (its task would hang without heartbeats and
+         * the watchdog restart the unit at every start): the factory period is taken and stored */
+        BIN_LOG(IVRA_LOG_ERR, "%d %d", kResPeriodStored, u16Period);
+        const u8 au8Factory[2] = {static_cast<u8>(BIN_CFG_PERF_PERIOD_FACTORY), 0};
+        (void)pCore->WriteCfgInfo(BIN_CFG_AT_PERF_PERIOD, 2, au8Factory);
+        m_u16ReportPeriod = BIN_CFG_PERF_PERIOD_FACTORY;
+        return 0;
     }
     m_u16ReportPeriod = u16Period;
     return 0;

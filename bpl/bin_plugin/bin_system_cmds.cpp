@@ -15,12 +15,11 @@
 #include "ivra_system.h"
 #include "qta.h"
 
+#include "bin_data_services.h"
 #include "bin_frame_internal.h"
 
 namespace {
 
-constexpr u16 kPerfPeriodAt = 41;
-constexpr u8 kPerfPeriodMinutes = 60;
 constexpr u16 kNameLen = 20;
 constexpr u16 kHexField = 64;
 constexpr u16 kLoginReqLen = 85;
@@ -180,7 +179,7 @@ u16 CBinFrame::CheckCfgInfo()
         return BIN_RES_FILE_CREATE;   /* something else stands in its place */
     }
     u8 au8Fresh[BIN_CFG_FILE_LEN] = {};
-    au8Fresh[kPerfPeriodAt] = kPerfPeriodMinutes;
+    au8Fresh[BIN_CFG_AT_PERF_PERIOD] = BIN_CFG_PERF_PERIOD_FACTORY;
     /* written to a temporary file and renamed, so a power cut leaves none or all */
     return (BRD_WriteFileWhole(BIN_CFG_FILE, au8Fresh, sizeof(au8Fresh), 0644, false) == 0) ? 0 : BIN_RES_FILE_CREATE;
 }

@@ -28,6 +28,11 @@ namespace {
 
 #define SM_LOG(...) LUI_LOG(IVRA_LOG_ERR, __VA_ARGS__)
 
+/* The package is unpacked into this folder of the work folder, whatever its name: the equipment
+ * manager's import takes the folder and an export file's name (up to 58 characters) as one path of at
+ * most 100 bytes, which a folder named after a package of up to 79 characters would overrun. */
+constexpr char kImportFolder[] = "/cfg";
+
 void RebootUnit() { IVRA_RebootWithLog(IVRA_MODULE_LUI, "admin", 1); }
 void (*g_pfnReboot)(void) = RebootUnit;
 
@@ -127,8 +132,8 @@ u16 CSiteMaintainMenu::MakeWorkFolder()
     u32 u32Low = 0;
     (void)QTA_MillSecNow(&u32High, &u32Low);
     for (u32 i = 0; i < 100; ++i) {
-        char sz[64];
-        snprintf(sz, sizeof(sz), "/tmp/site_maint_%u_%u", static_cast<unsigned>(getpid()),
+        char sz[64];   /* at most 31 characters: the import's path stays within its limit */
+        snprintf(sz, sizeof(sz), "/tmp/site_maint_%x_%x", static_cast<unsigned>(getpid()),
                  static_cast<unsigned>(u32Low + i));
         if (BRD_Mkdir(sz, 0700) == 0) {
             m_strWork = sz;
@@ -311,7 +316,6 @@ u16 CSiteMaintainMenu::ImportConfig()
         return 1;
     }
     const std::string &name = m_packages[m_u8Cursor];
-    const std::string base = name.substr(0, name.size() - 7);
     if (MakeWorkFolder() != 0) {
         return 1;
     }
@@ -325,7 +329,7 @@ u16 CSiteMaintainMenu::ImportConfig()
     }
     m_u32CleanupDone = 0;
     const std::string package = m_strWork + "/" + name;
-    const std::string folder = m_strWork + "/" + base;
+    const std::string folder = m_strWork + kImportFolder;
     /* the whole package is checked before anything of it is written */
     if (IVRA_UnpackCheck(package.c_str(), IVRA_UNPACK_TAR_GZ, SITE_MAINT_PACKAGE_BYTES) != 0) {
         SM_LOG("! %d: decompress import config file fail", 2);

@@ -15,6 +15,9 @@
 
 namespace {
 
+/* Its lines are filed under the LCD module with the log's own source name. */
+#define ALARM_LOG(level, ...) IVRA_LogPrint(IVRA_MODULE_LUI, (level), "pdu_lui_alarm_log", __LINE__, __VA_ARGS__)
+
 /* One alarm and the value logged when it starts; only the ids are matched, the types document. */
 struct AlarmToValueRow {
     u16 u16LogIndex;
@@ -95,7 +98,7 @@ bool WriteAt(FILE *pFile, long lOffset, const u8 *pu8, size_t uLen)
 {
     const int iSeek = (lOffset < 0) ? fseek(pFile, 0, SEEK_END) : fseek(pFile, lOffset, SEEK_SET);
     if (iSeek != 0) {
-        IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_ERR, "fseek Fail");
+        ALARM_LOG(IVRA_LOG_ERR, "fseek Fail");
         return false;
     }
     return fwrite(pu8, 1, uLen, pFile) == uLen && fflush(pFile) == 0;
@@ -182,7 +185,7 @@ void CPduAlarmLog::OnSubscribeAnswer(const MsgHead *pstMsg)
     }
     const u16 u16Status = Le16(IVRA_MsgPayload(pstMsg));
     if (u16Status != 0) {
-        IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_WRN, "EqRegErr 0x%x", u16Status);
+        ALARM_LOG(IVRA_LOG_WRN, "EqRegErr 0x%x", u16Status);
     }
 }
 
@@ -273,7 +276,7 @@ u16 CPduAlarmLog::AppendRecord(u16 u16LogIndex, u32 u32Seconds, const u8 au8Valu
     if (m_stHead.u32NextSlot > LUI_ALARM_LOG_SLOTS - 1) {
         m_stHead.u32NextSlot = 0;
     }
-    IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_DBG, "Read from file! Current total record number=%u, next record number=%u\n",
+    ALARM_LOG(IVRA_LOG_DBG, "Read from file! Current total record number=%u, next record number=%u\n",
              m_stHead.u32Count, m_stHead.u32NextSlot);
     AlarmLogHead stNew = m_stHead;
     stNew.u32LastOffset = LUI_ALARM_LOG_HEAD_LEN + LUI_ALARM_LOG_RECORD_LEN * stNew.u32NextSlot;
@@ -299,7 +302,7 @@ u16 CPduAlarmLog::AppendRecord(u16 u16LogIndex, u32 u32Seconds, const u8 au8Valu
     m_stHead = stNew;
     float fValue = 0;
     memcpy(&fValue, au8Value, sizeof(fValue));
-    IVRA_LOG(IVRA_MODULE_LUI, IVRA_LOG_DBG, "Write to file sucessed! Index=0x%x, Seconds=%u,SignalValue=%f\n",
+    ALARM_LOG(IVRA_LOG_DBG, "Write to file sucessed! Index=0x%x, Seconds=%u,SignalValue=%f\n",
              u16LogIndex, u32Seconds, static_cast<double>(fValue));
     PDU_LUI_WriteAlarmLogHead(&m_stHead, au8Head);
     pFile = BRD_FOpen(LUI_ALARM_LOG_PATH, "rb+");

@@ -14,8 +14,11 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
+#include "ivra_payload_reader.h"
 #include "ivra_system.h"
 #include "qta.h"
+#include "snmp_handlers.h"
+#include "snmp_mem.h"
 #include "snmp_netsnmp.h"
 
 #define SNMP_LOG(...) IVRA_LOG(IVRA_MODULE_SNMP, IVRA_LOG_ERR, __VA_ARGS__)
@@ -45,6 +48,7 @@ u16 RollbackConverter(const char *pszNew, u16 u16NewLen, const char *pszOld, u16
 bool KeptWhileServing(u16 u16Type)
 {
     switch (u16Type) {
+        case IVRA_MSG_EQ_REG_EQUIP_CHANGE:
         case IVRA_MSG_EQ_EQUIP_CHANGE:
         case IVRA_MSG_EQ_SIG_REPORT:
         case IVRA_MSG_SNMP_GET_CFG:
@@ -62,7 +66,7 @@ bool KeptWhileServing(u16 u16Type)
 CSnmpAgent *CSnmpAgent::GetInstance()
 {
     if (g_pSnmpAgent == nullptr) {
-        if (QTA_HandleInitialize("SNMP_AGENT", &g_ulSnmpMemHandle) != QTA_OK) {
+        if (SnmpMemHandle() == 0) {
             return nullptr;
         }
         void *pMem = QTA_MemAlloc_F(g_ulSnmpMemHandle, 0, sizeof(CSnmpAgent), __FILE__, __LINE__);
@@ -74,15 +78,25 @@ CSnmpAgent *CSnmpAgent::GetInstance()
 CIvraSnmpAgentBase *IvraGetSnmpAgentInstance(void) { return CSnmpAgent::GetInstance(); }
 
 CSnmpAgent::CSnmpAgent()
-    : m_ucSignalDiffer(0), m_ulTaskId(0), m_ulPollTimer(0), m_ulRefreshTimer(0), m_uiConfigChanged(1),
-      m_uiAlarmReported(0), m_apstKept{}, m_u32KeptCount(0)
+    : m_ucSignalDiffer(0), m_astAlarmLevelMap{}, m_usColumnCacheNum(0), m_ulTaskId(0), m_ulPollTimer(0),
+      m_ulRefreshTimer(0), m_uiConfigChanged(1), m_uiAlarmReported(0), m_apstKept{}, m_u32KeptCount(0),
+      m_apstPendingTrap{}, m_u32PendingTraps(0), m_astTableCache{}, m_astColumnCache{}
 {
+}
+
+void CSnmpAgent::SetSignalDiffer(u8 u8On)
+{
+    m_ucSignalDiffer = u8On;
+    CSnmpMsg *pMsg = CSnmpMsg::GetInstance();
+    if (pMsg != nullptr) {
+        pMsg->SetSignalDiffer(u8On);
+    }
 }
 
 u16 CSnmpAgent::Init(u8 u8SignalDiffer, const SnmpProductOps *pOps)
 {
     g_pSnmpProductOps = pOps;
-    m_ucSignalDiffer = u8SignalDiffer;
+    SetSignalDiffer(u8SignalDiffer);
     u32 u32Ret = QTA_TaskCreate("SNMP_AGENT", &m_ulTaskId, TaskEntry, kTaskPriority, kTaskStack, 0, nullptr);
     if (u32Ret != 0) {
         return static_cast<u16>(u32Ret);
@@ -156,9 +170,30 @@ u16 CSnmpAgent::StartServing()
     }
     g_uiSnmpAgentRunning = 1;
     (void)IVRA_RegConvertFileFunc(RollbackConverter);
+    if (Subscribe() != 0) {
+        return 1;
+    }
+    Refresh();
     (void)IVRA_HeartBeatReg(IVRA_SNMP_HEARTBEAT);
     IVRA_LOG(IVRA_MODULE_SNMP, IVRA_LOG_ERR, "snmp agent serves UDP port %d", g_stSnmpSettings.u16Port);
     return 0;
+}
+
+/* Equipment changes (the answer lists what is there), alarm reports, and
+ * the battery group's test state. */
+u16 CSnmpAgent::Subscribe()
+{
+    CSnmpMsg *pMsg = CSnmpMsg::GetInstance();
+    if (pMsg == nullptr) {
+        return 1;
+    }
+    const u8 au8AllReports[2] = {1, 0};
+    if (pMsg->PostRequest(IVRA_MODULE_SNMP, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, nullptr, 0) != 0 ||
+        pMsg->PostRequest(IVRA_MODULE_SNMP, IVRA_MODULE_ALARM, IVRA_MSG_ALM_REG_REPORT, au8AllReports,
+                          sizeof(au8AllReports)) != 0) {
+        return 1;
+    }
+    return pMsg->RegisterTypeSignal(SNMP_BATT_GROUP_TYPE, SNMP_BATT_TEST_STATE_SIG);
 }
 
 void CSnmpAgent::HandleEvents(u32 u32Events)
@@ -172,9 +207,14 @@ void CSnmpAgent::HandleEvents(u32 u32Events)
         DispatchKept();
     }
     if ((u32Events & IVRA_SNMP_EVT_REFRESH) != 0) {
+        Refresh();
         (void)IVRA_HeartBeatFeed();
     }
-    m_uiAlarmReported = 0;
+    FlushPendingTraps();
+    if (m_uiAlarmReported == 1) {
+        RebuildAlarmRows();
+        m_uiAlarmReported = 0;
+    }
 }
 
 u16 CSnmpAgent::WaitReply(MsgHead **ppstOut, u16 u16Type, u16 u16Sequence, u32 u32MaxEmpty)
@@ -234,7 +274,30 @@ void CSnmpAgent::DispatchMsg(const MsgHead *pstMsg)
         case IVRA_MSG_SNMP_SET_CFG:   (void)OnSetConfig(pstMsg); break;
         case IVRA_MSG_SNMP_GET_TRAPS: (void)OnGetTraps(pstMsg); break;
         case IVRA_MSG_SNMP_SET_TRAPS: (void)OnSetTraps(pstMsg); break;
-        case IVRA_MSG_ALM_REPORT:     m_uiAlarmReported = 1; break;
+        case IVRA_MSG_EQ_REG_EQUIP_CHANGE: {
+            CSnmpMsg *pMsg = CSnmpMsg::GetInstance();
+            if (pMsg != nullptr) {
+                pMsg->TakeEquipList(pstMsg, HasTableForType, RebuildTypeRows);
+            }
+            break;
+        }
+        case IVRA_MSG_EQ_EQUIP_CHANGE: {
+            CPayloadReader reader(pstMsg);
+            const u16 u16Added = reader.U16();
+            const u16 u16Type = reader.U16();
+            const u16 u16EquipId = reader.U16();
+            CSnmpMsg *pMsg = CSnmpMsg::GetInstance();
+            if (reader.Ok() && pMsg != nullptr) {
+                pMsg->OnEquipChange(u16Added, u16Type, u16EquipId);
+                RebuildTypeRows(u16Type);
+            }
+            break;
+        }
+        case IVRA_MSG_EQ_SIG_REPORT:  OnSigReport(pstMsg); break;
+        case IVRA_MSG_ALM_REPORT:
+            (void)OnAlarmReport(pstMsg);
+            m_uiAlarmReported = 1;
+            break;
         default: break;
     }
 }

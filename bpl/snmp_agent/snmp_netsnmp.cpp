@@ -27,6 +27,7 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_system.h"
+#include "snmp_handlers.h"
 #include "snmp_mib_init.h"
 
 #define SNMP_LOG(...) IVRA_LOG(IVRA_MODULE_SNMP, IVRA_LOG_ERR, __VA_ARGS__)
@@ -665,6 +666,8 @@ u16 SnmpAgentInitServer()
     init_usmStats();
     init_snmpEngine();
     init_snmpMPDStats();
+    RegisterScalars();
+    RegisterTables();
     RememberSessions();
     init_snmp("snmpd");
     g_bStarted = true;
@@ -685,6 +688,7 @@ void SnmpNetSnmpShutdown()
     snmp_shutdown("snmpd");
     shutdown_master_agent();
     shutdown_agent();
+    SnmpForgetTables();
     g_bStarted = false;
     /* OpenSSL's own end leaves the legacy provider's context behind unless it is unloaded first */
     if (g_pLegacy != nullptr) {

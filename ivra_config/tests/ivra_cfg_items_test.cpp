@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ivra_cfg_items.h"
+#include "psu_public.h"
+#include "tc_fan_tables.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ protected:
         pCfg->ResetForTest();
         ASSERT_EQ(0, pCfg->RegisterItem(&g_stSysCfgItems));
         ASSERT_EQ(0, pCfg->RegisterItem(&g_stBattGroupCfgItems));
+        ASSERT_EQ(0, pCfg->RegisterItem(&g_stRectCfgItems));
+        ASSERT_EQ(0, pCfg->RegisterItem(&g_stFanCfgItems));
         ASSERT_EQ(0, pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS));
     }
     void TearDown() override { IvraGetCfgInstance()->ResetForTest(); }
@@ -73,6 +77,68 @@ TEST_F(CfgItemsProductTest, SignalNamesUnitsTypesAndDecimals)
     }
 }
 
+/* The signal groups the NMS's configuration service lists: the settings of
+ * the descriptors, those described and kept in the settings file as its
+ * items, and the sampled signals beside them. */
+TEST_F(CfgItemsProductTest, SignalGroupsMarkTheDescribedKeptSettingsAsNmsItems)
+{
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    ASSERT_EQ(0, IvraCfgRegisterSigGroups(pCfg));
+    EXPECT_EQ(1, IvraCfgRegisterSigGroups(pCfg)) << "the types hold their groups already";
+    struct Case {
+        u16 u16Type;
+        u16 u16Sig;
+        bool bSetting;
+        u8 u8Attr;
+    };
+    const Case kCases[] = {
+        {0x8001, 0x2111, true, IVRA_CFG_ATTR_NMS_ITEM},   /* DC OV threshold, kept */
+        {0x8001, 0x2139, true, IVRA_CFG_ATTR_NMS_ITEM},   /* the NMS's primary address, kept */
+        {0x8001, 0x2178, true, 0},                        /* not kept in the settings file */
+        {0x8001, 0x1101, false, 0},                       /* system voltage, sampled */
+        {0x8004, 0x2002, true, IVRA_CFG_ATTR_NMS_ITEM},   /* rated capacity, kept */
+        {0x8004, 0x2015, true, 0},
+        {0x8004, 0x2095, true, 0},                        /* kept, but a running total of the model without item */
+        {0x8004, 0x1029, false, 0},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(std::to_string(c.u16Sig));
+        u16 u16Count = 0;
+        const CfgSigGroup *const *ppGroups = pCfg->GetGroup(c.u16Type, &u16Count);
+        ASSERT_NE(nullptr, ppGroups);
+        ASSERT_EQ(1u, u16Count);
+        const CfgSigItem *pFound = nullptr;
+        bool bSetting = false;
+        for (u16 i = 0; i < ppGroups[0]->u16SetNum; ++i) {
+            if (ppGroups[0]->pstSets[i].u16SigId == c.u16Sig) {
+                pFound = &ppGroups[0]->pstSets[i];
+                bSetting = true;
+            }
+        }
+        for (u16 i = 0; i < ppGroups[0]->u16SampleNum; ++i) {
+            if (ppGroups[0]->pstSamples[i].u16SigId == c.u16Sig) {
+                pFound = &ppGroups[0]->pstSamples[i];
+            }
+        }
+        ASSERT_NE(nullptr, pFound);
+        EXPECT_EQ(c.bSetting, bSetting);
+        EXPECT_EQ(c.u8Attr, pFound->u8Attr);
+    }
+    /* the NMS's configuration frames count a type's items in one byte */
+    for (u16 u16Type : {0x8001, 0x8004}) {
+        u16 u16Count = 0;
+        const CfgSigGroup *const *ppGroups = pCfg->GetGroup(u16Type, &u16Count);
+        ASSERT_NE(nullptr, ppGroups);
+        unsigned uItems = 0;
+        for (u16 i = 0; i < ppGroups[0]->u16SetNum; ++i) {
+            uItems += (ppGroups[0]->pstSets[i].u8Attr & 0x0C) != 0 ? 1 : 0;
+        }
+        EXPECT_LE(uItems, 255u) << std::hex << u16Type;
+        EXPECT_GT(uItems, 0u) << std::hex << u16Type;
+    }
+    EXPECT_EQ(nullptr, pCfg->GetGroup(0x8002, nullptr)) << "a type without item data has no groups";
+}
+
 TEST_F(CfgItemsProductTest, AlarmNamesAndTypeNames)
 {
     CIvraCfg *pCfg = IvraGetCfgInstance();
@@ -100,6 +166,31 @@ TEST_F(CfgItemsProductTest, AlarmNamesAndTypeNames)
     EXPECT_EQ(1, pCfg->GetAlarmDefaultLevel(0x8004, 0x2A2C)) << "Battery Temperature Sensor 1 Fault: major";
     EXPECT_EQ(0, pCfg->GetAlarmDefaultLevel(0x8001, 0x2A2C)) << "not an alarm of the system";
     EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1101)) << "a signal id";
+}
+
+/* Every alarm of a rectifier's and of the fan group's alarm tables has its name in every language, so that
+ * the alarm lists name an alarm of a lost rectifier or a stopped fan; the default levels are the tables'. */
+TEST_F(CfgItemsProductTest, RectifierAndFanAlarmsNamed)
+{
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    const struct {
+        u16 u16Type;
+        const EquipAlarmDesc *pstTable;
+        u32 u32Rows;
+    } kTables[] = {{0x8002, g_astPsuAlarms, PSU_ALARM_NUM}, {0x800C, g_astFanAlarms, TC_FAN_ALARM_COUNT}};
+    for (const auto &t : kTables) {
+        for (u32 i = 0; i < t.u32Rows; ++i) {
+            const u16 u16Alarm = t.pstTable[i].u16AlarmId;
+            for (u8 u8Language = 0; u8Language < CFG_LANGUAGES; ++u8Language) {
+                const char *pszName = pCfg->GetAlarmShortName(t.u16Type, 11, u16Alarm, u8Language);
+                EXPECT_TRUE(pszName != nullptr && pszName[0] != '\0') << std::hex << t.u16Type << " " << u16Alarm;
+            }
+            EXPECT_EQ(t.u16Type, pCfg->FindAlarmEquipType(u16Alarm)) << std::hex << u16Alarm;
+            EXPECT_EQ(t.pstTable[i].u16Flags & 3u, pCfg->GetAlarmDefaultLevel(t.u16Type, u16Alarm)) << std::hex << u16Alarm;
+        }
+    }
+    EXPECT_STREQ("Rect. Comm. Failure", pCfg->GetAlarmShortName(0x8002, 11, 0x0642, 0));
+    EXPECT_STREQ("Fan 4 Fault", pCfg->GetAlarmShortName(0x800C, 1, 0x26E9, 0));
 }
 
 TEST_F(CfgItemsProductTest, LimitsAndValuesOfTheDescriptors)

@@ -36,6 +36,7 @@ int RunLoop(const zevtest::UnitRun &board, const std::string &limit, const std::
     }
     env.push_back("ZEV_BOARD_ROOT=" + board.Root());
     env.push_back("ZEV_TIME_SCALE=20");
+    env.push_back("ZEV_BIN_DIR=" ZEV_BIN_DIR);   /* the board's boot (boardboot) of this build */
     if (!refuse.empty()) {
         env.push_back("ZEV_SIM_REFUSE_HANDLE=" + refuse);
     }

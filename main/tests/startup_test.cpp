@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "unit_runner.h"
@@ -80,7 +81,7 @@ TEST(StartupTest, NormalStartLogsEveryStepInOrder)
         at = next;
     }
     /* the environment, as the unit runs from its software bank */
-    EXPECT_NE(std::string::npos, unit.Console().find("IVRA_ROOT_DIR=/mnt/app_bin0/\n"));
+    EXPECT_NE(std::string::npos, unit.Console().find("IVRA_ROOT_DIR=" BRD_BANK0_ROOT "\n"));
     EXPECT_NE(std::string::npos, unit.Console().find("web_server process kill fail "));
     /* the private settings are made with their defaults, the port flag set */
     EXPECT_EQ(std::string("\x00\x18\x05\x00\x01\x00\x00\x00", 8), unit.ReadFile("/home/sys_cfg/system_private_info.ivra"));
@@ -88,8 +89,27 @@ TEST(StartupTest, NormalStartLogsEveryStepInOrder)
     const std::string shell = unit.ReadFile("/sim/shell.log");
     const size_t started = shell.find(" started pid=");
     ASSERT_NE(std::string::npos, started) << shell;
-    EXPECT_NE(std::string::npos, shell.find(" /mnt/app_bin0/web_server &\n", started)) << shell;
+    EXPECT_NE(std::string::npos, shell.find(" " BRD_BANK0_ROOT "web_server &\n", started)) << shell;
     EXPECT_TRUE(unit.WaitForFile("/sim/web_server.log", "web_server started"));
+}
+
+/* The board boots the program of the bank its descriptor names first, a reboot's boot too: the
+ * unit takes its software folder from where it runs and starts the web server found there. The
+ * settings file of 139 bytes makes the first start reboot the unit. */
+TEST(StartupTest, TheBoardBootsTheBankItsDescriptorNamesFirstAlsoAfterAReboot)
+{
+    UnitRun unit;
+    unit.WriteFile(BRD_BANK_DESCRIPTOR, "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n");
+    unit.WriteFile("/home/sys_cfg/port_mgr_info.ivra", std::string(139, '\0'));
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.Reboot(30000)) << unit.Console();
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    EXPECT_TRUE(unit.WaitFor("IVRA_ROOT_DIR=" BRD_BANK1_ROOT "\n", 1000)) << unit.Console();
+    EXPECT_TRUE(unit.WaitForFile("/sim/shell.log", " " BRD_BANK1_ROOT "web_server &\n")) << unit.ReadFile("/sim/shell.log");
+    EXPECT_EQ("boot bank 1: " BRD_BANK1_ROOT BRD_BANK_PROGRAM "\nboot bank 1: " BRD_BANK1_ROOT BRD_BANK_PROGRAM "\n",
+              unit.ReadFile("/sim/" BRD_BOOT_LOG));
+    EXPECT_EQ(std::string::npos, unit.ReadFile("/sim/shell.log").find(BRD_BANK0_ROOT "web_server")) << "bank 0 idle";
+    unit.Stop();
 }
 
 std::string NamespaceOf(const std::string &pid, const char *pszKind)
@@ -165,7 +185,7 @@ TEST(StartupTest, LinkOffTheBoardIsRefusedAndNothingIsWrittenThere)
     ASSERT_FALSE(folder.path.empty());
     const std::string before = folder.Listing();
     UnitRun linked;
-    linked.WriteFile("/mnt/.keep", "");
+    zevtest::RemoveTree(linked.HostPath("/mnt/log"));   /* the fresh board's bank descriptor with it */
     ASSERT_EQ(0, symlink(folder.path.c_str(), linked.HostPath("/mnt/log").c_str()));
     ASSERT_TRUE(linked.Start());
     int iStatus = 0;
@@ -183,7 +203,7 @@ TEST(StartupTest, StartKillsAWebServerLeftOverOnTheBoard)
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success..."));
     unit.Stop();
     /* a web server that outlived its unit: it lives as long as this test does */
-    std::string program = unit.HostPath("/mnt/app_bin0/web_server");
+    std::string program = unit.HostPath(BRD_BANK0_ROOT "web_server");
     std::string rootEnv = "ZEV_BOARD_ROOT=" + unit.Root();
     std::string ownerEnv = "ZEV_UNIT_PID=" + std::to_string(getpid());
     std::string pathEnv = std::string("PATH=") + getenv("PATH");

@@ -1,20 +1,14 @@
 /*
  * Registrations of the transfer protocols and package sources in the start-up.
- * The web, USB and binary-protocol sources are registered; the south download and read-back protocols,
- * the north master/slave package reception and the other package sources are
- * not part of the unit yet: they register nothing.
+ * The web, USB and binary-protocol sources and the six south download and
+ * read-back protocols are registered; the north master/slave package
+ * reception is not part of the unit yet: it registers nothing.
  */
 #include "ivra_sys_maintain.h"
 
 /* WebUpdate_Register, UsbUpdate_Register and BinUpdate_Register lie with their sources (web_update.cpp,
- * usb_update.cpp, bin_update.cpp). */
-
-u16 SouthMsUpload_Register(void) { return 0; }
-u16 SouthMsUpdate_Register(void) { return 0; }
-u16 SouthCanUpdate_Register(void) { return 0; }
-u16 SouthCanUpload_Register(void) { return 0; }
-u16 SouthMbUpload_Register(void) { return 0; }
-u16 SouthMbUpdate_Register(void) { return 0; }
+ * usb_update.cpp, bin_update.cpp), the six south protocols' registrations with the protocols
+ * (south_*_update.cpp, south_*_upload.cpp). */
 
 u16 NorthMsUpdate_Init(u16 u16Param)
 {

@@ -5,6 +5,7 @@
  * The update tasks and the update state are in sys_maintain_update.cpp.
  */
 #include "ivra_sys_maintain_mgr.h"
+#include "monitor_maintain.h"
 #include "version_files.h"
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "ivra_payload_reader.h"
 #include "mcl_manager.h"
 #include "north_source.h"
+#include "south_maintain_equip.h"
 
 #define LOG_SM(level, ...) IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, (level), __VA_ARGS__)
 
@@ -302,12 +304,16 @@ u16 CSysMaintainManager::AddMaintainEquip(u16 u16EquipId)
         pEquip = new (std::nothrow) CMonitorMaintain(u16EquipId);
     } else {
         CIvraEquipManager *pManager = CIvraEquipManager::GetInstance();
-        if (pManager == nullptr || pManager->FindEquip(u16EquipId) == nullptr) {
+        CIvraEquipmentBase *pModel = (pManager != nullptr) ? pManager->FindEquip(u16EquipId) : nullptr;
+        if (pModel == nullptr) {
             return 1;
         }
-        /* a south monitoring device's archive download is not built: every south device is an ordinary one */
         LOG_SM(IVRA_LOG_ERR, "!");
-        pEquip = new (std::nothrow) CSouthMaintainEquip(u16EquipId);
+        if (pModel->GetMaintainFlag() == 1) {
+            pEquip = new (std::nothrow) CSouthMaintaimMonitorEquip(u16EquipId);
+        } else {
+            pEquip = new (std::nothrow) CSouthMaintainEquip(u16EquipId);
+        }
     }
     if (pEquip == nullptr || m_bRefuseAdds) {
         delete pEquip;
@@ -545,20 +551,6 @@ u16 CSysMaintainManager::SaveElabel(u16 u16EquipId, u16 u16FileType)
     LOG_SM(IVRA_LOG_INF, "%x %x", u16EquipId, u16FileType);
     CMaintainEquipBase *pEquip = FindMaintainEquip(u16EquipId);
     return (pEquip == nullptr) ? 2 : pEquip->SaveElabel(u16EquipId);
-}
-
-void CSysMaintainManager::PlantLabelForTest(u16 u16EquipId, const u8 *pu8Text, u16 u16Length)
-{
-    PlantUploadForTest(u16EquipId, 0, pu8Text, u16Length);
-}
-
-void CSysMaintainManager::PlantUploadForTest(u16 u16EquipId, u16 u16FileType, const u8 *pu8Data, u16 u16Length)
-{
-    m_clEquips.ForEach([&](CMaintainEquipBase *p) {
-        if (u16EquipId == 0 || p->GetEquipId() == u16EquipId) {
-            p->PlantReadForTest(static_cast<u8>(u16FileType), pu8Data, u16Length);
-        }
-    });
 }
 
 /* ---- plain functions ---- */

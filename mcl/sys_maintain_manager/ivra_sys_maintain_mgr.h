@@ -127,11 +127,6 @@ public:
     i32 GetReportedState() const { return m_i32ReportedState; }
     u16 GetProgressValue() const { return m_u16Progress; }
 
-    /* Tests: a label the next read of that equipment's label (file 0) delivers while no upload
-     * protocol serves it (empty: none; equipment 0: every object's). */
-    void PlantLabelForTest(u16 u16EquipId, const u8 *pu8Text, u16 u16Length);
-    /* Tests: the same for another file type of that equipment. */
-    void PlantUploadForTest(u16 u16EquipId, u16 u16FileType, const u8 *pu8Data, u16 u16Length);
     /* Tests: every list emptied, states as constructed, the tick timer stopped. */
     void ResetForTest();
     /* Tests: AddMaintainEquip refuses (as without memory) while set. */

@@ -6,7 +6,8 @@
  * rank and its equipment file records, which it loads from the equipment's
  * information items; it holds the sub files an update task assigned to it
  * with its job state and progress, and the file last read back from the
- * equipment until the manager takes it or stores it.
+ * equipment until the manager takes it or stores it. The south devices'
+ * objects are in south_maintain_equip.h.
  *
  * An information item as the equipment models fill it: an 8-byte head
  * {u16 equipment id; u8 file type; u8 index; u8 kind; u8; u16 model's own},
@@ -22,13 +23,12 @@
 #ifndef MAINTAIN_EQUIP_H
 #define MAINTAIN_EQUIP_H
 
-#include <vector>
-
 #include "maintain_object.h"
 #include "maintain_task.h"
 #include "package_description.h"
 
 #define MAINTAIN_ITEM_HEAD      8u
+#define MAINTAIN_ITEM_SLACK     64u        /* room beyond an item's reported length, for a model that writes more */
 #define MAINTAIN_KIND0_LEN      48u
 #define MAINTAIN_RANK_NEVER     4u
 #define MAINTAIN_RANK_UNIT      3u
@@ -144,12 +144,10 @@ public:
     CUpdateEquipTask &Job() { return m_clJob; }
     /* What the upload protocols deliver: the buffer (on the memory handle, taken over) and its length. */
     void SetUpload(u8 *pu8Data, u16 u16Length);
+    /* The length a read announced before its data has arrived (the data stays none). */
+    void SetUploadLen(u16 u16Length) { m_u16UploadLen = u16Length; }
     void SetUploadFailed(u8 u8Failed) { m_u8UploadFailed = u8Failed; }
     u8 GetUploadFailed() const { return m_u8UploadFailed; }
-
-    /* Tests: a finished read of that file type that the next read delivers while no upload
-     * protocol serves the object (empty: none). */
-    void PlantReadForTest(u8 u8FileType, const u8 *pu8Data, u16 u16Length);
 
 protected:
     void FreeUpload();
@@ -173,93 +171,10 @@ protected:
     CSysMaintainTask m_clSysTask;
     CEquipFileList m_clFileRecords;
     CSysMaintainManager *m_pOwner = nullptr;
-
-private:
-    bool TakePlantedRead(u8 u8FileType);
-    struct PlantedRead {
-        u8 u8FileType;
-        std::vector<u8> data;
-    };
-    std::vector<PlantedRead> m_planted;
 };
 
 template <>
 void MaintainList_Destroy<CMaintainEquipBase>(CMaintainEquipBase *pElement);
 typedef CMaintainList<CMaintainEquipBase> CMaintainEquipBaseList;
-
-/* An ordinary south device: its assigned files one after the other through its port's download protocol. */
-class CSouthMaintainEquip : public CMaintainEquipBase {
-public:
-    explicit CSouthMaintainEquip(u16 u16EquipId);
-    ~CSouthMaintainEquip() override;
-
-    void Start() override;
-    void Stop() override;
-    u8 GetState() override { return m_clJob.GetState(); }
-    u16 SetState(u8 u8State) override
-    {
-        m_clJob.SetState(u8State);
-        return 0;
-    }
-    u8 GetProgress() override { return 0; }
-    u32 GetTotalLen() override;
-    u32 GetDoneLen() override;
-    void FileFinished(u16 u16Result) override;
-    void StopUpload() override;
-    u16 UploadFinished(u16 u16Result) override;
-    void StartNextFile() override;
-    u16 GetCurrentVersion(u8 u8FileType, char *pszBuffer, u8 u8Capacity, u8 *pu8Length) override;
-
-private:
-    static void OnGuardExpiry(CMaintainObjectBase *pObject);
-    CSouthProtocolBase *DownloadProtocol() const;
-    void SumFiles();
-
-    u32 m_u32TotalSum = 0;
-    u32 m_u32DoneSum = 0;
-    CFileDescriptorList::Node *m_pstCursor = nullptr;
-};
-
-/* The unit itself: the electronic labels of its board, its versions. Its own update (the
- * package's scripts, the software banks, the restart) is not part of the unit yet: a start
- * ends its part as failed, so an update that names the unit never passes as done. */
-class CMonitorMaintain : public CMaintainEquipBase {
-public:
-    explicit CMonitorMaintain(u16 u16EquipId);
-    ~CMonitorMaintain() override = default;
-
-    void Start() override;
-    u8 GetState() override { return m_clJob.GetState(); }
-    u16 SetState(u8 u8State) override
-    {
-        m_clJob.SetState(u8State);
-        return 0;
-    }
-    u8 GetProgress() override;
-    u32 GetTotalLen() override;
-    u32 GetDoneLen() override { return m_clJob.GetDoneLen(); }
-    void FileFinished(u16 u16Result) override { (void)u16Result; }
-    u16 StartUpload(u8 u8FileType) override;
-    u16 GetCurrentVersion(u8 u8FileType, char *pszBuffer, u8 u8Capacity, u8 *pu8Length) override;
-    u16 SetDoneLen(u32 u32Done) override
-    {
-        m_clJob.SetDoneLen(u32Done);
-        return 0;
-    }
-
-    /* 1 from a successful own update until the restart: no new task starts meanwhile. */
-    u16 IsRestartPending() const { return m_u16RebootPending; }
-    void SetRebootAfterUpdate(u8 u8Value) { m_u8RebootAfterUpdate = u8Value; }
-    u8 GetRebootAfterUpdate() const { return m_u8RebootAfterUpdate; }
-
-private:
-    u16 ReadBoardElabel(const u8 *pu8ItemData, u16 u16ItemLen);
-
-    u16 m_u16RebootPending = 0;
-    u8 m_u8BspPending = 0;
-    u8 m_u8AppPending = 0;
-    u8 m_u8RebootAfterUpdate = 1;
-    u16 m_u16ProgressStep = 0;
-};
 
 #endif

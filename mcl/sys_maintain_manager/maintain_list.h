@@ -16,6 +16,9 @@
 
 /* The memory handle "system maintain manager", made on first use; 0 when it cannot be had. */
 u32 SysMaintain_MemHandle(void);
+/* A block of that handle (null when none can be had) and its release (null is ignored). */
+void *SysMaintain_MemAlloc(u32 u32Size);
+void SysMaintain_MemFree(void *pBlock);
 
 /* How a list destroys one element (logs as the list kind does, then deletes). */
 template <typename T>

@@ -16,6 +16,19 @@ u32 SysMaintain_MemHandle(void)
     return s_u32Handle;
 }
 
+void *SysMaintain_MemAlloc(u32 u32Size)
+{
+    const u32 u32Handle = SysMaintain_MemHandle();
+    return (u32Handle != 0) ? QTA_MemAlloc_F(u32Handle, 0, u32Size, __FILE__, __LINE__) : nullptr;
+}
+
+void SysMaintain_MemFree(void *pBlock)
+{
+    if (pBlock != nullptr) {
+        (void)QTA_MemFree_F(SysMaintain_MemHandle(), pBlock, __FILE__, __LINE__);
+    }
+}
+
 CMaintainObjectBase::~CMaintainObjectBase()
 {
     m_u32TimerArmed = 0;

@@ -248,8 +248,8 @@ u16 SwitchSoftwareBank(void)
         }
         uLineStart = uLineEnd + 1;
     }
-    if (!ReplaceFile(BANK_DESCRIPTOR_TMP, BANK_DESCRIPTOR, "/mnt/log/update", reinterpret_cast<const u8 *>(text.data()),
-                     text.size(), 0644)) {
+    if (!ReplaceFile(BANK_DESCRIPTOR_TMP, BANK_DESCRIPTOR, BRD_BANK_DESCRIPTOR_DIR,
+                     reinterpret_cast<const u8 *>(text.data()), text.size(), 0644)) {
         LOG_PF(IVRA_LOG_ERR, "! %s", BANK_DESCRIPTOR);
         return PKG_ERR_FAILED;
     }
@@ -275,10 +275,10 @@ void MakeUpdateAttributeRecord(const SysTime *pstTime, u8 au8Out[UPDATE_ATTR_LEN
     memcpy(au8Out + 28, "APP_BIN0", 8);
     memcpy(au8Out + 44, "APP_BIN1", 8);
     char acBackup[BANK_PATH_CAP];
-    const bool bBackup0 = GetBackupBankPath(acBackup) == 0 && strcmp(acBackup, "/mnt/app_bin0/bin_arm") == 0;
+    const bool bBackup0 = GetBackupBankPath(acBackup) == 0 && strcmp(acBackup, BRD_BANK0_DIR) == 0;
     PutU32(au8Out + 60, bBackup0 ? 1u : 0u);
-    memcpy(au8Out + 64, "/mnt/app_bin0/bin_arm/", 22);
-    memcpy(au8Out + 128, "/mnt/app_bin1/bin_arm/", 22);
+    memcpy(au8Out + 64, BRD_BANK0_ROOT, sizeof(BRD_BANK0_ROOT) - 1);
+    memcpy(au8Out + 128, BRD_BANK1_ROOT, sizeof(BRD_BANK1_ROOT) - 1);
     PutU32(au8Out + 192, 1);
     PutU32(au8Out + 196, 1);
     u8 u8Sum = 0;

@@ -15,6 +15,7 @@
 #ifndef PACKAGE_FILES_H
 #define PACKAGE_FILES_H
 
+#include "board_banks.h"
 #include "qta.h"
 #include "qta_types.h"
 
@@ -34,10 +35,10 @@
 #define PKG_UNPACK_DIR      "/tmp/update.new"   /* a package being unpacked and checked */
 #define PKG_OLD_DIR         "/tmp/update.old"   /* the work folder a checked package replaces */
 
-#define BANK_DESCRIPTOR     "/mnt/log/update/config.kp"
-#define BANK_DESCRIPTOR_TMP "/mnt/log/update/configback.kp"
-#define BANK_MARK           "/mnt/app_bin"
-#define BANK_PATH_LEN       21u               /* "/mnt/app_bin0/bin_arm" */
+#define BANK_DESCRIPTOR     BRD_BANK_DESCRIPTOR
+#define BANK_DESCRIPTOR_TMP BRD_BANK_DESCRIPTOR_TMP
+#define BANK_MARK           BRD_BANK_MARK
+#define BANK_PATH_LEN       BRD_BANK_DIR_LEN  /* "/mnt/app_bin0/bin_arm" */
 #define BANK_PATH_CAP       32u
 #define BANK_READ_MAX       511u
 #define BANK_LINE_MAX       95u

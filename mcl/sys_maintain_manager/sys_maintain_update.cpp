@@ -26,6 +26,7 @@
 #include "ivra_payload_reader.h"
 #include "board.h"
 #include "ivra_sys_maintain_mgr.h"
+#include "monitor_maintain.h"
 
 #include <sys/stat.h>
 

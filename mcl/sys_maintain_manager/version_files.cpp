@@ -18,6 +18,7 @@
 #include "ivra_system.h"
 #include "package_description.h"
 #include "package_files.h"
+#include "update_script.h"
 
 #define LOG_VF(level, ...) IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, (level), __VA_ARGS__)
 
@@ -206,8 +207,8 @@ u16 SysMaintain_Rollback(void)
     char acScript[kPathCap];
     struct stat st;
     if (RootPath(REVERT_SCRIPT_NAME, acScript) && BRD_Stat(acScript, &st) == 0 && S_ISREG(st.st_mode)) {
-        const char *const apszArgv[] = {acScript, nullptr};
-        if (BRD_SystemArgv(apszArgv) != 0) {
+        /* written for the unit's own file system: it runs as a package's script does */
+        if (RunBankScript(acScript) != 0) {
             LOG_VF(IVRA_LOG_ERR, "!");
         }
     }

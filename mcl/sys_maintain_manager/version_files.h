@@ -14,6 +14,7 @@
 #ifndef VERSION_FILES_H
 #define VERSION_FILES_H
 
+#include "board_banks.h"
 #include "qta_types.h"
 
 #define VERSION_TEXT_LEN       26u
@@ -21,8 +22,8 @@
 #define VERSION_FILE_NAME      "ivra_version.txt"
 #define BSP_VERSION_FILE_NAME  "bspversioninfo.ivra"
 #define BSP_VERSION_LINE_MAX   63u
-#define BANK0_BSP_VERSION_FILE "/mnt/app_bin0/bin_arm/bspversioninfo.ivra"
-#define BANK1_BSP_VERSION_FILE "/mnt/app_bin1/bin_arm/bspversioninfo.ivra"
+#define BANK0_BSP_VERSION_FILE BRD_BANK0_ROOT BSP_VERSION_FILE_NAME
+#define BANK1_BSP_VERSION_FILE BRD_BANK1_ROOT BSP_VERSION_FILE_NAME
 #define REVERT_SCRIPT_NAME     "revertfileformant.sh"
 #define BACKUP_VERSION_MAX     32u
 

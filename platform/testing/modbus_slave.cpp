@@ -42,13 +42,38 @@ ModbusSlave::~ModbusSlave()
 
 bool ModbusSlave::Start(const std::string &strLine, const RegMap &regs)
 {
+    return StartScript(strLine, {SourceFile("platform/testing/modbus_slave.py"), strLine, MapJson(regs)});
+}
+
+bool ModbusSlave::StartMaintain(const std::string &strLine, const RegMap &regs, std::uint8_t u8Unit,
+                                const std::string &strKeys)
+{
+    return StartScript(strLine, {SourceFile("platform/testing/modbus_maintain_slave.py"), strLine, MapJson(regs),
+                                 std::to_string(u8Unit), strKeys});
+}
+
+bool ModbusSlave::MaintainKeys(const std::string &strKeys) { return Command("keys " + strKeys); }
+
+std::string ModbusSlave::MaintainGet(const std::string &strName)
+{
+    if (!Command("get " + strName)) {
+        return "";
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_values.find(strName);
+    return (it == m_values.end()) ? "" : it->second;
+}
+
+bool ModbusSlave::StartScript(const std::string &strLine, const std::vector<std::string> &args)
+{
     Stop();
     /* the peer end appears when the board opens its line */
     if (!Eventually([&] { return access(strLine.c_str(), F_OK) == 0; }, 60000, 10)) {
         return false;
     }
-    m_pChild = std::make_unique<Child>(
-        std::vector<std::string>{"/usr/bin/python3", SourceFile("platform/testing/modbus_slave.py"), strLine, MapJson(regs)});
+    std::vector<std::string> argv = {"/usr/bin/python3"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    m_pChild = std::make_unique<Child>(argv);
     if (m_pChild->Line(30000) != "ready") {
         m_pChild.reset();
         return false;
@@ -97,8 +122,13 @@ void ModbusSlave::Reader()
             in >> uUnit >> uReg >> uValue;
             m_writes.push_back(Write{static_cast<std::uint8_t>(uUnit), static_cast<std::uint16_t>(uReg),
                                      static_cast<std::uint16_t>(uValue)});
-        } else {
+        } else if (strWord.compare(0, 2, "ok") == 0 || strWord == "error" || strWord == "ready") {
             m_acks.push_back(strLine);
+        } else {
+            /* "<name> <value>": an answer of the maintained device to "get" */
+            std::string strValue;
+            in >> strValue;
+            m_values[strWord] = strValue;
         }
     }
 }
@@ -109,10 +139,12 @@ bool ModbusSlave::Command(const std::string &strCommand)
         return false;
     }
     m_pChild->Send(strCommand + "\n");
+    /* each acknowledgement is taken once: a command given again waits for its own */
     return Eventually([&] {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const std::string &strAck : m_acks) {
-            if (strAck == "ok " + strCommand) {
+        for (auto it = m_acks.begin(); it != m_acks.end(); ++it) {
+            if (*it == "ok " + strCommand) {
+                m_acks.erase(it);
                 return true;
             }
         }

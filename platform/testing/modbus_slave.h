@@ -5,7 +5,8 @@
  * receives (with its CRC) and every register a request writes are recorded
  * in arrival order. A request for a register missing from the map gets an
  * exception answer; a muted or stopped slave leaves the line silent; a
- * spoiled unit answers with a wrong CRC or function code.
+ * spoiled unit answers with a wrong CRC or function code. StartMaintain adds
+ * a device of the maintenance function 0x41 (modbus_maintain_slave.py).
  */
 #ifndef ZEV_MODBUS_SLAVE_H
 #define ZEV_MODBUS_SLAVE_H
@@ -44,6 +45,13 @@ public:
      * the unit starts again); true once its line is open. Records of an
      * earlier run are kept. */
     bool Start(const std::string &strLine, const RegMap &regs);
+    /* The same slave, and at u8Unit a maintained device that answers the maintenance function 0x41
+     * (modbus_maintain_slave.py beside this file; strKeys its behaviour, "label=...,packet=100"). */
+    bool StartMaintain(const std::string &strLine, const RegMap &regs, std::uint8_t u8Unit, const std::string &strKeys);
+    /* The maintained device afresh with other keys; true once taken. */
+    bool MaintainKeys(const std::string &strKeys);
+    /* A value of the maintained device ("file", "n7": see the script); empty when there is none. */
+    std::string MaintainGet(const std::string &strName);
     /* Ends the slave; the line goes silent. */
     void Stop();
     bool Running() const { return m_pChild != nullptr; }
@@ -74,6 +82,7 @@ public:
     static Frame WithCrc(Frame frame);
 
 private:
+    bool StartScript(const std::string &strLine, const std::vector<std::string> &args);
     void Reader();
     bool Command(const std::string &strCommand);
 
@@ -84,6 +93,7 @@ private:
     std::vector<Frame> m_frames;
     std::vector<Write> m_writes;
     std::vector<std::string> m_acks;
+    std::map<std::string, std::string> m_values;   /* the maintained device's answers to "get" */
 };
 
 }  // namespace zevtest

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_internal.h"
 #include "board_fixture.h"
 #include "net_namespace.h"
@@ -34,15 +35,6 @@ extern char **environ;
 namespace zevtest {
 
 namespace {
-
-bool CopyFile(const std::string &from, const std::string &to)
-{
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    out.close();
-    return in.good() && out.good() && chmod(to.c_str(), 0755) == 0;
-}
 
 /* The environment of a program on the board: the host's without the board
  * variables of this process, and the board root given. */
@@ -81,27 +73,8 @@ UnitRun::UnitRun(unsigned uTimeScale) : m_uTimeScale(uTimeScale)
         return;
     }
     m_strRoot = tmpl;
-    mkdir((m_strRoot + "/mnt").c_str(), 0755);
-    mkdir((m_strRoot + "/mnt/app_bin0").c_str(), 0755);
-    mkdir((m_strRoot + "/sim").c_str(), 0755);
-    EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/sitectl", m_strRoot + "/mnt/app_bin0/sitectl"));
-    /* the factory account files, the SNMP data file and the public update key that every update
-     * package is checked against ship in the software bank with the program */
-    for (const char *pszFile : {"user_init_cfg.ivra", "user_init_salt.ivra", "snmp_cfg.bin", "update_key.pem"}) {
-        EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
-    }
-    /* the CAN bridge daemon, where it is built, in place of the board's stand-in */
-    if (access((std::string(ZEV_BIN_DIR) + "/lumportd").c_str(), X_OK) == 0) {
-        mkdir((m_strRoot + "/usr").c_str(), 0755);
-        mkdir((m_strRoot + "/usr/ko").c_str(), 0755);
-        EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/lumportd", m_strRoot + "/usr/ko/lumportd"));
-        chmod((m_strRoot + "/usr/ko/lumportd").c_str(), 0755);
-    }
-    /* and the factory certificate set; the key readable by the unit alone */
-    for (const char *pszFile : {"ca.crt", "tomcat_client.crt", "tomcat_client.key"}) {
-        EXPECT_TRUE(CopyFile(std::string(ZEV_BIN_DIR) + "/" + pszFile, m_strRoot + "/mnt/app_bin0/" + pszFile));
-    }
-    EXPECT_EQ(0, chmod((m_strRoot + "/mnt/app_bin0/tomcat_client.key").c_str(), 0600));
+    /* a fresh board: the build in both software banks, bank 0 active (as ./zev sim lays it out) */
+    EXPECT_EQ(0u, BRD_InstallBanks(m_strRoot.c_str(), ZEV_BIN_DIR)) << "the banks of " << m_strRoot;
 }
 
 UnitRun::~UnitRun()
@@ -251,7 +224,7 @@ bool UnitRun::ShellMapsProcWrites() const
     return true;
 }
 
-bool UnitRun::Start()
+bool UnitRun::Start(void (*pfnBeforeExec)())
 {
     if (!HasRoot("start the unit") || !ShellMapsProcWrites()) {
         return false;
@@ -263,7 +236,12 @@ bool UnitRun::Start()
         env.push_back(std::string("ZEV_UNIT_CPU=") + pszCpu);
     }
     for (const auto &kv : m_env) {
-        env.push_back(kv.first + "=" + kv.second);
+        /* the run's value in place of the host's: a program takes the first it finds */
+        const std::string prefix = kv.first + "=";
+        for (auto it = env.begin(); it != env.end();) {
+            it = (it->compare(0, prefix.size(), prefix) == 0) ? env.erase(it) : it + 1;
+        }
+        env.push_back(prefix + kv.second);
     }
     std::vector<char *> envp = PointersTo(env);
     /* the unit is told when its network namespace is its own (made before the fork: the child only execs) */
@@ -271,7 +249,8 @@ bool UnitRun::Start()
     ownEnv.push_back("ZEV_OWN_NETNS=1");
     std::vector<char *> ownEnvp = PointersTo(ownEnv);
 
-    std::string program = m_strRoot + "/mnt/app_bin0/sitectl";
+    /* the board boots the program of the bank its descriptor names first */
+    std::string program = m_strRoot + BRD_BankDir(BRD_BootBank(m_strRoot.c_str())) + "/" BRD_BANK_PROGRAM;
     std::string console = m_strRoot + "/sim/console.log";
     m_uRunLogFrom = RunLog().size();
     m_uConsoleFrom = Console().size();
@@ -301,6 +280,9 @@ bool UnitRun::Start()
             _exit(127);
         }
         close(aiReady[1]);
+        if (pfnBeforeExec != nullptr) {
+            pfnBeforeExec();
+        }
         execve(program.c_str(), apszArgv, (bOwnNetwork && cReady == 'y') ? ownEnvp.data() : envp.data());
         _exit(127);
     }
@@ -366,6 +348,21 @@ bool UnitRun::WaitForFile(const std::string &boardPath, const std::string &text,
     return false;
 }
 
+void UnitRun::Ended(int iStatus)
+{
+    m_bReaped = true;
+    m_iExitStatus = iStatus;
+}
+
+bool UnitRun::Reboot(int iTimeoutMs)
+{
+    int iStatus = 0;
+    if (!WaitForExit(&iStatus, iTimeoutMs) || !WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != BRD_EXIT_REBOOT) {
+        return false;
+    }
+    return Start();
+}
+
 bool UnitRun::WaitForExit(int *piStatus, int iTimeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iTimeoutMs);
@@ -374,6 +371,7 @@ bool UnitRun::WaitForExit(int *piStatus, int iTimeoutMs)
         pid_t got = waitpid(m_pid, &iStatus, WNOHANG);
         if (got == m_pid) {
             m_bReaped = true;
+            m_iExitStatus = iStatus;
             if (piStatus != nullptr) {
                 *piStatus = iStatus;
             }
@@ -383,6 +381,9 @@ bool UnitRun::WaitForExit(int *piStatus, int iTimeoutMs)
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (m_bReaped && piStatus != nullptr) {
+        *piStatus = m_iExitStatus;
     }
     return m_bReaped;
 }

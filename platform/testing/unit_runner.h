@@ -39,8 +39,13 @@ public:
     bool EnterUnitNamespaces() const;
     /* True when the unit runs in namespaces of its own. */
     bool Namespaced() const { return m_iIpcNs >= 0; }
-    /* Starts sitectl from the board's software bank; its console goes to sim/console.log. */
-    bool Start();
+    /* Boots the board: starts sitectl from the software bank the bank descriptor names first
+     * (bank 0 when it names none); its console goes to sim/console.log. pfnBeforeExec, when
+     * given, runs in the unit's process right before the program (system calls only: a tracer's
+     * set-up); the process is then the calling thread's child. */
+    bool Start(void (*pfnBeforeExec)() = nullptr);
+    /* The unit has ended and was reaped by the caller (a tracer) with that wait status. */
+    void Ended(int iStatus);
     /* Waits until what this start added to the run log or the console holds the text (a restarted
      * unit's earlier lines do not count; virtual time is fast; the limit is host time). */
     bool WaitFor(const std::string &text, int iTimeoutMs = 20000) const;
@@ -50,6 +55,9 @@ public:
     bool WaitForFile(const std::string &boardPath, const std::string &text, int iTimeoutMs = 20000) const;
     /* Waits for the unit to end; false when it still runs after the limit. */
     bool WaitForExit(int *piStatus, int iTimeoutMs = 20000);
+    /* Waits for the unit to end with a reboot and boots the board again, as ./zev sim does;
+     * false when it ended otherwise, still runs after the limit or could not start. */
+    bool Reboot(int iTimeoutMs = 20000);
     /* Ends the unit and the processes it started. */
     void Stop();
     /* Runs a program of the build (ZEV_BIN_DIR) beside the unit, with the
@@ -86,6 +94,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_env;
     pid_t m_pid = -1;
     bool m_bReaped = false;
+    int m_iExitStatus = 0;   /* of the reaped unit */
     bool m_bOwnNetwork = true;
     size_t m_uRunLogFrom = 0;    /* the run log's and the console's sizes at the last start */
     size_t m_uConsoleFrom = 0;

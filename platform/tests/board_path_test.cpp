@@ -227,6 +227,27 @@ TEST_F(BoardPathTest, FileServicesWorkUnderTheRootOnly)
     EXPECT_FALSE(HostExists(hostTwin)) << "a board file appeared on the host";
 }
 
+/* The board told to refuse the removal of one file keeps that file, and only that one. */
+TEST_F(BoardPathTest, ARemovalTheBoardIsToldToRefuseFails)
+{
+    const std::string board = "/tmp/" + UniqueName("refused");
+    ASSERT_EQ(0, BRD_MkdirAll(board.c_str(), 0755));
+    for (const char *pszName : {"/kept", "/other"}) {
+        FILE *pFile = BRD_FOpen((board + pszName).c_str(), "w");
+        ASSERT_NE(nullptr, pFile);
+        fclose(pFile);
+    }
+    ASSERT_EQ(0, setenv("ZEV_SIM_REFUSE_REMOVE", (board + "/kept").c_str(), 1));
+    errno = 0;
+    EXPECT_EQ(-1, BRD_Unlink((board + "/kept").c_str()));
+    EXPECT_EQ(EIO, errno);
+    EXPECT_TRUE(HostExists(m_strRoot + board + "/kept"));
+    EXPECT_EQ(0, BRD_Unlink((board + "/other").c_str()));
+    ASSERT_EQ(0, unsetenv("ZEV_SIM_REFUSE_REMOVE"));
+    EXPECT_EQ(0, BRD_Unlink((board + "/kept").c_str()));
+    EXPECT_EQ(0, BRD_Rmdir(board.c_str()));
+}
+
 TEST_F(BoardPathTest, FileServicesRefuseWhatCannotBeMapped)
 {
     const std::string tooLong = "/tmp/" + std::string(BRD_PATH_MAX, 'y');
@@ -308,6 +329,7 @@ TEST_F(PlantedLinkTest, NothingIsWrittenCreatedRenamedOrRemovedThroughALinkOffTh
         {"mkdir", [] { return BRD_Mkdir("/mnt/log/sub", 0755) != 0 && errno == EACCES; }},
         {"mkdir -p", [] { return BRD_MkdirAll("/mnt/log/a/b", 0755) != 0 && errno == EACCES; }},
         {"truncate", [] { return BRD_Truncate("/mnt/log/victim", 0) != 0 && errno == EACCES; }},
+        {"chmod", [] { return BRD_Chmod("/mnt/log/victim", 0777) != 0 && errno == EACCES; }},
         {"chdir", [] { return BRD_Chdir("/mnt/log") != 0 && errno == EACCES; }},
         {"climbing name", [] { return BRD_FOpen("/mnt/log/../log/new.log", "w") == nullptr && errno == EACCES; }},
     };
@@ -519,6 +541,11 @@ TEST_F(LinkTableTest, AFolderOnTheWayLeadsOffTheBoardOrOntoItAgain)
          [](const std::string &) { return true; }},
         {"truncate", [](const std::string &b) { return BRD_Truncate((b + "/victim").c_str(), 2) == 0; },
          [](const std::string &k) { return Content(k + "/victim") == "ke"; }},
+        {"chmod", [](const std::string &b) { return BRD_Chmod((b + "/victim").c_str(), 0700) == 0; },
+         [](const std::string &k) {
+             struct stat st{};
+             return stat((k + "/victim").c_str(), &st) == 0 && (st.st_mode & 07777) == 0700;
+         }},
         {"unlink", [](const std::string &b) { return BRD_Unlink((b + "/victim").c_str()) == 0; },
          [](const std::string &k) { return !Exists(k + "/victim"); }},
         {"rename in", [](const std::string &b) { return BRD_Rename("/tmp/staged", (b + "/f").c_str()) == 0; },

@@ -1,8 +1,9 @@
 /*
  * The board's identification device and its serial service: /dev/bsp_prj
  * answers the board file, the serial nodes become pseudo-terminals
- * published under sim/tty/, other names are refused, and the ninth-bit form
- * is decoded across the pieces a peer writes it in.
+ * published under sim/tty/, other names are refused, the ninth-bit form
+ * is decoded across the pieces a peer writes it in, and the settings calls
+ * reach a listener of the line.
  */
 #include <cerrno>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -184,6 +187,56 @@ TEST_F(BoardSerialTest, AFlushOfTheInputDropsWhatCameBeforeItOnly)
     EXPECT_EQ(EBADF, errno);
     close(iPeer);
     BRD_SerialClose(iFd);
+}
+
+/* A listener bound at the line's settings socket hears every settings call
+ * of the unit on it, a virtual port or another; a line without one is not
+ * told, and the call succeeds all the same. */
+TEST_F(BoardSerialTest, SettingsCallsAreToldToTheLinesListener)
+{
+    struct Case {
+        const char *pszNode;
+        bool bListener;
+    };
+    const Case cases[] = {{"/dev/ttyS4", true}, {"/dev/ttySV0", true}, {"/dev/ttyS2", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pszNode);
+        const std::string socketPath = zevtest::HostPath(std::string("/sim/tty/") + (c.pszNode + 5) +
+                                                         BRD_SERIAL_SETTINGS_SUFFIX);
+        int iListener = -1;
+        if (c.bListener) {
+            iListener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_un stAddr{};
+            stAddr.sun_family = AF_UNIX;
+            ASSERT_LT(socketPath.size(), sizeof(stAddr.sun_path));
+            memcpy(stAddr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+            ASSERT_EQ(0, bind(iListener, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)));
+        }
+        const int iFd = BRD_SerialOpen(c.pszNode);
+        ASSERT_GE(iFd, 0);
+        termios stTio{};
+        ASSERT_EQ(0, BRD_SerialGetAttr(iFd, &stTio));
+        for (speed_t code : {B57600, B115200}) {
+            cfsetospeed(&stTio, code);
+            stTio.c_cflag |= CSTOPB;
+            ASSERT_EQ(0, BRD_SerialSetAttr(iFd, &stTio));
+            if (!c.bListener) {
+                continue;
+            }
+            unsigned char au8Rec[8] = {0};
+            pollfd stPoll{iListener, POLLIN, 0};
+            ASSERT_EQ(1, poll(&stPoll, 1, 5000));
+            ASSERT_EQ(4, recv(iListener, au8Rec, sizeof(au8Rec), 0)) << "one datagram per call";
+            const u32 u32Cflag = au8Rec[0] | (au8Rec[1] << 8) | (au8Rec[2] << 16) | (static_cast<u32>(au8Rec[3]) << 24);
+            EXPECT_EQ(static_cast<u32>(stTio.c_cflag), u32Cflag) << "the control flags, little-endian";
+            EXPECT_EQ(static_cast<u32>(code), u32Cflag & CBAUD);
+        }
+        EXPECT_EQ(0, BRD_SerialClose(iFd));
+        if (iListener >= 0) {
+            close(iListener);
+            unlink(socketPath.c_str());
+        }
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "board_internal.h"
@@ -599,7 +600,7 @@ TEST_F(BoardShellTest, DateReadsTheBoardClock)
 
 TEST_F(BoardShellTest, StandInStartedByTheUnitIsFoundAndCanBeKilled)
 {
-    ASSERT_EQ(0, Run("/mnt/app_bin0/web_server &"));
+    ASSERT_EQ(0, Run(BRD_BANK0_ROOT BRD_BANK_WEB_SERVER " &"));
     /* once registered, the fixture stops it whatever happens below */
     ASSERT_TRUE(Eventually([]() { return zevtest::ReadBoardFile("/sim/procs").find(" web_server ") != std::string::npos; }))
         << "the web server never registered in sim/procs";

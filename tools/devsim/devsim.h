@@ -187,6 +187,33 @@
  *   place, and takes the answer up to CR.
  *   The masters take every byte of their line: a line with a master has no
  *   slaves of the simulator.
+ *   at-modem@ttySn         a GSM/GPRS modem, the one device of its line (no
+ *                          address), AT command lines ended by CR:
+ *     speed [115200]       the speed it runs at; AT+IPR=<n> sets it (after its
+ *                          OK), and it keeps it across a power cycle
+ *     creg [1]             its answers to AT+CREG?, in turn, joined by ':' (the
+ *                          last one stays): a state 0-5 gives "+CREG: 0,<n>",
+ *                          err "+CME ERROR: 10" (a reply without comma)
+ *     sim [1]              its answers to AT%TSIM in the same way: "%TSIM <n>"
+ *     boot [3000]          board ms after a power-up before it hears anything
+ *     echo [1]             it echoes what it hears (ATE0 off, ATE1 on; on again
+ *                          at every power-up)
+ *     stuck [0]            1: it does not follow its power control
+ *   It hears the unit only at its own speed: the unit's settings calls come
+ *   on the line's socket sim/tty/<node>.termios (until the first one, 9600).
+ *   It runs while the board's power control /dev/gprs does not begin with
+ *   'D' (no such file: always). A line that is no AT command gets only its
+ *   echo; AT, ATE0/1, AT+CREG?, AT%TSIM, AT+IPR? and AT+IPR=<n> are answered
+ *   with CR LF around each line and OK, anything else with ERROR. Get:
+ *   "speed", "echo", "power" (on/off), "unit" (the unit's speed as told),
+ *   "lines" (command lines heard), "last" (the last one).
+ *
+ *   can-update@canN:A, msp-update@ttySn:A  devices that take the unit's software
+ *                        downloads and send their labels (devsim_maintain.h).
+ *   The "label" key of can-rect, can-ssu, can-liboard and msp-rect (text with
+ *   \r \n escapes, padded with 'x' to "labellen") is their electronic label,
+ *   sent when the unit reads it back (CAN command 210, master/slave 0xE1FB);
+ *   without it the read is not answered.
  *
  * Runtime changes (Set): any key of the device; besides, can-node takes
  * "claim" (a plain claim now), "announce" (an announcement now) and
@@ -215,6 +242,11 @@
  *   <ms> <uart id> D dropped <address> <command word> <data>   (msp-master)
  *   <ms> <uart id> U|D ydn <VER ADR CID1 CID2|RTN> <INFO>   (a blank byte "__")
  *   <ms> <port> U|D bad <bytes>
+ *   <ms> <uart id> U at <speed> <line> | D at <reply>   (at-modem: CR, LF and
+ *                                        other control bytes as \r, \n, \xHH)
+ *   <ms> <uart id> U off <bytes> | U lost <speed> <bytes>   (at-modem: heard
+ *                                        while off or booting, or at another speed)
+ *   <ms> <uart id> power on|off
  * U from the unit (anything heard that no device of this simulator sent),
  * D from a device. Empty data leaves the last field out. The devices of one
  * simulator share its member of a bus, so they do not hear each other.

@@ -14,8 +14,10 @@
 #include <map>
 
 #include "devsim_liboard.h"
+#include "devsim_maintain.h"
 #include "devsim_efuse.h"
 #include "devsim_ioboard.h"
+#include "devsim_modem.h"
 #include "devsim_msp_slave.h"
 #include "devsim_ssu.h"
 #include "devsim_tcu.h"
@@ -39,6 +41,7 @@ struct KindDef {
     std::vector<KeyDef> keys;
     bool bItemKeys = false;   /* "0x<item>" keys besides */
     u32 u32MaxSerialAddr = 30;
+    bool bOwnsLine = false;   /* the one device of its serial line, without an address */
 };
 
 std::string Text(const char *psz) { return psz; }
@@ -64,6 +67,8 @@ const KindDef kKinds[] = {
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
         {"reply3", [](int) { return std::string("0"); }},
+        {"label",  [](int) { return std::string(""); }},
+        {"labellen", [](int) { return std::string("0"); }},
     }},
     {"msp-rect", false, true,  true, {
         {"class",  [](int) { return std::string("0"); }},
@@ -74,6 +79,8 @@ const KindDef kKinds[] = {
         {"curr",   [](int) { return std::string("10"); }},
         {"ac",     [](int) { return std::string("230"); }},
         {"silent", [](int) { return std::string(""); }},
+        {"label",  [](int) { return std::string(""); }},
+        {"labellen", [](int) { return std::string("0"); }},
     }},
     {"msp-minili", false, true, true, {
         {"volt",     [](int) { return Text("52.0"); }},
@@ -115,6 +122,8 @@ const KindDef kKinds[] = {
         {"soh",    [](int) { return std::string("98"); }},
         {"cells",  [](int) { return std::string("3.25"); }},
         {"silent", [](int) { return std::string(""); }},
+        {"label",  [](int) { return std::string(""); }},
+        {"labellen", [](int) { return std::string("0"); }},
     }, true},
     {"can-ssu",  true,  false, true, {
         {"hw",     [](int a) { return Fmt("0x%04X", static_cast<unsigned>(a - 1) & 0xFFu); }},
@@ -127,6 +136,8 @@ const KindDef kKinds[] = {
         {"status", [](int) { return Text("0"); }},
         {"silent", [](int) { return Text(""); }},
         {"rediscover", [](int) { return Text("0"); }},
+        {"label",  [](int) { return Text(""); }},
+        {"labellen", [](int) { return Text("0"); }},
     }},
     {"can-load", true,  false, true, {
         {"value",  [](int) { return Text("12.5"); }},
@@ -135,6 +146,29 @@ const KindDef kKinds[] = {
     {"io-board", true,  false, true, {
         {"proto",  [](int) { return Text("51"); }},
         {"hb",     [](int) { return Text("1"); }},
+    }},
+    {"can-update", true,  false, true, {
+        {"proto",      [](int) { return Text("0x21"); }},
+        {"window",     [](int) { return Text("32"); }},
+        {"label",      [](int) { return Text(""); }},
+        {"labellen",   [](int) { return Text("0"); }},
+        {"labelcode",  [](int) { return Text("0"); }},
+        {"labelfirst", [](int) { return Text("1"); }},
+        {"silent",     [](int) { return Text("0"); }},
+        {"endlow",     [](int) { return Text("0"); }},
+        {"badconfirm", [](int) { return Text("0"); }},
+        {"confirmcmd", [](int) { return Text("213"); }},
+    }},
+    {"msp-update", false, true,  true, {
+        {"label",      [](int) { return Text(""); }},
+        {"labellen",   [](int) { return Text("0"); }},
+        {"packet",     [](int) { return Text("128"); }},
+        {"silent",     [](int) { return Text("0"); }},
+        {"count0",     [](int) { return Text("0"); }},
+        {"dup",        [](int) { return Text("0"); }},
+        {"nak0",       [](int) { return Text("0"); }},
+        {"startfail",  [](int) { return Text("0"); }},
+        {"answerhigh", [](int) { return Text("0"); }},
     }},
     {"msp-master", false, true, true, {
         {"period",  [](int) { return Text("100"); }},
@@ -148,6 +182,14 @@ const KindDef kKinds[] = {
         {"period",  [](int) { return Text("200"); }},
         {"wait",    [](int) { return Text("300"); }},
     }, false, 254},
+    {"at-modem", false, true, false, {
+        {"speed",   [](int) { return Text("115200"); }},
+        {"creg",    [](int) { return Text("1"); }},
+        {"sim",     [](int) { return Text("1"); }},
+        {"boot",    [](int) { return Text("3000"); }},
+        {"echo",    [](int) { return Text("1"); }},
+        {"stuck",   [](int) { return Text("0"); }},
+    }, false, 0, true},
 };
 /* clang-format on */
 
@@ -199,12 +241,15 @@ u32 Fixed10(double dValue)
 bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string &value, std::string *pError)
 {
     const KindDef *pKind = KindOf(desc.kind);
+    if (desc.kind == "at-modem") {
+        return AtModemKeyGood(key, value, pError);
+    }
     for (const KeyDef &k : pKind->keys) {
         if (key != k.pszName) {
             continue;
         }
         const bool bEmptyOk = (key == "silent" || key == "load") && value.empty();
-        if (key == "sn" || bEmptyOk || (key == "class" && value == "none")) {
+        if (key == "sn" || key == "label" || bEmptyOk || (key == "class" && value == "none")) {
             return true;
         }
         if (key == "alarms") {   /* 17 bytes as 34 hex digits */
@@ -303,6 +348,9 @@ public:
         }
         bool bMine = (r.addr == Addr());
         switch (r.key) {
+        case kCanGetLabel:
+            (void)CanLabelAnswer(r, kRectProto, Addr(), LabelText(m_desc), 0, 1, pOut);
+            break;
         case kKeyProbe:
             if (bMine && r.data.empty()) {
                 Identity(pOut);
@@ -1219,6 +1267,9 @@ bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError
     if ((bCan && !pKind->bCan) || (!bCan && !pKind->bSerial)) {
         return fail(desc.kind + " does not live on " + desc.port);
     }
+    if (uColon != std::string::npos && pKind->bOwnsLine) {
+        return fail(desc.kind + " takes no address");
+    }
     if (uColon != std::string::npos) {
         u32 u32Addr = 0;
         if (!ParseU32(place.substr(uColon + 1), &u32Addr) || u32Addr > (bCan ? 127u : pKind->u32MaxSerialAddr)) {
@@ -1226,7 +1277,7 @@ bool ParseDevice(const std::string &text, DeviceDesc *pDesc, std::string *pError
         }
         desc.address = static_cast<int>(u32Addr);
     }
-    if (desc.address < 0 && (pKind->bNeedsAddress || !bCan)) {
+    if (desc.address < 0 && (pKind->bNeedsAddress || (!bCan && !pKind->bOwnsLine))) {
         return fail("no address");
     }
     for (const KeyDef &k : pKind->keys) {
@@ -1309,11 +1360,20 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     if (desc.kind == "io-board") {
         return MakeIoBoard(desc);
     }
+    if (desc.kind == "can-update") {
+        return MakeCanUpdate(desc);
+    }
+    if (desc.kind == "msp-update") {
+        return MakeMspUpdate(desc);
+    }
     if (desc.kind == "msp-master") {
         return std::unique_ptr<Device>(new MspMaster(desc));
     }
     if (desc.kind == "ydn-master") {
         return std::unique_ptr<Device>(new YdnMaster(desc));
+    }
+    if (desc.kind == "at-modem") {
+        return MakeAtModem(desc);
     }
     if (pError != nullptr) {
         *pError = "no kind " + desc.kind;

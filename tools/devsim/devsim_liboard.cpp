@@ -1,5 +1,7 @@
 #include "devsim_liboard.h"
 
+#include "devsim_maintain.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -84,6 +86,9 @@ public:
             return;
         }
         if (r.addr != Addr() || Silenced()) {
+            return;
+        }
+        if (CanLabelAnswer(r, kProto, Addr(), LabelText(m_desc), 0, 1, pOut)) {
             return;
         }
         if (r.key == kFnAddrQuery) {

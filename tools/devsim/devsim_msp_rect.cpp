@@ -9,6 +9,7 @@
  */
 #include <string>
 
+#include "devsim_maintain.h"
 #include "devsim_msp_slave.h"
 
 namespace devsim {
@@ -50,6 +51,8 @@ private:
     {
         Bytes &d = *pd;
         switch (f.cmd) {
+        case kMspMaintainLabel:
+            return PutMaintainLabel(f.data, LabelText(m_desc), 128, false, 0xFFFF, &d);
         case kCmdClass: {
             const std::string cls = m_desc.keys.at("class");
             if (cls == "none") {

@@ -1,5 +1,7 @@
 #include "devsim_ssu.h"
 
+#include "devsim_maintain.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -66,6 +68,9 @@ public:
             return;
         }
         if (Silenced()) {
+            return;
+        }
+        if (CanLabelAnswer(r, kProto, Addr(), LabelText(m_desc), 0, 1, pOut)) {
             return;
         }
         if (r.key == kFnIdentity) {

@@ -9,9 +9,11 @@
 #ifndef PROBIX_H
 #define PROBIX_H
 
+#include <cstddef>
 #include <cstdio>
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include "qta_types.h"
 
@@ -144,8 +146,19 @@ extern float version_back;
 extern float uim_oneline;
 
 /* ---- serial loopback ---- */
+#define GPRS_PORT "/dev/ttyS4"   /* the modem's port */
 /* Takes the serial ports of the tests for the whole run (peers join them once). */
 void UartHoldPorts(void);
+/* A port of the tests: the one held since the start, else opened now (and
+ * held); its descriptor, or -1. The end of a use releases it: a held port
+ * stays held with its input dropped, any other is closed. */
+int UartTakePort(const char *pszNode);
+void UartReleasePort(int iFd);
+/* A read as the lines are set (time 5 tenths, minimum 0): up to 0.5 s for
+ * the first byte, then what is there; the count read (0 for none). */
+ssize_t UartReadPort(int iFd, void *pBuf, size_t count);
+/* The speeds of the tests' table, in the order they are tried. */
+extern const int name_arr[5];
 int set_speed(int iFd, int iSpeed);
 int set_Parity(int iFd, int iDataBits, int iStopBits, int iParity);
 int Uart_Loop_Test(const char *pszFirst, const char *pszSecond);
@@ -205,6 +218,51 @@ int MEMCKECK_CTL(void);
 void Probix_LH_Self(void) __attribute__((noreturn));
 /* The burn-in mode of the process start: 0 when it may not run (nothing stopped). */
 int ProbixBurnIn(void);
+
+/* ---- modem ---- */
+/* The GSM/GPRS modem of the extension board on GPRS_PORT, powered through
+ * "/dev/gprs" ('D' down, 'E' up). No command word binds these tests. */
+#define PROBIX_WEB_ADDR_MAX 32
+extern int m_Port;            /* the modem port's descriptor, -1 while closed */
+extern int iBaudeRate;        /* the speed of the register and SIM queries */
+extern char web_addr[PROBIX_WEB_ADDR_MAX + 1];   /* what the dial-up test pings */
+extern u8 g_sIPaddr[4];       /* the address the PPP link obtained */
+/* Opens the modem port raw at that speed (any speed outside the table of
+ * 110..115200 bit/s is 57600), the settings found kept for the close; 1 or 0. */
+int GSM_CommOpen(int iSpeed);
+/* Whether the port was open (then the bytes were written). */
+int GSM_CommSendBytes(const void *pBuf, int iCount);
+/* Up to iCount bytes after at most 0.5 s; 0 while closed. */
+int GSM_CommReadBytes(void *pBuf, int iCount);
+void GSM_CommClose(void);
+/* The registration state digit, -1 for a reply without comma, 0 when the port cannot be opened. */
+int GSM_GetRegInfor(void);
+/* 1 when the SIM query answers "%TSIM 1", else 0. */
+int GSM_IsSimCardOnline(void);
+/* 0 for success, 1 for failure. */
+int GSM_PowerOff(void);
+int GSM_PowerOn(void);
+/* One dial-up attempt through the PPP scripts; 0 or -1. */
+int GSM_DailProc(void);
+/* 0 while a pppd process runs, else -1. */
+int GprsPPPrunTest(void);
+/* 0 when the PPP interface has an address (into g_sIPaddr), else -1. */
+int GetGprsIPaddr(void);
+/* 0 when web_addr answers a ping, else -1. */
+int GprsPingProc(void);
+int GPRS_Ctrl(int argc, char *argv[]);
+int GPRS_CheckSimCard(int argc, char *argv[]);
+int GPRS_CheckDial(int argc, char *argv[]);
+int Probix_Web_Addr(int argc, char *argv[]);
+/* Parsers of outside text, for the tests and the fuzz target: the digit
+ * after the first comma of a reply (-1 without a comma or digit there); a
+ * marker inside a reply of that length; the four numbers of a line's
+ * "inet addr:" (each 0-255, ended by one character that is no digit); the
+ * first such address in ifconfig's output (lines of up to 127 characters). */
+int RegStateOf(const char *pReply, size_t uLen);
+bool ReplyHolds(const char *pReply, size_t uLen, const char *pszMarker);
+bool PppAddressOf(const char *pszLine, u8 au8Addr[4]);
+bool PppAddressIn(FILE *pIn, u8 au8Addr[4]);
 
 /* ---- clock, USB stick, versions ---- */
 struct tm;

@@ -13,11 +13,12 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "probix.h"
 #include "probix_trace.h"
 
 #define RTC_DEVICE   "/dev/rtc0"
-#define VERSION_FILE "/mnt/app_bin0/bin_arm/config/version"
+#define VERSION_FILE BRD_BANK0_ROOT "config/version"
 
 int g_ZoneFlag = 0;
 struct tm wtime = {};

@@ -22,7 +22,6 @@
 
 #define NORTH_PORT "/dev/ttyS1"
 #define PSU_PORT   "/dev/ttyS2"
-#define GPRS_PORT  "/dev/ttyS4"
 #define SOUTH_PORT "/dev/ttyS5"
 #define SERIAL_PRIVATE_REQUEST 0x5433ul
 
@@ -30,10 +29,7 @@ namespace {
 
 const unsigned char Uart_Loop_data[2] = {'C', 0};
 
-/* clang-format off */
-const int name_arr[] = {9600,  115200,  57600,  19200,  38400};
 const speed_t speed_arr[] = {B9600, B115200, B57600, B19200, B38400};
-/* clang-format on */
 
 struct HeldPort {
     const char *pszNode;
@@ -53,8 +49,13 @@ HeldPort *HeldOf(const char *pszNode)
 
 void SysErr(const char *pszPrefix) { fprintf(stderr, "%s: %s\n", pszPrefix, strerror(errno)); }
 
-/* The port's descriptor: the one held since the start, else opened now (and held). */
-int OpenPort(const char *pszNode)
+}  // namespace
+
+/* clang-format off */
+const int name_arr[5] = {9600,  115200,  57600,  19200,  38400};
+/* clang-format on */
+
+int UartTakePort(const char *pszNode)
 {
     HeldPort *pHeld = HeldOf(pszNode);
     if (pHeld != nullptr && pHeld->iFd >= 0) {
@@ -67,8 +68,7 @@ int OpenPort(const char *pszNode)
     return iFd;
 }
 
-/* The end of a test: the port stays held for the next one, its input dropped. */
-void ClosePort(int iFd)
+void UartReleasePort(int iFd)
 {
     for (const HeldPort &port : g_astPorts) {
         if (port.iFd == iFd) {
@@ -79,8 +79,7 @@ void ClosePort(int iFd)
     (void)BRD_SerialClose(iFd);
 }
 
-/* A read as the line is set: up to 0.5 s for the first byte, then what is there. */
-ssize_t ReadPort(int iFd, void *pBuf, size_t count)
+ssize_t UartReadPort(int iFd, void *pBuf, size_t count)
 {
     fd_set stRead;
     FD_ZERO(&stRead);
@@ -92,23 +91,25 @@ ssize_t ReadPort(int iFd, void *pBuf, size_t count)
     return (sLen < 0 && errno == EAGAIN) ? 0 : sLen;
 }
 
+namespace {
+
 enum SetUpFail { kSetUpOk, kOpenFail, kSpeedFail, kModeFail };
 
 SetUpFail SetUpPort(const char *pszNode, int *piFd)
 {
-    *piFd = OpenPort(pszNode);
+    *piFd = UartTakePort(pszNode);
     if (*piFd < 0) {
         ErrorOut(1, "open %s err\n", pszNode);
         return kOpenFail;
     }
     if (set_speed(*piFd, 9600) != 0) {
         ErrorOut(1, "set %s speed err\n", pszNode);
-        ClosePort(*piFd);
+        UartReleasePort(*piFd);
         return kSpeedFail;
     }
     if (set_Parity(*piFd, 8, 1, 'N') != 0) {
         ErrorOut(1, "set %s mode err\n", pszNode);
-        ClosePort(*piFd);
+        UartReleasePort(*piFd);
         return kModeFail;
     }
     (void)BRD_SerialIoctl(*piFd, SERIAL_PRIVATE_REQUEST, 2);
@@ -131,7 +132,7 @@ int OneWay(int iFrom, const char *pszFrom, int iTo, const char *pszTo, bool bFir
     }
     DelayNmS(50);
     char acBuf[3] = {0};
-    const ssize_t sRead = ReadPort(iTo, acBuf, 2);
+    const ssize_t sRead = UartReadPort(iTo, acBuf, 2);
     if (sRead <= 0) {
         ErrorOut(1, "can not read data in %s\n ", pszTo);
         Say(bFirstWay ? "can not read data in  %s" : "can not read data in %s", pszTo);
@@ -266,15 +267,15 @@ int Uart_Loop_Test(const char *pszFirst, const char *pszSecond)
     eFail = SetUpPort(pszSecond, &iSecond);
     if (eFail != kSetUpOk) {
         Say(kFirstLines[eFail], pszSecond);
-        ClosePort(iFirst);
+        UartReleasePort(iFirst);
         return -1;
     }
     const int iRet = (OneWay(iFirst, pszFirst, iSecond, pszSecond, true) == 0 &&
                       OneWay(iSecond, pszSecond, iFirst, pszFirst, false) == 0)
                          ? 0
                          : -1;
-    ClosePort(iFirst);
-    ClosePort(iSecond);
+    UartReleasePort(iFirst);
+    UartReleasePort(iSecond);
     return iRet;
 }
 
@@ -295,7 +296,7 @@ int Uart_Self_Loop_Test(const char *pszNode)
     } else {
         DelayNmS(50);
         char acBuf[3] = {0};
-        const ssize_t sRead = ReadPort(iFd, acBuf, 2);
+        const ssize_t sRead = UartReadPort(iFd, acBuf, 2);
         if (sRead <= 0) {
             ErrorOut(1, "can not read data in %s\n ", pszNode);
             Say("can not read at:%s", pszNode);
@@ -309,7 +310,7 @@ int Uart_Self_Loop_Test(const char *pszNode)
             iRet = 0;
         }
     }
-    ClosePort(iFd);
+    UartReleasePort(iFd);
     return iRet;
 }
 

@@ -17,7 +17,9 @@
 #include <string>
 
 #include "bench_board.h"
+#include "bin_bench_bank.h"
 #include "bin_cert_manager.h"
+#include "board_banks.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_log.h"
 #include "msg_manager.h"
@@ -27,26 +29,11 @@ namespace {
 
 constexpr double kTickMs = 100;
 constexpr double kWatchdogS = 240;
-const char *const kBankFiles[] = {"ca.crt", "tomcat_client.crt", "tomcat_client.key"};
-
 void IdleTask(u32, u32, u32, u32)
 {
     for (;;) {
         QTA_TaskDelay(100000);
     }
-}
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-bool PutBoardFile(const std::string &boardPath, const std::string &content)
-{
-    return BRD_WriteFileWhole(boardPath.c_str(), content.data(), content.size(), 0600, false) == 0;
 }
 
 struct Bench {
@@ -62,12 +49,10 @@ struct Bench {
         for (u16 u16Module : {static_cast<u16>(IVRA_MODULE_PORT_TCP_BIN), static_cast<u16>(IVRA_MODULE_WEB)}) {
             bOk = bOk && IVRA_MsgModuleReg(u16Module, u32Task, 0x1, 256) == 0;
         }
-        bOk = bOk && setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1) == 0 && BRD_MkdirAll("/mnt/app_bin0", 0755) == 0 &&
-              BRD_MkdirAll("/tmp/up", 0755) == 0;
+        bOk = bOk && zevbench::InstallFactoryBank() && BRD_MkdirAll("/tmp/up", 0755) == 0;
         for (int i = 0; i < 3 && bOk; ++i) {
-            aFiles[i] = Slurp(std::string(ZEV_BIN_DIR) + "/" + kBankFiles[i]);
-            bOk = !aFiles[i].empty() && PutBoardFile(std::string("/mnt/app_bin0/") + kBankFiles[i], aFiles[i]) &&
-                  PutBoardFile(std::string("/tmp/up/") + kBankFiles[i], aFiles[i]);
+            aFiles[i] = zevbench::SlurpHost(std::string(ZEV_BIN_DIR) + "/" + zevbench::kBankFiles[i]);
+            bOk = zevbench::PutBoardFile(std::string("/tmp/up/") + zevbench::kBankFiles[i], aFiles[i]);
         }
     }
 };
@@ -120,8 +105,8 @@ void BM_FirstStartReencipher(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         /* a fresh bank: the shipped key, no record */
-        (void)BRD_Unlink("/mnt/app_bin0/key_pwd.ivra");
-        (void)PutBoardFile("/mnt/app_bin0/tomcat_client.key", Env().aFiles[2]);
+        (void)BRD_Unlink(BRD_BANK0_ROOT "key_pwd.ivra");
+        (void)zevbench::PutBoardFile(BRD_BANK0_ROOT "tomcat_client.key", Env().aFiles[2]);
         Drain(IVRA_MODULE_PORT_TCP_BIN);
         state.ResumeTiming();
         const auto tp0 = std::chrono::steady_clock::now();

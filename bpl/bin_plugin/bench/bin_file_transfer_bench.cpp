@@ -4,8 +4,9 @@
  * second; an out-band download from vsftpd on loopback in the bench's own
  * network namespace, beside lftp fetching the same file from the same
  * server in the same run; and the longest plug-in tick while the out-band
- * data flows and while the end of an 8 MiB compressed session takes its CRC
- * and compresses or decompresses, each set against the 100 ms tick.
+ * data flows, while an 8 MiB compressed upload is compressed and while the
+ * end of an 8 MiB compressed download takes its CRC and decompresses, each
+ * set against the 100 ms tick.
  */
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench_board.h"
+#include "bin_bench_bank.h"
 #include "bin_file_transfer.h"
 #include "board.h"
 #include "child_process.h"
@@ -74,7 +76,7 @@ struct Bench {
     bool bNet = false;
     Bench()
     {
-        bOk = board.Ok() && IVRA_PrintInit(0x100000) == 0 &&
+        bOk = board.Ok() && IVRA_PrintInit(0x100000) == 0 && zevbench::InstallFactoryBank() &&
               QTA_TaskCreate("PEERS", &u32Task, IdleTask, 20, 0, 0, nullptr) == 0;
         IVRA_LogControl(IVRA_MODULE_BIN, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
         std::string why;
@@ -291,35 +293,103 @@ void BM_InBandDownload(benchmark::State &state)
 }
 BENCHMARK(BM_InBandDownload)->Unit(benchmark::kMillisecond);
 
-/* The end of an 8 MiB compressed session, in one tick or command: an upload's
- * preparation compresses, a download's finish takes the CRC and decompresses. */
-void BM_CompressedEnd8MiB(benchmark::State &state)
+/* An 8 MiB compressed session through the session machine: the upload's
+ * compression after its start, and the download's CRC and decompression
+ * after its last block, each spread over the plug-in's ticks; the longest
+ * tick (or command) of each against the 100 ms tick. */
+void BM_CompressedSession8MiB(benchmark::State &state)
 {
     if (!Env().bOk) {
         state.SkipWithError("no board");
         return;
     }
-    WriteFile("/home/bench_big", kBig);
-    double dWorst = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        (void)FileTransf_GzipFile("/home/bench_big", "/tmp/bench_big.gz");
-        const double dZip = MsSince(t0);
-        const auto t1 = Clock::now();
-        u16 u16Crc = 0;
-        (void)FileTransf_FileCrc16("/tmp/bench_big.gz", &u16Crc);
-        (void)FileTransf_GunzipFile("/tmp/bench_big.gz", "/home/bench_big.out");
-        const double dUnzip = MsSince(t1);
-        dWorst = std::max(dWorst, std::max(dZip, dUnzip));
-        state.counters["compress_ms"] = dZip;
-        state.counters["crc_decompress_ms"] = dUnzip;
+    Unit unit;
+    if (!unit.bOk) {
+        state.SkipWithError("no unit");
+        return;
     }
-    state.counters["longest_tick_ms"] = dWorst;
+    WriteFile("/home/bench_big", kBig);
+    (void)FileTransf_GzipFile("/home/bench_big", "/home/bench_big.gz");
+    FILE *pGz = BRD_FOpen("/home/bench_big.gz", "rb");
+    std::vector<u8> gz;
+    if (pGz != nullptr) {
+        u8 au8[65536];
+        size_t n = 0;
+        while ((n = fread(au8, 1, sizeof(au8), pGz)) > 0) {
+            gz.insert(gz.end(), au8, au8 + n);
+        }
+        fclose(pGz);
+    }
+    double dPrepare = 0;
+    double dEnd = 0;
+    double dBlock = 0;
+    u16 u16Sid = 0x400;
+    for (auto _ : state) {
+        /* the upload: from its start until the ready report */
+        ++u16Sid;
+        unit.owner.u8Direction = 0;
+        unit.owner.pszPath = "/home/bench_big";
+        auto t0 = Clock::now();
+        Command(&unit.core, BIN_CMD_FT_START_IN, 1, StartIn(u16Sid, 1));
+        dPrepare = std::max(dPrepare, MsSince(t0));
+        bool bReady = false;
+        for (int i = 0; i < 100000 && !bReady; ++i) {
+            t0 = Clock::now();
+            unit.core.OnTimer();
+            dPrepare = std::max(dPrepare, MsSince(t0));
+            for (const Sent &s : TakeSent()) {
+                bReady = bReady || s.u16Cmd == BIN_CMD_FT_READY;
+            }
+        }
+        Command(&unit.core, BIN_CMD_FT_ABORT, 2, {0x01, 0x02, 51});
+        unit.core.OnTimer();
+        (void)TakeSent();
+        /* the download: its blocks, then the ticks until the end report */
+        ++u16Sid;
+        unit.owner.u8Direction = 1;
+        unit.owner.pszPath = "/home/bench_down";
+        Command(&unit.core, BIN_CMD_FT_START_IN, 1, StartIn(u16Sid, 1));
+        size_t uAt = 0;
+        bool bEnd = false;
+        for (int i = 0; i < 100000 && !bEnd; ++i) {
+            u16 u16Word = 0;
+            for (const Sent &s : TakeSent()) {
+                u16Word = (s.u16Cmd == BIN_CMD_FT_DATA_REQ) ? s.u16Word : u16Word;
+                bEnd = bEnd || s.u16Cmd == BIN_CMD_FT_END;
+            }
+            if (u16Word != 0) {
+                const size_t n = std::min<size_t>(1000, gz.size() - uAt);
+                std::vector<u8> data = {static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0, static_cast<u8>(n >> 8),
+                                        static_cast<u8>(n)};
+                data.insert(data.end(), gz.begin() + static_cast<long>(uAt), gz.begin() + static_cast<long>(uAt + n));
+                uAt += n;
+                data.push_back(uAt == gz.size() ? 1 : 0);
+                t0 = Clock::now();
+                Command(&unit.core, BIN_CMD_FT_DATA_BLOCK, u16Word, data);
+                /* the last block's command takes the CRC's first share */
+                if (uAt == gz.size()) {
+                    dEnd = std::max(dEnd, MsSince(t0));
+                } else {
+                    dBlock = std::max(dBlock, MsSince(t0));
+                }
+            } else if (!bEnd) {
+                t0 = Clock::now();
+                unit.core.OnTimer();
+                dEnd = std::max(dEnd, MsSince(t0));
+            }
+        }
+        Command(&unit.core, BIN_CMD_FT_END, 4, {0x01, 0x02, 51, static_cast<u8>(u16Sid >> 8), static_cast<u8>(u16Sid), 0});
+        unit.core.OnTimer();
+        (void)TakeSent();
+    }
+    state.counters["upload_compress_longest_tick_ms"] = dPrepare;
+    state.counters["download_block_longest_ms"] = dBlock;
+    state.counters["download_end_longest_tick_ms"] = dEnd;
     state.counters["tick_budget_ms"] = kTickMs;
-    (void)BRD_Unlink("/tmp/bench_big.gz");
-    (void)BRD_Unlink("/home/bench_big.out");
+    (void)BRD_Unlink("/home/bench_big.gz");
+    (void)BRD_Unlink("/home/bench_down");
 }
-BENCHMARK(BM_CompressedEnd8MiB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CompressedSession8MiB)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 /* vsftpd on loopback, anonymous, serving the board folder /srv/ftp. */
 struct Vsftpd {

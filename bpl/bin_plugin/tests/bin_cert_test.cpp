@@ -17,13 +17,14 @@
 #include "bin_cert_kit.h"
 #include "bin_cert_manager.h"
 #include "bin_test_support.h"
+#include "board_banks.h"
 #include "ivra_aes.h"
 
 namespace bintest {
 namespace {
 
 constexpr u16 kWeb = IVRA_MODULE_WEB;
-const char kBank[] = "/mnt/app_bin0/";
+const char kBank[] = BRD_BANK0_ROOT;
 const char kUpPass[] = "upl04d-Pass";
 const char kFactoryPass[] = "804937";
 /* the fixed prefix of the pass phrases and key texts the unit makes */

@@ -179,7 +179,7 @@ TEST_F(BinConfigFileTest, DownloadStatesAndAnInBandDownload)
     EXPECT_EQ(Hex(file), Hex(zevtest::ReadBoardFile(BIN_CFG_DOWN_FILE)));
     Nms(BIN_CMD_CFG_APPLY, 0x5105);
     EXPECT_EQ(3u, Svc()->DownState());
-    const Reply set = Answer(IVRA_MSG_EQ_SET_SIG, Le16(0) + Le16(0x301) + Le16(1) + Le16(kSigU16) + Le16(0));
+    const Reply set = Answer(IVRA_MSG_EQ_SET_SIG, Le16(0) + Le16(0x301) + Le16(1) + Le16(kSigU16) + Le16(1));
     EXPECT_EQ(Le16(0x301) + Le16(1) + Sig(kSigU16, S({5, 0})), set.payload);
     EXPECT_EQ(Hex(S({0})), Hex(OneFrame(BIN_CMD_CFG_APPLY)));
 }
@@ -193,7 +193,7 @@ TEST_F(BinConfigFileTest, ApplyFailures)
     }
     const std::string rec11 = Record(kTypeA, 0x302, eleven);
     const std::string rec3 = Record(kTypeA, 0x303, {Item(0x2201, 2, S({3, 0})), Item(0x2202, 2, S({4, 0})), Item(0x2203, 2, S({5, 0}))});
-    const std::string ok1 = Le16(0) + Le16(0x301) + Le16(2) + Le16(kSigU16) + Le16(0) + Le16(kSigS32) + Le16(0);
+    const std::string ok1 = Le16(0) + Le16(0x301) + Le16(2) + Le16(kSigU16) + Le16(1) + Le16(kSigS32) + Le16(1);
     std::string listed33 = S({2, 0, 10});
     std::string listed34 = S({2, 0, 10});
     for (u16 i = 0; i < 10; ++i) {
@@ -213,7 +213,7 @@ TEST_F(BinConfigFileTest, ApplyFailures)
         {"0x2125 for a whole record", FileHead(2) + rec11 + rec1, {Le16(0x2125)}, listed34},
         {"one signal refused",
          FileHead(2) + rec3 + rec1,
-         {Le16(0) + Le16(0x303) + Le16(3) + Le16(0x2201) + Le16(0) + Le16(0x2202) + Le16(1) + Le16(0x2203) + Le16(0)},
+         {Le16(0) + Le16(0x303) + Le16(3) + Le16(0x2201) + Le16(1) + Le16(0x2202) + Le16(0) + Le16(0x2203) + Le16(1)},
          S({2, 0, 1}) + Be16(0x303) + Be16(0x2202) + S({255})},
         /* damaged files: nothing past what the file holds is read */
         {"an item longer than the file", FileHead(1) + Le16(kTypeA) + Le16(0x301) + S({1}) + Le16(kSigU16) + S({2}) + Le16(40) + "xy",
@@ -282,7 +282,7 @@ TEST_F(BinConfigFileTest, LargestFileAndOneByteMore)
         ++uApplied;
         last = got[0].payload;
         ASSERT_TRUE(Frames().empty()) << "answered before the end, at record " << uApplied;
-        Send(kEquip, IVRA_MSG_EQ_SET_SIG, got[0].seq, Le16(0) + Le16(0x301) + Le16(1) + Le16(kSigU16) + Le16(0));
+        Send(kEquip, IVRA_MSG_EQ_SET_SIG, got[0].seq, Le16(0) + Le16(0x301) + Le16(1) + Le16(kSigU16) + Le16(1));
     }
     EXPECT_EQ(uRecords, uApplied);
     EXPECT_EQ('w', last.back());

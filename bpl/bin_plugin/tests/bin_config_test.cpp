@@ -100,8 +100,8 @@ TEST_F(BinConfigTest, ConfigurationSetEdgeCases)
         {"the second of three refused",
          kTypeA,
          [&] {
-             Answer(IVRA_MSG_EQ_SET_SIG, Le16(0) + Le16(0x301) + Le16(3) + Le16(kSigU16) + Le16(0) + Le16(kSigText) +
-                                             Le16(1) + Le16(kSigS32) + Le16(0));
+             Answer(IVRA_MSG_EQ_SET_SIG, Le16(0) + Le16(0x301) + Le16(3) + Le16(kSigU16) + Le16(1) + Le16(kSigText) +
+                                             Le16(0) + Le16(kSigS32) + Le16(1));
          },
          S({255, 1}) + Be16(kSigText) + S({255}),
          {"set sig e:0x8003,q:0x301,s:0x2002 abcd fail"},
@@ -109,8 +109,8 @@ TEST_F(BinConfigTest, ConfigurationSetEdgeCases)
           S({0}) + Le16(kTypeA) + Le16(0x301) + Le16(kSigS32) + S({0xFE, 0xFF, 0xFF, 0xFF})}},
         {"all set", kTypeA,
          [&] {
-             Answer(IVRA_MSG_EQ_SET_SIG, Le16(0) + Le16(0x301) + Le16(3) + Le16(kSigU16) + Le16(0) + Le16(kSigText) +
-                                             Le16(0) + Le16(kSigS32) + Le16(0));
+             Answer(IVRA_MSG_EQ_SET_SIG, Le16(0) + Le16(0x301) + Le16(3) + Le16(kSigU16) + Le16(1) + Le16(kSigText) +
+                                             Le16(1) + Le16(kSigS32) + Le16(1));
          },
          S({0}),
          {},

@@ -165,6 +165,18 @@ protected:
         return all;
     }
 
+    /* The frames at the port, with ticks given until an end report is among them: a big file's CRC
+     * and decompression take some ticks. */
+    std::vector<devsim::NmsFrameView> FramesToEnd(int iTicks = 2000)
+    {
+        std::vector<devsim::NmsFrameView> all = FramesAt(kTcp);
+        for (int i = 0; i < iTicks && Of(all, BIN_CMD_FT_END).empty(); ++i) {
+            const std::vector<devsim::NmsFrameView> more = TicksCollect(1);
+            all.insert(all.end(), more.begin(), more.end());
+        }
+        return all;
+    }
+
     CFileTransfSessionMgr *m_pMgr = nullptr;
     TestOwner m_owner;
     int m_iTicks = 0;

@@ -389,6 +389,10 @@ TEST_F(FileTransfTest, InBandDownloads)
         int iRounds = 0;
         while (end.empty() && iRounds++ < 10000) {
             std::vector<devsim::NmsFrameView> got = FramesAt(kTcp);
+            if (Of(got, BIN_CMD_FT_DATA_REQ).empty() && Of(got, BIN_CMD_FT_END).empty()) {
+                /* the last block was taken */
+                got = FramesToEnd();
+            }
             end = Of(got, BIN_CMD_FT_END);
             EXPECT_TRUE(Of(got, BIN_CMD_FT_PROGRESS).empty());
             std::vector<devsim::NmsFrameView> reqs;
@@ -465,7 +469,7 @@ TEST_F(FileTransfTest, InBandUploads)
         }
         EXPECT_TRUE(got == file) << got.size();
         ASSERT_EQ(0u, NmsCmd(BIN_CMD_FT_DATA_REQ, 0x0999, devsim::NmsFtDataRequest(sid, 1000, static_cast<u32>(got.size()), 1)));
-        const std::vector<devsim::NmsFrameView> frames = FramesAt(kTcp);
+        const std::vector<devsim::NmsFrameView> frames = FramesToEnd();
         const std::vector<devsim::NmsFtFrame> prog = Of(frames, BIN_CMD_FT_PROGRESS);
         ASSERT_EQ(1u, prog.size());
         EXPECT_EQ(100, prog[0].u8Progress);
@@ -637,6 +641,113 @@ TEST_F(FileTransfTest, InBandCompressedDownloadThatIsNotGzipFails)
     const devsim::NmsFtFrame end = Of(FramesAt(kTcp), BIN_CMD_FT_END).at(0);
     EXPECT_EQ(255, end.u8Code);
     EXPECT_FALSE(zevtest::BoardFileExists("/home/ft_down"));
+}
+
+/* An 8 MiB compressed session: compressing the upload and, for a download, the
+ * CRC and the decompression go on over ticks after the command that started
+ * them, the session moving on when the work is done; an abort meanwhile
+ * ends it and leaves no temporary file. */
+TEST_F(FileTransfTest, BigCompressedFilesAreWorkedOverTicks)
+{
+    const std::string big = Pattern(8u << 20);
+    zevtest::WriteBoardFile("/home/ft_up", big);
+    m_owner.direction = 0;
+    m_owner.path = "/home/ft_up";
+    ASSERT_EQ(0u, StartIn(0x801, 1));
+    EXPECT_EQ(BIN_FT_STARTED, StateOf(0x801)) << "still compressing after the start";
+    EXPECT_TRUE(Of(FramesAt(kTcp), BIN_CMD_FT_READY).empty());
+    int iTicks = 0;
+    std::vector<devsim::NmsFrameView> frames;
+    while (Of(frames, BIN_CMD_FT_READY).empty() && iTicks++ < 5000) {
+        frames = TicksCollect(1);
+    }
+    ASSERT_EQ(1u, Of(frames, BIN_CMD_FT_READY).size());
+    EXPECT_GT(iTicks, 1) << "compressed over more than one tick";
+    EXPECT_EQ(BIN_FT_READY, StateOf(0x801));
+    /* what the NMS would fetch is the gzip file of the owner's file */
+    zevtest::WriteBoardFile("/home/up.gz", zevtest::ReadBoardFile("/tmp/bin_session_0801.gz"));
+    ASSERT_EQ(0, RunTool({"/usr/bin/gzip", "-d", "-f", zevtest::HostPath("/home/up.gz")}));
+    EXPECT_TRUE(zevtest::ReadBoardFile("/home/up") == big);
+    WireControl(BIN_CMD_FT_ABORT);
+    Ticks(1);
+
+    /* aborted while compressing: the owner is told, nothing stays */
+    m_owner.events.clear();
+    ASSERT_EQ(0u, StartIn(0x802, 1));
+    ASSERT_EQ(BIN_FT_STARTED, StateOf(0x802));
+    WireControl(BIN_CMD_FT_ABORT);
+    EXPECT_EQ("end 2050 224", m_owner.events.at(1));
+    Ticks(1);
+    EXPECT_EQ(0xFF, StateOf(0x802)) << "deleted";
+    EXPECT_FALSE(zevtest::BoardFileExists("/tmp/bin_session_0802.gz"));
+
+    /* a download (of a file that compresses to less than the 8 MiB an in-band download may
+     * write): after its last block the end report waits for the CRC and the decompression */
+    std::string text(8u << 20, 'a');
+    for (size_t i = 0; i < text.size(); i += 3) {
+        text[i] = big[i];
+    }
+    zevtest::WriteBoardFile("/home/src", text);
+    ASSERT_EQ(0, RunTool({"/usr/bin/gzip", "-1", "-f", "-n", zevtest::HostPath("/home/src")}));
+    const std::string gz = zevtest::ReadBoardFile("/home/src.gz");
+    m_owner.direction = 1;
+    m_owner.path = "/home/ft_down";
+    ASSERT_EQ(0u, StartIn(0x803, 1));
+    size_t uAt = 0;
+    for (int i = 0; i < 10000 && uAt < gz.size(); ++i) {
+        std::vector<devsim::NmsFrameView> reqs;
+        for (const devsim::NmsFrameView &f : FramesAt(kTcp)) {
+            if (f.u16Cmd == BIN_CMD_FT_DATA_REQ) {
+                reqs.push_back(f);
+            }
+        }
+        ASSERT_EQ(1u, reqs.size());
+        const size_t n = std::min<size_t>(1000, gz.size() - uAt);
+        const std::string piece = gz.substr(uAt, n);
+        uAt += n;
+        Wire(BIN_CMD_FT_DATA_BLOCK, reqs[0].u16Word,
+             devsim::NmsFtDataBlock(0x803, 0, NmsBytes(piece.begin(), piece.end()), uAt == gz.size() ? 1 : 0));
+    }
+    EXPECT_EQ(BIN_FT_FINISHED, StateOf(0x803));
+    EXPECT_TRUE(Of(FramesAt(kTcp), BIN_CMD_FT_END).empty()) << "no end report before the CRC";
+    const std::vector<devsim::NmsFtFrame> end = Of(FramesToEnd(), BIN_CMD_FT_END);
+    ASSERT_EQ(1u, end.size());
+    EXPECT_EQ(0, end[0].u8Code);
+    EXPECT_EQ(IndependentCrc(gz), end[0].u16Crc);
+    EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == text);
+}
+
+/* The work itself: piece by piece with no budget left, each Step moves on by one piece. */
+TEST_F(FileTransfTest, WorkGoesPieceByPiece)
+{
+    const std::string file = Pattern(100000);
+    zevtest::WriteBoardFile("/home/w", file);
+    CFileTransfWork work;
+    ASSERT_EQ(0u, work.Start(CFileTransfWork::kCrc, "/home/w", nullptr));
+    int iSteps = 0;
+    u16 u16Ret = CFileTransfWork::kMore;
+    while (u16Ret == CFileTransfWork::kMore && iSteps++ < 1000) {
+        u16Ret = work.Step(0);
+    }
+    EXPECT_EQ(0u, u16Ret);
+    EXPECT_GT(iSteps, 2);
+    EXPECT_EQ(IndependentCrc(file), work.Crc());
+    EXPECT_FALSE(work.Busy());
+    /* gzip piece by piece; gunzip reads it */
+    ASSERT_EQ(0u, work.Start(CFileTransfWork::kGzip, "/home/w", "/home/w.gz"));
+    for (iSteps = 0, u16Ret = CFileTransfWork::kMore; u16Ret == CFileTransfWork::kMore && iSteps < 1000; ++iSteps) {
+        u16Ret = work.Step(0);
+    }
+    EXPECT_EQ(0u, u16Ret);
+    EXPECT_GT(iSteps, 2);
+    ASSERT_EQ(0, RunTool({"/usr/bin/gzip", "-d", "-f", zevtest::HostPath("/home/w.gz")}));
+    EXPECT_TRUE(zevtest::ReadBoardFile("/home/w") == file);
+    /* a file that is not gzip is refused before the output is touched; a missing one fails at once */
+    zevtest::WriteBoardFile("/home/out", "kept");
+    EXPECT_EQ(1u, work.Start(CFileTransfWork::kGunzip, "/home/w", "/home/out"));
+    EXPECT_EQ("kept", zevtest::ReadBoardFile("/home/out"));
+    EXPECT_EQ(BIN_FT_CRC_NOT_OPENED, work.Start(CFileTransfWork::kCrc, "/home/none", nullptr));
+    EXPECT_FALSE(work.Busy());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
  * come from the test; each transfer is waited for with a limit.
  */
 #include "bin_file_transfer_support.h"
+#include "bin_ftp_servers.h"
 
 #include <csignal>
 #include <fstream>
@@ -31,38 +32,6 @@ namespace {
 
 constexpr u16 kFtpPort = 31421;
 constexpr int kLimitMs = 120000;
-/* "secret" as crypt(3) SHA-512 with the salt "zevtest" (openssl passwd -6) */
-const char kSecretHash[] = "$6$zevtest$GkQT90TpUl9Bwlnj3aXElNsnbBQO1iPBP7ltsMzYyTE5dmA9Xfkvv6ZvP56qNc7WpadpYyrrTnryFHW/eoXKh.";
-
-/* True once a server listens on the test's FTP port. */
-bool PortOpen()
-{
-    const int iFd = BRD_NetSocket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in stAddr{};
-    stAddr.sin_family = AF_INET;
-    stAddr.sin_port = htons(kFtpPort);
-    stAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool bOpen = iFd >= 0 && BRD_NetConnect(iFd, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) == 0;
-    if (iFd >= 0) {
-        close(iFd);
-    }
-    return bOpen;
-}
-
-std::vector<std::string> Lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        out.push_back(line);
-    }
-    return out;
-}
-
 std::string ReadHostFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -133,7 +102,7 @@ protected:
                                           zevtest::HostPath("/srv/ftp.log"), mode}));
         ASSERT_EQ("ready", m_pPeer->Line());
     }
-    std::vector<std::string> ServerLog() { return Lines(zevtest::ReadBoardFile("/srv/ftp.log")); }
+    std::vector<std::string> ServerLog() { return FtpLines(zevtest::ReadBoardFile("/srv/ftp.log")); }
     /* The server's log once it has seen the QUIT that the unit sent before its end report. */
     std::vector<std::string> ServerLogToQuit()
     {
@@ -428,34 +397,16 @@ TEST_F(FtpTransfTest, SuspendDuringLoginClosesAndResumeStartsAgain)
 
 /* ---- real servers ---- */
 
-/* Where ./zev unpacked the servers: ZEV_FTP_TOOLS, else build/tools of the source tree. */
-std::string ToolsDir()
-{
-    const char *pszDir = getenv("ZEV_FTP_TOOLS");
-    return (pszDir != nullptr && pszDir[0] != '\0') ? pszDir : zevtest::SourceFile("build/tools");
-}
-
 TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
 {
-    const std::string vsftpd = ToolsDir() + "/vsftpd/usr/sbin/vsftpd";
-    if (access(vsftpd.c_str(), X_OK) != 0) {
+    /* anonymous uploads and downloads in /srv/ftp/pub, its protocol log */
+    if (!FtpServerUnpacked("vsftpd")) {
         GTEST_SKIP() << "vsftpd not unpacked (./zev setup)";
     }
-    /* anonymous uploads and downloads in /srv/ftp/pub, its protocol log */
     zevtest::WriteBoardFile("/srv/ftp/pub/down.bin", Pattern(54321));
-    ASSERT_EQ(0, chmod(zevtest::HostPath("/srv/ftp/pub").c_str(), 0777));
-    ASSERT_EQ(0, chmod(zevtest::HostPath("/srv/ftp").c_str(), 0555));
-    const std::string conf = "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" + std::to_string(kFtpPort) +
-                             "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=NO\nlocal_enable=NO\n"
-                             "write_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
-                             "anon_umask=022\nanon_root=" + zevtest::HostPath("/srv/ftp") +
-                             "\nftp_username=daemon\nnopriv_user=nobody\nsecure_chroot_dir=" +
-                             zevtest::HostPath("/srv/empty") +
-                             "\npasv_enable=YES\nport_enable=NO\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
-                             "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" +
-                             zevtest::HostPath("/srv/vsftpd.log") + "\nrun_as_launching_user=NO\n";
-    zevtest::WriteBoardFile("/srv/vsftpd.conf", conf);
-    m_pPeer.reset(new zevtest::Child({vsftpd, zevtest::HostPath("/srv/vsftpd.conf")}));
+    std::string why;
+    m_pPeer = StartVsftpd(zevtest::HostPath("/srv/ftp"), kFtpPort, nullptr, &why);
+    ASSERT_TRUE(m_pPeer) << why;
     m_server.user = "anonymous";
     m_server.pass = "unit@";
     /* upload */
@@ -464,7 +415,6 @@ TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
     m_owner.direction = 0;
     m_owner.path = "/home/ft_up";
     m_server.path = "pub/up.bin";
-    ASSERT_TRUE(zevtest::Eventually(PortOpen, zevtest::kEventuallyLimitMs, 20));
     ASSERT_EQ(0u, StartOut(0x860));
     EXPECT_EQ(0, EndOf(RunToEnd(0x860)).u8Code);
     EXPECT_TRUE(zevtest::ReadBoardFile("/srv/ftp/pub/up.bin") == up);
@@ -482,15 +432,7 @@ TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
                                                 "PASS", "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"};
     std::vector<std::string> cmds;
     zevtest::Eventually([&] {
-        cmds.clear();
-        for (const std::string &l : Lines(zevtest::ReadBoardFile("/srv/vsftpd.log"))) {
-            const std::string key = "FTP command: Client \"127.0.0.1\", \"";
-            const size_t at = l.find(key);
-            if (at != std::string::npos) {
-                const std::string cmd = l.substr(at + key.size());
-                cmds.push_back(cmd.substr(0, cmd.find_first_of(" \"")));
-            }
-        }
+        cmds = VsftpdVerbs(zevtest::ReadBoardFile("/srv/vsftpd.log"));
         return cmds == kExpected;
     });
     EXPECT_EQ(kExpected, cmds);
@@ -498,34 +440,15 @@ TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
 
 TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
 {
-    const std::string proftpd = ToolsDir() + "/proftpd/usr/sbin/proftpd";
-    if (access(proftpd.c_str(), X_OK) != 0) {
+    if (!FtpServerUnpacked("proftpd")) {
         GTEST_SKIP() << "proftpd not unpacked (./zev setup)";
     }
     zevtest::WriteBoardFile("/srv/ftp/down.bin", Pattern(33333));
-    ASSERT_EQ(0, chmod(zevtest::HostPath("/srv/ftp").c_str(), 0777));
-    /* a user of the server's own password file: unit / secret, with the
-     * test's own id, which alone may enter the board folder */
-    zevtest::WriteBoardFile("/srv/passwd", "unit:" + std::string(kSecretHash) + ":" + std::to_string(getuid()) + ":" +
-                                               std::to_string(getgid()) + "::" +
-                                               zevtest::HostPath("/srv/ftp") + ":/bin/sh\n");
-    ASSERT_EQ(0, chmod(zevtest::HostPath("/srv/passwd").c_str(), 0600));
-    const std::string conf =
-        "ServerType standalone\nDefaultAddress 127.0.0.1\nPort " + std::to_string(kFtpPort) +
-        "\nUser nobody\nGroup nogroup\nUseIPv6 off\nWtmpLog off\nRequireValidShell off\nRootLogin on\nAuthOrder mod_auth_file.c\n"
-        "AuthUserFile " + zevtest::HostPath("/srv/passwd") + "\nDefaultRoot ~\nScoreboardFile " +
-        zevtest::HostPath("/srv/proftpd.scoreboard") + "\nPidFile " + zevtest::HostPath("/srv/proftpd.pid") +
-        "\nDelayTable none\nSystemLog " + zevtest::HostPath("/srv/proftpd.syslog") + "\nExtendedLog " +
-        zevtest::HostPath("/srv/proftpd.cmds") + " ALL\nModulePath " + ToolsDir() +
-        "/proftpd/usr/lib/proftpd\nLoadModule mod_tls.c\n<IfModule mod_tls.c>\nTLSEngine on\nTLSLog " +
-        zevtest::HostPath("/srv/proftpd.tls") + "\nTLSProtocol TLSv1.2 TLSv1.3\nTLSRequired auth+data\n"
-        "TLSECCertificateFile " + zevtest::HostPath("/mnt/log/srv.pem") + "\nTLSECCertificateKeyFile " +
-        zevtest::HostPath("/mnt/log/srv.key") + "\nTLSCACertificateFile " + zevtest::HostPath("/mnt/log/ca.pem") +
-        "\nTLSVerifyClient on\nTLSOptions NoSessionReuseRequired\n</IfModule>\n<Directory />\nAllowOverwrite on\nAllowStoreRestart on\n"
-        "</Directory>\n";
-    zevtest::WriteBoardFile("/srv/proftpd.conf", conf);
-    m_pPeer.reset(new zevtest::Child({proftpd, "--nodaemon", "--quiet", "-c", zevtest::HostPath("/srv/proftpd.conf")}));
-    ASSERT_TRUE(zevtest::Eventually(PortOpen, zevtest::kEventuallyLimitMs, 20));
+    const FtpTls stTls = {zevtest::HostPath("/mnt/log/srv.pem"), zevtest::HostPath("/mnt/log/srv.key"),
+                          zevtest::HostPath("/mnt/log/ca.pem")};
+    std::string why;
+    m_pPeer = StartProftpd(zevtest::HostPath("/srv/ftp"), kFtpPort, stTls, &why);
+    ASSERT_TRUE(m_pPeer) << why;
     m_server.u8Security = 1;
     const std::string up = Pattern(77777);
     zevtest::WriteBoardFile("/home/ft_up", up);
@@ -546,14 +469,7 @@ TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
                                                 "AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "RETR"};
     std::vector<std::string> cmds;
     zevtest::Eventually([&] {
-        cmds.clear();
-        for (const std::string &l : Lines(zevtest::ReadBoardFile("/srv/proftpd.cmds"))) {
-            for (const char *pszVerb : {"AUTH", "PBSZ", "PROT", "CCC", "USER", "PASS", "STOR", "RETR"}) {
-                if (l.find(std::string("\"") + pszVerb) != std::string::npos) {
-                    cmds.push_back(pszVerb);
-                }
-            }
-        }
+        cmds = ProftpdVerbs(zevtest::ReadBoardFile("/srv/proftpd.cmds"));
         return cmds == kExpected;
     });
     EXPECT_EQ(kExpected, cmds);

@@ -129,10 +129,11 @@ TEST_F(BinPerformTest, APeriodThatCannotBeStoredIsAnsweredAndLoggedAsFailed)
     zevtest::WriteBoardFile(BIN_CFG_FILE, cfg);
 }
 
-TEST_F(BinPerformTest, AStoredPeriodOtherThanTheFourStopsTheStart)
+TEST_F(BinPerformTest, AStoredPeriodOtherThanTheFourStartsWithTheFactoryPeriodStored)
 {
     ASSERT_EQ(0u, m_core.WriteCfgInfo(BIN_CFG_AT_PERF_PERIOD, 2, Le16(15).data()));
-    EXPECT_EQ(6001u, Perf()->Init(&m_core));
+    EXPECT_EQ(0u, Perf()->Init(&m_core)) << "the plug-in starts";
+    EXPECT_EQ(Hex(Le16(60)), Hex(StoredPeriod())) << "a fresh file's 60 minutes";
 }
 
 TEST_F(BinPerformTest, SubscriptionIsPostedFiveTimesFiveSecondsApart)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "bytes.h"
 #include "devsim_nms.h"
@@ -136,14 +137,14 @@ inline u16 Deliver(CBinFrame *pCore, u16 u16From, u16 u16Type, u16 u16Seq, const
  * certificate set in it, as the unit's start-up and its bank have them. */
 inline void InstallFactoryBank()
 {
-    ASSERT_EQ(0, setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1));
-    ASSERT_EQ(0, BRD_MkdirAll("/mnt/app_bin0", 0755));
+    ASSERT_EQ(0, setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1));
+    ASSERT_EQ(0, BRD_MkdirAll(BRD_BANK0_DIR, 0755));
     for (const char *pszFile : {"ca.crt", "tomcat_client.crt", "tomcat_client.key"}) {
         std::ifstream in(std::string(ZEV_BIN_DIR) + "/" + pszFile, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         ASSERT_FALSE(text.str().empty()) << "the build's factory set: " << pszFile;
-        zevtest::WriteBoardFile(std::string("/mnt/app_bin0/") + pszFile, text.str());
+        zevtest::WriteBoardFile(std::string(BRD_BANK0_ROOT) + pszFile, text.str());
     }
 }
 

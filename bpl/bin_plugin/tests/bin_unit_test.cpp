@@ -4,45 +4,27 @@
  * watchdog restarts the unit after its limit of 120 checks of 2 s.
  *
  * The watchdog counts host time on a faster board clock (a task gets no more
- * host time per board second there), so this runs at the unit's own scale
- * of 1: four minutes.
+ * host time per board second there); this unit has it count board time, so
+ * the four minutes of board time pass at time scale 20.
  */
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "eventually.h"
+#include "log_lines.h"
 #include "unit_runner.h"
 
 namespace {
 
-/* "YYYY-MM-DD hh:mm:ss" at the start of a text, as seconds of the day (-1 when there is none). */
-long DaySeconds(const std::string &text)
-{
-    unsigned uYear = 0, uMonth = 0, uDay = 0, uHour = 0, uMinute = 0, uSecond = 0;
-    if (sscanf(text.c_str(), "%u-%u-%u %u:%u:%u", &uYear, &uMonth, &uDay, &uHour, &uMinute, &uSecond) != 6) {
-        return -1;
-    }
-    return static_cast<long>(uDay) * 86400 + uHour * 3600 + uMinute * 60 + uSecond;
-}
-
-/* The line of a text that holds a word. */
-std::string LineWith(const std::string &text, const std::string &word)
-{
-    const size_t at = text.find(word);
-    if (at == std::string::npos) {
-        return "";
-    }
-    const size_t begin = text.rfind('\n', at);
-    const size_t from = (begin == std::string::npos) ? 0 : begin + 1;
-    return text.substr(from, text.find('\n', at) - from);
-}
+using zevtest::DaySeconds;
+using zevtest::LineWith;
 
 TEST(BinPluginUnit, SettingsFileThatCannotBeMadeHangsTheTask)
 {
-    zevtest::UnitRun unit(1);
+    zevtest::UnitRun unit(20);
     ASSERT_FALSE(unit.Root().empty());
+    unit.SetEnv("ZEV_SIM_WATCHDOG_BOARD_TIME", "1");
     /* a folder in the settings file's place */
     unit.WriteFile("/home/sys_cfg/bin_plugin_cfg_info.ivra/x", "");
     ASSERT_TRUE(unit.Start());

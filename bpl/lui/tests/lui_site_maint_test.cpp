@@ -19,6 +19,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "equip_import_config.h"
 #include "child_process.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
@@ -352,37 +353,51 @@ TEST_F(SiteMaintTest, TheExportPutsBothArchivesOnTheStick)
 
 TEST_F(SiteMaintTest, ASiteConfigurationIsUnpackedImportedAndTheUnitRestarts)
 {
+    /* the longest name of a settings file the equipment manager exports: "eqmg_equip_", type and rank,
+     * "_" and the 20-character name part, "_MMDDhhmmss", ".ivra" */
+    const std::string file = "eqmg_equip_T8001N0001_" + std::string(20, 'n') + "_1214223015.ivra";
     ASSERT_EQ(0, mkdir((m_src.Path() + "/c").c_str(), 0700));
-    FILE *pFile = fopen((m_src.Path() + "/c/eqmg_a.ivra").c_str(), "w");
+    FILE *pFile = fopen((m_src.Path() + "/c/" + file).c_str(), "w");
     ASSERT_NE(nullptr, pFile);
     fputs("A", pFile);
     fclose(pFile);
-    const std::string name = "Config_a b;'c.tar.gz";
-    Package(name, {"-C", m_src.Path() + "/c", "."});
-    ConfirmImport();
-    ASSERT_EQ(7u, m_menu->Step()) << luitest::ScreenRowText(1);
-    const auto import = Sent(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_CFG_IMPORT);
-    const std::string folder = m_menu->WorkFolder() + "/Config_a b;'c/";
-    EXPECT_EQ(std::string(1, static_cast<char>(folder.size())) + folder, import.payload);
-    EXPECT_EQ("A", zevtest::ReadBoardFile(folder + "eqmg_a.ivra"));
-    Reply(IVRA_MSG_EQ_CFG_IMPORT, Le16(0));
-    ASSERT_EQ(8u, m_menu->Step());
-    EXPECT_EQ("Config Successful", luitest::ScreenRowText(1));
-    std::vector<std::string> shown;
-    for (int i = 0; i < 75 && g_iReboots == 0; ++i) {
-        Event(LUI_EVT_TICK);
-        const std::string line = luitest::ScreenRowText(2);
-        if (shown.empty() || shown.back() != line) {
-            shown.push_back(line);
+    /* a name with a space, ';' and a quote, and one of the 79 characters the filter allows */
+    for (const std::string &name : {std::string("Config_a b;'c.tar.gz"), "Config_" + std::string(65, 'x') + ".tar.gz"}) {
+        SCOPED_TRACE(name);
+        for (const std::string &old : Names("/mnt/usb/sda1")) {
+            ASSERT_EQ(0, BRD_Unlink(("/mnt/usb/sda1/" + old).c_str()));
         }
+        Package(name, {"-C", m_src.Path() + "/c", "."});
+        g_iReboots = 0;
+        ConfirmImport();
+        ASSERT_EQ(7u, m_menu->Step()) << luitest::ScreenRowText(1);
+        const auto import = Sent(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_CFG_IMPORT);
+        ASSERT_FALSE(import.payload.empty());
+        const std::string folder = import.payload.substr(1);
+        EXPECT_EQ(static_cast<size_t>(static_cast<u8>(import.payload[0])), folder.size());
+        EXPECT_EQ(0u, folder.find(m_menu->WorkFolder() + "/")) << folder;
+        EXPECT_EQ("A", zevtest::ReadBoardFile(folder + file));
+        EXPECT_LE(folder.size() + file.size(), static_cast<size_t>(EQM_IMPORT_NAME_MAX))
+            << "the equipment manager's import takes the folder and the file as one path";
+        Reply(IVRA_MSG_EQ_CFG_IMPORT, Le16(0));
+        ASSERT_EQ(8u, m_menu->Step());
+        EXPECT_EQ("Config Successful", luitest::ScreenRowText(1));
+        std::vector<std::string> shown;
+        for (int i = 0; i < 75 && g_iReboots == 0; ++i) {
+            Event(LUI_EVT_TICK);
+            const std::string line = luitest::ScreenRowText(2);
+            if (shown.empty() || shown.back() != line) {
+                shown.push_back(line);
+            }
+        }
+        EXPECT_EQ(1, g_iReboots) << "the logged reboot after 75 events";
+        ASSERT_EQ(15u, shown.size());
+        EXPECT_EQ("Rebooting in 15s", shown.front());
+        EXPECT_EQ("Rebooting in 01s", shown.back());
+        const std::string work = m_menu->WorkFolder();
+        Event(LUI_EVT_TICK);
+        EXPECT_FALSE(zevtest::BoardFileExists(work)) << "removed on the result screen";
     }
-    EXPECT_EQ(1, g_iReboots) << "the logged reboot after 75 events";
-    ASSERT_EQ(15u, shown.size());
-    EXPECT_EQ("Rebooting in 15s", shown.front());
-    EXPECT_EQ("Rebooting in 01s", shown.back());
-    const std::string work = m_menu->WorkFolder();
-    Event(LUI_EVT_TICK);
-    EXPECT_FALSE(zevtest::BoardFileExists(work)) << "removed on the result screen";
 }
 
 TEST_F(SiteMaintTest, AHostilePackageIsRefusedWithNothingWritten)

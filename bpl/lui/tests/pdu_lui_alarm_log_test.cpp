@@ -273,7 +273,13 @@ TEST_F(AlarmLogTest, ARefusedSubscriptionIsLoggedWithItsStatus)
         IVRA_MsgFree(pstMsg);
         EXPECT_EQ(uBefore + (c.bLogged ? 1u : 0u), zevtest::CountInLog("EqRegErr")) << c.payload.size();
     }
-    EXPECT_NE(std::string::npos, zevtest::RunLog().find("EqRegErr 0x2117"));
+    /* under the LCD module, with the log's own source name */
+    const std::string log = zevtest::RunLog();
+    const size_t uAt = log.find("EqRegErr 0x2117");
+    ASSERT_NE(std::string::npos, uAt);
+    const size_t uLine = log.rfind('\n', uAt);
+    const std::string line = log.substr((uLine == std::string::npos) ? 0 : uLine + 1, uAt - uLine);
+    EXPECT_NE(std::string::npos, line.find(" M20 pdu_lui_alarm_log ")) << line;
 }
 
 }  // namespace

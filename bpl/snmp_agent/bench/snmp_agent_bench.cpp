@@ -32,6 +32,7 @@
 #include "../tests/snmp_tools.h"
 #include "bench_board.h"
 #include "board.h"
+#include "board_banks.h"
 #include "child_process.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -49,6 +50,10 @@ const double kPollPeriodUs = IVRA_SNMP_POLL_MS * 1000.0;
 
 std::string L16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string T16(const std::string &t) { return L16(static_cast<unsigned>(t.size())) + t; }
+
+u16 PostToQueue(u16 u16Dst, MsgHead *pstMsg) { return IVRA_MsgPost(u16Dst, pstMsg, 1); }
+u16 NoAnswer(MsgHead **, u16, u16, u32) { return 1; }
+const SnmpMsgTransport kNoAnswers = {PostToQueue, NoAnswer};
 
 void IdleTask(u32, u32, u32, u32)
 {
@@ -77,22 +82,28 @@ struct Rig {
         std::stringstream ss;
         ss << in.rdbuf();
         const std::string bytes = ss.str();
-        if (bytes.empty() || BRD_MkdirAll("/mnt/app_bin0", 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
-            BRD_WriteFileWhole("/mnt/app_bin0/snmp_cfg.bin", bytes.data(), static_cast<u32>(bytes.size()), 0644,
+        if (bytes.empty() || BRD_MkdirAll(BRD_BANK0_DIR, 0755) != 0 || BRD_MkdirAll("/mnt/log", 0755) != 0 ||
+            BRD_WriteFileWhole(BRD_BANK0_ROOT "snmp_cfg.bin", bytes.data(), static_cast<u32>(bytes.size()), 0644,
                                false) != 0) {
             return;
         }
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_DIR, 1);
         setenv("IVRA_LOG_DIR", "/mnt/", 1);
         SnmpSetProductTexts(&kTexts);
         u32 u32Agent = 0;
         u32 u32Web = 0;
+        u32 u32Managers = 0;
         if (QTA_TaskCreate("SNMPQUEUE", &u32Agent, IdleTask, 20, 0, 0, nullptr) != 0 ||
             QTA_TaskCreate("WEBPEER", &u32Web, IdleTask, 20, 0, 0, nullptr) != 0 ||
+            QTA_TaskCreate("MANAGERS", &u32Managers, IdleTask, 20, 0, 0, nullptr) != 0 ||
             IVRA_MsgModuleReg(IVRA_MODULE_SNMP, u32Agent, IVRA_SNMP_EVT_MSG, IVRA_SNMP_QUEUE_DEPTH) != 0 ||
-            IVRA_MsgModuleReg(IVRA_MODULE_WEB, u32Web, 0x1, 64) != 0) {
+            IVRA_MsgModuleReg(IVRA_MODULE_WEB, u32Web, 0x1, 64) != 0 ||
+            IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, u32Managers, 0x1, 1024) != 0 ||
+            IVRA_MsgModuleReg(IVRA_MODULE_ALARM, u32Managers, 0x2, 64) != 0) {
             return;
         }
+        /* the managers take the start's requests and answer none: the agent starts without values */
+        SnmpSetTransport(&kNoAnswers);
         pAgent = CSnmpAgent::GetInstance();
         tools = board.Root() + "/tools";
         bOk = pAgent != nullptr && pAgent->StartServing() == 0 && ChangeUser("bench0");

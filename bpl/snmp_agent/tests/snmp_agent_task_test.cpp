@@ -20,6 +20,7 @@
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
@@ -43,6 +44,10 @@ const SnmpProductTexts kTexts = {"vgokt", "bzeqom", "Zk7#pQ2m", "Org", "Contact"
 const oid kNestedOid[] = {1, 3, 6, 1, 4, 1, ZEV_SNMP_ENTERPRISE, 6, 250};
 const char kNestedGet[] = "250.0";
 constexpr u16 kAnswerSeq = 25;
+
+u16 PostToQueue(u16 u16Dst, MsgHead *pstMsg) { return IVRA_MsgPost(u16Dst, pstMsg, 1); }
+u16 NoAnswer(MsgHead **, u16, u16, u32) { return 1; }
+const SnmpMsgTransport kNoAnswers = {PostToQueue, NoAnswer};
 
 std::string UserField(const std::string &name, unsigned auth, const std::string &a, unsigned priv, const std::string &p)
 {
@@ -126,16 +131,22 @@ protected:
         std::stringstream ss;
         ss << in.rdbuf();
         ASSERT_FALSE(ss.str().empty()) << ZEV_SNMP_CFG_BIN;
-        zevtest::WriteBoardFile("/mnt/app_bin0/snmp_cfg.bin", ss.str());
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0", 1);
+        zevtest::WriteBoardFile(BRD_BANK0_ROOT "snmp_cfg.bin", ss.str());
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_DIR, 1);
         setenv("IVRA_LOG_DIR", "/mnt/", 1);
         SnmpSetProductTexts(&kTexts);
         u32 u32Agent = 0;
         u32 u32Web = 0;
+        u32 u32Managers = 0;
         ASSERT_EQ(0u, QTA_TaskCreate("SNMPQUEUE", &u32Agent, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, QTA_TaskCreate("WEBPEER", &u32Web, zevtest::IdleTask, 20, 0, 0, nullptr));
+        ASSERT_EQ(0u, QTA_TaskCreate("MANAGERS", &u32Managers, zevtest::IdleTask, 20, 0, 0, nullptr));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_SNMP, u32Agent, IVRA_SNMP_EVT_MSG, IVRA_SNMP_QUEUE_DEPTH));
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, u32Web, 0x1, 64));
+        /* the managers take the start's requests and answer none: the start goes on without values */
+        ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, u32Managers, 0x1, 512));
+        ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_ALARM, u32Managers, 0x2, 64));
+        SnmpSetTransport(&kNoAnswers);
         m_pAgent = CSnmpAgent::GetInstance();
         ASSERT_NE(nullptr, m_pAgent);
         ASSERT_EQ(0, m_pAgent->StartServing()) << zevtest::RunLog();
@@ -146,6 +157,10 @@ protected:
         if (m_pAgent != nullptr) {
             SnmpNetSnmpShutdown();
         }
+        SnmpSetTransport(nullptr);
+        CSnmpMsg::GetInstance()->Reset();
+        (void)zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
+        (void)zevtest::DrainMessages(IVRA_MODULE_ALARM, 0);
         unsetenv("IVRA_ROOT_DIR");
         unsetenv("IVRA_LOG_DIR");
         zevtest::BoardTest::TearDown();

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "run_log.h"
@@ -141,11 +142,11 @@ TEST_F(SnmpMibTest, MissingFileAndDirectoriesGiveTheirCodes)
     CSnmpAgentCfgParse stParse;
     unsetenv("IVRA_ROOT_DIR");
     EXPECT_EQ(0x6C18, stParse.Load());
-    setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+    setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
     EXPECT_EQ(0x6C04, stParse.Load()) << "no data file in the bank";
     DataFile stGood;
     stGood.rows = SmallTree();
-    zevtest::WriteBoardFile("/mnt/app_bin0/snmp_cfg.bin", stGood.Bytes());
+    zevtest::WriteBoardFile(BRD_BANK0_ROOT "snmp_cfg.bin", stGood.Bytes());
     unsetenv("IVRA_LOG_DIR");
     CSnmpAgentMibInit stInit;
     EXPECT_EQ(0x6C17, stInit.CreateMib());
@@ -459,7 +460,7 @@ TEST_F(SnmpMibTest, ShippedDataFileServesEachScalarUnderItsName)
     std::string text;
     ASSERT_EQ(0, Walk(ss.str(), &text));
     EXPECT_GE(g_snmpScalarCount, 10);
-    EXPECT_EQ(3, g_snmpTableCount);
+    EXPECT_EQ(7, g_snmpTableCount);
     EXPECT_EQ(2, g_snmpTrapCount);
     ASSERT_GE(FindScalarByName("siteName"), 0);
     const SnmpScalarDesc &stSite = g_snmpScalarDescs[FindScalarByName("siteName")];

@@ -112,8 +112,6 @@ std::string Hex(const std::string &bytes)
     return out;
 }
 
-std::string Le16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
-std::string Le32(unsigned long v) { return Le16(static_cast<unsigned>(v & 0xFFFF)) + Le16(static_cast<unsigned>(v >> 16)); }
 std::string Text16(const std::string &text) { return Le16(static_cast<unsigned>(text.size())) + text; }
 
 }  // namespace snmptest

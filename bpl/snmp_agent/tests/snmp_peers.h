@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "snmp_bytes.h"
 #include "snmp_tools.h"
 #include "unit_runner.h"
 
@@ -23,8 +24,6 @@ bool WebAsk(const zevtest::UnitRun &unit, unsigned uType, const std::string &pay
             int iTimeoutMs = 30000);
 
 std::string Hex(const std::string &bytes);
-std::string Le16(unsigned v);
-std::string Le32(unsigned long v);
 /* A length-prefixed text of the settings requests. */
 std::string Text16(const std::string &text);
 

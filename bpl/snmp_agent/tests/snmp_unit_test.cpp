@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "eventually.h"
 #include "net_namespace.h"
 #include "snmp_peers.h"
@@ -100,8 +102,8 @@ protected:
     void StartUnit(UnitRun *pUnit, const std::string &settings, bool bWithFile)
     {
         pUnit->UseTestNetwork();
-        pUnit->WriteFile("/mnt/app_bin0/web_server", snmptest::WebRelayPeer());
-        ASSERT_EQ(0, chmod(pUnit->HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+        pUnit->WriteFile(BRD_BANK0_ROOT "web_server", snmptest::WebRelayPeer());
+        ASSERT_EQ(0, chmod(pUnit->HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
         if (bWithFile) {
             pUnit->WriteFile("/home/sys_cfg/snmpd.conf", settings);
         }
@@ -317,6 +319,84 @@ TEST_F(SnmpUnitTest, StoredHostileTextsAreLeftOut)
     EXPECT_FALSE(Served(kPort, V2c("ro\"x")));
     EXPECT_NE(std::string::npos, unit.RunLog().find("read-only community left out")) << unit.RunLog();
     EXPECT_NE(std::string::npos, unit.RunLog().find("left out: its name is not a plain word"));
+    unit.Stop();
+}
+
+/* The shipped MIB over the unit's own system equipment: its values, its tables, its product objects, and
+ * the alarms the bare board raises as traps. */
+TEST_F(SnmpUnitTest, TheShippedMibServesTheSystemAndItsAlarmsReachATrapReceiver)
+{
+    if (snmptest::TrapReceiver::Binary().empty()) {
+        GTEST_SKIP() << "snmptrapd is not unpacked (./zev test unpacks it into build/tools/netsnmp)";
+    }
+    UnitRun unit(20);
+    snmptest::TrapReceiver receiver;
+    std::string why;
+    /* the record's target: v2c to 127.0.0.1:1162 */
+    ASSERT_TRUE(receiver.Start(unit.Root() + "/sim/traps", "udp:127.0.0.1:1162", {"disableAuthorization yes"}, &why))
+        << why;
+    StartUnit(&unit, Record(0, kPort, "pubro", "privrw", kUsers), true);
+    const std::string e = ".1.3.6.1.4.1." + std::to_string(ZEV_SNMP_ENTERPRISE) + ".6.1.1";
+    auto Run = [&](const std::string &tool, std::vector<std::string> args) {
+        std::vector<std::string> all = {"-v2c", "-c", "privrw", "-r", "1", "-t", "5", "-On", "udp:127.0.0.1:1161"};
+        all.insert(all.end(), args.begin(), args.end());
+        return snmptest::RunTool(m_work, tool, all);
+    };
+    /* the version from the system equipment's signal, and the product's own version object */
+    ToolRun r = Run("snmpget", {e + ".4.0", e + ".11.0"});
+    EXPECT_TRUE(r.Ok()) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(e + ".4.0 = STRING: \"ZEV V100R001C00SPC000\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(e + ".11.0 = STRING: \"ZEV V100R001C00SPC000\"")) << r.out;
+    /* the alarms active at the start (the bare board's surge protection faults) come as traps */
+    ASSERT_TRUE(receiver.WaitForTraps(2, 30000)) << unit.RunLog();
+    std::string traps;
+    for (const std::string &t : receiver.Traps()) {
+        traps += t + "\n";
+    }
+    EXPECT_NE(std::string::npos, traps.find(e + ".21.1.2.108 = STRING: \"AC SPD Fault\"")) << traps;
+    EXPECT_NE(std::string::npos, traps.find(e + ".21.1.2.420 = STRING: \"DC SPD Fault\"")) << traps;
+    EXPECT_NE(std::string::npos, traps.find(e + ".2.0 = INTEGER: 1")) << "numbered from 1: " << traps;
+    EXPECT_EQ(std::string::npos, traps.find(".6.1.1.2.0 = INTEGER: 3")) << "a trap for each covered alarm only";
+    /* the summary and the active-alarm table */
+    EXPECT_TRUE(zevtest::Eventually([&] { return Run("snmpget", {e + ".3.0"}).out.find("INTEGER: 2") != std::string::npos; },
+                                    20000));
+    r = Run("snmpget", {e + ".22.1.2.108"});
+    EXPECT_NE(std::string::npos, r.out.find("STRING: \"AC SPD Fault\"")) << r.out;
+    /* relay names: the registry's, "Relay<n>" where it has none; a rename of DO 3 */
+    r = Run("snmpwalk", {e + ".24.1.2"});
+    EXPECT_NE(std::string::npos, r.out.find(e + ".24.1.2.1 = STRING: \"ALM1\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(e + ".24.1.2.12 = STRING: \"Relay12\"")) << r.out;
+    r = Run("snmpset", {e + ".24.1.2.3", "s", "Fan"});
+    EXPECT_TRUE(r.Ok()) << r.out;
+    r = Run("snmpget", {e + ".24.1.2.3"});
+    EXPECT_NE(std::string::npos, r.out.find("STRING: \"Fan\"")) << r.out;
+    /* the relay table by snmpbulkwalk, and by snmptable through the MIB text the unit writes */
+    r = Run("snmpbulkwalk", {"-Cr5", e + ".24"});
+    EXPECT_NE(std::string::npos, r.out.find(e + ".24.1.2.3 = STRING: \"Fan\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(e + ".24.1.1.12 = INTEGER: 12")) << r.out;
+    const std::string mibs = unit.Root() + "/sim/mibs";
+    ASSERT_EQ(0, mkdir(mibs.c_str(), 0755));
+    {
+        std::ofstream(mibs + "/IVRA-MIB.txt") << unit.ReadFile("/mnt/log/ivra_snmp.mib");
+        std::ofstream(mibs + "/TOLVAR-MIB.txt") << "TOLVAR-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                                                   "tolvar OBJECT IDENTIFIER ::= { enterprises "
+                                                << ZEV_SNMP_ENTERPRISE
+                                                << " }\ntolvarUtility OBJECT IDENTIFIER ::= { tolvar 6 }\nEND\n";
+        std::ofstream(mibs + "/SNMPv2-SMI.txt") << "SNMPv2-SMI DEFINITIONS ::= BEGIN\norg OBJECT IDENTIFIER ::= { iso 3 }\n"
+                                                   "dod OBJECT IDENTIFIER ::= { org 6 }\ninternet OBJECT IDENTIFIER ::= { dod 1 }\n"
+                                                   "private OBJECT IDENTIFIER ::= { internet 4 }\n"
+                                                   "enterprises OBJECT IDENTIFIER ::= { private 1 }\nEND\n";
+        std::ofstream(mibs + "/SNMPv2-TC.txt") << "SNMPv2-TC DEFINITIONS ::= BEGIN\nEND\n";
+        std::ofstream(mibs + "/SNMPv2-CONF.txt") << "SNMPv2-CONF DEFINITIONS ::= BEGIN\nEND\n";
+    }
+    r = snmptest::RunTool(m_work, "snmptable", {"-M", mibs, "-m", "IVRA-MIB", "-v2c", "-c", "privrw", "-r", "1", "-t", "5",
+                                                "-Cf", "|", "udp:127.0.0.1:1161", "IVRA-MIB::relayTable"});
+    EXPECT_TRUE(r.Ok()) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("3|\"Fan\"")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("12|\"Relay12\"")) << r.out;
+    const std::string names = unit.ReadFile("/home/sys_cfg/snmp_do_di_record.ivra");
+    ASSERT_EQ(0u, names.size() % 68);
+    EXPECT_NE(std::string::npos, names.find(Le16(0xFF) + Le16(2) + std::string("Fan", 4))) << "record (255, 2)";
     unit.Stop();
 }
 

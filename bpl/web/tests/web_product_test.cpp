@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "ivra_cfg.h"
 #include "ivra_cmd_execute.h"
@@ -156,7 +157,7 @@ protected:
         ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kNineLanguages));
         m_pWeb = IvraGetWebInstance();
         ASSERT_NE(nullptr, m_pWeb);
-        IVRA_WebSetServerCmd("/mnt/app_bin0/web_server  &");
+        IVRA_WebSetServerCmd(BRD_BANK0_ROOT BRD_BANK_WEB_SERVER "  &");
         m_pWeb->OpenQueues();
         m_iR = m_pWeb->SendQueueId();
         m_iP = m_pWeb->RecvQueueId();

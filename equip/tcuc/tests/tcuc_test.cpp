@@ -33,9 +33,6 @@ protected:
     void TearDown() override
     {
         IVRA_SetLocalTimeMode(1);
-        SysMaintain_GetManager()->PlantUploadForTest(kId, 0xB8, nullptr, 0);
-        SysMaintain_GetManager()->PlantUploadForTest(kId, 0xB9, nullptr, 0);
-        SysMaintain_GetManager()->PlantUploadForTest(kId, 0xBA, nullptr, 0);
         MbUnitTest::TearDown();
     }
     CTcuc *Make(u16 u16Id, u8 u8Addr)
@@ -447,14 +444,12 @@ TEST_F(TcucTest, ClearCommandsUnlatchTheirBit)
 TEST_F(TcucTest, LabelsAreReadInTurnAndOneLongerThanItsSignalIsRefused)
 {
     const std::string kUnitLabel = "/$[ArchivesInfo Version]\r\nBarCode=TCUC0001\r\n";
-    CSysMaintainManager *pMaintain = SysMaintain_GetManager();
-    pMaintain->PlantUploadForTest(kId, 0xB8, reinterpret_cast<const u8 *>(kUnitLabel.data()),
-                                  static_cast<u16>(kUnitLabel.size()));
-    const std::vector<u8> tooLong(2049, 'x');
-    pMaintain->PlantUploadForTest(kId, 0xBA, tooLong.data(), 2049);
-    RunN(m_pUnit, 449);
+    /* the unit's label, none of the cabinet, a battery label of 2049 bytes */
+    Reads().Port().AddMb(IVRA_MODULE_PORT_MODBUS5, kAddr,
+                         "labelB8=/$[ArchivesInfo Version]\\r\\nBarCode=TCUC0001\\r\\n,labelBA=x,labellenBA=2049");
+    Serve(m_pUnit, 449);
     EXPECT_EQ(0u, CountInLog("Elabel:0xb8 Begin")) << "unit 1 starts after 450 runs";
-    RunN(m_pUnit, 4);
+    Serve(m_pUnit, 4);
     EXPECT_EQ(1u, CountInLog("Q[0x24] Elabel:0xb8 Begin"));
     EXPECT_EQ(1u, CountInLog("Q[0x24] Elabel:0xb8 Ok"));
     char acLabel[TCUC_LABEL_MAX] = {};
@@ -463,9 +458,8 @@ TEST_F(TcucTest, LabelsAreReadInTurnAndOneLongerThanItsSignalIsRefused)
     u8 au8Battery[TCUC_LABEL_MAX];
     memset(au8Battery, 0x5A, sizeof(au8Battery));
     ASSERT_EQ(0, m_pUnit->SetSigValue(0x1122, au8Battery));
-    for (int i = 0; i < 20000 && m_pUnit->GetLabelState().u8Enabled != 0; ++i) {
-        (void)m_pUnit->Run();
-        (void)Requests();
+    for (int i = 0; i < 40000 && m_pUnit->GetLabelState().u8Enabled != 0; ++i) {
+        Serve(m_pUnit, 1);
     }
     EXPECT_EQ(0, m_pUnit->GetLabelState().u8Enabled);
     EXPECT_EQ(1u, CountInLog("Q[0x24] Elabel Stop"));

@@ -54,6 +54,25 @@ void MbUnitTest::SetUp()
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_MODBUS5, s_u32Idle, 0x1, 4096));
     ASSERT_EQ(0u, IVRA_MsgModuleReg(30, s_u32Idle, 0x2, 4096));
+    Reads().Start();
+}
+
+southtest::CSouthReads &MbUnitTest::Reads()
+{
+    static southtest::CSouthReads s_reads;
+    return s_reads;
+}
+
+void MbUnitTest::Serve(CIvraEquipmentBase *pEquip, u32 u32Runs)
+{
+    for (u32 i = 0; i < u32Runs; ++i) {
+        (void)pEquip->Run();
+        (void)Requests();
+        if ((++m_u32Served % 2) == 0) {
+            Reads().Tick();
+            (void)Requests();
+        }
+    }
 }
 
 void MbUnitTest::TearDown()
@@ -64,6 +83,7 @@ void MbUnitTest::TearDown()
     for (u16 i = 0; i < u16Num; ++i) {
         (void)SysMaintain_DelEquip(au16Ids[i]);
     }
+    Reads().Stop();
     ModelTest::TearDown();
     (void)zevtest::DrainMessages(IVRA_MODULE_PORT_MODBUS5, 0);
     (void)zevtest::DrainMessages(30, 0);
@@ -71,8 +91,27 @@ void MbUnitTest::TearDown()
 
 std::vector<MbReq> MbUnitTest::Requests()
 {
+    std::vector<zevtest::Reply> replies;
+    for (u32 u32Round = 0; u32Round < 1000; ++u32Round) {
+        bool bTaken = false;
+        MsgHead *pstMsg = nullptr;
+        while (IVRA_MsgRecv(IVRA_MODULE_PORT_MODBUS5, &pstMsg, 0) == 0 && pstMsg != nullptr) {
+            if (Reads().Take(IVRA_MODULE_PORT_MODBUS5, pstMsg)) {
+                bTaken = true;
+            } else {
+                replies.push_back({pstMsg->u16SrcModule, pstMsg->u16MsgType, pstMsg->u16Sequence,
+                                   std::string(reinterpret_cast<const char *>(IVRA_MsgPayload(pstMsg)),
+                                               pstMsg->u16PayloadLen)});
+            }
+            IVRA_MsgFree(pstMsg);
+            pstMsg = nullptr;
+        }
+        if (!Reads().Settle() && !bTaken) {
+            break;
+        }
+    }
     std::vector<MbReq> out;
-    for (const zevtest::Reply &r : zevtest::DrainMessages(IVRA_MODULE_PORT_MODBUS5, 0)) {
+    for (const zevtest::Reply &r : replies) {
         MbReq q{};
         q.type = r.type;
         q.seq = r.seq;

@@ -56,7 +56,8 @@ bool WaitForContent(const UnitRun &unit, const char *pszPath, const std::string 
 
 TEST(AlarmUnitTest, RestoredAlarmsOfMissingEquipmentEndAtTheCheckIntoHistory)
 {
-    UnitRun unit;
+    /* time scale 20: at 100 a loaded host lets the unit's ticks fall far behind its board clock */
+    UnitRun unit(20);
     const std::string minorBefore = U32(1) + U32(1) + U32(1) + Record(3, 0x7001, 0x21, 50, 60, 0, 0x0A);
     /* a full warning level: the record of the check goes to slot 0 */
     std::string warning = U32(1) + U32(12500) + U32(0);

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "board_banks.h"
 #include "child_process.h"
 #include "unit_runner.h"
 
@@ -97,8 +98,8 @@ TEST(CsvExportUnitTest, WebServerExportsBatteryTestsThroughTheBridge)
     std::string detail = Le32(1) + std::string("\x04\x03\x02", 3) + std::string(9, '\0') + Le32(1);
     detail.resize(26448, '\0');
     unit.WriteFile("/mnt/log/batt_test/batt_test_bt1.log", detail);
-    unit.WriteFile("/mnt/app_bin0/web_server", kPeer);
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", kPeer);
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "state ", 120000)) << unit.ReadFile("/sim/peer.log");
     const std::string peer = unit.ReadFile("/sim/peer.log");

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "equip_file_process.h"
 #include "equip_result.h"
 #include "module_one_fixture.h"
@@ -295,8 +296,8 @@ TEST_F(FileServiceTest, MoveRotatesFilesAndRefusesWhatWouldLoseData)
 TEST_F(FileServiceTest, PathsOutsideTheWritableAreasAreRefusedAndNothingIsTouched)
 {
     zevtest::WriteBoardFile("/home/sys_cfg/victim.ivra", "live settings");
-    ASSERT_EQ(0, BRD_MkdirAll("/mnt/app_bin0", 0755));
-    zevtest::WriteBoardFile("/mnt/app_bin0/victim", "software");
+    ASSERT_EQ(0, BRD_MkdirAll(BRD_BANK0_DIR, 0755));
+    zevtest::WriteBoardFile(BRD_BANK0_ROOT "victim", "software");
     zevtest::WriteBoardFile("/tmp/source", "to be moved");
     /* links that lead out of the board, into another area and onto a file */
     ASSERT_EQ(0, symlink(m_strOutside.c_str(), zevtest::HostPath("/tmp/esc").c_str()));
@@ -311,9 +312,9 @@ TEST_F(FileServiceTest, PathsOutsideTheWritableAreasAreRefusedAndNothingIsTouche
     };
     const Case kCases[] = {
         {"dot-dot into an area",         PathField("/tmp/../home/sys_cfg/victim.ivra")},
-        {"dot-dot out of the areas",     PathField("/tmp/../mnt/app_bin0/victim")},
+        {"dot-dot out of the areas",     PathField("/tmp/.." BRD_BANK0_ROOT "victim")},
         {"dot-dot at the end",           PathField("/tmp/x/..")},
-        {"outside the areas",            PathField("/mnt/app_bin0/victim")},
+        {"outside the areas",            PathField(BRD_BANK0_ROOT "victim")},
         {"system file",                  PathField("/etc/passwd")},
         {"a name that only begins so",   PathField("/home/sys_cfgx/victim.ivra")},
         {"relative",                     PathField("tmp/source")},

@@ -132,6 +132,25 @@ u16 IVRA_ArchiveNameValid(const char *pszName)
 
 namespace {
 
+/* A gzip-compressed tar writer on the open archive file. */
+bool OpenGzipTar(struct archive *pArchive, int iFd)
+{
+    return pArchive != nullptr && archive_write_add_filter_gzip(pArchive) == ARCHIVE_OK &&
+           archive_write_set_format_pax_restricted(pArchive) == ARCHIVE_OK &&
+           archive_write_open_fd(pArchive, iFd) == ARCHIVE_OK;
+}
+
+/* Closes writer and file: false when either fails. */
+bool CloseWriter(struct archive *pArchive, int iFd)
+{
+    bool bOk = true;
+    if (pArchive != nullptr) {
+        bOk = archive_write_close(pArchive) == ARCHIVE_OK;
+        archive_write_free(pArchive);
+    }
+    return (close(iFd) == 0) && bOk;
+}
+
 /* The gzip tar of the folder's regular files; with a prefix ("folder") a
  * folder entry comes first and the members are "folder/file". */
 u16 PackFolder(const char *pszArchive, const char *pszFolder, bool bPrefixed)
@@ -151,9 +170,7 @@ u16 PackFolder(const char *pszArchive, const char *pszFolder, bool bPrefixed)
     struct stat stArchive;
     const bool bKnowsItself = fstat(iFd, &stArchive) == 0;   /* else the archive could not be told apart */
     struct archive *pArchive = archive_write_new();
-    bool bOk = bKnowsItself && pArchive != nullptr && archive_write_add_filter_gzip(pArchive) == ARCHIVE_OK &&
-               archive_write_set_format_pax_restricted(pArchive) == ARCHIVE_OK &&
-               archive_write_open_fd(pArchive, iFd) == ARCHIVE_OK;
+    bool bOk = bKnowsItself && OpenGzipTar(pArchive, iFd);
     const std::string prefix = bPrefixed ? folder.substr(1) + "/" : std::string();
     if (bOk && bPrefixed) {
         struct archive_entry *pEntry = archive_entry_new();
@@ -171,13 +188,7 @@ u16 PackFolder(const char *pszArchive, const char *pszFolder, bool bPrefixed)
         }
         bOk = AddFile(pArchive, path, prefix + names[i]);
     }
-    if (pArchive != nullptr) {
-        if (archive_write_close(pArchive) != ARCHIVE_OK) {
-            bOk = false;
-        }
-        archive_write_free(pArchive);
-    }
-    if (close(iFd) != 0) {
+    if (!CloseWriter(pArchive, iFd)) {
         bOk = false;
     }
     if (!bOk) {
@@ -199,6 +210,46 @@ u16 IVRA_ArchiveFolderFiles(const char *pszArchive, const char *pszFolder)
     return PackFolder(pszArchive, pszFolder, false);
 }
 
+u16 IVRA_ArchiveNamedFiles(const char *pszArchive, const char *pszFolder, const char *const *apszNames, u32 u32Count,
+                           u32 *pu32Missing)
+{
+    if (pu32Missing != nullptr) {
+        *pu32Missing = 0;
+    }
+    if (pszArchive == nullptr || pszFolder == nullptr || pszFolder[0] != '/' || (apszNames == nullptr && u32Count != 0)) {
+        return 1;
+    }
+    const std::string folder = Trimmed(pszFolder);
+    int iFd = BRD_Open(pszArchive, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (iFd < 0) {
+        return 1;
+    }
+    struct archive *pArchive = archive_write_new();
+    bool bOk = OpenGzipTar(pArchive, iFd);
+    for (u32 i = 0; bOk && i < u32Count; ++i) {
+        const std::string name = (apszNames[i] != nullptr) ? apszNames[i] : "";
+        struct stat st;
+        /* only plain names of the folder: nothing outside it is packed */
+        const bool bPlain = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+        const std::string path = folder + "/" + name;
+        if (!bPlain || BRD_Lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            if (pu32Missing != nullptr) {
+                ++*pu32Missing;
+            }
+            continue;
+        }
+        bOk = AddFile(pArchive, path, name);
+    }
+    if (!CloseWriter(pArchive, iFd)) {
+        bOk = false;
+    }
+    if (!bOk) {
+        BRD_Unlink(pszArchive);
+        return 1;
+    }
+    return 0;
+}
+
 u16 IVRA_ArchiveFileBzip2(const char *pszArchive, const char *pszFile)
 {
     if (pszArchive == nullptr || pszFile == nullptr || pszFile[0] != '/' || pszFile[1] == '\0') {
@@ -213,13 +264,7 @@ u16 IVRA_ArchiveFileBzip2(const char *pszArchive, const char *pszFile)
                archive_write_set_format_pax_restricted(pArchive) == ARCHIVE_OK &&
                archive_write_open_fd(pArchive, iFd) == ARCHIVE_OK;
     bOk = bOk && AddFile(pArchive, pszFile, pszFile + 1);
-    if (pArchive != nullptr) {
-        if (archive_write_close(pArchive) != ARCHIVE_OK) {
-            bOk = false;
-        }
-        archive_write_free(pArchive);
-    }
-    if (close(iFd) != 0) {
+    if (!CloseWriter(pArchive, iFd)) {
         bOk = false;
     }
     if (!bOk) {

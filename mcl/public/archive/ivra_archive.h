@@ -30,6 +30,15 @@ u16 IVRA_ArchiveFolder(const char *pszArchive, const char *pszFolder);
  * or one that cannot be read; nothing is left at the archive's path). */
 u16 IVRA_ArchiveFolderFiles(const char *pszArchive, const char *pszFolder);
 
+/* Packs the named regular files of a board folder, in the order given, into
+ * a gzip-compressed tar archive under their bare names (as "tar -zcf ARCHIVE
+ * NAME..." run in the folder names them, with no shell involved). A name
+ * that is not a plain name of the folder or no regular file there is left
+ * out and counted in *pu32Missing, and the others are packed. 0, or 1 when
+ * the archive could not be written (nothing is left at its path). */
+u16 IVRA_ArchiveNamedFiles(const char *pszArchive, const char *pszFolder, const char *const *apszNames, u32 u32Count,
+                           u32 *pu32Missing);
+
 /* Packs one regular board file into a bzip2-compressed tar archive of one
  * member, named as tar names it: the file's path without its leading '/'.
  * 0, or 1 (nothing is left at the archive's path). */

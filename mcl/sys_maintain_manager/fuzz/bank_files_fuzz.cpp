@@ -1,10 +1,10 @@
 /*
- * Fuzz target: the readers of the bank descriptor config.kp and of the
- * backup bank's version file. The first input byte picks the file, the rest
- * is its content. Whatever config.kp holds, a backup path is 21 characters
- * at a "/mnt/app_bin" and two switches give the file back; whatever the
- * version file holds, an accepted text is terminated and at most 32
- * characters long.
+ * Fuzz target: the readers of the bank descriptor config.kp (the unit's and
+ * the board's boot) and of the backup bank's version file. The first input
+ * byte picks the file, the rest is its content. Whatever config.kp holds,
+ * the board boots bank 0 or 1, a backup path is 21 characters at a
+ * "/mnt/app_bin" and two switches give the file back; whatever the version
+ * file holds, an accepted text is terminated and at most 32 characters long.
  */
 #include <stddef.h>
 #include <stdio.h>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "board.h"
+#include "board_banks.h"
 #include "fuzz_board.h"
 #include "ivra_log.h"
 #include "package_files.h"
@@ -51,8 +52,8 @@ std::string ReadFile(const char *pszPath)
 extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
 {
     static const bool s_bReady = zevfuzz::BoardReady() && IVRA_PrintInit(0x100000) == 0 &&
-                                 BRD_MkdirAll("/mnt/log/update", 0755) == 0 &&
-                                 BRD_MkdirAll("/mnt/app_bin1/bin_arm", 0755) == 0;
+                                 BRD_MkdirAll(BRD_BANK_DESCRIPTOR_DIR, 0755) == 0 &&
+                                 BRD_MkdirAll(BRD_BANK1_DIR, 0755) == 0;
     if (!s_bReady || uSize < 1) {
         return 0;
     }
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
         if (!WriteFile(BANK_DESCRIPTOR, pData + 1, uSize - 1)) {
             return 0;
         }
+        if (BRD_BootBank(BRD_Root()) > 1) {
+            __builtin_trap();
+        }
+        zevfuzz::RemoveBoardFile("/sim/" BRD_BOOT_LOG);   /* one line a boot: it would grow for good */
         char acPath[BANK_PATH_CAP];
         if (GetBackupBankPath(acPath) == 0 &&
             (strnlen(acPath, sizeof(acPath)) > BANK_PATH_LEN || strncmp(acPath, BANK_MARK, strlen(BANK_MARK)) != 0)) {
@@ -75,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
         }
         return 0;
     }
-    static const u8 s_au8Banks[] = "A=/mnt/app_bin0/bin_arm\nB=/mnt/app_bin1/bin_arm\n";
+    static const u8 s_au8Banks[] = "A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "\n";
     if (!WriteFile(BANK_DESCRIPTOR, s_au8Banks, sizeof(s_au8Banks) - 1) ||
-        !WriteFile("/mnt/app_bin1/bin_arm/ivra_version.txt", pData + 1, uSize - 1)) {
+        !WriteFile(BRD_BANK1_ROOT "ivra_version.txt", pData + 1, uSize - 1)) {
         return 0;
     }
     char acText[BACKUP_VERSION_MAX + 1];

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "package_check.h"
@@ -29,7 +30,7 @@ const char kConfig[] =
     "<SubPacket>\nSubPacket=1\nEquipTypeID=32769\nFeatureCode=4294967295\nFileType=180\nFileName=app.bin\n"
     "FileLen=5\nFileCrc=13614\nSubVersion=V100R001\nEND\n";
 const char kPkg[] = "/tmp/pkg";
-const char kBankKey[] = "/mnt/app_bin0/update_key.pem";
+const char kBankKey[] = BRD_BANK0_ROOT "update_key.pem";
 
 bool RunTool(const std::vector<std::string> &args)
 {
@@ -65,7 +66,7 @@ protected:
         WriteBoardFile(std::string(kPkg) + "/config.txt", kConfig);
         WriteBoardFile(std::string(kPkg) + "/update.sh", "#!/bin/sh\necho OK\n");
         WriteBoardFile(std::string(kPkg) + "/app.bin", "12345");
-        mkdir(HostPath("/mnt/app_bin0").c_str(), 0755);
+        mkdir(HostPath(BRD_BANK0_DIR).c_str(), 0755);
         ASSERT_TRUE(RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, HostPath(kBankKey)}));
     }
     u16 Check() const
@@ -217,9 +218,9 @@ TEST_F(PackageCheckTest, KeyOfTheRunningBank)
 {
     Sign(ZEV_UPDATE_SIGNING_KEY);
     static const char *const s_apszRequired[] = {"update.sh"};
-    setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+    setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
     EXPECT_EQ(0u, PackageCheck_Verify(kPkg, s_apszRequired, 1));
-    setenv("IVRA_ROOT_DIR", "/mnt/app_bin1/", 1);   /* no key there */
+    setenv("IVRA_ROOT_DIR", BRD_BANK1_ROOT, 1);   /* no key there */
     EXPECT_EQ(PKG_CHECK_REFUSED, PackageCheck_Verify(kPkg, s_apszRequired, 1));
     unsetenv("IVRA_ROOT_DIR");
     EXPECT_EQ(PKG_CHECK_REFUSED, PackageCheck_Verify(kPkg, s_apszRequired, 1));

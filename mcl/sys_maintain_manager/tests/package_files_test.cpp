@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "kill_at_write.h"
@@ -31,7 +32,7 @@ using zevtest::HostPath;
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
-const char kTwoBanks[] = "A=/mnt/app_bin0/bin_arm\nB=/mnt/app_bin1/bin_arm\n";
+const char kTwoBanks[] = "A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "\n";
 const char kConfig[] =
     "BEGIN\n<BigPacket>\nType=224\nBigName=EveryName\nBigVersion=EveryVersion\nPatch=11\nSubCount=1\n"
     "<SubPacket>\nSubPacket=1\nEquipTypeID=32769\nFeatureCode=4294967295\nFileType=180\nFileName=app.bin\n"
@@ -114,11 +115,11 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        BRD_MkdirAll("/mnt/app_bin0", 0755);
-        BRD_MkdirAll("/mnt/log/update", 0755);
+        BRD_MkdirAll(BRD_BANK0_DIR, 0755);
+        BRD_MkdirAll(BRD_BANK_DESCRIPTOR_DIR, 0755);
         BRD_MkdirAll("/tmp", 0755);
-        ASSERT_TRUE(RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, HostPath("/mnt/app_bin0/update_key.pem")}));
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+        ASSERT_TRUE(RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, HostPath(BRD_BANK0_ROOT "update_key.pem")}));
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
     }
     void TearDown() override
     {
@@ -219,7 +220,7 @@ TEST_F(UnpackTest, RefusalsChangeNothing)
     const std::vector<Case> cases = {
         {"no key in the bank", [&] {
              Sign();
-             unlink(HostPath("/mnt/app_bin0/update_key.pem").c_str());
+             unlink(HostPath(BRD_BANK0_ROOT "update_key.pem").c_str());
              return Pack("pkg.tar.gz");
          }, PKG_ERR_FAILED},
         {"another key", [&] {
@@ -338,13 +339,12 @@ TEST_F(PackageFilesTest, BackupBankPath)
         u16 u16Expected;
         const char *pszPath;
     } const kCases[] = {
-        {"two banks", kTwoBanks, 0, "/mnt/app_bin1/bin_arm"},
-        {"switched", "A=/mnt/app_bin1/bin_arm\nB=/mnt/app_bin0/bin_arm\n", 0, "/mnt/app_bin0/bin_arm"},
-        {"rest of the line dropped", "A=/mnt/app_bin0/bin_arm\nB=/mnt/app_bin1/bin_arm/more\n", 0,
-         "/mnt/app_bin1/bin_arm"},
-        {"one bank", "A=/mnt/app_bin0/bin_arm\n", PKG_ERR_BANKS, ""},
-        {"second one cut short", "A=/mnt/app_bin0/bin_arm\nB=/mnt/app_bin1/b", PKG_ERR_BANKS, ""},
-        {"second one beyond 511 bytes", "A=/mnt/app_bin0/bin_arm\n" + std::string(480, '#') + "\nB=/mnt/app_bin1/bin_arm\n",
+        {"two banks", kTwoBanks, 0, BRD_BANK1_DIR},
+        {"switched", "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n", 0, BRD_BANK0_DIR},
+        {"rest of the line dropped", "A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "/more\n", 0, BRD_BANK1_DIR},
+        {"one bank", "A=" BRD_BANK0_DIR "\n", PKG_ERR_BANKS, ""},
+        {"second one cut short", "A=" BRD_BANK0_DIR "\nB=/mnt/app_bin1/b", PKG_ERR_BANKS, ""},
+        {"second one beyond 511 bytes", "A=" BRD_BANK0_DIR "\n" + std::string(480, '#') + "\nB=" BRD_BANK1_DIR "\n",
          PKG_ERR_BANKS, ""},
         {"empty", "", PKG_ERR_BANKS, ""},
     };
@@ -370,11 +370,11 @@ TEST_F(PackageFilesTest, SwitchBank)
         u16 u16Expected;
         std::string after;
     } const kCases[] = {
-        {"two banks", kTwoBanks, 0, "A=/mnt/app_bin1/bin_arm\nB=/mnt/app_bin0/bin_arm\n"},
-        {"other lines kept", "# banks\nA=/mnt/app_bin0/bin_arm\nX=1\r\nB=/mnt/app_bin1/bin_arm", 0,
-         "# banks\nA=/mnt/app_bin1/bin_arm\nX=1\r\nB=/mnt/app_bin0/bin_arm"},
-        {"another digit kept", "A=/mnt/app_bin2/bin_arm\nB=/mnt/app_bin1/bin_arm\n", 0,
-         "A=/mnt/app_bin2/bin_arm\nB=/mnt/app_bin0/bin_arm\n"},
+        {"two banks", kTwoBanks, 0, "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n"},
+        {"other lines kept", "# banks\nA=" BRD_BANK0_DIR "\nX=1\r\nB=" BRD_BANK1_DIR, 0,
+         "# banks\nA=" BRD_BANK1_DIR "\nX=1\r\nB=" BRD_BANK0_DIR},
+        {"another digit kept", "A=/mnt/app_bin2/bin_arm\nB=" BRD_BANK1_DIR "\n", 0,
+         "A=/mnt/app_bin2/bin_arm\nB=" BRD_BANK0_DIR "\n"},
         {"only the first mark of a line", "A=/mnt/app_bin0/x:/mnt/app_bin0/y\n", 0, "A=/mnt/app_bin1/x:/mnt/app_bin0/y\n"},
         {"mark at a line's end", "A=/mnt/app_bin\nB=/mnt/app_bin1\n", 0, "A=/mnt/app_bin\nB=/mnt/app_bin0\n"},
         {"a line of 96 characters", "A=/mnt/app_bin0/" + std::string(80, 'x') + "\n", PKG_ERR_FAILED,
@@ -398,7 +398,7 @@ TEST_F(PackageFilesTest, SwitchBank)
 
 TEST_F(PackageFilesTest, SwitchBankSurvivesAPowerCut)
 {
-    const std::string after = "A=/mnt/app_bin1/bin_arm\nB=/mnt/app_bin0/bin_arm\n";
+    const std::string after = "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n";
     const u32 u32Points = zevtest::ForEachKillPoint(
         [&] { WriteBoardFile(BANK_DESCRIPTOR, kTwoBanks); },
         [] { (void)SwitchSoftwareBank(); },
@@ -439,8 +439,8 @@ std::string ExpectedLog(const SysTime &stTime, u32 u32Running)
     log.replace(28, 8, "APP_BIN0");
     log.replace(44, 8, "APP_BIN1");
     put(60, u32Running, 4);
-    log.replace(64, 22, "/mnt/app_bin0/bin_arm/");
-    log.replace(128, 22, "/mnt/app_bin1/bin_arm/");
+    log.replace(64, 22, BRD_BANK0_ROOT);
+    log.replace(128, 22, BRD_BANK1_ROOT);
     put(192, 1, 4);
     put(196, 1, 4);
     unsigned uSum = 0;
@@ -460,8 +460,8 @@ TEST_F(PackageFilesTest, AttributeRecordFollowsTheLayout)
         u32 u32Running;
     } const kCases[] = {
         {"backup bank 1", kTwoBanks, 0},
-        {"backup bank 0", "A=/mnt/app_bin1/bin_arm\nB=/mnt/app_bin0/bin_arm\n", 1},
-        {"one bank", "A=/mnt/app_bin1/bin_arm\n", 0},
+        {"backup bank 0", "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n", 1},
+        {"one bank", "A=" BRD_BANK1_DIR "\n", 0},
         {"no config.kp", nullptr, 0},
     };
     for (const auto &c : kCases) {
@@ -486,7 +486,7 @@ TEST_F(PackageFilesTest, AttributeRecordFollowsTheLayout)
 
 TEST_F(PackageFilesTest, AttributeLogWrittenWhole)
 {
-    WriteBoardFile(BANK_DESCRIPTOR, "A=/mnt/app_bin1/bin_arm\nB=/mnt/app_bin0/bin_arm\n");
+    WriteBoardFile(BANK_DESCRIPTOR, "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n");
     EXPECT_FALSE(BoardFileExists(UPDATE_LOG_DIR));
     ASSERT_EQ(0u, WriteUpdateAttributeLog());
     const std::string log = ReadBoardFile(UPDATE_ATTR_LOG);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "bench_board.h"
+#include "board_banks.h"
 #include "package_files.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
@@ -122,7 +123,7 @@ void BM_CheckAndUnpack12MiB(benchmark::State &state)
 {
     static zevbench::BenchBoard s_board;
     constexpr size_t kAppLen = 12u << 20;
-    if (!s_board.Ok() || BRD_MkdirAll("/tmp/src", 0700) != 0 || BRD_MkdirAll("/mnt/app_bin0", 0755) != 0) {
+    if (!s_board.Ok() || BRD_MkdirAll("/tmp/src", 0700) != 0 || BRD_MkdirAll(BRD_BANK0_DIR, 0755) != 0) {
         state.SkipWithError("no board root");
         return;
     }
@@ -147,11 +148,11 @@ void BM_CheckAndUnpack12MiB(benchmark::State &state)
         BRD_WriteFileWhole("/tmp/src/update.sh", "echo OK\n", 8, 0700, false) < 0 ||
         !RunTool({"/bin/sh", ZEV_SIGN_PACKAGE, src.c_str(), ZEV_UPDATE_SIGNING_KEY}) ||
         !RunTool({"/usr/bin/tar", "-czf", archive.c_str(), "-C", src.c_str(), "."}) ||
-        !RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, (root + "/mnt/app_bin0/update_key.pem").c_str()})) {
+        !RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, (root + BRD_BANK0_ROOT "update_key.pem").c_str()})) {
         state.SkipWithError("no package");
         return;
     }
-    setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+    setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
     for (auto _ : state) {
         if (UnpackUpdatePackage("/tmp/pkg.tar.gz") != 0) {
             state.SkipWithError("the package was refused");

@@ -40,6 +40,7 @@ struct Event {
     u16 u16Value;         /* file type, or payload length */
 };
 std::vector<Event> g_events;
+std::string g_read;   /* what a test read protocol delivers */
 
 class CTestProtocol : public CSouthProtocolBase {
 public:
@@ -51,6 +52,15 @@ public:
     void UpdateStart(CMaintainEquipBase *pEquip, SubFileDescriptor *pstFile) override
     {
         g_events.push_back({"start", GetProtocolId(), pEquip->GetEquipId(), pstFile->u8FileType});
+        /* a read protocol hands over g_read at once ("" fails the read) */
+        if (GetUpload() == 1) {
+            u8 *pu8Data = g_read.empty() ? nullptr : static_cast<u8 *>(SysMaintain_MemAlloc(g_read.size()));
+            if (pu8Data != nullptr) {
+                memcpy(pu8Data, g_read.data(), g_read.size());
+                pEquip->SetUpload(pu8Data, static_cast<u16>(g_read.size()));
+            }
+            (void)pEquip->UploadFinished(pu8Data != nullptr ? 0 : 2);
+        }
     }
     void Stop(CMaintainEquipBase *pEquip) override { g_events.push_back({"stop", GetProtocolId(), pEquip->GetEquipId(), 0}); }
 };
@@ -592,34 +602,35 @@ TEST_F(SysMaintainCoreTest, FileReadsOfTheModels)
     ModelItem mb;
     mb.u16LinkType = MAINTAIN_LINK_MODBUS;   /* no read protocol serves it */
     Model(0x1001, {mb}, 1);
+    Model(0x1002, {ModelItem{}}, 1);         /* the reserved link's test protocols */
     u16 u16Len = 7;
     EXPECT_EQ(2, m_pMaintain->GetUploadLen(0x1001, 0, nullptr));
     EXPECT_EQ(2, m_pMaintain->GetUploadLen(0x1009, 0, &u16Len)) << "no such object";
     EXPECT_EQ(1, m_pMaintain->StartUpload(0x1009, 0));
-    /* no read protocol on the port: a label read fails, reported once */
-    EXPECT_EQ(0, m_pMaintain->StartUpload(0x1001, 0));
-    EXPECT_EQ(2, m_pMaintain->GetUploadLen(0x1001, 0, &u16Len));
-    EXPECT_EQ(1, m_pMaintain->GetUploadLen(0x1001, 0, &u16Len));
+    EXPECT_EQ(1, m_pMaintain->StartUpload(0x1001, 0)) << "no read protocol on its port";
+    EXPECT_EQ(1, m_pMaintain->GetUploadLen(0x1001, 0, &u16Len)) << "nothing received";
     EXPECT_EQ(0xFFFF, u16Len);
-    EXPECT_EQ(1, m_pMaintain->StartUpload(0x1001, 0xB8)) << "another file type without a protocol";
-    /* a planted read: the exact length takes it, another leaves it */
-    const u8 au8Label[] = "LABEL";
-    m_pMaintain->PlantLabelForTest(0x1001, au8Label, 5);
-    ASSERT_EQ(0, m_pMaintain->StartUpload(0x1001, 0));
-    ASSERT_EQ(0, m_pMaintain->GetUploadLen(0x1001, 0, &u16Len));
+    /* a read that fails at once is refused, reported once */
+    g_read.clear();
+    EXPECT_EQ(1, m_pMaintain->StartUpload(0x1002, 0));
+    EXPECT_EQ(1, m_pMaintain->GetUploadLen(0x1002, 0, &u16Len));
+    /* a read delivered: the exact length takes it, another leaves it */
+    g_read = "LABEL";
+    ASSERT_EQ(0, m_pMaintain->StartUpload(0x1002, 0));
+    ASSERT_EQ(0, m_pMaintain->GetUploadLen(0x1002, 0, &u16Len));
     EXPECT_EQ(5, u16Len);
     u8 au8Out[8] = {};
-    EXPECT_EQ(2, m_pMaintain->GetUploadData(0x1001, 0, 6, au8Out)) << "a longer length";
+    EXPECT_EQ(2, m_pMaintain->GetUploadData(0x1002, 0, 6, au8Out)) << "a longer length";
     EXPECT_EQ(0, au8Out[0]);
-    EXPECT_EQ(0, m_pMaintain->GetUploadData(0x1001, 0, 5, au8Out));
+    EXPECT_EQ(0, m_pMaintain->GetUploadData(0x1002, 0, 5, au8Out));
     EXPECT_EQ("LABEL", std::string(reinterpret_cast<char *>(au8Out), 5));
-    EXPECT_EQ(2, m_pMaintain->GetUploadData(0x1001, 0, 5, au8Out)) << "handed out once";
+    EXPECT_EQ(2, m_pMaintain->GetUploadData(0x1002, 0, 5, au8Out)) << "handed out once";
     /* stored as the equipment's label */
-    ASSERT_EQ(0, m_pMaintain->StartUpload(0x1001, 0));
-    EXPECT_EQ(0, m_pMaintain->SaveElabel(0x1001, 0));
-    EXPECT_EQ(1, m_pMaintain->SaveElabel(0x1001, 0)) << "nothing received any more";
+    ASSERT_EQ(0, m_pMaintain->StartUpload(0x1002, 0));
+    EXPECT_EQ(0, m_pMaintain->SaveElabel(0x1002, 0));
+    EXPECT_EQ(1, m_pMaintain->SaveElabel(0x1002, 0)) << "nothing received any more";
     EXPECT_EQ(2, m_pMaintain->SaveElabel(0x1009, 0));
-    const EquipElabelKey stKey = {kModelType, 0x1001, 0};
+    const EquipElabelKey stKey = {kModelType, 0x1002, 0};
     u16 u16Stored = 0;
     ASSERT_EQ(0, EquipElabel_GetLength(&stKey, &u16Stored));
     EXPECT_EQ(5, u16Stored);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "equip_test_fixture.h"
 #include "kill_at_write.h"
 #include "ivra_msg_types.h"
@@ -31,8 +32,8 @@ using zevtest::WriteBoardFile;
 
 constexpr u16 kPeer = IVRA_MODULE_WEB;
 const char kBuild[] = "V100R001C00SPC000B001";
-const char kTwoBanks[] = "A=/mnt/app_bin0/bin_arm\nB=/mnt/app_bin1/bin_arm\n";
-const char kSwitched[] = "A=/mnt/app_bin1/bin_arm\nB=/mnt/app_bin0/bin_arm\n";
+const char kTwoBanks[] = "A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "\n";
+const char kSwitched[] = "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n";
 
 struct Conversion {
     std::string newVersion;
@@ -76,11 +77,11 @@ protected:
         ASSERT_TRUE(s_bConverter);
         g_conversions.clear();
         ASSERT_EQ(0u, SysMaintain_SetSoftwareVersion(kBuild));
-        for (const char *pszDir : {"/mnt/app_bin0/bin_arm", "/mnt/app_bin1/bin_arm", "/mnt/log/update", "/tmp"}) {
+        for (const char *pszDir : {BRD_BANK0_DIR, BRD_BANK1_DIR, BRD_BANK_DESCRIPTOR_DIR, "/tmp"}) {
             ASSERT_EQ(0, BRD_MkdirAll(pszDir, 0755));
         }
         WriteBoardFile(BANK_DESCRIPTOR, kTwoBanks);
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/bin_arm/", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
     }
     void TearDown() override
     {
@@ -132,14 +133,14 @@ protected:
 
 TEST_F(VersionFilesTest, VersionFileOfThisBuild)
 {
-    WriteBoardFile("/mnt/app_bin0/bin_arm/ivra_version.txt", std::string(100, 'x'));   /* an older, longer one */
+    WriteBoardFile(BRD_BANK0_ROOT "ivra_version.txt", std::string(100, 'x'));   /* an older, longer one */
     WriteVersionFile();
     WriteVersionFile();   /* a second start */
-    const std::string file = ReadBoardFile("/mnt/app_bin0/bin_arm/ivra_version.txt");
+    const std::string file = ReadBoardFile(BRD_BANK0_ROOT "ivra_version.txt");
     ASSERT_EQ(38u, file.size());
     EXPECT_EQ(std::string("\0\0\0\0\1\0\0\0\0\0\x1a\0", 12), file.substr(0, 12));
     EXPECT_EQ("Ivra V100R001C00SPC000B001", file.substr(12));
-    EXPECT_FALSE(BoardFileExists("/mnt/app_bin1/bin_arm/ivra_version.txt"));
+    EXPECT_FALSE(BoardFileExists(BRD_BANK1_ROOT "ivra_version.txt"));
     EXPECT_EQ(1u, SysMaintain_SetSoftwareVersion("V100R001"));
     EXPECT_STREQ("Ivra V100R001C00SPC000B001", SysMaintain_SoftwareVersionText());
 }
@@ -149,7 +150,7 @@ TEST_F(VersionFilesTest, NoProgramDirectoryNoFiles)
     unsetenv("IVRA_ROOT_DIR");
     WriteVersionFile();
     WriteBspVersionFile();
-    EXPECT_FALSE(BoardFileExists("/mnt/app_bin0/bin_arm/ivra_version.txt"));
+    EXPECT_FALSE(BoardFileExists(BRD_BANK0_ROOT "ivra_version.txt"));
     EXPECT_FALSE(BoardFileExists(BANK0_BSP_VERSION_FILE));
 }
 
@@ -177,7 +178,7 @@ TEST_F(VersionFilesTest, StartWritesBothFiles)
     WriteBoardFile("/sim/version", "version: R103C1 v1.0.3 SPEAr310\n");
     ASSERT_EQ(0u, m_pMaintain->Init());
     EXPECT_EQ("version: R103C1 v1.0.3 SPEAr310\n", ReadBoardFile(BANK0_BSP_VERSION_FILE));
-    EXPECT_EQ(38u, ReadBoardFile("/mnt/app_bin0/bin_arm/ivra_version.txt").size());
+    EXPECT_EQ(38u, ReadBoardFile(BRD_BANK0_ROOT "ivra_version.txt").size());
 }
 
 TEST_F(VersionFilesTest, RevisionQueryComparesTheFirstLines)
@@ -226,9 +227,9 @@ TEST_F(VersionFilesTest, BackupVersion)
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.pszName);
         if (c.file.empty()) {
-            unlink(HostPath("/mnt/app_bin1/bin_arm/ivra_version.txt").c_str());
+            unlink(HostPath(BRD_BANK1_ROOT "ivra_version.txt").c_str());
         } else {
-            WriteBoardFile("/mnt/app_bin1/bin_arm/ivra_version.txt", c.file);
+            WriteBoardFile(BRD_BANK1_ROOT "ivra_version.txt", c.file);
         }
         char acText[BACKUP_VERSION_MAX + 1];
         memset(acText, 'x', sizeof(acText));
@@ -243,17 +244,17 @@ TEST_F(VersionFilesTest, BackupVersion)
     char acText[BACKUP_VERSION_MAX + 1];
     EXPECT_EQ(VERSION_ERR_NO_ARG, ReadBackupVersion(nullptr, &u16Len));
     EXPECT_EQ(VERSION_ERR_NO_ARG, ReadBackupVersion(acText, nullptr));
-    WriteBoardFile(BANK_DESCRIPTOR, "A=/mnt/app_bin0/bin_arm\n");
+    WriteBoardFile(BANK_DESCRIPTOR, "A=" BRD_BANK0_DIR "\n");
     EXPECT_EQ(PKG_ERR_BANKS, ReadBackupVersion(acText, &u16Len));
 }
 
 TEST_F(VersionFilesTest, RollbackSwitchesRunsTheRevertScriptAndTheConverters)
 {
     BspLines("version: R103C1 v1.0.3\n", "version: R103C1 v1.0.3\n");
-    WriteBoardFile("/mnt/app_bin1/bin_arm/ivra_version.txt", VersionFile(0, 1, 0, "Ivra V100R001C00SPC000B000"));
-    WriteBoardFile("/mnt/app_bin0/bin_arm/revertfileformant.sh",
-                   "#!/bin/sh\necho reverted > \"$ZEV_BOARD_ROOT/tmp/reverted\"\n");
-    chmod(HostPath("/mnt/app_bin0/bin_arm/revertfileformant.sh").c_str(), 0755);
+    WriteBoardFile(BRD_BANK1_ROOT "ivra_version.txt", VersionFile(0, 1, 0, "Ivra V100R001C00SPC000B000"));
+    WriteBoardFile(BRD_BANK0_ROOT "revertfileformant.sh",
+                   "#!/bin/sh\necho reverted > /tmp/reverted\n"   /* the unit's own paths */);
+    chmod(HostPath(BRD_BANK0_ROOT "revertfileformant.sh").c_str(), 0755);
     EXPECT_EQ("0000b4", Answer(IVRA_MSG_UPD_REVERT));
     EXPECT_EQ(kSwitched, ReadBoardFile(BANK_DESCRIPTOR));
     EXPECT_EQ("reverted\n", ReadBoardFile("/tmp/reverted"));
@@ -266,7 +267,7 @@ TEST_F(VersionFilesTest, RollbackSwitchesRunsTheRevertScriptAndTheConverters)
 TEST_F(VersionFilesTest, RollbackWithoutBackupVersionStillSwitches)
 {
     BspLines("version: R103C1 v1.0.3\n", "version: R103C1 v1.0.3\n");
-    WriteBoardFile("/mnt/app_bin1/bin_arm/ivra_version.txt", VersionFile(1, 1, 0, "Ivra V100R001C00SPC000B000"));
+    WriteBoardFile(BRD_BANK1_ROOT "ivra_version.txt", VersionFile(1, 1, 0, "Ivra V100R001C00SPC000B000"));
     EXPECT_EQ("0000b4", Answer(IVRA_MSG_UPD_REVERT));
     EXPECT_EQ(kSwitched, ReadBoardFile(BANK_DESCRIPTOR));
     ASSERT_EQ(1u, g_conversions.size());
@@ -291,9 +292,9 @@ TEST_F(VersionFilesTest, RollbackRefusedChangesNothing)
         SCOPED_TRACE(c.pszName);
         BspLines("version: R103C1 v1.0.3\n", c.pszBank1);
         WriteBoardFile(BANK_DESCRIPTOR, c.banks);
-        WriteBoardFile("/mnt/app_bin0/bin_arm/revertfileformant.sh",
-                       "#!/bin/sh\necho reverted > \"$ZEV_BOARD_ROOT/tmp/reverted\"\n");
-        chmod(HostPath("/mnt/app_bin0/bin_arm/revertfileformant.sh").c_str(), 0755);
+        WriteBoardFile(BRD_BANK0_ROOT "revertfileformant.sh",
+                       "#!/bin/sh\necho reverted > /tmp/reverted\n"   /* the unit's own paths */);
+        chmod(HostPath(BRD_BANK0_ROOT "revertfileformant.sh").c_str(), 0755);
         EXPECT_EQ("0100b4", Answer(IVRA_MSG_UPD_REVERT));
         EXPECT_EQ(c.banks, ReadBoardFile(BANK_DESCRIPTOR));
         EXPECT_FALSE(BoardFileExists("/tmp/reverted"));

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "child_process.h"
 #include "equip_test_fixture.h"
 #include "ivra_msg_types.h"
@@ -110,11 +111,11 @@ protected:
         m_pMaintain->ResetForTest();
         CWebUpdate::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, WebUpdate_Register());
-        for (const char *pszDir : {"/mnt/app_bin0", "/tmp", "/mnt/usb"}) {
+        for (const char *pszDir : {BRD_BANK0_DIR, "/tmp", "/mnt/usb"}) {
             ASSERT_EQ(0, BRD_MkdirAll(pszDir, 0755));
         }
-        ASSERT_TRUE(RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, HostPath("/mnt/app_bin0/update_key.pem")}));
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+        ASSERT_TRUE(RunTool({"/bin/cp", ZEV_UPDATE_PUBLIC_KEY, HostPath(BRD_BANK0_ROOT "update_key.pem")}));
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
         m_strSrc = m_dir.Path() + "/src";
         ASSERT_EQ(0, mkdir(m_strSrc.c_str(), 0700));
         WriteHostFile(m_strSrc + "/config.txt", kConfig);

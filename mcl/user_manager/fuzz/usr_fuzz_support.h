@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "board_banks.h"
 #include "fuzz_board.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
@@ -22,7 +23,7 @@ inline bool UsrFuzzReady()
             IVRA_MsgManagerInit() != 0) {
             return false;
         }
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
         IVRA_SetLocalTimeMode(0);
         IVRA_SetFixedTimeSeconds(1772618400u);
         std::unique_ptr<RecordImage> records(new RecordImage{});
@@ -45,9 +46,9 @@ inline bool UsrFuzzReady()
         salts->u32Count = 3;
         std::unique_ptr<u8[]> buf(new u8[USR_RECORD_FILE_MAX + USR_SALT_FILE_MAX]);
         u32 u32Len = UsrRecordFileBytes(*records, buf.get());
-        bool bOk = zevfuzz::PutBoardFile("/mnt/app_bin0/" USR_DEFAULT_RECORD_FILE, buf.get(), u32Len);
+        bool bOk = zevfuzz::PutBoardFile(BRD_BANK0_ROOT USR_DEFAULT_RECORD_FILE, buf.get(), u32Len);
         u32Len = UsrSaltFileBytes(*salts, buf.get());
-        return bOk && zevfuzz::PutBoardFile("/mnt/app_bin0/" USR_DEFAULT_SALT_FILE, buf.get(), u32Len);
+        return bOk && zevfuzz::PutBoardFile(BRD_BANK0_ROOT USR_DEFAULT_SALT_FILE, buf.get(), u32Len);
     }();
     return s_bReady;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench_board.h"
+#include "board_banks.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
 #include "ivra_usr_mgr.h"
@@ -33,7 +34,7 @@ public:
         (void)IVRA_PrintInit(0x100000);
         (void)IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
         (void)IVRA_MsgManagerInit();
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
         /* factory accounts: "admin" on the LCD and the web, "vxrdkohrs" for the network management */
         std::unique_ptr<RecordImage> records(new RecordImage{});
         std::unique_ptr<SaltImage> salts(new SaltImage{});
@@ -54,8 +55,8 @@ public:
         }
         salts->u32Count = 3;
         std::unique_ptr<u8[]> buf(new u8[USR_RECORD_FILE_MAX + USR_SALT_FILE_MAX]);
-        Write("/mnt/app_bin0/" USR_DEFAULT_RECORD_FILE, buf.get(), UsrRecordFileBytes(*records, buf.get()));
-        Write("/mnt/app_bin0/" USR_DEFAULT_SALT_FILE, buf.get(), UsrSaltFileBytes(*salts, buf.get()));
+        Write(BRD_BANK0_ROOT USR_DEFAULT_RECORD_FILE, buf.get(), UsrRecordFileBytes(*records, buf.get()));
+        Write(BRD_BANK0_ROOT USR_DEFAULT_SALT_FILE, buf.get(), UsrSaltFileBytes(*salts, buf.get()));
         m_pMgr.reset(new CUsrManager);
         if (m_pMgr->Init(16, 3, 3000, nullptr) != 0) {
             abort();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "ivra_log.h"
 #include "ivra_public.h"
@@ -40,8 +41,8 @@ const char kRecordFile[] = "/home/sys_cfg/usrmg_user_record.ivra";
 const char kSaltFile[] = "/home/sys_cfg/usrmg_user_psw_salt_record.ivra";
 const char kLogFile[] = "/mnt/log/usrmg_user_c02_log.ivra";
 const char kOldLogFile[] = "/mnt/log/usrmg_user_log.ivra";
-const char kBankRecords[] = "/mnt/app_bin0/user_init_cfg.ivra";
-const char kBankSalts[] = "/mnt/app_bin0/user_init_salt.ivra";
+const char kBankRecords[] = BRD_BANK0_ROOT "user_init_cfg.ivra";
+const char kBankSalts[] = BRD_BANK0_ROOT "user_init_salt.ivra";
 
 using namespace zevtest::lefields;
 inline std::string Field(const std::string &s, size_t n)
@@ -142,7 +143,7 @@ protected:
         for (u16 m : {kLcd, kWeb, kNms, kForeign}) {
             (void)IVRA_MsgModuleReg(m, u32Task, kClientEvent, 64);
         }
-        setenv("IVRA_ROOT_DIR", "/mnt/app_bin0/", 1);
+        setenv("IVRA_ROOT_DIR", BRD_BANK0_ROOT, 1);
         IVRA_SetLocalTimeMode(0);
         IVRA_SetFixedTimeSeconds(1772618400u);
         m_factory = {Acct("admin", "640275", 3, 1, 'a'), Acct("admin", "640275", 3, 2, 'b'),

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "eventually.h"
 #include "ivra_log.h"
@@ -38,7 +39,7 @@ const bool g_bScale = (setenv("ZEV_TIME_SCALE", "10", 1) == 0);
 /* queues in an IPC namespace of this process's own, where the machine allows it */
 const bool g_bOwnIpc = (unshare(CLONE_NEWIPC) == 0);
 
-const char kServerCmd[] = "/mnt/app_bin0/web_server  &";
+const char kServerCmd[] = BRD_BANK0_ROOT "web_server  &";
 
 std::string Le16(u32 v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string Le32(u32 v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
@@ -127,8 +128,8 @@ protected:
         m_pWeb = IvraGetWebInstance();
         ASSERT_NE(nullptr, m_pWeb);
         /* web_server is a sleeper here: the test itself speaks on the queues */
-        zevtest::WriteBoardFile("/mnt/app_bin0/web_server", "#!/bin/sh\nexec sleep 600\n");
-        chmod(zevtest::HostPath("/mnt/app_bin0/web_server").c_str(), 0755);
+        zevtest::WriteBoardFile(BRD_BANK0_ROOT "web_server", "#!/bin/sh\nexec sleep 600\n");
+        chmod(zevtest::HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755);
         IVRA_WebSetServerCmd(kServerCmd);
         m_pWeb->OpenQueues();
         m_iR = m_pWeb->SendQueueId();

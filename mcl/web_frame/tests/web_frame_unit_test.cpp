@@ -13,6 +13,7 @@
 #include <sys/ipc.h>
 #include <sys/stat.h>
 
+#include "board_banks.h"
 #include "unit_runner.h"
 
 namespace {
@@ -66,7 +67,7 @@ size_t Count(const std::string &text, const std::string &what)
 TEST(WebFrameUnitTest, BeatingPeerIsNeverRestartedAndQueuesAreTheUnitsOwn)
 {
     UnitRun unit(20);
-    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", Peer(R"PY(
 out = subprocess.run(["/usr/bin/ipcs", "-q"], capture_output=True, text=True).stdout
 for line in out.splitlines():
     w = line.split()
@@ -79,7 +80,7 @@ while True:
     note("beat %d" % i)
     time.sleep(board_s)
 )PY"));
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     /* 45 board seconds of beats: more than the 33 s the bridge waits */
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "beat 45\n", 60000)) << unit.ReadFile("/sim/peer.log");
@@ -102,7 +103,7 @@ while True:
 TEST(WebFrameUnitTest, SilentPeerBehindAFullQueueIsRestarted)
 {
     UnitRun unit(20);
-    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", Peer(R"PY(
 if n == 1:
     for k in range(600):
         try:
@@ -116,7 +117,7 @@ while True:
     beat()
     time.sleep(board_s)
 )PY"));
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("send message failed.", 60000)) << unit.RunLog();
     ASSERT_TRUE(unit.WaitFor("web server has no heartbeat.", 60000)) << unit.RunLog();
@@ -128,16 +129,16 @@ while True:
 TEST(WebFrameUnitTest, RestartRequestRestartsThePeer)
 {
     UnitRun unit(20);
-    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", Peer(R"PY(
 if n == 1:
     put(0x10104, short(head(21, 0, 0, 0, 0), b""))
 while True:
     beat()
     time.sleep(board_s)
 )PY"));
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("do cmd: /mnt/app_bin0/web_server  &, after kill by self", 60000)) << unit.RunLog();
+    ASSERT_TRUE(unit.WaitFor("do cmd: " BRD_BANK0_ROOT "web_server  &, after kill by self", 60000)) << unit.RunLog();
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "start 2\n", 60000)) << unit.ReadFile("/sim/peer.log");
     EXPECT_EQ(std::string::npos, unit.RunLog().find("kill web server failed."));
     unit.Stop();
@@ -148,7 +149,7 @@ while True:
 TEST(WebFrameUnitTest, ProductRequestsAreAnsweredOnTheRQueue)
 {
     UnitRun unit(20);
-    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", Peer(R"PY(
 def le32(v): return le16(v & 0xFFFF) + le16(v >> 16)
 put(0x1F102, short(head(21, 0, 0x4242, 7, 8), le32(1) + le32(0)))
 put(0x1F101, short(head(21, 0, 0x4243, 8, 0), b""))
@@ -169,7 +170,7 @@ while True:
     beat()
     time.sleep(board_s)
 )PY"));
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 1f101 ", 60000)) << unit.ReadFile("/sim/peer.log");
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 1f102 ", 60000)) << unit.ReadFile("/sim/peer.log");
@@ -193,7 +194,7 @@ while True:
 TEST(WebFrameUnitTest, AnInputNamedByTheWebServerIsStoredAndAnnounced)
 {
     UnitRun unit(20);
-    unit.WriteFile("/mnt/app_bin0/web_server", Peer(R"PY(
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", Peer(R"PY(
 def field(text): return text.encode().ljust(40, b"\0")
 put(0x10401, short(head(21, 0, 0x4244, 9, 82), le16(0) + field("DIN1") + field("Door")))
 got = set()
@@ -215,7 +216,7 @@ while True:
     beat()
     time.sleep(board_s)
 )PY"));
-    ASSERT_EQ(0, chmod(unit.HostPath("/mnt/app_bin0/web_server").c_str(), 0755));
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 10401 ", 60000)) << unit.ReadFile("/sim/peer.log");
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "answer 10101 ", 60000)) << unit.ReadFile("/sim/peer.log");

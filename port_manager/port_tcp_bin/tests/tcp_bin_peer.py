@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The network-management side of the TCP link, scripted: a registration
-service on 127.0.0.1:<reg port> and a plain server on 127.0.0.1:<server port>.
+service on 127.0.0.1:<reg port> (or on the address given third) and a plain
+server on 127.0.0.1:<server port>.
 
 The registration service reads the 67-byte registration frame of each
 connection, keeps it, sends the answer set with "answer" (none: it holds the
@@ -30,16 +31,16 @@ import time
 REG_LEN = 67
 
 
-def listener(port):
+def listener(port, address="127.0.0.1"):
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    sock.bind(("127.0.0.1", port))
+    sock.bind((address, port))
     sock.listen(8)
     return sock
 
 
 class Peer:
-    def __init__(self, reg_port, server_port):
+    def __init__(self, reg_port, server_port, reg_address="127.0.0.1"):
         self.lock = threading.Lock()
         self.answer = None
         self.frames = queue.Queue()
@@ -47,7 +48,7 @@ class Peer:
         self.conns = 0
         self.conn = None
         self.conn_ready = threading.Condition(self.lock)
-        self.reg_sock = listener(reg_port)
+        self.reg_sock = listener(reg_port, reg_address)
         self.server_sock = listener(server_port)
         threading.Thread(target=self.serve_registrations, daemon=True).start()
         threading.Thread(target=self.serve_server, daemon=True).start()
@@ -152,7 +153,7 @@ class Peer:
 
 
 def main():
-    peer = Peer(int(sys.argv[1]), int(sys.argv[2]))
+    peer = Peer(int(sys.argv[1]), int(sys.argv[2]), *sys.argv[3:4])
     print("ready", flush=True)
     for request in sys.stdin:
         words = request.split()

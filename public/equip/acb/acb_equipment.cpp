@@ -456,7 +456,13 @@ u16 CAcbEquipment::ClearCmd(u16 u16AlarmId)
     return 0;
 }
 
-u16 CAcbEquipment::GetMaintainFlag() { return (EquipGetU32(this, 0x2006) == 1) ? 0 : 1; }
+u16 CAcbEquipment::GetUpdateProtocol(u16 *pu16Rank)
+{
+    if (pu16Rank != nullptr) {
+        *pu16Rank = (EquipGetU32(this, 0x2006) == 1) ? 0 : 1;
+    }
+    return 0;
+}
 
 u16 CAcbEquipment::GetInfoItemNum(u16 *pu16Count)
 {

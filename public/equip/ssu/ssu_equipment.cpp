@@ -378,9 +378,12 @@ u16 CSsuEquipment::SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue)
 
 /* ---- maintenance ---- */
 
-u16 CSsuEquipment::GetMaintainFlag()
+u16 CSsuEquipment::GetUpdateProtocol(u16 *pu16Rank)
 {
-    return (EquipGetU32(this, SSU_SIG_ADDR, IVRA_INVALID_U32) != SSU_RECOVERY_ADDR) ? 1 : 0;
+    if (pu16Rank != nullptr) {
+        *pu16Rank = (EquipGetU32(this, SSU_SIG_ADDR, IVRA_INVALID_U32) != SSU_RECOVERY_ADDR) ? 1 : 0;
+    }
+    return 0;
 }
 
 u16 CSsuEquipment::GetInfoItemNum(u16 *pu16Count)

@@ -34,7 +34,8 @@ public:
     u16 SetSig(u16 u16EquipId, u16 u16SigId, const void *pValue) override;
     u16 Run() override;
     u16 ProcEquipMsg(const MsgHead *pstMsg) override;
-    u16 GetMaintainFlag() override;
+    /* The update rank: 1 for a module at its own address, 0 for one left at the recovery address. */
+    u16 GetUpdateProtocol(u16 *pu16Rank) override;
     u16 GetInfoItemNum(u16 *pu16Count) override;
     u16 GetInfoItem(u16 u16ItemId, void *pItemArg) override;
     u16 GetInfoItemLen(u16 u16ItemId, u16 *pu16Length) override;

@@ -1,8 +1,9 @@
 /*
  * Fuzz target: everything the device simulator reads from outside, through
  * the entries it uses: bus frames (16 bytes each) for a rectifier, an
- * allocation member, a lithium board and a load device on can0, line bytes
- * for two slaves and a master/slave rectifier on ttyS2, the MSP master on
+ * allocation member, a lithium board, a load device and a device taking
+ * downloads on can0, line bytes for two slaves, a master/slave rectifier and
+ * a device taking downloads on ttyS2, the MSP master on
  * ttyS1 and the YDN master on ttyS3 (each due to poll, so the bytes are its
  * answer), and the text of a device desc. Input: a mode byte (0 frames, 1
  * line bytes, 2 a desc, else all three on halves), then the bytes. Every
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pu8Data, size_t uSize)
     if (!sim.Add("can-rect@can0:3,silent=40,load=30") || !sim.Add("can-rect@can0:2,load=30") ||
         !sim.Add("can-node@can0:4,token=0x10") || !sim.Add("can-liboard@can0:6,silent=40") || !sim.Add("can-load@can0:25,silent=30") ||
         !sim.Add("listen@ttyS2:5") || !sim.Add("listen@ttyS2:7") || !sim.Add("msp-rect@ttyS2:9,silent=40") ||
-        !sim.Add("msp-master@ttyS1:3") || !sim.Add("ydn-master@ttyS3:1")) {
+        !sim.Add("msp-master@ttyS1:3") || !sim.Add("ydn-master@ttyS3:1") ||
+        !sim.Add("can-update@can0:5,proto=33,label=L,labellen=40,badconfirm=1,endlow=1") ||
+        !sim.Add("msp-update@ttyS2:11,label=L,labellen=300,packet=64,nak0=1,dup=2")) {
         __builtin_trap();
     }
     size_t uCan = (u8Mode == 0) ? uLen : (u8Mode == 1 || u8Mode == 2) ? 0 : uLen / 2;

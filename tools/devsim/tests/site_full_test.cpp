@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "board_banks.h"
 #include "devsim.h"
 #include "devsim_site.h"
 #include "eventually.h"
@@ -146,14 +147,25 @@ protected:
                 fs::remove_all(e.path(), ec);
             }
         }
+        /* the software banks stay: the folders under /mnt that hold them */
+        const auto inBank = [&root](const fs::path &path) {
+            for (const char *pszBank : {BRD_BANK0_DIR, BRD_BANK1_DIR}) {
+                const std::string bank = root.string() + pszBank;
+                if (bank.compare(0, path.string().size() + 1, path.string() + "/") == 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
         for (const char *pszKept : {"mnt", "sim"}) {
             for (const fs::directory_entry &e : fs::directory_iterator(root / pszKept, ec)) {
-                if (e.path() != root / "mnt" / "app_bin0") {
+                if (!inBank(e.path())) {
                     fs::remove_all(e.path(), ec);
                 }
             }
         }
-        ASSERT_TRUE(fs::exists(root / "mnt" / "app_bin0" / "sitectl"));
+        m_unit.WriteFile(BRD_BANK_DESCRIPTOR, BRD_FRESH_BANK_DESCRIPTOR);
+        ASSERT_TRUE(fs::exists(root.string() + BRD_BANK0_ROOT BRD_BANK_PROGRAM));
     }
 
     /* The fresh unit's battery group and the string of its one fuse, made while the type is lead-acid; the

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "probix_session.h"
 
@@ -174,15 +175,15 @@ TEST_F(ProbixTest, VersionsOfTheMainBoardAndTheSoftware)
          "ZEV PCB VERSION: unknow\nBSP VERSION: x\nstrrchr : in version fail!\n"},
     };
     zevtest::WriteBoardFile("/sim/dev/spear-adc3", "0 250\n");
-    (void)mkdir(zevtest::HostPath("/mnt/app_bin0/bin_arm").c_str(), 0755);
-    (void)mkdir(zevtest::HostPath("/mnt/app_bin0/bin_arm/config").c_str(), 0755);
+    (void)mkdir(zevtest::HostPath(BRD_BANK0_DIR).c_str(), 0755);
+    (void)mkdir(zevtest::HostPath(BRD_BANK0_ROOT "config").c_str(), 0755);
     for (const VerCase &c : cases) {
         SCOPED_TRACE(c.name);
         zevtest::WriteBoardFile("/sim/version", c.versionLine);
-        const std::string file = zevtest::HostPath("/mnt/app_bin0/bin_arm/config/version");
+        const std::string file = zevtest::HostPath(BRD_BANK0_ROOT "config/version");
         (void)unlink(file.c_str());
         if (c.file != nullptr) {
-            zevtest::WriteBoardFile("/mnt/app_bin0/bin_arm/config/version", c.file);
+            zevtest::WriteBoardFile(BRD_BANK0_ROOT "config/version", c.file);
         }
         Session probix;
         EXPECT_EQ(c.out, probix.Run("verinfo zev"));

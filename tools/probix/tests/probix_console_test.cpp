@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "eventually.h"
@@ -158,9 +159,9 @@ TEST_F(ProbixTest, StartStopsTheBoardsProgramsFeedsTheWatchdogAndShowsTheBanner)
     /* this board's keeper, sitectl and web_server, and a sitectl of another folder */
     const std::string foreign = zevtest::MakeBoardRoot();
     ASSERT_EQ(0u, BRD_SetRoot(m_strRoot.c_str()));
-    const pid_t keeper = StartStandIn(zevtest::HostPath("/mnt/app_bin0"), "keeper");
-    const pid_t sitectl = StartStandIn(zevtest::HostPath("/mnt/app_bin0"), "sitectl");
-    const pid_t web = StartStandIn(zevtest::HostPath("/mnt/app_bin0"), "web_server");
+    const pid_t keeper = StartStandIn(zevtest::HostPath(BRD_BANK0_DIR), "keeper");
+    const pid_t sitectl = StartStandIn(zevtest::HostPath(BRD_BANK0_DIR), "sitectl");
+    const pid_t web = StartStandIn(zevtest::HostPath(BRD_BANK0_DIR), "web_server");
     const pid_t other = StartStandIn(foreign, "sitectl");
     ASSERT_GT(keeper, 0);
     ASSERT_GT(other, 0);
@@ -204,7 +205,7 @@ TEST_F(ProbixTest, SitectlAndWebServerShareSixteenKills)
 {
     /* a sitectl that comes back at once after each kill, as a supervisor would restart it */
     setenv("ZEV_TIME_SCALE", "1", 1);
-    const std::string dir = zevtest::HostPath("/mnt/app_bin0");
+    const std::string dir = zevtest::HostPath(BRD_BANK0_DIR);
     CopyStandIn(dir, "sitectl");   /* the copy the supervisor runs */
     const std::string supervisor = dir + "/restarter";
     {

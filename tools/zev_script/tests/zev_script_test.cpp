@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "board_banks.h"
 #include "board_fixture.h"
 #include "child_process.h"
 #include "eventually.h"
@@ -136,9 +137,10 @@ TEST(ZevScriptTest, TheUnitsRunEndsTheUnitAndWhatItStartedButNotABystander)
 {
     zevtest::TempDir board("zevunit");
     ASSERT_FALSE(board.Path().empty());
-    ASSERT_EQ(0, system(("mkdir -p '" + board.Path() + "/mnt/app_bin0' '" + board.Path() + "/sim'").c_str()));
+    ASSERT_EQ(0, system(("mkdir -p '" + board.Path() + BRD_BANK0_DIR "' '" + board.Path() + "/sim'").c_str()));
     const std::string started = board.Path() + "/sim/started.pid";
-    WriteExecutable(board.Path() + "/mnt/app_bin0/sitectl",
+    /* a board without a bank descriptor boots bank 0 */
+    WriteExecutable(board.Path() + BRD_BANK0_ROOT BRD_BANK_PROGRAM,
                     "#!/bin/sh\n"
                     "sleep 1000 &\n"
                     "echo $! > \"$ZEV_BOARD_ROOT/sim/started.pid\"\n"
@@ -147,7 +149,8 @@ TEST(ZevScriptTest, TheUnitsRunEndsTheUnitAndWhatItStartedButNotABystander)
     ASSERT_GT(bystander, 0);
 
     const pid_t run = zevtest::SpawnChild(
-        "/bin/bash", {"bash", kZev, "_unit", board.Path(), "3"}, EnvWith({"ZEV_BOARD_ROOT=" + board.Path()}));
+        "/bin/bash", {"bash", kZev, "_unit", board.Path(), "3"},
+        EnvWith({"ZEV_BOARD_ROOT=" + board.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR}));
     ASSERT_GT(run, 0);
     ASSERT_TRUE(Eventually([&]() { return !Slurp(started).empty(); }, 20000)) << "the unit stand-in did not start";
     const pid_t child = static_cast<pid_t>(atoi(Slurp(started).c_str()));
@@ -163,6 +166,8 @@ TEST(ZevScriptTest, TheUnitsRunEndsTheUnitAndWhatItStartedButNotABystander)
     EXPECT_TRUE(Alive(bystander)) << "the run ended a process it did not start";
     EXPECT_TRUE(NamingFolder(board.Path(), bystander).empty()) << Describe(NamingFolder(board.Path(), bystander));
     EndBystander(bystander);
+    EXPECT_EQ("boot bank 0: " BRD_BANK0_ROOT BRD_BANK_PROGRAM " (" BRD_BANK_DESCRIPTOR " cannot be read)\n",
+              Slurp(board.Path() + "/sim/" BRD_BOOT_LOG));
 }
 
 /* A whole site run (unit, devices, Modbus slaves, settings) under a time limit. */
@@ -176,12 +181,7 @@ TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
 
     const std::vector<std::string> env =
         EnvWith({"ZEV_BOARD_ROOT=" + board.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR, "ZEV_TIME_SCALE=5"});
-    const std::string bank = board.Path() + "/mnt/app_bin0";
-    const std::string bin = ZEV_BIN_DIR;
-    ASSERT_EQ(0, system(("mkdir -p '" + bank + "' && install -m 0755 '" + bin + "/sitectl' '" + bank +
-                         "/' && install -m 0644 '" + bin + "/user_init_cfg.ivra' '" + bin + "/user_init_salt.ivra' '" +
-                         bin + "/ca.crt' '" + bin + "/tomcat_client.crt' '" + bank + "/' && install -m 0600 '" + bin +
-                         "/tomcat_client.key' '" + bank + "/'").c_str()));
+    ASSERT_EQ(0u, BRD_InstallBanks(board.Path().c_str(), ZEV_BIN_DIR));
     const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_site_run", board.Path(), "8", "default"}, env);
     ASSERT_GT(run, 0);
     /* the site is running: the unit logs and the devices trace their frames */

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -53,6 +54,45 @@ TEST_F(ArchiveTest, FolderIsPackedAsTarNamesItWithoutTheArchiveItself)
     EXPECT_EQ((std::set<std::string>{"tmp/pack/", "tmp/pack/a", "tmp/pack/b.log"}),
               Members("/tmp/pack/out.tar.gz", &content));
     EXPECT_EQ("first file", content);
+}
+
+/* The member names as GNU tar lists them, in order. */
+std::vector<std::string> TarList(const std::string &boardPath)
+{
+    std::vector<std::string> names;
+    const std::string command = "tar -tzf '" + zevtest::HostPath(boardPath) + "' 2>/dev/null";
+    FILE *pPipe = popen(command.c_str(), "r");
+    if (pPipe == nullptr) {
+        return names;
+    }
+    char acLine[256];
+    while (fgets(acLine, sizeof(acLine), pPipe) != nullptr) {
+        std::string line(acLine);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        names.push_back(line);
+    }
+    (void)pclose(pPipe);
+    return names;
+}
+
+TEST_F(ArchiveTest, NamedFilesArePackedInTheirOrderAndWhatIsNoPlainFileOfTheFolderIsLeftOut)
+{
+    ASSERT_EQ(0, BRD_Mkdir("/tmp/update", 0700));
+    zevtest::WriteBoardFile("/tmp/update/config.txt", "description");
+    zevtest::WriteBoardFile("/tmp/update/update.sh", "script");
+    zevtest::WriteBoardFile("/tmp/update/b.bin", "second file");
+    zevtest::WriteBoardFile("/tmp/update/a", "first file");
+    zevtest::WriteBoardFile("/tmp/outside", "not of the folder");
+    ASSERT_EQ(0, BRD_Mkdir("/tmp/update/sub", 0700));
+    const char *const apszNames[] = {"config.txt", "update.sh", "bsp_update.sh", "b.bin", "../outside", "sub", "a"};
+    u32 u32Missing = 0;
+    ASSERT_EQ(0u, IVRA_ArchiveNamedFiles("/tmp/update/x.tar.gz", "/tmp/update", apszNames, 7, &u32Missing));
+    EXPECT_EQ(3u, u32Missing) << "the missing script, a path out of the folder and a folder";
+    EXPECT_EQ((std::vector<std::string>{"config.txt", "update.sh", "b.bin", "a"}), TarList("/tmp/update/x.tar.gz"));
+    EXPECT_EQ(1u, IVRA_ArchiveNamedFiles("/tmp/none/x.tar.gz", "/tmp/update", apszNames, 7, &u32Missing))
+        << "no place for the archive";
 }
 
 TEST_F(ArchiveTest, MissingFolderFailsAndLeavesNoArchive)

@@ -45,6 +45,7 @@ void AcbBusTest::SetUp()
         ASSERT_EQ(0u, QTA_TaskCreate("ACBIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_CAN, s_u32Idle, 0x1, 4096));
+    m_reads.Start();
     CAcbSampCtrl::ResetStatics();
     DRV_EepromResetForTest();
     DRV_CfgResetForTest();
@@ -67,6 +68,7 @@ void AcbBusTest::TearDown()
     for (u16 i = 0; i < u16Num; ++i) {
         (void)SysMaintain_DelEquip(au16Ids[i]);
     }
+    m_reads.Stop();
     ModelTest::TearDown();
     delete m_pFactory;
     delete m_pSys;
@@ -118,6 +120,7 @@ void AcbBusTest::Tick(u32 u32Count)
         if (pGroup != nullptr) {
             (void)pGroup->Run();
         }
+        MaintainTick();
         Pump();
     }
 }
@@ -172,9 +175,21 @@ void AcbBusTest::Identity(const Board &b)
 
 void AcbBusTest::Pump()
 {
+    for (u32 i = 0; i < 1000 && PumpOnce(); ++i) {
+    }
+}
+
+bool AcbBusTest::PumpOnce()
+{
     MsgHead *pstMsg = nullptr;
     std::vector<Frame> sent;
+    bool bTaken = false;
     while (IVRA_MsgRecv(IVRA_MODULE_PORT_CAN, &pstMsg, 0) == 0) {
+        if (m_reads.Take(IVRA_MODULE_PORT_CAN, pstMsg)) {
+            IVRA_MsgFree(pstMsg);
+            bTaken = true;
+            continue;
+        }
         const u8 *p = IVRA_MsgPayload(pstMsg);
         if (pstMsg->u16MsgType == IVRA_MSG_PORT_REG || pstMsg->u16MsgType == IVRA_MSG_PORT_UNREG) {
             ++((pstMsg->u16MsgType == IVRA_MSG_PORT_REG) ? m_u32Regs : m_u32Unregs);
@@ -222,6 +237,8 @@ void AcbBusTest::Pump()
             }
         }
     }
+    const bool bAnswered = m_reads.Settle();
+    return bTaken || bAnswered;
 }
 
 u32 AcbBusTest::LogCount(const std::string &text) const

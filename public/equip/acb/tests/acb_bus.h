@@ -16,6 +16,7 @@
 #include "acb_factory.h"
 #include "acb_group.h"
 #include "model_fixture.h"
+#include "south_stand_in.h"
 #include "stand_in_device.h"
 
 namespace acbtest {
@@ -48,7 +49,17 @@ protected:
 
     /* Runs the factory, the boards and the group once each, then the bus answers. */
     void Tick(u32 u32Count = 1);
+    /* The port's queue until nothing more comes: the models' frames to the bus, the maintenance
+     * manager's label reads to the simulator's devices of m_reads. */
     void Pump();
+    bool PumpOnce();
+    /* The maintenance manager's 200 ms tick, every second 100 ms run. */
+    void MaintainTick()
+    {
+        if ((m_u32Tick & 1u) == 0) {
+            m_reads.Tick();
+        }
+    }
     /* A frame of a board to the factory (0x603) as the CAN port delivers it. */
     void PostToFactory(u8 u8Addr, u8 u8Protocol, u8 u8Func, const std::vector<u8> &data, u16 u16Src = 12,
                        u8 u8Len = 8);
@@ -74,6 +85,7 @@ protected:
     u32 m_u32Regs = 0;
     u32 m_u32Unregs = 0;
     std::vector<std::vector<u8>> m_regs;   /* payloads of the registrations and releases */
+    southtest::CSouthReads m_reads;          /* the maintenance manager's label reads */
 };
 
 extern const AcbPortCfg kPort;

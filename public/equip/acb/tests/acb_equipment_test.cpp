@@ -42,6 +42,7 @@ protected:
         for (u32 i = 0; i < u32Count; ++i) {
             ++m_u32Tick;
             (void)p->Run();
+            MaintainTick();
             Pump();
         }
     }
@@ -294,10 +295,11 @@ TEST_F(AcbEquipmentTest, CollectsBothLabelsAtMost2048Bytes)
 {
     CAcbEquipment *p = Make(0x1106, 8);
     ASSERT_EQ(0, SysMaintain_AddEquip(0x1106));
-    std::string label(3000, 'k');
+    std::string label(3000, 'x');
     label.replace(0, 9, "KAPH-LBL:");
-    SysMaintain_GetManager()->PlantLabelForTest(0x1106, reinterpret_cast<const u8 *>(label.data()),
-                                                static_cast<u16>(label.size()));
+    std::string error;
+    ASSERT_TRUE(m_reads.Port().AddCan(IVRA_MODULE_PORT_CAN, "can-liboard@can0:8,label=KAPH-LBL:,labellen=3000", &error))
+        << error;
     Run(p, 400);
     EXPECT_EQ(0, p->ElabelState(0)) << "collected";
     std::vector<char> text(ACB_ELABEL_LEN + 1, 0);
@@ -322,7 +324,7 @@ TEST_F(AcbEquipmentTest, FailedLabelIsReArmedAndTheOtherWaitsItsTenSeconds)
 {
     CAcbEquipment *p = Make(0x1107, 9);
     ASSERT_EQ(0, SysMaintain_AddEquip(0x1107));
-    /* no label planted: the upload starts, yet never delivers a length */
+    /* no device answers: the upload starts, yet never delivers a length, and fails after its time-outs */
     Run(p, 1);
     u32 u32Failed = 0;
     for (u32 i = 0; i < 400 && u32Failed == 0; ++i) {
@@ -382,12 +384,18 @@ TEST_F(AcbEquipmentTest, MaintenanceItemsAndUpgradeFailed)
     EXPECT_EQ(0xA1, au8[55]);
     EXPECT_EQ(1, p->GetInfoItem(2, au8));
     EXPECT_EQ(1u, LogCount("FileSeq 2"));
-    EXPECT_EQ(1, p->GetMaintainFlag());
+    auto rank = [p]() {
+        u16 u16Rank = 4;
+        EXPECT_EQ(0, p->GetUpdateProtocol(&u16Rank));
+        return u16Rank;
+    };
+    EXPECT_EQ(1, rank());
     ASSERT_EQ(0, EquipSetU32(p, 0x2006, 1));
-    EXPECT_EQ(0, p->GetMaintainFlag());
+    EXPECT_EQ(0, rank()) << "a board whose update failed is updated first";
     ASSERT_EQ(0, p->ClearCmd(ACB_UPGRADE_FAILED));
     EXPECT_EQ(0u, U32(p, 0x2006));
-    EXPECT_EQ(1, p->GetMaintainFlag());
+    EXPECT_EQ(1, rank());
+    EXPECT_EQ(0, p->GetMaintainFlag()) << "no monitoring device";
 }
 
 }  // namespace

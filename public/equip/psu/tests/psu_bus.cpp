@@ -21,6 +21,7 @@ void PsuBusTest::SetUp()
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_CAN, s_u32Idle, 0x1, 4096));
     g_u32PsuElabelBusy = 0;
+    m_reads.Start();
     m_pFactory = new CPsuFactoryCan(&kPort, &kSys);
     ASSERT_EQ(0, m_pFactory->Init());
     Pump();
@@ -30,13 +31,13 @@ void PsuBusTest::SetUp()
 
 void PsuBusTest::TearDown()
 {
-    /* the maintenance manager lives on from test to test */
     u16 au16Ids[EQM_MAX_EQUIPS] = {};
     const u16 u16Num = m_pManager->GetEquipNum();
     (void)m_pManager->GetEquipIdList(au16Ids);
     for (u16 i = 0; i < u16Num; ++i) {
         (void)SysMaintain_DelEquip(au16Ids[i]);
     }
+    m_reads.Stop();
     ModelTest::TearDown();
     delete m_pFactory;
     MsgHead *pstMsg = nullptr;
@@ -139,9 +140,21 @@ void PsuBusTest::Announce()
 
 void PsuBusTest::Pump()
 {
+    for (u32 i = 0; i < 1000 && PumpOnce(); ++i) {
+    }
+}
+
+bool PsuBusTest::PumpOnce()
+{
     MsgHead *pstMsg = nullptr;
     std::vector<std::vector<u8>> sent;
+    bool bTaken = false;
     while (IVRA_MsgRecv(IVRA_MODULE_PORT_CAN, &pstMsg, 0) == 0) {
+        if (m_reads.Take(IVRA_MODULE_PORT_CAN, pstMsg)) {
+            IVRA_MsgFree(pstMsg);
+            bTaken = true;
+            continue;
+        }
         const u8 *p = IVRA_MsgPayload(pstMsg);
         if (pstMsg->u16MsgType == IVRA_MSG_PORT_REG) {
             ++m_u32Regs;
@@ -175,6 +188,8 @@ void PsuBusTest::Pump()
             }
         }
     }
+    const bool bAnswered = m_reads.Settle();
+    return bTaken || bAnswered;
 }
 
 u32 PsuBusTest::LogCount(const std::string &text) const

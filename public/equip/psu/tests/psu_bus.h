@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "south_stand_in.h"
 #include "psu_factory_can.h"
 #include "psu_group_equip.h"
 
@@ -39,7 +40,10 @@ protected:
     void TearDown() override;
     /* The factory's tick, the rectifiers' and the group's runs, then the bus answers. */
     void Tick(u32 u32Count = 1);
+    /* The port's queue until nothing more comes: the models' frames to the bus, the maintenance
+     * manager's label reads to the simulator's devices of m_reads. */
     void Pump();
+    bool PumpOnce();
     void PostToFactory(u16 u16Type, u8 u8Addr, u8 u8Protocol, u8 u8Func, const std::vector<u8> &data, u16 u16Src = 12);
     u16 PostToPsu(CEquipCanPsu *pPsu, const std::vector<u8> &data, u16 u16Src = 12);
     void Identity(const Rect &r);
@@ -54,6 +58,7 @@ protected:
     u32 m_u32Tick = 0;
     u32 m_u32Regs = 0;
     u32 m_u32Unregs = 0;
+    southtest::CSouthReads m_reads;   /* the maintenance manager's label reads */
 };
 
 extern const PsuSysSigCfg kSys;

@@ -251,34 +251,42 @@ TEST_F(PsuCanEquipTest, OnOffGateFollowsControlModeAndRequester)
     }
 }
 
-TEST_F(PsuCanEquipTest, LabelSamplerGivesUpAfterFourTriesAndTakesAPlantedLabel)
+TEST_F(PsuCanEquipTest, LabelSamplerGivesUpAfterFourTriesAndStoresARectifiersLabel)
 {
+    /* a rectifier that refuses its label, and one that sends it */
+    std::string error;
+    ASSERT_TRUE(m_reads.Port().AddCan(IVRA_MODULE_PORT_CAN, "can-update@can0:3,proto=0x21,label=X,labelcode=1", &error))
+        << error;
+    ASSERT_TRUE(m_reads.Port().AddCan(IVRA_MODULE_PORT_CAN, "can-rect@can0:4,label=BarCode=ABC", &error)) << error;
     CEquipCanPsu *p = Add(0x1100, 3);
     for (u32 i = 0; i < 80; ++i) {
         ASSERT_EQ(0, PostToPsu(p, Row(0x175, 53 * 1024)));
         p->ArmPoll();
         (void)p->Run();
+        Pump();
     }
     EXPECT_EQ(1u, LogCount("ElaCnt0x1100"));
     EXPECT_EQ(4u, LogCount("ElaErr0x1100 "));
     EXPECT_EQ(2, p->GetSampler().GetState());
     EXPECT_EQ(0u, g_u32PsuElabelBusy);
-    /* a second rectifier with a label waiting in the maintenance manager */
+    /* the second rectifier's label is read over the bus */
     CEquipCanPsu *p2 = Add(0x1101, 4);
-    const u8 au8Label[] = "BarCode=ABC";
-    SysMaintain_GetManager()->PlantLabelForTest(0x1101, au8Label, sizeof(au8Label));
     for (u32 i = 0; i < 30; ++i) {
         ASSERT_EQ(0, PostToPsu(p2, Row(0x175, 53 * 1024)));
         p2->ArmPoll();
         (void)p2->Run();
+        Pump();
     }
     EXPECT_EQ(1u, LogCount("ElaOk0x1101"));
     EXPECT_EQ(1u, U32(p2, PSU_SIG_ELABEL_BUSY));
     const EquipElabelKey stKey = {PSU_ELABEL_FILE, 0x1101, 0};
     u16 u16Len = 0;
     ASSERT_EQ(0, EquipElabel_GetLength(&stKey, &u16Len));
-    EXPECT_EQ(sizeof(au8Label), u16Len);
-    SysMaintain_GetManager()->PlantLabelForTest(0, nullptr, 0);
+    EXPECT_EQ(12, u16Len) << "two frames of six";
+    u8 au8Stored[12] = {};
+    u8 *pu8Stored = au8Stored;
+    ASSERT_EQ(0, EquipElabel_Read(&stKey, &pu8Stored, sizeof(au8Stored)));
+    EXPECT_EQ(std::string("BarCode=ABC\0", 12), std::string(reinterpret_cast<char *>(au8Stored), 12));
 }
 
 TEST_F(PsuCanEquipTest, GroupFiltersAJumpAndTakesZeroAtOnce)

@@ -261,6 +261,11 @@ TEST_F(PsuChecksTest, OneLabelUploadAtATimeUntilTheGroupFreesTheFlag)
     EXPECT_EQ(0, p2->GetSampler().GetState());
     for (u32 i = 0; i < 600; ++i) {
         (void)m_pGroup->Run();
+        /* the first read, which no rectifier answers, ends by its time-outs meanwhile */
+        if ((i % 2) == 0) {
+            m_reads.Tick();
+        }
+        Pump();
     }
     pollSecond();
     EXPECT_EQ(1, p2->GetSampler().GetState()) << "started once the group cleared the flag";

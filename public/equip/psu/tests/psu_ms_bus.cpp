@@ -30,6 +30,7 @@ void PsuMsBusTest::SetUp()
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_MSP2, s_u32Idle, 0x1, 4096));
     g_u32PsuElabelBusy = 0;
+    m_reads.Start();
     ASSERT_EQ(0, Psu_CreateGroupEquip(&kSys));
     CIvraEquipmentBase *pGroup = nullptr;
     ASSERT_EQ(0, m_pManager->GetEquipByTypeIndex(PSU_GROUP_TYPE, 1, &pGroup));
@@ -50,6 +51,7 @@ void PsuMsBusTest::TearDown()
     for (u16 i = 0; i < u16Num; ++i) {
         (void)SysMaintain_DelEquip(au16Ids[i]);
     }
+    m_reads.Stop();
     ModelTest::TearDown();
     delete m_pFactory;
     MsgHead *pstMsg = nullptr;
@@ -163,9 +165,21 @@ std::vector<MsSent> PsuMsBusTest::FramesOf(u16 u16Cmd) const
 
 void PsuMsBusTest::Pump()
 {
+    for (u32 i = 0; i < 1000 && PumpOnce(); ++i) {
+    }
+}
+
+bool PsuMsBusTest::PumpOnce()
+{
     std::vector<MsSent> sent;
     MsgHead *pstMsg = nullptr;
+    bool bTaken = false;
     while (IVRA_MsgRecv(IVRA_MODULE_PORT_MSP2, &pstMsg, 0) == 0) {
+        if (m_reads.Take(IVRA_MODULE_PORT_MSP2, pstMsg)) {
+            IVRA_MsgFree(pstMsg);
+            bTaken = true;
+            continue;
+        }
         const u8 *p = IVRA_MsgPayload(pstMsg);
         if (pstMsg->u16MsgType == IVRA_MSG_PORT_REG) {
             ++m_u32Regs;
@@ -251,6 +265,8 @@ void PsuMsBusTest::Pump()
             }
         }
     }
+    const bool bAnswered = m_reads.Settle();
+    return bTaken || bAnswered;
 }
 
 u32 PsuMsBusTest::LogCount(const std::string &text) const

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "south_stand_in.h"
 #include "psu_factory_ms.h"
 #include "psu_group_equip.h"
 
@@ -46,7 +47,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
     void Tick(u32 u32Count = 1);
+    /* The port's queue until nothing more comes: the models' frames to the line, the maintenance
+     * manager's label reads to the simulator's devices of m_reads. */
     void Pump();
+    bool PumpOnce();
     /* A reply as the port delivers it: {u16 key, connection type, address, BE length, BE command, data}. */
     static std::vector<u8> Reply(u16 u16Key, u8 u8Conn, u8 u8Addr, u16 u16Cmd, const std::vector<u8> &data);
     u16 ToFactory(const std::vector<u8> &payload, u16 u16Src = IVRA_MODULE_PORT_MSP2);
@@ -65,6 +69,7 @@ protected:
     u32 m_u32Tick = 0;
     u32 m_u32Regs = 0;
     u32 m_u32Unregs = 0;
+    southtest::CSouthReads m_reads;   /* the maintenance manager's label reads */
 };
 
 extern const PsuPortCfg kMsPort;

@@ -365,6 +365,32 @@ TEST_F(PsuMsTest, TheLabelUploadStartsAfterTwiceTheAddressPlus30PollsAndHoldsThe
     EXPECT_EQ(1u, g_u32PsuElabelBusy);
 }
 
+TEST_F(PsuMsTest, TheLabelIsReadOverTheLineIntoTheRectifiersLabelFile)
+{
+    std::string error;
+    ASSERT_TRUE(m_reads.Port().AddMs(IVRA_MODULE_PORT_MSP2, "msp-rect@ttyS2:10,label=BarCode=ZEVMS10", &error)) << error;
+    m_rects = {Rect(10)};
+    ASSERT_TRUE(ScanAll());
+    CEquipMsPsu *p = PsuAt(10);
+    ASSERT_NE(nullptr, p);
+    for (u32 i = 0; i < 200 && LogCount("ElaOk0x") == 0; ++i) {
+        p->ArmPoll(0xC823);
+        (void)p->Run();
+        Pump();
+    }
+    ASSERT_EQ(1u, LogCount("ElaOk0x"));
+    const EquipElabelKey stKey = {PSU_ELABEL_FILE, p->GetEquipId(), 0};
+    u16 u16Len = 0;
+    ASSERT_EQ(0, EquipElabel_GetLength(&stKey, &u16Len));
+    EXPECT_EQ(128, u16Len) << "one packet of 128";
+    std::vector<u8> stored(128);
+    u8 *pu8Stored = stored.data();
+    ASSERT_EQ(0, EquipElabel_Read(&stKey, &pu8Stored, 128));
+    EXPECT_EQ("BarCode=ZEVMS10", std::string(reinterpret_cast<char *>(stored.data())));
+    EXPECT_EQ((std::vector<std::string>{"U 0A E1FB FFFF018030FFFF", "U 0A E1FB FFFF02000030001700"}),
+              m_reads.Port().TraceOf("U 0A E1FB"));
+}
+
 TEST_F(PsuMsTest, CurrentLimitingFollowsTheGroupCoefficient)
 {
     m_rects = {Rect(3)};

@@ -40,6 +40,7 @@ void SsuBusTest::SetUp()
         ASSERT_EQ(0u, QTA_TaskCreate("SSUIDLE", &s_u32Idle, IdleTask, 20, 0, 0, nullptr));
     }
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_PORT_CAN, s_u32Idle, 0x1, 4096));
+    m_reads.Start();
     MakeFactory(kPort);
 }
 
@@ -59,7 +60,7 @@ void SsuBusTest::TearDown()
     for (u16 i = 0; i < u16Num; ++i) {
         (void)SysMaintain_DelEquip(au16Ids[i]);
     }
-    SysMaintain_GetManager()->PlantLabelForTest(0, nullptr, 0);
+    m_reads.Stop();
     ModelTest::TearDown();
     delete m_pFactory;
     MsgHead *pstMsg = nullptr;
@@ -193,9 +194,21 @@ void SsuBusTest::Identity(const SimModule &m)
 
 void SsuBusTest::Pump()
 {
+    for (u32 i = 0; i < 1000 && PumpOnce(); ++i) {
+    }
+}
+
+bool SsuBusTest::PumpOnce()
+{
     MsgHead *pstMsg = nullptr;
     std::vector<Sent> now;
+    bool bTaken = false;
     while (IVRA_MsgRecv(IVRA_MODULE_PORT_CAN, &pstMsg, 0) == 0) {
+        if (m_reads.Take(IVRA_MODULE_PORT_CAN, pstMsg)) {
+            IVRA_MsgFree(pstMsg);
+            bTaken = true;
+            continue;
+        }
         const u8 *p = IVRA_MsgPayload(pstMsg);
         const std::vector<u8> bytes(p, p + pstMsg->u16PayloadLen);
         if (pstMsg->u16MsgType == IVRA_MSG_PORT_REG) {
@@ -235,6 +248,8 @@ void SsuBusTest::Pump()
             }
         }
     }
+    const bool bAnswered = m_reads.Settle();
+    return bTaken || bAnswered;
 }
 
 std::vector<Sent> SsuBusTest::SentWith(u8 u8Control, u8 u8Addr) const

@@ -3,7 +3,8 @@
  * (module 12) read by a small bus of scripted modules that answer what the
  * unit sends as the CAN port would deliver it (identity answers 1..6 to the
  * factory as 0x603, values to a module as 0x604), and a tick that runs the
- * factory, the modules and the summary once.
+ * factory, the modules and the summary once. Label reads of the maintenance
+ * manager go to the simulator's devices (m_reads).
  */
 #ifndef SSU_BUS_H
 #define SSU_BUS_H
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "south_stand_in.h"
 #include "ssu_equipment.h"
 #include "ssu_factory.h"
 #include "ssu_summary.h"
@@ -53,7 +55,10 @@ protected:
     void MakeFactory(const SsuPortCfg &stPort);
     /* The factory's step, the modules' and the summary's runs, then the bus answers. */
     void Tick(u32 u32Count = 1);
+    /* The port's queue until nothing more comes: the models' frames to the bus, the maintenance
+     * manager's label reads to the simulator's devices of m_reads. */
     void Pump();
+    bool PumpOnce();
     /* A frame as the CAN port delivers it: head {address, protocol, control, 1, 0, 8}, data. */
     static std::vector<u8> Payload(u16 u16Key, u8 u8Addr, u8 u8Protocol, u8 u8Control, const std::vector<u8> &data);
     void PostToFactory(u8 u8Addr, u8 u8Protocol, u8 u8Control, const std::vector<u8> &data, u16 u16Src = 12);
@@ -75,6 +80,7 @@ protected:
     std::vector<std::vector<u8>> m_regs;     /* 0x601 payloads */
     std::vector<std::vector<u8>> m_unregs;   /* 0x602 payloads */
     u32 m_u32Tick = 0;
+    southtest::CSouthReads m_reads;   /* the maintenance manager's label reads */
 };
 
 SimModule MakeModule(u8 u8Addr, u8 u8High, u8 u8Low, const char *pszText12);

@@ -250,8 +250,10 @@ TEST_F(SsuEquipmentTest, LabelIsReadThroughTheMaintenanceManager)
 {
     std::string label = "[Board]\r\nBarCode=SSU0001\r\n";
     label.resize(300, 'x');
-    SysMaintain_GetManager()->PlantLabelForTest(kId, reinterpret_cast<const u8 *>(label.data()),
-                                                static_cast<u16>(label.size()));
+    std::string error;
+    ASSERT_TRUE(m_reads.Port().AddCan(IVRA_MODULE_PORT_CAN,
+                                      "can-ssu@can0:5,label=[Board]\\r\\nBarCode=SSU0001\\r\\n,labellen=300", &error))
+        << error;
     Run(1);
     for (u32 i = 0; i < 20 && m_pModule->LabelState() != SSU_LABEL_DONE; ++i) {
         Run(1);
@@ -265,9 +267,8 @@ TEST_F(SsuEquipmentTest, LabelIsReadThroughTheMaintenanceManager)
 
 TEST_F(SsuEquipmentTest, LabelLongerThanTheSignalFailsBeforeAnyCopy)
 {
-    const std::string label(3000, 'L');
-    SysMaintain_GetManager()->PlantLabelForTest(kId, reinterpret_cast<const u8 *>(label.data()),
-                                                static_cast<u16>(label.size()));
+    std::string error;
+    ASSERT_TRUE(m_reads.Port().AddCan(IVRA_MODULE_PORT_CAN, "can-ssu@can0:5,label=L,labellen=3000", &error)) << error;
     std::vector<char> before(SSU_ELABEL_LEN, 1);
     ASSERT_EQ(0, m_pModule->GetSigValue(SSU_SIG_ELABEL, before.data()));
     Run(3);   /* registered, started, length known */
@@ -324,7 +325,10 @@ TEST_F(SsuEquipmentTest, InformationItemForTheMaintenanceManager)
     EXPECT_EQ(0x20, d[41]);
     EXPECT_EQ((std::vector<u8>{0xD4, 0xC3, 0xB2, 0xA1}), std::vector<u8>(d + 44, d + 48));
     EXPECT_EQ(1, m_pModule->GetInfoItem(2, au8));
-    EXPECT_EQ(1u, m_pModule->GetMaintainFlag());
+    u16 u16Rank = 4;
+    EXPECT_EQ(0u, m_pModule->GetUpdateProtocol(&u16Rank));
+    EXPECT_EQ(1u, u16Rank);
+    EXPECT_EQ(0u, m_pModule->GetMaintainFlag()) << "no monitoring device";
 }
 
 }  // namespace

@@ -216,7 +216,10 @@ TEST_F(SsuFactoryTest, RecoveryAddressCreatesAModuleThatFailsWithoutFrames)
     EXPECT_EQ(0xFFFFu, st.u16Ordinal);
     EXPECT_EQ(1u, U32(p, SSU_SET_UPDATE_FAIL));
     EXPECT_EQ(SSU_RECOVERY_ADDR, U32(p, SSU_SIG_ADDR));
-    EXPECT_EQ(0u, p->GetMaintainFlag());
+    u16 u16Rank = 4;
+    EXPECT_EQ(0u, p->GetUpdateProtocol(&u16Rank));
+    EXPECT_EQ(0u, u16Rank) << "the recovery module is updated first";
+    EXPECT_EQ(0u, p->GetMaintainFlag()) << "no monitoring device";
     /* the new module restarts a pass, through which the failed module keeps sending */
     for (u32 i = 0; i < 400 && m_pScanner->State() != SSU_SCAN_SUPERVISE; ++i) {
         Tick();

@@ -1,0 +1,57 @@
+/*
+ * Test support: the real FTP servers of the out-band transfer tests on
+ * loopback in the test's own network namespace, unpacked by ./zev set-up
+ * (ZEV_FTP_TOOLS, else build/tools of the source tree): vsftpd serving a
+ * folder to anonymous users, plain or with explicit TLS, and ProFTPD with
+ * mod_tls (PBSZ, PROT, CCC) serving a user of its own password file. Each
+ * server is a child of the test, stopped with it by its process id; its
+ * folders and files lie in a host folder the test names.
+ */
+#ifndef BIN_FTP_SERVERS_H
+#define BIN_FTP_SERVERS_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "qta_types.h"
+
+namespace bintest {
+
+/* Where ./zev unpacked the servers. */
+std::string FtpToolsDir();
+/* Whether a server ("vsftpd", "proftpd") is unpacked there: a test without it is skipped. */
+bool FtpServerUnpacked(const std::string &name);
+/* True once a server listens on the port of 127.0.0.1. */
+bool FtpPortOpen(u16 u16Port);
+/* The lines of a text, CR LF or LF. */
+std::vector<std::string> FtpLines(const std::string &text);
+
+/* TLS material of a server: its certificate and key (RSA or EC), and the CA its clients' certificates come from. */
+struct FtpTls {
+    std::string cert;
+    std::string key;
+    std::string clientCa;
+    bool bRsa = false;
+};
+
+/* vsftpd on 127.0.0.1:port, anonymous users in root (its pub/ writable), its protocol log in
+ * root/../vsftpd.log; with TLS explicit FTPS (AUTH TLS), a client certificate required. The
+ * folders are made as needed. Null (and the reason) when it does not start or listen. */
+std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port, const FtpTls *pstTls,
+                                            std::string *pWhy);
+/* The verbs of vsftpd's protocol log, in order. */
+std::vector<std::string> VsftpdVerbs(const std::string &log);
+
+/* ProFTPD on 127.0.0.1:port with mod_tls required for control and data, its user "unit" with the
+ * password "secret" and the root folder as home; its files beside the root ("proftpd.cmds" the
+ * commands it took). Null (and the reason) when it does not start or listen. */
+std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Port, const FtpTls &stTls,
+                                             std::string *pWhy);
+/* The verbs of ProFTPD's command log that an FTPS dialogue uses, in order. */
+std::vector<std::string> ProftpdVerbs(const std::string &log);
+
+}  // namespace bintest
+
+#endif

@@ -1,0 +1,202 @@
+/*
+ * Power cuts in the unit's own update and in a rollback: sitectl on a fresh
+ * board, traced from outside, is killed with what it started and the
+ * package script's group at each kill point of the work in turn (a change of
+ * a bank, of the bank descriptor's folder or of the attribute log, or a step
+ * of a script); then the board boots again. Whatever the cut, a bank boots
+ * to the end of the start, the descriptor names both banks (the one booted
+ * first) and the attribute log is absent or whole.
+ *
+ * The work is first run whole to count its kill points; the cuts then run a
+ * few at once, each on a board of its own.
+ */
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "board_banks.h"
+#include "kill_at_write.h"
+#include "package_files.h"
+#include "temp_dir.h"
+#include "unit_runner.h"
+#include "update_package.h"
+#include "version_files.h"
+
+namespace {
+
+const char kFresh[] = "A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "\n";
+const char kSwapped[] = "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n";
+constexpr unsigned kCutsAtOnce = 3;
+
+/* Boots the board after a cut and checks what it left. */
+void BootsAfterTheCut(zevtest::UnitRun &unit, const std::string &what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(unit.Start());
+    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << unit.Console();
+    const std::string banks = unit.ReadFile(BRD_BANK_DESCRIPTOR);
+    EXPECT_TRUE(banks == kFresh || banks == kSwapped) << banks;
+    const std::string root = (banks == kSwapped) ? BRD_BANK1_ROOT : BRD_BANK0_ROOT;
+    EXPECT_TRUE(unit.WaitFor("IVRA_ROOT_DIR=" + root + "\n", 1000)) << unit.Console();
+    if (unit.FileExists(UPDATE_ATTR_LOG)) {
+        const std::string log = unit.ReadFile(UPDATE_ATTR_LOG);
+        ASSERT_EQ(UPDATE_ATTR_LEN, log.size());
+        u8 u8Sum = 0;
+        for (size_t i = 20; i < 200; ++i) {
+            u8Sum = static_cast<u8>(u8Sum + static_cast<u8>(log[i]));
+        }
+        EXPECT_EQ(u8Sum, static_cast<u8>(log[200]));
+    }
+    unit.Stop();
+}
+
+std::string Listing(const zevtest::KillRun &stRun)
+{
+    std::string listing;
+    for (const std::string &point : stRun.points) {
+        listing += point + "\n";
+    }
+    return listing;
+}
+
+/* One piece of work on a board: its layout before the start, and its kill points on that board. */
+struct Work {
+    std::function<void(zevtest::UnitRun &)> prepare;
+    std::function<zevtest::UnitKillPoints(zevtest::UnitRun &)> points;
+    std::function<void(zevtest::UnitRun &)> whole;   /* checks after the work ran whole */
+};
+
+/* Runs the work whole, then cut at each of its kill points, and boots the board after each. */
+void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
+{
+    u32 u32Points = 0;
+    {
+        zevtest::UnitRun unit(100);
+        work.prepare(unit);
+        const zevtest::KillRun stRun = zevtest::RunUnitKilledAt(unit, work.points(unit), 0);
+        if (!stRun.bTraced) {
+            GTEST_SKIP() << "this machine cannot trace the unit";
+        }
+        ASSERT_TRUE(stRun.bFinished) << unit.RunLog();
+        work.whole(unit);
+        u32Points = stRun.u32Changes;
+        ASSERT_GE(u32Points, u32AtLeast) << Listing(stRun);
+        BootsAfterTheCut(unit, "the work whole");
+    }
+    std::atomic<u32> next{1};
+    auto cuts = [&] {
+        for (u32 u32Point = next++; u32Point <= u32Points; u32Point = next++) {
+            zevtest::UnitRun unit(100);
+            work.prepare(unit);
+            const zevtest::KillRun stRun = zevtest::RunUnitKilledAt(unit, work.points(unit), u32Point);
+            const std::string what = "kill point " + std::to_string(u32Point) + " of " + std::to_string(u32Points) +
+                                     ": " + (stRun.points.empty() ? std::string("none") : stRun.points.back());
+            EXPECT_TRUE(stRun.bKilled) << what << "\n" << Listing(stRun);
+            BootsAfterTheCut(unit, what);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < kCutsAtOnce; ++i) {
+        threads.emplace_back(cuts);   /* each thread traces the units it starts */
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+}
+
+bool LogHolds(const zevtest::UnitRun &unit, const char *pszText)
+{
+    return unit.RunLog().find(pszText) != std::string::npos;
+}
+
+void InstallPeer(zevtest::UnitRun &unit, const std::string &peer)
+{
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", peer);
+    ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
+}
+
+class PowerCutTest : public ::testing::Test {
+protected:
+    /* The build as a signed package, made once. */
+    static void SetUpTestSuite()
+    {
+        s_pFolder = new zevtest::TempDir("cutpkg");
+        const std::string build = std::string(ZEV_BIN_DIR) + "/" BRD_BANK_PROGRAM;
+        struct stat st{};
+        ASSERT_EQ(0, stat(build.c_str(), &st));
+        ASSERT_TRUE(pkgtest::SignedArchive({{"config.txt", pkgtest::UnitPackageConfig(static_cast<size_t>(st.st_size),
+                                                                                      "V200R001C00SPC000B001")},
+                                            {"update.sh", pkgtest::InstallScript()},
+                                            {"app.bin", build, true}},
+                                           s_pFolder->Path() + "/pkg.tar.gz"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pFolder;
+        s_pFolder = nullptr;
+    }
+    static zevtest::TempDir *s_pFolder;
+};
+zevtest::TempDir *PowerCutTest::s_pFolder = nullptr;
+
+TEST_F(PowerCutTest, ACutAnywhereInTheUnitsUpdateLeavesABankThatBoots)
+{
+    Work work;
+    work.prepare = [](zevtest::UnitRun &unit) {
+        mkdir(unit.HostPath("/tmp").c_str(), 0755);
+        ASSERT_TRUE(pkgtest::RunTool({"/bin/cp", s_pFolder->Path() + "/pkg.tar.gz", unit.HostPath("/tmp/pkg.tar.gz")}));
+        InstallPeer(unit, pkgtest::UpdatePeer("pkg.tar.gz"));
+    };
+    work.points = [](zevtest::UnitRun &unit) {
+        zevtest::UnitKillPoints points;
+        points.watched = {"/mnt/app_bin0", "/mnt/app_bin1", BRD_BANK_DESCRIPTOR_DIR, UPDATE_LOG_DIR};
+        /* from the prepare on: the start's own records are no part of the update */
+        points.armed = [&unit] { return LogHolds(unit, "BigPacketPath"); };
+        points.iLimitMs = 120000;
+        return points;   /* done: the unit restarts at the end */
+    };
+    work.whole = [](zevtest::UnitRun &unit) {
+        EXPECT_EQ(kSwapped, unit.ReadFile(BRD_BANK_DESCRIPTOR)) << "the update went through";
+        EXPECT_EQ(UPDATE_ATTR_LEN, unit.ReadFile(UPDATE_ATTR_LOG).size());
+    };
+    CutAtEachKillPoint(work, 10);
+}
+
+/* The rollback of a unit whose banks carry the same board-support version, with the bank's
+ * revert script, which writes a file of its own whole under its name. */
+TEST_F(PowerCutTest, ACutAnywhereInARollbackLeavesABankThatBoots)
+{
+    Work work;
+    work.prepare = [](zevtest::UnitRun &unit) {
+        const std::string line = "version: R103C1 v1.0.3\n";
+        unit.WriteFile("/sim/version", line);
+        unit.WriteFile(BANK1_BSP_VERSION_FILE, line);
+        unit.WriteFile(BRD_BANK0_ROOT REVERT_SCRIPT_NAME, "#!/bin/sh\n"
+                                                          "printf 'older format\\n' > /mnt/log/update/.reverted.new\n"
+                                                          "sync /mnt/log/update/.reverted.new\n"
+                                                          "mv /mnt/log/update/.reverted.new /mnt/log/update/reverted\n");
+        ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT REVERT_SCRIPT_NAME).c_str(), 0755));
+        InstallPeer(unit, pkgtest::RollbackPeer());
+    };
+    work.points = [](zevtest::UnitRun &unit) {
+        zevtest::UnitKillPoints points;
+        points.watched = {"/mnt/app_bin0", "/mnt/app_bin1", BRD_BANK_DESCRIPTOR_DIR, UPDATE_LOG_DIR};
+        points.armed = [&unit] { return LogHolds(unit, "ManuRevsQuery"); };
+        points.done = [&unit] { return unit.ReadFile("/sim/peer.log").find("end\n") != std::string::npos; };
+        return points;
+    };
+    work.whole = [](zevtest::UnitRun &unit) {
+        EXPECT_EQ("query 0000b4\nrevert 0000b4\nend\n", unit.ReadFile("/sim/peer.log"));
+        EXPECT_EQ(kSwapped, unit.ReadFile(BRD_BANK_DESCRIPTOR));
+        EXPECT_EQ("older format\n", unit.ReadFile("/mnt/log/update/reverted"));
+    };
+    CutAtEachKillPoint(work, 4);
+}
+
+}  // namespace

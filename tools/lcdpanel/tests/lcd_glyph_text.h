@@ -1,0 +1,137 @@
+/*
+ * Test support of the LCD's end-to-end tests: text read from the panel's
+ * picture (one byte per pixel of 128 x 48, 0 dark) glyph by glyph in the
+ * unit's 6 x 12 narrow font, dark on light or light on dark (the cursor's
+ * row), whatever the menu set's row layout; a title row compares its first
+ * 10 glyph rows.
+ */
+#ifndef LCD_GLYPH_TEXT_H
+#define LCD_GLYPH_TEXT_H
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ivra_lui_texts.h"
+
+namespace lcdglyphs {
+
+constexpr unsigned kWidth = 128;
+constexpr unsigned kHeight = 48;
+constexpr unsigned kGlyphW = 6;
+constexpr unsigned kGlyphH = 12;
+constexpr unsigned kTitleRows = 10;   /* the four-line title row: font height + 0 - 2 */
+
+inline const u8 *Glyph(char c)
+{
+    const LuiFontRow &stFont = g_astLuiFonts[0];
+    for (u16 i = 0; i < stFont.u16Glyphs; ++i) {
+        const u8 *pu8 = stFont.pu8Records + i * (3 + kGlyphH);
+        if (pu8[0] == 0 && pu8[1] == 0 && pu8[2] == static_cast<u8>(c)) {
+            return pu8 + 3;
+        }
+    }
+    return nullptr;
+}
+
+/* Whether the picture (one byte per pixel, 0 dark) shows the text with its top between y0 and y1,
+ * comparing the glyphs' first `rows` rows; *pbInverse: light on dark (the cursor's row). */
+inline bool ShowsText(const std::string &picture, const std::string &text, unsigned y0 = 0, unsigned y1 = kHeight,
+               bool *pbInverse = nullptr, unsigned rows = kTitleRows)
+{
+    if (picture.size() != kWidth * kHeight || text.empty() || text.size() * kGlyphW > kWidth) {
+        return false;
+    }
+    std::vector<const u8 *> glyphs;
+    for (char c : text) {
+        glyphs.push_back(Glyph(c));
+        if (glyphs.back() == nullptr) {
+            return false;
+        }
+    }
+    const unsigned uW = static_cast<unsigned>(text.size()) * kGlyphW;
+    for (unsigned y = y0; y < y1 && y + rows <= kHeight; ++y) {
+        for (unsigned x = 0; x + uW <= kWidth; ++x) {
+            for (int inv = 0; inv < 2; ++inv) {
+                bool bSame = true;
+                for (unsigned gy = 0; gy < rows && bSame; ++gy) {
+                    for (unsigned gx = 0; gx < uW && bSame; ++gx) {
+                        const bool bInk = ((glyphs[gx / kGlyphW][gy] >> (7 - gx % kGlyphW)) & 1) != 0;
+                        bSame = (picture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
+                    }
+                }
+                if (bSame) {
+                    if (pbInverse != nullptr) {
+                        *pbInverse = inv != 0;
+                    }
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+/* The text drawn with its top in the picture's rows [y0, y1), at the row offset where the most glyphs are read:
+ * each glyph matched whole in its cell (6 x 12, the title row's 6 x 10, cut at the panel's foot), dark on light
+ * or light on dark; a gap of a glyph's width or more between two glyphs is read as one space. Empty when
+ * nothing is drawn there. */
+inline std::string ReadText(const std::string &picture, unsigned y0, unsigned y1)
+{
+    if (picture.size() != kWidth * kHeight) {
+        return std::string();
+    }
+    const LuiFontRow &stFont = g_astLuiFonts[0];
+    std::string best;
+    size_t uBestGlyphs = 0;
+    for (unsigned y = y0; y < y1 && y + kTitleRows <= kHeight; ++y) {
+        const unsigned rows = (y < kTitleRows) ? kTitleRows : std::min(kGlyphH, kHeight - y);
+        for (int inv = 0; inv < 2; ++inv) {
+            std::string text;
+            unsigned uLastEnd = 0;
+            for (unsigned x = 0; x + kGlyphW <= kWidth;) {
+                char cFound = '\0';
+                for (u16 i = 0; i < stFont.u16Glyphs && cFound == '\0'; ++i) {
+                    const u8 *pu8 = stFont.pu8Records + i * (3 + kGlyphH);
+                    bool bInked = false;
+                    for (unsigned gy = 0; gy < kTitleRows; ++gy) {
+                        bInked = bInked || (pu8[3 + gy] & 0xFC) != 0;
+                    }
+                    if (pu8[0] != 0 || pu8[1] != 0 || pu8[2] <= ' ' || pu8[2] > '~' || !bInked) {
+                        continue;   /* a glyph without ink in the rows compared (a space, '_') is no glyph here */
+                    }
+                    bool bSame = true;
+                    for (unsigned gy = 0; gy < rows && bSame; ++gy) {
+                        for (unsigned gx = 0; gx < kGlyphW && bSame; ++gx) {
+                            const bool bInk = ((pu8[3 + gy] >> (7 - gx)) & 1) != 0;
+                            bSame = (picture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
+                        }
+                    }
+                    if (bSame) {
+                        cFound = static_cast<char>(pu8[2]);
+                    }
+                }
+                if (cFound == '\0') {
+                    ++x;
+                    continue;
+                }
+                if (!text.empty() && x >= uLastEnd + kGlyphW) {
+                    text += ' ';
+                }
+                text += cFound;
+                x += kGlyphW;
+                uLastEnd = x;
+            }
+            const size_t uGlyphs = text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
+            if (uGlyphs > uBestGlyphs) {
+                uBestGlyphs = uGlyphs;
+                best = text;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace lcdglyphs
+
+#endif
