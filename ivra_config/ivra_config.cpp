@@ -763,7 +763,11 @@ u16 IVRA_YdnPlugInInit(void)
 u16 IVRA_MsPluginInit(void)
 {
     CMsPlugin *pMs = IvraGetMsPluginInstance();
-    return (pMs != nullptr) ? pMs->Init(g_astMsCmdCfg, &g_stMsPortCfg, &g_stMsEquipCfg) : 1;
+    if (pMs == nullptr) {
+        return 1;
+    }
+    pMs->SetSoftUpdateCfg(&g_stMsSoftUpdateCfg);
+    return pMs->Init(g_astMsCmdCfg, &g_stMsPortCfg, &g_stMsEquipCfg);
 }
 
 u16 IVRA_BinPluginInit(void)
