@@ -117,17 +117,24 @@ protected:
         return m_unit.RunProgram({"lcdpanel", "press", stroke}, &out) == 0 &&
                zevtest::Eventually([&] { return m_unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
     }
-    /* Presses the stroke until the screen changes (a stroke the key scan missed is pressed again, at most
-     * three times), then waits for arrived(). */
+    /* Presses the stroke until the screen changes and arrived() holds, at most three times. A stroke the
+     * key scan missed (the unit kept from its scans on a loaded host) is pressed again: one that changed
+     * nothing, or one after which the screen, some seconds on, still has the title it had (the picture
+     * before the stroke may have been one the unit was still drawing, finished after it). A stroke that
+     * led to another screen is not pressed again: arrived() is waited for. */
     template <typename Arrived>
     bool StrokeTo(const std::string &stroke, Arrived arrived)
     {
-        const std::string before = Picture();
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string before = Picture();
             if (!Press(stroke)) {
                 return false;
             }
-            if (zevtest::Eventually([&] { return Picture() != before; }, 8000, 50)) {
+            if (zevtest::Eventually([&] { return Picture() != before && arrived(); }, 8000, 50)) {
+                return true;
+            }
+            const std::string now = Picture();
+            if (now != before && ReadText(now, 0, 2) != ReadText(before, 0, 2)) {
                 return zevtest::Eventually(arrived, kScreenWaitMs, 50);
             }
         }
