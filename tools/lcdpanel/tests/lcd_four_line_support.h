@@ -56,6 +56,12 @@ inline bool Highlighted(const std::string &picture, const std::string &text)
 
 inline bool Titled(const std::string &picture, const std::string &text) { return ShowsText(picture, text, 0, 2); }
 
+/* The little-endian u16 of a board file's bytes at `at`. */
+inline u16 U16At(const std::string &s, size_t at)
+{
+    return static_cast<u16>(static_cast<u8>(s[at]) | (static_cast<u8>(s[at + 1]) << 8));
+}
+
 class LcdFourLineUnit : public ::testing::Test {
 protected:
     explicit LcdFourLineUnit(unsigned uScale = kScale) : m_uScale(uScale), m_unit(uScale) {}
@@ -106,11 +112,7 @@ protected:
             2000, 10);
         return picture;
     }
-    std::string Text() const
-    {
-        std::string out;
-        return (m_unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
-    }
+    std::string Text() const { return lcdpaneltest::PanelText(m_unit); }
     bool Press(const std::string &stroke) const
     {
         std::string out;

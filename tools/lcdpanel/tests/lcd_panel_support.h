@@ -1,10 +1,11 @@
 /*
  * Test support of the LCD's end-to-end tests: the panel of a unit run looked
- * at with "lcdpanel text" and compared with the screens kept for the screen
- * tests of the default tree (ivra_config/tests/screens/), and key strokes
- * pressed with "lcdpanel press" (a stroke is 150 ms of board time in which
- * the 20 ms key scan reads it four times; on a loaded host a stroke that
- * leaves a screen is pressed again while that screen is still shown).
+ * at as "lcdpanel text" shows it and compared with the screens kept for the
+ * screen tests of the default tree (ivra_config/tests/screens/), and key
+ * strokes pressed with "lcdpanel press" (a stroke lasts until the key task's
+ * next 150 ms poll, in which the 20 ms key scan must read it four times; a
+ * stroke the scan missed while a loaded host kept the unit from running
+ * changes nothing, and is pressed again).
  */
 #ifndef LCD_PANEL_SUPPORT_H
 #define LCD_PANEL_SUPPORT_H
@@ -39,10 +40,24 @@ inline size_t LineCount(const std::string &text)
     return n;
 }
 
+/* The panel's picture as "lcdpanel text" prints it (48 rows of '#' dark and '.' light), made in the
+ * test's own process: the tests look at the panel many times a second, and a program started for each
+ * look loaded the host the unit runs on (the program's own output is compared in the screen tests). */
 inline std::string PanelText(const zevtest::UnitRun &unit)
 {
+    const std::string picture = unit.ReadFile("/sim/dev/lcd");
+    if (picture.size() != kWidth * kHeight) {
+        return std::string();
+    }
     std::string out;
-    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+    out.reserve(kHeight * (kWidth + 1));
+    for (unsigned y = 0; y < kHeight; ++y) {
+        for (unsigned x = 0; x < kWidth; ++x) {
+            out.push_back((picture[y * kWidth + x] == '\0') ? '#' : '.');
+        }
+        out.push_back('\n');
+    }
+    return out;
 }
 
 /* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
