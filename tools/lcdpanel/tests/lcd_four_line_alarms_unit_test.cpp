@@ -121,8 +121,7 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
     }
     ASSERT_TRUE(bFound) << Text();
     /* "Loading" for at least 2 s of the unit's time, then the first record's first page */
-    ASSERT_TRUE(Press("enter"));
-    ASSERT_TRUE(ShowsKept("four_line_history_loading"));
+    ASSERT_TRUE(StrokeTo("enter", [&] { return Text() == Kept("four_line_history_loading"); })) << Text();
     const auto loading = std::chrono::steady_clock::now();
     ASSERT_TRUE(zevtest::Eventually([&] { return bottom(Picture(), &level, &iAt, &iCount); }, kScreenWaitMs, 20))
         << Text();
