@@ -725,27 +725,20 @@ u16 CIvraEquipmentBase::GetSigDesc(u16 u16SigId, const EquipSigDesc **ppstDesc)
     return 0;
 }
 
-namespace {
-
-/* Values are set in "EQMTASK" and, directly, in other tasks (the debug server). A change is reported
- * before it is stored, so a subscriber may answer the report with a set of its own through "EQMTASK"
- * while the set it answers has not yet stored its value: one lock holds every set from its reports to
- * its store, and the answer's store comes after. One lock for all instances, so that a report hook
- * setting another instance's signal can never take two locks in another task's order. */
-std::recursive_mutex &SetLock()
+/* One lock for all instances, so that a report hook setting another instance's signal can never take
+ * two locks in another task's order. */
+std::recursive_mutex &EquipSetLock()
 {
     static std::recursive_mutex s_lock;
     return s_lock;
 }
-
-}  // namespace
 
 u16 CIvraEquipmentBase::SetSigValue(u16 u16SigId, const void *pValue)
 {
     if (pValue == nullptr) {
         return EQM_ERR_NULL_VALUE;
     }
-    std::lock_guard<std::recursive_mutex> stLock(SetLock());
+    std::lock_guard<std::recursive_mutex> stLock(EquipSetLock());
     EquipSigNode *pstNode = (m_pData != nullptr) ? m_pData->FindSig(u16SigId) : nullptr;
     if (pstNode == nullptr) {
         return EQM_ERR_SIG_ABSENT_SET;

@@ -42,6 +42,12 @@
 class CIvraEquipmentBase;
 class CEquipManagerFacAndObjManage;
 
+/* Values are set in "EQMTASK" and, directly, in other tasks (the debug server), and a set reports its
+ * change before it stores it. This lock holds each set from its reports to its store, and module 1
+ * answers each message under it: a subscriber's answer to a report (a set, or a query of the value,
+ * through "EQMTASK") comes after the store of the set it answers. */
+std::recursive_mutex &EquipSetLock();
+
 #define EQM_SIG_BUCKETS          32u
 #define EQM_SIG_SMALL_LEN        4u
 #define EQM_CFG_HEAD_LEN         12u

@@ -5,7 +5,10 @@
  */
 #include "equip_msg_process.h"
 
+#include <mutex>
+
 #include "equip_alarm.h"
+#include "equip_base.h"
 #include "equip_fac_obj_manage.h"
 #include "equip_msg_util.h"
 #include "equip_report_process.h"
@@ -134,6 +137,8 @@ u16 CEquipManagerMsgProcess::ProcMsg(const MsgHead *pstMsg)
     if (pstMsg == nullptr) {
         return EQM_ERR_MSG_CLASS;
     }
+    /* a message sent in answer to a change report waits for the store of the set that made the report */
+    std::lock_guard<std::recursive_mutex> stLock(EquipSetLock());
     const u16 u16Type = pstMsg->u16MsgType;
     u16 u16Ret = 0;
     switch (u16Type & 0xFF00u) {

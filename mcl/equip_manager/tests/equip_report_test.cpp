@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "module_one_fixture.h"
@@ -162,18 +164,18 @@ TEST_F(ReportTest, ASetRequestReportsTheNewValueBeforeItIsStored)
     ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, pSubscriptions));
 }
 
-/* The debug server sets signals from its own task. A subscriber that answers the change report with a
- * set of its own (made in "EQMTASK") must end with its value stored: the set it answers is reported
- * before it is stored, and that store must not come after the answer's. */
+/* The debug server sets signals from its own task, and a change is reported before it is stored. A
+ * subscriber answers the report through "EQMTASK", here in a thread of its own made during the report:
+ * the answer must come after the store of the set it answers. */
 class CAnsweringSubscriber : public CPluginRegProcessBase {
 public:
-    CAnsweringSubscriber(CIvraEquipmentBase *pEquip, u32 u32Answer) : m_pEquip(pEquip), m_u32Answer(u32Answer) {}
+    explicit CAnsweringSubscriber(std::function<void()> answer) : m_answer(std::move(answer)) {}
     u16 Register(const MsgHead *) override { return 0; }
     u16 DropEquip(u32, const EquipInfo *) override { return 0; }
     u16 Report(const void *) override
     {
         if (!m_bAnswered.exchange(true)) {
-            m_answer = std::thread([this] { (void)m_pEquip->SetSigValue(kSampU32, &m_u32Answer); });
+            m_thread = std::thread(m_answer);
             /* the answer has time to be made before this report returns */
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -181,16 +183,15 @@ public:
     }
     void Join()
     {
-        if (m_answer.joinable()) {
-            m_answer.join();
+        if (m_thread.joinable()) {
+            m_thread.join();
         }
     }
 
 private:
-    CIvraEquipmentBase *m_pEquip;
-    u32 m_u32Answer;
+    std::function<void()> m_answer;
     std::atomic<bool> m_bAnswered{false};
-    std::thread m_answer;
+    std::thread m_thread;
 };
 
 TEST_F(ReportTest, ASetAnsweredFromAnotherTaskDuringItsReportEndsWithTheAnswerStored)
@@ -199,7 +200,8 @@ TEST_F(ReportTest, ASetAnsweredFromAnotherTaskDuringItsReportEndsWithTheAnswerSt
     CTestEquip *pEquip = AddTestEquip(kEid);
     CEquipManagerReportProcess *pReport = CEquipManagerReportProcess::GetInstance();
     CPluginRegProcessBase *pSubscriptions = pReport->GetRegObj(EQM_REPORT_EQUIP_SIG);
-    CAnsweringSubscriber subscriber(pEquip, 0);
+    const u32 u32Answer = 0;
+    CAnsweringSubscriber subscriber([&] { (void)pEquip->SetSigValue(kSampU32, &u32Answer); });
     ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, &subscriber));
     const u32 u32Set = 1;
     std::thread other([&] { (void)pEquip->SetSigValue(kSampU32, &u32Set); });
@@ -207,6 +209,29 @@ TEST_F(ReportTest, ASetAnsweredFromAnotherTaskDuringItsReportEndsWithTheAnswerSt
     subscriber.Join();
     ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, pSubscriptions));
     EXPECT_EQ(0u, ValueOf(pEquip, kSampU32)) << "the answer's value, stored after the set it answers";
+}
+
+/* The binary plug-in answers a report of the NMS's address with a query of module 1 for the values it
+ * registers with the link: the query, read in "EQMTASK" while the debug server's set is between its
+ * report and its store, answered the old address, and the link never learnt the new one. */
+TEST_F(ReportTest, AQueryAnsweringAReportFromAnotherTaskReadsTheReportedValue)
+{
+    (void)AddFactory({kType});
+    CTestEquip *pEquip = AddTestEquip(kEid);
+    CEquipManagerReportProcess *pReport = CEquipManagerReportProcess::GetInstance();
+    CPluginRegProcessBase *pSubscriptions = pReport->GetRegObj(EQM_REPORT_EQUIP_SIG);
+    constexpr u16 kAsker = 21;
+    CAnsweringSubscriber subscriber([&] { (void)Dispatch(kAsker, IVRA_MSG_EQ_QUERY_SIG, U16s({kEid, 1, kSampU32}), 5); });
+    ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, &subscriber));
+    const u32 u32Set = 4321;
+    std::thread other([&] { (void)pEquip->SetSigValue(kSampU32, &u32Set); });
+    other.join();
+    subscriber.Join();
+    ASSERT_EQ(0, pReport->SetRegObj(EQM_REPORT_EQUIP_SIG, pSubscriptions));
+    const Reply stAnswer = Only(kAsker);
+    EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, stAnswer.type);
+    EXPECT_EQ(5, stAnswer.seq);
+    EXPECT_EQ(U16s({0, kEid, 1, kSampU32, 4}) + U32(4321), stAnswer.payload) << "the value the report told of";
 }
 
 TEST(RegSigManageTest, KeysPrefixesAndIdBlocks)

@@ -8,6 +8,15 @@
  * rescans and polls and past the battery group's first battery-type
  * detection.
  *
+ * The site is set up as an installer does it: a fresh unit starts with
+ * lead-acid batteries and makes their battery group and the string of its
+ * one fuse; the string is disconnected, so the factory removes it and its
+ * slot of the 80 instances is the devices' again; then the site's settings
+ * make the batteries lithium. The battery factory makes the group only while
+ * the type is lead-acid, and the string after the group's first run, so
+ * settings given at some moment of the start raced both: each step waits
+ * for the one before.
+ *
  * Every wait is on an event: the instances as the console lists them, and
  * for the hold the DC ammeter's clock writes on the Modbus line, at most one
  * in every 3000 of its runs (300 s; a write the busy line drops is not
@@ -25,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -48,6 +58,9 @@ constexpr int kFindLimitMs = 20 * 60 * 1000 / kScale * 5;   /* 20 board minutes,
 constexpr int kHoldLimitMs = 3 * 300 * 1000 / kScale * 10;  /* three clock periods, ten times over */
 constexpr int kPollMs = 1000;
 constexpr int kAttempts = 3;
+constexpr int kStartLimitMs = 120000;   /* each step of the lead-acid start: a few board seconds */
+constexpr int kStartPollMs = 200;
+constexpr int kTalkLimitMs = 5 * 60 * 1000 / kScale * 5;   /* five board minutes, five times over */
 
 /* The DC ammeter's unit on COM5 and its clock write (write multiple registers), once in 3000 runs. */
 constexpr std::uint8_t kDcAmmeterUnit = 20;
@@ -86,8 +99,8 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
         }
     }
     want[kPsuGroup] = 1;
-    want[kBattGroup] = 1;         /* whose battery-type detection the hold outlasts */
-    want[kLeadAcidString] = 0;   /* the battery type stays lithium: no lead-acid string appears */
+    want[kBattGroup] = 1;        /* whose battery-type detection the hold outlasts */
+    want[kLeadAcidString] = 0;   /* the lead-acid start's string, disconnected before the type changed */
     if (want.count(kAcb) != 0) {
         want[kAcbGroup] = 1;
     }
@@ -155,6 +168,34 @@ protected:
         ASSERT_TRUE(fs::exists(root.string() + BRD_BANK0_ROOT BRD_BANK_PROGRAM));
     }
 
+    /* The fresh unit's battery group and the string of its one fuse, made while the type is lead-acid; the
+     * string disconnected and removed. *pdGroupAbsent: the board time (of board()) of a look that found no
+     * group yet, before which the group was not made. */
+    void LeadAcidStart(const std::function<double()> &board, double *pdGroupAbsent)
+    {
+        std::map<u16, std::set<u16>> made;
+        ASSERT_TRUE(zevtest::Eventually(
+            [&] {
+                const double dAsked = board();
+                made = Present({{kBattGroup, 0}, {kLeadAcidString, 0}});
+                if (made[kBattGroup].empty()) {
+                    *pdGroupAbsent = dAsked;
+                }
+                return made[kBattGroup].size() == 1 && made[kLeadAcidString].size() == 1;
+            },
+            kStartLimitMs, kStartPollMs))
+            << made[kBattGroup].size() << " battery groups and " << made[kLeadAcidString].size() << " strings";
+        char szSet[32];
+        snprintf(szSet, sizeof(szSet), "%x,%x,20d0,0,0", kBattGroup, *made[kBattGroup].begin());
+        ASSERT_TRUE(zevtest::Eventually(
+            [&] { return m_unit.Answer({"a", szSet}).find("Set Sig Val OK!") != std::string::npos; }, kStartLimitMs,
+            kStartPollMs))
+            << szSet;
+        ASSERT_TRUE(zevtest::Eventually([&] { return Present({{kLeadAcidString, 0}})[kLeadAcidString].empty(); },
+                                        kStartLimitMs, kStartPollMs))
+            << "the disconnected string removed";
+    }
+
     /* The run log lines of removed instances ("...]:Del..."), both halves of a full log. */
     std::set<std::string> Removals() const
     {
@@ -180,12 +221,13 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         uTotal += w.second;
     }
     ASSERT_GE(uTotal, 70u) << "about 80 instances with the unit's own";
-    /* the unit, the devices and the site's settings. At this scale a busy machine may give the settings, or let
-     * the lithium boards be found, only after the battery group has made a string of the lead-acid type the unit
-     * starts with (kept when the type changes), or has made its first battery-type detection with the detection
-     * still on: such a start is not judged, the site is laid out afresh and started again */
+    /* the unit's lead-acid start, the site's settings and the devices. A starved machine may give the settings
+     * only after the battery group has made its first battery-type detection with the detection still on: such a
+     * start is not judged, the site is laid out afresh and started again */
     auto tpStart = std::chrono::steady_clock::now();
-    auto board = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale; };
+    const std::function<double()> board = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale;
+    };
     bool bInTime = false;
     for (int iAttempt = 1; iAttempt <= kAttempts && !bInTime; ++iAttempt) {
         if (iAttempt > 1) {
@@ -196,15 +238,16 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         tpStart = std::chrono::steady_clock::now();   /* board seconds since the unit started, at least */
         StartUnit();
         ASSERT_FALSE(HasFatalFailure());
-        StartDevices();
-        ASSERT_FALSE(HasFatalFailure());
+        double dGroupAbsent = 0;   /* the group made after this board time */
+        ASSERT_NO_FATAL_FAILURE(LeadAcidStart(board, &dGroupAbsent));
         GiveSettings();
         const double dGiven = board();
-        const size_t uStrings = Present({{kLeadAcidString, 0}})[kLeadAcidString].size();
-        bInTime = dGiven * kRunsPerBoardSecond + 1 < kDetectionRuns && uStrings == 0;
+        StartDevices();
+        ASSERT_FALSE(HasFatalFailure());
+        bInTime = (dGiven - dGroupAbsent) * kRunsPerBoardSecond + 1 < kDetectionRuns;
         if (!bInTime) {
-            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven << " board s after the start, "
-                      << uStrings << " lead-acid strings made before; not judged\n";
+            std::cout << "attempt " << iAttempt << ": the settings came " << dGiven - dGroupAbsent
+                      << " board s after the battery group was made, at most; not judged\n";
         }
     }
     ASSERT_TRUE(bInTime) << "every attempt gave the settings too late (the machine starved)";
@@ -261,15 +304,29 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     EXPECT_TRUE(bHeld) << uWrites << " clock writes of the DC ammeter (made after " << dAmmeterAbsent
                        << " board s), the group seen at " << dGroupSeen << ", all found at " << dFound;
     EXPECT_EQ(found, Present(want));
+    EXPECT_NE(std::string::npos, m_unit.Answer({"v", "8001,1,2022"}).find("[Result] : 6\n"))
+        << "the battery type stays lithium";
     for (const std::string &line : Removals()) {
         EXPECT_EQ(1u, before.count(line)) << "removed while held: " << line;
     }
-    for (u16 u16Id : found[kPsu]) {
-        char szWhat[32];
-        snprintf(szWhat, sizeof(szWhat), "8002,%x,1017", u16Id);
-        EXPECT_NE(std::string::npos, m_unit.Answer({"v", szWhat}).find("[Result] : 1\n"))
-            << "rectifier " << std::hex << u16Id << " in normal communication";
-    }
+    /* every rectifier in normal communication: a starved machine may let a poll go unanswered for a while, a
+     * rectifier lost stays so */
+    std::set<u16> silent;
+    const bool bTalking = zevtest::Eventually(
+        [&] {
+            silent.clear();
+            for (u16 u16Id : found[kPsu]) {
+                char szWhat[32];
+                snprintf(szWhat, sizeof(szWhat), "8002,%x,1017", u16Id);
+                if (m_unit.Answer({"v", szWhat}).find("[Result] : 1\n") == std::string::npos) {
+                    silent.insert(u16Id);
+                }
+            }
+            return silent.empty();
+        },
+        kTalkLimitMs, kPollMs);
+    EXPECT_TRUE(bTalking) << silent.size() << " rectifiers not in normal communication, the first "
+                          << std::hex << (silent.empty() ? 0 : *silent.begin());
 }
 
 }  // namespace

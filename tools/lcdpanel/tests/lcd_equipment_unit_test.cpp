@@ -42,6 +42,7 @@ constexpr unsigned kGlyphW = 6;
 constexpr unsigned kGlyphH = 12;
 constexpr int kScreenWaitMs = 60000;
 constexpr unsigned kScale = 2;
+constexpr unsigned kTitleRows = 14;   /* the title row above the rule under it */
 
 /* The glyph rows of a character in the product's narrow font (a set bit is ink, leftmost first). */
 const u8 *Glyph(char c)
@@ -172,17 +173,24 @@ protected:
         return m_unit.RunProgram({"lcdpanel", "press", stroke}, &out) == 0 &&
                zevtest::Eventually([&] { return m_unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
     }
-    /* Presses the stroke until the rows [y0, y1) of the screen change (a stroke the key scan missed on a
-     * loaded host changes nothing: pressed again, at most three times), then waits for arrived(). */
+    /* Presses the stroke until the rows [y0, y1) of the screen change and arrived() holds, at most three
+     * times. A stroke the key scan missed on a loaded host is pressed again: one that changed nothing, or
+     * one after which the title rows, some seconds on, are as they were (the picture before it may have
+     * been one the unit was still drawing). After a stroke that led elsewhere arrived() is waited for. */
     template <typename Arrived>
     bool StrokeTo(const std::string &stroke, Arrived arrived, unsigned y0 = 0, unsigned y1 = kHeight)
     {
-        const std::string before = Band(Picture(), y0, y1);
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string before = Picture();
             if (!Press(stroke)) {
                 return false;
             }
-            if (zevtest::Eventually([&] { return Band(Picture(), y0, y1) != before; }, 8000, 50)) {
+            if (zevtest::Eventually([&] { return Band(Picture(), y0, y1) != Band(before, y0, y1) && arrived(); },
+                                    8000, 50)) {
+                return true;
+            }
+            const std::string now = Picture();
+            if (Band(now, y0, y1) != Band(before, y0, y1) && Band(now, 0, kTitleRows) != Band(before, 0, kTitleRows)) {
                 return zevtest::Eventually(arrived, kScreenWaitMs, 50);
             }
         }

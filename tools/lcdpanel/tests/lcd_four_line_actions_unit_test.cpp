@@ -5,9 +5,7 @@
  * that differs, each refused with its prompt, and the old password refused
  * afterwards; an active alarm of the fresh board ended by hand ("Clear
  * Alarm" highlighted, the alarm gone from the active list, the operation log
- * holding its code record); and the protocol of the port CC01 switched to
- * YDN in the port menu, after which the device simulator's YDN master (in
- * this process, on ttyS1) is answered.
+ * holding its code record).
  */
 #include <gtest/gtest.h>
 
@@ -15,19 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "ivra_port.h"
 #include "lcd_four_line_support.h"
 
 namespace {
 
 using namespace fourline;
-
-constexpr char kYdnPlace[] = "ttyS1:1";
-
-u16 U16At(const std::string &s, size_t at)
-{
-    return static_cast<u16>(static_cast<u8>(s[at]) | (static_cast<u8>(s[at + 1]) << 8));
-}
 
 class LcdFourLineActions : public LcdFourLineUnit {
 protected:
@@ -124,47 +114,6 @@ TEST_F(LcdFourLineActions, AnActiveAlarmClearedByHand)
     EXPECT_TRUE(zevtest::Eventually([&] { return !IsActive(ended[1], ended[2]); }, kScreenWaitMs, 50))
         << std::hex << ended[1] << " " << ended[2];
     EXPECT_EQ(1u, EndedByHand().size());
-}
-
-/* Parameters Settings > Comm. Parameters > Serial Port > Northbound: the protocol set to YDN; the master on
- * ttyS1 gets no answer before and is answered after. */
-TEST_F(LcdFourLineActions, NorthboundSwitchedToYdnAnswersTheMaster)
-{
-    setenv("ZEV_TIME_SCALE", std::to_string(kScale).c_str(), 1);
-    ASSERT_EQ(0u, BRD_SetRoot(m_unit.Root().c_str()));
-    m_pSim = std::make_unique<devsim::Simulator>(m_unit.HostPath("/sim/devsim.trace"));
-    std::string error;
-    ASSERT_TRUE(m_pSim->Add(std::string("ydn-master@") + kYdnPlace + ",period=200,wait=2500", &error)) << error;
-    ASSERT_TRUE(m_pSim->Start(&error)) << error;
-    StartUnit();
-    ToMainMenu();
-    ASSERT_TRUE(DownTo("Parameters Settings")) << Text();
-    ASSERT_TRUE(EnterGated("Parameters Settings")) << Text();
-    ASSERT_TRUE(DownTo("Comm. Parameters", 40)) << Text();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Comm. Parameters"); })) << Text();
-    ASSERT_TRUE(DownTo("Serial Port")) << Text();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Northbound"); })) << Text();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Port Mode", 12, kHeight); })) << Text();
-    ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), "Protocol Type", 12, kHeight); })) << Text();
-    EXPECT_GT(std::stoi("0" + m_pSim->Get(kYdnPlace, "polls")), 0) << "the master polls";
-    EXPECT_EQ("0", m_pSim->Get(kYdnPlace, "answers")) << "no YDN on the line yet";
-    ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << Text();
-    for (int i = 0; i < 3 && !Highlighted(Picture(), "YDN1363 Protocol"); ++i) {
-        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << Text();
-    }
-    ASSERT_TRUE(Highlighted(Picture(), "YDN1363 Protocol")) << Text();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return !Highlighted(Picture(), "YDN1363 Protocol"); })) << Text();
-    EXPECT_TRUE(lcdpaneltest::WaitForUserLog(m_unit, "Protocol YDN1363 Pr")) << "the operation log, cut to 19 characters";
-    EXPECT_TRUE(zevtest::Eventually([&] { return std::stoi("0" + m_pSim->Get(kYdnPlace, "answers")) > 0; },
-                                    kScreenWaitMs, 100))
-        << m_unit.RunLog();
-    /* the port manager keeps YDN (5) for CC01 */
-    const std::string info = m_unit.ReadFile(IVRA_PORT_MGR_INFO_PATH);
-    bool bStored = false;
-    for (size_t at = 0; at + 28 <= info.size(); at += 28) {
-        bStored = bStored || (U16At(info, at) == 0xCC01 && U16At(info, at + 2) == 5);
-    }
-    EXPECT_TRUE(bStored);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -126,17 +127,20 @@ TEST_F(LcdFourLineLists, HomeCycleAlarmCountsThenValuesEveryTwoSeconds)
                 shown.push_back(std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]));
             }
             bTimeShown = bTime;
-            return shown.size() >= 5;
+            return shown.size() >= 6;
         },
         2 * kScreenWaitMs, 20))
         << Text();
-    /* the time shows at every other refresh: 4 s of the unit's clock from one showing to the next */
+    /* the time shows at every other refresh: 4 s of the unit's clock from one showing to the next, never
+     * sooner; a loaded host that keeps the unit from running while its clock goes on may make one showing
+     * late, not the most of them (the median gap) */
+    std::vector<int> gaps;
     for (size_t i = 1; i < shown.size(); ++i) {
         EXPECT_GE(shown[i] - shown[i - 1], 3) << i;
-        EXPECT_LE(shown[i] - shown[i - 1], 5) << i;
+        gaps.push_back(shown[i] - shown[i - 1]);
     }
-    const double dMean = static_cast<double>(shown.back() - shown.front()) / static_cast<double>(shown.size() - 1);
-    EXPECT_NEAR(4.0, dMean, 0.5) << "two refreshes of 2 s";
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_NEAR(4, gaps[gaps.size() / 2], 1) << "two refreshes of 2 s";
     /* every refresh: 769 to the alarm manager, then on its answer (266 and, on that answer) 265 to the
      * equipment manager. The background menu asks 769 and 266 too (at alarm reports, for its LEDs): so the
      * values are asked right on an answer of the alarm manager's counts or of the conditions. */

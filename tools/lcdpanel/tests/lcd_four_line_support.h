@@ -56,6 +56,12 @@ inline bool Highlighted(const std::string &picture, const std::string &text)
 
 inline bool Titled(const std::string &picture, const std::string &text) { return ShowsText(picture, text, 0, 2); }
 
+/* The little-endian u16 of a board file's bytes at `at`. */
+inline u16 U16At(const std::string &s, size_t at)
+{
+    return static_cast<u16>(static_cast<u8>(s[at]) | (static_cast<u8>(s[at + 1]) << 8));
+}
+
 class LcdFourLineUnit : public ::testing::Test {
 protected:
     explicit LcdFourLineUnit(unsigned uScale = kScale) : m_uScale(uScale), m_unit(uScale) {}
@@ -106,28 +112,31 @@ protected:
             2000, 10);
         return picture;
     }
-    std::string Text() const
-    {
-        std::string out;
-        return (m_unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
-    }
+    std::string Text() const { return lcdpaneltest::PanelText(m_unit); }
     bool Press(const std::string &stroke) const
     {
         std::string out;
         return m_unit.RunProgram({"lcdpanel", "press", stroke}, &out) == 0 &&
                zevtest::Eventually([&] { return m_unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
     }
-    /* Presses the stroke until the screen changes (a stroke the key scan missed is pressed again, at most
-     * three times), then waits for arrived(). */
+    /* Presses the stroke until the screen changes and arrived() holds, at most three times. A stroke the
+     * key scan missed (the unit kept from its scans on a loaded host) is pressed again: one that changed
+     * nothing, or one after which the screen, some seconds on, still has the title it had (the picture
+     * before the stroke may have been one the unit was still drawing, finished after it). A stroke that
+     * led to another screen is not pressed again: arrived() is waited for. */
     template <typename Arrived>
     bool StrokeTo(const std::string &stroke, Arrived arrived)
     {
-        const std::string before = Picture();
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string before = Picture();
             if (!Press(stroke)) {
                 return false;
             }
-            if (zevtest::Eventually([&] { return Picture() != before; }, 8000, 50)) {
+            if (zevtest::Eventually([&] { return Picture() != before && arrived(); }, 8000, 50)) {
+                return true;
+            }
+            const std::string now = Picture();
+            if (now != before && ReadText(now, 0, 2) != ReadText(before, 0, 2)) {
                 return zevtest::Eventually(arrived, kScreenWaitMs, 50);
             }
         }

@@ -35,19 +35,17 @@ TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
     ASSERT_TRUE(ToMainMenu(unit));
 
     /* "Parameters Settings" (the fourth entry) behind the password */
-    ASSERT_TRUE(Press(unit, {"down", "down", "down", "enter"}));
+    ASSERT_TRUE(StepStrokes(unit, {"down", "down", "down", "enter"})) << PanelText(unit);
     ASSERT_TRUE(ShowsScreen(unit, "password_enter"));
     ASSERT_TRUE(LogIn(unit)) << PanelText(unit);
     /* its last entry "Restore Settings" and the one above it, "Local Parameters" (the list's
      * equipment entries depend on the site: counted from the end) */
-    std::vector<std::string> strokes(40, "down");
-    strokes.insert(strokes.end(), {"up", "enter"});
-    ASSERT_TRUE(Press(unit, strokes));
+    ASSERT_TRUE(DownToEnd(unit) && StepStrokes(unit, {"up", "enter"})) << PanelText(unit);
     ASSERT_TRUE(ShowsScreen(unit, "local_parameters"));
 
     /* "LCD Contrast", the fifth entry: 5 up to 6, stored on Enter */
-    ASSERT_TRUE(Press(unit, {"down", "down", "down", "down", "enter"}));
-    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    ASSERT_TRUE(StepStrokes(unit, {"down", "down", "down", "down", "enter"})) << PanelText(unit);
+    ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(zevtest::Eventually(
         [&] {
             const std::string info = unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
@@ -59,7 +57,9 @@ TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
     EXPECT_EQ(1u, UserLogEntries(unit, "contrast 5 ->6"));
 
     /* back to "Parameters Settings", down to "Restore Settings" (the password still holds), Yes twice */
-    ASSERT_TRUE(Press(unit, {"esc", "esc", "down", "enter", "enter", "enter"}));
+    /* the last Yes restarts the unit, whatever it draws before */
+    ASSERT_TRUE(StepStrokes(unit, {"esc", "esc", "down", "enter", "enter"})) << PanelText(unit);
+    ASSERT_TRUE(Press(unit, {"enter"}));
     EXPECT_TRUE(WaitForUserLog(unit, "Resume portcfg")) << unit.RunLog();
     EXPECT_TRUE(WaitForUserLog(unit, "Cfg resume")) << unit.RunLog();
     int iStatus = 0;

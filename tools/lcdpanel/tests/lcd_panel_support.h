@@ -1,10 +1,11 @@
 /*
  * Test support of the LCD's end-to-end tests: the panel of a unit run looked
- * at with "lcdpanel text" and compared with the screens kept for the screen
- * tests of the default tree (ivra_config/tests/screens/), and key strokes
- * pressed with "lcdpanel press" (a stroke is 150 ms of board time in which
- * the 20 ms key scan reads it four times; on a loaded host a stroke that
- * leaves a screen is pressed again while that screen is still shown).
+ * at as "lcdpanel text" shows it and compared with the screens kept for the
+ * screen tests of the default tree (ivra_config/tests/screens/), and key
+ * strokes pressed with "lcdpanel press" (a stroke lasts until the key task's
+ * next 150 ms poll, in which the 20 ms key scan must read it four times; a
+ * stroke the scan missed while a loaded host kept the unit from running
+ * changes nothing, and is pressed again).
  */
 #ifndef LCD_PANEL_SUPPORT_H
 #define LCD_PANEL_SUPPORT_H
@@ -39,10 +40,24 @@ inline size_t LineCount(const std::string &text)
     return n;
 }
 
+/* The panel's picture as "lcdpanel text" prints it (48 rows of '#' dark and '.' light), made in the
+ * test's own process: the tests look at the panel many times a second, and a program started for each
+ * look loaded the host the unit runs on (the program's own output is compared in the screen tests). */
 inline std::string PanelText(const zevtest::UnitRun &unit)
 {
+    const std::string picture = unit.ReadFile("/sim/dev/lcd");
+    if (picture.size() != kWidth * kHeight) {
+        return std::string();
+    }
     std::string out;
-    return (unit.RunProgram({"lcdpanel", "text"}, &out) == 0) ? out : std::string();
+    out.reserve(kHeight * (kWidth + 1));
+    for (unsigned y = 0; y < kHeight; ++y) {
+        for (unsigned x = 0; x < kWidth; ++x) {
+            out.push_back((picture[y * kWidth + x] == '\0') ? '#' : '.');
+        }
+        out.push_back('\n');
+    }
+    return out;
 }
 
 /* The screens kept for the screen tests of the default tree: the same pictures on the unit. */
@@ -100,6 +115,50 @@ inline bool Press(const zevtest::UnitRun &unit, const std::vector<std::string> &
     std::string out;
     return unit.RunProgram(args, &out) == 0 &&
            zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/key.strokes").empty(); }, kScreenWaitMs, 20);
+}
+
+/* Presses one stroke and waits until the picture changes. A stroke the key scan did not read four
+ * times (the unit's task kept from its scans on a loaded host) changes nothing: it is pressed again
+ * after iWaitMs, at most three times in all. False when the picture stayed as it was. */
+inline bool StepStroke(const zevtest::UnitRun &unit, const std::string &stroke, int iWaitMs = 8000)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string before = unit.ReadFile("/sim/dev/lcd");
+        if (!Press(unit, {stroke})) {
+            return false;
+        }
+        if (zevtest::Eventually(
+                [&] {
+                    const std::string now = unit.ReadFile("/sim/dev/lcd");
+                    return now.size() == kWidth * kHeight && now != before;
+                },
+                iWaitMs, 20)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/* The strokes one at a time, each one that changes the screen (StepStroke). */
+inline bool StepStrokes(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
+{
+    for (const std::string &stroke : strokes) {
+        if (!StepStroke(unit, stroke)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* Down until the list's last entry is the cursor's (a Down there changes nothing), at most iMax. */
+inline bool DownToEnd(const zevtest::UnitRun &unit, int iMax = 40)
+{
+    for (int i = 0; i < iMax; ++i) {
+        if (!StepStroke(unit, "down", 3000)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 /* Whether the panel shows the kept screen now. */
@@ -191,18 +250,17 @@ inline std::vector<std::string> PasswordStrokes(const std::string &digits)
     return strokes;
 }
 
-/* The password of "admin" typed on the password screen shown, again after a refusal (a stroke lost
- * on a loaded host), at most three times: true once the login is in the user log and the screen has
- * left the password screens (the gated menu drawn). */
+/* The password of "admin" typed on the password screen shown, one stroke at a time (each steps the
+ * cell or moves the cursor on; the last, Enter, changes the screen once the login is answered),
+ * again after a refusal, at most three times: true once the login is in the user log and the screen
+ * has left the password screens (the gated menu drawn). */
 inline bool LogIn(const zevtest::UnitRun &unit)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const unsigned uBefore = UserLogEntries(unit, "Login");
-        std::vector<std::string> args = {"lcdpanel", "press"};
-        const std::vector<std::string> strokes = PasswordStrokes("640275");
-        args.insert(args.end(), strokes.begin(), strokes.end());
-        std::string out;
-        if (unit.RunProgram(args, &out) != 0) {
+        std::vector<std::string> strokes = PasswordStrokes("640275");
+        strokes.pop_back();
+        if (!StepStrokes(unit, strokes) || !StepStroke(unit, "enter", 20000)) {
             return false;
         }
         const bool bDone = zevtest::Eventually(

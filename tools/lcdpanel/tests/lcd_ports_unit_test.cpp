@@ -1,7 +1,7 @@
 /*
  * The serial-port and relay-test pages end to end: sitectl on a fresh board
- * at time scale 2, pressed with "lcdpanel press" the way an operator does
- * (the Down strokes to a row of a fixed list come from the default menu tree;
+ * at time scale 2, pressed with "lcdpanel press" the way an operator does,
+ * one stroke at a time, each seen to change the screen (the Down strokes to a row of a fixed list come from the default menu tree;
  * in a list whose equipment entries depend on the site they count from its end).
  * After the password, "Serial Port" > "Northbound" (manual in the product's
  * port table) switched to automatic and back to manual stores mode 0, then
@@ -48,17 +48,6 @@ int DownsTo(s16 s16Row)
 
 std::vector<std::string> Strokes(const std::string &stroke, int n) { return std::vector<std::string>(n, stroke); }
 
-/* The LCD's picture; waits until it differs from the one given (a new screen came). */
-bool ScreenChangesFrom(const zevtest::UnitRun &unit, const std::string &picture)
-{
-    return zevtest::Eventually(
-        [&] {
-            const std::string now = unit.ReadFile("/sim/dev/lcd");
-            return now.size() == kWidth * kHeight && now != picture;
-        },
-        kWaitMs, 50);
-}
-
 /* The relay lines of sim/dev/do: "<key> <0|1>". */
 std::map<std::string, int> Relays(const zevtest::UnitRun &unit)
 {
@@ -85,29 +74,18 @@ int StoredMode(const zevtest::UnitRun &unit, u16 u16Device)
     return -1;
 }
 
-/* Presses the strokes and waits until the screen differs from the one before them. */
-bool PressToNewScreen(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
-{
-    const std::string before = unit.ReadFile("/sim/dev/lcd");
-    return Press(unit, strokes) && ScreenChangesFrom(unit, before);
-}
-
-/* From the main menu: the entry of the row, Enter. */
+/* From the main menu: the entry of the row, Enter (each stroke one that changes the screen). */
 bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group)
 {
     std::vector<std::string> strokes = Strokes("down", DownsTo(s16Group));
     strokes.push_back("enter");
-    return Press(unit, strokes);
+    return StepStrokes(unit, strokes);
 }
 
 /* In a list whose equipment entries depend on the site: the entry n from its end, Enter. */
 bool OpenFromTheEnd(const zevtest::UnitRun &unit, int n)
 {
-    std::vector<std::string> strokes = Strokes("down", 40);
-    const std::vector<std::string> ups = Strokes("up", n - 1);
-    strokes.insert(strokes.end(), ups.begin(), ups.end());
-    strokes.push_back("enter");
-    return Press(unit, strokes);
+    return DownToEnd(unit) && StepStrokes(unit, Strokes("up", n - 1)) && StepStroke(unit, "enter");
 }
 
 TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
@@ -130,29 +108,29 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     /* the serial ports once the port manager answered, the first ("Northbound"), its mode edited and sent */
     std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
     strokes.push_back("enter");
-    ASSERT_TRUE(PressToNewScreen(unit, strokes)) << PanelText(unit);
-    ASSERT_TRUE(PressToNewScreen(unit, {"enter"})) << PanelText(unit);
+    ASSERT_TRUE(StepStrokes(unit, strokes)) << PanelText(unit);
+    ASSERT_TRUE(StepStroke(unit, "enter")) << PanelText(unit);
     /* the product's northbound port starts in manual mode: to automatic first, then back */
-    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 0; }, kWaitMs, 50))
         << "mode 0 stored for 0xCC01\n" << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Port mode Auto"));
-    ASSERT_TRUE(Press(unit, {"enter", "up", "enter"}));
+    ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(zevtest::Eventually([&] { return StoredMode(unit, 0xCC01) == 1; }, kWaitMs, 50))
         << "mode 1 stored for 0xCC01\n" << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Port mode Manual"));
 
     /* back to the main menu, the relay test */
-    ASSERT_TRUE(Press(unit, {"esc", "esc", "esc", "esc"}));
-    ASSERT_TRUE(Press(unit, Strokes("up", DownsTo(kRowParameters))));
+    ASSERT_TRUE(StepStrokes(unit, {"esc", "esc", "esc", "esc"})) << PanelText(unit);
+    ASSERT_TRUE(StepStrokes(unit, Strokes("up", DownsTo(kRowParameters)))) << PanelText(unit);
     ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
     /* "Running Control" (the password holds), "Output Relay Test" the second entry from its end */
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl));
     ASSERT_TRUE(OpenFromTheEnd(unit, 2));
-    ASSERT_TRUE(PressToNewScreen(unit, {"enter", "up", "enter"})) << PanelText(unit);
+    ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Test DO Enable")) << PanelText(unit);
     const std::string before = unit.ReadFile("/sim/relays.log");
-    ASSERT_TRUE(Press(unit, {"down", "down", "enter", "up", "enter"}));
+    ASSERT_TRUE(StepStrokes(unit, {"down", "down", "enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Test DO 1 close")) << PanelText(unit);
     /* the relay the test closed: one that normal control never switched on before (some relays of the
      * board pulse all the time) */
@@ -173,9 +151,7 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
         << "a relay closed by the test:\n" << unit.ReadFile("/sim/dev/do");
 
     /* the page left: the relay stays closed */
-    const std::string page = unit.ReadFile("/sim/dev/lcd");
-    ASSERT_TRUE(Press(unit, {"esc"}));
-    EXPECT_TRUE(ScreenChangesFrom(unit, page)) << "the running-control list";
+    EXPECT_TRUE(StepStroke(unit, "esc")) << "the running-control list";
     if (!closed.empty()) {
         EXPECT_EQ(1, Relays(unit)[closed]) << "not written back on leaving";
         const std::string relays = unit.ReadFile("/sim/relays.log");

@@ -69,9 +69,9 @@ TEST(LcdScreensUnitTest, TheWizardStoresGermanAndLogsIt)
     ASSERT_TRUE(ShowsScreen(unit, "wizard_english"));
     /* up at the first language changes nothing; it lights the backlight if it went off */
     ASSERT_TRUE(Wake(unit, "up"));
-    ASSERT_TRUE(Press(unit, {"down", "down", "down", "down", "down", "down", "down"}));
+    ASSERT_TRUE(StepStrokes(unit, {"down", "down", "down", "down", "down", "down", "down"})) << PanelText(unit);
     EXPECT_TRUE(ShowsScreen(unit, "wizard_deutsch"));
-    ASSERT_TRUE(Press(unit, {"enter"}));
+    ASSERT_TRUE(StepStroke(unit, "enter")) << PanelText(unit);
     EXPECT_TRUE(zevtest::Eventually([&] {
         const std::string info = unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
         return info.size() == IVRA_PRIVATE_INFO_LEN && info[0] == 7;
