@@ -280,8 +280,10 @@ bool ParseLine(const std::vector<std::string> &words, Site *pSite, std::set<std:
             return false;
         }
         const uint16_t u16Device = static_cast<uint16_t>(0xCC00 + (line[4] - '0'));
-        if (words[2] != "modbus" && words[2] != "msp" && words[2] != "ydn") {
-            *pWhy = "port type modbus, msp or ydn, not " + words[2];
+        /* the YDN server has the north line only */
+        const bool bNorth = u16Device == 0xCC01;
+        if (words[2] != "modbus" && words[2] != "msp" && (words[2] != "ydn" || !bNorth)) {
+            *pWhy = std::string(bNorth ? "port type modbus, msp or ydn, not " : "port type modbus or msp, not ") + words[2];
             return false;
         }
         if (pSite->ports.count(u16Device) != 0) {

@@ -14,7 +14,8 @@
  *                                devices of different kinds may share a place
  *                                (a rectifier and a battery board at CAN
  *                                address 1 speak different protocols)
- *   port CC0n modbus|msp|ydn     the port manager's fixed choice for a line
+ *   port CC0n modbus|msp|ydn     the port manager's fixed choice for a line (ydn:
+ *                                CC01 only)
  *   modbus ttySn:UNIT R=V[,R=V]...  holding registers of a Modbus slave unit on
  *                                the line (the pymodbus slave); R may be a
  *                                range "A-B" filled with V
