@@ -11,7 +11,9 @@
 
 #include "batt_tables.h"
 #include "equip_types.h"
+#include "psu_public.h"
 #include "system_equip_tables.h"
+#include "tc_fan_tables.h"
 
 #define IN_EVERY_LANGUAGE(text) text, text, text, text, text, text, text, text, text
 
@@ -1204,7 +1206,45 @@ const char *const kType8023[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("TCUC")};
 const char *const kType8011[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("SSU Summary")};
 const char *const kType8012[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("SSU")};
 
+/* The alarms of a rectifier and of the fan group, named as their models' tables name them. */
+const char *const kRectA0[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rectifier Fault")};
+const char *const kRectA1[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Protection")};
+const char *const kRectA2[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Comm. Failure")};
+const char *const kRectA3[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Power Failure")};
+const char *const kRectA4[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Overvoltage")};
+const char *const kRectA5[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect. Phase Failure")};
+const char *const kRectA6[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Rect Addr Abnormal")};
+const CfgItemDesc kRectAlarms[] = {
+    {0x0644, kRectA0, nullptr},
+    {0x0643, kRectA1, nullptr},
+    {0x0642, kRectA2, nullptr},
+    {0x0647, kRectA3, nullptr},
+    {0x0648, kRectA4, nullptr},
+    {0x064D, kRectA5, nullptr},
+    {0x064E, kRectA6, nullptr},
+};
+const char *const kFanA0[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 1 Fault")};
+const char *const kFanA1[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 2 Fault")};
+const char *const kFanA2[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 3 Fault")};
+const char *const kFanA3[CFG_LANGUAGES] = {IN_EVERY_LANGUAGE("Fan 4 Fault")};
+const CfgItemDesc kFanAlarms[] = {
+    {0x26E6, kFanA0, nullptr},
+    {0x26E7, kFanA1, nullptr},
+    {0x26E8, kFanA2, nullptr},
+    {0x26E9, kFanA3, nullptr},
+};
+
 }  // namespace
+
+const CfgItemGroup g_stRectCfgItems = {
+    {0x8002, CFG_LANGUAGES}, kType8002, 0, nullptr, sizeof(kRectAlarms) / sizeof(kRectAlarms[0]), kRectAlarms,
+    0, nullptr, PSU_ALARM_NUM, g_astPsuAlarms,
+};
+
+const CfgItemGroup g_stFanCfgItems = {
+    {0x800C, CFG_LANGUAGES}, kType800C, 0, nullptr, sizeof(kFanAlarms) / sizeof(kFanAlarms[0]), kFanAlarms,
+    0, nullptr, TC_FAN_ALARM_COUNT, g_astFanAlarms,
+};
 
 const CfgItemGroup g_stSysCfgItems = {
     {0x8001, CFG_LANGUAGES}, kSysTypeName, sizeof(kSysItems) / sizeof(kSysItems[0]), kSysItems,

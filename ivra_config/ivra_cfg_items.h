@@ -3,7 +3,8 @@
  * read them from the registry: the names of the equipment types, the item
  * groups of the system (0x8001) and the battery group (0x8004) with their
  * names, units and decimals (data types and limits come from the equipment
- * descriptors), and the serial-port resource table. IVRA_CfgInit registers
+ * descriptors), the names of the alarms of a rectifier (0x8002) and of the
+ * fan group (0x800C), and the serial-port resource table. IVRA_CfgInit registers
  * them. The eight languages other than English show the English texts until
  * the translated tables exist.
  */
@@ -17,6 +18,8 @@ extern const CfgTypeName g_astCfgTypeNames[IVRA_TYPE_NAME_ROWS];
 
 extern const CfgItemGroup g_stSysCfgItems;
 extern const CfgItemGroup g_stBattGroupCfgItems;
+extern const CfgItemGroup g_stRectCfgItems;
+extern const CfgItemGroup g_stFanCfgItems;
 
 /* A setting the NMS reads, sets and moves in the configuration file (the
  * registry's setting attribute bit 3). */

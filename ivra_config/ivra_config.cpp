@@ -368,6 +368,8 @@ u16 IVRA_CfgInit(void)
     pCfg->RegisterItem(&g_stSysCfgItems);
     pCfg->RegisterItem(&kSysTypeRecord);
     pCfg->RegisterItem(&g_stBattGroupCfgItems);
+    pCfg->RegisterItem(&g_stRectCfgItems);
+    pCfg->RegisterItem(&g_stFanCfgItems);
     (void)IvraCfgRegisterSigGroups(pCfg);
     pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetExprSignalTable(&g_stSysRelTable);
@@ -761,7 +763,11 @@ u16 IVRA_YdnPlugInInit(void)
 u16 IVRA_MsPluginInit(void)
 {
     CMsPlugin *pMs = IvraGetMsPluginInstance();
-    return (pMs != nullptr) ? pMs->Init(g_astMsCmdCfg, &g_stMsPortCfg, &g_stMsEquipCfg) : 1;
+    if (pMs == nullptr) {
+        return 1;
+    }
+    pMs->SetSoftUpdateCfg(&g_stMsSoftUpdateCfg);
+    return pMs->Init(g_astMsCmdCfg, &g_stMsPortCfg, &g_stMsEquipCfg);
 }
 
 u16 IVRA_BinPluginInit(void)

@@ -1,7 +1,8 @@
 /*
  * The product's records of the north master/slave plug-in: its command set
  * (60 codes with their handler groups and field lists), its port and device
- * information, and its equipment configuration.
+ * information, its equipment configuration, and the tester's software
+ * update (one TCUC row, one lock).
  *
  * The field lists have the shape of the protocol rows (one {selector, signal
  * id} per field, or per field of each sub-command); selector 0 marks a field
@@ -9,7 +10,10 @@
  */
 #include "ivra_ms_records.h"
 
+#include "ivra_config.h"
 #include "ivra_modules.h"
+#include "ivra_product_public.h"
+#include "ivra_sys_type_tables.h"
 
 namespace {
 
@@ -174,3 +178,16 @@ const MsPluginCmdCfg g_astMsCmdCfg[IVRA_MS_CMD_ROWS] = {
 
 const MsPluginPortCfg g_stMsPortCfg = {IVRA_MS_CMD_ROWS, 1, 0, kMsPorts, &kMsDevInfo};
 const MsPluginEquipCfg g_stMsEquipCfg = {&kMsAddressSig, &kMsSubscription, kMsCapabilities, kMsLabels, &kMsTypes};
+
+namespace {
+
+/* TCUC units: version signal 0x1116, first asked on the fourth tick, one update at a time */
+const MsSoftUpdateCfgRow kMsSoftUpdateRows[] = {{0x8023, 0x1116, 3, 0}};
+const MsSoftUpdateProduct kMsSoftUpdateProduct = {
+    IVRA_PRODUCT_VERSION_ET + sizeof("ZEV ") - 1, "ZEV31T", SendEmptyMsg,
+    g_astSysTypeTable, IVRA_SYS_TYPE_ROWS, g_astOldSysTypeTable, IVRA_OLD_SYS_TYPE_ROWS,
+};
+
+}  // namespace
+
+const MsSoftUpdateCfg g_stMsSoftUpdateCfg = {1, kMsSoftUpdateRows, &kMsSoftUpdateProduct};

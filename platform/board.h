@@ -149,6 +149,11 @@ FILE *BRD_PopenArgv(const char *const apszArgv[], const char *pszMode);
  * namespaces cannot be had nothing runs: null, errno set, the cause in
  * sim/shell.log. */
 FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode);
+/* The same with the script started in the board folder pszFolder (absolute,
+ * inside the script's view of the board) instead of /mnt, for a package
+ * that names its files relative to its own folder. A folder the script
+ * cannot enter runs nothing (null, the cause in sim/shell.log). */
+FILE *BRD_PopenScriptArgvIn(const char *pszFolder, const char *const apszArgv[], const char *pszMode);
 
 /* Starts a board program in the background with an argument vector (as
  * BRD_SystemArgv takes it) and gives its process id; the process is the

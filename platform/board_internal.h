@@ -91,10 +91,11 @@ u32 BoardWatchFdGen(int iFd);
 void BoardWatchNoteLook();
 
 /* Starts a package script (board_script.cpp): args[0] the script's board path, its words as
- * they are; its standard output and error to iOutFd. The process to wait for (its end is the
- * script's), or -1 with errno and the cause in *pWhy when the script's namespaces cannot be
- * had: then nothing of the script ran. */
-pid_t SpawnPackageScript(const std::vector<std::string> &args, int iOutFd, std::string *pWhy);
+ * they are, started in the board folder given; its standard output and error to iOutFd. The
+ * process to wait for (its end is the script's), or -1 with errno and the cause in *pWhy when
+ * the script's namespaces or its folder cannot be had: then nothing of the script ran. */
+pid_t SpawnPackageScript(const std::vector<std::string> &args, const std::string &folder, int iOutFd,
+                         std::string *pWhy);
 /* The board path of a descriptor opened with BRD_Open, "" when it is none. */
 std::string BoardPathOfFd(int iFd);
 /* A write to the board's "/dev/watchdog": one feed counted (board_watchdog.cpp). */

@@ -783,6 +783,12 @@ int BRD_Open(const char *pszPath, int iFlags, mode_t mode)
 
 int BRD_Unlink(const char *pszPath)
 {
+    /* the board can be told to refuse the removal of one file, to show a removal failing */
+    const char *pszRefused = getenv("ZEV_SIM_REFUSE_REMOVE");
+    if (pszRefused != nullptr && pszPath != nullptr && strcmp(pszRefused, pszPath) == 0) {
+        errno = EIO;
+        return -1;
+    }
     Mapped path;
     std::string name;
     if (!MapOn(nullptr, pszPath, &path)) {

@@ -238,6 +238,7 @@ constexpr int kStepPivot = -5;
 constexpr int kStepCaps = -6;
 constexpr int kStepFds = -7;
 constexpr int kStepExec = -8;
+constexpr int kStepFolder = -9;
 
 [[noreturn]] void Fail(int iStatusFd, int iStep)
 {
@@ -328,8 +329,8 @@ bool DropCapabilities()
 }
 
 /* The namespace's first process: builds the root, then becomes the script. */
-[[noreturn]] void RunScript(const Plan &plan, char *const apszArgv[], char *const apszEnv[], int iOutFd,
-                            int iStatusFd)
+[[noreturn]] void RunScript(const Plan &plan, const char *pszFolder, char *const apszArgv[], char *const apszEnv[],
+                            int iOutFd, int iStatusFd)
 {
     (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -358,9 +359,9 @@ bool DropCapabilities()
         Fail(iStatusFd, kStepFds);
     }
     (void)close_range(4, ~0u, 0);
-    /* where the unit itself runs */
-    if (chdir("/mnt") != 0) {
-        Fail(3, kStepFds);
+    /* where the unit itself runs, or the folder the caller named */
+    if (chdir(pszFolder) != 0) {
+        Fail(3, kStepFolder);
     }
     execve(apszArgv[0], apszArgv, apszEnv);
     Fail(3, kStepExec);
@@ -377,6 +378,7 @@ std::string StepText(const Plan &plan, int iStep)
         case kStepCaps: return "the capabilities";
         case kStepFds: return "the script's descriptors";
         case kStepExec: return "the start of the script";
+        case kStepFolder: return "the script's folder";
         default: break;
     }
     if (iStep >= 0 && static_cast<size_t>(iStep) < plan.ops.size()) {
@@ -390,7 +392,8 @@ std::string StepText(const Plan &plan, int iStep)
 
 namespace plat {
 
-pid_t SpawnPackageScript(const std::vector<std::string> &args, int iOutFd, std::string *pWhy)
+pid_t SpawnPackageScript(const std::vector<std::string> &args, const std::string &folder, int iOutFd,
+                         std::string *pWhy)
 {
     Plan plan;
     if (args.empty() || !MakePlan(plan, pWhy)) {
@@ -433,7 +436,7 @@ pid_t SpawnPackageScript(const std::vector<std::string> &args, int iOutFd, std::
             Fail(aiStatus[1], kStepFork);
         }
         if (first == 0) {
-            RunScript(plan, argv.data(), env.data(), iOutFd, aiStatus[1]);
+            RunScript(plan, folder.c_str(), argv.data(), env.data(), iOutFd, aiStatus[1]);
         }
         close(aiStatus[1]);
         close(iOutFd);

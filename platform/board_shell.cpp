@@ -704,8 +704,13 @@ FILE *BRD_Popen(const char *pszCommand, const char *pszMode)
 
 FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode)
 {
-    if (apszArgv == nullptr || apszArgv[0] == nullptr || apszArgv[0][0] != '/' || pszMode == nullptr ||
-        strcmp(pszMode, "r") != 0) {
+    return BRD_PopenScriptArgvIn("/mnt", apszArgv, pszMode);
+}
+
+FILE *BRD_PopenScriptArgvIn(const char *pszFolder, const char *const apszArgv[], const char *pszMode)
+{
+    if (pszFolder == nullptr || pszFolder[0] != '/' || apszArgv == nullptr || apszArgv[0] == nullptr ||
+        apszArgv[0][0] != '/' || pszMode == nullptr || strcmp(pszMode, "r") != 0) {
         errno = EINVAL;
         return nullptr;
     }
@@ -720,7 +725,7 @@ FILE *BRD_PopenScriptArgv(const char *const apszArgv[], const char *pszMode)
         return nullptr;
     }
     std::string why;
-    const pid_t pid = plat::SpawnPackageScript(args, aiPipe[1], &why);
+    const pid_t pid = plat::SpawnPackageScript(args, pszFolder, aiPipe[1], &why);
     const int iErr = errno;
     close(aiPipe[1]);
     if (pid <= 0) {

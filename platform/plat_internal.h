@@ -61,6 +61,9 @@ struct TaskRt;
 TaskRt *CurrentTask();
 u32 CurrentTaskId();                /* 0 outside platform tasks */
 void NoteWaitBegin();               /* the calling task blocks in a platform wait */
+/* The task the board holds: the host file (sim/hold_task) names it, or none; its event reads wait. */
+void PollHeldTask(const char *pszHostFile);
+bool TaskHeld(u32 u32TaskId);
 void NoteWaitEnd();
 /* Samples of the supervisor thread. */
 void SampleTaskCpu(u64 u64ElapsedRealNs);

@@ -67,8 +67,13 @@ void TickDue()
     static u32 s_u32Calls = 0;
     static char s_szStallFile[BRD_PATH_MAX] = {0};
     static const bool s_bHaveStallFile = (BRD_MapPath("/sim/stall_tick", s_szStallFile, sizeof(s_szStallFile)) == 0);
+    static char s_szHoldFile[BRD_PATH_MAX] = {0};
+    static const bool s_bHaveHoldFile = (BRD_MapPath("/sim/hold_task", s_szHoldFile, sizeof(s_szHoldFile)) == 0);
     if (s_bHaveStallFile && (++s_u32Calls % kStallFilePollTicks) == 0) {
         g_u32StallByFile.store(access(s_szStallFile, F_OK) == 0 ? 1u : 0u);
+        if (s_bHaveHoldFile) {
+            PollHeldTask((access(s_szHoldFile, F_OK) == 0) ? s_szHoldFile : nullptr);
+        }
     }
     if (g_u32StallByCall.load() != 0 || g_u32StallByFile.load() != 0) {
         return;

@@ -12,6 +12,8 @@
  * looks at.
  */
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -323,7 +325,7 @@ u32 QTA_EventWrite(u32 u32TaskId, u32 u32Bits)
     return QTA_OK;
 }
 
-u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
+static u32 EventReadOnce(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
 {
     TaskRt *pstTask = t_pstTask;
     if (pu32Bits == nullptr || u32Mask == 0 || (u32Mode != QTA_EVENT_ALL && u32Mode != QTA_EVENT_ANY)) {
@@ -390,9 +392,53 @@ u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
     return u32Result;
 }
 
+u32 QTA_EventRead(u32 u32Mask, u32 u32Mode, u32 u32TimeoutMs, u32 *pu32Bits)
+{
+    for (;;) {
+        const u32 u32Result = EventReadOnce(u32Mask, u32Mode, u32TimeoutMs, pu32Bits);
+        TaskRt *pstTask = t_pstTask;
+        if (u32Result != QTA_OK || pstTask == nullptr || !TaskHeld(pstTask->u32Id)) {
+            return u32Result;
+        }
+        /* held by the board (sim/hold_task): the bits stay set until it lets the task go */
+        pstTask->u32Events.fetch_or(*pu32Bits, std::memory_order_seq_cst);
+        *pu32Bits = 0;
+        NoteWaitBegin();
+        while (TaskHeld(pstTask->u32Id)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        NoteWaitEnd();
+    }
+}
+
 }  // extern "C"
 
 namespace plat {
+
+namespace {
+std::atomic<u32> g_u32HeldTask{0};
+}  // namespace
+
+bool TaskHeld(u32 u32TaskId) { return u32TaskId != 0 && g_u32HeldTask.load(std::memory_order_relaxed) == u32TaskId; }
+
+void PollHeldTask(const char *pszHostFile)
+{
+    FILE *pFile = (pszHostFile != nullptr) ? fopen(pszHostFile, "r") : nullptr;
+    if (pFile == nullptr) {
+        g_u32HeldTask.store(0);
+        return;
+    }
+    char szName[64] = {0};
+    const bool bRead = fgets(szName, sizeof(szName), pFile) != nullptr;
+    fclose(pFile);
+    szName[strcspn(szName, "\r\n")] = '\0';
+    u32 u32Held = 0;
+    for (u32 u32Id = 1; bRead && u32Id <= QTA_TaskNumGet() && u32Held == 0; ++u32Id) {
+        const char *pszTask = QTA_TaskNameGet(u32Id);
+        u32Held = (pszTask != nullptr && strcmp(pszTask, szName) == 0) ? u32Id : 0;
+    }
+    g_u32HeldTask.store(u32Held);
+}
 
 void MarkRound(bool bBegin)
 {

@@ -4,9 +4,12 @@
  *
  * A running sitectl also follows control files under the board root:
  *   sim/stall_tick   while it exists, the platform tick stands still
+ *   sim/hold_task    while it names a task (its first line), that task is
+ *                    held at its event reads: what is sent to it waits
  * and the environment:
  *   ZEV_SIM_REFUSE_HANDLE=name   the memory service refuses to create that handle
  *   ZEV_SIM_WATCHDOG_BOARD_TIME=1   the task watchdog counts board time at any time scale
+ *   ZEV_SIM_REFUSE_REMOVE=path   the board refuses to remove that board file (BRD_Unlink)
  */
 #ifndef ZEV_SIM_CONTROL_H
 #define ZEV_SIM_CONTROL_H

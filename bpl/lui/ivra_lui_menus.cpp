@@ -257,7 +257,7 @@ const LuiPerfSignalList kPerfList079 = {4, kPerf079};
 const LuiPerfSignalList kPerfList080 = {4, kPerf080};
 
 /* ---- the alarm configuration: the type list, its signal lists and the alarm's record template ---- */
-const LuiAlarmCfgFullRecord kAlarmCfgTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+const AlarmCfgMenuParam kAlarmCfgTemplate = {0, 0, {1, 1, 1, 0, 0}};
 const LuiAlarmCfgListItem kAlarmCfgList = {1, 1, LUI_ALARM_CFG_CHILD_LIST, &kAlarmCfgTemplate,
                                            CMenuNormalSignalList::Create};
 

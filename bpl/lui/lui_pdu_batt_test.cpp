@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr u32 kTextRecordNo = 39;
 constexpr u32 kTextNoRecord = 65;
-/* the detail items' titles, in display order */
-constexpr u32 kLabels[LUI_BATT_TEST_ITEMS] = {46, 52, 40, 57, 47, 53, 54, 55, 56};
 /* the highest stop reason with a text */
 constexpr u8 kLastStopReason = 7;
 constexpr u8 kListRows = 3;
@@ -26,12 +23,6 @@ const char *Text(u32 u32Id)
 {
     const char *psz = LUI_GetCommonText(u32Id);
     return (psz != nullptr) ? psz : " ";
-}
-
-u32 Rd32(const u8 *p)
-{
-    return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-           (static_cast<u32>(p[3]) << 24);
 }
 
 }  // namespace
@@ -48,52 +39,28 @@ void CPduBarMenuBattTest::FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) con
     CBarMenuBattTest::FormatItem(u16Item, pszBuf, u16Size);
 }
 
-void CPduBarMenuBattTest::DrawList()
+u8 CPduBarMenuBattTest::ListRows() const { return kListRows; }
+
+void CPduBarMenuBattTest::DrawListRow(const char *pszText, u8 u8Inverse, u8 u8Row)
+{
+    PDU_LUI_DrawRowText(pszText, u8Inverse, 1, u8Row, LUI_ALIGN_CENTRE, kListRows);
+}
+
+/* The message centred in the two rows of the details' layout. */
+void CPduBarMenuBattTest::DrawNoRecords()
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    if (pDisplay == nullptr) {
-        return;
-    }
-    if (!HasRecords()) {
+    if (pDisplay != nullptr) {
         (void)pDisplay->ClearScreen();
         PDU_LUI_DrawRowText(Text(kTextNoRecord), 0, 0, 1, LUI_ALIGN_CENTRE, kDetailRows);
-        return;
-    }
-    PDU_LUI_DrawMenuTitle(this);
-    LuiScreenMetrics stM = {};
-    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
-    if (m_u16Count >= stM.u16Lines) {
-        LUI_DrawPageScrollBar(0, m_u16Top, m_u16Count);
-    }
-    const u16 u16Last = LastShown();
-    u8 u8Row = 1;
-    for (u32 i = m_u16Top; i <= u16Last && u8Row <= kListRows; ++i, ++u8Row) {
-        const u8 *pu8 = FindRecord(static_cast<u16>(i));
-        if (pu8 == nullptr) {
-            break;
-        }
-        SysTime stTime = {};
-        QTA_SystimeSec2Time(Rd32(pu8 + 8), &stTime);
-        char szText[32] = {};
-        (void)snprintf(szText, sizeof(szText), "%2d.%d-%02d-%02d", static_cast<int>(i + 1), stTime.u16Year,
-                       stTime.u8Month, stTime.u8Day);
-        PDU_LUI_DrawRowText(szText, (i == m_u16Cursor) ? 1 : 0, 1, u8Row, LUI_ALIGN_CENTRE, kListRows);
     }
 }
 
-void CPduBarMenuBattTest::OnKeyList(u8 u8Key)
+/* From the last record to the first on the first page, from the first to the last on the last page. */
+void CPduBarMenuBattTest::MoveCursor(bool bDown)
 {
-    if (u8Key == LUI_KEY_ESC) {
-        Leave();
-        return;
-    }
-    if (!HasRecords()) {
-        return;
-    }
-    switch (u8Key) {
-    case LUI_KEY_DOWN:
+    if (bDown) {
         if (m_u16Cursor + 1u >= m_u16Count) {
-            /* from the last record to the first, on the first page */
             m_u16Cursor = 0;
             m_u16Top = 0;
         } else {
@@ -102,48 +69,13 @@ void CPduBarMenuBattTest::OnKeyList(u8 u8Key)
             }
             ++m_u16Cursor;
         }
-        DrawList();
-        break;
-    case LUI_KEY_UP:
-        if (m_u16Cursor == 0) {
-            /* from the first record to the last, on the last page */
-            m_u16Cursor = static_cast<u16>(m_u16Count - 1u);
-            m_u16Top = (m_u16Count >= kListRows) ? static_cast<u16>(m_u16Count - kListRows) : 0u;
-        } else {
-            if (m_u16Cursor == m_u16Top) {
-                --m_u16Top;
-            }
-            --m_u16Cursor;
+    } else if (m_u16Cursor == 0) {
+        m_u16Cursor = static_cast<u16>(m_u16Count - 1u);
+        m_u16Top = (m_u16Count >= kListRows) ? static_cast<u16>(m_u16Count - kListRows) : 0u;
+    } else {
+        if (m_u16Cursor == m_u16Top) {
+            --m_u16Top;
         }
-        DrawList();
-        break;
-    case LUI_KEY_ENTER:
-        m_u8State = 2;
-        DrawDetail();
-        break;
-    default:
-        break;
+        --m_u16Cursor;
     }
-}
-
-void CPduBarMenuBattTest::DrawDetail()
-{
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    if (pDisplay == nullptr || pFrame == nullptr) {
-        return;
-    }
-    (void)pDisplay->ClearScreen();
-    LuiScreenMetrics stM = {};
-    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
-    char szTitle[48] = {};
-    (void)snprintf(szTitle, sizeof(szTitle), "%s: %d", Text(kTextRecordNo), m_u16Cursor + 1);
-    pFrame->DrawTitle(stM.u16CellKey, szTitle, LUI_ALIGN_LEFT);
-    if (FindRecord(m_u16Cursor) != nullptr && m_u16Item < LUI_BATT_TEST_ITEMS) {
-        char szValue[48] = {};
-        FormatItem(m_u16Item, szValue, sizeof(szValue));
-        PDU_LUI_DrawRowText(Text(kLabels[m_u16Item]), 0, 1, 1, LUI_ALIGN_CENTRE, kDetailRows);
-        PDU_LUI_DrawBottomText(szValue, 0, 1);
-    }
-    pFrame->DrawScrollBar(m_u16Item, LUI_BATT_TEST_ITEMS, 1);
 }

@@ -4,105 +4,67 @@
  * restore of the factory settings (port manager, equipment manager, then the
  * system's own defaults and a restart), the deletion of the history alarms,
  * and the change of the "admin" password (old password checked by a login,
- * the new one typed twice). Successes go to the short operation log. Runs
- * only in "LUI_TASK".
+ * the new one typed twice). They are the generic pages in the four-line
+ * layout: the four-line password gate, the label in row 1 of two rows, the
+ * prompts left-aligned and the short operation log (the contrast records
+ * none). Runs only in "LUI_TASK".
  */
 #ifndef LUI_PDU_LOCAL_H
 #define LUI_PDU_LOCAL_H
 
-#include "lui_menu_base.h"
-#include "lui_types.h"
+#include "lui_menu_alarm_maint.h"
+#include "lui_menu_local.h"
 
-#define PDU_CONTRAST_MAX 10u
+#define PDU_CONTRAST_MAX LUI_CONTRAST_MAX
 /* Ticks each answer of the restore may take (12 s). */
-#define PDU_RESTORE_REPLY_TICKS 60
+#define PDU_RESTORE_REPLY_TICKS LUI_RESTORE_REPLY_TICKS
 
-class CPduBarMenuContrast : public CIvraBaseMenuSetSig {
-public:
-    static CIvraMenuBase *Create(const void *pParam);
-    /* Reads the stored contrast and applies it: the display gets it at every start. */
-    CPduBarMenuContrast();
-
-    CIvraMenuBase *CreatePasswordMenu() override;
-    void Show(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnLeave(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEnterKeyState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEscapeState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnKeyUpState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnKeyDownState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEnterKeyState3(void *pParam, CIvraMenuBase **ppSlot) override;
-
-    u32 GetValue() const { return m_u32Value; }
-    u32 GetSaved() const { return m_u32Saved; }
-
-private:
-    void Draw();
-
-    u32 m_u32Value = 0;
-    u32 m_u32Saved = 0;
-};
-
-/* The confirm pattern of the restore and delete menus: prompt, "Yes", Enter twice sends. */
-class CPduBarMenuConfirm : public CIvraBaseMenuSetSig {
+/* A generic page of one label and one value as the four-line set draws and logs it. */
+template <class TPage>
+class CPduLocalPage : public TPage {
 public:
     CIvraMenuBase *CreatePasswordMenu() override;
-    void Show(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnLeave(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEscapeState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEnterKeyState3(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnSetTimeout(void *pParam, CIvraMenuBase **ppSlot) override;
 
 protected:
-    explicit CPduBarMenuConfirm(u32 u32Prompt) : m_u32Prompt(u32Prompt) {}
-    void Draw();
-
-private:
-    u32 m_u32Prompt;
+    void DrawLabel(const char *pszText) override;
+    u16 SendOperLogText(const char *pszText) override;
 };
 
-class CPduBarMenuResumeCfg : public CPduBarMenuConfirm {
+class CPduBarMenuContrast : public CPduLocalPage<CBarMenuContrast> {
+public:
+    static CIvraMenuBase *Create(const void *pParam);
+    u32 GetValue() const { return GetCurrent(); }
+
+protected:
+    /* The four-line set keeps no record of a contrast. */
+    void LogStored(u32, u32) override {}
+};
+
+class CPduBarMenuResumeCfg : public CPduLocalPage<CBarMenuResumeCfg> {
 public:
     /* The access level is the parameter's first byte, 1 without parameter. */
     static CIvraMenuBase *Create(const void *pParam);
-    void OnEnterKeyState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnSetReply(void *pParam, CIvraMenuBase **ppSlot) override;
 
-private:
-    CPduBarMenuResumeCfg();
+protected:
+    /* Logged only ("0x%x"). */
+    void OnEquipRestoreRefused(u16 u16Result) override;
 };
 
-class CPduBarMenuDelHistAlarm : public CPduBarMenuConfirm {
+class CPduBarMenuDelHistAlarm : public CPduLocalPage<CBarMenuDelHistAlarm> {
 public:
     /* The access level is the parameter's first byte, 1 without parameter. */
     static CIvraMenuBase *Create(const void *pParam);
-    void OnEnterKeyState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnSetReply(void *pParam, CIvraMenuBase **ppSlot) override;
-
-private:
-    CPduBarMenuDelHistAlarm();
 };
 
-/* States: 0 idle, 1 old password, 2 new password, 3 confirmation, 4 waiting for the change. */
-class CPduBarMenuChangePassword : public CIvraMenuBase {
+class CPduBarMenuChangePassword : public CBarMenuChangePassword {
 public:
     static CIvraMenuBase *Create(const void *pParam);
-    ~CPduBarMenuChangePassword() override;
-    u16 OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **ppSlot) override;
 
-    static const char *GetEntry();
-    static const char *GetOldPassword();
-    static const char *GetNewPassword();
-
-private:
-    void CleanUp();
-    void Open();
-    void OnOld(u8 u8Event, void *pParam);
-    void OnNew(u8 u8Event, void *pParam);
-    void OnConfirm(u8 u8Event, void *pParam);
-    void OnWaiting(u8 u8Event, void *pParam);
-    void Ask(u32 u32Prompt);
-    void LeaveToParent();
-    u16 SendModify();
+protected:
+    void DrawPrompt(const char *pszText) override;
+    u16 SendOperLogText(const char *pszText) override;
+    /* The frame's default answer time-out. */
+    i32 LoginReplyTicks() const override { return 0; }
 };
 
 #endif

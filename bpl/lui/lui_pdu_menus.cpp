@@ -33,24 +33,10 @@ void EnterMenu(CIvraMenuBase *pMenu)
 
 u8 AccessLevelOf(const void *pParam) { return (pParam != nullptr) ? *static_cast<const u8 *>(pParam) : 0; }
 
-struct Metrics {
-    LuiScreenMetrics stM;
-    u16 u16FontH;
-    u16 u16Pitch;
-};
-
-bool GetMetrics(Metrics *pstOut)
+/* The line geometry, on a screen wide enough for the icon and rows of more than 2 pixels. */
+bool GetMetrics(LuiLineGeometry *pstOut)
 {
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    if (pDisplay == nullptr) {
-        return false;
-    }
-    pstOut->stM = {};
-    const u8 u8Gap = pDisplay->GetLineGap();
-    pDisplay->GetMetrics(u8Gap, &pstOut->stM);
-    pstOut->u16FontH = static_cast<u16>(pstOut->stM.u16CellKey >> 8);
-    pstOut->u16Pitch = static_cast<u16>(pstOut->u16FontH + u8Gap);
-    return pstOut->stM.u16Width > PDU_ICON_WIDTH && pstOut->u16Pitch > 2;
+    return LUI_GetLineGeometry(pstOut) && pstOut->stM.u16Width > PDU_ICON_WIDTH && pstOut->u16LineH > 2;
 }
 
 }  // namespace
@@ -141,12 +127,12 @@ void CPduMenuRunning::SendQuery()
     m_u16AlarmCount = 0;
     m_u16Position = 0;
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    Metrics stG = {};
+    LuiLineGeometry stG = {};
     if (pDisplay == nullptr || !GetMetrics(&stG)) {
         return;
     }
     (void)pDisplay->ClearScreen();
-    const LuiCornerRect stLine = {0, stG.u16Pitch, static_cast<u16>(stG.stM.u16Width - 1), stG.u16Pitch};
+    const LuiCornerRect stLine = {0, stG.u16LineH, static_cast<u16>(stG.stM.u16Width - 1), stG.u16LineH};
     const LuiLineStyle stStyle = {0, LUI_LINE_SOLID, 1};
     (void)pDisplay->DrawLine(&stLine, &stStyle);
     if (g_stRun.ppszConditions == nullptr) {
@@ -168,24 +154,8 @@ void CPduMenuRunning::SendAlarmCount()
 
 void CPduMenuRunning::SendValues()
 {
-    CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    if (pFrame == nullptr || m_pstList == nullptr) {
-        return;
-    }
-    const u16 u16Count = (g_stRun.pu16Visible != nullptr) ? g_stRun.u16Visible : 0;
-    MsgHead *pstMsg = pFrame->AllocMsg(IVRA_MSG_EQ_GET_SIG_VALUES, static_cast<u16>(2u + 4u * u16Count));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16Count, &pu8);
-    for (u16 i = 0; i < u16Count; ++i) {
-        const LuiSigRef &stRef = m_pstList->pstEntries[g_stRun.pu16Visible[i]];
-        IVRA_PutU16LE(stRef.u16EquipId, &pu8);
-        IVRA_PutU16LE(stRef.u16SigId, &pu8);
-    }
-    if (pFrame->SendMsg(IVRA_MODULE_EQUIP_MANAGER, pstMsg, LUI_OWNER_CURRENT) != 0) {
-        IVRA_MsgFree(pstMsg);
+    if (m_pstList != nullptr) {
+        (void)LUI_SendSigValuesQuery(m_pstList->pstEntries, g_stRun.pu16Visible, g_stRun.u16Visible, LUI_OWNER_CURRENT);
     }
 }
 
@@ -302,7 +272,7 @@ void CPduMenuRunning::OnReply(void *pMsg)
 void CPduMenuRunning::DrawTitleRow()
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    Metrics stG = {};
+    LuiLineGeometry stG = {};
     SysTime stTime = {};
     if (pDisplay == nullptr || !GetMetrics(&stG) || PDU_LUI_GetLocalTime(&stTime) != 0) {
         return;
@@ -314,7 +284,7 @@ void CPduMenuRunning::DrawTitleRow()
         (void)snprintf(szText, sizeof(szText), "%02d:%02d:%02d", stTime.u8Hour, stTime.u8Minute, stTime.u8Second);
     }
     LuiRect stRect = {PDU_ICON_WIDTH, 0, static_cast<u16>(stG.stM.u16Width - PDU_ICON_WIDTH),
-                      static_cast<u16>(stG.u16Pitch - 2)};
+                      static_cast<u16>(stG.u16LineH - 2)};
     LuiTextStyle stStyle = {LUI_STYLE_FLAGS(LUI_ALIGN_RIGHT), 0, 0xFF, stG.stM.u16FontKey};
     (void)pDisplay->DrawTextInRect(&stRect, &stStyle, szText);
 }
@@ -323,7 +293,7 @@ void CPduMenuRunning::DrawSignal()
 {
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    Metrics stG = {};
+    LuiLineGeometry stG = {};
     if (pCfg == nullptr || pFrame == nullptr || g_stRun.pu8Values == nullptr || g_stRun.pu16Visible == nullptr ||
         g_stRun.u16Visible == 0 || m_u16Position >= g_stRun.u16Visible || !GetMetrics(&stG)) {
         return;
@@ -364,7 +334,7 @@ void CPduMenuRunning::OnTick()
     }
     g_stRun.u8Ticks = 0;
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    Metrics stG = {};
+    LuiLineGeometry stG = {};
     if (pDisplay == nullptr || !GetMetrics(&stG)) {
         return;
     }
@@ -376,7 +346,7 @@ void CPduMenuRunning::OnTick()
     }
     g_stRun.u8IconOff = static_cast<u8>(g_stRun.u8IconOff ^ 1u);
     if (g_stRun.u8IconOff == 0) {
-        const u16 u16H = static_cast<u16>(stG.u16Pitch - 1);
+        const u16 u16H = static_cast<u16>(stG.u16LineH - 1);
         const LuiRect stRect = {0, 0, PDU_ICON_WIDTH, static_cast<u16>((u16H < PDU_ICON_HEIGHT) ? u16H : PDU_ICON_HEIGHT)};
         (void)pDisplay->WriteRect(&stRect, 0, IconBits());
     } else {
@@ -594,33 +564,16 @@ void CPduBarMenuLanguageWizard::Show()
 void CPduBarMenuLanguageWizard::DrawPage()
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    if (pDisplay == nullptr || pFrame == nullptr || m_u16Count == 0) {
+    if (pDisplay == nullptr || m_u16Count == 0) {
         return;
     }
-    const u8 u8Gap = pDisplay->GetLineGap();
     LuiScreenMetrics stM = {};
-    pDisplay->GetMetrics(u8Gap, &stM);
+    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
     const u16 u16Rows = DisplayRows();
     const bool bScroll = m_u16Count > u16Rows - 1;
-    const u16 u16Width = static_cast<u16>(bScroll ? stM.u16Width - LUI_SCROLL_BAR_WIDTH : stM.u16Width);
-    const u16 u16Pitch = static_cast<u16>((stM.u16CellKey >> 8) + u8Gap);
     const u16 u16Last = static_cast<u16>((m_u8Top + u16Rows - 2 < m_u16Count - 1) ? m_u8Top + u16Rows - 2 : m_u16Count - 1);
-    u16 u16Y = u16Pitch;
-    for (u16 i = m_u8Top; i <= u16Last; ++i) {
-        (void)pFrame->SetLanguage(static_cast<u8>(i));
-        LuiScreenMetrics stLang = {};
-        pDisplay->GetMetrics(u8Gap, &stLang);
-        LuiRect stCell = {0, u16Y, u16Width, u16Pitch};
-        LuiRect stText = stCell;
-        const bool bCursor = i == m_u8Cursor;
-        LuiTextStyle stStyle = {LUI_STYLE_FLAGS(LUI_ALIGN_CENTRE), static_cast<u8>(bCursor ? 0xFF : 0),
-                                static_cast<u8>(bCursor ? 0 : 0xFF), stLang.u16FontKey};
-        const char *pszName = LUI_GetCommonText(kLanguageNameText);
-        (void)pDisplay->DrawText(&stCell, &stText, &stStyle, (pszName != nullptr) ? pszName : "");
-        u16Y = static_cast<u16>(u16Y + u16Pitch);
-    }
-    (void)pFrame->SetLanguage(m_u8Current);
+    LUI_DrawLanguageRows(m_u8Top, u16Last, m_u8Cursor,
+                         static_cast<u16>(bScroll ? stM.u16Width - LUI_SCROLL_BAR_WIDTH : stM.u16Width), m_u8Current);
     if (bScroll) {
         LUI_DrawPageScrollBar(0, m_u8Top, m_u16Count);
     }

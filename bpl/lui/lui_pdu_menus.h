@@ -122,16 +122,25 @@ private:
 /* ---- alarm lists and the equipment-type list ---- */
 #define PDU_ACTIVE_ALARM_REFRESH_TICKS 5
 
+/* The four-line alarm lists title an alarm's equipment "%s %d" (type, display number), no name hook. */
 class CPduMenuActiveAlarm : public CMenuActiveAlarm {
 public:
     static CIvraMenuBase *Create(const void *pParam);
     /* As the generic list, asked again every second. */
     void Start() override;
+
+protected:
+    bool NamesByHook() const override { return false; }
+    bool BlankBeforeNumber() const override { return true; }
 };
 
 class CPduMenuHistoryAlarm : public CMenuHistoryAlarm {
 public:
     static CIvraMenuBase *Create(const void *pParam);
+
+protected:
+    bool NamesByHook() const override { return false; }
+    bool BlankBeforeNumber() const override { return true; }
 };
 
 class CPduMenuNormalEquipTypeList : public CMenuNormalEquipTypeList {

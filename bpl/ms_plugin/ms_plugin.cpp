@@ -40,7 +40,7 @@ u16 CMsPlugin::Init(const MsPluginCmdCfg *pstCmds, const MsPluginPortCfg *pstPor
 {
     m_pSoftUpdate = CMsSoftUpdate::GetInstance();
     if (m_pSoftUpdate != nullptr) {
-        (void)m_pSoftUpdate->Init(1, nullptr);
+        (void)m_pSoftUpdate->Init(1, m_pstSoftUpdateCfg);
     }
     SetRecords(pstCmds, pstPorts, pstEquip);
     if (pstPorts == nullptr || pstPorts->u8PortCount > MS_MAX_PORTS) {

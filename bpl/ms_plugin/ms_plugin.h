@@ -9,6 +9,7 @@
 #define MS_PLUGIN_H
 
 #include "ms_plugin_cfg.h"
+#include "ms_soft_update.h"
 #include "msg_manager.h"
 #include "qta_types.h"
 
@@ -23,7 +24,6 @@
 #define MS_START_DELAY_MS 1000u
 #define MS_HEARTBEAT      120u
 
-class CMsSoftUpdate;
 
 class CIvraMsPluginBase {
 public:
@@ -52,6 +52,12 @@ public:
     /* 1: the link of the port (position in the port list) is up. */
     u32 au32PortState[MS_MAX_PORTS] = {};
 
+    /* The product's software-update configuration, handed to CMsSoftUpdate::Init by Init. */
+    void SetSoftUpdateCfg(const MsSoftUpdateCfg *pstCfg) { m_pstSoftUpdateCfg = pstCfg; }
+
+    /* The in-process tests' soft update (Init takes the singleton). */
+    void SetSoftUpdateForTest(CMsSoftUpdate *pSoftUpdate) { m_pSoftUpdate = pSoftUpdate; }
+
     /* Stores the records without starting anything (the in-process tests' start). */
     void SetRecords(const MsPluginCmdCfg *pstCmds, const MsPluginPortCfg *pstPorts, const MsPluginEquipCfg *pstEquip);
 
@@ -64,6 +70,7 @@ private:
     const MsPluginPortCfg *m_pstPorts = nullptr;
     const MsPluginEquipCfg *m_pstEquip = nullptr;
     CMsSoftUpdate *m_pSoftUpdate = nullptr;
+    const MsSoftUpdateCfg *m_pstSoftUpdateCfg = nullptr;
     u32 m_u32TaskId = 0;
     u32 m_u32TimerId = 0;
     u32 m_u32Handle = 0;

@@ -332,6 +332,8 @@ void CMsMessageProcessor::ProcessMsg(const MsgHead *pstMsg)
         case IVRA_MODULE_PERFORMANCE:
         case IVRA_MODULE_TIME:
         case IVRA_MODULE_PORT_MANAGER:
+        /* the maintenance service's answers to a south device's update, which a tester on the line runs */
+        case IVRA_MODULE_SYS_MAINTAIN:
             ProcInternalMsg(pstMsg);
             break;
         default:

@@ -75,34 +75,14 @@ const CfgItemGroup kGroups[] = {
 constexpr u16 kRowRunning = 1;
 constexpr u16 kRowLocalParameters = 163;
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-    std::vector<u8> payload;
-};
-
-struct Lui {
+struct Unit {
     CLuiFrame *pFrame = nullptr;
     CBarMenuVersion *pVersion = nullptr;   /* a version screen of a row without its text */
     CIvraMenuBase *pLastCurrent = nullptr;
 };
 
-CIvraMenuBase *Find(CIvraMenuBase *p, u16 u16Row)
-{
-    for (; p != nullptr; p = p->GetNext()) {
-        if (p->GetNodeIndex() == u16Row) {
-            return p;
-        }
-        CIvraMenuBase *pIn = Find(p->GetFirstChild(), u16Row);
-        if (pIn != nullptr) {
-            return pIn;
-        }
-    }
-    return nullptr;
-}
-
 /* Runs the entries the menus asked for, as the task does on the deferred bit. */
-void Settle(Lui &lui)
+void Settle(Unit &lui)
 {
     for (int i = 0; i < 8 && lui.pFrame->GetCurrentMenu() != lui.pLastCurrent; ++i) {
         lui.pLastCurrent = lui.pFrame->GetCurrentMenu();
@@ -111,7 +91,7 @@ void Settle(Lui &lui)
     lui.pLastCurrent = lui.pFrame->GetCurrentMenu();
 }
 
-void Key(Lui &lui, u8 u8Key)
+void Key(Unit &lui, u8 u8Key)
 {
     CIvraMenuBase *pCurrent = lui.pFrame->GetCurrentMenu();
     LuiKeyEvent stKey = {u8Key, 1};
@@ -122,42 +102,16 @@ void Key(Lui &lui, u8 u8Key)
     Settle(lui);
 }
 
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    for (u16 u16Module : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_SYS_MAINTAIN}) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            const u8 *pu8 = IVRA_MsgPayload(pstMsg);
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence, std::vector<u8>(pu8, pu8 + pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    return out;
-}
+constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_SYS_MAINTAIN};
 
-void Answer(Lui &lui, u16 u16From, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16From, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    lui.pFrame->HandleEvents(LUI_BIT_MSG);
-    Settle(lui);
-}
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
-void Put16(std::vector<u8> &b, u16 v)
+void Answer(Unit &lui, u16 u16From, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
 {
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
+    if (PostAnswer(Request{u16From, u16Type, u16Seq, {}}, pu8, uLen)) {
+        lui.pFrame->HandleEvents(LUI_BIT_MSG);
+        Settle(lui);
+    }
 }
 
 /* A sound answer to a request of the running screen. */
@@ -170,26 +124,26 @@ std::vector<u8> SoundAnswer(const Request &r)
         b = {1, 0, r.payload[2], r.payload[3], 0, 0, 5, 0, 1, 0, 0, 0};
     } else if (r.u16Type == IVRA_MSG_EQ_GET_SIG_VALUES && r.payload.size() >= 2) {
         const u16 u16Pairs = static_cast<u16>(r.payload[0] | (r.payload[1] << 8));
-        Put16(b, 0);
-        Put16(b, u16Pairs);
+        Put(b, 0, 2);
+        Put(b, u16Pairs, 2);
         for (u16 i = 0; i < u16Pairs && 2u + 4u * i + 4u <= r.payload.size(); ++i) {
             b.insert(b.end(), r.payload.begin() + 2 + 4 * i, r.payload.begin() + 6 + 4 * i);
-            Put16(b, 4);
+            Put(b, 4, 2);
             b.insert(b.end(), {'4', '2', 0, 0});
         }
     }
     return b;
 }
 
-Lui *SetUp()
+Unit *SetUp()
 {
-    static Lui s_lui;
+    static Unit s_lui;
     u32 u32Idle = 0;
     if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 ||
         QTA_TaskCreate("LUIFUZZ", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) {
         return nullptr;
     }
-    for (u16 u16Module : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_SYS_MAINTAIN}) {
+    for (u16 u16Module : kModules) {
         if (IVRA_MsgModuleReg(u16Module, u32Idle, 0x1, 64) != 0) {
             return nullptr;
         }
@@ -230,7 +184,7 @@ Lui *SetUp()
 }
 
 /* Back to the running screen through the frame's leave, its first question sent. */
-void Home(Lui &lui)
+void Home(Unit &lui)
 {
     lui.pFrame->SetUserLevel(0);
     CIvraMenuBase *pRunning = Find(lui.pFrame->GetRootMenu(), kRowRunning);
@@ -253,11 +207,11 @@ const Request *First(const std::vector<Request> &sent, u16 u16Type)
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
-    static Lui *s_pLui = SetUp();
+    static Unit *s_pLui = SetUp();
     if (s_pLui == nullptr || uSize < 2 || uSize - 2 > 0x2000u) {
         return 0;
     }
-    Lui &lui = *s_pLui;
+    Unit &lui = *s_pLui;
     const u8 u8Screen = static_cast<u8>(pData[0] % 5);
     const u8 u8Which = pData[1];
     const u8 *pu8Payload = pData + 2;

@@ -17,32 +17,14 @@
 #include "fuzz_board.h"
 #include "ivra_lui_texts.h"
 #include "lui_display.h"
+#include "lui_frame_drive.h"
 
 namespace {
 
-i32 LcdInit(u16) { return 0; }
-i32 LcdCtl(u16, u8 u8Cmd, u32 *pu32Arg)
-{
-    if (u8Cmd == DRV_LCD_SIZE && pu32Arg != nullptr) {
-        *pu32Arg = 0x00300080u;
-    }
-    return 0;
-}
-i32 LcdPrint(u16, u16 x, u16 y, u16 w, u16 h, const u8 *pu8Bitmap)
-{
-    /* the driver refuses what lies beyond its range; the bitmap must hold the whole rectangle */
-    if (pu8Bitmap == nullptr || x > 0xFF || y > 0xFF) {
-        abort();
-    }
-    volatile u8 u8Sum = 0;
-    const u32 u32Bytes = static_cast<u32>((w + 7) / 8) * h;
-    for (u32 i = 0; i < u32Bytes; ++i) {
-        u8Sum = static_cast<u8>(u8Sum + pu8Bitmap[i]);
-    }
-    (void)u8Sum;
-    return 0;
-}
-i32 LcdRead(u16, u8 *, u32) { return 0; }
+using luifuzz::LcdCtl;
+using luifuzz::LcdInit;
+using luifuzz::LcdPrint;
+using luifuzz::LcdRead;
 
 CLuiDisplay *SetUp()
 {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ivra_cfg_items.h"
+#include "psu_public.h"
+#include "tc_fan_tables.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ protected:
         pCfg->ResetForTest();
         ASSERT_EQ(0, pCfg->RegisterItem(&g_stSysCfgItems));
         ASSERT_EQ(0, pCfg->RegisterItem(&g_stBattGroupCfgItems));
+        ASSERT_EQ(0, pCfg->RegisterItem(&g_stRectCfgItems));
+        ASSERT_EQ(0, pCfg->RegisterItem(&g_stFanCfgItems));
         ASSERT_EQ(0, pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS));
     }
     void TearDown() override { IvraGetCfgInstance()->ResetForTest(); }
@@ -162,6 +166,31 @@ TEST_F(CfgItemsProductTest, AlarmNamesAndTypeNames)
     EXPECT_EQ(1, pCfg->GetAlarmDefaultLevel(0x8004, 0x2A2C)) << "Battery Temperature Sensor 1 Fault: major";
     EXPECT_EQ(0, pCfg->GetAlarmDefaultLevel(0x8001, 0x2A2C)) << "not an alarm of the system";
     EXPECT_EQ(0, pCfg->FindAlarmEquipType(0x1101)) << "a signal id";
+}
+
+/* Every alarm of a rectifier's and of the fan group's alarm tables has its name in every language, so that
+ * the alarm lists name an alarm of a lost rectifier or a stopped fan; the default levels are the tables'. */
+TEST_F(CfgItemsProductTest, RectifierAndFanAlarmsNamed)
+{
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    const struct {
+        u16 u16Type;
+        const EquipAlarmDesc *pstTable;
+        u32 u32Rows;
+    } kTables[] = {{0x8002, g_astPsuAlarms, PSU_ALARM_NUM}, {0x800C, g_astFanAlarms, TC_FAN_ALARM_COUNT}};
+    for (const auto &t : kTables) {
+        for (u32 i = 0; i < t.u32Rows; ++i) {
+            const u16 u16Alarm = t.pstTable[i].u16AlarmId;
+            for (u8 u8Language = 0; u8Language < CFG_LANGUAGES; ++u8Language) {
+                const char *pszName = pCfg->GetAlarmShortName(t.u16Type, 11, u16Alarm, u8Language);
+                EXPECT_TRUE(pszName != nullptr && pszName[0] != '\0') << std::hex << t.u16Type << " " << u16Alarm;
+            }
+            EXPECT_EQ(t.u16Type, pCfg->FindAlarmEquipType(u16Alarm)) << std::hex << u16Alarm;
+            EXPECT_EQ(t.pstTable[i].u16Flags & 3u, pCfg->GetAlarmDefaultLevel(t.u16Type, u16Alarm)) << std::hex << u16Alarm;
+        }
+    }
+    EXPECT_STREQ("Rect. Comm. Failure", pCfg->GetAlarmShortName(0x8002, 11, 0x0642, 0));
+    EXPECT_STREQ("Fan 4 Fault", pCfg->GetAlarmShortName(0x800C, 1, 0x26E9, 0));
 }
 
 TEST_F(CfgItemsProductTest, LimitsAndValuesOfTheDescriptors)

@@ -494,10 +494,11 @@ TEST(StartupTest, TheFirstDriverCallIdentifiesTheBoardAndWritesTheBanner)
         EXPECT_EQ(0u, banner[i].find(apszStarts[i])) << banner[i];
     }
     EXPECT_TRUE(unit.WaitForFile("/mnt/log/adapterlog", "adp_debug_task: tid = "));
-    /* the identification needed no fall-back: the one run of the version command is the bank's version
-     * file's, once the start has passed the maintenance manager */
+    /* the identification needed no fall-back: the runs of the version command are the bank's version
+     * file's, once the start has passed the maintenance manager, and the tester's version list's, when
+     * the master/slave plug-in starts */
     ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
-    EXPECT_EQ(1u, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
+    EXPECT_EQ(2u, CountLinesEnding(unit.ReadFile("/sim/shell.log"), " version"));
 }
 
 /* How the unit's board answers its identification, and what the unit makes
@@ -507,8 +508,9 @@ struct Identification {
     const char *pszCase;
     const char *pszName;
     const char *pszVersion;
-    size_t versionRuns;         /* the drivers' fall-back runs, and one for the bank's version file once
-                                 * the start has passed the maintenance manager */
+    size_t versionRuns;         /* the drivers' fall-back runs, one for the bank's version file once the
+                                 * start has passed the maintenance manager and one for the tester's
+                                 * version list once it has passed the master/slave plug-in */
     const char *pszBoardName;   /* "" for none found */
 };
 
@@ -546,8 +548,8 @@ TEST_P(StartupIdentificationTest, TheVersionCommandIsTheFallBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, StartupIdentificationTest,
-    ::testing::Values(Identification{"EmptyName", "", "SPEAr310 R103C1 v1\n", 1 + 1, "ZEV31T-MB"},
-                      Identification{"UnknownName", "ZEV99X\n", "SPEAr310 R103C1 v1\n", 1 + 1, "ZEV31T-MB"},
+    ::testing::Values(Identification{"EmptyName", "", "SPEAr310 R103C1 v1\n", 1 + 1 + 1, "ZEV31T-MB"},
+                      Identification{"UnknownName", "ZEV99X\n", "SPEAr310 R103C1 v1\n", 1 + 1 + 1, "ZEV31T-MB"},
                       Identification{"SilentVersion", "", "", 5, ""}),
     [](const ::testing::TestParamInfo<Identification> &stInfo) { return std::string(stInfo.param.pszCase); });
 

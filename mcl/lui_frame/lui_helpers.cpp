@@ -9,10 +9,7 @@
 
 namespace {
 
-struct LineGeometry {
-    LuiScreenMetrics stM;
-    u16 u16LineH;   /* font height + line gap */
-};
+using LineGeometry = LuiLineGeometry;
 
 bool Geometry(CLuiDisplay *pDisplay, LineGeometry *pstG)
 {
@@ -21,7 +18,8 @@ bool Geometry(CLuiDisplay *pDisplay, LineGeometry *pstG)
     }
     pstG->stM = {};
     pDisplay->GetMetrics(pDisplay->GetLineGap(), &pstG->stM);
-    pstG->u16LineH = static_cast<u16>((pstG->stM.u16CellKey >> 8) + pDisplay->GetLineGap());
+    pstG->u16FontH = static_cast<u16>(pstG->stM.u16CellKey >> 8);
+    pstG->u16LineH = static_cast<u16>(pstG->u16FontH + pDisplay->GetLineGap());
     return true;
 }
 
@@ -117,19 +115,31 @@ u16 LUI_LineY(u8 u8Line)
     return LineY(stG, u8Line);
 }
 
-void LUI_DrawLineText(const char *pszText, u8 u8Inverted, u8 u8ScrollBar, u8 u8Line, u8 u8Align)
+bool LUI_GetLineGeometry(LuiLineGeometry *pstG)
+{
+    return pstG != nullptr && Geometry(CLuiDisplay::GetInstance(), pstG);
+}
+
+void LUI_DrawTextRowAt(const char *pszText, u8 u8Inverted, u8 u8ScrollBar, u16 u16Y, u8 u8Align)
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     LineGeometry stG = {};
-    if (pszText == nullptr || u8Line > 2 || !Geometry(pDisplay, &stG)) {
+    if (pszText == nullptr || !Geometry(pDisplay, &stG)) {
         return;
     }
     const u16 u16W = stG.stM.u16Width;
-    LuiRect stRect = {0, LineY(stG, u8Line),
+    LuiRect stRect = {0, u16Y,
                       static_cast<u16>((u8ScrollBar != 0 && u16W >= LUI_SCROLL_BAR_WIDTH) ? u16W - LUI_SCROLL_BAR_WIDTH : u16W),
                       stG.u16LineH};
     LuiTextStyle stStyle = Style(u8Align, u8Inverted, stG.stM.u16FontKey);
     (void)pDisplay->DrawTextInRect(&stRect, &stStyle, pszText);
+}
+
+void LUI_DrawLineText(const char *pszText, u8 u8Inverted, u8 u8ScrollBar, u8 u8Line, u8 u8Align)
+{
+    if (u8Line <= 2) {
+        LUI_DrawTextRowAt(pszText, u8Inverted, u8ScrollBar, LUI_LineY(u8Line), u8Align);
+    }
 }
 
 void LUI_DrawBottomText(const char *pszText, u8 u8Inverted, u8 u8ScrollBar)

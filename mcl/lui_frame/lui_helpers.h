@@ -41,8 +41,19 @@ double LUI_Power(float fBase, u8 u8Count);
 void LUI_ClearAndDrawTitle(const char *pszText);
 /* ClearScreen, then the menu's title path of depth 1. */
 void LUI_ClearAndDrawTitlePath(const CIvraMenuBase *pMenu);
+/* The display's metrics at its line gap and the height of a text line (font height + line gap). */
+typedef struct {
+    LuiScreenMetrics stM;
+    u16 u16FontH;
+    u16 u16LineH;
+} LuiLineGeometry;
+/* False without a display. */
+bool LUI_GetLineGeometry(LuiLineGeometry *pstG);
 /* The y of a text line: 0 the title, 1 the middle line, 2 the bottom line. */
 u16 LUI_LineY(u8 u8Line);
+/* The text in the line of its height at y (its rectangle is redrawn, nothing else cleared), normal or
+ * inverted (1), the full width or the width left of the scroll bar; alignment LUI_ALIGN_*. */
+void LUI_DrawTextRowAt(const char *pszText, u8 u8Inverted, u8 u8ScrollBar, u16 u16Y, u8 u8Align);
 /* The text in line 0..2 (its rectangle is redrawn, nothing else cleared), normal or inverted
  * (1), the full width or the width left of the scroll bar; alignment LUI_ALIGN_*. */
 void LUI_DrawLineText(const char *pszText, u8 u8Inverted, u8 u8ScrollBar, u8 u8Line, u8 u8Align);

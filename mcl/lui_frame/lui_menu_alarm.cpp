@@ -333,7 +333,7 @@ void CMenuActiveAlarm::DrawEquipLine(const LuiEquipEntry &stEquip, u8 u8ScrollBa
     const u8 u8Language = Language();
     const char *pszType = (pCfg != nullptr) ? pCfg->GetEquipTypeNameByTypeId(stEquip.u16EquipTypeId, u8Language) : nullptr;
     char szName[IVRA_EQUIP_NAME_SIZE] = {};
-    IvraEquipNameHook pfnHook = IVRA_GetEquipNameHook();
+    IvraEquipNameHook pfnHook = NamesByHook() ? IVRA_GetEquipNameHook() : nullptr;
     bool bNamed = false;
     if (pfnHook != nullptr) {
         const EquipNameRequest stReq = {stEquip.u16EquipId, stEquip.u16EquipTypeId, stEquip.u16DisplayNumber,
@@ -343,8 +343,8 @@ void CMenuActiveAlarm::DrawEquipLine(const LuiEquipEntry &stEquip, u8 u8ScrollBa
     }
     if (!bNamed) {
         if (stEquip.u16DisplayNumber != 0) {
-            (void)snprintf(szName, sizeof(szName), "%s%d", (pszType != nullptr) ? pszType : "",
-                           stEquip.u16DisplayNumber);
+            (void)snprintf(szName, sizeof(szName), BlankBeforeNumber() ? "%s %d" : "%s%d",
+                           (pszType != nullptr) ? pszType : "", stEquip.u16DisplayNumber);
         } else {
             (void)snprintf(szName, sizeof(szName), "%s", (pszType != nullptr) ? pszType : "");
         }

@@ -76,6 +76,10 @@ public:
 protected:
     /* The equipment's entry, or a zeroed one of the registry's type of the alarm. */
     virtual void FindEquip(u16 u16EquipId, u16 u16AlarmId, LuiEquipEntry *pstOut) const;
+    /* How a menu set of another layout titles an alarm's equipment: whether the product's name hook
+     * is asked first, and whether a blank parts the type's name from its display number. */
+    virtual bool NamesByHook() const { return true; }
+    virtual bool BlankBeforeNumber() const { return false; }
     void DrawEquipLine(const LuiEquipEntry &stEquip, u8 u8ScrollBar);
     void DrawAlarmName(const LuiAlarmEntry &stAlarm, u16 u16Type, u8 u8ScrollBar);
     void OnKey(const LuiKeyEvent *pstKey);

@@ -410,13 +410,13 @@ void CMenuNormalSignalList::OnEnterKey(const LuiKeyEvent *)
     if (m_u16ShownCount == 0 || m_u8Cursor >= m_u16ShownCount) {
         return;
     }
-    LuiAlarmCfgFullRecord stRecord = {};
+    AlarmCfgMenuParam stParam = {};
     if (m_stArg.pstTemplate != nullptr) {
-        stRecord = *m_stArg.pstTemplate;
+        stParam = *m_stArg.pstTemplate;
     }
-    stRecord.stHead.u16EquipTypeId = m_stArg.u16EquipTypeId;
-    stRecord.stHead.u16AlarmId = m_pu16Shown[m_u8Cursor];
-    CIvraMenuBase *pMenu = CBarMenuAlarmCfg::Create(&stRecord);
+    stParam.u16EquipTypeId = m_stArg.u16EquipTypeId;
+    stParam.u16AlarmId = m_pu16Shown[m_u8Cursor];
+    CIvraMenuBase *pMenu = CBarMenuAlarmCfg::Create(&stParam);
     if (pMenu == nullptr) {
         return;
     }

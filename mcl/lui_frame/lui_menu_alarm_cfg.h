@@ -9,27 +9,20 @@
 #ifndef LUI_MENU_ALARM_CFG_H
 #define LUI_MENU_ALARM_CFG_H
 
+#include "lui_menu_alarm_edit.h"
 #include "lui_menu_base.h"
-#include "lui_menu_pages.h"
 #include "msg_manager.h"
 
 #define LUI_ALARM_CFG_MAX_TYPES 80u
 /* The child kind that creates the child with the row's factory. */
 #define LUI_ALARM_CFG_CHILD_LIST 4u
 
-/* The record of one alarm's configuration menu: its head and the template's options. */
-typedef struct {
-    LuiAlarmCfgRecord stHead;
-    u8 au8Options[4];
-    u16 u16Option;
-} LuiAlarmCfgFullRecord;
-
 /* The row parameter of the type list. */
 typedef struct {
     u8 u8AccessLevel;
     u8 u8TitleDepth;
     u8 u8ChildKind;                            /* LUI_ALARM_CFG_CHILD_LIST, else no child */
-    const LuiAlarmCfgFullRecord *pstTemplate;  /* handed to the signal list; its type and alarm are set there */
+    const AlarmCfgMenuParam *pstTemplate;      /* handed to the signal list; its type and alarm are set there */
     LuiMenuFactory pfnChildFactory;            /* called with a LuiAlarmCfgListArg */
 } LuiAlarmCfgListItem;
 
@@ -39,7 +32,7 @@ typedef struct {
     u8 u8TitleDepth;
     u16 u16EquipTypeId;
     u8 u8ChildKind;
-    const LuiAlarmCfgFullRecord *pstTemplate;
+    const AlarmCfgMenuParam *pstTemplate;
 } LuiAlarmCfgListArg;
 
 class CMenuNormalEquipTypeList : public CIvraBaseMenuNormal {

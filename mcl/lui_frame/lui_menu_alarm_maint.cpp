@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr u32 kTextYes = 1;
 constexpr u32 kTextNoAlarm = 11;
 constexpr u32 kTextDeleteHistory = 36;
 constexpr u32 kTextClearAlarm = 87;
@@ -75,6 +74,8 @@ u16 LUI_ParseForceFinishReply(const MsgHead *pstReply)
 
 /* ---- delete the history ---- */
 
+CBarMenuDelHistAlarm::CBarMenuDelHistAlarm() : CBarMenuConfirm(kTextDeleteHistory, "clear history alm timeout") {}
+
 CIvraMenuBase *CBarMenuDelHistAlarm::Create(const void *pParam)
 {
     CBarMenuDelHistAlarm *p = new (std::nothrow) CBarMenuDelHistAlarm;
@@ -84,50 +85,11 @@ CIvraMenuBase *CBarMenuDelHistAlarm::Create(const void *pParam)
     return p;
 }
 
-CIvraMenuBase *CBarMenuDelHistAlarm::CreatePasswordMenu() { return CMenuVerifyPassword::GetInstance(); }
-
-void CBarMenuDelHistAlarm::Draw()
-{
-    const char *pszLabel = LUI_GetCommonText(kTextDeleteHistory);
-    const char *pszYes = LUI_GetCommonText(kTextYes);
-    if (pszLabel != nullptr) {
-        LUI_DrawLineText(pszLabel, 0, 0, 1, LUI_ALIGN_CENTRE);
-    }
-    LUI_DrawBottomText((pszYes != nullptr) ? pszYes : "", (m_u8State != 3) ? 1 : 0, 0);
-}
-
-void CBarMenuDelHistAlarm::Show(void *, CIvraMenuBase **)
-{
-    m_u8State = 3;
-    LUI_ClearAndDrawTitlePath(this);
-    Draw();
-}
-
-void CBarMenuDelHistAlarm::OnLeave(void *, CIvraMenuBase **) { m_u8State = 0; }
-
-void CBarMenuDelHistAlarm::OnEnterKeyState3(void *, CIvraMenuBase **)
-{
-    m_u8State = 4;
-    Draw();
-}
-
 void CBarMenuDelHistAlarm::OnEnterKeyState4(void *, CIvraMenuBase **)
 {
     if (SendToAlarmManager(IVRA_MSG_ALM_DELETE_HISTORY, 1, [](u8 *pu8) { pu8[0] = 1; }) == 0) {
         m_u8State = 5;
     }
-}
-
-void CBarMenuDelHistAlarm::OnEscapeState4(void *, CIvraMenuBase **)
-{
-    m_u8State = 3;
-    Draw();
-}
-
-void CBarMenuDelHistAlarm::OnSetTimeout(void *, CIvraMenuBase **)
-{
-    m_u8State = 4;
-    LUI_LOG(IVRA_LOG_ERR, "clear history alm timeout");
 }
 
 void CBarMenuDelHistAlarm::OnSetReply(void *pParam, CIvraMenuBase **)
@@ -138,7 +100,7 @@ void CBarMenuDelHistAlarm::OnSetReply(void *pParam, CIvraMenuBase **)
     }
     const u16 u16Result = (pstMsg->u16PayloadLen >= 2) ? Rd16(IVRA_MsgPayload(pstMsg)) : 0xFFFFu;
     if (u16Result == 0) {
-        (void)LUI_SendOperLogText("Clear history alarm", LUI_OWNER_CURRENT);
+        (void)SendOperLogText("Clear history alarm");
         m_u8State = 3;
         Draw();
         return;

@@ -11,29 +11,22 @@
 
 #include "lui_menu_alarm.h"
 #include "lui_menu_base.h"
+#include "lui_menu_local.h"
 #include "lui_public.h"
 
 /* Ticks the answer of a force-finish may take; ticks between two readings of the list. */
 #define LUI_FORCE_FINISH_REPLY_TICKS 30
 #define LUI_FORCE_FINISH_REFRESH_TICKS 10
 
-class CBarMenuDelHistAlarm : public CIvraBaseMenuSetSig {
+class CBarMenuDelHistAlarm : public CBarMenuConfirm {
 public:
     /* The access level is the parameter's first byte, 1 without parameter. */
     static CIvraMenuBase *Create(const void *pParam);
+    CBarMenuDelHistAlarm();
     ~CBarMenuDelHistAlarm() override = default;
 
-    CIvraMenuBase *CreatePasswordMenu() override;
-    void Show(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnLeave(void *pParam, CIvraMenuBase **ppSlot) override;
     void OnEnterKeyState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEscapeState4(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnEnterKeyState3(void *pParam, CIvraMenuBase **ppSlot) override;
-    void OnSetTimeout(void *pParam, CIvraMenuBase **ppSlot) override;
     void OnSetReply(void *pParam, CIvraMenuBase **ppSlot) override;
-
-private:
-    void Draw();
 };
 
 /* An active alarm as the force-finish menu holds it. */

@@ -242,15 +242,24 @@ u16 CBarMenuBattTest::LastShown() const
     return static_cast<u16>((u32Last < u32End) ? u32Last : u32End);
 }
 
-void CBarMenuBattTest::DrawList()
+void CBarMenuBattTest::DrawListRow(const char *pszText, u8 u8Inverse, u8 u8Row)
+{
+    LUI_DrawLineText(pszText, u8Inverse, 1, u8Row, LUI_ALIGN_CENTRE);
+}
+
+void CBarMenuBattTest::DrawNoRecords()
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    if (pDisplay == nullptr) {
-        return;
-    }
-    if (!HasRecords()) {
+    if (pDisplay != nullptr) {
         (void)pDisplay->ClearScreen();
         LUI_DrawLineText(Text(kTextNoRecord), 0, 0, 1, LUI_ALIGN_CENTRE);
+    }
+}
+
+void CBarMenuBattTest::DrawList()
+{
+    if (!HasRecords()) {
+        DrawNoRecords();
         return;
     }
     LUI_ClearAndDrawTitlePath(this);
@@ -259,7 +268,7 @@ void CBarMenuBattTest::DrawList()
     }
     const u16 u16Last = LastShown();
     u8 u8Line = 1;
-    for (u32 i = m_u16Top; i <= u16Last && u8Line <= 2; ++i, ++u8Line) {
+    for (u32 i = m_u16Top; i <= u16Last && u8Line <= ListRows(); ++i, ++u8Line) {
         const u8 *pu8 = FindRecord(static_cast<u16>(i));
         if (pu8 == nullptr) {
             break;
@@ -269,7 +278,7 @@ void CBarMenuBattTest::DrawList()
         char szText[32] = {};
         (void)snprintf(szText, sizeof(szText), "%2d.%d-%02d-%02d", static_cast<int>(i + 1), stTime.u16Year,
                        stTime.u8Month, stTime.u8Day);
-        LUI_DrawLineText(szText, (i == m_u16Cursor) ? 1 : 0, 1, u8Line, LUI_ALIGN_CENTRE);
+        DrawListRow(szText, (i == m_u16Cursor) ? 1 : 0, u8Line);
     }
 }
 
@@ -349,21 +358,8 @@ void CBarMenuBattTest::OnKeyList(u8 u8Key)
     }
     switch (u8Key) {
     case LUI_KEY_DOWN:
-        if (m_u16Cursor != LastShown()) {
-            ++m_u16Cursor;
-        } else if (m_u16Cursor + 1u < m_u16Count) {
-            ++m_u16Top;
-            ++m_u16Cursor;
-        }
-        DrawList();
-        break;
     case LUI_KEY_UP:
-        if (m_u16Cursor == m_u16Top && m_u16Top > 0) {
-            --m_u16Top;
-            --m_u16Cursor;
-        } else if (m_u16Cursor != m_u16Top) {
-            --m_u16Cursor;
-        }
+        MoveCursor(u8Key == LUI_KEY_DOWN);
         DrawList();
         break;
     case LUI_KEY_ENTER:
@@ -372,6 +368,23 @@ void CBarMenuBattTest::OnKeyList(u8 u8Key)
         break;
     default:
         break;
+    }
+}
+
+void CBarMenuBattTest::MoveCursor(bool bDown)
+{
+    if (bDown) {
+        if (m_u16Cursor != LastShown()) {
+            ++m_u16Cursor;
+        } else if (m_u16Cursor + 1u < m_u16Count) {
+            ++m_u16Top;
+            ++m_u16Cursor;
+        }
+    } else if (m_u16Cursor == m_u16Top && m_u16Top > 0) {
+        --m_u16Top;
+        --m_u16Cursor;
+    } else if (m_u16Cursor != m_u16Top) {
+        --m_u16Cursor;
     }
 }
 

@@ -38,9 +38,15 @@ public:
     virtual void FormatItem(u16 u16Item, char *pszBuf, u16 u16Size) const;
 
 protected:
-    /* What a menu set of another layout shows and steps in its own way. */
-    virtual void OnKeyList(u8 u8Key);
-    virtual void DrawList();
+    /* What a menu set of another layout shows and steps in its own way: the cursor one record
+     * down or up (here without wrapping, the window following). */
+    virtual void MoveCursor(bool bDown);
+    /* The rows of records below the title; one of them (row 1 on) and the message of an empty log, each
+     * drawn in the layout of the set. */
+    virtual u8 ListRows() const { return 2; }
+    virtual void DrawListRow(const char *pszText, u8 u8Inverse, u8 u8Row);
+    virtual void DrawNoRecords();
+    void DrawList();
     virtual void DrawDetail();
     void Leave();
     u16 LastShown() const;
@@ -49,6 +55,7 @@ protected:
 
 private:
     void OnReply(const MsgHead *pstMsg);
+    void OnKeyList(u8 u8Key);
     void OnKeyDetail(u8 u8Key);
     void Reset();
 

@@ -67,16 +67,6 @@ void SetReplyTimeout(i32 i32Ticks)
     }
 }
 
-/* The label in the middle line and the value right-aligned in the bottom line. */
-void DrawLabelAndValue(u32 u32Label, const char *pszValue, u8 u8Inverted)
-{
-    const char *pszLabel = LUI_GetCommonText(u32Label);
-    if (pszLabel != nullptr) {
-        LUI_DrawLineText(pszLabel, 0, 0, 1, LUI_ALIGN_CENTRE);
-    }
-    LUI_DrawBottomText(pszValue, u8Inverted, 0);
-}
-
 /* ---- contrast ---- */
 
 i32 ApplyContrast(u32 u32Value)
@@ -104,15 +94,6 @@ char g_szOld[LUI_PASSWORD_LEN + 1] = {};
 void Clear(char *pszBuffer) { memset(pszBuffer, 0, LUI_PASSWORD_LEN + 1); }
 bool SamePassword(const char *pszA, const char *pszB) { return memcmp(pszA, pszB, LUI_PASSWORD_LEN) == 0; }
 
-void DrawPrompt(u32 u32Prompt)
-{
-    CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    const char *pszText = LUI_GetCommonText(u32Prompt);
-    if (pFrame != nullptr && pszText != nullptr) {
-        pFrame->DrawTitle(0, pszText, LUI_ALIGN_CENTRE);
-    }
-}
-
 u8 KeyOf(const void *pParam) { return (pParam != nullptr) ? static_cast<const LuiKeyEvent *>(pParam)->u8Key : 0; }
 
 }  // namespace
@@ -123,6 +104,23 @@ void LUI_SetResumeHookForTest(LuiResumeHook pfnHook)
 }
 
 u16 LUI_ResumeAndReboot(u16 u16Module, const char *pszUser) { return g_pfnResume(u16Module, pszUser); }
+
+/* ---- a page of one label and one value ---- */
+
+CIvraMenuBase *CBarMenuLocalPage::CreatePasswordMenu() { return CMenuVerifyPassword::GetInstance(); }
+
+void CBarMenuLocalPage::DrawLabel(const char *pszText) { LUI_DrawLineText(pszText, 0, 0, 1, LUI_ALIGN_CENTRE); }
+
+u16 CBarMenuLocalPage::SendOperLogText(const char *pszText) { return LUI_SendOperLogText(pszText, LUI_OWNER_CURRENT); }
+
+void CBarMenuLocalPage::DrawLabelAndValue(u32 u32Label, const char *pszValue)
+{
+    const char *pszLabel = LUI_GetCommonText(u32Label);
+    if (pszLabel != nullptr) {
+        DrawLabel(pszLabel);
+    }
+    LUI_DrawBottomText(pszValue, (m_u8State != 3) ? 1 : 0, 0);
+}
 
 /* ---- contrast ---- */
 
@@ -139,13 +137,19 @@ CBarMenuContrast::CBarMenuContrast()
     }
 }
 
-CIvraMenuBase *CBarMenuContrast::CreatePasswordMenu() { return CMenuVerifyPassword::GetInstance(); }
-
 void CBarMenuContrast::Draw()
 {
     char szValue[12] = {};
     (void)snprintf(szValue, sizeof(szValue), "%d", static_cast<int>(m_u32Current));
-    DrawLabelAndValue(kTextContrast, szValue, (m_u8State != 3) ? 1 : 0);
+    DrawLabelAndValue(kTextContrast, szValue);
+}
+
+void CBarMenuContrast::LogStored(u32 u32Old, u32 u32New)
+{
+    char szText[32] = {};
+    (void)snprintf(szText, sizeof(szText), "contrast %u ->%u", static_cast<unsigned>(u32Old),
+                   static_cast<unsigned>(u32New));
+    (void)SendOperLogText(szText);
 }
 
 void CBarMenuContrast::Show(void *, CIvraMenuBase **)
@@ -184,10 +188,7 @@ void CBarMenuContrast::OnEnterKeyState4(void *, CIvraMenuBase **)
     if (pFrame != nullptr) {
         (void)pFrame->SaveContrast(static_cast<u8>(m_u32Current));
     }
-    char szText[32] = {};
-    (void)snprintf(szText, sizeof(szText), "contrast %u ->%u", static_cast<unsigned>(m_u32Saved),
-                   static_cast<unsigned>(m_u32Current));
-    (void)LUI_SendOperLogText(szText, LUI_OWNER_CURRENT);
+    LogStored(m_u32Saved, m_u32Current);
     m_u32Saved = m_u32Current;
     m_u8State = 3;
     Draw();
@@ -230,7 +231,44 @@ void CBarMenuContrast::OnEnterKeyState3(void *, CIvraMenuBase **)
     Draw();
 }
 
+/* ---- the confirmation ---- */
+
+void CBarMenuConfirm::Draw()
+{
+    const char *pszYes = LUI_GetCommonText(kTextYes);
+    DrawLabelAndValue(m_u32Prompt, (pszYes != nullptr) ? pszYes : "");
+}
+
+void CBarMenuConfirm::Show(void *, CIvraMenuBase **)
+{
+    m_u8State = 3;
+    LUI_ClearAndDrawTitlePath(this);
+    Draw();
+}
+
+void CBarMenuConfirm::OnLeave(void *, CIvraMenuBase **) { m_u8State = 0; }
+
+void CBarMenuConfirm::OnEscapeState4(void *, CIvraMenuBase **)
+{
+    m_u8State = 3;
+    Draw();
+}
+
+void CBarMenuConfirm::OnEnterKeyState3(void *, CIvraMenuBase **)
+{
+    m_u8State = 4;
+    Draw();
+}
+
+void CBarMenuConfirm::OnSetTimeout(void *, CIvraMenuBase **)
+{
+    m_u8State = 4;
+    LUI_LOG(IVRA_LOG_ERR, "%s", m_pszTimeoutLog);
+}
+
 /* ---- restore settings ---- */
+
+CBarMenuResumeCfg::CBarMenuResumeCfg() : CBarMenuConfirm(kTextRestore, "resume cfg time out!") {}
 
 CIvraMenuBase *CBarMenuResumeCfg::Create(const void *pParam)
 {
@@ -240,23 +278,6 @@ CIvraMenuBase *CBarMenuResumeCfg::Create(const void *pParam)
     }
     return p;
 }
-
-CIvraMenuBase *CBarMenuResumeCfg::CreatePasswordMenu() { return CMenuVerifyPassword::GetInstance(); }
-
-void CBarMenuResumeCfg::Draw()
-{
-    const char *pszYes = LUI_GetCommonText(kTextYes);
-    DrawLabelAndValue(kTextRestore, (pszYes != nullptr) ? pszYes : "", (m_u8State != 3) ? 1 : 0);
-}
-
-void CBarMenuResumeCfg::Show(void *, CIvraMenuBase **)
-{
-    m_u8State = 3;
-    LUI_ClearAndDrawTitlePath(this);
-    Draw();
-}
-
-void CBarMenuResumeCfg::OnLeave(void *, CIvraMenuBase **) { m_u8State = 0; }
 
 u16 CBarMenuResumeCfg::SendEquipRestore()
 {
@@ -273,22 +294,10 @@ void CBarMenuResumeCfg::OnEnterKeyState4(void *, CIvraMenuBase **)
     m_u8State = 5;
 }
 
-void CBarMenuResumeCfg::OnEscapeState4(void *, CIvraMenuBase **)
+void CBarMenuResumeCfg::OnEquipRestoreRefused(u16 u16Result)
 {
-    m_u8State = 3;
-    Draw();
-}
-
-void CBarMenuResumeCfg::OnEnterKeyState3(void *, CIvraMenuBase **)
-{
-    m_u8State = 4;
-    Draw();
-}
-
-void CBarMenuResumeCfg::OnSetTimeout(void *, CIvraMenuBase **)
-{
-    m_u8State = 4;
-    LUI_LOG(IVRA_LOG_ERR, "resume cfg time out!");
+    (void)SendOperLogText("Resume default config fail");
+    LUI_LOG(IVRA_LOG_ERR, "resume default config fail! ret = %x", u16Result);
 }
 
 void CBarMenuResumeCfg::OnSetReply(void *pParam, CIvraMenuBase **)
@@ -299,7 +308,7 @@ void CBarMenuResumeCfg::OnSetReply(void *pParam, CIvraMenuBase **)
     }
     const u16 u16Result = ResultOf(pstMsg);
     if (pstMsg->u16MsgType == IVRA_MSG_PORT_RESTORE_DEFAULT) {
-        (void)LUI_SendOperLogText((u16Result == 0) ? "Resume portcfg" : "Resume portcfg fail", LUI_OWNER_CURRENT);
+        (void)SendOperLogText((u16Result == 0) ? "Resume portcfg" : "Resume portcfg fail");
         (void)SendEquipRestore();
         return;
     }
@@ -307,9 +316,8 @@ void CBarMenuResumeCfg::OnSetReply(void *pParam, CIvraMenuBase **)
         return;
     }
     if (u16Result != 0) {
-        (void)LUI_SendOperLogText("Resume default config fail", LUI_OWNER_CURRENT);
         m_u8State = 4;
-        LUI_LOG(IVRA_LOG_ERR, "resume default config fail! ret = %x", u16Result);
+        OnEquipRestoreRefused(u16Result);
         return;
     }
     m_u8State = 3;
@@ -330,6 +338,21 @@ CBarMenuChangePassword::~CBarMenuChangePassword()
 const char *CBarMenuChangePassword::GetInput() { return g_szInput; }
 const char *CBarMenuChangePassword::GetOldPassword() { return g_szOld; }
 const char *CBarMenuChangePassword::GetNewPassword() { return g_szNew; }
+
+void CBarMenuChangePassword::DrawPrompt(const char *pszText)
+{
+    CIvraLuiBase *pFrame = IvraGetLuiInstance();
+    if (pFrame != nullptr && pszText != nullptr) {
+        pFrame->DrawTitle(0, pszText, LUI_ALIGN_CENTRE);
+    }
+}
+
+u16 CBarMenuChangePassword::SendOperLogText(const char *pszText)
+{
+    return LUI_SendOperLogText(pszText, LUI_OWNER_CURRENT);
+}
+
+i32 CBarMenuChangePassword::LoginReplyTicks() const { return LUI_LOGIN_REPLY_TICKS; }
 
 void CBarMenuChangePassword::Reset()
 {
@@ -353,7 +376,7 @@ void CBarMenuChangePassword::LeaveToParent()
 
 void CBarMenuChangePassword::Ask(u32 u32Prompt)
 {
-    DrawPrompt(u32Prompt);
+    DrawPrompt(LUI_GetCommonText(u32Prompt));
     Clear(g_szInput);
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     CIvraMenuBase *pItem = m_pFocusChild;
@@ -372,7 +395,7 @@ void CBarMenuChangePassword::Open()
     LuiScreenMetrics stM = {};
     pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
     (void)pDisplay->ClearScreen();
-    DrawPrompt(kTextEnterOld);
+    DrawPrompt(LUI_GetCommonText(kTextEnterOld));
     Clear(g_szInput);
     delete m_pFocusChild;
     m_pFocusChild = nullptr;
@@ -430,7 +453,7 @@ void CBarMenuChangePassword::OnOld(u8 u8Event, void *pParam)
         if (u8Key == LUI_KEY_ESC) {
             LeaveToParent();
         } else if (u8Key == LUI_KEY_ENTER && pFrame != nullptr) {
-            pFrame->SetTimeout(LUI_TO_REPLY, LUI_LOGIN_REPLY_TICKS);
+            pFrame->SetTimeout(LUI_TO_REPLY, LoginReplyTicks());
             if (LUI_SendLoginRequest(kUser, g_szInput, LUI_OWNER_CURRENT) != 0) {
                 /* a request that did not leave gets no answer: the attempt fails now */
                 pFrame->SetTimeout(LUI_TO_REPLY, 0);
@@ -519,6 +542,8 @@ void CBarMenuChangePassword::OnConfirm(u8 u8Event, void *pParam)
     m_u8State = 4;
 }
 
+/* The user manager reads the level and the account kind after the new password: a request without them
+ * is refused, so both menu sets send them. */
 u16 CBarMenuChangePassword::SendModify()
 {
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
@@ -557,7 +582,7 @@ void CBarMenuChangePassword::OnWaiting(u8 u8Event, void *pParam)
             if (pFrame != nullptr) {
                 pFrame->SetUserLevel(1);
             }
-            (void)LUI_SendOperLogText("Modify Password", LUI_OWNER_CURRENT);
+            (void)SendOperLogText("Modify Password");
             LeaveToParent();
             return;
         }

@@ -158,37 +158,48 @@ void CBarMenuLanguageWizard::Show()
     DrawList();
 }
 
-void CBarMenuLanguageWizard::DrawList()
+void LUI_DrawLanguageRows(u16 u16First, u16 u16Last, u16 u16Cursor, u16 u16Width, u8 u8Shown)
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    if (pDisplay == nullptr || pFrame == nullptr || m_u16Languages == 0) {
+    if (pDisplay == nullptr || pFrame == nullptr) {
         return;
     }
     const u8 u8Gap = pDisplay->GetLineGap();
     LuiScreenMetrics stM = {};
     pDisplay->GetMetrics(u8Gap, &stM);
-    const i32 i32Lines = stM.u16Lines;
-    const i32 i32LastShown = static_cast<i32>(m_u8WindowTop) + i32Lines - 2;
-    const i32 i32Last = (i32LastShown < m_u16Languages - 1) ? i32LastShown : m_u16Languages - 1;
-    const bool bScroll = m_u16Languages > i32Lines - 1;
-    const u16 u16Width = static_cast<u16>(bScroll ? stM.u16Width - kScrollBarWidth : stM.u16Width);
     u16 u16Y = static_cast<u16>((stM.u16CellKey >> 8) + u8Gap);
-    for (i32 i = m_u8WindowTop; i <= i32Last; ++i) {
+    for (u32 i = u16First; i <= u16Last; ++i) {
         (void)pFrame->SetLanguage(static_cast<u8>(i));
         LuiScreenMetrics stLang = {};
         pDisplay->GetMetrics(u8Gap, &stLang);
         const u16 u16Pitch = static_cast<u16>((stLang.u16CellKey >> 8) + u8Gap);
         LuiRect stCell = {0, u16Y, u16Width, u16Pitch};
         LuiRect stText = stCell;
-        const bool bSelected = (i == m_u8Selected);
-        LuiTextStyle stStyle = {LUI_STYLE_FLAGS(LUI_ALIGN_CENTRE), static_cast<u8>(bSelected ? 0xFF : 0),
-                                static_cast<u8>(bSelected ? 0 : 0xFF), stLang.u16FontKey};
+        const bool bCursor = (i == u16Cursor);
+        LuiTextStyle stStyle = {LUI_STYLE_FLAGS(LUI_ALIGN_CENTRE), static_cast<u8>(bCursor ? 0xFF : 0),
+                                static_cast<u8>(bCursor ? 0 : 0xFF), stLang.u16FontKey};
         const char *pszName = LUI_GetCommonText(kLanguageNameText);
         (void)pDisplay->DrawText(&stCell, &stText, &stStyle, (pszName != nullptr) ? pszName : "");
         u16Y = static_cast<u16>(u16Y + u16Pitch);
     }
-    (void)pFrame->SetLanguage(m_u8Stored);
+    (void)pFrame->SetLanguage(u8Shown);
+}
+
+void CBarMenuLanguageWizard::DrawList()
+{
+    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
+    if (pDisplay == nullptr || m_u16Languages == 0) {
+        return;
+    }
+    LuiScreenMetrics stM = {};
+    pDisplay->GetMetrics(pDisplay->GetLineGap(), &stM);
+    const i32 i32Lines = stM.u16Lines;
+    const i32 i32LastShown = static_cast<i32>(m_u8WindowTop) + i32Lines - 2;
+    const i32 i32Last = (i32LastShown < m_u16Languages - 1) ? i32LastShown : m_u16Languages - 1;
+    const bool bScroll = m_u16Languages > i32Lines - 1;
+    LUI_DrawLanguageRows(m_u8WindowTop, static_cast<u16>((i32Last > 0) ? i32Last : 0), m_u8Selected,
+                         static_cast<u16>(bScroll ? stM.u16Width - kScrollBarWidth : stM.u16Width), m_u8Stored);
     if (bScroll) {
         LUI_DrawPageScrollBar(0, m_u8WindowTop, m_u16Languages);
     }

@@ -35,6 +35,10 @@ typedef struct {
     s16 s16ReturnSeconds;
 } LuiLanguageWizardParam;
 
+/* Rows of the languages first to last below the title, each name (common text 6) in its own language
+ * and font, the cursor's inverted, in the given width; the display's language is u8Shown after. */
+void LUI_DrawLanguageRows(u16 u16First, u16 u16Last, u16 u16Cursor, u16 u16Width, u8 u8Shown);
+
 class CBarMenuLanguageWizard : public CIvraMenuBase {
 public:
     explicit CBarMenuLanguageWizard(const LuiLanguageWizardParam *pstParam);

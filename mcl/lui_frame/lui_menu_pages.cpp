@@ -18,44 +18,12 @@
 
 namespace {
 
-/* Any equipment of the type: no product name hook applies. */
-constexpr u16 kAnyEquip = 0xFFFFu;
 constexpr u32 kTextNoData = 111;
 constexpr u32 kTextFailed = 112;
 constexpr u16 kPerfQueryLen = 5;
 constexpr u16 kPerfAnswerLen = 17;
 
 }  // namespace
-
-u16 CLuiNamePage::OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **)
-{
-    CIvraLuiBase *pFrame = IvraGetLuiInstance();
-    if (pFrame == nullptr) {
-        return 0;
-    }
-    if (m_u8State == 0) {
-        if (u8Event == LUI_EVT_ENTER) {
-            m_u8State = 1;
-            LUI_ClearAndDrawTitlePath(m_pParent);
-            const char *pszName = GetName(pFrame->GetLanguage());
-            if (pszName != nullptr) {
-                LUI_DrawLineText(pszName, 0, 0, 1, LUI_ALIGN_CENTRE);
-            }
-        }
-        return 0;
-    }
-    if (u8Event == LUI_EVT_LEAVE) {
-        m_u8State = 0;
-    } else if (u8Event == LUI_EVT_KEY && pParam != nullptr &&
-               static_cast<const LuiKeyEvent *>(pParam)->u8Key == LUI_KEY_ESC) {
-        m_u8State = 0;
-        CIvraMenuBase *pParent = m_pParent;
-        if (pParent != nullptr) {
-            pFrame->EnterMenu(&pParent, LUI_EVT_ENTER, nullptr);
-        }
-    }
-    return 0;
-}
 
 /* ---- the performance-data screen ---- */
 
@@ -195,20 +163,4 @@ void CBarMenuPerfmg::Draw()
     }
     LUI_DrawBottomText(pszValue, 0, 0);
     LUI_MemFree(pszValue);
-}
-
-CIvraMenuBase *CBarMenuAlarmCfg::Create(const void *pRecord)
-{
-    if (pRecord == nullptr) {
-        return nullptr;
-    }
-    const auto *pstRecord = static_cast<const LuiAlarmCfgRecord *>(pRecord);
-    return new (std::nothrow) CBarMenuAlarmCfg(pstRecord->u16EquipTypeId, pstRecord->u16AlarmId);
-}
-
-const char *CBarMenuAlarmCfg::GetName(u8 u8Language) const
-{
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    return (pCfg != nullptr) ? pCfg->GetAlarmShortName(m_u16EquipTypeId, kAnyEquip, m_u16AlarmId, u8Language)
-                             : nullptr;
 }

@@ -340,28 +340,11 @@ void CMenuRunning::RebuildVisibleList()
 
 void CMenuRunning::SendValueQuery()
 {
-    CIvraLuiBase *pFrame = IvraGetLuiInstance();
     m_ePhase = kIdle;
-    if (pFrame == nullptr) {
-        return;
+    const LuiSigRef *pstEntries = (m_pstItems != nullptr) ? m_pstItems->pstEntries : nullptr;
+    if (LUI_SendSigValuesQuery(pstEntries, m_pu16Visible, m_u16Visible, LUI_OWNER_CURRENT) == 0) {
+        m_ePhase = kValues;
     }
-    const u16 u16Count = (m_pu16Visible != nullptr) ? m_u16Visible : 0;
-    MsgHead *pstMsg = pFrame->AllocMsg(IVRA_MSG_EQ_GET_SIG_VALUES, static_cast<u16>(2u + 4u * u16Count));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    IVRA_PutU16LE(u16Count, &pu8);
-    for (u16 i = 0; i < u16Count; ++i) {
-        const LuiSigRef &stRef = m_pstItems->pstEntries[m_pu16Visible[i]];
-        IVRA_PutU16LE(stRef.u16EquipId, &pu8);
-        IVRA_PutU16LE(stRef.u16SigId, &pu8);
-    }
-    if (pFrame->SendMsg(IVRA_MODULE_EQUIP_MANAGER, pstMsg, LUI_OWNER_CURRENT) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    m_ePhase = kValues;
 }
 
 void CMenuRunning::OnValueReply(const MsgHead *pstMsg)

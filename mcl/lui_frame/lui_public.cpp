@@ -293,6 +293,26 @@ u16 LUI_SendEquipIdListQuery(u16 u16EquipTypeId, u16 u16Owner)
     return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
 }
 
+u16 LUI_SendSigValuesQuery(const LuiSigRef *pstEntries, const u16 *pu16Indexes, u16 u16Count, u16 u16Owner)
+{
+    const u16 u16N = (pu16Indexes != nullptr) ? u16Count : 0;
+    if (pstEntries == nullptr && u16N != 0) {
+        return 1;
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_SIG_VALUES, 2u + 4u * u16N);
+    if (pstMsg == nullptr) {
+        return 1;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    IVRA_PutU16LE(u16N, &pu8);
+    for (u16 i = 0; i < u16N; ++i) {
+        const LuiSigRef &stRef = pstEntries[pu16Indexes[i]];
+        IVRA_PutU16LE(stRef.u16EquipId, &pu8);
+        IVRA_PutU16LE(stRef.u16SigId, &pu8);
+    }
+    return SendOrFree(IVRA_MODULE_EQUIP_MANAGER, pstMsg, u16Owner);
+}
+
 u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner)
 {
     MsgHead *pstMsg = Alloc(IVRA_MSG_EQ_GET_EQUIP_INFO, 4);
@@ -610,63 +630,93 @@ u16 LUI_GetLocalTime(SysTime *pstTime)
     return u16Ret;
 }
 
-MsgHead *LUI_AllocOperLogMsg(void)
+namespace {
+
+constexpr u16 kOperLogHead = 25;
+const LuiOperLogForm kGenericOperLog = {LUI_OPER_LOG_LEN, 79, 0, "operate log too long! len = %d"};
+
+}  // namespace
+
+MsgHead *LUI_AllocOperLogAs(const LuiOperLogForm *pstForm)
 {
-    MsgHead *pstMsg = Alloc(IVRA_MSG_USR_OPER_LOG, LUI_OPER_LOG_LEN);
+    if (pstForm == nullptr || pstForm->u16PayloadLen < kOperLogHead) {
+        return nullptr;
+    }
+    MsgHead *pstMsg = Alloc(IVRA_MSG_USR_OPER_LOG, pstForm->u16PayloadLen);
     if (pstMsg == nullptr) {
         return nullptr;
     }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg);
-    memcpy(pu8, "admin", 5);
     SysTime stTime = {};
-    (void)LUI_GetLocalTime(&stTime);
     u32 u32High = 0;
     u32 u32Seconds = 0;
-    if (QTA_SystimeSecSince1970(&stTime, &u32High, &u32Seconds) != 0) {
+    if (LUI_GetLocalTime(&stTime) != 0 || QTA_SystimeSecSince1970(&stTime, &u32High, &u32Seconds) != 0) {
+        if (pstForm->u8NeedsTime != 0) {
+            IVRA_MsgFree(pstMsg);
+            return nullptr;
+        }
         u32Seconds = 0;
     }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg);
+    memset(pu8, 0, pstForm->u16PayloadLen);
+    memcpy(pu8, "admin", 5);
     u8 *pu8Time = pu8 + LUI_USER_NAME_LEN;
     IVRA_PutU32LE(u32Seconds, &pu8Time);
     pu8[24] = 1;
     return pstMsg;
 }
 
-u16 LUI_SendOperLogRecord(const LuiOperLogRecord *pstRecord, u16 u16Owner)
+u16 LUI_SendOperLogRecordAs(const LuiOperLogForm *pstForm, const LuiOperLogRecord *pstRecord, u16 u16Owner)
 {
     if (pstRecord == nullptr) {
         return 1;
     }
-    MsgHead *pstMsg = LUI_AllocOperLogMsg();
+    MsgHead *pstMsg = LUI_AllocOperLogAs(pstForm);
     if (pstMsg == nullptr) {
         return 1;
     }
-    u8 *pu8 = IVRA_MsgPayload(pstMsg) + 25;
+    u16 u16Len = pstRecord->u16DataLen;
+    if (u16Len > LUI_OPER_DATA_MAX) {
+        LUI_LOG(IVRA_LOG_ERR, pstForm->pszDataCut, u16Len);
+        u16Len = LUI_OPER_DATA_MAX;
+    }
+    if (kOperLogHead + 7u + u16Len > pstForm->u16PayloadLen) {
+        IVRA_MsgFree(pstMsg);
+        return 1;
+    }
+    u8 *pu8 = IVRA_MsgPayload(pstMsg) + kOperLogHead;
     *pu8++ = pstRecord->u8Kind;
     IVRA_PutU16LE(pstRecord->u16Value1, &pu8);
     IVRA_PutU16LE(pstRecord->u16Value2, &pu8);
     IVRA_PutU16LE(pstRecord->u16Value3, &pu8);
-    u16 u16Len = pstRecord->u16DataLen;
-    if (u16Len > LUI_OPER_DATA_MAX) {
-        LUI_LOG(IVRA_LOG_ERR, "operate log too long! len = %d", u16Len);
-        u16Len = LUI_OPER_DATA_MAX;
-    }
     if (u16Len != 0 && pstRecord->pu8Data != nullptr) {
         memcpy(pu8, pstRecord->pu8Data, u16Len);
     }
     return SendOrFree(IVRA_MODULE_USER, pstMsg, u16Owner);
 }
 
-u16 LUI_SendOperLogText(const char *pszText, u16 u16Owner)
+u16 LUI_SendOperLogTextAs(const LuiOperLogForm *pstForm, const char *pszText, u16 u16Owner)
 {
     if (pszText == nullptr) {
         return 1;
     }
-    MsgHead *pstMsg = LUI_AllocOperLogMsg();
+    MsgHead *pstMsg = LUI_AllocOperLogAs(pstForm);
     if (pstMsg == nullptr) {
         return 1;
     }
-    char szText[80] = {};
-    (void)snprintf(szText, sizeof(szText), "%s", pszText);
-    memcpy(IVRA_MsgPayload(pstMsg) + 25, szText, sizeof(szText));
+    const size_t uRoom = static_cast<size_t>(pstForm->u16PayloadLen - kOperLogHead);
+    const size_t uMax = (pstForm->u16TextMax < uRoom) ? pstForm->u16TextMax : uRoom;
+    memcpy(IVRA_MsgPayload(pstMsg) + kOperLogHead, pszText, strnlen(pszText, uMax));
     return SendOrFree(IVRA_MODULE_USER, pstMsg, u16Owner);
+}
+
+MsgHead *LUI_AllocOperLogMsg(void) { return LUI_AllocOperLogAs(&kGenericOperLog); }
+
+u16 LUI_SendOperLogRecord(const LuiOperLogRecord *pstRecord, u16 u16Owner)
+{
+    return LUI_SendOperLogRecordAs(&kGenericOperLog, pstRecord, u16Owner);
+}
+
+u16 LUI_SendOperLogText(const char *pszText, u16 u16Owner)
+{
+    return LUI_SendOperLogTextAs(&kGenericOperLog, pszText, u16Owner);
 }

@@ -55,6 +55,9 @@ u16 LUI_SendSigChangeSubscribe(u16 u16EquipTypeId, u16 u16Count, const u16 *pu16
 u16 LUI_SendAlarmCfgQuery(u16 u16EquipTypeId, u16 u16AlarmId, u16 u16Owner);
 /* 328 {u16 n; n x (u16 equipment id; u16 alarm id)} to module 1; 1 for a missing list or n = 0. */
 u16 LUI_SendEquipSigPairQuery(const u16 *pu16EquipIds, const u16 *pu16AlarmIds, u16 u16Count, u16 u16Owner);
+/* 265 {u16 n; n x (u16 equipment id; u16 signal id)} of the entries of a list at the indexes given
+ * (none for no indexes) to module 1: 1 without a message or a list, else the send result. */
+u16 LUI_SendSigValuesQuery(const LuiSigRef *pstEntries, const u16 *pu16Indexes, u16 u16Count, u16 u16Owner);
 /* 269 {u16 equipment type, 0 all; u16 selector, 0 the present equipment} to module 1: 1 without a
  * message, else the send result. */
 u16 LUI_SendEquipInfoQuery(u16 u16EquipTypeId, u16 u16Selector, u16 u16Owner);
@@ -127,7 +130,22 @@ const u8 *LUI_FindIdPairEntry(const u8 *pu8Payload, u16 u16Len, u16 u16Id1, u16 
 /* The memory handle of the LCD's helpers (copies, lists). */
 u32 LUI_MemHandle(void);
 
-/* The operation log of the LCD: user "admin" on channel 1. */
+/* The operation log of the LCD (1287 to the user manager): user "admin", the local seconds, channel 1,
+ * then at byte 25 a code record {u8 kind; u16 a; u16 b; u16 c; at most 13 data bytes} or a text. A
+ * form gives the payload's length, the longest text, whether a message without the local time is
+ * dropped (else it is stamped 0) and the line that logs a record's data cut to 13 bytes. */
+typedef struct {
+    u16 u16PayloadLen;
+    u16 u16TextMax;
+    u8 u8NeedsTime;
+    const char *pszDataCut;   /* a format of the data length */
+} LuiOperLogForm;
+/* The message with its head; null without a message (or without the time when the form needs it). */
+MsgHead *LUI_AllocOperLogAs(const LuiOperLogForm *pstForm);
+/* 0, 1 for a null record or text or no message, else the send error (the message freed). */
+u16 LUI_SendOperLogRecordAs(const LuiOperLogForm *pstForm, const LuiOperLogRecord *pstRecord, u16 u16Owner);
+u16 LUI_SendOperLogTextAs(const LuiOperLogForm *pstForm, const char *pszText, u16 u16Owner);
+/* The generic menus' form: 105 bytes, texts of 79 characters. */
 MsgHead *LUI_AllocOperLogMsg(void);
 u16 LUI_SendOperLogRecord(const LuiOperLogRecord *pstRecord, u16 u16Owner);
 u16 LUI_SendOperLogText(const char *pszText, u16 u16Owner);

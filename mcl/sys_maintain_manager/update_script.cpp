@@ -61,12 +61,27 @@ bool UpdateScript_ReadOutput(FILE *pFile)
 
 u16 RunUpdateScript(const char *pszPath, const char *pszArg, i32 *pi32Exit)
 {
+    if (pszArg == nullptr || pszArg[0] == '\0') {
+        if (pi32Exit != nullptr) {
+            *pi32Exit = -1;
+        }
+        LOG_US(IVRA_LOG_ERR, "Cmd err %s,%s", (pszPath != nullptr) ? pszPath : "", "");
+        return 1;
+    }
+    return RunUpdateScriptIn("/mnt", pszPath, pszArg, pi32Exit);
+}
+
+u16 RunUpdateScriptIn(const char *pszFolder, const char *pszPath, const char *pszArg, i32 *pi32Exit)
+{
     if (pi32Exit != nullptr) {
         *pi32Exit = -1;
     }
-    if (pszPath == nullptr || pszArg == nullptr || pszPath[0] == '\0' || pszArg[0] == '\0' ||
+    if (pszArg == nullptr) {
+        pszArg = "";
+    }
+    if (pszFolder == nullptr || pszPath == nullptr || pszPath[0] == '\0' ||
         strlen(pszPath) + strlen(pszArg) > SCRIPT_COMMAND_MAX) {
-        LOG_US(IVRA_LOG_ERR, "Cmd err %s,%s", (pszPath != nullptr) ? pszPath : "", (pszArg != nullptr) ? pszArg : "");
+        LOG_US(IVRA_LOG_ERR, "Cmd err %s,%s", (pszPath != nullptr) ? pszPath : "", pszArg);
         return 1;
     }
     if (BRD_Chmod(pszPath, 0700) != 0) {
@@ -74,8 +89,8 @@ u16 RunUpdateScript(const char *pszPath, const char *pszArg, i32 *pi32Exit)
         return 1;
     }
     LOG_US(IVRA_LOG_ERR, "Cmd:%s %s", pszPath, pszArg);
-    const char *const apszArgv[] = {pszPath, pszArg, nullptr};
-    FILE *pFile = BRD_PopenScriptArgv(apszArgv, "r");
+    const char *const apszArgv[] = {pszPath, (pszArg[0] != '\0') ? pszArg : nullptr, nullptr};
+    FILE *pFile = BRD_PopenScriptArgvIn(pszFolder, apszArgv, "r");
     if (pFile == nullptr) {
         LOG_US(IVRA_LOG_ERR, "err %s %s!", pszPath, pszArg);
         return 1;

@@ -39,6 +39,11 @@
  * did not run or did not end by itself. */
 u16 RunUpdateScript(const char *pszPath, const char *pszArg, i32 *pi32Exit);
 
+/* The same for a package that names its files relative to its own folder
+ * (the tester's packages): the script starts in the board folder pszFolder
+ * and takes no argument when pszArg is null or empty. */
+u16 RunUpdateScriptIn(const char *pszFolder, const char *pszPath, const char *pszArg, i32 *pi32Exit);
+
 /* Runs a script of the running bank without argument, its output logged the
  * same way; its exit status (-1 when it did not run). */
 i32 RunBankScript(const char *pszPath);

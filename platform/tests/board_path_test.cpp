@@ -227,6 +227,27 @@ TEST_F(BoardPathTest, FileServicesWorkUnderTheRootOnly)
     EXPECT_FALSE(HostExists(hostTwin)) << "a board file appeared on the host";
 }
 
+/* The board told to refuse the removal of one file keeps that file, and only that one. */
+TEST_F(BoardPathTest, ARemovalTheBoardIsToldToRefuseFails)
+{
+    const std::string board = "/tmp/" + UniqueName("refused");
+    ASSERT_EQ(0, BRD_MkdirAll(board.c_str(), 0755));
+    for (const char *pszName : {"/kept", "/other"}) {
+        FILE *pFile = BRD_FOpen((board + pszName).c_str(), "w");
+        ASSERT_NE(nullptr, pFile);
+        fclose(pFile);
+    }
+    ASSERT_EQ(0, setenv("ZEV_SIM_REFUSE_REMOVE", (board + "/kept").c_str(), 1));
+    errno = 0;
+    EXPECT_EQ(-1, BRD_Unlink((board + "/kept").c_str()));
+    EXPECT_EQ(EIO, errno);
+    EXPECT_TRUE(HostExists(m_strRoot + board + "/kept"));
+    EXPECT_EQ(0, BRD_Unlink((board + "/other").c_str()));
+    ASSERT_EQ(0, unsetenv("ZEV_SIM_REFUSE_REMOVE"));
+    EXPECT_EQ(0, BRD_Unlink((board + "/kept").c_str()));
+    EXPECT_EQ(0, BRD_Rmdir(board.c_str()));
+}
+
 TEST_F(BoardPathTest, FileServicesRefuseWhatCannotBeMapped)
 {
     const std::string tooLong = "/tmp/" + std::string(BRD_PATH_MAX, 'y');

@@ -37,15 +37,17 @@ namespace {
 using zevtest::ReadBoardFile;
 using zevtest::WriteBoardFile;
 
-/* Runs a board script to its end: its output, its wait status in *piStatus; false when it did not start. */
-bool RunScript(const std::vector<std::string> &args, std::string *pOutput, int *piStatus)
+/* Runs a board script to its end (started in the folder given, else in /mnt): its output, its wait
+ * status in *piStatus; false when it did not start. */
+bool RunScript(const std::vector<std::string> &args, std::string *pOutput, int *piStatus, const char *pszFolder = nullptr)
 {
     std::vector<const char *> argv;
     for (const std::string &arg : args) {
         argv.push_back(arg.c_str());
     }
     argv.push_back(nullptr);
-    FILE *pFile = BRD_PopenScriptArgv(argv.data(), "r");
+    FILE *pFile = (pszFolder != nullptr) ? BRD_PopenScriptArgvIn(pszFolder, argv.data(), "r")
+                                         : BRD_PopenScriptArgv(argv.data(), "r");
     if (pFile == nullptr) {
         return false;
     }
@@ -160,6 +162,36 @@ TEST_F(BoardScriptTest, AScriptWritesTheBoardInPlaceAndReachesNothingOfTheHost)
         EXPECT_EQ(bOwnNetwork, bSameNetwork) << output;
     }
     EXPECT_NE(std::string::npos, ReadBoardFile("/sim/shell.log").find("exit=3 script: /tmp/update/probe.sh /tmp/update/app.bin"))
+        << ReadBoardFile("/sim/shell.log");
+}
+
+TEST_F(BoardScriptTest, AScriptStartsWhereItsCallerSaysAndInTheUnitsFolderOtherwise)
+{
+    /* a package naming its files relative to its own folder */
+    WriteScript("/tmp/pkg/where.sh", "#!/bin/sh\npwd\ncat ./data.txt\n");
+    WriteBoardFile("/tmp/pkg/data.txt", "beside the script\n");
+    WriteBoardFile("/mnt/data.txt", "in the unit's folder\n");
+    struct Case {
+        const char *pszFolder;
+        std::string output;
+    } const cases[] = {
+        {"/tmp/pkg", "/tmp/pkg\nbeside the script\n"},
+        {nullptr, "/mnt\nin the unit's folder\n"},
+    };
+    for (const Case &c : cases) {
+        std::string output;
+        int iStatus = 0;
+        ASSERT_TRUE(RunScript({"/tmp/pkg/where.sh"}, &output, &iStatus, c.pszFolder)) << ReadBoardFile("/sim/shell.log");
+        EXPECT_EQ(c.output, output);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+    }
+    /* a folder the script cannot enter runs nothing */
+    WriteScript("/tmp/pkg/ran.sh", "#!/bin/sh\necho ran > /tmp/pkg/ran\n");
+    std::string output;
+    int iStatus = 0;
+    EXPECT_FALSE(RunScript({"/tmp/pkg/ran.sh"}, &output, &iStatus, "/tmp/none"));
+    EXPECT_FALSE(zevtest::BoardFileExists("/tmp/pkg/ran"));
+    EXPECT_NE(std::string::npos, ReadBoardFile("/sim/shell.log").find("the script's folder"))
         << ReadBoardFile("/sim/shell.log");
 }
 

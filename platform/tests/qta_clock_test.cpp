@@ -387,6 +387,51 @@ TEST(StartTest, TickHookIsCalledAndCountedUntilStalled)
     }
 }
 
+std::atomic<u32> g_u32HeldTaskBits{0};
+
+void HeldTaskBody(u32, u32, u32, u32)
+{
+    for (;;) {
+        u32 u32Bits = 0;
+        if (QTA_EventRead(0x3, QTA_EVENT_ANY, 0, &u32Bits) == QTA_OK) {
+            g_u32HeldTaskBits.fetch_or(u32Bits);
+        }
+    }
+}
+
+/* A task that sim/hold_task names takes no event while the file names it; what was written to it comes
+ * once the file goes. */
+void CheckHeldTask()
+{
+    OwnBoard board;
+    ASSERT_FALSE(board.root.empty());
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 100\npartition_kb = 262144\n");
+    ASSERT_EQ(QTA_OK, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    ASSERT_EQ(QTA_OK, QTA_Start());
+    u32 u32Task = 0;
+    ASSERT_EQ(QTA_OK, QTA_TaskCreate("HOLDME", &u32Task, HeldTaskBody, 20, 0, 0, nullptr));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Task, 0x1));
+    ASSERT_TRUE(Eventually([]() { return g_u32HeldTaskBits.load() == 0x1; })) << "the task takes its events";
+    zevtest::WriteBoardFile("/sim/hold_task", "HOLDME\n");
+    /* two polls of the control file (one each 20 ticks) */
+    const u32 u32Written = QTA_TickCountGet();
+    ASSERT_TRUE(Eventually([u32Written]() { return QTA_TickCountGet() - u32Written > 40; }));
+    g_u32HeldTaskBits.store(0);
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Task, 0x2));
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(0u, g_u32HeldTaskBits.load()) << "a held task took an event";
+    zevtest::WriteBoardFile("/sim/hold_task", "OTHER\n");
+    EXPECT_TRUE(Eventually([]() { return g_u32HeldTaskBits.load() == 0x2; })) << "let go: the bit written meanwhile";
+}
+
+TEST(StartTest, ATaskTheBoardHoldsTakesNoEventUntilItIsLetGo)
+{
+    /* state that exists once per process: in a process of its own */
+    if (zevtest::InOwnProcess()) {
+        CheckHeldTask();
+    }
+}
+
 /* What the tick hook and a timer did, in the order they did it. */
 struct TickAndTimer {
     std::mutex mtx;

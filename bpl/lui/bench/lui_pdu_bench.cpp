@@ -21,6 +21,7 @@
 #include "ivra_msg_types.h"
 #include "lui_display.h"
 #include "lui_frame.h"
+#include "lui_frame_drive.h"
 #include "lui_pdu_helpers.h"
 #include "lui_pdu_menus.h"
 #include "msg_manager.h"
@@ -28,19 +29,11 @@
 
 namespace {
 
+using namespace luifuzz;
+
 constexpr u16 kInstances = LUI_DYNAMIC_MAX_INSTANCES;
 constexpr u16 kConditions = 10;
 constexpr u16 kRectType = 0x8002;
-
-i32 KeyInit() { return 0; }
-i32 KeyRead() { return 0; }
-
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        (void)QTA_TaskDelay(100000);
-    }
-}
 
 const LuiSigRef kHomeSigs[] = {{1, 0x8001, 0x1101}, {1, 0x8001, 0x1102}, {4, 0x8004, 0x1055},
                                {4, 0x8004, 0x1029}, {96, 0x8018, 0x1001}, {96, 0x8018, 0x1003},
@@ -78,20 +71,6 @@ const LuiMenuTreeRow kTree[] = {
     {-1, 0, nullptr, CPduMenuBlank::Create, nullptr},
 };
 
-CIvraMenuBase *Find(CIvraMenuBase *p, u16 u16Row)
-{
-    for (; p != nullptr; p = p->GetNext()) {
-        if (p->GetNodeIndex() == u16Row) {
-            return p;
-        }
-        CIvraMenuBase *pIn = Find(p->GetFirstChild(), u16Row);
-        if (pIn != nullptr) {
-            return pIn;
-        }
-    }
-    return nullptr;
-}
-
 struct PduForBench {
     zevbench::BenchBoard board;
     CLuiFrame *pFrame = nullptr;
@@ -127,95 +106,29 @@ PduForBench &Bench()
     return s_bench;
 }
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-};
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    for (u16 u16Module : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM}) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    return out;
-}
-
-void Put16(std::vector<u8> &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
-
-/* 269: one group of 64 rectifiers, ids from u16FirstId, ordinals 1..64. */
-std::vector<u8> EquipAnswer(u16 u16FirstId)
-{
-    std::vector<u8> b;
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, 1);
-    Put16(b, kRectType);
-    Put16(b, kInstances);
-    for (u16 i = 0; i < kInstances; ++i) {
-        Put16(b, static_cast<u16>(u16FirstId + i));
-        Put16(b, static_cast<u16>(i + 1));
-        b.resize(b.size() + 20, 0);
-    }
-    return b;
-}
-
-/* 266: n conditions, every one true. */
-std::vector<u8> ConditionsAnswer(u16 u16N)
-{
-    std::vector<u8> b;
-    Put16(b, u16N);
-    Put16(b, 0);
-    for (u16 i = 0; i < u16N; ++i) {
-        Put16(b, 0);
-        Put16(b, 5);
-        b.insert(b.end(), {1, 0, 0, 0});
-    }
-    return b;
-}
+constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM};
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
 /* 265: the nine values, 4 bytes each. */
 std::vector<u8> ValuesAnswer()
 {
     std::vector<u8> b;
-    Put16(b, 0);
-    Put16(b, 9);
+    Put(b, 0, 2);
+    Put(b, 9, 2);
     for (const LuiSigRef &r : kHomeSigs) {
-        Put16(b, r.u16EquipId);
-        Put16(b, r.u16SigId);
-        Put16(b, 4);
+        Put(b, r.u16EquipId, 2);
+        Put(b, r.u16SigId, 2);
+        Put(b, 4, 2);
         b.insert(b.end(), {0, 0, 0x40, 0x42});
     }
     return b;
-}
-
-bool Post(const Request &r, const std::vector<u8> &payload)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, r.u16Type, r.u16Seq, static_cast<u16>(payload.size()));
-    if (pstMsg == nullptr) {
-        return false;
-    }
-    memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return false;
-    }
-    return true;
 }
 
 /* The answer to the one request sent, posted untimed; false when another or none was sent. */
 bool AnswerOne(u16 u16Type, const std::vector<u8> &payload)
 {
     const std::vector<Request> sent = Drain();
-    return sent.size() == 1 && sent[0].u16Type == u16Type && Post(sent[0], payload);
+    return sent.size() == 1 && sent[0].u16Type == u16Type && PostAnswer(sent[0], payload.data(), payload.size());
 }
 
 void Share(benchmark::State &state)
@@ -274,9 +187,9 @@ void BM_PduDynamicRebuild64(benchmark::State &state)
     CIvraMenuBase *pMenu = b.pList;
     b.pFrame->EnterMenu(&pMenu, LUI_EVT_LEAVE, nullptr);
     (void)Drain();
-    const std::vector<u8> first = EquipAnswer(0x100);
-    const std::vector<u8> second = EquipAnswer(0x200);
-    const std::vector<u8> conditions = ConditionsAnswer(kConditions);
+    const std::vector<u8> first = EquipInfoAnswer(kRectType, 0x100, kInstances);
+    const std::vector<u8> second = EquipInfoAnswer(kRectType, 0x200, kInstances);
+    const std::vector<u8> conditions = TrueConditionsAnswer(kConditions);
     bool bFirst = true;
     u64 u64Rebuilt = 0;
     for (auto _ : state) {

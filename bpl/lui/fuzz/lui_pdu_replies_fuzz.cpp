@@ -72,7 +72,7 @@ const LuiSigList kRectList = {2, kRectRefs, 0, 0};
 const LuiTemplateItem kRectTemplate = {LUI_TEMPLATE_SAMPLE, 0x2005, &kRectList};
 const u8 kOpen = 0;
 const LuiConditionalItem kCond = {CPduMenuNormal::Create, &kOpen, "EQSI1 1"};
-const LuiAlarmCfgFullRecord kAlarmCfgTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+const AlarmCfgMenuParam kAlarmCfgTemplate = {0, 0, {1, 1, 1, 0, 0}};
 const LuiAlarmCfgListItem kTypeList = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &kAlarmCfgTemplate, CMenuNormalSignalList::Create};
 
 /* root 0; the page's parent 1; the dynamic list 2 with a template 3 and a conditional child 4; background 5 */
@@ -85,17 +85,6 @@ const LuiMenuTreeRow kTree[] = {
     {-1, 0, nullptr, CPduMenuBlank::Create, nullptr},
 };
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-};
-
-struct Lui {
-    CLuiFrame *pFrame = nullptr;
-    std::vector<u8> font;
-    LuiFontRow stFont = {};
-};
-
 constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM,       IVRA_MODULE_USER,     IVRA_MODULE_PORT_MANAGER,
                             IVRA_MODULE_PERFORMANCE,  IVRA_MODULE_PORT_YDN1, IVRA_MODULE_TIME};
 const u8 kDateTimeKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -104,70 +93,7 @@ const u8 kSide1 = 1;
 const PortocolSetParam kYdnParam = {0, 5, IVRA_MODULE_PORT_YDN1, 0xCC01, &kSide1};
 const char kBattLog[] = "/mnt/log/batt_test/batt_test_total.log";
 
-std::vector<u8> Glyphs()
-{
-    std::vector<u8> v;
-    for (u32 c = 0x20; c < 0x7F; ++c) {
-        v.insert(v.end(), {0, 0, static_cast<u8>(c), 0x80});
-        v.insert(v.end(), 11, 0);
-    }
-    return v;
-}
-
-void Settle(Lui &lui)
-{
-    for (int i = 0; i < 8; ++i) {
-        lui.pFrame->HandleEvents(LUI_BIT_DEFERRED);
-    }
-}
-
-void Key(Lui &lui, u8 u8Key)
-{
-    CIvraMenuBase *pCurrent = lui.pFrame->GetCurrentMenu();
-    LuiKeyEvent stKey = {u8Key, 1};
-    if (pCurrent != nullptr) {
-        (void)pCurrent->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
-    }
-    Settle(lui);
-}
-
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    for (u16 u16Module : kModules) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    return out;
-}
-
-void Answer(Lui &lui, const Request &r, const u8 *pu8, size_t uLen)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, r.u16Type, r.u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    lui.pFrame->HandleEvents(LUI_BIT_MSG);
-    Settle(lui);
-}
-
-void Put(std::vector<u8> &b, u32 v, int iBytes)
-{
-    for (int i = 0; i < iBytes; ++i) {
-        b.push_back(static_cast<u8>(v >> (8 * i)));
-    }
-}
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
 /* A sound answer to a request of these menus. */
 std::vector<u8> SoundAnswer(const Request &r)
@@ -218,16 +144,7 @@ std::vector<u8> SoundAnswer(const Request &r)
         Put(b, 12, 2);
         break;
     case IVRA_MSG_ALM_GET_ACTIVE:
-        Put(b, 2, 2);
-        for (u32 i = 0; i < 2; ++i) {
-            Put(b, 40 + i, 4);
-            Put(b, 11 + i, 2);
-            Put(b, 0x3001, 2);
-            Put(b, 1709618828, 4);
-            Put(b, 0, 4);
-            Put(b, 0x4000, 2);
-            Put(b, 0, 2);
-        }
+        b = TwoActiveAlarmsAnswer();
         break;
     case IVRA_MSG_ALM_GET_COUNTS:
         b = {0, 1, 0, 1, 0, 1, 0, 0, 0};
@@ -277,46 +194,16 @@ std::vector<u8> SoundAnswer(const Request &r)
 Lui *SetUp()
 {
     static Lui s_lui;
-    u32 u32Idle = 0;
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 ||
-        QTA_TaskCreate("LUIFUZZ", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) {
-        return nullptr;
-    }
-    for (u16 u16Module : kModules) {
-        if (IVRA_MsgModuleReg(u16Module, u32Idle, 0x1, 64) != 0) {
-            return nullptr;
-        }
-    }
-    if (IVRA_MsgModuleReg(IVRA_MODULE_LUI, u32Idle, LUI_BIT_MSG, LUI_QUEUE_DEPTH) != 0) {
-        return nullptr;
-    }
-    IVRA_LogControl(IVRA_MODULE_LUI, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    const DrvKeyHook stKey = {KeyInit, KeyRead};
-    const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CLuiFrame *pFrame = CLuiFrame::GetInstance();
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
-        pCfg == nullptr || pDisplay->Init() != 0 || pCfg->RegisterItem(&kGroup) != 0) {
-        return nullptr;
-    }
-    s_lui.font = Glyphs();
-    s_lui.stFont = {LUI_FONT_NARROW, 0, LUI_FONT_6X12, static_cast<u16>(s_lui.font.size() / 15), 0, s_lui.font.data()};
-    static const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};
-    if (pDisplay->RegisterFont(&s_lui.stFont) != 0 || pDisplay->SetLanguageList(1, kLanguage) != 0 ||
-        pDisplay->SetLanguage(0) != 0 || pDisplay->SetLineGap(0) != 0 ||
+    if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) || pCfg == nullptr ||
+        pCfg->RegisterItem(&kGroup) != 0 || CLuiDisplay::GetInstance()->SetLineGap(0) != 0 ||
         LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0 ||
         PDU_LUI_SetEquipMenuFactories() != 0) {
         return nullptr;
     }
-    pFrame->SetTaskIdForTest(u32Idle);
-    pFrame->SetTreeForTest(kTree, sizeof(kTree) / sizeof(kTree[0]));
+    s_lui.pFrame->SetTreeForTest(kTree, sizeof(kTree) / sizeof(kTree[0]));
     /* the tree without the task's timers: the fuzzer hands the frame its events itself */
-    if (pFrame->BuildMenuTree() != 0) {
-        return nullptr;
-    }
-    s_lui.pFrame = pFrame;
-    return &s_lui;
+    return (s_lui.pFrame->BuildMenuTree() == 0) ? &s_lui : nullptr;
 }
 
 /* The menus and the answer each case fuzzes. */
@@ -388,20 +275,6 @@ void AnswerAll(Lui &lui, const Case &c, const u8 *pu8Payload, size_t uLen, bool 
             }
         }
     }
-}
-
-CIvraMenuBase *Find(CIvraMenuBase *p, s16 s16Row)
-{
-    for (; p != nullptr; p = p->GetNext()) {
-        if (p->GetNodeIndex() == s16Row) {
-            return p;
-        }
-        CIvraMenuBase *pIn = Find(p->GetFirstChild(), s16Row);
-        if (pIn != nullptr) {
-            return pIn;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace

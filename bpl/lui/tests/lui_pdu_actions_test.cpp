@@ -117,44 +117,12 @@ CfgDoRow g_astRelays[] = {
 };
 const CfgDoTable kRelays = {4, 0, g_astRelays, nullptr, {}};
 
-std::vector<std::pair<u16, u8>> &Writes()
-{
-    static std::vector<std::pair<u16, u8>> s_writes;
-    return s_writes;
-}
-i32 RecordWrite(u16 u16Relay, u8 u8State)
-{
-    Writes().push_back({u16Relay, u8State});
-    return 0;
-}
-
-/* The contrast values the LCD was given, in order. */
-std::vector<u32> &Applied()
-{
-    static std::vector<u32> s_applied;
-    return s_applied;
-}
-i32 RecordingCtl(u16 u16Dev, u8 u8Cmd, u32 *pu32Arg)
-{
-    if (u8Cmd == DRV_LCD_CONTRAST && pu32Arg != nullptr) {
-        Applied().push_back(*pu32Arg);
-        if (luitest::Dev().iFailingCmd == DRV_LCD_CONTRAST) {
-            return -1;
-        }
-    }
-    return luitest::PanelCtl(u16Dev, u8Cmd, pu32Arg);
-}
-
-std::vector<std::string> &Resumes()
-{
-    static std::vector<std::string> s_calls;
-    return s_calls;
-}
-u16 RecordResume(u16 u16Module, const char *pszUser)
-{
-    Resumes().push_back(std::to_string(u16Module) + " " + pszUser);
-    return 0;
-}
+using luitest::Applied;
+using luitest::RecordingCtl;
+using luitest::RecordResume;
+using luitest::RecordWrite;
+using luitest::Resumes;
+using luitest::Writes;
 
 const u8 kAllKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
 const DateTimeMenuParam kParam = {1, 8, kAllKinds};
@@ -748,7 +716,8 @@ TEST_F(LuiPduActionTest, PasswordChangedAfterTheOldOneAndTwiceTheNew)
     EXPECT_EQ(4u, m_pMenu->GetState());
     zevtest::Reply qModify = OnlyRequest(IVRA_MODULE_USER);
     EXPECT_EQ(1285u, qModify.type);
-    EXPECT_EQ(std::string("admin") + std::string(15, '\0') + "123456" + "654321", qModify.payload) << "32 bytes";
+    EXPECT_EQ(std::string("admin") + std::string(15, '\0') + "123456" + "654321" + "\x03\x01", qModify.payload)
+        << "the level and the account kind the user manager reads after the passwords";
     Answer(IVRA_MODULE_USER, qModify, U16(7));
     EXPECT_EQ("Incorrect.", TitleRow()) << "a refused change";
     EXPECT_EQ(2u, m_pMenu->GetState());
@@ -813,6 +782,44 @@ TEST_F(LuiPduActionTest, PasswordEscapeAtOldOrNewLeaves)
     EXPECT_EQ(Node(1), m_pFrame->GetCurrentMenu());
     EXPECT_EQ(1u, m_pFrame->GetUserLevel()) << "the right old password raised the level though abandoned";
     EXPECT_STREQ("", CPduBarMenuChangePassword::GetOldPassword());
+}
+
+/* A login or a change that cannot reach the user manager (its queue full) fails at once with
+ * "Incorrect." and lets the operator type again, as an answer that does not come does. */
+TEST_F(LuiPduActionTest, PasswordRequestsThatCannotBePostedFailAtOnce)
+{
+    const auto Fill = [] {
+        u32 u32Posted = 0;
+        for (;;) {
+            MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_LUI, IVRA_MSG_USR_GET_LIST, 0, 0);
+            if (pstMsg == nullptr || IVRA_MsgPost(IVRA_MODULE_USER, pstMsg, 0) != 0) {
+                IVRA_MsgFree(pstMsg);
+                return u32Posted;
+            }
+            ++u32Posted;
+        }
+    };
+    OpenMenu(CPduBarMenuChangePassword::Create(nullptr));
+    ASSERT_NE(0u, Fill());
+    Type("111111");
+    EXPECT_EQ(1u, m_pMenu->GetState());
+    EXPECT_EQ("Incorrect.", TitleRow());
+    EXPECT_EQ(nullptr, m_pFrame->PendingHead()) << "nothing left to wait for";
+    EXPECT_STREQ("000000", CPduBarMenuChangePassword::GetInput()) << "the item entered anew";
+    (void)zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+    Type("111111");
+    Answer(IVRA_MODULE_USER, OnlyRequest(IVRA_MODULE_USER), U16(0));
+    Type("222222");
+    ASSERT_NE(0u, Fill());
+    Type("222222");
+    EXPECT_EQ(2u, m_pMenu->GetState()) << "the new password asked again";
+    EXPECT_EQ("Incorrect.", TitleRow());
+    EXPECT_STREQ("111111", CPduBarMenuChangePassword::GetOldPassword());
+    (void)zevtest::DrainMessages(IVRA_MODULE_USER, 0);
+    Type("222222");
+    Type("222222");
+    EXPECT_EQ(4u, m_pMenu->GetState());
+    EXPECT_EQ(IVRA_MSG_USR_MODIFY, OnlyRequest(IVRA_MODULE_USER).type);
 }
 
 /* ---- active alarm clearing ---- */

@@ -822,6 +822,47 @@ TEST_F(LuiPduTest, ActiveAlarmsAskedAgainEverySecond)
 
 const char *const kRectName[] = {NINE("Rect")};
 const char *const kBattName[] = {NINE("Batt")};
+
+/* The equipment of an alarm is titled by its type's name, a blank and its display number (the
+ * generic lists write "Rect2"), in the active list and on the history's first page. */
+TEST_F(LuiPduTest, AlarmListsTitleTheEquipmentWithABlankBeforeItsNumber)
+{
+    const CfgItemDesc astAlarm[] = {{0x3001, kRectName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f,
+                                     nullptr, nullptr, nullptr, nullptr}};
+    const CfgItemGroup stRect = {{0x8002, 1}, kRectName, 0, nullptr, 1, astAlarm, 0, nullptr};
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&stRect));
+    Start();
+    const std::string equips = U16(0) + U16(0) + U16(1) + U16(0x8002) + U16(1) + U16(11) + U16(2) + std::string(20, '\0');
+    /* the active list: {count; serial, equipment, alarm, start, 4 spare, flags, 2 spare} */
+    Open(CPduMenuActiveAlarm::Create(nullptr));
+    auto q = Sent(IVRA_MODULE_EQUIP_MANAGER);
+    ASSERT_EQ(1u, q.size());
+    Deliver(IVRA_MODULE_EQUIP_MANAGER, q[0].type, q[0].seq, equips);
+    auto a = Sent(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, a.size());
+    Deliver(IVRA_MODULE_ALARM, a[0].type, a[0].seq,
+            U16(1) + U32(40) + U16(11) + U16(0x3001) + U32(1709618828) + U32(0) + U16(0x4000) + U16(0));
+    EXPECT_EQ("Rect 2", Row(0));
+    Enter(1, LUI_EVT_LEAVE);
+    /* the history: 769, the present and the persisted equipment, then the first record (771) */
+    Open(CPduMenuHistoryAlarm::Create(nullptr));
+    a = Sent(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, a.size());
+    Deliver(IVRA_MODULE_ALARM, a[0].type, a[0].seq, U8(1) + U16(1) + U16(0) + U16(0) + U16(0));
+    for (u16 u16Source : {0, 1}) {
+        q = Sent(IVRA_MODULE_EQUIP_MANAGER);
+        ASSERT_EQ(1u, q.size()) << u16Source;
+        Deliver(IVRA_MODULE_EQUIP_MANAGER, q[0].type, q[0].seq,
+                U16(0) + U16(u16Source) + equips.substr(4));
+    }
+    a = Sent(IVRA_MODULE_ALARM);
+    ASSERT_EQ(1u, a.size());
+    Deliver(IVRA_MODULE_ALARM, a[0].type, a[0].seq,
+            U8(0) + U16(1) + std::string(8, '\0') + U16(11) + U16(0x3001) + U32(1709618828) + U32(1709622428) +
+                U32(0) + U16(0x4000) + U16(0));
+    Ticks(11);
+    EXPECT_EQ("Rect 2", Row(0));
+}
 const CfgItemDesc kOneItem[] = {
     {0x1001, kNameVolt, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0, 1.0f, nullptr, nullptr, nullptr,
      nullptr}};
@@ -847,7 +888,7 @@ TEST_F(LuiPduTest, TypeListSkipsEmptyTypesWrapsAndKeepsItsListBeyondEightyTypes)
     ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kBattGroup));
     ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_DBG));
     Start();
-    const LuiAlarmCfgFullRecord stTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+    const AlarmCfgMenuParam stTemplate = {0, 0, {1, 1, 1, 0, 0}};
     const LuiAlarmCfgListItem stItem = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &stTemplate, CMenuNormalSignalList::Create};
     auto *pList = static_cast<CPduMenuNormalEquipTypeList *>(Open(CPduMenuNormalEquipTypeList::Create(&stItem)));
     auto q = Sent(IVRA_MODULE_EQUIP_MANAGER);

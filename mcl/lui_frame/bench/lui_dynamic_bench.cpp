@@ -21,6 +21,7 @@
 #include "ivra_msg_types.h"
 #include "lui_display.h"
 #include "lui_frame.h"
+#include "lui_frame_drive.h"
 #include "lui_menu_dynamic.h"
 #include "lui_menu_running.h"
 #include "lui_menu_sample.h"
@@ -29,19 +30,11 @@
 
 namespace {
 
+using namespace luifuzz;
+
 constexpr u16 kInstances = LUI_DYNAMIC_MAX_INSTANCES;
 constexpr u16 kConditions = 10;
 constexpr u16 kRectType = 0x8002;
-
-i32 KeyInit() { return 0; }
-i32 KeyRead() { return 0; }
-
-void IdleTask(u32, u32, u32, u32)
-{
-    for (;;) {
-        (void)QTA_TaskDelay(100000);
-    }
-}
 
 CIvraMenuBase *NewEquipSample(const void *pParam, u16 u16EquipId)
 {
@@ -80,20 +73,6 @@ const LuiMenuTreeRow kTree[] = {
     {-1, 0, nullptr, CMenuBlank::Create, nullptr},
 };
 
-CIvraMenuBase *Find(CIvraMenuBase *p, u16 u16Row)
-{
-    for (; p != nullptr; p = p->GetNext()) {
-        if (p->GetNodeIndex() == u16Row) {
-            return p;
-        }
-        CIvraMenuBase *pIn = Find(p->GetFirstChild(), u16Row);
-        if (pIn != nullptr) {
-            return pIn;
-        }
-    }
-    return nullptr;
-}
-
 struct DynamicForBench {
     zevbench::BenchBoard board;
     CLuiFrame *pFrame = nullptr;
@@ -127,72 +106,8 @@ DynamicForBench &Bench()
     return s_bench;
 }
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-};
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    MsgHead *pstMsg = nullptr;
-    while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-        out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence});
-        IVRA_MsgFree(pstMsg);
-        pstMsg = nullptr;
-    }
-    return out;
-}
-
-void Put16(std::vector<u8> &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
-
-/* 269: one group of 64 rectifiers, ids from u16FirstId, numbers 1..64. */
-std::vector<u8> EquipAnswer(u16 u16FirstId)
-{
-    std::vector<u8> b;
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, 1);
-    Put16(b, kRectType);
-    Put16(b, kInstances);
-    for (u16 i = 0; i < kInstances; ++i) {
-        Put16(b, static_cast<u16>(u16FirstId + i));
-        Put16(b, static_cast<u16>(i + 1));
-        b.resize(b.size() + 20, 0);
-    }
-    return b;
-}
-
-/* 266: the ten conditions, every one true. */
-std::vector<u8> ConditionsAnswer()
-{
-    std::vector<u8> b;
-    Put16(b, kConditions);
-    Put16(b, 0);
-    for (u16 i = 0; i < kConditions; ++i) {
-        Put16(b, 0);
-        Put16(b, 5);
-        b.insert(b.end(), {1, 0, 0, 0});
-    }
-    return b;
-}
-
-bool Post(const Request &r, const std::vector<u8> &payload)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, r.u16Type, r.u16Seq, static_cast<u16>(payload.size()));
-    if (pstMsg == nullptr) {
-        return false;
-    }
-    memcpy(IVRA_MsgPayload(pstMsg), payload.data(), payload.size());
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return false;
-    }
-    return true;
-}
+constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER};
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
 /* One refresh: the request at the time-out, a rebuild of the 64 menus from new ids, the conditions. */
 void BM_LuiDynamicRebuild64(benchmark::State &state)
@@ -204,9 +119,9 @@ void BM_LuiDynamicRebuild64(benchmark::State &state)
     }
     CIvraMenuBase *pMenu = b.pList;
     b.pFrame->EnterMenu(&pMenu, LUI_EVT_LEAVE, nullptr);
-    const std::vector<u8> first = EquipAnswer(0x100);
-    const std::vector<u8> second = EquipAnswer(0x200);
-    const std::vector<u8> conditions = ConditionsAnswer();
+    const std::vector<u8> first = EquipInfoAnswer(kRectType, 0x100, kInstances);
+    const std::vector<u8> second = EquipInfoAnswer(kRectType, 0x200, kInstances);
+    const std::vector<u8> conditions = TrueConditionsAnswer(kConditions);
     bool bFirst = true;
     u64 u64Rebuilt = 0;
     for (auto _ : state) {
@@ -217,13 +132,13 @@ void BM_LuiDynamicRebuild64(benchmark::State &state)
         state.PauseTiming();
         std::vector<Request> sent = Drain();
         const bool bAsked = sent.size() == 1 && sent[0].u16Type == IVRA_MSG_EQ_GET_EQUIP_INFO &&
-                            Post(sent[0], bFirst ? first : second);
+                            PostAnswer(sent[0], (bFirst ? first : second).data(), (bFirst ? first : second).size());
         state.ResumeTiming();
         b.pFrame->HandleEvents(LUI_BIT_MSG);
         state.PauseTiming();
         sent = Drain();
         const bool bConditions =
-            sent.size() == 1 && sent[0].u16Type == IVRA_MSG_EQ_EVAL_EXPR && Post(sent[0], conditions);
+            sent.size() == 1 && sent[0].u16Type == IVRA_MSG_EQ_EVAL_EXPR && PostAnswer(sent[0], conditions.data(), conditions.size());
         state.ResumeTiming();
         b.pFrame->HandleEvents(LUI_BIT_MSG);
         state.PauseTiming();

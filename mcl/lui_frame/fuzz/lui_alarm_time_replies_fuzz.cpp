@@ -37,16 +37,6 @@ namespace {
 
 using namespace luifuzz;
 
-std::vector<u8> Glyphs()
-{
-    std::vector<u8> v;
-    for (u32 c = 0x20; c < 0x7F; ++c) {
-        v.insert(v.end(), {0, 0, static_cast<u8>(c), 0x80});
-        v.insert(v.end(), 11, 0);
-    }
-    return v;
-}
-
 #define NINE(t) t, t, t, t, t, t, t, t, t
 constexpr u16 kType = 0x8003;
 const char *const kTypeName[] = {NINE("Rect")};
@@ -63,19 +53,6 @@ const LuiTextRow kCommonTexts[] = {{1, kText}, {2, kText}, {7, kText}, {8, kText
 const u8 kKinds[] = {0, 1, 2, 3, 4, 5, 6, 7};
 const LuiDateTimeParam kDateTime = {1, 8, kKinds};
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-};
-
-struct Lui {
-    CLuiFrame *pFrame = nullptr;
-    u32 u32Task = 0;
-    CIvraMenuBase *pParent = nullptr;
-    std::vector<u8> font;
-    LuiFontRow stFont = {};
-};
-
 class CQuiet : public CIvraMenuBase {
 public:
     u16 OnEvent(u8, void *, CIvraMenuBase **) override { return 0; }
@@ -83,60 +60,7 @@ public:
 
 constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_ALARM, IVRA_MODULE_USER, IVRA_MODULE_TIME};
 
-void Settle(Lui &lui)
-{
-    for (int i = 0; i < 8; ++i) {
-        lui.pFrame->HandleEvents(LUI_BIT_DEFERRED);
-    }
-}
-
-void Key(Lui &lui, u8 u8Key)
-{
-    CIvraMenuBase *pCurrent = lui.pFrame->GetCurrentMenu();
-    LuiKeyEvent stKey = {u8Key, 1};
-    if (pCurrent != nullptr) {
-        (void)pCurrent->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
-    }
-    Settle(lui);
-}
-
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    for (u16 u16Module : kModules) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    return out;
-}
-
-void Answer(Lui &lui, const Request &r, const u8 *pu8, size_t uLen)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_ALARM, r.u16Type, r.u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    lui.pFrame->HandleEvents(LUI_BIT_MSG);
-    Settle(lui);
-}
-
-void Put(std::vector<u8> &b, u32 v, int iBytes)
-{
-    for (int i = 0; i < iBytes; ++i) {
-        b.push_back(static_cast<u8>(v >> (8 * i)));
-    }
-}
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
 /* A sound answer to a request of these pages. */
 std::vector<u8> SoundAnswer(const Request &r)
@@ -148,16 +72,7 @@ std::vector<u8> SoundAnswer(const Request &r)
         b.insert(b.end(), 20, 'R');
         break;
     case IVRA_MSG_ALM_GET_ACTIVE:
-        Put(b, 2, 2);
-        for (u32 i = 0; i < 2; ++i) {
-            Put(b, 40 + i, 4);
-            Put(b, 11 + i, 2);
-            Put(b, 0x3001, 2);
-            Put(b, 1709618828, 4);
-            Put(b, 0, 4);
-            Put(b, 0x4000, 2);
-            Put(b, 0, 2);
-        }
+        b = TwoActiveAlarmsAnswer();
         break;
     case IVRA_MSG_ALM_GET_COUNTS:
         b = {1, 1, 0, 1, 0, 1, 0, 0, 0};
@@ -192,43 +107,15 @@ std::vector<u8> SoundAnswer(const Request &r)
 Lui *SetUp()
 {
     static Lui s_lui;
-    u32 u32Idle = 0;
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 ||
-        QTA_TaskCreate("LUIFUZZ", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) {
-        return nullptr;
-    }
-    for (u16 u16Module : kModules) {
-        if (IVRA_MsgModuleReg(u16Module, u32Idle, 0x1, 64) != 0) {
-            return nullptr;
-        }
-    }
-    if (IVRA_MsgModuleReg(IVRA_MODULE_LUI, u32Idle, LUI_BIT_MSG, LUI_QUEUE_DEPTH) != 0) {
-        return nullptr;
-    }
-    IVRA_LogControl(IVRA_MODULE_LUI, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    const DrvKeyHook stKey = {KeyInit, KeyRead};
-    const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CLuiFrame *pFrame = CLuiFrame::GetInstance();
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
-        pCfg == nullptr || pDisplay->Init() != 0 || pCfg->RegisterItem(&kGroup) != 0) {
-        return nullptr;
-    }
-    pCfg->SetTimeZoneTable(kZones, 2);
-    s_lui.font = Glyphs();
-    s_lui.stFont = {LUI_FONT_NARROW, 0, LUI_FONT_6X12, static_cast<u16>(s_lui.font.size() / 15), 0, s_lui.font.data()};
-    static const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};
-    if (pDisplay->RegisterFont(&s_lui.stFont) != 0 || pDisplay->SetLanguageList(1, kLanguage) != 0 ||
-        pDisplay->SetLanguage(0) != 0 ||
+    if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) || pCfg == nullptr ||
+        pCfg->RegisterItem(&kGroup) != 0 ||
         LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0) {
         return nullptr;
     }
+    pCfg->SetTimeZoneTable(kZones, 2);
     s_lui.pParent = new CQuiet;
-    pFrame->SetTaskIdForTest(u32Idle);
-    pFrame->SetUserLevel(1);
-    s_lui.u32Task = u32Idle;
-    s_lui.pFrame = pFrame;
+    s_lui.pFrame->SetUserLevel(1);
     return &s_lui;
 }
 

@@ -68,31 +68,6 @@ const LuiProtocolMenuParam kRows[] = {
 };
 constexpr u8 kRowCount = sizeof(kRows) / sizeof(kRows[0]);
 
-std::vector<u8> Glyphs()
-{
-    std::vector<u8> v;
-    for (u32 c = 0x20; c < 0x7F; ++c) {
-        v.insert(v.end(), {0, 0, static_cast<u8>(c), 0x80});
-        v.insert(v.end(), 11, 0);
-    }
-    return v;
-}
-
-struct Request {
-    u16 u16Module;
-    u16 u16Type;
-    u16 u16Seq;
-    std::vector<u8> payload;
-};
-
-struct Lui {
-    CLuiFrame *pFrame = nullptr;
-    u32 u32Task = 0;
-    CIvraMenuBase *pParent = nullptr;
-    std::vector<u8> font;
-    LuiFontRow stFont = {};
-};
-
 class CQuiet : public CIvraMenuBase {
 public:
     u16 OnEvent(u8, void *, CIvraMenuBase **) override { return 0; }
@@ -100,38 +75,7 @@ public:
 
 constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_USER, IVRA_MODULE_PORT_MANAGER, kTask};
 
-void Settle(Lui &lui)
-{
-    for (int i = 0; i < 8; ++i) {
-        lui.pFrame->HandleEvents(LUI_BIT_DEFERRED);
-    }
-}
-
-void Key(Lui &lui, u8 u8Key, u32 u32Hold = 1)
-{
-    CIvraMenuBase *pCurrent = lui.pFrame->GetCurrentMenu();
-    LuiKeyEvent stKey = {u8Key, u32Hold};
-    if (pCurrent != nullptr) {
-        (void)pCurrent->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
-    }
-    Settle(lui);
-}
-
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    for (u16 u16Module : kModules) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            const u8 *pu8 = IVRA_MsgPayload(pstMsg);
-            out.push_back({u16Module, pstMsg->u16MsgType, pstMsg->u16Sequence,
-                           std::vector<u8>(pu8, pu8 + pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    return out;
-}
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
 const Request *First(const std::vector<Request> &sent, u16 u16Type)
 {
@@ -145,44 +89,25 @@ const Request *First(const std::vector<Request> &sent, u16 u16Type)
 
 void Answer(Lui &lui, const Request *pReq, const u8 *pu8, size_t uLen)
 {
-    if (pReq == nullptr) {
-        return;
+    if (pReq != nullptr) {
+        luifuzz::Answer(lui, *pReq, pu8, uLen);
     }
-    MsgHead *pstMsg = IVRA_MsgAlloc(pReq->u16Module, pReq->u16Type, pReq->u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    lui.pFrame->HandleEvents(LUI_BIT_MSG);
-    Settle(lui);
 }
 void Answer(Lui &lui, const Request *pReq, const std::vector<u8> &payload)
 {
     Answer(lui, pReq, payload.data(), payload.size());
 }
 
-void Put16(std::vector<u8> &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
-
 /* The file service's answer to a read request, with the data given. */
 std::vector<u8> FileAnswer(const Request &r, const u8 *pu8Data, size_t uLen)
 {
     std::vector<u8> b;
-    Put16(b, 0);
+    Put(b, 0, 2);
     if (r.payload.empty() || r.payload.size() < 1u + r.payload[0] + 6u) {
         return b;
     }
     b.insert(b.end(), r.payload.begin(), r.payload.begin() + 1 + r.payload[0] + 4);
-    Put16(b, static_cast<u16>(uLen));
+    Put(b, static_cast<u16>(uLen), 2);
     b.insert(b.end(), pu8Data, pu8Data + uLen);
     return b;
 }
@@ -190,41 +115,12 @@ std::vector<u8> FileAnswer(const Request &r, const u8 *pu8Data, size_t uLen)
 Lui *SetUp()
 {
     static Lui s_lui;
-    u32 u32Idle = 0;
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 ||
-        QTA_TaskCreate("LUIFUZZ", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) {
-        return nullptr;
-    }
-    for (u16 u16Module : kModules) {
-        if (IVRA_MsgModuleReg(u16Module, u32Idle, 0x1, 64) != 0) {
-            return nullptr;
-        }
-    }
-    if (IVRA_MsgModuleReg(IVRA_MODULE_LUI, u32Idle, LUI_BIT_MSG, LUI_QUEUE_DEPTH) != 0) {
-        return nullptr;
-    }
-    IVRA_LogControl(IVRA_MODULE_LUI, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    const DrvKeyHook stKey = {KeyInit, KeyRead};
-    const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
-        pDisplay->Init() != 0) {
-        return nullptr;
-    }
-    s_lui.font = Glyphs();
-    s_lui.stFont = {LUI_FONT_NARROW, 0, LUI_FONT_6X12, static_cast<u16>(s_lui.font.size() / 15), 0, s_lui.font.data()};
-    static const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};
-    if (pDisplay->RegisterFont(&s_lui.stFont) != 0 || pDisplay->SetLanguageList(1, kLanguage) != 0 ||
-        pDisplay->SetLanguage(0) != 0 ||
+    if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) ||
         LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0) {
         return nullptr;
     }
     IvraGetPortResCfgInstance()->SetPortResTable(&kPortTable);
     s_lui.pParent = new CQuiet;
-    pFrame->SetTaskIdForTest(u32Idle);
-    s_lui.u32Task = u32Idle;
-    s_lui.pFrame = pFrame;
     return &s_lui;
 }
 

@@ -63,59 +63,31 @@ const LuiMenuTreeRow kTree[] = {
     {-1, 0, nullptr, CMainMenuPerfmg::Create, nullptr},
 };
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-    std::vector<u8> payload;
-};
-
 std::vector<Request> Drain()
 {
-    std::vector<Request> out;
-    MsgHead *pstMsg = nullptr;
-    while (IVRA_MsgRecv(IVRA_MODULE_EQUIP_MANAGER, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-        const u8 *pu8 = IVRA_MsgPayload(pstMsg);
-        out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence, std::vector<u8>(pu8, pu8 + pstMsg->u16PayloadLen)});
-        IVRA_MsgFree(pstMsg);
-        pstMsg = nullptr;
-    }
-    return out;
+    static const u16 kModule = IVRA_MODULE_EQUIP_MANAGER;
+    return luifuzz::Drain(&kModule, 1);
 }
 
-void Answer(CLuiFrame *pFrame, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
+void Answer(CLuiFrame *pFrame, const Request &stReq, const u8 *pu8, size_t uLen)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
+    if (PostAnswer(stReq, pu8, uLen)) {
+        pFrame->HandleEvents(LUI_BIT_MSG);
+        pFrame->HandleEvents(LUI_BIT_DEFERRED);
     }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    pFrame->HandleEvents(LUI_BIT_MSG);
-    pFrame->HandleEvents(LUI_BIT_DEFERRED);
-}
-
-void Put16(std::vector<u8> &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
 }
 
 /* Values of four bytes for every signal of a 513 request {u16 equipment; u16 n; n x u16}. */
 std::vector<u8> SoundValues(const Request &r)
 {
     std::vector<u8> b;
-    Put16(b, 0);
-    Put16(b, 7);
+    Put(b, 0, 2);
+    Put(b, 7, 2);
     const u16 u16Count = (r.payload.size() >= 4) ? static_cast<u16>(r.payload[2] | (r.payload[3] << 8)) : 0;
-    Put16(b, u16Count);
+    Put(b, u16Count, 2);
     for (u16 i = 0; i < u16Count && 4u + 2u * i + 2u <= r.payload.size(); ++i) {
         b.insert(b.end(), r.payload.begin() + 4 + 2 * i, r.payload.begin() + 6 + 2 * i);
-        Put16(b, 4);
+        Put(b, 4, 2);
         b.insert(b.end(), {'4', '2', 0, 0});
     }
     return b;
@@ -171,11 +143,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     std::vector<Request> sent = Drain();
     if (!sent.empty() && u8Which == 2) {
         const std::vector<u8> values = SoundValues(sent[0]);
-        Answer(s_pFrame, sent[0].u16Type, sent[0].u16Seq, values.data(), values.size());
+        Answer(s_pFrame, sent[0], values.data(), values.size());
         sent = Drain();
     }
     if (!sent.empty()) {
-        Answer(s_pFrame, sent[0].u16Type, sent[0].u16Seq, pu8Payload, uLen);
+        Answer(s_pFrame, sent[0], pu8Payload, uLen);
     }
     for (u8 i = 0; i < 4; ++i) {
         LuiKeyEvent stKey = {static_cast<u8>(((u8Keys >> i) & 1u) != 0 ? LUI_KEY_DOWN : LUI_KEY_UP), 1};
@@ -189,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         }
         sent = Drain();
         if (!sent.empty()) {
-            Answer(s_pFrame, sent[0].u16Type, sent[0].u16Seq, pu8Payload, uLen);
+            Answer(s_pFrame, sent[0], pu8Payload, uLen);
         }
     }
     CIvraMenuBase *pRoot = s_pFrame->GetRootMenu();

@@ -36,17 +36,6 @@ namespace {
 
 using namespace luifuzz;
 
-/* A 6 x 12 font of the printable ASCII characters, every glyph one mark. */
-std::vector<u8> Glyphs()
-{
-    std::vector<u8> v;
-    for (u32 c = 0x20; c < 0x7F; ++c) {
-        v.insert(v.end(), {0, 0, static_cast<u8>(c), 0x80});
-        v.insert(v.end(), 11, 0);
-    }
-    return v;
-}
-
 #define NINE(t) t, t, t, t, t, t, t, t, t
 constexpr u16 kType = 0x9301;
 constexpr u16 kEquip = 5;
@@ -82,23 +71,15 @@ const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, nullptr, kSettings, kItems,
 const char *const kCommon3[] = {NINE("No Control Info.")};
 const LuiTextRow kCommonTexts[] = {{3, kCommon3}};
 
-struct Request {
-    u16 u16Type;
-    u16 u16Seq;
-    std::vector<u8> payload;
-};
-
-struct Lui {
-    CLuiFrame *pFrame = nullptr;
-    u32 u32Task = 0;
-    CIvraMenuBase *pParent = nullptr;   /* a plain node the menu returns to */
+/* The signal lists of the menu: every setting by type (the menu finds the equipment) or by id. */
+struct Lists {
     LuiSigRef astByType[kSettings] = {};
     LuiSigRef astById[kSettings] = {};
     LuiSigList stByType = {};
     LuiSigList stById = {};
-    std::vector<u8> font;
-    LuiFontRow stFont = {};
 };
+Lists g_stLists;
+constexpr u16 kModules[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_USER};
 
 /* A node that ignores everything, as the parent of the menu. */
 class CQuiet : public CIvraMenuBase {
@@ -106,60 +87,7 @@ public:
     u16 OnEvent(u8, void *, CIvraMenuBase **) override { return 0; }
 };
 
-void Settle(Lui &lui)
-{
-    for (int i = 0; i < 8; ++i) {
-        lui.pFrame->HandleEvents(LUI_BIT_DEFERRED);
-    }
-}
-
-void Key(Lui &lui, u8 u8Key, u32 u32Hold = 1)
-{
-    CIvraMenuBase *pCurrent = lui.pFrame->GetCurrentMenu();
-    LuiKeyEvent stKey = {u8Key, u32Hold};
-    if (pCurrent != nullptr) {
-        (void)pCurrent->OnEvent(LUI_EVT_KEY, &stKey, nullptr);
-    }
-    Settle(lui);
-}
-
-std::vector<Request> Drain()
-{
-    std::vector<Request> out;
-    for (u16 u16Module : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_USER}) {
-        MsgHead *pstMsg = nullptr;
-        while (IVRA_MsgRecv(u16Module, &pstMsg, 0) == 0 && pstMsg != nullptr) {
-            const u8 *pu8 = IVRA_MsgPayload(pstMsg);
-            out.push_back({pstMsg->u16MsgType, pstMsg->u16Sequence, std::vector<u8>(pu8, pu8 + pstMsg->u16PayloadLen)});
-            IVRA_MsgFree(pstMsg);
-            pstMsg = nullptr;
-        }
-    }
-    return out;
-}
-
-void Answer(Lui &lui, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    if (IVRA_MsgPost(IVRA_MODULE_LUI, pstMsg, 0) != 0) {
-        IVRA_MsgFree(pstMsg);
-        return;
-    }
-    lui.pFrame->HandleEvents(LUI_BIT_MSG);
-    Settle(lui);
-}
-
-void Put16(std::vector<u8> &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v));
-    b.push_back(static_cast<u8>(v >> 8));
-}
+std::vector<Request> Drain() { return luifuzz::Drain(kModules, sizeof(kModules) / sizeof(kModules[0])); }
 
 /* A sound answer: every signal asked for with a value of 8 bytes, every expression 1. */
 std::vector<u8> SoundAnswer(const Request &r)
@@ -167,17 +95,17 @@ std::vector<u8> SoundAnswer(const Request &r)
     std::vector<u8> b;
     const size_t n = (r.payload.size() >= 4) ? static_cast<size_t>(r.payload[2] | (r.payload[3] << 8)) : 0;
     if (r.u16Type == IVRA_MSG_EQ_QUERY_SIG) {
-        Put16(b, 0);
-        Put16(b, 0);
-        Put16(b, static_cast<u16>(n));
+        Put(b, 0, 2);
+        Put(b, 0, 2);
+        Put(b, static_cast<u16>(n), 2);
         for (size_t i = 0; i < n && 4 + 2 * i + 2 <= r.payload.size(); ++i) {
             b.insert(b.end(), r.payload.begin() + 4 + 2 * i, r.payload.begin() + 6 + 2 * i);
-            Put16(b, 8);
+            Put(b, 8, 2);
             b.insert(b.end(), {15, 0, 0, 0, 'a', 'b', 0, 0});
         }
     } else if (r.u16Type == IVRA_MSG_EQ_EVAL_EXPR && r.payload.size() >= 4) {
         const u16 u16Exprs = static_cast<u16>(r.payload[0] | (r.payload[1] << 8));
-        Put16(b, u16Exprs);
+        Put(b, u16Exprs, 2);
         b.insert(b.end(), r.payload.begin() + 2, r.payload.begin() + 4);
         for (u16 i = 0; i < u16Exprs; ++i) {
             b.insert(b.end(), {0, 0, 3, 0, 15, 0, 0, 0});
@@ -202,47 +130,18 @@ const Request *First(const std::vector<Request> &sent, u16 u16Type)
 Lui *SetUp()
 {
     static Lui s_lui;
-    u32 u32Idle = 0;
-    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x300000) != 0 || IVRA_MsgManagerInit() != 0 ||
-        QTA_TaskCreate("LUIFUZZ", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0) {
-        return nullptr;
-    }
-    for (u16 u16Module : {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_USER}) {
-        if (IVRA_MsgModuleReg(u16Module, u32Idle, 0x1, 64) != 0) {
-            return nullptr;
-        }
-    }
-    /* module 20 as the frame's start registers it, without the tree and its timers */
-    if (IVRA_MsgModuleReg(IVRA_MODULE_LUI, u32Idle, LUI_BIT_MSG, LUI_QUEUE_DEPTH) != 0) {
-        return nullptr;
-    }
-    IVRA_LogControl(IVRA_MODULE_LUI, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
-    const DrvKeyHook stKey = {KeyInit, KeyRead};
-    const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
-    CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CLuiFrame *pFrame = CLuiFrame::GetInstance();
     CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
-        pCfg == nullptr || pDisplay->Init() != 0 || pCfg->RegisterItem(&kGroup) != 0) {
-        return nullptr;
-    }
-    s_lui.font = Glyphs();
-    s_lui.stFont = {LUI_FONT_NARROW, 0, LUI_FONT_6X12, static_cast<u16>(s_lui.font.size() / 15), 0, s_lui.font.data()};
-    static const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};
-    if (pDisplay->RegisterFont(&s_lui.stFont) != 0 || pDisplay->SetLanguageList(1, kLanguage) != 0 ||
-        pDisplay->SetLanguage(0) != 0 || LUI_RegisterCommonTextTable(kCommonTexts, 1, 1) != 0) {
+    if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) || pCfg == nullptr ||
+        pCfg->RegisterItem(&kGroup) != 0 || LUI_RegisterCommonTextTable(kCommonTexts, 1, 1) != 0) {
         return nullptr;
     }
     for (u16 i = 0; i < kSettings; ++i) {
-        s_lui.astByType[i] = {0xFFFF, kType, kItems[i].u16SigId};
-        s_lui.astById[i] = {kEquip, kType, kItems[i].u16SigId};
+        g_stLists.astByType[i] = {0xFFFF, kType, kItems[i].u16SigId};
+        g_stLists.astById[i] = {kEquip, kType, kItems[i].u16SigId};
     }
-    s_lui.stByType = {kSettings, s_lui.astByType, 0, 1};
-    s_lui.stById = {kSettings, s_lui.astById, 0, 0};
+    g_stLists.stByType = {kSettings, g_stLists.astByType, 0, 1};
+    g_stLists.stById = {kSettings, g_stLists.astById, 0, 0};
     s_lui.pParent = new CQuiet;
-    pFrame->SetTaskIdForTest(u32Idle);
-    s_lui.u32Task = u32Idle;
-    s_lui.pFrame = pFrame;
     return &s_lui;
 }
 
@@ -260,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     const u8 *pu8Payload = pData + 2;
     const size_t uLen = uSize - 2;
 
-    CBarMenuSetSig *pMenu = new CBarMenuSetSig((u8Answer == 0) ? &lui.stByType : &lui.stById);
+    CBarMenuSetSig *pMenu = new CBarMenuSetSig((u8Answer == 0) ? &g_stLists.stByType : &g_stLists.stById);
     pMenu->SetParent(lui.pParent);
     CIvraMenuBase *pEnter = pMenu;
     lui.pFrame->EnterMenu(&pEnter, LUI_EVT_ENTER, nullptr);
@@ -280,10 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
                              (u8Answer == 1 && u16Step == IVRA_MSG_EQ_QUERY_SIG) ||
                              (u8Answer == 2 && u16Step == IVRA_MSG_EQ_EVAL_EXPR);
         if (bFuzzed) {
-            Answer(lui, u16Step, pReq->u16Seq, pu8Payload, uLen);
+            Answer(lui, *pReq, pu8Payload, uLen);
         } else {
             const std::vector<u8> answer = SoundAnswer(*pReq);
-            Answer(lui, u16Step, pReq->u16Seq, answer.data(), answer.size());
+            Answer(lui, *pReq, answer.data(), answer.size());
         }
         sent = Drain();
     }
@@ -299,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         sent = Drain();
         const Request *pSet = First(sent, IVRA_MSG_EQ_SET_SIG);
         if (pSet != nullptr) {
-            Answer(lui, IVRA_MSG_EQ_SET_SIG, pSet->u16Seq, pu8Payload, uLen);
+            Answer(lui, *pSet, pu8Payload, uLen);
         }
     }
     /* what the menu kept, drawn, stepped and refreshed */

@@ -62,7 +62,7 @@ const CfgItemGroup kGroups[] = {
     {{kRect, 9}, nullptr, 0, nullptr, 1, kRectAlarms2, 0, nullptr},
 };
 
-const LuiAlarmCfgFullRecord kTemplate = {{0, 0}, {1, 1, 1, 0}, 0};
+const AlarmCfgMenuParam kTemplate = {0, 0, {1, 1, 1, 0, 0}};
 const LuiAlarmCfgListItem kItem = {0, 1, LUI_ALARM_CFG_CHILD_LIST, &kTemplate, CMenuNormalSignalList::Create};
 
 /* root 0, running screen 1, the type list 2 under it, background 3. */

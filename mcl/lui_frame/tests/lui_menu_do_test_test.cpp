@@ -24,6 +24,8 @@
 namespace {
 
 using namespace zevtest::lefields;
+using luitest::RecordWrite;
+using luitest::Writes;
 
 constexpr u16 kEquipA = 9;
 constexpr u16 kEquipB = 12;
@@ -37,16 +39,6 @@ CfgDoRow g_astRows[] = {
 };
 const CfgDoTable kRelays = {4, 0, g_astRows, nullptr, {}};
 
-std::vector<std::pair<u16, u8>> &Writes()
-{
-    static std::vector<std::pair<u16, u8>> s_writes;
-    return s_writes;
-}
-i32 RecordWrite(u16 u16Relay, u8 u8State)
-{
-    Writes().push_back({u16Relay, u8State});
-    return 0;
-}
 
 /* A 513 answer {u16 status; u16 equipment; u16 n; n x (u16 id; u16 4; u32 state)}. */
 std::string States(u16 u16Equip, const std::vector<std::pair<u16, u32>> &states, u16 u16Status = 0)

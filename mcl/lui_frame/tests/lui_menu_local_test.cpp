@@ -27,6 +27,10 @@
 namespace lui_local_test {
 
 using namespace zevtest::lefields;
+using luitest::Applied;
+using luitest::RecordingCtl;
+using luitest::RecordResume;
+using luitest::Resumes;
 
 const char *const kYes[LUI_LANGUAGES] = {"Yes"};
 const char *const kIncorrect[LUI_LANGUAGES] = {"Incorrect."};
@@ -39,37 +43,6 @@ const char *const kRestore[LUI_LANGUAGES] = {"Restore Factory Set."};
 const LuiTextRow kCommon[] = {{1, kYes},  {14, kIncorrect}, {15, kSame},     {16, kOld},
                               {17, kNew}, {18, kAgain},     {29, kContrast}, {35, kRestore}};
 
-/* The contrast values the LCD was given, in order. */
-std::vector<u32> &Applied()
-{
-    static std::vector<u32> s_applied;
-    return s_applied;
-}
-i32 RecordingCtl(u16 u16Dev, u8 u8Cmd, u32 *pu32Arg)
-{
-    if (u8Cmd == DRV_LCD_CONTRAST && pu32Arg != nullptr) {
-        Applied().push_back(*pu32Arg);
-        if (luitest::Dev().iFailingCmd == DRV_LCD_CONTRAST) {
-            return -1;
-        }
-    }
-    return luitest::PanelCtl(u16Dev, u8Cmd, pu32Arg);
-}
-
-struct ResumeCall {
-    u16 u16Module;
-    std::string user;
-};
-std::vector<ResumeCall> &Resumes()
-{
-    static std::vector<ResumeCall> s_calls;
-    return s_calls;
-}
-u16 RecordResume(u16 u16Module, const char *pszUser)
-{
-    Resumes().push_back({u16Module, pszUser});
-    return 0;
-}
 
 class LuiLocalTest : public luitest::PanelTest {
 protected:
@@ -309,8 +282,7 @@ TEST_F(LuiLocalTest, RestoreAnswersDecideTheNextStep)
         EXPECT_EQ(c.operLog, OperLog());
         ASSERT_EQ(c.uRestarts, Resumes().size());
         if (c.uRestarts != 0) {
-            EXPECT_EQ(IVRA_MODULE_LUI, Resumes()[0].u16Module);
-            EXPECT_EQ("admin", Resumes()[0].user);
+            EXPECT_EQ(std::to_string(IVRA_MODULE_LUI) + " admin", Resumes()[0]);
         }
         if (c.pszLog != nullptr) {
             EXPECT_TRUE(zevtest::WaitForLog(c.pszLog));

@@ -11,6 +11,7 @@
 #define LUI_TEST_PANEL_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lui_test_support.h"
@@ -164,6 +165,48 @@ inline int InkIn(int x0, int y0, int x1, int y1)
         }
     }
     return n;
+}
+
+/* The contrast values the LCD was given, in order; a refusal while the failing command is the
+ * contrast's. */
+inline std::vector<u32> &Applied()
+{
+    static std::vector<u32> s_applied;
+    return s_applied;
+}
+inline i32 RecordingCtl(u16 u16Dev, u8 u8Cmd, u32 *pu32Arg)
+{
+    if (u8Cmd == DRV_LCD_CONTRAST && pu32Arg != nullptr) {
+        Applied().push_back(*pu32Arg);
+        if (Dev().iFailingCmd == DRV_LCD_CONTRAST) {
+            return -1;
+        }
+    }
+    return PanelCtl(u16Dev, u8Cmd, pu32Arg);
+}
+
+/* The relay writes of the runtime, in order. */
+inline std::vector<std::pair<u16, u8>> &Writes()
+{
+    static std::vector<std::pair<u16, u8>> s_writes;
+    return s_writes;
+}
+inline i32 RecordWrite(u16 u16Relay, u8 u8State)
+{
+    Writes().push_back({u16Relay, u8State});
+    return 0;
+}
+
+/* The restores with restart asked for, as "<module> <user>". */
+inline std::vector<std::string> &Resumes()
+{
+    static std::vector<std::string> s_calls;
+    return s_calls;
+}
+inline u16 RecordResume(u16 u16Module, const char *pszUser)
+{
+    Resumes().push_back(std::to_string(u16Module) + " " + pszUser);
+    return 0;
 }
 
 /* The frame on the recording panel, the display started with the test font (one language). */

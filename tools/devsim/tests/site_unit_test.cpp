@@ -86,6 +86,8 @@ const ExplainedLine kExplained[] = {
     {R"(south_(can|mb|ms)_(update|upload)\.cpp +\[\d+\]:(!|Stp|CreateSouthMbUpload|\d+))",
      "a south protocol made; a read stopped as its device goes; the address of a master/slave read"},
     {R"(system_equip_identity\.cpp\[\d+\]:Version:.*:len:\d+)", "the unit's versions, read for its maintained object"},
+    {R"(ms_version_list\.cpp +\[\d+\]:(BSP Ver .*|Diff bin ver [0-9a-f]+))",
+     "the tester's version list at the plug-in's start: the board software's version and the type's difference bin"},
     {R"(version_files\.cpp +\[\d+\]:(version: .*|/mnt/app_bin\d/(bin_arm/)?bspversioninfo\.ivra|ivra ver\. file name /mnt/app_bin\d/(bin_arm/)?ivra_version\.txt))",
      "the running bank's version files written at each start"},
     {R"(psu_equip_(can|ms) +\[\d+\]:(cInf|mInf|UpPr|UpdPri) .*)", "a rectifier's item and update rank, read for its maintained object"},

@@ -25,16 +25,6 @@ namespace {
 
 using namespace lcdpaneltest;
 
-constexpr char kSnmpConf[] = "/home/sys_cfg/snmpd.conf";
-size_t Lines(const std::string &text)
-{
-    size_t n = 0;
-    for (char c : text) {
-        n += (c == '\n') ? 1 : 0;
-    }
-    return n;
-}
-
 TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
 {
     zevtest::UnitRun unit(2);
@@ -74,7 +64,7 @@ TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
     EXPECT_TRUE(WaitForUserLog(unit, "Cfg resume")) << unit.RunLog();
     int iStatus = 0;
     ASSERT_TRUE(unit.WaitForExit(&iStatus, kScreenWaitMs)) << unit.Console();
-    EXPECT_EQ(1u, Lines(unit.ReadFile("/sim/reboots.log"))) << unit.ReadFile("/sim/reboots.log");
+    EXPECT_EQ(1u, LineCount(unit.ReadFile("/sim/reboots.log"))) << unit.ReadFile("/sim/reboots.log");
     EXPECT_FALSE(unit.FileExists(IVRA_PRIVATE_INFO_PATH));
     EXPECT_FALSE(unit.FileExists(kSnmpConf));
     EXPECT_EQ(1u, UserLogEntries(unit, "Resume portcfg"));

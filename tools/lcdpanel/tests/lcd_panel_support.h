@@ -26,6 +26,18 @@ namespace lcdpaneltest {
 constexpr unsigned kWidth = 128;
 constexpr unsigned kHeight = 48;
 constexpr int kScreenWaitMs = 60000;
+/* The SNMP agent's settings on the board, which a restore of the settings removes. */
+constexpr char kSnmpConf[] = "/home/sys_cfg/snmpd.conf";
+
+/* The lines of a text (the restarts in "/sim/reboots.log"). */
+inline size_t LineCount(const std::string &text)
+{
+    size_t n = 0;
+    for (char c : text) {
+        n += (c == '\n') ? 1 : 0;
+    }
+    return n;
+}
 
 inline std::string PanelText(const zevtest::UnitRun &unit)
 {

@@ -19,6 +19,7 @@
 #include "eventually.h"
 #include "net_namespace.h"
 #include "probix_session.h"
+#include "tftp_server.h"
 
 using probixtest::Image;
 using probixtest::kBackEeprom;
@@ -28,60 +29,6 @@ using probixtest::ProbixTest;
 using probixtest::Session;
 
 namespace {
-
-/* ./zev test unpacks both programs into build/tools/tftp and names them */
-std::string Tool(const char *pszVar, const char *pszBelowTop)
-{
-    const char *pszNamed = getenv(pszVar);
-    if (pszNamed != nullptr && access(pszNamed, X_OK) == 0) {
-        return pszNamed;
-    }
-    const std::string path = std::string(ZEV_SOURCE_DIR) + "/" + pszBelowTop;
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
-
-/* tftpd-hpa serving one folder on 127.0.0.1:69; stopped by its pid with the test. */
-class TftpServer {
-public:
-    bool Start(std::string *pstrWhy)
-    {
-        const std::string tftpd = Tool("ZEV_TFTPD", "build/tools/tftp/usr/sbin/in.tftpd");
-        if (tftpd.empty()) {
-            *pstrWhy = "in.tftpd is not available (./zev test unpacks tftpd-hpa into build/tools/tftp)";
-            return false;
-        }
-        const char *pszTmp = getenv("TMPDIR");
-        m_dir = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-tftp-XXXXXX";
-        if (mkdtemp(&m_dir[0]) == nullptr) {
-            m_dir.clear();
-            *pstrWhy = "no temporary folder";
-            return false;
-        }
-        chmod(m_dir.c_str(), 0755);
-        m_pid = zevtest::SpawnChild(tftpd, {"in.tftpd", "-L", "-4", "-a", "127.0.0.1:69", "-s", m_dir, "-u", "nobody"});
-        return m_pid > 0;
-    }
-    void Put(const std::string &name, const std::string &content)
-    {
-        const std::string path = m_dir + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out << content;
-        out.close();
-        chmod(path.c_str(), 0644);
-    }
-    ~TftpServer()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            zevtest::WaitChild(m_pid, 10000);
-        }
-        zevtest::RemoveTree(m_dir);
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_dir;
-};
 
 std::string Text(size_t n, const std::string &line)
 {
@@ -125,12 +72,12 @@ TEST_F(ProbixTest, LabelsFromTheTftpServerAreStoredAndReadBack)
     if (!zevtest::EnterOwnNetwork(&why, "192.0.2.77")) {
         GTEST_SKIP() << why;
     }
-    const std::string busybox = Tool("ZEV_BUSYBOX", "build/tools/tftp/bin/busybox");
+    const std::string busybox = zevtest::TftpClient();
     if (busybox.empty()) {
         GTEST_SKIP() << "busybox is not available (./zev test unpacks busybox-static into build/tools/tftp)";
     }
     setenv("ZEV_BUSYBOX", busybox.c_str(), 1);
-    TftpServer server;
+    zevtest::TftpServer server;
     ASSERT_TRUE(server.Start(&why)) << why;
     const std::string label300 = Text(300, "BarCode=21021234567890\nItem=0301\n");
     const std::string label4096 = Text(4096, "Description=monitoring board, rev C\n");
