@@ -45,10 +45,14 @@ constexpr int kStartMs = 150000;
 constexpr int kEventMs = 60000;
 const std::string kZev = zevtest::SourceFile("zev");
 const std::string kEnterprise = ".1.3.6.1.4.1." + std::to_string(ZEV_SNMP_ENTERPRISE) + ".6.1.1";
+/* the development MIB's notifications: a system alarm raised (.1) and ended (.2) */
+const std::string kTraps = ".1.3.6.1.4.1." + std::to_string(ZEV_SNMP_ENTERPRISE) + ".6.1.3";
 /* the system equipment's mains failure alarm: its id, its north Modbus register, its names */
 constexpr unsigned kMainsAlarm = 0x060E;
 const char kMainsRegister[] = "20482";
 const char kMainsName[] = "AC Failure";
+/* its identity as an alarm record holds it: the system equipment 0x0001, then the alarm, both lowest byte first */
+const std::string kMainsRecordId = {'\x01', '\x00', static_cast<char>(kMainsAlarm & 0xFF), static_cast<char>(kMainsAlarm >> 8)};
 
 std::string Slurp(const std::string &path)
 {
@@ -136,9 +140,20 @@ protected:
             m_pYdn->Stop();
             m_pYdn.reset();
         }
+        EndRun();
+        /* what a faulty run left of itself (its command line names the test's own board) is ended here */
+        for (pid_t pid : zevtest::ProcessesNaming(m_board)) {
+            kill(pid, SIGKILL);
+        }
+    }
+
+    /* The run ended as an operator ends it: a TERM to its shell, which ends every peer it started. */
+    void EndRun()
+    {
         if (m_run > 0) {
             kill(m_run, SIGTERM);
             const int iStatus = zevtest::WaitChild(m_run, 60000);
+            m_run = -1;
             EXPECT_TRUE(WIFEXITED(iStatus)) << "the site run did not end on TERM";
         }
     }
@@ -176,6 +191,18 @@ protected:
         snprintf(szCmd, sizeof(szCmd), "c9f9123418000000520000cc01%08x", uProtocol);
         const std::string out = Attach({"/usr/bin/python3", zevtest::SourceFile("bpl/ate_plugin/tests/ate_tester.py"), "exchange", szCmd});
         return out.find("c9f912340018") == 0;
+    }
+    /* Whether the trap receiver logged a notification of the kind carrying the mains failure's name. */
+    bool Trapped(const std::string &notification) const
+    {
+        std::istringstream traps(Sim("traps.log"));
+        for (std::string line; std::getline(traps, line);) {
+            if (line.find("OID: " + kTraps + notification + "|") != std::string::npos &&
+                line.find(".21.1.2.1550 = STRING: \"AC Failure\"") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
     }
     /* The YDN master's 0x40/0x44 (AC alarms of the system) and the INFO of the unit's answer. */
     std::string YdnAcAlarms()
@@ -287,6 +314,17 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
         << "the web server heard nothing of the bridge:\n" << Sim("web_server.log");
     EXPECT_NE(std::string::npos, Sim("traps.log").find("NET-SNMP version")) << "the trap receiver did not start";
 
+    /* a second run on the board refuses at once, and names the running one */
+    {
+        zevtest::Child second({"/bin/bash", "-c", "exec /bin/bash \"$0\" _site_run \"$1\" 1 default 2>&1", kZev, m_board});
+        const std::string said = second.All(20000);
+        const int iStatus = second.Wait(5000);
+        ASSERT_TRUE(WIFEXITED(iStatus)) << said;
+        EXPECT_EQ(2, WEXITSTATUS(iStatus)) << said;
+        EXPECT_NE(std::string::npos, said.find("is in use by a running simulation (pid " + std::to_string(m_run) + ")")) << said;
+        EXPECT_EQ(std::to_string(m_run) + "\n", Sim("run.pid"));
+    }
+
     /* the panel: from what it shows (the language wizard, or the running screen once the wizard timed
      * out) to the main menu */
     ASSERT_TRUE(Eventually([&] { return !Picture().empty(); }, kStartMs, 100)) << "no sim/lcd.png";
@@ -298,9 +336,10 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
         << Console("8001,1,1122");
     EXPECT_TRUE(Eventually([&] { return Sim("nms.log").find("alarm 0x060e raised") != std::string::npos; }, kEventMs, 100))
         << Sim("nms.log");
-    EXPECT_TRUE(Eventually([&] { return Sim("traps.log").find(".21.1.2.1550 = STRING: \"AC Failure\"") != std::string::npos; },
-                           kEventMs, 100))
-        << Sim("traps.log");
+    EXPECT_TRUE(Eventually([&] {
+        return Slurp(m_board + "/mnt/log/alarmg_active.ivra").find(kMainsRecordId) != std::string::npos;
+    }, kEventMs, 200)) << "the mains failure is not in the active alarm list";
+    EXPECT_TRUE(Eventually([&] { return Trapped(".1"); }, kEventMs, 100)) << Sim("traps.log");
     EXPECT_TRUE(Eventually([&] { return SnmpGet(kEnterprise + ".22.1.2.1550").find("\"AC Failure\"") != std::string::npos; },
                            kEventMs, 500));
     EXPECT_TRUE(Eventually([&] { return ModbusRead(kMainsRegister, "1").find("]: \t1") != std::string::npos; }, kEventMs, 500))
@@ -324,19 +363,24 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
     EXPECT_TRUE(Eventually([&] { return !Shows(kMainsName); }, kEventMs, 100)) << "the panel still shows the alarm";
     ASSERT_TRUE(ChooseLine(1)) << "the north line did not take Modbus again";
     EXPECT_TRUE(Eventually([&] { return ModbusRead(kMainsRegister, "1").find("]: \t0") != std::string::npos; }, kEventMs, 500));
-    /* the ended alarm in the history */
-    const std::string id = {static_cast<char>(kMainsAlarm & 0xFF), static_cast<char>(kMainsAlarm >> 8)};
-    EXPECT_TRUE(Eventually([&] { return Slurp(m_board + "/mnt/log/alarmg_major.ivra").find(id) != std::string::npos; },
-                           kEventMs, 200))
-        << "no history record of the mains failure";
-    EXPECT_EQ(std::string::npos, Slurp(m_board + "/mnt/log/alarmg_active.ivra").find(id));
-    /* and a trap for its end */
+    /* the ended alarm in the history, no longer in the active list */
     EXPECT_TRUE(Eventually([&] {
-        const std::string traps = Sim("traps.log");
-        return traps.find(".21.1.2.1550", traps.find(".21.1.2.1550 = STRING: \"AC Failure\"") + 1) != std::string::npos;
-    }, kEventMs, 100)) << Sim("traps.log");
+        return Slurp(m_board + "/mnt/log/alarmg_major.ivra").find(kMainsRecordId) != std::string::npos;
+    }, kEventMs, 200)) << "no history record of the mains failure";
+    EXPECT_EQ(std::string::npos, Slurp(m_board + "/mnt/log/alarmg_active.ivra").find(kMainsRecordId));
+    /* and a trap for its end */
+    EXPECT_TRUE(Eventually([&] { return Trapped(".2"); }, kEventMs, 100)) << Sim("traps.log");
     /* nothing the unit sent was refused by the board's network seam */
     EXPECT_EQ("", Sim("net.log"));
+
+    /* ---- the run ends, and every peer it started with it ---- */
+    if (m_pYdn) {
+        m_pYdn->Stop();
+        m_pYdn.reset();
+    }
+    EndRun();
+    EXPECT_TRUE(Eventually([&] { return zevtest::ProcessesNaming(m_board).empty(); }, 15000, 100))
+        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(m_board));
 }
 
 }  // namespace
