@@ -1,17 +1,26 @@
 /*
- * Registrations of the transfer protocols and package sources in the start-up.
- * The web, USB and binary-protocol sources and the six south download and
- * read-back protocols are registered; the north master/slave package
- * reception is not part of the unit yet: it registers nothing.
+ * The start-up's registration of the north master/slave package reception:
+ * the web, USB and binary-protocol sources and the six south download and
+ * read-back protocols register with their code (web_update.cpp,
+ * usb_update.cpp, bin_update.cpp, south_*_update.cpp, south_*_upload.cpp).
  */
 #include "ivra_sys_maintain.h"
 
-/* WebUpdate_Register, UsbUpdate_Register and BinUpdate_Register lie with their sources (web_update.cpp,
- * usb_update.cpp, bin_update.cpp), the six south protocols' registrations with the protocols
- * (south_*_update.cpp, south_*_upload.cpp). */
+#include "ivra_log.h"
+#include "ivra_modules.h"
+#include "ivra_sys_maintain_mgr.h"
+#include "north_ms_update.h"
 
 u16 NorthMsUpdate_Init(u16 u16Param)
 {
-    (void)u16Param;
+    ProtocolReg_Set(8, MAINTAIN_LINK_MS, 0, 0, NORTH_MS_CMD_LOW, NORTH_MS_CMD_HIGH, NorthMsUpdate_Create);
+    CProtocolBase *pProtocol = CreateProtocol(MAINTAIN_LINK_MS, u16Param, 0, 0);
+    const u16 u16Ret = SysMaintain_AddProtocol(pProtocol);
+    if (u16Ret != 0) {
+        delete pProtocol;
+        IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, "! %d", u16Ret);
+        return u16Ret;
+    }
+    IVRA_LOG(IVRA_MODULE_SYS_MAINTAIN, IVRA_LOG_ERR, "OK");
     return 0;
 }

@@ -126,7 +126,7 @@ void CSysMaintainManager::ResetForTest()
     m_clTasks.Clear();
     m_clProtocols.Clear();
     m_clEquips.Clear();
-    m_clPackage.SubFiles().Clear();
+    m_clPackage.Clear();
     m_i32UpdateState = SYS_UPDATE_NO_TASK;
     m_i32ReportedState = 7;
     m_u16Progress = 0;

@@ -169,6 +169,11 @@ private:
 template <>
 void MaintainList_Destroy<CProtocolBase>(CProtocolBase *pElement);
 
+/* The targets of a maintenance request, count entries {u8 file type, u8 n, n bytes of version}:
+ * true when a count that carries its entries (1..19) has them all in the bytes, each version
+ * within 32 bytes; the other counts carry none. */
+bool SysMaintain_TargetsFit(const u8 *pu8Entries, u32 u32Len, u8 u8Count);
+
 /* The singleton, created on first use; null when it cannot be had. */
 CSysMaintainManager *SysMaintain_GetManager(void);
 /* Registers a newly created equipment: 0, or 1 (unknown equipment, no memory). */

@@ -339,13 +339,15 @@ u16 PackageCheck_ReadLines(const char *pcText, size_t uLen, PkgDigestEach pfnEac
     return 0;
 }
 
-u16 PackageCheck_VerifyWithKey(const char *pszFolder, const char *const apszRequired[], size_t uRequired,
-                               const char *pszKeyPath)
+namespace {
+
+/* The folder's path without a final '/' in root: 0 when it holds a config.txt, else the refusal (logged). */
+u16 ConfigPresent(const char *pszFolder, std::string &root)
 {
     if (pszFolder == nullptr || pszFolder[0] != '/') {
         return Refuse(PKG_CHECK_MISSING, "folder", "");
     }
-    std::string root(pszFolder);
+    root = pszFolder;
     while (root.size() > 1 && root.back() == '/') {
         root.pop_back();
     }
@@ -353,19 +355,17 @@ u16 PackageCheck_VerifyWithKey(const char *pszFolder, const char *const apszRequ
     if (BRD_Lstat((root + "/" + PACKAGE_CONFIG_NAME).c_str(), &st) != 0) {
         return Refuse(PKG_CHECK_MISSING, "no", PACKAGE_CONFIG_NAME);
     }
-    for (size_t i = 0; i < uRequired; ++i) {
-        if (apszRequired[i] == nullptr || BRD_Lstat((root + "/" + apszRequired[i]).c_str(), &st) != 0) {
-            return Refuse(PKG_CHECK_MISSING, "no", apszRequired[i] != nullptr ? apszRequired[i] : "");
-        }
-        if (!S_ISREG(st.st_mode)) {
-            return Refuse(PKG_CHECK_REFUSED, "kind", apszRequired[i]);
-        }
-    }
+    return 0;
+}
+
+/* The folder's config.txt read, its listed files taken and its signature checked with the key:
+ * 0, or the code of the refusal (logged). */
+u16 ConfigSigned(const std::string &root, const char *pszKeyPath, Listed &listed)
+{
     std::string text;
     if (!ReadSmallFile(root + "/" + PACKAGE_CONFIG_NAME, PACKAGE_FILE_MAX, text)) {
         return Refuse(PKG_CHECK_REFUSED, "unreadable", PACKAGE_CONFIG_NAME);
     }
-    Listed listed;
     size_t uSigned = 0;
     const char *pcSigHex = nullptr;
     size_t uSigHexLen = 0;
@@ -374,13 +374,46 @@ u16 PackageCheck_VerifyWithKey(const char *pszFolder, const char *const apszRequ
     if (u16Lines != 0) {
         return Refuse(u16Lines, "lines", PACKAGE_CONFIG_NAME);
     }
+    if (!SignatureHolds(pszKeyPath, text, uSigned, pcSigHex, uSigHexLen)) {
+        return Refuse(PKG_CHECK_REFUSED, "signature", PACKAGE_CONFIG_NAME);
+    }
+    return 0;
+}
+
+bool DigestHolds(const std::string &path, const std::vector<u8> &expected)
+{
+    u8 au8Digest[IVRA_SHA256_DIGEST_LEN];
+    return FileDigest(path, au8Digest) && memcmp(au8Digest, expected.data(), sizeof(au8Digest)) == 0;
+}
+
+}  // namespace
+
+u16 PackageCheck_VerifyWithKey(const char *pszFolder, const char *const apszRequired[], size_t uRequired,
+                               const char *pszKeyPath)
+{
+    std::string root;
+    const u16 u16Present = ConfigPresent(pszFolder, root);
+    if (u16Present != 0) {
+        return u16Present;
+    }
+    struct stat st;
+    for (size_t i = 0; i < uRequired; ++i) {
+        if (apszRequired[i] == nullptr || BRD_Lstat((root + "/" + apszRequired[i]).c_str(), &st) != 0) {
+            return Refuse(PKG_CHECK_MISSING, "no", apszRequired[i] != nullptr ? apszRequired[i] : "");
+        }
+        if (!S_ISREG(st.st_mode)) {
+            return Refuse(PKG_CHECK_REFUSED, "kind", apszRequired[i]);
+        }
+    }
+    Listed listed;
+    const u16 u16Config = ConfigSigned(root, pszKeyPath, listed);
+    if (u16Config != 0) {
+        return u16Config;
+    }
     std::vector<std::string> files;
     size_t uMembers = 0;
     if (!WalkFolder(root, std::string(), 0, files, uMembers)) {
         return Refuse(PKG_CHECK_REFUSED, "member", root);
-    }
-    if (!SignatureHolds(pszKeyPath, text, uSigned, pcSigHex, uSigHexLen)) {
-        return Refuse(PKG_CHECK_REFUSED, "signature", PACKAGE_CONFIG_NAME);
     }
     size_t uFound = 0;
     for (const std::string &name : files) {
@@ -391,14 +424,40 @@ u16 PackageCheck_VerifyWithKey(const char *pszFolder, const char *const apszRequ
         if (it == listed.files.end()) {
             return Refuse(PKG_CHECK_REFUSED, "unlisted", name);
         }
-        u8 au8Digest[IVRA_SHA256_DIGEST_LEN];
-        if (!FileDigest(root + "/" + name, au8Digest) || memcmp(au8Digest, it->second.data(), sizeof(au8Digest)) != 0) {
+        if (!DigestHolds(root + "/" + name, it->second)) {
             return Refuse(PKG_CHECK_REFUSED, "digest", name);
         }
         ++uFound;
     }
     if (uFound != listed.files.size()) {
         return Refuse(PKG_CHECK_REFUSED, "missing", "listed file");
+    }
+    return 0;
+}
+
+u16 PackageCheck_VerifyShared(const char *pszFolder, bool bFiles, const char *const apszUsed[], size_t uUsed)
+{
+    const std::string key = KeyPathOfBank();
+    std::string root;
+    Listed listed;
+    u16 u16Config = ConfigPresent(pszFolder, root);
+    if (u16Config == 0) {
+        u16Config = ConfigSigned(root, key.empty() ? nullptr : key.c_str(), listed);
+    }
+    if (u16Config != 0 || !bFiles) {
+        return u16Config;
+    }
+    for (const auto &file : listed.files) {
+        if (!DigestHolds(root + "/" + file.first, file.second)) {
+            return Refuse(PKG_CHECK_REFUSED, "digest", file.first);
+        }
+    }
+    for (size_t i = 0; i < uUsed; ++i) {
+        struct stat st;
+        if (apszUsed[i] != nullptr && listed.files.count(apszUsed[i]) == 0 &&
+            BRD_Lstat((root + "/" + apszUsed[i]).c_str(), &st) == 0) {
+            return Refuse(PKG_CHECK_REFUSED, "unlisted", apszUsed[i]);
+        }
     }
     return 0;
 }

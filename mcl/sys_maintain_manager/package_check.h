@@ -42,6 +42,15 @@ u16 PackageCheck_Verify(const char *pszFolder, const char *const apszRequired[],
 u16 PackageCheck_VerifyWithKey(const char *pszFolder, const char *const apszRequired[], size_t uRequired,
                                const char *pszKeyPath);
 
+/* The check of a package whose files lie among others in a shared folder
+ * (the binary protocol's downloads in "/tmp"), with the running bank's key:
+ * 0 when the signature of pszFolder's "config.txt" holds and, with bFiles,
+ * every file it lists is a regular file with its digest and each name of
+ * apszUsed (relative to the folder) is a listed file or no file at all. The
+ * folder's other files are not looked at. Else PKG_CHECK_MISSING or
+ * PKG_CHECK_REFUSED (logged). */
+u16 PackageCheck_VerifyShared(const char *pszFolder, bool bFiles, const char *const apszUsed[], size_t uUsed);
+
 /* The listed files of a "config.txt" held in memory: 0 and each name with
  * its digest handed to pfnEach (in file order) when every digest line is
  * well formed and its name a clean relative name listed once and not

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "board.h"
@@ -114,6 +115,18 @@ void MaintainList_Destroy<SubFileDescriptor>(SubFileDescriptor *pElement)
 {
     LOG_PD(IVRA_LOG_ERR, "!");
     delete pElement;
+}
+
+void CPackageDescription::Clear()
+{
+    m_clSubFiles.Clear();
+    m_u8PackageType = 0;
+    m_u8SubCount = 0;
+    m_u8Spare = 0;
+    m_u8NotLoaded = 1;
+    for (char *pc : {m_acBigVersion, m_acPatch, m_acBigName, m_acDirectory, m_acFileName}) {
+        memset(pc, 0, PACKAGE_TEXT_LEN + 1);
+    }
 }
 
 u16 CPackageDescription::Load(const char *pszDirectory, const char *pszFileName)

@@ -82,11 +82,15 @@ public:
     u8 GetPackageType() const { return m_u8PackageType; }
     u8 GetSubCount() const { return m_u8SubCount; }
     u8 GetNotLoaded() const { return m_u8NotLoaded; }
+    /* As constructed: no descriptors, nothing loaded. */
+    void Clear();
     /* The package's files are gone: the next user reloads the description. */
     void MarkNotLoaded() { m_u8NotLoaded = 1; }
     const char *GetBigVersion() const { return m_acBigVersion; }
     const char *GetPatch() const { return m_acPatch; }
     const char *GetBigName() const { return m_acBigName; }
+    /* The folder of the last load's config.txt. */
+    const char *GetDirectory() const { return m_acDirectory; }
 
 private:
     u16 ReadSubPacket(struct PackageReader &stReader);

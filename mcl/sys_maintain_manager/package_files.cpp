@@ -101,6 +101,55 @@ void PutU16(u8 *p, u16 u16Value)
 
 }  // namespace
 
+bool SysMaintain_PlainName(const char *pszName)
+{
+    if (pszName == nullptr || pszName[0] == '\0' || strcmp(pszName, ".") == 0 || strcmp(pszName, "..") == 0) {
+        return false;
+    }
+    for (const char *pc = pszName; *pc != '\0'; ++pc) {
+        if (*pc == '/' || static_cast<unsigned char>(*pc) < 0x20 || *pc == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SysMaintain_PlainFolder(const char *pszDir, const char *pszRoot, bool bRootToo)
+{
+    if (pszDir == nullptr || pszRoot == nullptr) {
+        return false;
+    }
+    std::string dir(pszDir);
+    const std::string root(pszRoot);
+    if (dir.size() > 1 && dir.back() == '/') {
+        dir.pop_back();
+    }
+    if (dir.compare(0, root.size(), root) != 0 || (dir.size() != root.size() && dir[root.size()] != '/') ||
+        (dir.size() == root.size() && !bRootToo)) {
+        return false;
+    }
+    /* every part a folder of its own name, no link among them */
+    std::string walked;
+    size_t uStart = 1;
+    while (uStart <= dir.size()) {
+        size_t uEnd = dir.find('/', uStart);
+        if (uEnd == std::string::npos) {
+            uEnd = dir.size();
+        }
+        const std::string part = dir.substr(uStart, uEnd - uStart);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        walked += "/" + part;
+        struct stat st;
+        if (BRD_Lstat(walked.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            return false;
+        }
+        uStart = uEnd + 1;
+    }
+    return true;
+}
+
 u8 GetArchiveKind(const char *pszName)
 {
     if (pszName == nullptr || pszName[0] == '\0') {

@@ -48,6 +48,14 @@
 #define UPDATE_ATTR_LOG     "/mnt/log/updatelog/zev_attr.log"
 #define UPDATE_ATTR_LEN     201u
 
+/* A file name from outside that may be used as one in a folder: not empty, "." or "..", no '/' and
+ * no control character. */
+bool SysMaintain_PlainName(const char *pszName);
+/* A folder named from outside: true when pszDir is pszRoot itself (only with bRootToo) or a
+ * folder beneath it, its parts neither empty, "." nor ".." (one final '/' aside), each a folder
+ * of the board reached through no link. */
+bool SysMaintain_PlainFolder(const char *pszDir, const char *pszRoot, bool bRootToo);
+
 /* 0 ".tar.gz" anywhere in the name, 1 else ".zip" anywhere, 2 neither or empty. */
 u8 GetArchiveKind(const char *pszName);
 /* 0 when directory "/" name exists, else PKG_ERR_NO_FILE (also for an empty directory or name). */

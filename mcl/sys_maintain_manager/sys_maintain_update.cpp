@@ -440,6 +440,22 @@ u16 CSysMaintainManager::AssignSubFile(const SubFileDescriptor *pstFile, CMainta
 
 /* ---- the messages ---- */
 
+bool SysMaintain_TargetsFit(const u8 *pu8Entries, u32 u32Len, u8 u8Count)
+{
+    if (u8Count > kTargetsInRequest) {
+        return true;
+    }
+    CPayloadReader rd(pu8Entries, u32Len);
+    for (u8 i = 0; i < u8Count; ++i) {
+        (void)rd.U8();
+        const u8 u8Len = rd.U8();
+        if (!rd.Skip(u8Len) || u8Len > UPDATE_TASK_VERSION_LEN) {
+            return false;
+        }
+    }
+    return true;
+}
+
 u16 CSysMaintainManager::OnMaintainRequest(const MsgHead *pstMsg)
 {
     CPayloadReader rd(pstMsg);
@@ -461,16 +477,9 @@ u16 CSysMaintainManager::OnMaintainRequest(const MsgHead *pstMsg)
         stReq.pu8Entries = rd.Cursor();
         stReq.u32EntriesLen = rd.Left();
     }
-    /* the entries a request names must all lie in it, each version within 32 bytes: a request
-     * that breaks this is refused before anything changes */
-    u16 u16Ret = 0;
-    if (stReq.u8Count <= kTargetsInRequest) {
-        for (u8 i = 0; i < stReq.u8Count && u16Ret == 0; ++i) {
-            (void)rd.U8();
-            const u8 u8Len = rd.U8();
-            u16Ret = (rd.Skip(u8Len) && u8Len <= UPDATE_TASK_VERSION_LEN) ? 0 : 1;
-        }
-    }
+    /* the entries a request names must all lie in it: a request that breaks this is refused
+     * before anything changes */
+    u16 u16Ret = SysMaintain_TargetsFit(rd.Cursor(), rd.Left(), stReq.u8Count) ? 0 : 1;
     if (u16Ret == 0) {
         u16Ret = StartUpdateTask(&stReq);
     }

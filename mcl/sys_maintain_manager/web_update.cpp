@@ -81,45 +81,11 @@ bool ReadText(CPayloadReader &rd, char *pszOut)
 bool SysMaintain_ArchivePath(const char *pszDir, const char *pszName, std::string &path)
 {
     const std::string dir(pszDir);
-    const std::string name(pszName);
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    if (!SysMaintain_PlainName(pszName) || dir.empty() || dir.back() == '/' ||
+        !(SysMaintain_PlainFolder(pszDir, "/tmp", true) || SysMaintain_PlainFolder(pszDir, "/mnt/usb", true))) {
         return false;
     }
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            return false;
-        }
-    }
-    const char *pszRoot = nullptr;
-    for (const char *pszAllowed : {"/tmp", "/mnt/usb"}) {
-        const size_t uLen = strlen(pszAllowed);
-        if (dir.compare(0, uLen, pszAllowed) == 0 && (dir.size() == uLen || dir[uLen] == '/')) {
-            pszRoot = pszAllowed;
-        }
-    }
-    if (pszRoot == nullptr || dir.back() == '/') {
-        return false;
-    }
-    /* every part a folder of its own name, no link among them */
-    std::string walked;
-    size_t uStart = 1;
-    while (uStart <= dir.size()) {
-        size_t uEnd = dir.find('/', uStart);
-        if (uEnd == std::string::npos) {
-            uEnd = dir.size();
-        }
-        const std::string part = dir.substr(uStart, uEnd - uStart);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        walked += "/" + part;
-        struct stat st;
-        if (BRD_Lstat(walked.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            return false;
-        }
-        uStart = uEnd + 1;
-    }
-    path = dir + "/" + name;
+    path = dir + "/" + pszName;
     struct stat st;
     return path.size() <= kArchivePathMax && BRD_Lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -17,6 +17,8 @@
 #include "devsim_maintain.h"
 #include "devsim_efuse.h"
 #include "devsim_ioboard.h"
+#include "devsim_msp_loader.h"
+#include "devsim_msp_master.h"
 #include "devsim_modem.h"
 #include "devsim_msp_slave.h"
 #include "devsim_ssu.h"
@@ -175,6 +177,25 @@ const KindDef kKinds[] = {
         {"wait",    [](int) { return Text("300"); }},
         {"connect", [](int) { return Text("1"); }},
     }},
+    {"msp-loader", false, true, true, {
+        {"file",       [](int) { return Text(""); }},
+        {"size",       [](int) { return Text("128"); }},
+        {"window",     [](int) { return Text("4"); }},
+        {"family",     [](int) { return Text("0xE1"); }},
+        {"identity",   [](int) { return Text(""); }},
+        {"auto",       [](int) { return Text("1"); }},
+        {"activate",   [](int) { return Text("1"); }},
+        {"repeat",     [](int) { return Text(""); }},
+        {"endafter",   [](int) { return Text(""); }},
+        {"actafter",   [](int) { return Text(""); }},
+        {"pauseafter", [](int) { return Text(""); }},
+        {"pause",      [](int) { return Text("0"); }},
+        {"tries",      [](int) { return Text("300"); }},
+        {"resends",    [](int) { return Text("3"); }},
+        {"period",     [](int) { return Text("20"); }},
+        {"wait",       [](int) { return Text("300"); }},
+        {"connect",    [](int) { return Text("1"); }},
+    }},
     {"ydn-master", false, true, true, {
         {"ver",     [](int) { return Text("0x21"); }},
         {"cid1",    [](int) { return Text("0xEF"); }},
@@ -248,8 +269,9 @@ bool CheckKey(const DeviceDesc &desc, const std::string &key, const std::string 
         if (key != k.pszName) {
             continue;
         }
-        const bool bEmptyOk = (key == "silent" || key == "load") && value.empty();
-        if (key == "sn" || key == "label" || bEmptyOk || (key == "class" && value == "none")) {
+        const bool bEmptyOk = (key == "silent" || key == "load" || desc.kind == "msp-loader") && value.empty();
+        if (key == "sn" || key == "label" || key == "file" || key == "identity" || bEmptyOk ||
+            (key == "class" && value == "none")) {
             return true;
         }
         if (key == "alarms") {   /* 17 bytes as 34 hex digits */
@@ -726,269 +748,6 @@ private:
     u32 m_u32Probes = 0;
 };
 
-/* Hex text of whole bytes -> bytes; false for anything else. */
-bool BytesOfHex(const std::string &text, Bytes *pOut)
-{
-    if (text.size() % 2 != 0) {
-        return false;
-    }
-    pOut->clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        u32 u32Byte = 0;
-        const std::string two = "0x" + text.substr(i, 2);
-        if (!isxdigit(static_cast<unsigned char>(text[i])) || !isxdigit(static_cast<unsigned char>(text[i + 1])) ||
-            !ParseU32(two, &u32Byte)) {
-            return false;
-        }
-        pOut->push_back(static_cast<u8>(u32Byte));
-    }
-    return true;
-}
-
-std::string FrameText(const char *pszDir, u8 u8Addr, u16 u16Cmd, const Bytes &data)
-{
-    char sz[32];
-    snprintf(sz, sizeof(sz), "%s %02X %04X", pszDir, static_cast<unsigned>(u8Addr), static_cast<unsigned>(u16Cmd));
-    return data.empty() ? std::string(sz) : std::string(sz) + " " + Hex(data);
-}
-
-/* ---- msp-master ---- */
-constexpr u8 kMspPoll = 0x20;
-constexpr u8 kMspFrame = 0xC0;
-constexpr u8 kMspRepeat = 0xE0;
-constexpr u16 kMspConnect = 0xC901;
-constexpr size_t kMspIdentityData = 44;   /* L 46: the command word and 44 bytes */
-constexpr u32 kMspSends = 2;
-constexpr size_t kMasterQueue = 64;
-
-class MspMaster : public Device {
-public:
-    using Device::Device;
-    bool IsMaster() const override { return true; }
-
-    void Tick(u64 u64BoardMs, u64 u64HostMs, MasterIo *pIo) override
-    {
-        if (m_eState != kIdle) {
-            if (u64HostMs >= m_u64Deadline) {
-                TimedOut(u64HostMs, pIo);
-            }
-            return;
-        }
-        if (u64BoardMs < m_u64NextPoll) {
-            return;
-        }
-        m_u64NextPoll = u64BoardMs + Key(m_desc, "period");
-        if (!m_queue.empty()) {
-            SendHead(u64HostMs, pIo);
-            return;
-        }
-        AddressByte(static_cast<u8>(kMspPoll | Addr()), pIo);
-        ++m_u32Polls;
-        m_bCollecting = false;
-        Await(kWaitAnswer, u64HostMs);
-    }
-
-    void Heard(const u8 *pu8, size_t len, u64 u64HostMs, MasterIo *pIo) override
-    {
-        std::vector<LineChar> chars;
-        m_decoder.Feed(pu8, len, &chars);
-        for (const LineChar &c : chars) {
-            if (!c.ninth) {
-                Data(c.value, u64HostMs, pIo);
-            }
-        }
-    }
-
-    bool Set(const std::string &key, const std::string &value, std::vector<CanFrame> *pOut,
-             std::string *pError) override
-    {
-        if (key != "send") {
-            return Device::Set(key, value, pOut, pError);
-        }
-        Bytes bytes;
-        if (!BytesOfHex(value, &bytes) || bytes.size() < 2 || bytes.size() > kMspMaxLen || m_queue.size() >= kMasterQueue) {
-            if (pError != nullptr) {
-                *pError = "bad frame " + value;
-            }
-            return false;
-        }
-        MspFrame f;
-        f.addr = Addr();
-        f.cmd = static_cast<u16>((bytes[0] << 8) | bytes[1]);
-        f.data.assign(bytes.begin() + 2, bytes.end());
-        m_queue.push_back(f);
-        return true;
-    }
-
-    std::string Get(const std::string &key) const override
-    {
-        if (key == "connected") {
-            return m_bConnected ? "1" : "0";
-        }
-        if (key == "polls") {
-            return std::to_string(m_u32Polls);
-        }
-        if (key == "frames") {
-            return std::to_string(m_u32Frames);
-        }
-        if (key == "last") {
-            return m_last;
-        }
-        if (key == "queued") {
-            return std::to_string(m_queue.size());
-        }
-        return Device::Get(key);
-    }
-
-private:
-    enum State { kIdle, kWaitEcho, kWaitAck, kWaitAnswer };
-
-    u8 Addr() const { return static_cast<u8>(m_desc.address); }
-
-    void Await(State eState, u64 u64HostMs)
-    {
-        m_eState = eState;
-        m_u64Deadline = u64HostMs + Key(m_desc, "wait");
-    }
-
-    static void AddressByte(u8 u8Byte, MasterIo *pIo)
-    {
-        pIo->out.push_back(0xFF);
-        pIo->out.push_back(0x00);
-        pIo->out.push_back(u8Byte);
-    }
-
-    void SendHead(u64 u64HostMs, MasterIo *pIo)
-    {
-        const MspFrame &f = m_queue.front();
-        AddressByte(static_cast<u8>(((m_u32Sends > 0) ? kMspRepeat : kMspFrame) | Addr()), pIo);
-        pIo->trace.push_back(FrameText("D", f.addr, f.cmd, f.data));
-        ++m_u32Sends;
-        Await(kWaitEcho, u64HostMs);
-    }
-
-    /* A frame that got no echo or no ACK: sent again once, then dropped. */
-    void Failed(u64 u64HostMs, MasterIo *pIo)
-    {
-        if (m_u32Sends < kMspSends) {
-            SendHead(u64HostMs, pIo);
-            return;
-        }
-        const MspFrame &f = m_queue.front();
-        pIo->trace.push_back(FrameText("D dropped", f.addr, f.cmd, f.data));
-        m_queue.pop_front();
-        m_u32Sends = 0;
-        m_eState = kIdle;
-    }
-
-    void TimedOut(u64 u64HostMs, MasterIo *pIo)
-    {
-        if (m_eState == kWaitEcho || m_eState == kWaitAck) {
-            Failed(u64HostMs, pIo);
-            return;
-        }
-        if (m_bCollecting) {
-            pIo->trace.push_back("U bad " + Hex(m_collector.Raw()));
-        }
-        m_eState = kIdle;
-    }
-
-    void Data(u8 u8Byte, u64 u64HostMs, MasterIo *pIo)
-    {
-        switch (m_eState) {
-        case kWaitEcho:
-            if ((u8Byte & 0x1F) == Addr()) {
-                const MspFrame &f = m_queue.front();
-                const Bytes encoded = MspEncode(f, f.addr);
-                const Bytes wire = MspEscape(Bytes(encoded.begin() + 1, encoded.end()));
-                pIo->out.insert(pIo->out.end(), wire.begin(), wire.end());
-                Await(kWaitAck, u64HostMs);
-            } else {
-                Failed(u64HostMs, pIo);
-            }
-            break;
-        case kWaitAck:
-            if (u8Byte == kMspAck) {
-                if (m_queue.front().cmd == kMspConnect) {
-                    m_bConnected = true;
-                }
-                m_queue.pop_front();
-                m_u32Sends = 0;
-                m_eState = kIdle;
-            } else {
-                Failed(u64HostMs, pIo);
-            }
-            break;
-        case kWaitAnswer:
-            Answer(u8Byte, pIo);
-            break;
-        default:
-            break;
-        }
-    }
-
-    void Answer(u8 u8Byte, MasterIo *pIo)
-    {
-        if (!m_bCollecting) {
-            if (u8Byte == kMspNothing) {
-                m_eState = kIdle;
-                return;
-            }
-            m_collector.Start(u8Byte);
-            m_bCollecting = true;
-            return;
-        }
-        MspCollector::Result eRes = m_collector.Add(u8Byte);
-        if (eRes == MspCollector::kMore) {
-            return;
-        }
-        m_bCollecting = false;
-        m_eState = kIdle;
-        MspFrame f;
-        if (eRes == MspCollector::kBad || !m_collector.SumGood() || !m_collector.Frame(&f)) {
-            pIo->trace.push_back("U bad " + Hex(m_collector.Raw()));
-            if (eRes == MspCollector::kDone) {
-                pIo->out.push_back(kMspNak);
-            }
-            return;
-        }
-        pIo->out.push_back(kMspAck);
-        pIo->trace.push_back(FrameText("U", f.addr, f.cmd, f.data));
-        ++m_u32Frames;
-        Bytes body = {static_cast<u8>(f.cmd >> 8), static_cast<u8>(f.cmd)};
-        body.insert(body.end(), f.data.begin(), f.data.end());
-        m_last = Hex(body);
-        if (f.cmd == kMspConnect && f.data.size() == kMspIdentityData) {
-            /* the identity: the slave is not connected (again) */
-            m_bConnected = false;
-            bool bQueued = false;
-            for (const MspFrame &q : m_queue) {
-                bQueued = bQueued || q.cmd == kMspConnect;
-            }
-            if (Key(m_desc, "connect") != 0 && !bQueued) {
-                MspFrame connect;
-                connect.addr = Addr();
-                connect.cmd = kMspConnect;
-                connect.data = {0xFF, 0xFF};
-                m_queue.push_front(connect);
-            }
-        }
-    }
-
-    State m_eState = kIdle;
-    u64 m_u64NextPoll = 0;
-    u64 m_u64Deadline = 0;
-    u32 m_u32Sends = 0;
-    u32 m_u32Polls = 0;
-    u32 m_u32Frames = 0;
-    bool m_bConnected = false;
-    bool m_bCollecting = false;
-    std::string m_last;
-    std::deque<MspFrame> m_queue;
-    LineDecoder m_decoder;
-    MspCollector m_collector;
-};
-
 /* ---- ydn-master ---- */
 constexpr size_t kYdnMaxChars = 4200;   /* LENID is 12 bits */
 
@@ -1183,6 +942,32 @@ private:
 
 }  // namespace
 
+/* Hex text of whole bytes -> bytes; false for anything else. */
+bool BytesOfHex(const std::string &text, Bytes *pOut)
+{
+    if (text.size() % 2 != 0) {
+        return false;
+    }
+    pOut->clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        u32 u32Byte = 0;
+        const std::string two = "0x" + text.substr(i, 2);
+        if (!isxdigit(static_cast<unsigned char>(text[i])) || !isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !ParseU32(two, &u32Byte)) {
+            return false;
+        }
+        pOut->push_back(static_cast<u8>(u32Byte));
+    }
+    return true;
+}
+
+std::string FrameText(const char *pszDir, u8 u8Addr, u16 u16Cmd, const Bytes &data)
+{
+    char sz[32];
+    snprintf(sz, sizeof(sz), "%s %02X %04X", pszDir, static_cast<unsigned>(u8Addr), static_cast<unsigned>(u16Cmd));
+    return data.empty() ? std::string(sz) : std::string(sz) + " " + Hex(data);
+}
+
 bool ParseU32(const std::string &text, u32 *pValue)
 {
     if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') {
@@ -1368,6 +1153,9 @@ std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError)
     }
     if (desc.kind == "msp-master") {
         return std::unique_ptr<Device>(new MspMaster(desc));
+    }
+    if (desc.kind == "msp-loader") {
+        return MakeMspLoader(desc);
     }
     if (desc.kind == "ydn-master") {
         return std::unique_ptr<Device>(new YdnMaster(desc));

@@ -64,6 +64,11 @@ std::unique_ptr<Device> MakeMspRect(const DeviceDesc &desc);
 /* The mini lithium battery module (devsim_msp_minili.cpp). */
 std::unique_ptr<Device> MakeMspMiniLi(const DeviceDesc &desc);
 
+/* Hex text of whole bytes -> bytes; false for anything else. */
+bool BytesOfHex(const std::string &text, Bytes *pOut);
+/* A master/slave frame as the trace shows it: "<dir> <address> <command word>[ <data>]". */
+std::string FrameText(const char *pszDir, u8 u8Addr, u16 u16Cmd, const Bytes &data);
+
 /* The device of a parsed desc, or null with a reason. */
 std::unique_ptr<Device> MakeDevice(const DeviceDesc &desc, std::string *pError);
 

@@ -8,9 +8,9 @@
  * The log package is the fault manager's: the NMS has it made (0x0701),
  * fetches it in band and `tar` and `gzip -t` check it; the board's RTC
  * file puts the unit's clock before 02:30 local, when the daily package is
- * made and announced (0x0702). A software package of three files is
- * downloaded file by file against module 5's binary-protocol source and
- * activated; its scripts are never run.
+ * made and announced (0x0702). A software package of three files, signed
+ * with the build's key, is downloaded file by file, checked and listed by
+ * module 5's binary-protocol source and activated; its scripts are never run.
  */
 #include <gtest/gtest.h>
 
@@ -286,24 +286,39 @@ TEST_F(BinNmsFileUnit, TheLogPackageIsMadeFetchedAndTheDailyOneAnnouncedAt0230)
     EXPECT_EQ(1, std::count(secondList.begin(), secondList.end(), '\n')) << "the first one deleted: " << secondList;
 }
 
-/* The descriptor module 5 reads: three files of the package. */
+/* The descriptor module 5 reads: three files of the package, for devices this site does not have. */
 const char kDescriptor[] =
     "<BigPacket>\nType=224\nBigName=pkg.tar.gz\nBigVersion=V200\nPatch=0\nSubCount=3\n<SubPacket>\n"
-    "SubPacket=1\nEquipTypeID=32769\nFileType=180\nFileName=app.bin\nFileLen=6000\nFileCrc=1\nSubVersion=V200\n"
-    "SubPacket=2\nEquipTypeID=32769\nFileType=160\nFileName=bsp.img\nFileLen=2500\nFileCrc=1\nSubVersion=B200\n"
-    "SubPacket=3\nEquipTypeID=8\nFileType=176\nFileName=rect.bin\nFileLen=1200\nFileCrc=1\nSubVersion=R2\n";
+    "SubPacket=1\nEquipTypeID=8\nFileType=176\nFileName=app.bin\nFileLen=6000\nFileCrc=1\nSubVersion=V200\n"
+    "SubPacket=2\nEquipTypeID=9\nFileType=177\nFileName=bsp.img\nFileLen=2500\nFileCrc=1\nSubVersion=B200\n"
+    "SubPacket=3\nEquipTypeID=10\nFileType=178\nFileName=rect.bin\nFileLen=1200\nFileCrc=1\nSubVersion=R2\n";
+
+/* The package's files with its config.txt signed by the build's key over the others, as the maker
+ * signs a package (module 5 checks the signature before it lists the files, the digests before
+ * it starts the update). */
+std::vector<std::pair<std::string, std::string>> SignedFiles(const std::string &folder,
+                                                             std::vector<std::pair<std::string, std::string>> files)
+{
+    for (const auto &file : files) {
+        std::ofstream(folder + "/" + file.first, std::ios::binary) << file.second;
+    }
+    EXPECT_TRUE(RunTool({"/bin/sh", ZEV_SIGN_PACKAGE, folder, ZEV_UPDATE_SIGNING_KEY}));
+    std::ifstream config(folder + "/config.txt", std::ios::binary);
+    files[0].second.assign(std::istreambuf_iterator<char>(config), std::istreambuf_iterator<char>());
+    return files;
+}
 
 TEST_F(BinNmsFileUnit, ASoftwarePackageOfThreeFilesIsDownloadedAndActivated)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(kDay + 12 * 3600));
-    const std::vector<std::pair<std::string, std::string>> files = {
+    const std::vector<std::pair<std::string, std::string>> files = SignedFiles(m_dir.Path(), {
         {"config.txt", kDescriptor},
         {"update.sh", "#!/bin/sh\ntouch /tmp/ran\n"},
         {"bsp_update.sh", "#!/bin/sh\ntouch /tmp/ran\n"},
         {"app.bin", std::string(6000, 'a')},
         {"bsp.img", std::string(2500, 'b')},
         {"rect.bin", std::string(1200, 'r')},
-    };
+    });
     ToUnit(0x040A, 0x4001, Vec(Be16(kEid) + '\0'));
     const NmsFrameView accepted = Take(0x040A);
     ASSERT_TRUE(accepted.ok) << m_unit.RunLog();
@@ -339,7 +354,7 @@ TEST_F(BinNmsFileUnit, ASoftwarePackageOfThreeFilesIsDownloadedAndActivated)
         EXPECT_LE(progress[i], (100 * 3 + 99) / 4);
     }
     m_frames.clear();
-    /* acknowledged, activated: module 5 plays its task to the end */
+    /* acknowledged, activated: module 5's task ends at once, no device of the site takes the files */
     ToUnit(0x040E, 0x4002, {});
     ToUnit(0x0407, 0x4003, Vec(Be16(kEid) + std::string(32, '\0') + Be16(0xFFFF)));
     const NmsFrameView active = Take(0x0407);
@@ -353,7 +368,19 @@ TEST_F(BinNmsFileUnit, ASoftwarePackageOfThreeFilesIsDownloadedAndActivated)
     ASSERT_TRUE(done.ok) << m_unit.RunLog();
     EXPECT_EQ(Be16(kEid) + std::string("\x02\x00", 2), Str(done.data)) << m_unit.RunLog();
     ToUnit(0x040E, 0x4004, {});
-    ASSERT_TRUE(Pump([&] { return m_unit.RunLog().find("BinStop") != std::string::npos; }, 30000)) << m_unit.RunLog();
+    /* the restart allowed: module 5 notes the task and the flag */
+    auto allowed = [&] {
+        const std::string log = m_unit.RunLog();
+        for (size_t at = log.find("]:TskID:"); at != std::string::npos; at = log.find("]:TskID:", at + 1)) {
+            const std::string rest = log.substr(at + 8, log.find('\n', at) - at - 8);
+            if (rest.size() > 2 && rest.compare(rest.size() - 2, 2, ",1") == 0 &&
+                rest.find_first_not_of("0123456789") == rest.size() - 2) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(Pump(allowed, 30000)) << m_unit.RunLog();
     for (const char *pszName : {"config.txt", "app.bin", "bsp.img", "rect.bin"}) {
         EXPECT_FALSE(m_unit.FileExists(std::string("/tmp/") + pszName)) << pszName;
     }

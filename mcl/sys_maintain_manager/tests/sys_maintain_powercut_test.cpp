@@ -187,7 +187,9 @@ TEST_F(PowerCutTest, ACutAnywhereInARollbackLeavesABankThatBoots)
     work.points = [](zevtest::UnitRun &unit) {
         zevtest::UnitKillPoints points;
         points.watched = {"/mnt/app_bin0", "/mnt/app_bin1", BRD_BANK_DESCRIPTOR_DIR, UPDATE_LOG_DIR};
-        points.armed = [&unit] { return LogHolds(unit, "ManuRevsQuery"); };
+        /* the peer notes the query's answer before it asks for the revert: the unit's own log line of
+         * the query may reach its file only after the revert's first changes on a loaded host */
+        points.armed = [&unit] { return unit.ReadFile("/sim/peer.log").find("query ") != std::string::npos; };
         points.done = [&unit] { return unit.ReadFile("/sim/peer.log").find("end\n") != std::string::npos; };
         return points;
     };

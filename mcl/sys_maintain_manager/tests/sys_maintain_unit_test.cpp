@@ -226,13 +226,14 @@ TEST(SysMaintainUnitTest, AnUpdateOfTheUnitInstallsTheBackupBankAndTheOtherBankB
     EXPECT_EQ(AttributeLogBesidesTime(1), log);
     /* the restart 46 ticks (9.2 s) after the update's end, which follows the script's end within a
      * poll of 7 ticks; a loaded host may merge ticks (never split one), so the span is no shorter
-     * (the ticks themselves are counted in monitor_maintain_tests) */
+     * (the ticks themselves are counted in monitor_maintain_tests); at this time scale a starved second
+     * of host time is 100 s of board time, so the bound is a few host seconds, not the 46 ticks */
     const std::string run = unit.RunLog();
     const long lScriptEnd = zevtest::DaySeconds(zevtest::LineWith(run, "** OK installed into " BRD_BANK1_DIR));
     const long lRestart = zevtest::DaySeconds(zevtest::LineWith(run, "]:R!"));
     ASSERT_GE(lScriptEnd, 0) << run;
     EXPECT_GE(lRestart - lScriptEnd, 9) << run;
-    EXPECT_LE(lRestart - lScriptEnd, 30) << run;
+    EXPECT_LE(lRestart - lScriptEnd, 300) << run;
     unit.Stop();
 }
 

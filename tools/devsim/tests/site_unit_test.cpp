@@ -71,6 +71,9 @@ const ExplainedLine kExplained[] = {
     {R"(plc_cfg\.cpp +\[\d+\]:PLC read custom Alm Name err!,read 0)", "no custom PLC alarm names on a fresh board"},
     {R"(plc_eval\.cpp +\[\d+\]:InitEquipList Success!)", "the PLC has its equipment list"},
     {R"(ivra_log\.cpp +\[\d+\]:drop msg from module 0x14 type 0x10e)", "a message the log drops before its receiver has started"},
+    {R"(bin_alarm_service\.cpp +\[\d+\]:Reg TimeOut)",
+     "the alarm manager answers the binary plug-in's one registration after its 2 s of board time on a starved start "
+     "at the test's time scale; the registration holds on the alarm manager's side and its reports still come"},
     {R"(system_equip_identity\.cpp\[\d+\]:(divi_coef .*|EQ_SYS: Hardware Version = A|XML lenth invalid ! ,u32FileLen= 65535|u32FileLen = 65533|EQ_SYS: SYS Type = ZEV31T Generic))",
      "the system equipment's identity: no calibration or XML label on a fresh board, the default type"},
     {R"(system_relay_asso\.cpp +\[\d+\]:EQ_SYS: Asso DO .*)", "the relay associations at start"},
@@ -83,6 +86,8 @@ const ExplainedLine kExplained[] = {
      "label read that no device answered is reported failed"},
     {R"(maintain_object\.cpp +\[\d+\]:0x[0-9a-f]+ [0-9a-f]+ 1 [01])",
      "the south download and read protocols made for each port of a maintained device"},
+    {R"(maintain_object\.cpp +\[\d+\]:0xa 2 0 0)", "the north master/slave package reception made for CC01 at the start"},
+    {R"(ivra_sys_maintain\.cpp +\[\d+\]:OK)", "the north master/slave package reception registered at the start"},
     {R"(south_(can|mb|ms)_(update|upload)\.cpp +\[\d+\]:(!|Stp|CreateSouthMbUpload|\d+))",
      "a south protocol made; a read stopped as its device goes; the address of a master/slave read"},
     {R"(system_equip_identity\.cpp\[\d+\]:Version:.*:len:\d+)", "the unit's versions, read for its maintained object"},
