@@ -62,9 +62,9 @@ std::string Slurp(const std::string &path)
     return ss.str();
 }
 
-/* The 128 x 48 picture (one byte a pixel, 0 dark) of a PNG that lcdpanel wrote: 8-bit grey,
- * no filter, each panel pixel a square of scale x scale; "" when it is no such picture. */
-std::string PanelPicture(const std::string &png)
+/* The 128 x 48 grey levels (one byte a pixel) of a PNG that lcdpanel wrote: 8-bit grey, no
+ * filter, each panel pixel a square of scale x scale; "" when it is no such picture. */
+std::string PanelGreys(const std::string &png)
 {
     if (png.size() < 33 || png.compare(1, 3, "PNG") != 0) {
         return "";
@@ -97,15 +97,38 @@ std::string PanelPicture(const std::string &png)
         return "";
     }
     const u32 u32Scale = u32W / lcdglyphs::kWidth;
-    std::string picture(lcdglyphs::kWidth * lcdglyphs::kHeight, '\1');
+    std::string greys(lcdglyphs::kWidth * lcdglyphs::kHeight, '\0');
     for (u32 y = 0; y < lcdglyphs::kHeight; ++y) {
         for (u32 x = 0; x < lcdglyphs::kWidth; ++x) {
-            /* lit: dark 24, light 232; backlight off: dark 16, light 112 */
-            const u8 u8Grey = static_cast<u8>(raw[(y * u32Scale) * (u32W + 1) + 1 + x * u32Scale]);
-            picture[y * lcdglyphs::kWidth + x] = (u8Grey < 64) ? '\0' : '\1';
+            greys[y * lcdglyphs::kWidth + x] = raw[(y * u32Scale) * (u32W + 1) + 1 + x * u32Scale];
         }
     }
+    return greys;
+}
+
+/* Grey levels of the panel: lit, dark 24 and light 232; with the backlight off, dark 16 and light 112. */
+constexpr u8 kDarkBelow = 64;
+constexpr u8 kLitAbove = 172;
+
+/* The picture (one byte a pixel, 0 dark) as the panel's glyph reader takes it. */
+std::string PanelPicture(const std::string &png)
+{
+    std::string picture = PanelGreys(png);
+    for (char &c : picture) {
+        c = (static_cast<u8>(c) < kDarkBelow) ? '\0' : '\1';
+    }
     return picture;
+}
+
+/* Whether the picture shows the backlight on: a light pixel as bright as only a lit panel draws it. */
+bool PanelLit(const std::string &png)
+{
+    for (char c : PanelGreys(png)) {
+        if (static_cast<u8>(c) > kLitAbove) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class SiteNorthTest : public ::testing::Test {
@@ -246,12 +269,21 @@ protected:
     /* The panel's picture as the run last drew it. */
     std::string Picture() const { return PanelPicture(Sim("lcd.png")); }
     bool Shows(const std::string &text) const { return lcdglyphs::ShowsText(Picture(), text); }
-    /* A key pressed with devsim until the picture shows what it should (a stroke the key scan missed
-     * on a loaded host is pressed again, at most three times). */
+    /* A key pressed with devsim until the picture shows what it should. With the backlight off the
+     * first stroke only lights the panel; a stroke the key scan missed on a loaded host is pressed
+     * again (at most four strokes in all). */
     bool KeyTo(const std::string &key, const std::function<bool()> &arrived) const
     {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
+            const bool bDark = !PanelLit(Sim("lcd.png"));
             Attach({"devsim", "--key", key});
+            if (bDark) {
+                (void)Eventually([&] { return PanelLit(Sim("lcd.png")); }, 8000, 50);
+                if (arrived()) {
+                    return true;   /* the panel was lit after all, and the stroke did its work */
+                }
+                continue;
+            }
             if (Eventually(arrived, 8000, 50)) {
                 return true;
             }
@@ -325,10 +357,7 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
         EXPECT_EQ(std::to_string(m_run) + "\n", Sim("run.pid"));
     }
 
-    /* the panel: from what it shows (the language wizard, or the running screen once the wizard timed
-     * out) to the main menu */
     ASSERT_TRUE(Eventually([&] { return !Picture().empty(); }, kStartMs, 100)) << "no sim/lcd.png";
-    ASSERT_TRUE(ToMainMenu()) << "no main menu in sim/lcd.png";
 
     /* ---- the mains fails ---- */
     EXPECT_EQ("", Attach({"devsim", "--event", "mains-fail"}));
@@ -344,7 +373,9 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
                            kEventMs, 500));
     EXPECT_TRUE(Eventually([&] { return ModbusRead(kMainsRegister, "1").find("]: \t1") != std::string::npos; }, kEventMs, 500))
         << ModbusRead(kMainsRegister, "1");
-    /* the panel's active alarm list names it */
+    /* the panel: from what it shows (the language wizard, or the running screen once the wizard timed
+     * out) to the main menu, and its first item, the active alarms, name it */
+    EXPECT_TRUE(ToMainMenu()) << "no main menu in sim/lcd.png";
     EXPECT_TRUE(KeyTo("enter", [&] { return Shows(kMainsName); })) << "no alarm in sim/lcd.png";
     /* the YDN master on the same line once it carries YDN: the AC alarm answer's mains byte */
     ASSERT_TRUE(ChooseLine(5)) << "the north line did not take YDN";
@@ -353,6 +384,9 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
 
     /* ---- the mains returns ---- */
     EXPECT_EQ("", Attach({"devsim", "--event", "mains-return"}));
+    /* the panel, still on the active alarms (it keeps a menu five board minutes without a key) */
+    EXPECT_TRUE(Eventually([&] { return Shows("No Alarm") && !Shows(kMainsName); }, kEventMs, 100))
+        << "the panel still shows the alarm";
     EXPECT_TRUE(Eventually([&] { return Console("8001,1,1122").find("[Result] : 0") != std::string::npos; }, kEventMs, 200));
     EXPECT_TRUE(Eventually([&] { return Sim("nms.log").find("alarm 0x060e ended") != std::string::npos; }, kEventMs, 100))
         << Sim("nms.log");
@@ -360,7 +394,6 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
     EXPECT_TRUE(Eventually([&] { return SnmpGet(kEnterprise + ".22.1.2.1550").find("No Such Instance") != std::string::npos; },
                            kEventMs, 500))
         << SnmpGet(kEnterprise + ".22.1.2.1550");
-    EXPECT_TRUE(Eventually([&] { return !Shows(kMainsName); }, kEventMs, 100)) << "the panel still shows the alarm";
     ASSERT_TRUE(ChooseLine(1)) << "the north line did not take Modbus again";
     EXPECT_TRUE(Eventually([&] { return ModbusRead(kMainsRegister, "1").find("]: \t0") != std::string::npos; }, kEventMs, 500));
     /* the ended alarm in the history, no longer in the active list */
