@@ -25,7 +25,7 @@
 #include "ivra_cert_cfg.h"
 #include "ivra_rt_def_table.h"
 #include "ivra_cfg.h"
-#include "ivra_cfg_items.h"
+#include "ivra_cfg_records.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_diff_default_val.h"
 #include "em_ac_aircon_manager.h"
@@ -107,22 +107,17 @@ const PortFamily kPortFamilies[] = {
 
 /* ---- configuration items ---- */
 
-/* The item tables of the equipment types, in registration order; their
- * items come with the LCD's configuration registry. */
-const CfgItemTableHead kCfgItemTables[] = {
-    {0x8001, 9}, {0x8005, 9}, {0x8004, 9}, {0x8003, 9}, {0x8002, 9}, {0x800B, 9}, {0x800C, 9},
-    {0x8014, 9}, {0x800E, 9}, {0x8009, 9}, {0x800A, 9}, {0x8010, 9}, {0x800F, 9}, {0x8033, 9},
-    {0x8020, 9}, {0x8021, 9}, {0x8022, 9}, {0x8023, 9}, {0x8011, 9}, {0x8012, 9}, {0x8018, 9},
-    {0x8019, 9}, {0x9014, 9}, {0x9015, 9}, {0x8051, 9},
-};
 /* The system-type enumeration item of the system setting 0x2181, built by
- * IVRA_SysDiffInit from the list of known types. */
+ * IVRA_SysDiffInit from the list of known types, and its record. */
 constexpr u16 kSysTypeSigId = 0x2181;
 constexpr u16 kItemLanguages = 9;
-SysTypeEnumItem g_stSysTypeItem = {{0x8001, kItemLanguages}, kSysTypeSigId, 0, 0, 0, nullptr, nullptr};
-/* The same item as a record of the system type, so that its values read as the types' names. */
-CfgItemDesc g_stSysTypeDesc = {kSysTypeSigId, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_ENUM};
-const CfgItemGroup kSysTypeRecord = {{0x8001, kItemLanguages}, nullptr, 1, &g_stSysTypeDesc};
+const char *g_pszSysTypeSpec = nullptr;
+extern CfgTypeRecord g_stSysTypeRecord;
+SysTypeEnumItem g_stSysTypeItem = {kSysTypeSigId, 0, 0, 0, nullptr, nullptr, &g_stSysTypeRecord};
+const CfgSettingItem g_stSysTypeSetting = {kSysTypeSigId, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, nullptr, nullptr,
+                                           nullptr, &g_pszSysTypeSpec, &g_stSysTypeItem.u32MinValue,
+                                           &g_stSysTypeItem.u32MaxValue, nullptr, nullptr, nullptr};
+CfgTypeRecord g_stSysTypeRecord = {0x8001, kItemLanguages, nullptr, nullptr, 0, nullptr, 1, &g_stSysTypeSetting};
 const u16 kCfgTypeList[] = {0x8002};
 /* the digital inputs when the system type does not give their number (0x262A) */
 constexpr u8 kRenamableInputs = 6;
@@ -248,8 +243,8 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     }
     g_stSysTypeItem.ppszValueNames = nullptr;
     g_stSysTypeItem.pszValueText = nullptr;
-    g_stSysTypeDesc.ppszValueTexts = nullptr;
-    g_stSysTypeDesc.pszValueMap = nullptr;
+    g_stSysTypeRecord.ppszTexts = nullptr;
+    g_pszSysTypeSpec = nullptr;
     const u16 u16Num = pSysDiff->GetTypeNum();
     g_stSysTypeItem.u16ValueNum = u16Num;
     g_stSysTypeItem.u32MinValue = 0;
@@ -287,9 +282,8 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     }
     g_stSysTypeItem.ppszValueNames = ppszNames;
     g_stSysTypeItem.pszValueText = pszText;
-    g_stSysTypeDesc.ppszValueTexts = ppszNames;
-    g_stSysTypeDesc.pszValueMap = pszText;
-    g_stSysTypeDesc.u32Max = g_stSysTypeItem.u32MaxValue;
+    g_stSysTypeRecord.ppszTexts = ppszNames;
+    g_pszSysTypeSpec = pszText;
     return 0;
 }
 
@@ -356,22 +350,17 @@ const SysTypeEnumItem *IVRA_GetSysTypeItem(void) { return &g_stSysTypeItem; }
 
 u16 IVRA_CfgInit(void)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    if (pCfg == nullptr) {
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
+    if (pCfg == nullptr || pstRecords == nullptr) {
         return 1;
     }
-    pCfg->RegisterItem(&kCfgItemTables[0]);
-    pCfg->RegisterItem(&g_stSysTypeItem.stHead);
-    for (size_t i = 1; i < sizeof(kCfgItemTables) / sizeof(kCfgItemTables[0]); ++i) {
-        pCfg->RegisterItem(&kCfgItemTables[i]);
+    /* the system type's record, the system-type item, then the other types */
+    pCfg->RegisterItem(&pstRecords[0]);
+    pCfg->RegisterItem(&g_stSysTypeRecord);
+    for (u32 i = 1; i < IVRA_CFG_RECORD_TYPES; ++i) {
+        pCfg->RegisterItem(&pstRecords[i]);
     }
-    pCfg->RegisterItem(&g_stSysCfgItems);
-    pCfg->RegisterItem(&kSysTypeRecord);
-    pCfg->RegisterItem(&g_stBattGroupCfgItems);
-    pCfg->RegisterItem(&g_stRectCfgItems);
-    pCfg->RegisterItem(&g_stFanCfgItems);
-    (void)IvraCfgRegisterSigGroups(pCfg);
-    pCfg->SetTypeNames(g_astCfgTypeNames, IVRA_TYPE_NAME_ROWS);
     pCfg->SetExprSignalTable(&g_stSysRelTable);
     pCfg->SetTimeZoneTable(g_astTimeZoneTable, IVRA_TIME_ZONE_ROWS);
     pCfg->SetDoTable(&g_stRelayTableDesc);
@@ -392,7 +381,7 @@ u16 IVRA_CfgInit(void)
     }
     /* the table has a row for each input the board can have */
     pCfg->LoadModifiedNames(g_astRenameTable, (u8Inputs < IVRA_RENAME_ROWS) ? u8Inputs : IVRA_RENAME_ROWS, 9);
-    pCfg->SetProductHooks(g_apfnCfgHooks);
+    pCfg->SetProductHooks(&g_stCfgHooks);
     IVRA_SetSigNameHook(IVRA_TcuSigNameHook);
     (void)IVRA_SetEquipNameHook(IVRA_EquipNameHook);
     pCfg->SetNumberedTypes(kCfgTypeList, 1);
@@ -402,7 +391,7 @@ u16 IVRA_CfgInit(void)
 void IVRA_IoResourceDoInit(void)
 {
     CIoResourceManager *pIo = GetIoResource();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pIo == nullptr || pCfg == nullptr) {
         return;
     }
@@ -460,22 +449,22 @@ class CCfgRelayRegistry : public CIvraRelayRegistryIf {
 public:
     u16 GetResourceCount() override
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         return (pCfg != nullptr) ? pCfg->GetDoCount() : 0;
     }
     u16 GetResourceByRow(u16 u16Row) override
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         return (pCfg != nullptr) ? pCfg->GetDoDevId(u16Row) : 0;
     }
     s32 GetResourceRow(u16 u16Resource) override
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         return (pCfg != nullptr) ? pCfg->FindDoIndex(u16Resource) : -1;
     }
     u16 GetResourceOfSig(const AlarmSigRef *pstRef) override
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         if (pCfg == nullptr || pstRef == nullptr) {
             return 0;
         }
@@ -484,7 +473,7 @@ public:
     }
     u16 GetSigOfResource(AlarmSigRef *pstRef, u16 u16Resource) override
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         CfgSigRef stRef = {};
         if (pCfg == nullptr || pstRef == nullptr || pCfg->GetDoSignal(&stRef, u16Resource) != 0) {
             return 1;
@@ -677,7 +666,7 @@ namespace {
 /* The web server's 82-byte input-name record (0x10401) into the registry, which saves and announces it. */
 u16 WebStoreModifiedName(const u8 *pu8Record, u32 u32Len)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr || pu8Record == nullptr || u32Len != WEB_CFG_NAME_RECORD_LEN) {
         return 1;
     }

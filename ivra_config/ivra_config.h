@@ -42,17 +42,18 @@ u16 IVRA_AteInit(void);
 
 /* The system-type enumeration item of the system setting 0x2181, which
  * IVRA_SysDiffInit builds from the known types and IVRA_CfgInit registers
- * second: its value runs from 0 to n - 1 over the n types of the list (newest
- * first), each value named by its type's name in all 9 languages; the value
- * text joins the pieces "[ID<9 x position>=<type index>]" with "/". */
+ * second, as a record of the system type: its value runs from 0 to n - 1
+ * over the n types of the list (newest first), each value named by its
+ * type's name in all 9 languages; the spec joins the pieces
+ * "[ID<9 x position>=<type index>]" with "/". */
 typedef struct {
-    CfgItemTableHead stHead;            /* {0x8001, 9} */
     u16 u16SigId;                       /* 0x2181 */
     u32 u32MinValue;
     u32 u32MaxValue;
     u16 u16ValueNum;
-    const char **ppszValueNames;        /* u16ValueNum x 9 */
-    char *pszValueText;
+    const char **ppszValueNames;        /* u16ValueNum x 9: the record's text table */
+    char *pszValueText;                 /* the spec */
+    const CfgTypeRecord *pstRecord;
 } SysTypeEnumItem;
 const SysTypeEnumItem *IVRA_GetSysTypeItem(void);
 

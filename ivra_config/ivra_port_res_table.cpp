@@ -4,7 +4,7 @@
  * and Modbus; every protocol offers the default bauds 9600 and 19200 and no
  * parity choice.
  */
-#include "ivra_cfg_items.h"
+#include "ivra_product_tables.h"
 
 #define IN_EVERY_LANGUAGE(text) text, text, text, text, text, text, text, text, text
 

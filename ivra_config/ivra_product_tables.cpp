@@ -136,9 +136,7 @@ const CfgRenameEntry g_astRenameTable[IVRA_RENAME_ROWS] = {
 
 u8 g_aau8CustomAlarmNames[IVRA_CUSTOM_ALARM_COUNT][IVRA_CUSTOM_ALARM_NAME_LEN] = {};
 
-const IvraCfgHook g_apfnCfgHooks[IVRA_CFG_HOOK_COUNT] = {
-    nullptr, nullptr, IVRA_GetCustomAlarmName, IVRA_GetCustomAlarmName, nullptr,
-};
+const CfgProductHooks g_stCfgHooks = {nullptr, nullptr, IVRA_GetCustomAlarmName, IVRA_GetCustomAlarmName, nullptr};
 
 namespace {
 
@@ -209,9 +207,10 @@ s32 SystemSigOr(CIvraEquipmentBase *pSystem, u16 u16SigId, s32 s32Fallback)
 
 u16 IVRA_GetDoDevId(u16 u16Row) { return (u16Row < IVRA_RELAY_ROWS) ? g_astRelayTable[u16Row].u16DoDevId : 0; }
 
-const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId)
+const char *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId, u16 u16Language)
 {
     (void)u16Unused;
+    (void)u16Language;   /* the user's names in every language */
     if (u16EquipTypeId != 0x8001 || u16SigId < IVRA_CUSTOM_ALARM_FIRST ||
         u16SigId >= IVRA_CUSTOM_ALARM_FIRST + IVRA_CUSTOM_ALARM_COUNT) {
         return nullptr;
@@ -223,7 +222,7 @@ const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigI
     if (Plc_CopyCustomAlarmName(static_cast<u16>(u16SigId - IVRA_CUSTOM_ALARM_FIRST), s_au8Name) != 0) {
         memcpy(s_au8Name, g_aau8CustomAlarmNames[u16SigId - IVRA_CUSTOM_ALARM_FIRST], IVRA_CUSTOM_ALARM_NAME_LEN);
     }
-    return (s_au8Name[0] != 0) ? s_au8Name : nullptr;
+    return (s_au8Name[0] != 0) ? reinterpret_cast<const char *>(s_au8Name) : nullptr;
 }
 
 u16 IVRA_SendPlcAlarmNames(void)

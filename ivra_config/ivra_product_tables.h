@@ -59,11 +59,14 @@ extern const SysRelTable g_stSysRelTable;
 #define IVRA_CUSTOM_ALARM_FIRST    10231u
 extern u8 g_aau8CustomAlarmNames[IVRA_CUSTOM_ALARM_COUNT][IVRA_CUSTOM_ALARM_NAME_LEN];
 
-/* Configuration registry hooks: entries 3 and 4 (of 1..5) name custom alarms. */
-extern const IvraCfgHook g_apfnCfgHooks[IVRA_CFG_HOOK_COUNT];
+/* The serial-port resource table of the LCD's port menus. */
+extern const PortResTable g_stPortResTable;
+
+/* Configuration registry hooks: the two alarm-name hooks name custom alarms. */
+extern const CfgProductHooks g_stCfgHooks;
 
 u16 IVRA_GetDoDevId(u16 u16Row);
-const u8 *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId);
+const char *IVRA_GetCustomAlarmName(u16 u16EquipTypeId, u16 u16Unused, u16 u16SigId, u16 u16Language);
 u16 IVRA_SendPlcAlarmNames(void);
 /* The rectifier index of a CAN rectifier address {group; number in group}:
  * number + per-group count (0x2412, 4 when absent) x (group - 1) + offset

@@ -83,23 +83,23 @@ bool WriteU16(FILE *pFile, u16 u16Value)
     return fwrite(au8Buf, 1, sizeof(au8Buf), pFile) == sizeof(au8Buf);
 }
 
-/* One group's signals of the file's kind, each through the callback; false when one fails. */
+/* One record's signals of the file's kind, each through the callback; false when one fails. */
 template <typename Visit>
-bool VisitSignals(const CfgSigGroup *pstGroup, u16 u16Kind, Visit visit)
+bool VisitSignals(const CfgTypeRecord *pstRecord, u16 u16Kind, Visit visit)
 {
-    if (pstGroup == nullptr) {
+    if (pstRecord == nullptr) {
         return true;
     }
     if (u16Kind == FAULT_FILE_SAMPLE_KIND) {
-        for (u16 i = 0; i < pstGroup->u16SampleNum; ++i) {
-            if (!visit(pstGroup->pstSamples[i].u16SigId)) {
+        for (u32 i = 0; pstRecord->pstSamples != nullptr && i < pstRecord->u32SampleCount; ++i) {
+            if (!visit(pstRecord->pstSamples[i].u16SigId)) {
                 return false;
             }
         }
     } else if (u16Kind == FAULT_FILE_SET_KIND) {
-        for (u16 i = 0; i < pstGroup->u16SetNum; ++i) {
-            if ((pstGroup->pstSets[i].u8Attr & CFG_SIG_ATTR_NO_FAULT_FILE) == 0 &&
-                !visit(pstGroup->pstSets[i].u16SigId)) {
+        for (u32 i = 0; pstRecord->pstSettings != nullptr && i < pstRecord->u32SettingCount; ++i) {
+            if ((pstRecord->pstSettings[i].u32Attr & CFG_ATTR_SETTING_FLAG) == 0 &&
+                !visit(pstRecord->pstSettings[i].u16SigId)) {
                 return false;
             }
         }
@@ -109,7 +109,7 @@ bool VisitSignals(const CfgSigGroup *pstGroup, u16 u16Kind, Visit visit)
 
 }  // namespace
 
-u16 GetFaultFileSigNum(const CfgSigGroup *const *ppstGroups, u16 u16GroupNum, u16 u16Kind)
+u16 GetFaultFileSigNum(const CfgTypeRecord *const *ppstGroups, u16 u16GroupNum, u16 u16Kind)
 {
     u16 u16Count = 0;
     for (u16 g = 0; ppstGroups != nullptr && g < u16GroupNum; ++g) {
@@ -150,7 +150,7 @@ u16 IVRA_WriteSignalEntry(FILE *pFile, CIvraEquipmentBase *pEquip, u16 u16SigId)
 void IVRA_WriteSignalFile(const char *pszFolder, u16 u16Kind, const char *pszName)
 {
     CIvraEquipManager *pManager = GetEquipManager();
-    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pManager == nullptr || pCfg == nullptr) {
         IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "!");
         return;
@@ -171,7 +171,7 @@ void IVRA_WriteSignalFile(const char *pszFolder, u16 u16Kind, const char *pszNam
     for (u16 u16Type : kDumpTypes) {
         u16 u16Num = pManager->GetTypeEquipNum(u16Type);
         u16 u16Groups = 0;
-        const CfgSigGroup *const *ppstGroups = pCfg->GetGroup(u16Type, &u16Groups);
+        const CfgTypeRecord *const *ppstGroups = pCfg->GetGroup(u16Type, &u16Groups);
         if (ppstGroups == nullptr) {
             continue;
         }

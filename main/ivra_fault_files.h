@@ -6,7 +6,7 @@
  * ("set_signal.ivra") of the main equipment types. The product
  * configuration hands it to the fault manager, which runs it on task
  * "FaultMgr"; it reads equipment through the equipment manager and the
- * signal lists through the configuration registry.
+ * signal lists from the configuration registry's records of each type.
  *
  * Signal file (little-endian): u16 total of the instances written, then per
  * instance the 26-byte equipment info record, u16 signal count c and c
@@ -35,8 +35,9 @@ void IVRA_WriteSignalFile(const char *pszFolder, u16 u16Kind, const char *pszNam
 /* 0, 1 on a short write or a value too long for the entry, or the error of the value read. */
 u16 IVRA_WriteSignalEntry(FILE *pFile, CIvraEquipmentBase *pEquip, u16 u16SigId);
 
-/* The signals of a type's groups that go into a fault file: for kind 0 the
- * sampled signals, for kind 1 the settings without the attribute bit 4. */
-u16 GetFaultFileSigNum(const CfgSigGroup *const *ppstGroups, u16 u16GroupNum, u16 u16Kind);
+/* The signals of a type's records that go into a fault file: for kind 0 the
+ * sampled signals, for kind 1 the settings without the setting flag (bit 2,
+ * value 4, of their attribute word). */
+u16 GetFaultFileSigNum(const CfgTypeRecord *const *ppstGroups, u16 u16GroupNum, u16 u16Kind);
 
 #endif

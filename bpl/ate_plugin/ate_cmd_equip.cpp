@@ -64,7 +64,7 @@ u16 FindEquipType(const MsgHead *pstMsg, u16 u16EquipId)
 }
 
 /* The descriptor at reply bytes 18-45 (and the system-type enumeration from 46): true when filled. */
-bool FillSignalDescriptor(AteAppLayer *pstCtx, const CIvraCfgModule *pCfg, u16 u16Type, u16 u16Sig)
+bool FillSignalDescriptor(AteAppLayer *pstCtx, const CIvraCfg *pCfg, u16 u16Type, u16 u16Sig)
 {
     const u8 u8DataType = pCfg->GetDataType(u16Type, u16Sig);
     PutU32(pstCtx, 18, u8DataType);
@@ -78,8 +78,7 @@ bool FillSignalDescriptor(AteAppLayer *pstCtx, const CIvraCfgModule *pCfg, u16 u
     const char *pszUnit = pCfg->GetSigUnit(u16Type, CFG_NO_EQUIP, u16Sig, 0);
     PutU32(pstCtx, 34, AteApp_UnitCode(pszUnit));
     PutU32(pstCtx, 38, pCfg->GetDecimals(u16Type, u16Sig));
-    /* the registry keeps no kind: settings are the ids 0x2000-0x2FFF, samples the rest */
-    PutU32(pstCtx, 42, (u16Sig >= kSettingFirst && u16Sig <= kSettingLast) ? 1u : 0u);
+    PutU32(pstCtx, 42, pCfg->GetSigKind(u16Type, u16Sig));
     SetLen(pstCtx, 46);
     if (u16Type != kSystemType || u16Sig != kSysTypeSig) {
         return true;
@@ -101,7 +100,7 @@ bool FillSignalDescriptor(AteAppLayer *pstCtx, const CIvraCfgModule *pCfg, u16 u
     const u16 u16Listed = pCfg->GetEnumList(u16Type, u16Sig, 0, pstList, u16Count);
     const u16 u16Have = (u16Listed < u16Count) ? u16Listed : u16Count;
     for (u16 i = 0; i < u16Have; ++i) {
-        ATE_LOG(IVRA_LOG_ERR, "ATE > val:%d res:%s", static_cast<int>(pstList[i].u32Value),
+        ATE_LOG(IVRA_LOG_ERR, "ATE > val:%d res:%s", static_cast<int>(pstList[i].s32Value),
                 (pstList[i].pszText != nullptr) ? pstList[i].pszText : "");
     }
     PutU32(pstCtx, 46, u16Count);
@@ -213,7 +212,7 @@ void OnEquipList(AteAppLayer *pstCtx, const MsgHead *pstMsg)
     const u16 u16Equip = static_cast<u16>(GetU32(pstCtx, 10));
     const u16 u16Sig = static_cast<u16>(GetU32(pstCtx, 14));
     const u16 u16Type = FindEquipType(pstMsg, u16Equip);
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     if (u16Type == 0 || pCfg == nullptr || !FillSignalDescriptor(pstCtx, pCfg, u16Type, u16Sig)) {
         AteApp_ReplyFailure(pstCtx, 18);
         return;

@@ -166,7 +166,7 @@ u16 PostRequest(CBinFrame *pCore, MsgHead *pstMsg, BinAnswerCallback pfnCb, u16 
 void ValueToText(u16 u16Type, u16 u16Sig, const u8 *pu8Value, u16 u16Len, char *pszOut)
 {
     pszOut[0] = '\0';
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr) {
         return;
     }
@@ -580,21 +580,21 @@ u16 CBinConfigService::RemoveEquip(u16 u16EquipId)
 
 u16 CBinConfigService::CfgItems(u16 u16EquipType, u16 *pu16Out, u16 u16Capacity)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     u16 u16Groups = 0;
-    const CfgSigGroup *const *ppGroups = (pCfg != nullptr) ? pCfg->GetGroup(u16EquipType, &u16Groups) : nullptr;
+    const CfgTypeRecord *const *ppGroups = (pCfg != nullptr) ? pCfg->GetGroup(u16EquipType, &u16Groups) : nullptr;
     if (ppGroups == nullptr) {
         return kNoGroups;
     }
     u16 u16N = 0;
     for (u16 g = 0; g < u16Groups; ++g) {
-        const CfgSigGroup *pGroup = ppGroups[g];
-        if (pGroup == nullptr || pGroup->pstSets == nullptr) {
+        const CfgTypeRecord *pGroup = ppGroups[g];
+        if (pGroup == nullptr || pGroup->pstSettings == nullptr) {
             continue;
         }
-        for (u16 i = 0; i < pGroup->u16SetNum && u16N < 0xFFFE; ++i) {
-            const CfgSigItem &item = pGroup->pstSets[i];
-            if ((item.u8Attr & 0x0Cu) != 0 && item.u16SigId != 0) {
+        for (u32 i = 0; i < pGroup->u32SettingCount && u16N < 0xFFFE; ++i) {
+            const CfgSettingItem &item = pGroup->pstSettings[i];
+            if ((CFG_BITS_FLAGS(item.u16Bits) & CFG_FLAG_NMS_ITEMS) != 0 && item.u16SigId != 0) {
                 if (pu16Out != nullptr && u16N < u16Capacity) {
                     pu16Out[u16N] = item.u16SigId;
                 }
@@ -641,7 +641,7 @@ u16 CBinConfigService::SubscribeTypeCfg(u16 u16EquipType)
 u8 CBinConfigService::ToNmsDataType(u16 u16EquipType, u16 u16SigId)
 {
     static const u8 kNmsTypes[16] = {255, 0, 1, 2, 3, 4, 6, 5, 7, 8, 8, 8, 8, 10, 9, 9};
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const u8 u8Type = (pCfg != nullptr) ? pCfg->GetDataType(u16EquipType, u16SigId) : 0;
     const u8 u8Nms = (u8Type < 16) ? kNmsTypes[u8Type] : 255;
     if (u8Nms == 255) {

@@ -1429,7 +1429,7 @@ u8 CBinRealtimeMonitor::CheckDeadband(u16 u16EquipId, u16 u16SigId, u16 u16Len, 
             store(u32New);
             return 1;
         }
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         const u8 u8Dec = (pCfg != nullptr) ? pCfg->GetDecimals(pNode->u16EquipType, u16SigId) : 0;
         static const float kZeroBelow[4] = {0.5f, 0.05f, 0.005f, 0.0005f};
         if (std::fabs(fNew) < kZeroBelow[(u8Dec < 4) ? u8Dec : 3] && u32Last != 0) {

@@ -38,7 +38,7 @@ u16 CPduBarMenuDateTimeMsg::ValueLineY() const { return PDU_LUI_RowY(2, kRows); 
 
 const char *CPduBarMenuDateTimeMsg::ZoneName(u16 u16ZoneId, u8 u8Language) const
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->GetTimeZoneShortName(u16ZoneId, u8Language) : nullptr;
 }
 

@@ -71,7 +71,7 @@ u16 CPduBarMenuDoTest::BottomY() const { return PDU_LUI_RowY(kRows, kRows); }
 
 const char *CPduBarMenuDoTest::RelayName(u16 u16DevId, u8 u8Language) const
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->GetDoShortName(u16DevId, u8Language) : nullptr;
 }
 

@@ -291,7 +291,7 @@ void CPduMenuRunning::DrawTitleRow()
 
 void CPduMenuRunning::DrawSignal()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     LuiLineGeometry stG = {};
     if (pCfg == nullptr || pFrame == nullptr || g_stRun.pu8Values == nullptr || g_stRun.pu16Visible == nullptr ||

@@ -42,7 +42,7 @@ bool StateTripleComplete(const CfgDoRow &stRow)
 
 void CPduBarMenuBack::RelayStartTable()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const u16 u16Rows = (pCfg != nullptr) ? pCfg->GetDoCount() : 0;
     if (u16Rows == 0 || m_pstRelays != nullptr) {
         return;
@@ -60,7 +60,7 @@ void CPduBarMenuBack::RelayStartTable()
 
 void CPduBarMenuBack::RelaySubscribe()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     const CfgDoRow *pstRows = (pCfg != nullptr) ? pCfg->GetDoRows() : nullptr;
     if (m_pstRelays == nullptr || m_u16RelayRows < 2 || pstRows == nullptr || pFrame == nullptr) {
@@ -98,7 +98,7 @@ void CPduBarMenuBack::RelayRegisterIo()
 
 void CPduBarMenuBack::RelaySubscribeLevels()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const u16 (*pau16Levels)[3] = nullptr;
     const u16 u16Levels = (pCfg != nullptr && m_pstRelays != nullptr) ? pCfg->GetDoExtraSignals(&pau16Levels) : 0;
     u16 au16Ids[CFG_DO_SEVERITIES] = {};
@@ -115,7 +115,7 @@ void CPduBarMenuBack::RelaySubscribeLevels()
 
 bool CPduBarMenuBack::RelaySignal(u16 u16EquipId, u16 u16SigId, u32 u32Value)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const CfgDoRow *pstRows = (pCfg != nullptr) ? pCfg->GetDoRows() : nullptr;
     if (m_pstRelays == nullptr || pstRows == nullptr) {
         return false;
@@ -145,7 +145,7 @@ bool CPduBarMenuBack::RelaySignal(u16 u16EquipId, u16 u16SigId, u32 u32Value)
 
 void CPduBarMenuBack::RelayIoState(u16 u16DevId, u16 u16State)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (m_pstRelays == nullptr || pCfg == nullptr) {
         return;
     }
@@ -217,7 +217,7 @@ void CPduBarMenuBack::OnActiveAlarms(const MsgHead *pstMsg)
         u16 *pu16Equips = new (std::nothrow) u16[u16N];
         u16 *pu16Alarms = new (std::nothrow) u16[u16N];
         u16 *pu16Of = new (std::nothrow) u16[u16N];
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         if (pu16Types != nullptr && pu16Equips != nullptr && pu16Alarms != nullptr && pu16Of != nullptr) {
             u16 u16Types = 0;
             for (u16 i = 0; i < u16N; ++i) {
@@ -270,7 +270,7 @@ void CPduBarMenuBack::OnActiveAlarms(const MsgHead *pstMsg)
 
 void CPduBarMenuBack::OnRelations(const MsgHead *pstMsg)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (m_pstRelays == nullptr || pCfg == nullptr) {
         return;
     }
@@ -304,7 +304,7 @@ void CPduBarMenuBack::OnRelations(const MsgHead *pstMsg)
 
 void CPduBarMenuBack::ApplyRelays()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const CfgDoRow *pstRows = (pCfg != nullptr) ? pCfg->GetDoRows() : nullptr;
     if (m_pstRelays == nullptr || m_u16RelayRows < 2 || pstRows == nullptr) {
         return;
@@ -348,7 +348,7 @@ void CPduBarMenuBack::ApplyRelays()
 
 void CPduBarMenuBack::ReportRelays(const u16 *pu16Rows, const u8 *pu8Levels, u16 u16N)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     if (pCfg == nullptr || pFrame == nullptr || u16N == 0) {
         return;
@@ -374,7 +374,7 @@ void CPduBarMenuBack::ReportRelays(const u16 *pu16Rows, const u8 *pu8Levels, u16
 
 void CPduBarMenuBack::OnRelayReportAnswer(const MsgHead *pstMsg)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const CfgDoRow *pstRows = (pCfg != nullptr) ? pCfg->GetDoRows() : nullptr;
     if (m_pstRelays == nullptr || pstRows == nullptr) {
         return;

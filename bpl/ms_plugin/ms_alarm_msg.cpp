@@ -895,7 +895,7 @@ void CAlarmMsgProcess::SendAnswer(MsPendingCmd **ppstCmd)
 
 void CAlarmMsgProcess::LogAlarmSettings(const MsgHead *pstMsg)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pstMsg == nullptr || pCfg == nullptr) {
         return;
     }

@@ -53,7 +53,7 @@ CPlcCalc::~CPlcCalc()
     delete[] m_pstRegisters;
 }
 
-u16 CPlcCalc::Init(CIvraCfgModule *pCfg, const PlcRelayRecord *pstParams)
+u16 CPlcCalc::Init(CIvraCfg *pCfg, const PlcRelayRecord *pstParams)
 {
     if (pCfg == nullptr || pstParams == nullptr) {
         return 1;

@@ -18,7 +18,7 @@
 #include "plc_ops.h"
 #include "qta_types.h"
 
-class CIvraCfgModule;
+class CIvraCfg;
 
 #define PLC_IO_STATE_HELD   4
 #define PLC_REGISTER_COUNT  60u
@@ -53,7 +53,7 @@ public:
     /* The relay table of the registry's rows, the state signals from the
      * relay signal table, no registers, all custom alarm words 0. 1 without
      * a registry or memory. */
-    u16 Init(CIvraCfgModule *pCfg, const PlcRelayRecord *pstParams);
+    u16 Init(CIvraCfg *pCfg, const PlcRelayRecord *pstParams);
     void SetRelayWriter(RelayWriter pfnWriter) { m_pfnWriter = pfnWriter; }
     /* Relays are applied for and the custom alarm words reported only once
      * the system equipment exists: its alarm relations hold the alarm relays
@@ -125,7 +125,7 @@ private:
     void SendApply(u16 u16DevId) const;
     void SendRelease(u16 u16DevId) const;
 
-    CIvraCfgModule *m_pCfg = nullptr;
+    CIvraCfg *m_pCfg = nullptr;
     PlcRelay *m_pstRelays = nullptr;
     u16 m_u16Relays = 0;
     u16 m_u16SysEquipId = 1;

@@ -93,7 +93,7 @@ void CPlcEval::Check(const CPlcCmdList &list, PlcCmd *pCmd, u16 u16Mask, CPlcCal
         pCalc->OutputCheck(pCmd, u16FuncEnable);
     }
     if ((u16Mask & PLC_CHECK_SIGNALS) != 0) {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         bool bAll = true;
         PlcInput *apstIn[2] = {&pCmd->stIn1, &pCmd->stIn2};
         const u16 au16Bit[2] = {PLC_FLAG_IN1_OK, PLC_FLAG_IN2_OK};
@@ -508,7 +508,7 @@ u16 CPlcEval::EvaluateOne(PlcCmd *pCmd, CPlcCalc *pCalc, u32 u32Tick) const
         u16Ret = PlcOpLt(stOps, &stR);
         break;
     case PLC_LOGIC_TYPE_DELAY: {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfg *pCfg = IvraGetCfgInstance();
         const u8 u8Decimals = (pCfg != nullptr)
                                   ? pCfg->GetDecimals(static_cast<u16>(pCmd->stIn1.u32Param), pCmd->stIn1.u16SigId)
                                   : 0;

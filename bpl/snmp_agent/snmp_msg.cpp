@@ -102,7 +102,7 @@ u16 EnumValues(u16 u16EquipType, u16 u16SigId, u32 *pu32Values)
     const u16 u16All = CIvraCfgModule::GetInstance()->GetEnumList(u16EquipType, u16SigId, 0, astEntries, kEnumMax);
     const u16 u16Count = (u16All > kEnumMax) ? static_cast<u16>(kEnumMax) : u16All;
     for (u16 i = 0; i < u16Count; ++i) {
-        pu32Values[i] = astEntries[i].u32Value;
+        pu32Values[i] = static_cast<u32>(astEntries[i].s32Value);
     }
     return u16Count;
 }

@@ -65,7 +65,7 @@ u32 Get32(const u8 *p)
 }
 
 /* The languages of the registry's names (its records' language count). */
-u16 RegistryLanguages(const CIvraCfgModule *pCfg) { return (pCfg != nullptr) ? pCfg->GetLanguageCount() : 0; }
+u16 RegistryLanguages(const CIvraCfg *pCfg) { return (pCfg != nullptr) ? pCfg->GetLanguageCount() : 0; }
 
 CIvraSysTypeDiff *DiffObject(u32 u32Index)
 {

@@ -29,7 +29,7 @@ constexpr u8 kMaxOrderNumber = 36;
 
 u8 RegistryDataType(u16 u16EquipType, u16 u16SigId)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->GetDataType(u16EquipType, u16SigId) : 0;
 }
 

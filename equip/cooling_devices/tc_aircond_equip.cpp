@@ -90,6 +90,11 @@ const TcRelayDeviceDesc kDesc = {
 
 }  // namespace
 
+const EquipSigDesc *const g_pstTcAircondSigs = kSigs;
+const u32 g_u32TcAircondSigCount = sizeof(kSigs) / sizeof(kSigs[0]);
+const EquipAlarmDesc *const g_pstTcAircondAlarms = kAlarms;
+const u32 g_u32TcAircondAlarmCount = sizeof(kAlarms) / sizeof(kAlarms[0]);
+
 CACcondImp::CACcondImp(const EquipInfo *pstInfo, u32 u32MemHandle)
     : CTcRelayDevice(pstInfo, u32MemHandle, &kDesc),
       m_stPerf{kPerfEntries, 2, TC_AIRCOND_ID},

@@ -37,4 +37,11 @@ private:
     u32 m_u32Seconds;
 };
 
+/* The model's signal and alarm tables, from which the product builds its record of the
+ * configuration registry. */
+extern const EquipSigDesc *const g_pstTcAircondSigs;
+extern const u32 g_u32TcAircondSigCount;
+extern const EquipAlarmDesc *const g_pstTcAircondAlarms;
+extern const u32 g_u32TcAircondAlarmCount;
+
 #endif

@@ -70,6 +70,11 @@ const TcRelayDeviceDesc kDesc = {
 
 }  // namespace
 
+const EquipSigDesc *const g_pstTcHeaterSigs = kSigs;
+const u32 g_u32TcHeaterSigCount = sizeof(kSigs) / sizeof(kSigs[0]);
+const EquipAlarmDesc *const g_pstTcHeaterAlarms = kAlarms;
+const u32 g_u32TcHeaterAlarmCount = sizeof(kAlarms) / sizeof(kAlarms[0]);
+
 #define LOG_HT(level, ...) IVRA_LogPrint(IVRA_MODULE_EQUIP_MANAGER, (level), HEATER_SRC, __LINE__, __VA_ARGS__)
 
 CHeaterImp::CHeaterImp(const EquipInfo *pstInfo, u32 u32MemHandle) : CTcRelayDevice(pstInfo, u32MemHandle, &kDesc) {}

@@ -24,4 +24,11 @@ public:
     void Evaluate();
 };
 
+/* The model's signal and alarm tables, from which the product builds its record of the
+ * configuration registry. */
+extern const EquipSigDesc *const g_pstTcHeaterSigs;
+extern const u32 g_u32TcHeaterSigCount;
+extern const EquipAlarmDesc *const g_pstTcHeaterAlarms;
+extern const u32 g_u32TcHeaterAlarmCount;
+
 #endif

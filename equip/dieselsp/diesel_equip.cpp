@@ -120,6 +120,11 @@ u32 AddCapped(u32 u32Timer, u32 u32Elapsed)
 
 }  // namespace
 
+const EquipSigDesc *const g_pstDieselSigs = kSigs;
+const u32 g_u32DieselSigCount = sizeof(kSigs) / sizeof(kSigs[0]);
+const EquipAlarmDesc *const g_pstDieselAlarms = kAlarms;
+const u32 g_u32DieselAlarmCount = sizeof(kAlarms) / sizeof(kAlarms[0]);
+
 CDieselEquipment::CDieselEquipment(const EquipInfo *pstInfo, u32 u32MemHandle)
     : CIvraEquipmentBase(pstInfo, u32MemHandle),
       m_u16RunCount(0),
@@ -295,7 +300,7 @@ void CDieselEquipment::DriveRelay(u32 u32Command)
 {
     CIvraEquipmentBase *pSystem = FindSystem();
     const u32 u32Relay = (pSystem != nullptr) ? EquipGetU32(pSystem, kSysRelayNum) : 0;
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (u32Relay == 0 || pCfg == nullptr) {
         return;
     }

@@ -48,4 +48,11 @@ private:
     bool m_bHaveLastMs;
 };
 
+/* The model's signal and alarm tables, from which the product builds its record of the
+ * configuration registry. */
+extern const EquipSigDesc *const g_pstDieselSigs;
+extern const u32 g_u32DieselSigCount;
+extern const EquipAlarmDesc *const g_pstDieselAlarms;
+extern const u32 g_u32DieselAlarmCount;
+
 #endif

@@ -172,6 +172,9 @@ const RunHandler kHandlers[] = {
 
 }  // namespace
 
+const EquipSigDesc *const g_pstDiffSigs = kSigs;
+const u32 g_u32DiffSigCount = sizeof(kSigs) / sizeof(kSigs[0]);
+
 const DiffCopyRow *Diff_CopyTable() { return kCopy; }
 
 u16 Diff_SourceOfBatteryType(u32 u32BatteryType, u16 *pu16Column, u16 *pu16SrcType)

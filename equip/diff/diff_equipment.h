@@ -58,4 +58,9 @@ private:
     u16 m_u16RunCounter;
 };
 
+/* The model's signal table, from which the product builds its record of the
+ * configuration registry. */
+extern const EquipSigDesc *const g_pstDiffSigs;
+extern const u32 g_u32DiffSigCount;
+
 #endif

@@ -39,7 +39,7 @@ const char *const kLevelNames[4] = {"CRI", "MAJ", "MIN", "WARN"};
  * registry holds (row n); 0 for none. */
 u16 DoDevId(u16 u16Index)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr && u16Index != 0) ? pCfg->GetDoDevId(u16Index) : 0;
 }
 
@@ -239,7 +239,7 @@ void CSystemEquipment::ClearAlarmAssociation(u16 u16SigId)
 
 void CSystemEquipment::RegisterRelayItems()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr) {
         LOG_DO(IVRA_LOG_ERR, "EQ_SYS: pIvraCfg = Null");
         return;
@@ -247,19 +247,21 @@ void CSystemEquipment::RegisterRelayItems()
     const u32 u32Relays = EquipGetU32(this, kSigRelayCount);
     (void)pCfg->SetDoCount(static_cast<u16>(u32Relays));
     const u32 u32Rows = u32Relays + 1;
-    /* the text table (rows x languages), the value map and the four items live as long as the program */
+    /* the text table (rows x languages), the spec, its pointer, the four settings and the record live as long
+     * as the program */
     const u32 u32MapLen = 16u * u32Rows + 1u;
-    const u32 u32Size = u32Rows * CFG_LANGUAGES * sizeof(const char *) + 4u * sizeof(CfgItemDesc) + sizeof(CfgItemGroup) +
-                        u32MapLen + 8u;
+    const u32 u32Size = u32Rows * CFG_LANGUAGES * sizeof(const char *) + 4u * sizeof(CfgSettingItem) +
+                        sizeof(CfgTypeRecord) + sizeof(const char *) + u32MapLen + 8u;
     u8 *pu8Block = static_cast<u8 *>(QTA_MemAlloc_F(m_u32MemHandle, 0, u32Size, __FILE__, __LINE__));
     if (pu8Block == nullptr) {
         return;
     }
     memset(pu8Block, 0, u32Size);
     auto **ppszTexts = reinterpret_cast<const char **>(pu8Block);
-    auto *pstItems = reinterpret_cast<CfgItemDesc *>(pu8Block + u32Rows * CFG_LANGUAGES * sizeof(const char *));
-    auto *pstGroup = reinterpret_cast<CfgItemGroup *>(pstItems + 4);
-    char *pszMap = reinterpret_cast<char *>(pstGroup + 1);
+    auto *pstItems = reinterpret_cast<CfgSettingItem *>(pu8Block + u32Rows * CFG_LANGUAGES * sizeof(const char *));
+    auto *pstRecord = reinterpret_cast<CfgTypeRecord *>(pstItems + 4);
+    auto **ppszSpec = reinterpret_cast<const char **>(pstRecord + 1);
+    char *pszMap = reinterpret_cast<char *>(ppszSpec + 1);
     for (u32 l = 0; l < CFG_LANGUAGES; ++l) {
         ppszTexts[l] = kNo[l];
     }
@@ -283,6 +285,7 @@ void CSystemEquipment::RegisterRelayItems()
     if (u32At > 0) {
         pszMap[u32At - 1] = 0;   /* no "/" after the last entry */
     }
+    *ppszSpec = pszMap;
     static const char *s_aapszNames[4][CFG_LANGUAGES];
     static const char *s_aapszLong[4][CFG_LANGUAGES];
     for (u32 i = 0; i < 4; ++i) {
@@ -290,11 +293,29 @@ void CSystemEquipment::RegisterRelayItems()
             s_aapszNames[i][l] = kItemTexts[i].pszShort;
             s_aapszLong[i][l] = kItemTexts[i].pszLong;
         }
-        pstItems[i] = CfgItemDesc{static_cast<u16>(kSigAlarmAsso + i), s_aapszNames[i], s_aapszLong[i], ppszTexts, pszMap,
-                                  u32Relays};
+        /* a relay's number, 0 to the relay count, whose value texts are the relays' names; its limits the model's */
+        const u16 u16Sig = static_cast<u16>(kSigAlarmAsso + i);
+        const EquipSigDesc *pstDesc = nullptr;
+        const EquipSigSetAttr *pstAttr = (GetSigDesc(u16Sig, &pstDesc) == 0 && pstDesc != nullptr &&
+                                          pstDesc->u8Kind == SIG_KIND_SETTING)
+                                             ? static_cast<const EquipSigSetAttr *>(pstDesc->pAttr)
+                                             : nullptr;
+        pstItems[i] = CfgSettingItem{u16Sig,
+                                     CFG_BITS(0, CFG_TYPE_U32),
+                                     0,
+                                     s_aapszLong[i],
+                                     s_aapszNames[i],
+                                     nullptr,
+                                     nullptr,
+                                     ppszSpec,
+                                     (pstAttr != nullptr) ? pstAttr->pMin : nullptr,
+                                     (pstAttr != nullptr) ? pstAttr->pMax : nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
     }
-    *pstGroup = CfgItemGroup{{SYS_EQUIP_TYPE, CFG_LANGUAGES}, nullptr, 4, pstItems};
-    (void)pCfg->RegisterItem(pstGroup);
+    *pstRecord = CfgTypeRecord{SYS_EQUIP_TYPE, CFG_LANGUAGES, nullptr, ppszTexts, 0, nullptr, 4, pstItems};
+    (void)pCfg->RegisterItem(pstRecord);
 }
 
 void CSystemEquipment::InitLedAssociations()

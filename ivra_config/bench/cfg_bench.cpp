@@ -1,6 +1,6 @@
 /*
  * CPU time of the registry look-ups of one home-screen refresh: for each of
- * its nine signals the short name, the unit and the value as text, over the
+ * its nine signals the name, the unit and the value as text, over the
  * product's records as the configuration's start registers them. Printed as
  * time per refresh and the share of the LCD's 2 s refresh period.
  */
@@ -43,7 +43,7 @@ CfgForBench &Cfg()
 
 void BM_CfgHomeRefresh(benchmark::State &state)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (!Cfg().bReady || pCfg == nullptr) {
         state.SkipWithError("the configuration's start failed");
         return;
@@ -55,7 +55,7 @@ void BM_CfgHomeRefresh(benchmark::State &state)
     u64 u64Named = 0;
     for (auto _ : state) {
         for (const HomeSig &s : kHome) {
-            const char *pszName = pCfg->GetSigShortName(s.u16Type, s.u16Equip, s.u16Sig, 0);
+            const char *pszName = pCfg->GetSigName(s.u16Type, s.u16Equip, s.u16Sig, 0);
             const char *pszUnit = pCfg->GetSigUnit(s.u16Type, s.u16Equip, s.u16Sig, 0);
             benchmark::DoNotOptimize(pszUnit);
             (void)pCfg->ValueToText(s.u16Type, s.u16Sig, 0, au8Value, sizeof(au8Value), szText, sizeof(szText));

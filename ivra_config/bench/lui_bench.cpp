@@ -20,7 +20,7 @@
 #include "drv_key.h"
 #include "drv_lcd.h"
 #include "ivra_cfg.h"
-#include "ivra_cfg_items.h"
+#include "ivra_cfg_records.h"
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "lui_display.h"
@@ -45,11 +45,11 @@ void IdleTask(u32, u32, u32, u32)
 
 /* Display conditions for the ACB lithium group's two items: two 0x10A a cycle. */
 const char *const kAcbName[CFG_LANGUAGES] = {"ACB", "ACB", "ACB", "ACB", "ACB", "ACB", "ACB", "ACB", "ACB"};
-const CfgItemDesc kAcbItems[] = {
-    {0x1001, kAcbName, nullptr, nullptr, nullptr, 0, nullptr, "ACB present", 8, 1},
-    {0x1003, kAcbName, nullptr, nullptr, nullptr, 0, nullptr, "ACB present", 8, 1},
+const CfgSampleItem kAcbItems[] = {
+    {0x1001, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kAcbName, nullptr, "ACB present", nullptr},
+    {0x1003, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kAcbName, nullptr, "ACB present", nullptr},
 };
-const CfgItemGroup kAcbGroup = {{0x8018, CFG_LANGUAGES}, nullptr, 2, kAcbItems, 0, nullptr, 0, nullptr};
+const CfgTypeRecord kAcbGroup = {0x8018, CFG_LANGUAGES, nullptr, nullptr, 2, kAcbItems};
 
 CIvraMenuBase *Find(CIvraMenuBase *p, u16 u16Row)
 {
@@ -75,7 +75,7 @@ struct LuiForBench {
     {
         const DrvKeyHook stKey = {KeyInit, KeyRead};
         CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         if (IVRA_MsgManagerInit() != 0 || QTA_TaskCreate("LUIBENCH", &u32Idle, IdleTask, 20, 0, 0, nullptr) != 0 ||
             DRV_KeyAddHook(&stKey) != 0 || pDisplay == nullptr || pDisplay->Init() != 0 || pCfg == nullptr) {
             return;
@@ -85,8 +85,11 @@ struct LuiForBench {
                 return;
             }
         }
-        for (const CfgItemGroup *pGroup : {&g_stSysCfgItems, &g_stBattGroupCfgItems, &kAcbGroup}) {
-            (void)pCfg->RegisterItem(pGroup);
+        /* the conditions first: the first record that describes a signal wins */
+        (void)pCfg->RegisterItem(&kAcbGroup);
+        const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
+        for (u32 i = 0; pstRecords != nullptr && i < IVRA_CFG_RECORD_TYPES; ++i) {
+            (void)pCfg->RegisterItem(&pstRecords[i]);
         }
         for (const LuiFontRow &stFont : g_astLuiFonts) {
             (void)pDisplay->RegisterFont(&stFont);

@@ -48,28 +48,32 @@ using namespace luifuzz;
  * formats of a float, a u32, an enumeration-less u8 and a text among them. */
 const char *const kName[CFG_LANGUAGES] = {"Name", "Name", "Name", "Name", "Name", "Name", "Name", "Name", "Name"};
 const char *const kUnit[CFG_LANGUAGES] = {"V", "V", "V", "V", "V", "V", "V", "V", "V"};
-const CfgItemDesc kSys[] = {
-    {0x1101, kName, nullptr, nullptr, nullptr, 0, kUnit, "C1", 8, 1},
-    {0x1102, kName, nullptr, nullptr, nullptr, 0, kUnit, "C2", 14, 0},
-    {0x2101, kName, nullptr, nullptr, nullptr, 0, nullptr, "C9", 5, 0},
+#define ITEM(id, unit, cond, type, decimals) {id, CFG_BITS(0, type), decimals, nullptr, kName, unit, cond, nullptr}
+const CfgSampleItem kSys[] = {
+    ITEM(0x1101, kUnit, "C1", 8, 1),
+    ITEM(0x1102, kUnit, "C2", 14, 0),
 };
-const CfgItemDesc kBatt[] = {
-    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, "C3", 1, 0},
-    {0x1029, kName, nullptr, nullptr, nullptr, 0, kUnit, "C4", 8, 2},
+const CfgSettingItem kSysSettings[] = {
+    {0x2101, CFG_BITS(0, 5), 0, nullptr, kName, nullptr, "C9", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-const CfgItemDesc kAcb[] = {
-    {0x1001, kName, nullptr, nullptr, nullptr, 0, kUnit, "C5", 4, 0},
-    {0x1003, kName, nullptr, nullptr, nullptr, 0, kUnit, "C6", 11, 0},
+const CfgSampleItem kBatt[] = {
+    ITEM(0x1055, nullptr, "C3", 1, 0),
+    ITEM(0x1029, kUnit, "C4", 8, 2),
 };
-const CfgItemDesc kMini[] = {
-    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, "C7", 13, 0},
-    {0x1029, kName, nullptr, nullptr, nullptr, 0, kUnit, "C8", 8, 1},
+const CfgSampleItem kAcb[] = {
+    ITEM(0x1001, kUnit, "C5", 4, 0),
+    ITEM(0x1003, kUnit, "C6", 11, 0),
 };
-const CfgItemGroup kGroups[] = {
-    {{0x8001, CFG_LANGUAGES}, nullptr, 3, kSys, 0, nullptr, 0, nullptr},
-    {{0x8004, CFG_LANGUAGES}, nullptr, 2, kBatt, 0, nullptr, 0, nullptr},
-    {{0x8018, CFG_LANGUAGES}, nullptr, 2, kAcb, 0, nullptr, 0, nullptr},
-    {{0x9014, CFG_LANGUAGES}, nullptr, 2, kMini, 0, nullptr, 0, nullptr},
+const CfgSampleItem kMini[] = {
+    ITEM(0x1055, nullptr, "C7", 13, 0),
+    ITEM(0x1029, kUnit, "C8", 8, 1),
+};
+#undef ITEM
+const CfgTypeRecord kGroups[] = {
+    {0x8001, CFG_LANGUAGES, nullptr, nullptr, 2, kSys, 1, kSysSettings},
+    {0x8004, CFG_LANGUAGES, nullptr, nullptr, 2, kBatt},
+    {0x8018, CFG_LANGUAGES, nullptr, nullptr, 2, kAcb},
+    {0x9014, CFG_LANGUAGES, nullptr, nullptr, 2, kMini},
 };
 
 constexpr u16 kRowRunning = 1;
@@ -153,7 +157,7 @@ Unit *SetUp()
     const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
         pCfg == nullptr || pDisplay->Init() != 0 || IVRA_LoadPrivateInfo() != 0) {
         return nullptr;
@@ -164,7 +168,7 @@ Unit *SetUp()
     (void)pDisplay->SetLanguageList(IVRA_LUI_LANGUAGE_ROWS, g_astLuiLanguages);
     (void)pDisplay->SetLanguage(0);
     (void)LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS, IVRA_LUI_LANGUAGE_ROWS);
-    for (const CfgItemGroup &g : kGroups) {
+    for (const CfgTypeRecord &g : kGroups) {
         (void)pCfg->RegisterItem(&g);
     }
     pFrame->SetTaskIdForTest(u32Idle);

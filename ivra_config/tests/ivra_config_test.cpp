@@ -6,7 +6,6 @@
 
 #include "board_fixture.h"
 #include "ivra_cfg.h"
-#include "ivra_cfg_items.h"
 #include "ivra_config.h"
 #include "ivra_diff_default_val.h"
 #include "ivra_equip_mgr.h"
@@ -17,6 +16,7 @@
 #include "ivra_port.h"
 #include "mcl_manager.h"
 #include "qta.h"
+#include "ivra_cfg_records.h"
 #include "ivra_product_tables.h"
 #include "ivra_sys_type_diff.h"
 #include "msg_manager.h"
@@ -48,21 +48,24 @@ TEST(ProductTablesTest, RelayRowsAndTheirResourceIndex)
 
 TEST(ProductTablesTest, CustomAlarmNames)
 {
-    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10231)) << "unnamed until set";
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10231, 0)) << "unnamed until set";
     memcpy(g_aau8CustomAlarmNames[0], "Door open", 10);
     memcpy(g_aau8CustomAlarmNames[19], "Smoke", 6);
-    EXPECT_STREQ("Door open", reinterpret_cast<const char *>(IVRA_GetCustomAlarmName(0x8001, 0, 10231)));
-    EXPECT_STREQ("Smoke", reinterpret_cast<const char *>(IVRA_GetCustomAlarmName(0x8001, 0, 10250)));
-    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10251));
-    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10230));
-    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8002, 0, 10231));
-    EXPECT_EQ(IVRA_GetCustomAlarmName, g_apfnCfgHooks[2]);
-    EXPECT_EQ(IVRA_GetCustomAlarmName, g_apfnCfgHooks[3]);
-    EXPECT_EQ(nullptr, g_apfnCfgHooks[0]);
+    EXPECT_STREQ("Door open", IVRA_GetCustomAlarmName(0x8001, 0, 10231, 0));
+    EXPECT_STREQ("Door open", IVRA_GetCustomAlarmName(0x8001, 0, 10231, 8)) << "the user's name in every language";
+    EXPECT_STREQ("Smoke", IVRA_GetCustomAlarmName(0x8001, 0, 10250, 0));
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10251, 0));
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8001, 0, 10230, 0));
+    EXPECT_EQ(nullptr, IVRA_GetCustomAlarmName(0x8002, 0, 10231, 0));
+    EXPECT_EQ(IVRA_GetCustomAlarmName, g_stCfgHooks.pfnAlarmName);
+    EXPECT_EQ(IVRA_GetCustomAlarmName, g_stCfgHooks.pfnAlarmShortName);
+    EXPECT_EQ(nullptr, g_stCfgHooks.pfnSigName);
+    EXPECT_EQ(nullptr, g_stCfgHooks.pfnSigShortName);
+    EXPECT_EQ(nullptr, g_stCfgHooks.pfnUnit);
     /* a name of the whole 32 bytes comes back bounded and terminated */
     memset(g_aau8CustomAlarmNames[5], 'A', sizeof(g_aau8CustomAlarmNames[5]));
     memset(g_aau8CustomAlarmNames[6], 'B', sizeof(g_aau8CustomAlarmNames[6]));
-    EXPECT_EQ(std::string(32, 'A'), reinterpret_cast<const char *>(IVRA_GetCustomAlarmName(0x8001, 0, 10236)));
+    EXPECT_EQ(std::string(32, 'A'), IVRA_GetCustomAlarmName(0x8001, 0, 10236, 0));
     memset(g_aau8CustomAlarmNames, 0, sizeof(g_aau8CustomAlarmNames));
 }
 
@@ -170,7 +173,7 @@ protected:
     }
     void TearDown() override
     {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         BoardTest::TearDown();
     }
 };
@@ -245,14 +248,45 @@ TEST_F(ProductWrappersTest, EquipManagerInitRegistersTheRelaysAndTheFactoriesInO
     }
 }
 
+/* The records IVRA_CfgInit registers: 26 of 25 types, the system's first and
+ * the system-type item second, the others in the product's order. */
+void ExpectTheProductsRecords()
+{
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
+    ASSERT_NE(nullptr, pstRecords);
+    static const u16 kOrder[IVRA_CFG_RECORD_TYPES] = {0x8001, 0x8005, 0x8004, 0x8003, 0x8002, 0x800B, 0x800C,
+                                                      0x8014, 0x800E, 0x8009, 0x800A, 0x8010, 0x800F, 0x8033,
+                                                      0x8020, 0x8021, 0x8022, 0x8023, 0x8011, 0x8012, 0x8018,
+                                                      0x8019, 0x9014, 0x9015, 0x8051};
+    u32 u32Records = 0;
+    for (u32 i = 0; i < IVRA_CFG_RECORD_TYPES; ++i) {
+        u16 u16Count = 0;
+        const CfgTypeRecord *const *ppstGroup = pCfg->GetGroup(kOrder[i], &u16Count);
+        ASSERT_NE(nullptr, ppstGroup) << std::hex << kOrder[i];
+        EXPECT_EQ(kOrder[i], pstRecords[i].u16EquipTypeId) << i;
+        EXPECT_EQ(&pstRecords[i], ppstGroup[0]) << std::hex << kOrder[i];
+        u32Records += u16Count;
+    }
+    EXPECT_EQ(26u, u32Records);
+    u16 u16Count = 0;
+    const CfgTypeRecord *const *ppstSystem = pCfg->GetGroup(0x8001, &u16Count);
+    ASSERT_EQ(2, u16Count);
+    EXPECT_EQ(IVRA_GetSysTypeItem()->pstRecord, ppstSystem[1]);
+    EXPECT_EQ(9, pCfg->GetLanguageCount());
+}
+
 TEST_F(ProductWrappersTest, CfgInitHandsTheRegistryItsTables)
 {
     ASSERT_EQ(0, IVRA_CfgInit());
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    EXPECT_EQ(26, pCfg->GetItemCount());
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    ExpectTheProductsRecords();
     EXPECT_EQ(IVRA_RELAY_ROWS, pCfg->GetDoCount());
     EXPECT_EQ(0xBF19, pCfg->GetDoDevId(9));
-    EXPECT_EQ(IVRA_GetCustomAlarmName, pCfg->GetProductHook(2));
+    memcpy(g_aau8CustomAlarmNames[0], "Door open", 10);
+    EXPECT_STREQ("Door open", pCfg->GetAlarmName(0x8001, 1, 10231, 0)) << "the product's alarm-name hooks";
+    EXPECT_STREQ("Door open", pCfg->GetAlarmShortName(0x8001, 1, 10231, 3));
+    memset(g_aau8CustomAlarmNames, 0, sizeof(g_aau8CustomAlarmNames));
     EXPECT_STREQ("System Voltage", pCfg->GetSigShortName(0x8001, 1, 0x1101, 0));
     EXPECT_STREQ("Total Battery Current", pCfg->GetSigShortName(0x8004, 4, 0x1029, 0));
     EXPECT_STREQ("Rectifier", pCfg->GetEquipTypeNameByTypeId(0x8002, 0));
@@ -285,8 +319,10 @@ TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem
     EXPECT_EQ(0x09, FlexGetChannelCode(0)) << "the channel assignment is loaded";
 
     const SysTypeEnumItem *pItem = IVRA_GetSysTypeItem();
-    EXPECT_EQ(0x8001, pItem->stHead.u16EquipTypeId);
-    EXPECT_EQ(9, pItem->stHead.u16Languages);
+    ASSERT_NE(nullptr, pItem->pstRecord);
+    EXPECT_EQ(0x8001, pItem->pstRecord->u16EquipTypeId);
+    EXPECT_EQ(9, pItem->pstRecord->u16Languages);
+    EXPECT_EQ(pItem->ppszValueNames, pItem->pstRecord->ppszTexts) << "the value names are the record's texts";
     EXPECT_EQ(0x2181, pItem->u16SigId);
     EXPECT_EQ(0u, pItem->u32MinValue);
     EXPECT_EQ(95u, pItem->u32MaxValue);
@@ -306,10 +342,10 @@ TEST_F(ProductWrappersTest, SysDiffInitChoosesTheDefaultTypeAndBuildsTheTypeItem
     ASSERT_EQ(0, IVRA_SysDiffInit());
     EXPECT_EQ(text, std::string(IVRA_GetSysTypeItem()->pszValueText));
     ASSERT_EQ(0, IVRA_CfgInit());
-    EXPECT_EQ(26, IvraGetCfgInstance()->GetItemCount());
+    ExpectTheProductsRecords();
 
     /* the registry reads the setting's values as the types' names */
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     EXPECT_EQ(96, pCfg->GetEnumCount(0x8001, 0x2181));
     struct Case {
         u32 u32Value;

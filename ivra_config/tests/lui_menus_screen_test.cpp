@@ -22,7 +22,7 @@
 #include "bytes.h"
 #include "child_process.h"
 #include "ivra_cfg.h"
-#include "ivra_cfg_items.h"
+#include "ivra_cfg_records.h"
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "ivra_private_info.h"
@@ -50,6 +50,20 @@ constexpr u16 kRowLocalLanguage = 164;
 
 std::string Str(const Bytes &b) { return std::string(b.begin(), b.end()); }
 
+/* The product's record of a type, as the start-up registers it. */
+void RegisterProductRecord(u16 u16Type)
+{
+    const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
+    ASSERT_NE(nullptr, pstRecords);
+    for (u32 i = 0; i < IVRA_CFG_RECORD_TYPES; ++i) {
+        if (pstRecords[i].u16EquipTypeId == u16Type) {
+            ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&pstRecords[i]));
+            return;
+        }
+    }
+    FAIL() << std::hex << u16Type;
+}
+
 class LuiMenusScreenTest : public luitest::FrameTest {
 protected:
     void SetUp() override
@@ -71,15 +85,15 @@ protected:
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(g_astLuiCommonTexts, IVRA_LUI_COMMON_TEXT_ROWS,
                                                   IVRA_LUI_LANGUAGE_ROWS));
         ASSERT_EQ(0u, IVRA_LoadPrivateInfo());
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         ASSERT_NE(nullptr, pCfg);
         pCfg->ResetForTest();
-        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stSysCfgItems));
-        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stBattGroupCfgItems));
+        RegisterProductRecord(0x8001);
+        RegisterProductRecord(0x8004);
     }
     void TearDown() override
     {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         CMenuVerifyPassword *pPassword = CMenuVerifyPassword::GetInstance();
         if (pPassword != nullptr) {
             pPassword->ResetForTest();
@@ -298,49 +312,90 @@ struct Result {
  * and the battery group whose items hide the product's own. */
 const char *const kExprs[9] = {"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
 const char *const kName[CFG_LANGUAGES] = {"Cond", "Cond", "Cond", "Cond", "Cond", "Cond", "Cond", "Cond", "Cond"};
-const CfgItemDesc kSysConds[] = {
-    {0x1101, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[0], 8, 1},
-    {0x1102, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[1], 8, 1},
-    {0x2101, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[8], 5, 0},
+#define COND(id, cond, type, decimals) {id, CFG_BITS(0, type), decimals, nullptr, kName, nullptr, cond, nullptr}
+const CfgSampleItem kSysConds[] = {
+    COND(0x1101, kExprs[0], 8, 1),
+    COND(0x1102, kExprs[1], 8, 1),
 };
-const CfgItemDesc kBattConds[] = {
-    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[2], 5, 0},
-    {0x1029, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[3], 8, 1},
+const CfgSettingItem kSysSetConds[] = {
+    {0x2101, CFG_BITS(0, 5), 0, nullptr, kName, nullptr, kExprs[8], nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-const CfgItemDesc kAcbConds[] = {
-    {0x1001, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[4], 8, 1},
-    {0x1003, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[5], 8, 1},
+const CfgSampleItem kBattConds[] = {
+    COND(0x1055, kExprs[2], 5, 0),
+    COND(0x1029, kExprs[3], 8, 1),
 };
-const CfgItemDesc kMiniConds[] = {
-    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[6], 5, 0},
-    {0x1029, kName, nullptr, nullptr, nullptr, 0, nullptr, kExprs[7], 8, 1},
+const CfgSampleItem kAcbConds[] = {
+    COND(0x1001, kExprs[4], 8, 1),
+    COND(0x1003, kExprs[5], 8, 1),
 };
-const CfgItemGroup kCondGroups[] = {
-    {{0x8001, CFG_LANGUAGES}, nullptr, 3, kSysConds, 0, nullptr, 0, nullptr},
-    {{0x8004, CFG_LANGUAGES}, nullptr, 2, kBattConds, 0, nullptr, 0, nullptr},
-    {{0x8018, CFG_LANGUAGES}, nullptr, 2, kAcbConds, 0, nullptr, 0, nullptr},
-    {{0x9014, CFG_LANGUAGES}, nullptr, 2, kMiniConds, 0, nullptr, 0, nullptr},
+const CfgSampleItem kMiniConds[] = {
+    COND(0x1055, kExprs[6], 5, 0),
+    COND(0x1029, kExprs[7], 8, 1),
+};
+const CfgTypeRecord kCondGroups[] = {
+    {0x8001, CFG_LANGUAGES, nullptr, nullptr, 2, kSysConds, 1, kSysSetConds},
+    {0x8004, CFG_LANGUAGES, nullptr, nullptr, 2, kBattConds},
+    {0x8018, CFG_LANGUAGES, nullptr, nullptr, 2, kAcbConds},
+    {0x9014, CFG_LANGUAGES, nullptr, nullptr, 2, kMiniConds},
 };
 
-const CfgItemDesc kAcbNames[] = {
-    {0x1001, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 8, 1},
-    {0x1003, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 8, 1},
+const CfgSampleItem kAcbNames[] = {
+    COND(0x1001, nullptr, 8, 1),
+    COND(0x1003, nullptr, 8, 1),
 };
-const CfgItemDesc kMiniNames[] = {
-    {0x1055, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 5, 0},
-    {0x1029, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 8, 1},
+const CfgSampleItem kMiniNames[] = {
+    COND(0x1055, nullptr, 5, 0),
+    COND(0x1029, nullptr, 8, 1),
 };
-const CfgItemGroup kLithiumNameGroups[] = {
-    {{0x8018, CFG_LANGUAGES}, nullptr, 2, kAcbNames, 0, nullptr, 0, nullptr},
-    {{0x9014, CFG_LANGUAGES}, nullptr, 2, kMiniNames, 0, nullptr, 0, nullptr},
+#undef COND
+const CfgTypeRecord kLithiumNameGroups[] = {
+    {0x8018, CFG_LANGUAGES, nullptr, nullptr, 2, kAcbNames},
+    {0x9014, CFG_LANGUAGES, nullptr, nullptr, 2, kMiniNames},
 };
 
 class LuiRunningScreenTest : public LuiMenusScreenTest {
 protected:
+    /* The cases start without display conditions: the battery group's two items as the product
+     * names them, without its lead-acid condition, ahead of its record (the first record that
+     * describes a signal wins). */
+    void SetUp() override
+    {
+        LuiMenusScreenTest::SetUp();
+        const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
+        ASSERT_NE(nullptr, pstRecords);
+        const CfgTypeRecord *pstBatt = nullptr;
+        for (u32 i = 0; i < IVRA_CFG_RECORD_TYPES; ++i) {
+            pstBatt = (pstRecords[i].u16EquipTypeId == 0x8004) ? &pstRecords[i] : pstBatt;
+        }
+        ASSERT_NE(nullptr, pstBatt);
+        u32 u32Found = 0;
+        for (u32 i = 0; i < pstBatt->u32SampleCount && u32Found < 2; ++i) {
+            const u16 u16Sig = pstBatt->pstSamples[i].u16SigId;
+            if (u16Sig == 0x1055 || u16Sig == 0x1029) {
+                m_astBatt[u32Found] = pstBatt->pstSamples[i];
+                m_astBatt[u32Found++].pszDisplayCond = nullptr;
+            }
+        }
+        ASSERT_EQ(2u, u32Found);
+        m_stBatt = *pstBatt;
+        m_stBatt.u32SampleCount = 2;
+        m_stBatt.pstSamples = m_astBatt;
+        m_stBatt.u32SettingCount = 0;
+        m_stBatt.pstSettings = nullptr;
+        m_stBatt.u32AlarmCount = 0;
+        m_stBatt.pstAlarms = nullptr;
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
+        pCfg->ResetForTest();
+        ASSERT_EQ(0u, pCfg->RegisterItem(&m_stBatt));
+        RegisterProductRecord(0x8001);
+        RegisterProductRecord(0x8004);
+    }
+    CfgSampleItem m_astBatt[2] = {};
+    CfgTypeRecord m_stBatt = {};
     /* Names, no conditions, for the lithium groups' four items. */
     void RegisterLithiumNames()
     {
-        for (const CfgItemGroup &g : kLithiumNameGroups) {
+        for (const CfgTypeRecord &g : kLithiumNameGroups) {
             ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
         }
     }
@@ -348,13 +403,13 @@ protected:
      * signal wins). */
     void RegisterConditions()
     {
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
-        for (const CfgItemGroup &g : kCondGroups) {
+        for (const CfgTypeRecord &g : kCondGroups) {
             ASSERT_EQ(0u, pCfg->RegisterItem(&g));
         }
-        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stSysCfgItems));
-        ASSERT_EQ(0u, pCfg->RegisterItem(&g_stBattGroupCfgItems));
+        RegisterProductRecord(0x8001);
+        RegisterProductRecord(0x8004);
     }
     /* Answers the alarm count, the display conditions (one result each, in request order) and the
      * value query (from the values, entries of absent pairs left out); the value query's pairs. */

@@ -44,15 +44,16 @@ const EquipSigDesc kAcMeterSigs[] = {
     {0x1098,  SIG_KIND_SAMPLE,  IVRA_TYPE_RAW,   16,     nullptr},
 };
 
-/* The registry's groups: the system has samples and settings, one of them
- * kept out of the fault files; the PSU has settings only. */
-const CfgSigItem kSystemSamples[] = {{0x1001, 5, 0}};
-const CfgSigItem kSystemSets[] = {{0x2001, 5, 0}, {0x2002, 5, CFG_SIG_ATTR_NO_FAULT_FILE}};
-const CfgSigGroup kSystemGroup = {1, kSystemSamples, 2, kSystemSets};
-const CfgSigGroup *const kSystemGroups[] = {&kSystemGroup};
-const CfgSigItem kPsuSets[] = {{0x2005, 7, 0}};
-const CfgSigGroup kPsuGroup = {0, nullptr, 1, kPsuSets};
-const CfgSigGroup *const kPsuGroups[] = {&kPsuGroup};
+/* The registry's records: the system has samples and settings, one of them
+ * kept out of the fault files by its setting flag; the PSU has settings only. */
+#define FF_SAMPLE(sig) {sig, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, nullptr, nullptr, nullptr, nullptr}
+#define FF_SET(sig, type, attr) \
+    {sig, CFG_BITS(0, type), attr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+const CfgSampleItem kSystemSamples[] = {FF_SAMPLE(0x1001)};
+const CfgSettingItem kSystemSets[] = {FF_SET(0x2001, CFG_TYPE_U32, 0), FF_SET(0x2002, CFG_TYPE_U32, CFG_ATTR_SETTING_FLAG)};
+const CfgTypeRecord kSystemRecord = {0x8001, 9, nullptr, nullptr, 1, kSystemSamples, 2, kSystemSets};
+const CfgSettingItem kPsuSets[] = {FF_SET(0x2005, CFG_TYPE_S32, 0)};
+const CfgTypeRecord kPsuRecord = {0x8002, 9, nullptr, nullptr, 0, nullptr, 1, kPsuSets};
 
 std::string Le16(u16 v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 std::string Le32(u32 v) { return Le16(static_cast<u16>(v)) + Le16(static_cast<u16>(v >> 16)); }
@@ -76,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         BoardTest::TearDown();
     }
     CIvraEquipManager *m_pManager = nullptr;
@@ -100,8 +101,8 @@ TEST_F(FaultFilesTest, WithoutEquipmentTheDumpsAreEmptyAndTheVersionsComplete)
 
 TEST_F(FaultFilesTest, DumpsHoldTheListedSignalsOfEveryInstance)
 {
-    ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterGroups(0x8001, kSystemGroups, 1));
-    ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterGroups(0x8002, kPsuGroups, 1));
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kSystemRecord));
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kPsuRecord));
     TestEquipPtr pSystem = AddTestEquip(m_pManager, 0x1001, 0x8001, 0, kSystemSigs, 4);
     TestEquipPtr pPsu = AddTestEquip(m_pManager, 0x1002, 0x8002, 3, kPsuSigs, 4);
     ASSERT_TRUE(pSystem && pPsu);
@@ -116,7 +117,7 @@ TEST_F(FaultFilesTest, DumpsHoldTheListedSignalsOfEveryInstance)
     /* the PSU has no sampled signal in the registry: it is left out of that file and its total */
     EXPECT_EQ(Le16(1) + InfoRecord(0x1001, 0x8001, 0) + Le16(1) + Le16(0x1001) + Le16(4) + Le32(u32Sample),
               zevtest::ReadBoardFile("/tmp/out/sample_signal.ivra"));
-    /* the setting with the attribute bit 4 is in neither the count nor the entries */
+    /* the setting with the setting flag is in neither the count nor the entries */
     EXPECT_EQ(Le16(2) + InfoRecord(0x1001, 0x8001, 0) + Le16(1) + Le16(0x2001) + Le16(4) + Le32(u32Set) +
                   InfoRecord(0x1002, 0x8002, 3) + Le16(1) + Le16(0x2005) + Le16(4) +
                   Le32(static_cast<u32>(s32PsuSet)),
@@ -125,10 +126,9 @@ TEST_F(FaultFilesTest, DumpsHoldTheListedSignalsOfEveryInstance)
 
 TEST_F(FaultFilesTest, SignalMissingFromTheEquipmentLeavesTheTotalZero)
 {
-    static const CfgSigItem kSamples[] = {{0x1001, 5, 0}, {0x1999, 5, 0}};
-    static const CfgSigGroup kGroup = {2, kSamples, 0, nullptr};
-    static const CfgSigGroup *const kGroups[] = {&kGroup};
-    ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterGroups(0x8001, kGroups, 1));
+    static const CfgSampleItem kSamples[] = {FF_SAMPLE(0x1001), FF_SAMPLE(0x1999)};
+    static const CfgTypeRecord kRecord = {0x8001, 9, nullptr, nullptr, 2, kSamples};
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kRecord));
     TestEquipPtr pSystem = AddTestEquip(m_pManager, 0x1001, 0x8001, 0, kSystemSigs, 4);
     ASSERT_TRUE(pSystem);
     IVRA_WriteFaultFiles("/tmp/out");

@@ -1,12 +1,12 @@
 /*
- * Configuration-item registry: it keeps the tables the product hands it and
- * answers the look-ups of the items (names, units, formats, limits,
- * enumerations), the time zones and relay rows, and keeps the name overrides
- * of the system type.
+ * Configuration-item registry: the registration of the type records and the
+ * descriptor look-ups (kind by the id's top four bits, the first record of a
+ * type that describes an id wins), the alarm look-ups, the name overrides of
+ * the system types and the small settings of the product (hooks, numbered
+ * types, the expressions' signal table).
  */
 #include "ivra_cfg.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -14,13 +14,34 @@
 #include "ivra_log.h"
 #include "ivra_modules.h"
 
+namespace {
+
+/* The kind of descriptor an id has by its top four bits. */
+enum class SigKindOfId { kSample, kSetting, kControl, kNone };
+
+SigKindOfId KindOfId(u16 u16SigId)
+{
+    switch (u16SigId >> 12) {
+    case 0x1:
+        return SigKindOfId::kSample;
+    case 0x2:
+        return SigKindOfId::kSetting;
+    case 0x3:
+        return SigKindOfId::kControl;
+    default:
+        return SigKindOfId::kNone;
+    }
+}
+
+}  // namespace
+
 CIvraCfgModule *CIvraCfgModule::GetInstance()
 {
     static CIvraCfgModule *s_pInstance = new CIvraCfgModule;
     return s_pInstance;
 }
 
-CIvraCfgModule *IvraGetCfgInstance(void) { return CIvraCfgModule::GetInstance(); }
+CIvraCfg *IvraGetCfgInstance(void) { return CIvraCfgModule::GetInstance(); }
 
 CIvraCfgModule::~CIvraCfgModule() { FreeAll(); }
 
@@ -53,12 +74,6 @@ void CIvraCfgModule::ResetForTest()
         stType.pstList.store(nullptr);
     }
     m_u16Types.store(0);
-    for (const CfgItemTableHead *&pstHead : m_apstItems) {
-        pstHead = nullptr;
-    }
-    m_u16Items = 0;
-    m_pstTypeNames = nullptr;
-    m_u16TypeNames = 0;
     m_pstDo = nullptr;
     m_u16DoInUse = 0xFFFF;
     m_pstZones = nullptr;
@@ -69,39 +84,22 @@ void CIvraCfgModule::ResetForTest()
     m_pstModified = nullptr;
     m_u16Mapped = 0;
     m_pstDecorated = nullptr;
-    for (IvraCfgHook &pfnHook : m_apfnHooks) {
-        pfnHook = nullptr;
-    }
+    m_stHooks = CfgProductHooks{};
     m_pstOverrides = nullptr;
     m_pu16Numbered = nullptr;
     m_u16Numbered = 0;
-    for (TypeGroups &stGroups : m_astGroups) {
-        stGroups = TypeGroups{};
-    }
-    m_u16GroupTypes = 0;
 }
 
-u16 CIvraCfgModule::RegisterItem(const CfgItemTableHead *pstTable)
+u16 CIvraCfgModule::RegisterItem(const CfgTypeRecord *pstRecord)
 {
-    if (pstTable == nullptr || m_u16Items >= kMaxItems) {
+    if (pstRecord == nullptr) {
         return 1;
     }
-    m_apstItems[m_u16Items++] = pstTable;
-    return 0;
-}
-
-u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
-{
-    const bool bItems = pstGroup != nullptr && pstGroup->pstItems != nullptr && pstGroup->u32ItemCount != 0;
-    const bool bAlarms = pstGroup != nullptr && pstGroup->pstAlarms != nullptr && pstGroup->u32AlarmCount != 0;
-    if (!bItems && !bAlarms) {
-        return 1;
-    }
-    const u16 u16Type = pstGroup->stHead.u16EquipTypeId;
+    const u16 u16Type = pstRecord->u16EquipTypeId;
     std::lock_guard<std::recursive_mutex> stLock(m_lock);
     TypeRecords *pstType = const_cast<TypeRecords *>(FindType(u16Type));
     if (pstType == nullptr && m_u16Types >= kMaxTypes) {
-        /* the records of a 33rd type cannot be kept; the start-up does not look at the result */
+        /* the record of a 33rd type cannot be kept; the start-up does not look at the result */
         IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_ERR, "Cfg: record of type %#x dropped, %u types registered",
                  static_cast<unsigned>(u16Type), static_cast<unsigned>(kMaxTypes));
         return 1;
@@ -109,13 +107,14 @@ u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
     const RecordList *pstOld = ListOf(pstType);
     const u16 u16Old = (pstOld != nullptr) ? pstOld->u16Count : 0;
     for (u16 i = 0; i < u16Old; ++i) {
-        if (pstOld->ppstRecords[i]->pstItems == pstGroup->pstItems &&
-            pstOld->ppstRecords[i]->pstAlarms == pstGroup->pstAlarms) {
+        const CfgTypeRecord *pstKept = pstOld->ppstRecords[i];
+        if (pstKept->pstSamples == pstRecord->pstSamples && pstKept->pstSettings == pstRecord->pstSettings &&
+            pstKept->pstControls == pstRecord->pstControls && pstKept->pstAlarms == pstRecord->pstAlarms) {
             return 1;
         }
     }
     RecordList *pstList = new (std::nothrow) RecordList{static_cast<u16>(u16Old + 1u), nullptr, nullptr};
-    const CfgItemGroup **ppstRecords = new (std::nothrow) const CfgItemGroup *[u16Old + 1u];
+    const CfgTypeRecord **ppstRecords = new (std::nothrow) const CfgTypeRecord *[u16Old + 1u];
     if (pstList == nullptr || ppstRecords == nullptr) {
         delete pstList;
         delete[] ppstRecords;
@@ -124,7 +123,7 @@ u16 CIvraCfgModule::RegisterItem(const CfgItemGroup *pstGroup)
     for (u16 i = 0; i < u16Old; ++i) {
         ppstRecords[i] = pstOld->ppstRecords[i];
     }
-    ppstRecords[u16Old] = pstGroup;
+    ppstRecords[u16Old] = pstRecord;
     pstList->ppstRecords = ppstRecords;
     if (pstType == nullptr) {
         pstType = &m_astTypes[m_u16Types.load()];
@@ -149,47 +148,196 @@ const CIvraCfgModule::TypeRecords *CIvraCfgModule::FindType(u16 u16EquipTypeId) 
     return nullptr;
 }
 
-CIvraCfgModule::Located CIvraCfgModule::Locate(u16 u16EquipTypeId, u16 u16Id, bool bAlarm) const
+const CfgTypeRecord *const *CIvraCfgModule::GetGroup(u16 u16EquipTypeId, u16 *pu16Count) const
 {
     const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    if (pstList == nullptr) {
+        return nullptr;
+    }
+    if (pu16Count != nullptr) {
+        *pu16Count = pstList->u16Count;
+    }
+    return pstList->ppstRecords;
+}
+
+bool CIvraCfgModule::GetSigInfo(u16 u16EquipTypeId, u16 u16SigId, Located *pstOut) const
+{
+    *pstOut = Located{};
+    const SigKindOfId eKind = KindOfId(u16SigId);
+    const RecordList *pstList = (eKind != SigKindOfId::kNone) ? ListOf(FindType(u16EquipTypeId)) : nullptr;
     for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
-        const u32 u32Count = bAlarm ? pstRecord->u32AlarmCount : pstRecord->u32ItemCount;
-        const CfgItemDesc *pstItems = bAlarm ? pstRecord->pstAlarms : pstRecord->pstItems;
-        for (u32 i = 0; pstItems != nullptr && i < u32Count; ++i) {
-            if (pstItems[i].u16SigId == u16Id) {
-                return Located{pstRecord, &pstItems[i]};
+        const CfgTypeRecord *pstRecord = pstList->ppstRecords[r];
+        if (eKind == SigKindOfId::kSample) {
+            const CfgSampleItem *pstItem = FindById(pstRecord->pstSamples, pstRecord->u32SampleCount, u16SigId);
+            if (pstItem != nullptr) {
+                pstOut->stInfo = SigInfo{pstItem->u16Bits, static_cast<u8>(pstItem->u32Attr & CFG_ATTR_DECIMALS),
+                                         pstItem->ppszLongNames, pstItem->ppszShortNames, pstItem->ppszUnits,
+                                         pstItem->pszDisplayCond, pstItem->ppszEnumSpec};
+                pstOut->pstRecord = pstRecord;
+                return true;
+            }
+        } else if (eKind == SigKindOfId::kSetting) {
+            const CfgSettingItem *pstItem = FindById(pstRecord->pstSettings, pstRecord->u32SettingCount, u16SigId);
+            if (pstItem != nullptr) {
+                pstOut->stInfo = SigInfo{pstItem->u16Bits, static_cast<u8>(pstItem->u32Attr & CFG_ATTR_DECIMALS),
+                                         pstItem->ppszLongNames, pstItem->ppszShortNames, pstItem->ppszUnits,
+                                         pstItem->pszDisplayCond, pstItem->ppszEnumSpec};
+                pstOut->pstRecord = pstRecord;
+                pstOut->pstSetting = pstItem;
+                return true;
+            }
+        } else {
+            const CfgControlItem *pstItem = FindById(pstRecord->pstControls, pstRecord->u32ControlCount, u16SigId);
+            if (pstItem != nullptr) {
+                pstOut->stInfo = SigInfo{pstItem->u16Bits, static_cast<u8>(pstItem->u32Attr & CFG_ATTR_DECIMALS),
+                                         pstItem->ppszLongNames, pstItem->ppszShortNames, pstItem->ppszUnits,
+                                         pstItem->pszDisplayCond, pstItem->ppszEnumSpec};
+                pstOut->pstRecord = pstRecord;
+                pstOut->pstControl = pstItem;
+                return true;
             }
         }
     }
-    return Located{nullptr, nullptr};
+    return false;
 }
 
-const CfgItemDesc *CIvraCfgModule::FindDesc(u16 u16EquipTypeId, u16 u16Id, bool bAlarm) const
+const CfgSettingItem *CIvraCfgModule::FindSetting(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    return Locate(u16EquipTypeId, u16Id, bAlarm).pstItem;
+    Located stAt;
+    return GetSigInfo(u16EquipTypeId, u16SigId, &stAt) ? stAt.pstSetting : nullptr;
 }
 
-const CfgItemDesc *CIvraCfgModule::FindItem(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    return FindDesc(u16EquipTypeId, u16SigId, false);
-}
-
-const CfgItemDesc *CIvraCfgModule::FindAlarmItem(u16 u16EquipTypeId, u16 u16AlarmId) const
-{
-    return FindDesc(u16EquipTypeId, u16AlarmId, true);
-}
-
-const CfgItemGroup *CIvraCfgModule::GetItemGroup(u16 u16EquipTypeId, u16 u16Index) const
+const CfgHiddenSig *CIvraCfgModule::FindHidden(u16 u16EquipTypeId, u16 u16SigId,
+                                               const CfgTypeRecord **ppstRecord) const
 {
     const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
-    return (pstList != nullptr && u16Index < pstList->u16Count) ? pstList->ppstRecords[u16Index] : nullptr;
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgTypeRecord *pstRecord = pstList->ppstRecords[r];
+        const CfgHiddenSig *pstHidden = FindById(pstRecord->pstHidden, pstRecord->u32HiddenCount, u16SigId);
+        if (pstHidden != nullptr) {
+            if (ppstRecord != nullptr) {
+                *ppstRecord = pstRecord;
+            }
+            return pstHidden;
+        }
+    }
+    return nullptr;
+}
+
+const CfgAlarmItem *CIvraCfgModule::FindAlarm(u16 u16EquipTypeId, u16 u16AlarmId,
+                                              const CfgTypeRecord **ppstRecord) const
+{
+    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
+    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
+        const CfgTypeRecord *pstRecord = pstList->ppstRecords[r];
+        for (u32 i = 0; pstRecord->pstAlarms != nullptr && i < pstRecord->u32AlarmCount; ++i) {
+            if (pstRecord->pstAlarms[i].u16AlarmId == u16AlarmId) {
+                if (ppstRecord != nullptr) {
+                    *ppstRecord = pstRecord;
+                }
+                return &pstRecord->pstAlarms[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
+u8 CIvraCfgModule::GetSigKind(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    Located stAt;
+    return GetSigInfo(u16EquipTypeId, u16SigId, &stAt) ? static_cast<u8>(CFG_BITS_FLAGS(stAt.stInfo.u16Bits) & 0xFFu)
+                                                      : 0;
+}
+
+u8 CIvraCfgModule::GetDataType(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    Located stAt;
+    if (GetSigInfo(u16EquipTypeId, u16SigId, &stAt)) {
+        return CFG_BITS_DATA_TYPE(stAt.stInfo.u16Bits);
+    }
+    const CfgHiddenSig *pstHidden = FindHidden(u16EquipTypeId, u16SigId, nullptr);
+    return (pstHidden != nullptr) ? static_cast<u8>(pstHidden->u8Type & 0x1Fu) : 0;
+}
+
+u8 CIvraCfgModule::GetDecimals(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    Located stAt;
+    if (GetSigInfo(u16EquipTypeId, u16SigId, &stAt)) {
+        return stAt.stInfo.u8Decimals;
+    }
+    const CfgHiddenSig *pstHidden = FindHidden(u16EquipTypeId, u16SigId, nullptr);
+    return (pstHidden != nullptr) ? static_cast<u8>((pstHidden->u8Type >> 5) & 0x3u) : 0;
+}
+
+u8 CIvraCfgModule::GetSettingFlag(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    return (pstItem != nullptr && (pstItem->u32Attr & CFG_ATTR_SETTING_FLAG) != 0) ? 1 : 0;
+}
+
+u8 CIvraCfgModule::GetSettingClass(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    return (pstItem != nullptr) ? static_cast<u8>((pstItem->u32Attr & CFG_ATTR_CLASS_MASK) >> CFG_ATTR_CLASS_SHIFT)
+                                : 0;
+}
+
+u32 CIvraCfgModule::GetControlWord(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    Located stAt;
+    return (GetSigInfo(u16EquipTypeId, u16SigId, &stAt) && stAt.pstControl != nullptr)
+               ? stAt.pstControl->u32ControlWord
+               : 0;
+}
+
+const char *CIvraCfgModule::GetDisplayCondition(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    Located stAt;
+    return GetSigInfo(u16EquipTypeId, u16SigId, &stAt) ? stAt.stInfo.pszDisplayCond : nullptr;
+}
+
+const char *CIvraCfgModule::GetMinExpression(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    return (pstItem != nullptr) ? pstItem->pszMinExpr : nullptr;
+}
+
+const char *CIvraCfgModule::GetMaxExpression(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    return (pstItem != nullptr) ? pstItem->pszMaxExpr : nullptr;
+}
+
+const char *CIvraCfgModule::GetCheckExpression(u16 u16EquipTypeId, u16 u16SigId) const
+{
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    return (pstItem != nullptr) ? pstItem->pszCheckExpr : nullptr;
 }
 
 u16 CIvraCfgModule::GetLanguageCount() const
 {
     const RecordList *pstList = (m_u16Types.load(std::memory_order_acquire) != 0) ? ListOf(&m_astTypes[0]) : nullptr;
-    return (pstList != nullptr) ? pstList->ppstRecords[0]->stHead.u16Languages : 0;
+    return (pstList != nullptr) ? pstList->ppstRecords[0]->u16Languages : 0;
+}
+
+/* ---- alarms ---- */
+
+const char *CIvraCfgModule::GetAlarmCondition(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    const CfgAlarmItem *pstAlarm = FindAlarm(u16EquipTypeId, u16AlarmId, nullptr);
+    return (pstAlarm != nullptr) ? pstAlarm->pszDisplayCond : nullptr;
+}
+
+u8 CIvraCfgModule::GetAlarmNumber(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    const CfgAlarmItem *pstAlarm = FindAlarm(u16EquipTypeId, u16AlarmId, nullptr);
+    return (pstAlarm != nullptr) ? pstAlarm->u8Number : 0;
+}
+
+u8 CIvraCfgModule::GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) const
+{
+    const CfgAlarmItem *pstAlarm = FindAlarm(u16EquipTypeId, u16AlarmId, nullptr);
+    return (pstAlarm != nullptr) ? static_cast<u8>(pstAlarm->u8Level & 0x3u) : 0;
 }
 
 u16 CIvraCfgModule::GetAlarmCount(u16 u16EquipTypeId) const
@@ -201,7 +349,7 @@ u16 CIvraCfgModule::GetAlarmCount(u16 u16EquipTypeId) const
             u32Count += pstList->ppstRecords[r]->u32AlarmCount;
         }
     }
-    return static_cast<u16>(u32Count);
+    return static_cast<u16>((u32Count < 0xFFFFu) ? u32Count : 0xFFFFu);
 }
 
 u16 CIvraCfgModule::GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const
@@ -212,80 +360,38 @@ u16 CIvraCfgModule::GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const
     }
     u32 u32At = 0;
     for (u16 r = 0; r < pstList->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
+        const CfgTypeRecord *pstRecord = pstList->ppstRecords[r];
         for (u32 i = 0; pstRecord->pstAlarms != nullptr && i < pstRecord->u32AlarmCount && u32At < 0xFFFFu; ++i) {
-            pu16Out[u32At++] = pstRecord->pstAlarms[i].u16SigId;
+            pu16Out[u32At++] = pstRecord->pstAlarms[i].u16AlarmId;
         }
     }
     return 0;
 }
-
-u8 CIvraCfgModule::GetAlarmDefaultLevel(u16 u16EquipTypeId, u16 u16AlarmId) const
-{
-    const Located stAt = Locate(u16EquipTypeId, u16AlarmId, true);
-    for (u32 i = 0; stAt.pstRecord != nullptr && stAt.pstRecord->pstAlarmDescs != nullptr &&
-                    i < stAt.pstRecord->u32AlarmDescCount;
-         ++i) {
-        if (stAt.pstRecord->pstAlarmDescs[i].u16AlarmId == u16AlarmId) {
-            return static_cast<u8>(stAt.pstRecord->pstAlarmDescs[i].u16Flags & 0x3u);
-        }
-    }
-    return 0;
-}
-
-/* ---- look-ups of the history export ---- */
-
-u16 CIvraCfgModule::GetAlarmReasonId(u16 u16EquipTypeId, u16 u16AlarmId) const
-{
-    const Located stAt = Locate(u16EquipTypeId, u16AlarmId, true);
-    for (u32 i = 0; stAt.pstRecord != nullptr && stAt.pstRecord->pstAlarmDescs != nullptr &&
-                    i < stAt.pstRecord->u32AlarmDescCount;
-         ++i) {
-        if (stAt.pstRecord->pstAlarmDescs[i].u16AlarmId == u16AlarmId) {
-            return stAt.pstRecord->pstAlarmDescs[i].u16Flags;
-        }
-    }
-    return 0;
-}
-
-/* ---- end of the look-ups of the history export ---- */
 
 u16 CIvraCfgModule::FindAlarmEquipType(u16 u16AlarmId) const
 {
     const u16 u16Types = m_u16Types.load(std::memory_order_acquire);
     for (u16 t = 0; t < u16Types; ++t) {
-        if (FindDesc(m_astTypes[t].u16EquipTypeId, u16AlarmId, true) != nullptr) {
+        if (FindAlarm(m_astTypes[t].u16EquipTypeId, u16AlarmId, nullptr) != nullptr) {
             return m_astTypes[t].u16EquipTypeId;
         }
     }
     return 0;
 }
 
-const EquipSigDesc *CIvraCfgModule::FindSigDesc(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
-    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
-        for (u32 i = 0; pstRecord->pstSigDescs != nullptr && i < pstRecord->u32SigDescCount; ++i) {
-            if (pstRecord->pstSigDescs[i].u16SigId == u16SigId) {
-                return &pstRecord->pstSigDescs[i];
-            }
-        }
-    }
-    return nullptr;
-}
+/* ---- product settings ---- */
 
 u16 CIvraCfgModule::SetExprSignalTable(const void *pTable)
 {
     return (pTable == nullptr) ? 1 : IVRA_EquipMgrSetSysRelTable(pTable);
 }
 
-u16 CIvraCfgModule::SetProductHooks(const IvraCfgHook *ppfnHooks)
+u16 CIvraCfgModule::SetProductHooks(const CfgProductHooks *pstHooks)
 {
-    if (ppfnHooks == nullptr) {
+    if (pstHooks == nullptr) {
         return 1;
     }
-    memcpy(m_apfnHooks, ppfnHooks, sizeof(m_apfnHooks));
+    m_stHooks = *pstHooks;
     return 0;
 }
 
@@ -299,124 +405,40 @@ u16 CIvraCfgModule::SetNumberedTypes(const u16 *pu16Types, u16 u16Count)
     return 0;
 }
 
-const CfgSigGroup *const *CIvraCfgModule::GetGroup(u16 u16EquipTypeId, u16 *pu16Count) const
+u8 CIvraCfgModule::IsNumberedType(u16 u16EquipTypeId) const
 {
-    for (u16 i = 0; i < m_u16GroupTypes; ++i) {
-        if (m_astGroups[i].u16EquipTypeId == u16EquipTypeId) {
-            if (pu16Count != nullptr) {
-                *pu16Count = m_astGroups[i].u16Count;
-            }
-            return m_astGroups[i].ppstGroups;
+    for (u16 i = 0; m_pu16Numbered != nullptr && i < m_u16Numbered; ++i) {
+        if (m_pu16Numbered[i] == u16EquipTypeId) {
+            return 1;
         }
     }
-    return nullptr;
+    return 0;
 }
 
-namespace {
-
-const EquipSigDesc *DeclaredSigDesc(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
+u16 CIvraCfgModule::ReservedOp(void *pArg, u8 u8Arg)
 {
-    CIvraEquipManager *pManager = GetEquipManager();
-    if (pManager == nullptr) {
-        return nullptr;
-    }
-    CIvraEquipmentBase *pEquip = nullptr;
-    if (u16EquipId != 0) {
-        pEquip = pManager->FindEquip(u16EquipId);
-    } else if (pManager->GetEquipByTypeIndex(u16EquipTypeId, 1, &pEquip) != 0) {
-        pEquip = nullptr;
-    }
-    const EquipSigDesc *pstDesc = nullptr;
-    if (pEquip != nullptr && pEquip->GetSigDesc(u16SigId, &pstDesc) == 0) {
-        return pstDesc;
-    }
-    return nullptr;
-}
-
-u8 DeclaredDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
-{
-    const EquipSigDesc *pstDesc = DeclaredSigDesc(u16EquipTypeId, u16EquipId, u16SigId);
-    return (pstDesc != nullptr) ? pstDesc->u8DataType : 0;
-}
-
-}  // namespace
-
-u8 CfgSigDataType(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId)
-{
-    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
-    const u8 u8Type = (pCfg != nullptr) ? pCfg->ListedDataType(u16EquipTypeId, u16SigId) : 0;
-    return (u8Type != 0) ? u8Type : DeclaredDataType(u16EquipTypeId, u16EquipId, u16SigId);
-}
-
-const EquipSigDesc *CIvraCfgModule::SigDescOf(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const EquipSigDesc *pstDesc = FindSigDesc(u16EquipTypeId, u16SigId);
-    return (pstDesc != nullptr) ? pstDesc : DeclaredSigDesc(u16EquipTypeId, 0, u16SigId);
-}
-
-u8 CIvraCfgModule::GetDataType(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const u8 u8Type = ListedDataType(u16EquipTypeId, u16SigId);
-    return (u8Type != 0) ? u8Type : DeclaredDataType(u16EquipTypeId, 0, u16SigId);
-}
-
-u8 CIvraCfgModule::GetDecimals(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    return (pstItem != nullptr && pstItem->u8Decimals <= 3) ? pstItem->u8Decimals : 0;
-}
-
-u8 CIvraCfgModule::ListedDataType(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    if (pstItem != nullptr && pstItem->u8DataType != 0) {
-        return pstItem->u8DataType;
-    }
-    u16 u16Count = 0;
-    const CfgSigGroup *const *ppstGroups = GetGroup(u16EquipTypeId, &u16Count);
-    for (u16 g = 0; ppstGroups != nullptr && g < u16Count; ++g) {
-        const CfgSigGroup *pstGroup = ppstGroups[g];
-        for (u16 i = 0; pstGroup != nullptr && i < pstGroup->u16SampleNum; ++i) {
-            if (pstGroup->pstSamples[i].u16SigId == u16SigId) {
-                return pstGroup->pstSamples[i].u8DataType;
-            }
-        }
-        for (u16 i = 0; pstGroup != nullptr && i < pstGroup->u16SetNum; ++i) {
-            if (pstGroup->pstSets[i].u16SigId == u16SigId) {
-                return pstGroup->pstSets[i].u8DataType;
-            }
-        }
-    }
-    const EquipSigDesc *pstDesc = FindSigDesc(u16EquipTypeId, u16SigId);
-    return (pstDesc != nullptr) ? pstDesc->u8DataType : 0;
-}
-
-u16 CIvraCfgModule::RegisterGroups(u16 u16EquipTypeId, const CfgSigGroup *const *ppstGroups, u16 u16Count)
-{
-    if (ppstGroups == nullptr || m_u16GroupTypes >= kMaxGroupTypes || GetGroup(u16EquipTypeId, nullptr) != nullptr) {
-        return 1;
-    }
-    m_astGroups[m_u16GroupTypes++] = {u16EquipTypeId, u16Count, ppstGroups};
+    (void)pArg;
+    (void)u8Arg;
     return 0;
 }
 
 /* ---- name overrides ---- */
 
-u16 CIvraCfgModule::SetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
+u16 CIvraCfgModule::SetNameOverride(u8 u8Kind, const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
 {
     if (pstKey == nullptr || u8Which > 1) {
         return 1;
     }
     std::lock_guard<std::recursive_mutex> stLock(m_lock);
     for (NameOverride *pstNode = m_pstOverrides; pstNode != nullptr; pstNode = pstNode->pstNext) {
-        if (pstNode->u8Target == u8Target && pstNode->stKey.u16EquipTypeId == pstKey->u16EquipTypeId &&
+        if (pstNode->u16Kind == u8Kind && pstNode->stKey.u16EquipTypeId == pstKey->u16EquipTypeId &&
             pstNode->stKey.u16SigId == pstKey->u16SigId &&
-            (pstKey->u16Reserved == CFG_NO_EQUIP || pstNode->stKey.u16Reserved == pstKey->u16Reserved)) {
+            (pstKey->u16EquipId == CFG_NO_EQUIP || pstNode->stKey.u16EquipId == pstKey->u16EquipId)) {
             pstNode->appszTexts[u8Which] = ppszTexts;
             return 0;
         }
     }
-    NameOverride *pstNode = new (std::nothrow) NameOverride{u8Target, *pstKey, {nullptr, nullptr}, m_pstOverrides};
+    NameOverride *pstNode = new (std::nothrow) NameOverride{u8Kind, *pstKey, {nullptr, nullptr}, m_pstOverrides};
     if (pstNode == nullptr) {
         return 1;
     }
@@ -427,25 +449,21 @@ u16 CIvraCfgModule::SetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8
 
 u16 CIvraCfgModule::SetSigNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
 {
-    return SetNameOverride(CFG_NAME_TARGET_SIGNAL, pstKey, u8Which, ppszTexts);
+    return SetNameOverride(0, pstKey, u8Which, ppszTexts);
 }
 
 u16 CIvraCfgModule::SetAlarmNameOverride(const CfgNameKey *pstKey, u8 u8Which, const char *const *ppszTexts)
 {
-    return SetNameOverride(CFG_NAME_TARGET_ALARM, pstKey, u8Which, ppszTexts);
+    return SetNameOverride(1, pstKey, u8Which, ppszTexts);
 }
 
-const char *const *CIvraCfgModule::GetNameOverride(u8 u8Target, const CfgNameKey *pstKey, u8 u8Which) const
+const char *const *CIvraCfgModule::OverrideTexts(u8 u8Kind, u16 u16EquipTypeId, u16 u16Id, u8 u8Which) const
 {
-    if (pstKey == nullptr || u8Which > 1) {
-        return nullptr;
-    }
     std::lock_guard<std::recursive_mutex> stLock(m_lock);
     /* the look-ups ask with equipment id CFG_NO_EQUIP, which matches any node */
     for (const NameOverride *pstNode = m_pstOverrides; pstNode != nullptr; pstNode = pstNode->pstNext) {
-        if (pstNode->u8Target == u8Target && pstNode->stKey.u16EquipTypeId == pstKey->u16EquipTypeId &&
-            pstNode->stKey.u16SigId == pstKey->u16SigId &&
-            (pstKey->u16Reserved == CFG_NO_EQUIP || pstNode->stKey.u16Reserved == pstKey->u16Reserved)) {
+        if (pstNode->u16Kind == u8Kind && pstNode->stKey.u16EquipTypeId == u16EquipTypeId &&
+            pstNode->stKey.u16SigId == u16Id) {
             return pstNode->appszTexts[u8Which];
         }
     }

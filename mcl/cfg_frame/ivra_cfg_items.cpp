@@ -1,21 +1,29 @@
 /*
  * Configuration-item registry: the texts and value formats of the items
- * (names, units, scale, limits, enumerations, value to text), the type
- * names, the dry-contact outputs and the time-zone texts.
+ * (names, units, widths, steps, limits, enumerations, value to text), the
+ * relay (DO) rows and the time-zone texts.
  */
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ivra_cfg.h"
 #include "ivra_system.h"
 
 namespace {
 
-bool IsText(const char *psz) { return psz != nullptr; }
+/* Entry of a language of a record's text set; null beyond the record's languages. */
+const char *LangOf(const CfgTypeRecord *pstRecord, const char *const *ppszTexts, u8 u8Language)
+{
+    if (pstRecord == nullptr || ppszTexts == nullptr || u8Language >= pstRecord->u16Languages) {
+        return nullptr;
+    }
+    return ppszTexts[u8Language];
+}
 
-/* Entry of a language of a text set; null for a null set or a language beyond 8. */
+/* Entry of a language of a nine-language text set; null for a null set or a language beyond 8. */
 const char *LangText(const char *const *ppszTexts, u8 u8Language)
 {
     return (ppszTexts != nullptr && u8Language < CFG_LANGUAGES) ? ppszTexts[u8Language] : nullptr;
@@ -30,188 +38,193 @@ u16 FixedWidth(u8 u8DataType)
     if (u8DataType == CFG_TYPE_U16 || u8DataType == CFG_TYPE_S16) {
         return 2;
     }
-    if ((u8DataType >= CFG_TYPE_U32 && u8DataType <= CFG_TYPE_IPV4) || u8DataType == CFG_TYPE_STRENGTH) {
+    if ((u8DataType >= CFG_TYPE_U32 && u8DataType <= CFG_TYPE_IPV4) || u8DataType == CFG_TYPE_OTHER4) {
         return 4;
     }
     return 0;
 }
 
-/* The decimal number at a position of a value map, and the position after it. */
-const char *ReadNumber(const char *psz, u32 *pu32Value)
+/* The decimal number (with an optional sign) at a position of a spec, and the position after it. */
+const char *ReadNumber(const char *psz, s32 *ps32Value)
 {
-    /* the maps are written with "%u": plain decimal digits */
+    const bool bNegative = *psz == '-';
+    if (bNegative) {
+        ++psz;
+    }
     u32 u32Value = 0;
     while (*psz >= '0' && *psz <= '9') {
         u32Value = u32Value * 10u + static_cast<u32>(*psz - '0');
         ++psz;
     }
-    *pu32Value = u32Value;
+    *ps32Value = static_cast<s32>(bNegative ? 0u - u32Value : u32Value);
     return psz;
 }
 
-/* Walks the value map "[ID<n>=<v>]/...": each call gives the next entry's
- * text index and value; false when no entry is left. */
-bool NextEnumEntry(const char **ppszPos, u32 *pu32Index, u32 *pu32Value)
+/* Walks a spec "[ID<n>=<v>]/...": each call gives the next entry's text
+ * index and value; false when no entry is left. */
+bool NextEnumEntry(const char **ppszPos, s32 *ps32Index, s32 *ps32Value)
 {
     const char *pszD = strchr(*ppszPos, 'D');
     if (pszD == nullptr) {
         return false;
     }
-    const char *pszAfter = ReadNumber(pszD + 1, pu32Index);
+    const char *pszAfter = ReadNumber(pszD + 1, ps32Index);
     const char *pszEq = strchr(pszAfter, '=');
     if (pszEq == nullptr) {
         return false;
     }
-    *ppszPos = ReadNumber(pszEq + 1, pu32Value);
+    *ppszPos = ReadNumber(pszEq + 1, ps32Value);
     return true;
+}
+
+/* Text n + language of a record's text table, the English one where the
+ * language has none; null beyond the record's languages. */
+const char *EnumText(const CfgTypeRecord *pstRecord, s32 s32Index, u8 u8Language)
+{
+    if (pstRecord->ppszTexts == nullptr || s32Index < 0 || u8Language >= pstRecord->u16Languages) {
+        return nullptr;
+    }
+    const char *pszText = pstRecord->ppszTexts[static_cast<u32>(s32Index) + u8Language];
+    return (pszText != nullptr) ? pszText : pstRecord->ppszTexts[s32Index];
 }
 
 void SetText(char *pszBuf, u16 u16Size, const char *pszText) { (void)snprintf(pszBuf, u16Size, "%s", pszText); }
 
-/* The languages a record has texts for (at most the nine the product knows). */
-u8 LanguagesOf(const CfgItemGroup *pstRecord)
-{
-    const u16 u16Count = (pstRecord != nullptr) ? pstRecord->stHead.u16Languages : 0;
-    return static_cast<u8>((u16Count < CFG_LANGUAGES) ? u16Count : CFG_LANGUAGES);
-}
-
-/* Entry of a language of a record's text set; null beyond the record's languages. */
-const char *LangOf(const CfgItemGroup *pstRecord, const char *const *ppszTexts, u8 u8Language)
-{
-    return (u8Language < LanguagesOf(pstRecord)) ? LangText(ppszTexts, u8Language) : nullptr;
-}
-
 }  // namespace
-
-u16 CIvraCfgModule::SetTypeNames(const CfgTypeName *pstTable, u16 u16Rows)
-{
-    if (pstTable == nullptr) {
-        return 1;
-    }
-    m_pstTypeNames = pstTable;
-    m_u16TypeNames = u16Rows;
-    return 0;
-}
 
 const char *CIvraCfgModule::GetEquipTypeNameByTypeId(u16 u16EquipTypeId, u8 u8Language) const
 {
     const RecordList *pstList = ListOf(FindType(u16EquipTypeId));
-    for (u16 r = 0; pstList != nullptr && r < pstList->u16Count; ++r) {
-        const CfgItemGroup *pstRecord = pstList->ppstRecords[r];
-        if (pstRecord->ppszTypeNames != nullptr) {
-            return LangOf(pstRecord, pstRecord->ppszTypeNames, u8Language);
-        }
-    }
-    for (u16 i = 0; m_pstTypeNames != nullptr && i < m_u16TypeNames; ++i) {
-        if (m_pstTypeNames[i].u16EquipTypeId == u16EquipTypeId) {
-            return LangText(m_pstTypeNames[i].ppszNames, u8Language);
-        }
-    }
-    return nullptr;
+    return (pstList != nullptr) ? LangOf(pstList->ppstRecords[0], pstList->ppstRecords[0]->ppszTypeNames, u8Language)
+                                : nullptr;
 }
 
-const char *CIvraCfgModule::HookedName(u32 u32Hook, u16 u16EquipTypeId, u16 u16EquipId, u16 u16Id) const
+/* ---- names ---- */
+
+const char *CIvraCfgModule::HookedName(CfgNameHook pfnHook, u16 u16EquipTypeId, u16 u16EquipId, u16 u16Id,
+                                       u8 u8Language) const
 {
-    const IvraCfgHook pfnHook = GetProductHook(u32Hook);
-    if (pfnHook == nullptr || u16EquipId == CFG_NO_EQUIP) {
-        return nullptr;
-    }
-    return reinterpret_cast<const char *>(pfnHook(u16EquipTypeId, u16EquipId, u16Id));
+    return (pfnHook != nullptr && u16EquipId != CFG_NO_EQUIP) ? pfnHook(u16EquipTypeId, u16EquipId, u16Id, u8Language)
+                                                             : nullptr;
 }
 
-/* The override's text of the name, else the item's; the long form falls back to the short one. */
-const char *CIvraCfgModule::RawName(u8 u8Target, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const
+/* The override's text of the name, else the descriptor's; the long form falls back to the short one. */
+const char *CIvraCfgModule::RawName(u8 u8Kind, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const
 {
-    const Located stAt = Locate(u16EquipTypeId, u16Id, u8Target == CFG_NAME_TARGET_ALARM);
-    const CfgNameKey stKey = {u16EquipTypeId, CFG_NO_EQUIP, u16Id};
+    const CfgTypeRecord *pstRecord = nullptr;
+    const char *const *ppszLong = nullptr;
+    const char *const *ppszShort = nullptr;
+    if (u8Kind == 1) {
+        const CfgAlarmItem *pstAlarm = FindAlarm(u16EquipTypeId, u16Id, &pstRecord);
+        if (pstAlarm != nullptr) {
+            ppszLong = pstAlarm->ppszLongNames;
+            ppszShort = pstAlarm->ppszShortNames;
+        }
+    } else {
+        Located stAt;
+        if (GetSigInfo(u16EquipTypeId, u16Id, &stAt)) {
+            pstRecord = stAt.pstRecord;
+            ppszLong = stAt.stInfo.ppszLongNames;
+            ppszShort = stAt.stInfo.ppszShortNames;
+        }
+    }
+    const u8 u8Languages = static_cast<u8>((pstRecord != nullptr && pstRecord->u16Languages < CFG_LANGUAGES)
+                                               ? pstRecord->u16Languages
+                                               : CFG_LANGUAGES);
     if (bLong) {
-        const char *pszName = LangText(GetNameOverride(u8Target, &stKey, 1), u8Language);
-        if (IsText(pszName)) {
-            return pszName;
+        const char *const *ppszOver = OverrideTexts(u8Kind, u16EquipTypeId, u16Id, 1);
+        const char *pszName = (ppszOver != nullptr && u8Language < u8Languages) ? ppszOver[u8Language] : nullptr;
+        if (pszName == nullptr) {
+            pszName = LangOf(pstRecord, ppszLong, u8Language);
         }
-        pszName = (stAt.pstItem != nullptr) ? LangOf(stAt.pstRecord, stAt.pstItem->ppszLongNames, u8Language) : nullptr;
-        if (IsText(pszName)) {
+        if (pszName != nullptr) {
             return pszName;
         }
     }
-    const char *pszName = LangText(GetNameOverride(u8Target, &stKey, 0), u8Language);
-    if (IsText(pszName)) {
-        return pszName;
-    }
-    return (stAt.pstItem != nullptr) ? LangOf(stAt.pstRecord, stAt.pstItem->ppszNames, u8Language) : nullptr;
+    const char *const *ppszOver = OverrideTexts(u8Kind, u16EquipTypeId, u16Id, 0);
+    const char *pszName = (ppszOver != nullptr && u8Language < u8Languages) ? ppszOver[u8Language] : nullptr;
+    return (pszName != nullptr) ? pszName : LangOf(pstRecord, ppszShort, u8Language);
 }
 
 const char *CIvraCfgModule::GetSigNameRaw(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language) const
 {
-    return RawName(CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16SigId, u8Language, true);
+    return RawName(0, u16EquipTypeId, u16SigId, u8Language, true);
 }
 
 const char *CIvraCfgModule::GetSigShortNameRaw(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language) const
 {
-    return RawName(CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16SigId, u8Language, false);
+    return RawName(0, u16EquipTypeId, u16SigId, u8Language, false);
 }
 
 const char *CIvraCfgModule::GetAlarmNameRaw(u16 u16EquipTypeId, u16 u16AlarmId, u8 u8Language) const
 {
-    return RawName(CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16AlarmId, u8Language, true);
+    return RawName(1, u16EquipTypeId, u16AlarmId, u8Language, true);
 }
 
 const char *CIvraCfgModule::GetAlarmShortNameRaw(u16 u16EquipTypeId, u16 u16AlarmId, u8 u8Language) const
 {
-    return RawName(CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16AlarmId, u8Language, false);
+    return RawName(1, u16EquipTypeId, u16AlarmId, u8Language, false);
 }
 
 /* Hook, then the user's name of an input in front, then the raw name. */
-const char *CIvraCfgModule::NameChain(u32 u32Hook, u8 u8Target, u16 u16EquipTypeId, u16 u16EquipId, u16 u16Id,
-                                      u8 u8Language, bool bLong) const
+const char *CIvraCfgModule::NameChain(CfgNameHook CfgProductHooks::*pHook, u8 u8Kind, u16 u16EquipTypeId,
+                                      u16 u16EquipId, u16 u16Id, u8 u8Language, bool bLong) const
 {
-    const char *pszName = HookedName(u32Hook, u16EquipTypeId, u16EquipId, u16Id);
+    const char *pszName = HookedName(m_stHooks.*pHook, u16EquipTypeId, u16EquipId, u16Id, u8Language);
     if (pszName != nullptr) {
         return pszName;
     }
-    pszName = DecoratedName(u8Target, u16EquipTypeId, u16Id, u8Language, bLong);
-    return (pszName != nullptr) ? pszName : RawName(u8Target, u16EquipTypeId, u16Id, u8Language, bLong);
+    pszName = DecoratedName(u8Kind, u16EquipTypeId, u16Id, u8Language, bLong);
+    return (pszName != nullptr) ? pszName : RawName(u8Kind, u16EquipTypeId, u16Id, u8Language, bLong);
 }
 
 const char *CIvraCfgModule::GetSigName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId, u8 u8Language) const
 {
-    return NameChain(CFG_HOOK_SIG_NAME, CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16EquipId, u16SigId, u8Language, true);
+    return NameChain(&CfgProductHooks::pfnSigName, 0, u16EquipTypeId, u16EquipId, u16SigId, u8Language, true);
 }
 
 const char *CIvraCfgModule::GetSigShortName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId, u8 u8Language) const
 {
-    return NameChain(CFG_HOOK_SIG_SHORT_NAME, CFG_NAME_TARGET_SIGNAL, u16EquipTypeId, u16EquipId, u16SigId, u8Language,
-                     false);
+    return NameChain(&CfgProductHooks::pfnSigShortName, 0, u16EquipTypeId, u16EquipId, u16SigId, u8Language, false);
 }
 
 const char *CIvraCfgModule::GetAlarmName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16AlarmId, u8 u8Language) const
 {
-    return NameChain(CFG_HOOK_ALARM_NAME, CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16EquipId, u16AlarmId, u8Language,
-                     true);
+    return NameChain(&CfgProductHooks::pfnAlarmName, 1, u16EquipTypeId, u16EquipId, u16AlarmId, u8Language, true);
 }
 
 const char *CIvraCfgModule::GetAlarmShortName(u16 u16EquipTypeId, u16 u16EquipId, u16 u16AlarmId,
                                               u8 u8Language) const
 {
-    return NameChain(CFG_HOOK_ALARM_SHORT_NAME, CFG_NAME_TARGET_ALARM, u16EquipTypeId, u16EquipId, u16AlarmId,
-                     u8Language, false);
+    return NameChain(&CfgProductHooks::pfnAlarmShortName, 1, u16EquipTypeId, u16EquipId, u16AlarmId, u8Language,
+                     false);
+}
+
+const char *CIvraCfgModule::GetAlarmFullName(u16 u16EquipTypeId, u16 u16AlarmId, u8 u8Language) const
+{
+    const CfgTypeRecord *pstRecord = nullptr;
+    const CfgAlarmItem *pstAlarm = FindAlarm(u16EquipTypeId, u16AlarmId, &pstRecord);
+    return (pstAlarm != nullptr) ? LangOf(pstRecord, pstAlarm->ppszFullNames, u8Language) : nullptr;
 }
 
 const char *CIvraCfgModule::GetSigUnit(u16 u16EquipTypeId, u16 u16EquipId, u16 u16SigId, u8 u8Language) const
 {
-    const char *pszUnit = HookedName(CFG_HOOK_UNIT, u16EquipTypeId, u16EquipId, u16SigId);
+    const char *pszUnit = HookedName(m_stHooks.pfnUnit, u16EquipTypeId, u16EquipId, u16SigId, u8Language);
     return (pszUnit != nullptr) ? pszUnit : GetSigUnitRaw(u16EquipTypeId, u16SigId, u8Language);
 }
 
 const char *CIvraCfgModule::GetSigUnitRaw(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language) const
 {
-    const Located stAt = Locate(u16EquipTypeId, u16SigId, false);
-    if (stAt.pstItem == nullptr || stAt.pstItem->ppszUnits == nullptr || u8Language >= LanguagesOf(stAt.pstRecord)) {
+    Located stAt;
+    if (!GetSigInfo(u16EquipTypeId, u16SigId, &stAt) || stAt.stInfo.ppszUnits == nullptr ||
+        u8Language >= stAt.pstRecord->u16Languages) {
         return nullptr;
     }
-    const char *pszUnit = stAt.pstItem->ppszUnits[u8Language];
-    return (pszUnit != nullptr) ? pszUnit : stAt.pstItem->ppszUnits[0];
+    const char *pszUnit = stAt.stInfo.ppszUnits[u8Language];
+    return (pszUnit != nullptr) ? pszUnit : stAt.stInfo.ppszUnits[0];
 }
+
+/* ---- widths, steps and limits ---- */
 
 u16 CIvraCfgModule::GetValueLength(u16 u16EquipTypeId, u16 u16SigId) const
 {
@@ -219,78 +232,51 @@ u16 CIvraCfgModule::GetValueLength(u16 u16EquipTypeId, u16 u16SigId) const
     if (u16Width != 0) {
         return u16Width;
     }
-    const EquipSigDesc *pstDesc = SigDescOf(u16EquipTypeId, u16SigId);
-    return (pstDesc != nullptr) ? pstDesc->u16Length : 0;
+    /* the record that describes the signal, or for a signal without descriptor the one that lists it as hidden */
+    Located stAt;
+    const CfgTypeRecord *pstRecord = nullptr;
+    if (GetSigInfo(u16EquipTypeId, u16SigId, &stAt)) {
+        pstRecord = stAt.pstRecord;
+    } else {
+        (void)FindHidden(u16EquipTypeId, u16SigId, &pstRecord);
+    }
+    const CfgValueLength *pstEntry =
+        (pstRecord != nullptr) ? FindById(pstRecord->pstValueLengths, pstRecord->u32ValueLengthCount, u16SigId)
+                               : nullptr;
+    return (pstEntry != nullptr) ? static_cast<u16>((pstEntry->u32Length < 0xFFFFu) ? pstEntry->u32Length : 0xFFFFu)
+                                 : 0;
 }
 
 float CIvraCfgModule::GetScale(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    if (pstItem == nullptr) {
+    Located stAt;
+    if (!GetSigInfo(u16EquipTypeId, u16SigId, &stAt)) {
         return 0.0f;
     }
-    if (pstItem->fStep != 0.0f) {
-        return pstItem->fStep;
+    const CfgStepEntry *pstStep = FindById(stAt.pstRecord->pstSteps, stAt.pstRecord->u32StepCount, u16SigId);
+    if (pstStep != nullptr) {
+        return pstStep->fStep;
     }
     float fScale = 1.0f;
-    for (u8 i = 0; i < GetDecimals(u16EquipTypeId, u16SigId); ++i) {
+    for (u8 i = 0; i < stAt.stInfo.u8Decimals; ++i) {
         fScale /= 10.0f;
     }
     return fScale;
 }
 
-const char *CIvraCfgModule::GetDisplayCondition(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    return (pstItem != nullptr) ? pstItem->pszVisibleExpr : nullptr;
-}
-
-namespace {
-
-/* The fixed limit of a descriptor, or null. */
-const void *DescLimit(const EquipSigDesc *pstDesc, bool bMax)
-{
-    if (pstDesc == nullptr || pstDesc->pAttr == nullptr) {
-        return nullptr;
-    }
-    if (pstDesc->u8Kind == SIG_KIND_SETTING) {
-        const EquipSigSetAttr *pstAttr = static_cast<const EquipSigSetAttr *>(pstDesc->pAttr);
-        return bMax ? pstAttr->pMax : pstAttr->pMin;
-    }
-    const EquipSigSampleAttr *pstAttr = static_cast<const EquipSigSampleAttr *>(pstDesc->pAttr);
-    return bMax ? pstAttr->pMax : pstAttr->pMin;
-}
-
-/* The limit expression of a setting's descriptor, or null. */
-const char *DescFormula(const EquipSigDesc *pstDesc, bool bMax)
-{
-    if (pstDesc == nullptr || pstDesc->pAttr == nullptr || pstDesc->u8Kind != SIG_KIND_SETTING) {
-        return nullptr;
-    }
-    const EquipSigSetAttr *pstAttr = static_cast<const EquipSigSetAttr *>(pstDesc->pAttr);
-    return bMax ? pstAttr->pszMaxExpr : pstAttr->pszMinExpr;
-}
-
-}  // namespace
-
 u16 CIvraCfgModule::GetLimit(u16 u16EquipTypeId, u16 u16SigId, bool bMax, void *pOut, u16 u16Size) const
 {
-    const u8 u8Type = GetDataType(u16EquipTypeId, u16SigId);
-    u16 u16Width = FixedWidth(u8Type);
-    if (u8Type == CFG_TYPE_TEXT) {
-        u16Width = bMax ? 2 : 0;   /* a text's upper limit is its character-set index */
-    } else if (u8Type == CFG_TYPE_STRENGTH) {
-        u16Width = 0;
-    }
-    if (pOut == nullptr || u16Width == 0 || u16Size < u16Width) {
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    if (pstItem == nullptr || pOut == nullptr) {
         return 1;
     }
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    const void *pLimit = (pstItem != nullptr) ? (bMax ? pstItem->pMax : pstItem->pMin) : nullptr;
-    if (pLimit == nullptr) {
-        pLimit = DescLimit(SigDescOf(u16EquipTypeId, u16SigId), bMax);
+    const u8 u8Type = CFG_BITS_DATA_TYPE(pstItem->u16Bits);
+    u16 u16Width = (u8Type <= CFG_TYPE_IPV4) ? FixedWidth(u8Type) : 0;
+    if (u8Type == CFG_TYPE_TEXT) {
+        u16Width = bMax ? 2 : 0;   /* a text's maximum is its length */
     }
-    if (pLimit == nullptr) {
+    const void *pLimit = bMax ? pstItem->pMax : pstItem->pMin;
+    if (pLimit == nullptr || u16Width == 0 || u16Size < u16Width) {
         return 1;
     }
     memcpy(pOut, pLimit, u16Width);
@@ -309,7 +295,8 @@ u16 CIvraCfgModule::GetMaxValue(u16 u16EquipTypeId, u16 u16SigId, void *pOut, u1
 
 u16 CIvraCfgModule::GetLimitText(u16 u16EquipTypeId, u16 u16SigId, bool bMax, char *pszBuf, u16 u16Size) const
 {
-    const u8 u8Type = GetDataType(u16EquipTypeId, u16SigId);
+    const CfgSettingItem *pstItem = FindSetting(u16EquipTypeId, u16SigId);
+    const u8 u8Type = (pstItem != nullptr) ? CFG_BITS_DATA_TYPE(pstItem->u16Bits) : 0;
     u8 au8Value[4] = {0};
     if (pszBuf == nullptr || u8Type == CFG_TYPE_ENUM || u8Type == CFG_TYPE_TEXT ||
         GetLimit(u16EquipTypeId, u16SigId, bMax, au8Value, sizeof(au8Value)) != 0) {
@@ -328,92 +315,35 @@ u16 CIvraCfgModule::GetMaxText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u
     return GetLimitText(u16EquipTypeId, u16SigId, true, pszBuf, u16Size);
 }
 
-const char *CIvraCfgModule::GetMinExpression(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    if (pstItem != nullptr && pstItem->pszMinExpr != nullptr) {
-        return pstItem->pszMinExpr;
-    }
-    return DescFormula(SigDescOf(u16EquipTypeId, u16SigId), false);
-}
-
-const char *CIvraCfgModule::GetMaxExpression(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
-    if (pstItem != nullptr && pstItem->pszMaxExpr != nullptr) {
-        return pstItem->pszMaxExpr;
-    }
-    return DescFormula(SigDescOf(u16EquipTypeId, u16SigId), true);
-}
-
-const char *CIvraCfgModule::GetCheckExpression(u16 u16EquipTypeId, u16 u16SigId) const
-{
-    const EquipSigDesc *pstDesc = SigDescOf(u16EquipTypeId, u16SigId);
-    if (pstDesc == nullptr || pstDesc->pAttr == nullptr || pstDesc->u8Kind != SIG_KIND_SETTING) {
-        return nullptr;
-    }
-    return static_cast<const EquipSigSetAttr *>(pstDesc->pAttr)->pszCheckExpr;
-}
-
-const char *CIvraCfgModule::GetAlarmCondition(u16 u16EquipTypeId, u16 u16AlarmId) const
-{
-    const CfgItemDesc *pstItem = FindAlarmItem(u16EquipTypeId, u16AlarmId);
-    return (pstItem != nullptr) ? pstItem->pszVisibleExpr : nullptr;
-}
-
-u8 CIvraCfgModule::IsNumberedType(u16 u16EquipTypeId) const
-{
-    for (u16 i = 0; m_pu16Numbered != nullptr && i < m_u16Numbered; ++i) {
-        if (m_pu16Numbered[i] == u16EquipTypeId) {
-            return 1;
-        }
-    }
-    return 0;
-}
+/* ---- enumerations and value texts ---- */
 
 u16 CIvraCfgModule::GetEnumCount(u16 u16EquipTypeId, u16 u16SigId) const
 {
-    const CfgItemDesc *pstItem = FindItem(u16EquipTypeId, u16SigId);
+    Located stAt;
+    const char *pszSpec = (GetSigInfo(u16EquipTypeId, u16SigId, &stAt) && stAt.stInfo.ppszEnumSpec != nullptr)
+                              ? *stAt.stInfo.ppszEnumSpec
+                              : nullptr;
     u16 u16Count = 0;
-    for (const char *p = (pstItem != nullptr) ? pstItem->pszValueMap : nullptr; p != nullptr && *p != '\0'; ++p) {
+    for (const char *p = pszSpec; p != nullptr && *p != '\0'; ++p) {
         u16Count = static_cast<u16>(u16Count + (*p == '=' ? 1 : 0));
     }
     return u16Count;
 }
 
-namespace {
-
-/* Text index + language of an item's flat text table, English where the language has none. */
-const char *ValueText(const CfgItemDesc *pstItem, u32 u32Index, u8 u8Language)
-{
-    const u64 u64Texts = (static_cast<u64>(pstItem->u32Max) + 1u) * CFG_LANGUAGES;
-    if (pstItem->ppszValueTexts == nullptr || u8Language >= CFG_LANGUAGES ||
-        static_cast<u64>(u32Index) + CFG_LANGUAGES > u64Texts) {
-        return nullptr;
-    }
-    const char *pszText = pstItem->ppszValueTexts[u32Index + u8Language];
-    return (pszText != nullptr) ? pszText : pstItem->ppszValueTexts[u32Index];
-}
-
-}  // namespace
-
 u16 CIvraCfgModule::GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, CfgEnumEntry *pstOut,
                                 u16 u16Capacity) const
 {
-    const Located stAt = Locate(u16EquipTypeId, u16SigId, false);
-    const CfgItemDesc *pstItem = stAt.pstItem;
-    if (pstItem == nullptr || pstItem->pszValueMap == nullptr || pstItem->ppszValueTexts == nullptr) {
+    Located stAt;
+    if (!GetSigInfo(u16EquipTypeId, u16SigId, &stAt) || stAt.pstRecord->ppszTexts == nullptr ||
+        stAt.stInfo.ppszEnumSpec == nullptr || *stAt.stInfo.ppszEnumSpec == nullptr) {
         return 0;
     }
-    if (u8Language >= LanguagesOf(stAt.pstRecord)) {
-        u8Language = CFG_LANGUAGES;   /* no text in a language the record does not have */
-    }
-    const char *pszPos = pstItem->pszValueMap;
-    u32 u32Index = 0;
-    u32 u32Value = 0;
-    for (u16 i = 0; pstOut != nullptr && i < u16Capacity && NextEnumEntry(&pszPos, &u32Index, &u32Value); ++i) {
-        pstOut[i].u32Value = u32Value;
-        pstOut[i].pszText = ValueText(pstItem, u32Index, u8Language);
+    const char *pszPos = *stAt.stInfo.ppszEnumSpec;
+    s32 s32Index = 0;
+    s32 s32Value = 0;
+    for (u16 i = 0; pstOut != nullptr && i < u16Capacity && NextEnumEntry(&pszPos, &s32Index, &s32Value); ++i) {
+        pstOut[i].s32Value = s32Value;
+        pstOut[i].pszText = EnumText(stAt.pstRecord, s32Index, u8Language);
     }
     return GetEnumCount(u16EquipTypeId, u16SigId);
 }
@@ -421,25 +351,16 @@ u16 CIvraCfgModule::GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
 u16 CIvraCfgModule::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, char *pszBuf,
                                 u16 u16Size) const
 {
-    return FormatValue(u16EquipTypeId, u16SigId, u8Language, pValue, 0xFFFFFFFFu, pszBuf, u16Size);
-}
-
-u16 CIvraCfgModule::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue,
-                                u16 u16ValueLen, char *pszBuf, u16 u16Size) const
-{
-    return FormatValue(u16EquipTypeId, u16SigId, u8Language, pValue, u16ValueLen, pszBuf, u16Size);
-}
-
-u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, u32 u32ValueLen,
-                                char *pszBuf, u16 u16Size) const
-{
     if (pValue == nullptr || pszBuf == nullptr || u16Size == 0 || (u16SigId >= 0x4000 && u16SigId <= 0x4FFF)) {
         return 1;
     }
-    const u8 u8Type = GetDataType(u16EquipTypeId, u16SigId);
-    if (u32ValueLen < FixedWidth(u8Type)) {
-        return 1;
+    Located stAt;
+    const bool bFound = GetSigInfo(u16EquipTypeId, u16SigId, &stAt);
+    if (bFound && u8Language >= stAt.pstRecord->u16Languages) {
+        return 1;   /* no text in a language the record does not have */
     }
+    const u8 u8Type = GetDataType(u16EquipTypeId, u16SigId);
+    const int iDecimals = GetDecimals(u16EquipTypeId, u16SigId);
     u32 u32Raw = 0;
     memcpy(&u32Raw, pValue, FixedWidth(u8Type));
     switch (u8Type) {
@@ -469,15 +390,14 @@ u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
             SetText(pszBuf, u16Size, "NA");
             return 0;
         }
-        const Located stAt = Locate(u16EquipTypeId, u16SigId, false);
-        const CfgItemDesc *pstItem = stAt.pstItem;
-        const char *pszPos = (pstItem != nullptr && u8Language < LanguagesOf(stAt.pstRecord)) ? pstItem->pszValueMap
-                                                                                             : nullptr;
-        u32 u32Index = 0;
-        u32 u32Value = 0;
-        while (pszPos != nullptr && NextEnumEntry(&pszPos, &u32Index, &u32Value)) {
-            if (u32Value == u32Raw) {
-                const char *pszText = ValueText(pstItem, u32Index, u8Language);
+        const char *pszPos = (bFound && stAt.stInfo.ppszEnumSpec != nullptr && stAt.pstRecord->ppszTexts != nullptr)
+                                 ? *stAt.stInfo.ppszEnumSpec
+                                 : nullptr;
+        s32 s32Index = 0;
+        s32 s32Value = 0;
+        while (pszPos != nullptr && NextEnumEntry(&pszPos, &s32Index, &s32Value)) {
+            if (s32Value == static_cast<s32>(u32Raw)) {
+                const char *pszText = EnumText(stAt.pstRecord, s32Index, u8Language);
                 if (pszText == nullptr) {
                     return 1;
                 }
@@ -485,7 +405,7 @@ u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
                 return 0;
             }
         }
-        return 1;   /* a value the map does not list has no text */
+        return 1;   /* a value the spec does not list has no text */
     }
     case CFG_TYPE_FLOAT: {
         if (u32Raw == 0xFFFFFFFFu) {
@@ -494,7 +414,6 @@ u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
         }
         float fValue = 0.0f;
         memcpy(&fValue, &u32Raw, sizeof(fValue));
-        const int iDecimals = GetDecimals(u16EquipTypeId, u16SigId);
         const double dPower = std::pow(10.0, iDecimals);
         double dScaled = static_cast<double>(fValue) * dPower;
         dScaled = std::trunc(dScaled > 0.0 ? dScaled + 0.5 : dScaled - 0.5);
@@ -524,29 +443,41 @@ u16 CIvraCfgModule::FormatValue(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
         (void)snprintf(pszBuf, u16Size, "%u.%u.%u.%u", (u32Raw >> 24) & 0xFFu, (u32Raw >> 16) & 0xFFu,
                        (u32Raw >> 8) & 0xFFu, u32Raw & 0xFFu);
         return 0;
-    case CFG_TYPE_TEXT: {
-        /* a text need not be terminated within its length */
-        const EquipSigDesc *pstDesc = SigDescOf(u16EquipTypeId, u16SigId);
-        size_t uLimit = static_cast<size_t>(u16Size) - 1u;
-        if (pstDesc != nullptr && pstDesc->u16Length != 0 && pstDesc->u16Length < uLimit) {
-            uLimit = pstDesc->u16Length;
-        }
-        if (u32ValueLen < uLimit) {
-            uLimit = u32ValueLen;
-        }
-        const char *pszText = static_cast<const char *>(pValue);
-        size_t uLen = 0;
-        while (uLen < uLimit && pszText[uLen] != '\0') {
-            ++uLen;
-        }
-        memcpy(pszBuf, pszText, uLen);
-        pszBuf[uLen] = '\0';
+    case CFG_TYPE_TEXT:
+        SetText(pszBuf, u16Size, static_cast<const char *>(pValue));
         return 0;
-    }
     default:
         pszBuf[0] = '\0';
         return 0;
     }
+}
+
+u16 CIvraCfg::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, const void *pValue, u16 u16ValueLen,
+                          char *pszBuf, u16 u16Size) const
+{
+    if (pValue == nullptr || pszBuf == nullptr || u16Size == 0) {
+        return 1;
+    }
+    if (GetDataType(u16EquipTypeId, u16SigId) != CFG_TYPE_TEXT) {
+        const u16 u16Width = FixedWidth(GetDataType(u16EquipTypeId, u16SigId));
+        return (u16ValueLen < u16Width) ? 1
+                                        : ValueToText(u16EquipTypeId, u16SigId, u8Language, pValue, pszBuf, u16Size);
+    }
+    /* a text need not be terminated within its length: it is read no further than the length or the buffer */
+    const char *pszText = static_cast<const char *>(pValue);
+    size_t uLen = 0;
+    while (uLen < u16ValueLen && uLen + 1u < u16Size && pszText[uLen] != '\0') {
+        ++uLen;
+    }
+    char *pszCopy = new (std::nothrow) char[uLen + 1u];
+    if (pszCopy == nullptr) {
+        return 1;
+    }
+    memcpy(pszCopy, pszText, uLen);
+    pszCopy[uLen] = '\0';
+    const u16 u16Ret = ValueToText(u16EquipTypeId, u16SigId, u8Language, pszCopy, pszBuf, u16Size);
+    delete[] pszCopy;
+    return u16Ret;
 }
 
 /* ---- relays (DO) ---- */
@@ -684,6 +615,10 @@ void CIvraCfgModule::SetTimeZoneTable(const TimeZoneItem *pstTable, u16 u16Rows)
     m_pstZones = pstTable;
     m_u16Zones = (pstTable != nullptr) ? u16Rows : 0;
 }
+
+u16 CIvraCfgModule::GetTimeZoneCount() const { return m_u16Zones; }
+
+const TimeZoneItem *CIvraCfgModule::GetTimeZoneTable() const { return m_pstZones; }
 
 const TimeZoneItem *CIvraCfgModule::FindZone(u16 u16ZoneId) const
 {

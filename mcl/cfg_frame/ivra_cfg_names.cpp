@@ -215,9 +215,9 @@ u16 CIvraCfgModule::SetModifiedName(const CfgModifyRecord *pstRecord)
     return 0;
 }
 
-const char *CIvraCfgModule::DecoratedName(u8 u8Target, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const
+const char *CIvraCfgModule::DecoratedName(u8 u8Kind, u16 u16EquipTypeId, u16 u16Id, u8 u8Language, bool bLong) const
 {
-    const u16 u16Kind = (u8Target == CFG_NAME_TARGET_ALARM) ? 1 : 0;
+    const u16 u16Kind = u8Kind;
     std::lock_guard<std::recursive_mutex> stLock(m_lock);
     if (m_pstDecorated == nullptr || m_pstModified == nullptr || u16EquipTypeId == 0 ||
         u8Language >= m_u8NameLanguages) {
@@ -255,8 +255,8 @@ const char *CIvraCfgModule::DecoratedName(u8 u8Target, u16 u16EquipTypeId, u16 u
     pstRow->u16Kind = u16Kind;
     pstRow->u8Language = u8Language;
     /* a row's text is rewritten only when it reads otherwise, so a text handed out stays as it was */
-    const char *pszLong = RawName(u8Target, u16EquipTypeId, u16Id, u8Language, true);
-    const char *pszShort = RawName(u8Target, u16EquipTypeId, u16Id, u8Language, false);
+    const char *pszLong = RawName(u8Kind, u16EquipTypeId, u16Id, u8Language, true);
+    const char *pszShort = RawName(u8Kind, u16EquipTypeId, u16Id, u8Language, false);
     char szText[CFG_NAME_LEN] = {0};
     if (pszLong != nullptr) {
         Decorate(szText, pstNamed->szUserName, pszLong);

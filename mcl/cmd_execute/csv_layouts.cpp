@@ -87,7 +87,7 @@ struct Line {
     bool WriteTo(FILE *pCsv) const { return fwrite(sz, 1, u32Len, pCsv) == u32Len; }
 };
 
-const CIvraCfgModule *Cfg() { return IvraGetCfgInstance(); }
+const CIvraCfg *Cfg() { return IvraGetCfgInstance(); }
 
 const char *SeverityText(u8 u8Flags, u16 u16Language)
 {
@@ -237,7 +237,7 @@ void ParamText(const u8 *pu8Param, char *pszOut, u32 u32Size)
     } else {
         EquipNameOfParam(u16TypeId, u16EquipId, szEquip, sizeof(szEquip));
     }
-    const CIvraCfgModule *pCfg = Cfg();
+    const CIvraCfg *pCfg = Cfg();
     const char *pszItem = nullptr;
     if (u8Kind == 0) {
         pszItem = (pCfg != nullptr) ? pCfg->GetSigName(u16TypeId, u16EquipId, u16SigId, 0) : nullptr;
@@ -343,7 +343,7 @@ u16 CsvConvertActiveAlarms(FILE *pSource, FILE *pCsv, const char *pszSource, con
             LOG_EXPORT("[WEB_EXPORT] GetAlarmName fail, AlarmId <0x%x>, EquipType <0x%x>", u16AlarmId, u16TypeId);
             continue;
         }
-        const u16 u16Reason = (Cfg() != nullptr) ? Cfg()->GetAlarmReasonId(u16TypeId, u16AlarmId) : 0;
+        const u16 u16Reason = (Cfg() != nullptr) ? Cfg()->GetAlarmNumber(u16TypeId, u16AlarmId) : 0;
         char szTime[kTimeSize];
         CsvTimeText(u32Time, szTime, sizeof(szTime));
         Line line;
@@ -407,7 +407,7 @@ u16 CsvConvertHistoryAlarms(FILE *pSource, FILE *pCsv, const char *pszSource, co
             LOG_EXPORT("[WEB_EXPORT] GetAlarmConfirm resource fail, ConfirmState <%d>", u8Confirmed);
             continue;
         }
-        const u16 u16Reason = (Cfg() != nullptr) ? Cfg()->GetAlarmReasonId(u16TypeId, u16AlarmId) : 0;
+        const u16 u16Reason = (Cfg() != nullptr) ? Cfg()->GetAlarmNumber(u16TypeId, u16AlarmId) : 0;
         char szStart[kTimeSize];
         char szEnd[kTimeSize];
         CsvTimeText(u32Start, szStart, sizeof(szStart));
@@ -438,7 +438,7 @@ u16 CsvConvertPerformance(FILE *pSource, FILE *pCsv, const char *pszSource, cons
     if (u32Index == u32Count) {
         u32Index = 0;
     }
-    const CIvraCfgModule *pCfg = Cfg();
+    const CIvraCfg *pCfg = Cfg();
     const u8 u8Language = static_cast<u8>(u16Language);
     u32 u32Row = 0;
     for (u32 i = 0; i < u32Count; ++i) {

@@ -32,11 +32,11 @@ namespace {
 constexpr u32 kTypeIpv4 = 13;
 constexpr u32 kTypeText = 14;
 
-/* The data type that the value text follows: the registry's, or, for a signal
- * the registry does not list, the one the equipment declares. */
-u32 SigDataType(u16 u16TypeId, u16 u16EquipId, u16 u16SigId)
+/* The data type that the value text follows: the registry's. */
+u32 SigDataType(u16 u16TypeId, u16 u16SigId)
 {
-    return CfgSigDataType(u16TypeId, u16EquipId, u16SigId);
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
+    return (pCfg != nullptr) ? pCfg->GetDataType(u16TypeId, u16SigId) : 0;
 }
 
 }  // namespace
@@ -405,7 +405,7 @@ void CDebugging::OnSigValueAnswer(const MsgHead *pstMsg)
         p += 6;   /* equipment id, count, signal id */
         IVRA_GetU16LE(&p, &u16ValueLen);
         if (u16ValueLen != 0 && u16ValueLen <= u16Len - 10) {
-            u32 u32Type = SigDataType(m_u16PendingTypeId, m_u16PendingEquipId, m_u16PendingSigId);
+            u32 u32Type = SigDataType(m_u16PendingTypeId, m_u16PendingSigId);
             DebugFormatValue(u32Type, p, u16ValueLen, reinterpret_cast<char *>(m_stReply.au8Data),
                              DEBUG_REPLY_LEN);
             u16Ret = 0;

@@ -175,7 +175,7 @@ namespace {
 
 const char *VisibleExpr(const LuiSigRef &stRef)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->GetDisplayCondition(stRef.u16EquipTypeId, stRef.u16SigId) : nullptr;
 }
 

@@ -49,7 +49,7 @@ u8 Language()
 
 u16 RegistryTypeOf(u16 u16AlarmId)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->FindAlarmEquipType(u16AlarmId) : 0;
 }
 
@@ -329,7 +329,7 @@ void CMenuActiveAlarm::FindEquip(u16 u16EquipId, u16 u16AlarmId, LuiEquipEntry *
 
 void CMenuActiveAlarm::DrawEquipLine(const LuiEquipEntry &stEquip, u8 u8ScrollBar)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const u8 u8Language = Language();
     const char *pszType = (pCfg != nullptr) ? pCfg->GetEquipTypeNameByTypeId(stEquip.u16EquipTypeId, u8Language) : nullptr;
     char szName[IVRA_EQUIP_NAME_SIZE] = {};
@@ -365,7 +365,7 @@ void CMenuActiveAlarm::DrawEquipName(u8 u8ScrollBar)
 
 void CMenuActiveAlarm::DrawAlarmName(const LuiAlarmEntry &stAlarm, u16 u16Type, u8 u8ScrollBar)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const char *pszName =
         (pCfg != nullptr) ? pCfg->GetAlarmShortName(u16Type, stAlarm.u16EquipId, stAlarm.u16AlarmId, Language()) : nullptr;
     if (pszName == nullptr) {
@@ -630,7 +630,7 @@ void CMenuHistoryAlarm::DrawEquipName(u8 u8ScrollBar)
     }
     LuiEquipEntry stEquip = {};
     FindEquip(m_pstAlarms->u16EquipId, m_pstAlarms->u16AlarmId, &stEquip);
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg != nullptr && pCfg->IsNumberedType(stEquip.u16EquipTypeId) != 0 &&
         m_pstAlarms->u16EquipNumber != 0) {
         stEquip.u16DisplayNumber = m_pstAlarms->u16EquipNumber;

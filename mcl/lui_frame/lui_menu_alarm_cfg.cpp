@@ -138,7 +138,7 @@ void CMenuNormalEquipTypeList::OnMenuTimeout()
 
 const char *CMenuNormalEquipTypeList::GetItemText(u16 u16Index)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (m_pu16Types == nullptr || u16Index >= m_u16TypeCount || pCfg == nullptr) {
         return nullptr;
     }
@@ -218,16 +218,26 @@ CIvraMenuBase *CMenuNormalSignalList::CreatePasswordMenu() { return CMenuVerifyP
 
 template <typename F> void CMenuNormalSignalList::ForEachAlarm(F fn) const
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    for (u16 g = 0; pCfg != nullptr; ++g) {
-        const CfgItemGroup *pstGroup = pCfg->GetItemGroup(m_stArg.u16EquipTypeId, g);
-        if (pstGroup == nullptr) {
-            return;
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    u16 u16Groups = 0;
+    const CfgTypeRecord *const *ppstGroups = (pCfg != nullptr) ? pCfg->GetGroup(m_stArg.u16EquipTypeId, &u16Groups)
+                                                               : nullptr;
+    /* an alarm described again by a later record is listed once, as the first record has it */
+    auto bDescribedBefore = [&](u16 u16Group, u16 u16AlarmId) {
+        for (u16 g = 0; g < u16Group; ++g) {
+            for (u32 i = 0; ppstGroups[g]->pstAlarms != nullptr && i < ppstGroups[g]->u32AlarmCount; ++i) {
+                if (ppstGroups[g]->pstAlarms[i].u16AlarmId == u16AlarmId) {
+                    return true;
+                }
+            }
         }
+        return false;
+    };
+    for (u16 g = 0; ppstGroups != nullptr && g < u16Groups; ++g) {
+        const CfgTypeRecord *pstGroup = ppstGroups[g];
         for (u32 i = 0; pstGroup->pstAlarms != nullptr && i < pstGroup->u32AlarmCount; ++i) {
-            const CfgItemDesc &stDesc = pstGroup->pstAlarms[i];
-            /* an alarm described again by a later group is listed once, as that group has it */
-            if (pCfg->FindAlarmItem(m_stArg.u16EquipTypeId, stDesc.u16SigId) == &stDesc && !fn(stDesc)) {
+            const CfgAlarmItem &stDesc = pstGroup->pstAlarms[i];
+            if (!bDescribedBefore(g, stDesc.u16AlarmId) && !fn(stDesc)) {
                 return;
             }
         }
@@ -236,7 +246,7 @@ template <typename F> void CMenuNormalSignalList::ForEachAlarm(F fn) const
 
 void CMenuNormalSignalList::DrawTitle()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const char *pszName = (pCfg != nullptr) ? pCfg->GetEquipTypeNameByTypeId(m_stArg.u16EquipTypeId, Language()) : nullptr;
     LUI_ClearAndDrawTitle((pszName != nullptr) ? pszName : "");
 }
@@ -262,9 +272,9 @@ void CMenuNormalSignalList::Show()
     DrawTitle();
     u16 u16Alarms = 0;
     u16 u16Conditional = 0;
-    ForEachAlarm([&](const CfgItemDesc &stDesc) {
+    ForEachAlarm([&](const CfgAlarmItem &stDesc) {
         ++u16Alarms;
-        u16Conditional = static_cast<u16>(u16Conditional + (stDesc.pszVisibleExpr != nullptr ? 1 : 0));
+        u16Conditional = static_cast<u16>(u16Conditional + (stDesc.pszDisplayCond != nullptr ? 1 : 0));
         return u16Alarms < 0xFFFFu;
     });
     if (u16Alarms != 0) {
@@ -275,11 +285,11 @@ void CMenuNormalSignalList::Show()
     }
     m_u16AlarmCount = (m_pu16Shown != nullptr) ? u16Alarms : 0;
     if (m_ppszConditions != nullptr) {
-        ForEachAlarm([&](const CfgItemDesc &stDesc) {
-            if (stDesc.pszVisibleExpr != nullptr &&
-                LUI_IsNameListed(m_ppszConditions, static_cast<u16>(m_s16ConditionCount), stDesc.pszVisibleExpr) == 0 &&
+        ForEachAlarm([&](const CfgAlarmItem &stDesc) {
+            if (stDesc.pszDisplayCond != nullptr &&
+                LUI_IsNameListed(m_ppszConditions, static_cast<u16>(m_s16ConditionCount), stDesc.pszDisplayCond) == 0 &&
                 m_s16ConditionCount < 0x7FFF) {
-                m_ppszConditions[m_s16ConditionCount++] = stDesc.pszVisibleExpr;
+                m_ppszConditions[m_s16ConditionCount++] = stDesc.pszDisplayCond;
             }
             return true;
         });
@@ -305,19 +315,19 @@ void CMenuNormalSignalList::ListAlarms(const MsgHead *pstConditions, bool bAll)
     const u8 *pu8Payload = (pstConditions != nullptr) ? IVRA_MsgPayload(pstConditions) : nullptr;
     const u16 u16Len = (pstConditions != nullptr) ? pstConditions->u16PayloadLen : 0;
     m_u16ShownCount = 0;
-    ForEachAlarm([&](const CfgItemDesc &stDesc) {
+    ForEachAlarm([&](const CfgAlarmItem &stDesc) {
         if (m_u16ShownCount >= m_u16AlarmCount) {
             return false;
         }
-        bool bShown = bAll || stDesc.pszVisibleExpr == nullptr;
+        bool bShown = bAll || stDesc.pszDisplayCond == nullptr;
         if (!bShown) {
             const u8 *pu8Result = LUI_GetFormulaResult(pu8Payload, u16Len, m_ppszConditions,
-                                                       static_cast<u16>(m_s16ConditionCount), stDesc.pszVisibleExpr);
+                                                       static_cast<u16>(m_s16ConditionCount), stDesc.pszDisplayCond);
             bShown = pu8Result != nullptr && (pu8Result[2] | (pu8Result[3] << 8) | (pu8Result[4] << 16) |
                                               (static_cast<u32>(pu8Result[5]) << 24)) == 1u;
         }
         if (bShown) {
-            m_pu16Shown[m_u16ShownCount++] = stDesc.u16SigId;
+            m_pu16Shown[m_u16ShownCount++] = stDesc.u16AlarmId;
         }
         return true;
     });
@@ -383,7 +393,7 @@ void CMenuNormalSignalList::OnReplyTimeout()
 
 const char *CMenuNormalSignalList::GetItemText(u16 u16Index)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (m_pu16Shown == nullptr || u16Index >= m_u16ShownCount || pCfg == nullptr) {
         return nullptr;
     }

@@ -239,7 +239,7 @@ u16 CBarMenuAlarmCfg::OnEvent(u8 u8Event, void *pParam, CIvraMenuBase **)
     switch (m_u8State) {
     case 1:
         if (u8Event == LUI_EVT_ENTER) {
-            CIvraCfgModule *pCfg = IvraGetCfgInstance();
+            CIvraCfg *pCfg = IvraGetCfgInstance();
             CIvraLuiBase *pFrame = Frame();
             CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
             if (pDisplay != nullptr) {
@@ -331,7 +331,7 @@ void CBarMenuAlarmCfg::OnEquipList(const MsgHead *pstMsg)
         u16Error = (pstEquips == nullptr) ? kNoMemory : 0;
     }
     /* the relays, on the first list only: row 0 of the relay table stands for none */
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const u16 u16DoRows = (pCfg != nullptr) ? pCfg->GetDoCount() : 0;
     const u16 u16Relays = (u16DoRows >= 2) ? static_cast<u16>(u16DoRows - 1) : 0;
     LuiAlarmCfgRelay *pstRelays = nullptr;
@@ -383,7 +383,7 @@ void CBarMenuAlarmCfg::OnRelations(const MsgHead *pstMsg)
 {
     const u8 *pu8 = IVRA_MsgPayload(pstMsg);
     const u32 u32Len = pstMsg->u16PayloadLen;
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (m_pstEquips == nullptr || m_pstRelays == nullptr || u32Len < 2 || U16At(pu8) != m_u16Equips) {
         return;
     }
@@ -703,7 +703,7 @@ u16 CBarMenuAlarmCfg::SendParam()
 /* Every equipment with every relay whose choice differs from its flag: added (0) or removed (1). */
 u16 CBarMenuAlarmCfg::SendRelations()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr) {
         return LUI_ERR_NULL;
     }
@@ -792,7 +792,7 @@ void CBarMenuAlarmCfg::OnWaiting(u8 u8Event, const MsgHead *pstMsg)
 
 void CBarMenuAlarmCfg::Apply()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     switch (m_u8Item) {
     case LUI_ALARM_CFG_ITEM_ENABLE: {
         const bool bAll = HasAll() && m_u16EquipIndex == m_u16Equips;
@@ -910,7 +910,7 @@ void CBarMenuAlarmCfg::Draw()
         if (m_u16RelayIndex >= m_u16Relays) {
             pszName = Text(kTextSaveConfig);
         } else {
-            CIvraCfgModule *pCfg = IvraGetCfgInstance();
+            CIvraCfg *pCfg = IvraGetCfgInstance();
             const u16 u16DevId = m_pstRelays[m_u16RelayIndex].u16DoDevId;
             pszName = (pCfg != nullptr) ? pCfg->GetDoShortName(u16DevId, Language()) : nullptr;
             const u16 u16TextId = (pCfg != nullptr) ? pCfg->GetDoTextId(u16DevId) : 0;

@@ -222,7 +222,7 @@ void CBarMenuAlarmForceFinish::Draw()
         }
         return;
     }
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const u8 u8Language = Language();
     LuiEquipEntry stEquip = {};
     stEquip.u16EquipTypeId = (pCfg != nullptr) ? pCfg->FindAlarmEquipType(pstAlarm->u16AlarmId) : 0;
@@ -350,7 +350,7 @@ void CBarMenuAlarmForceFinish::OnSetReply(void *pParam, CIvraMenuBase **)
     const LuiForceFinishEntry *pstAlarm = GetAlarm(m_u16Cursor);
     const u16 u16Result = LUI_ParseForceFinishReply(pstMsg);
     if (u16Result == 0 && pstAlarm != nullptr) {
-        const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        const CIvraCfg *pCfg = IvraGetCfgInstance();
         LuiOperLogRecord stRecord = {};
         stRecord.u8Kind = kOperKindAlarmEnded;
         stRecord.u16Value1 = (pCfg != nullptr) ? pCfg->FindAlarmEquipType(pstAlarm->u16AlarmId) : 0;

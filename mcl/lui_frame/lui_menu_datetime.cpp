@@ -263,7 +263,7 @@ u16 CBarMenuDateTimeMsg::ValueLineY() const { return LUI_LineY(2); }
 
 const char *CBarMenuDateTimeMsg::ZoneName(u16 u16ZoneId, u8 u8Language) const
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->GetTimeZoneName(u16ZoneId, u8Language) : nullptr;
 }
 
@@ -339,7 +339,7 @@ void CBarMenuDateTimeMsg::Filter()
     if (m_pu8Visible == nullptr || m_pstParam == nullptr || m_pstParam->pu8Kinds == nullptr) {
         return;
     }
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     u8 u8Count = 0;
     for (u8 i = 0; i < m_pstParam->u8ItemCount; ++i) {
         const u8 u8Kind = m_pstParam->pu8Kinds[i];
@@ -429,7 +429,7 @@ void CBarMenuDateTimeMsg::DrawValueLine(bool bFromTick)
 {
     DeleteEditItem();
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     LineGeom stG = {};
     const u8 u8Bar = (m_u8VisibleCount >= 2) ? 1 : 0;
     if (pDisplay == nullptr || !ValueLine(u8Bar, ValueLineY(), &stG)) {
@@ -587,7 +587,7 @@ void CBarMenuDateTimeMsg::OnEscapeState4(void *, CIvraMenuBase **)
 
 void CBarMenuDateTimeMsg::Step(bool bUp)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     switch (CurrentKind()) {
     case LUI_DT_KIND_ZONE: {
         const TimeZoneItem *pstZones = (pCfg != nullptr) ? pCfg->GetTimeZoneTable() : nullptr;
@@ -728,7 +728,7 @@ void CBarMenuDateTimeMsg::OnSetTimeout(void *, CIvraMenuBase **) { ReturnToEditi
 void CBarMenuDateTimeMsg::LogChange()
 {
     char szText[kTextSize] = {};
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     switch (CurrentKind()) {
     case LUI_DT_KIND_TIME: {
         /* the date and time before the change */

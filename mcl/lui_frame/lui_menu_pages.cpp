@@ -127,7 +127,7 @@ void CBarMenuPerfmg::OnReply(void *pMsg)
 
 void CBarMenuPerfmg::Draw()
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     if (pCfg == nullptr || m_pstParam == nullptr || pDisplay == nullptr || pFrame == nullptr) {

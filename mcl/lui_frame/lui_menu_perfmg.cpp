@@ -58,7 +58,7 @@ void CMainMenuPerfmg::OnKeyDown(const LuiKeyEvent *)
 
 const char *CMainMenuPerfmg::GetItemText(u16 u16Index)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     if (u16Index >= Count() || pCfg == nullptr || pFrame == nullptr) {
         return nullptr;

@@ -110,7 +110,7 @@ void CMenuRunning::SendQuery()
         return;
     }
     m_u16Formulas = 0;
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     for (u16 i = 0; i < u16Items && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstItems->pstEntries[i];
         const char *pszExpr = pCfg->GetDisplayCondition(stRef.u16EquipTypeId, stRef.u16SigId);
@@ -313,7 +313,7 @@ void CMenuRunning::RebuildVisibleList()
     if (m_pu16Visible == nullptr) {
         return;
     }
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     u16 u16Result = 0;
     for (u16 i = 0; i < u16Items && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstItems->pstEntries[i];
@@ -440,7 +440,7 @@ void CMenuRunning::DrawCurrentValue()
     }
     const LuiSigRef &stRef = m_pstItems->pstEntries[m_pu16Visible[m_u16Position]];
     const u8 *pu8Entry = LUI_FindIdPairEntry(m_pu8Answer, m_u16AnswerLen, stRef.u16EquipId, stRef.u16SigId);
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     CIvraLuiBase *pFrame = IvraGetLuiInstance();
     Layout stL = {};
     if (pu8Entry == nullptr || pCfg == nullptr || pFrame == nullptr || !GetLayout(&stL)) {

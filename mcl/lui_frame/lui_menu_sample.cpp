@@ -272,7 +272,7 @@ void CBarMenuSample::Draw()
 {
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (m_pu16Visible == nullptr || m_pu8Answer == nullptr || pCfg == nullptr || pFrame == nullptr ||
         pDisplay == nullptr || m_pu16SigIds == nullptr) {
         return;
@@ -307,7 +307,7 @@ void CBarMenuSample::DrawValue(u16 u16SigId, u16 u16Y, u16 u16Avail, u16 u16Line
 {
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     LuiScreenMetrics stM = {};
     const u8 u8Gap = pDisplay->GetLineGap();
     pDisplay->GetMetrics(u8Gap, &stM);

@@ -139,7 +139,7 @@ u32 BitsOf(float f)
 /* A registry limit (host bytes of the type's width) as the raw 32-bit value of the setting. */
 u32 RegistryLimit(u16 u16Type, u16 u16SigId, u8 u8DataType, bool bMax)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const u16 u16Width = WidthOf(u8DataType);
     if (pCfg == nullptr || u16Width == 0) {
         return 0;
@@ -293,7 +293,7 @@ u16 CBarMenuSetSig::GetWorkingValue(u8 *pu8Out, u16 u16Size) const
 
 void CBarMenuSetSig::FullName(char *pszBuf, u16 u16Size) const
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const LuiSigRef *pstRef = CurrentRef();
     const char *pszName = (pCfg != nullptr && pstRef != nullptr)
                               ? pCfg->GetSigName(pstRef->u16EquipTypeId, pstRef->u16EquipId, pstRef->u16SigId, 0)
@@ -331,7 +331,7 @@ void CBarMenuSetSig::Show(void *, CIvraMenuBase **)
     g_stStore.u16VisibleExprs =
         LUI_CollectVisibleFormulas((u16Count != 0) ? m_pstList->pstEntries : nullptr, u16Count, g_stStore.ppszExprs, u16Count);
     u16 u16Listed = g_stStore.u16VisibleExprs;
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     for (u16 i = 0; i < u16Count && pCfg != nullptr; ++i) {
         const LuiSigRef &stRef = m_pstList->pstEntries[i];
         for (const char *pszExpr : {pCfg->GetMaxExpression(stRef.u16EquipTypeId, stRef.u16SigId),
@@ -471,7 +471,7 @@ void CBarMenuSetSig::Draw()
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pDisplay == nullptr || pFrame == nullptr || pCfg == nullptr) {
         return;
     }
@@ -509,7 +509,7 @@ u16 CBarMenuSetSig::DrawValueLine(u16 u16Avail, u16 u16Y, u16 u16LineH)
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const LuiSigRef *pstRef = CurrentRef();
     DeleteEditItem();
     if (pDisplay == nullptr || pFrame == nullptr || pCfg == nullptr || pstRef == nullptr) {
@@ -622,7 +622,7 @@ u16 CBarMenuSetSig::DrawValueLine(u16 u16Avail, u16 u16Y, u16 u16LineH)
 void CBarMenuSetSig::CreateEditItem(u16 u16Avail, u16 u16Y, u16 u16LineH)
 {
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const LuiSigRef *pstRef = CurrentRef();
     u8 *pu8Entry = CurrentEntry();
     if (pDisplay == nullptr || pCfg == nullptr || pstRef == nullptr || pu8Entry == nullptr) {
@@ -713,7 +713,7 @@ void CBarMenuSetSig::OnEnterKeyState3(void *, CIvraMenuBase **)
 
 void CBarMenuSetSig::Step(bool bUp)
 {
-    const CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    const CIvraCfg *pCfg = IvraGetCfgInstance();
     const LuiSigRef *pstRef = CurrentRef();
     u8 *pu8Entry = CurrentEntry();
     const u16 u16Width = WidthOf(m_u8DataType);
@@ -783,7 +783,7 @@ void CBarMenuSetSig::Step(bool bUp)
         const u16 u16Listed = (u16Got < u16N) ? u16Got : u16N;
         const u32 u32Step = (fScale > 0.0f && fScale < 65536.0f) ? static_cast<u32>(fScale) : 0;
         for (u16 i = 0; i < u16Listed; ++i) {
-            if (pstList[i].u32Value != u32Raw) {
+            if (static_cast<u32>(pstList[i].s32Value) != u32Raw) {
                 continue;
             }
             const u32 u32Last = u16Listed - 1u;
@@ -793,7 +793,7 @@ void CBarMenuSetSig::Step(bool bUp)
             } else {
                 u32Pos = (i == 0) ? u32Last : ((u32Step > i) ? 0 : i - u32Step);
             }
-            WriteLe(pu8Value, u16Width, pstList[u32Pos].u32Value);
+            WriteLe(pu8Value, u16Width, static_cast<u32>(pstList[u32Pos].s32Value));
             break;
         }
         LUI_MemFree(pstList);

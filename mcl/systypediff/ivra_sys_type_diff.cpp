@@ -1107,7 +1107,7 @@ u16 CIvraSysTypeDiff::RegSigNameDiffs(const char *const *ppszTexts1, const char 
         IVRA_LOG(IVRA_MODULE_SYSTEM, IVRA_LOG_INF, "!");
         return IVRA_ERR_SYSTYPE_NO_DIFFS;
     }
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr) {
         return 1;
     }

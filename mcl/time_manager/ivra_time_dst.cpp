@@ -96,7 +96,7 @@ u16 CTimeNotice::Pack(u8 *pu8Out, u16 u16Size) const
 
 u8 CTimeManager::GetZoneCode() const
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     return (pCfg != nullptr) ? pCfg->GetTimeZoneOffsetCode(m_u16ZoneId) : IVRA_TIME_ZONE_NONE_CODE;
 }
 
@@ -110,7 +110,7 @@ u16 CTimeManager::GetZoneOffset(float *pfHours)
 
 u16 CTimeManager::ApplyZone(u16 u16ZoneId)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr) {
         return IVRA_ERR_TIME_NO_REGISTRY;
     }
@@ -168,7 +168,7 @@ u16 CTimeManager::SetDstEnable(u8 u8Enable)
 u16 CTimeManager::SetZone(u16 u16ZoneId)
 {
     /* an id the table does not know is refused before it is saved or applied */
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (pCfg == nullptr || pCfg->GetTimeZoneOffsetCode(u16ZoneId) == IVRA_TIME_ZONE_NONE_CODE) {
         TIME_LOG("unknown zone id:%d", u16ZoneId);
         return 1;

@@ -262,7 +262,7 @@ u16 CTimeManager::LoadSettings()
         u16Ret = IVRA_ERR_TIME_FILE_READ;
     }
     fclose(pFile);
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     if (u16Ret == 0 && pCfg == nullptr) {
         u16Ret = IVRA_ERR_TIME_NO_REGISTRY;
     }
@@ -803,7 +803,7 @@ u16 CTimeManager::OnSetRecord(const MsgHead *pstMsg)
         AnswerResult(pstMsg, 1);
         return 0;
     }
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const TimeZoneItem *pstRows = (pCfg != nullptr) ? pCfg->GetTimeZoneTable() : nullptr;
     u16 u16Rows = (pCfg != nullptr) ? pCfg->GetTimeZoneCount() : 0;
     const TimeZoneItem *pstZone = nullptr;

@@ -613,7 +613,7 @@ TEST_F(AteAppTest, SequenceOfPortQueriesAndEquipmentChanges)
     EXPECT_EQ(With(ReplyHead(0x07, 0), {1, 0x8001}), m_sent[0].data);
 }
 
-/* A registry group of the system type: the system-type setting with three values, and a float sample. */
+/* A registry record of the system type: the system-type setting with three values, and a float setting. */
 const char *const kTypeTexts[27] = {"Alpha", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     "Beta",  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                     "Gamma", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -622,13 +622,14 @@ const u32 kTypeMin = 0;
 const u32 kTypeMax = 2;
 const float kVoltMin = 40.0f;
 const float kVoltMax = 60.0f;
-const CfgItemDesc kItems[] = {
-    {0x2181, nullptr, nullptr, kTypeTexts, "[ID0=0]/[ID9=1]/[ID18=2]", 2, nullptr, nullptr, CFG_TYPE_ENUM, 0, 0.0f,
-     &kTypeMin, &kTypeMax, nullptr, nullptr},
-    {0x1001, nullptr, nullptr, nullptr, nullptr, 0, kVolts, nullptr, CFG_TYPE_FLOAT, 2, 0.0f, &kVoltMin, &kVoltMax,
+const char *const kTypeSpec = "[ID0=0]/[ID9=1]/[ID18=2]";
+const CfgSettingItem kSettings[] = {
+    {0x2181, CFG_BITS(0x01, CFG_TYPE_ENUM), 0, nullptr, nullptr, nullptr, nullptr, &kTypeSpec, &kTypeMin, &kTypeMax, nullptr,
      nullptr, nullptr},
+    {0x2001, CFG_BITS(0x105, CFG_TYPE_FLOAT), 2, nullptr, nullptr, kVolts, nullptr, nullptr, &kVoltMin, &kVoltMax,
+     nullptr, nullptr, nullptr},
 };
-const CfgItemGroup kGroup = {{0x8001, 9}, nullptr, 2, kItems, 0, nullptr, 0, nullptr};
+const CfgTypeRecord kGroup = {0x8001, 9, nullptr, kTypeTexts, 0, nullptr, 2, kSettings};
 
 class AteSignalTest : public AteAppTest {
 protected:
@@ -665,8 +666,9 @@ protected:
 
 TEST_F(AteSignalTest, DescriptorAndValue)
 {
-    Query({1, 0x1001}, {0x00, 0x00, 0x40, 0x42});   /* 48.0f as the equipment keeps it */
-    Bytes want = With(ReplyHead(0x02, 0), {1, 0x1001, CFG_TYPE_FLOAT, 0, 0x42200000, 0x42700000, 1, 2, 0});
+    Query({1, 0x2001}, {0x00, 0x00, 0x40, 0x42});   /* 48.0f as the equipment keeps it */
+    /* the kind: the low 8 of the descriptor's 11 flag bits */
+    Bytes want = With(ReplyHead(0x02, 0), {1, 0x2001, CFG_TYPE_FLOAT, 0, 0x42200000, 0x42700000, 1, 2, 0x05});
     want.insert(want.end(), {0x00, 0x00, 0x40, 0x42});
     ASSERT_EQ(1u, m_sent.size());
     EXPECT_EQ(want, m_sent[0].data);

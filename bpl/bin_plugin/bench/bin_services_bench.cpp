@@ -30,9 +30,12 @@ constexpr u16 kEquip = IVRA_MODULE_EQUIP_MANAGER;
 constexpr u16 kPort = IVRA_MODULE_PORT_TCP_BIN;
 constexpr u16 kAlarm = IVRA_MODULE_ALARM;
 constexpr u16 kType = 0x8003;
-const CfgSigItem kSets[] = {{0x2001, CFG_TYPE_U16, 0x04}, {0x2002, CFG_TYPE_U32, 0x04}, {0x2003, CFG_TYPE_S32, 0x04}};
-const CfgSigGroup kGroup = {0, nullptr, 3, kSets};
-const CfgSigGroup *const kGroups[] = {&kGroup};
+const CfgSettingItem kSets[] = {
+    {0x2001, CFG_BITS(0x04, CFG_TYPE_U16), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0x2002, CFG_BITS(0x04, CFG_TYPE_U32), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0x2003, CFG_BITS(0x04, CFG_TYPE_S32), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+const CfgTypeRecord kRecord = {kType, 1, nullptr, nullptr, 0, nullptr, 3, kSets};
 const BinRtDeadband kBands[] = {{kType, 0x1001, 1, 5}, {kType, 0x1002, 2, 7}, {kType, 0x1003, BinRtFloatBits(0.5f), 8}};
 const BinRtDefRow kTable[] = {{0, 3, nullptr, kBands}};
 
@@ -51,7 +54,7 @@ struct Bench {
         u32 u32Task = 0;
         bOk = board.Ok() && IVRA_PrintInit(0x100000) == 0 && IVRA_MsgManagerInit() == 0 &&
               QTA_TaskCreate("PEERS", &u32Task, IdleTask, 20, 0, 0, nullptr) == 0 &&
-              IvraGetCfgInstance()->RegisterGroups(kType, kGroups, 1) == 0;
+              IvraGetCfgInstance()->RegisterItem(&kRecord) == 0;
         IVRA_LogControl(0, IVRA_LOG_ERR, IVRA_LOG_TO_FILE);
         for (u16 u16Module : {kEquip, static_cast<u16>(IVRA_MODULE_USER), static_cast<u16>(IVRA_MODULE_TIME), kPort,
                               static_cast<u16>(IVRA_MODULE_PORT_BIN_ADP_MSP), kAlarm}) {

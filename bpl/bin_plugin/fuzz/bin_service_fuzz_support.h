@@ -28,9 +28,12 @@ const u16 kStandIns[] = {IVRA_MODULE_EQUIP_MANAGER, IVRA_MODULE_USER, IVRA_MODUL
                          IVRA_MODULE_PORT_TCP_BIN, IVRA_MODULE_PORT_BIN_ADP_MSP, IVRA_MODULE_PORT_BIN_ADP_YDN,
                          IVRA_MODULE_ALARM, IVRA_MODULE_PERFORMANCE};
 
-inline const CfgSigItem kSets[] = {{0x2001, CFG_TYPE_U16, 0x04}, {0x2002, CFG_TYPE_TEXT, 0x08}, {0x2003, CFG_TYPE_FLOAT, 0x04}};
-inline const CfgSigGroup kGroup = {0, nullptr, 3, kSets};
-inline const CfgSigGroup *const kGroups[] = {&kGroup};
+inline const CfgSettingItem kSets[] = {
+    {0x2001, CFG_BITS(0x04, CFG_TYPE_U16), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0x2002, CFG_BITS(0x08, CFG_TYPE_TEXT), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {0x2003, CFG_BITS(0x04, CFG_TYPE_FLOAT), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+inline const CfgTypeRecord kRecord = {0x8003, 1, nullptr, nullptr, 0, nullptr, 3, kSets};
 inline const BinRtStaticSig kStatic[] = {{0x8003, 0x1004, 1}};
 inline const BinRtDeadband kBands[] = {{0x8003, 0x1001, BinRtFloatBits(0.5f), 8}, {0x8003, 0x1002, 2, 7}, {0x8003, 0x1003, 1, 5}};
 inline const BinRtDefRow kTable[] = {{1, 3, kStatic, kBands}};
@@ -57,7 +60,7 @@ inline bool SetUp()
             return false;
         }
     }
-    return IvraGetCfgInstance()->RegisterGroups(0x8003, kGroups, 1) == 0;
+    return IvraGetCfgInstance()->RegisterItem(&kRecord) == 0;
 }
 
 inline BinPluginStartCfg Cfg()

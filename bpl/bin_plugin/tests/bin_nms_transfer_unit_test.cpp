@@ -180,6 +180,12 @@ protected:
     std::unique_ptr<zevtest::Child> m_pServer;
 };
 
+/* The equipment of a fresh unit whose types have configuration items: the
+ * system, the rectifier group, the battery group and its string, the
+ * temperature-control group with its fan group, heater and air conditioner. */
+const std::map<u16, u16> kEquipmentWithItems = {{1, 0x8001},   {3, 0x8003},   {4, 0x8004},   {5, 0x8005},
+                                                {555, 0x800B}, {556, 0x800C}, {557, 0x8020}, {558, 0x8021}};
+
 TEST_F(NmsTransferUnit, ConfigurationFileUpCompressedAndDownAppliedInBand)
 {
     /* the unit's configuration, gzip-compressed: the CRC of the compressed bytes, gunzip reads them */
@@ -193,14 +199,14 @@ TEST_F(NmsTransferUnit, ConfigurationFileUpCompressedAndDownAppliedInBand)
     u32 u32Count = 0;
     std::vector<CfgRecord> records;
     ASSERT_TRUE(ParseCfgFile(file, &u32Count, &records)) << "records that fill the file";
-    /* the equipment with configuration items, each once: the system and the battery group */
+    /* the equipment with configuration items (named settings kept in the settings file), each once */
     std::map<u16, u16> equipment;
     for (const CfgRecord &r : records) {
         EXPECT_EQ(0u, equipment.count(r.u16Id));
         equipment[r.u16Id] = r.u16Type;
         EXPECT_FALSE(r.items.empty());
     }
-    EXPECT_EQ((std::map<u16, u16>{{1, 0x8001}, {4, 0x8004}}), equipment);
+    EXPECT_EQ(kEquipmentWithItems, equipment);
     EXPECT_EQ(records.size(), u32Count);
     for (const CfgRecord &r : records) {
         if (r.u16Id == 1) {
@@ -266,7 +272,7 @@ TEST_F(NmsTransferUnit, ConfigurationFileOverFtpsBothWays)
     u32 u32Count = 0;
     std::vector<CfgRecord> records;
     ASSERT_TRUE(ParseCfgFile(stored, &u32Count, &records));
-    EXPECT_EQ(2u, u32Count);
+    EXPECT_EQ(kEquipmentWithItems.size(), u32Count);
 
     /* the download: prepared, fetched with RETR, applied */
     m_unit.WriteFile("/srv/ftp/cfg_down.ivra", CfgFile({{0x8001, 1, {{kSigDcOv, {7, FloatLe(56.5f)}}}}}));

@@ -31,29 +31,29 @@ constexpr u16 kSigUns = 0x1003;
 constexpr u16 kSigStatic = 0x1004;   /* a static subscription of type A, mode 1 */
 constexpr u16 kSigFree = 0x1005;     /* no dead-band entry */
 
-inline const CfgSigItem kSetsA[] = {
-    {kSigU16, CFG_TYPE_U16, 0x04},
-    {kSigPlain, CFG_TYPE_U16, 0x01},
-    {kSigText, CFG_TYPE_TEXT, 0x08},
-    {kSigS32, CFG_TYPE_S32, 0x0C},
+/* Settings {signal, data type, flags}: flags 0x04 and 0x08 mark configuration items. */
+#define BIN_SET(sig, type, flags) \
+    {sig, CFG_BITS(flags, type), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+#define BIN_SAMPLE(sig, type, decimals) {sig, CFG_BITS(0, type), decimals, nullptr, nullptr, nullptr, nullptr, nullptr}
+inline const CfgSettingItem kSetsA[] = {
+    BIN_SET(kSigU16, CFG_TYPE_U16, 0x04),
+    BIN_SET(kSigPlain, CFG_TYPE_U16, 0x01),
+    BIN_SET(kSigText, CFG_TYPE_TEXT, 0x08),
+    BIN_SET(kSigS32, CFG_TYPE_S32, 0x0C),
 };
-inline const CfgSigItem kSamplesA[] = {
-    {kSigFloat, CFG_TYPE_FLOAT, 0},
-    {kSigInt, CFG_TYPE_S32, 0},
-    {kSigUns, CFG_TYPE_U32, 0},
+/* the float shows one decimal */
+inline const CfgSampleItem kSamplesA[] = {
+    BIN_SAMPLE(kSigFloat, CFG_TYPE_FLOAT, 1),
+    BIN_SAMPLE(kSigInt, CFG_TYPE_S32, 0),
+    BIN_SAMPLE(kSigUns, CFG_TYPE_U32, 0),
 };
-inline const CfgSigItem kSetsB[] = {{0x2001, CFG_TYPE_U16, 0x01}};
-inline const CfgSigGroup kGroupA1 = {3, kSamplesA, 2, kSetsA};
-inline const CfgSigGroup kGroupA2 = {0, nullptr, 2, kSetsA + 2};
-inline const CfgSigGroup kGroupB = {0, nullptr, 1, kSetsB};
-inline const CfgSigGroup *const kGroupsA[] = {&kGroupA1, &kGroupA2};
-inline const CfgSigGroup *const kGroupsB[] = {&kGroupB};
-/* the float's display decimals */
-inline const CfgItemDesc kItemsA[] = {
-    {kSigFloat, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1, 0.0f, nullptr, nullptr,
-     nullptr, nullptr},
-};
-inline const CfgItemGroup kItemGroupA = {{kTypeA, 1}, nullptr, 1, kItemsA, 0, nullptr, 0, nullptr, 0, nullptr};
+inline const CfgSettingItem kSetsB[] = {BIN_SET(0x2001, CFG_TYPE_U16, 0x01)};
+#undef BIN_SET
+#undef BIN_SAMPLE
+/* type A in two records, type B in one */
+inline const CfgTypeRecord kRecordA1 = {kTypeA, 1, nullptr, nullptr, 3, kSamplesA, 2, kSetsA};
+inline const CfgTypeRecord kRecordA2 = {kTypeA, 1, nullptr, nullptr, 0, nullptr, 2, kSetsA + 2};
+inline const CfgTypeRecord kRecordB = {kTypeB, 1, nullptr, nullptr, 0, nullptr, 1, kSetsB};
 
 /* The real-time definition table of the tests: a row without entries, one of type A, one of type B. */
 inline const BinRtStaticSig kStaticA[] = {{kTypeA, kSigStatic, 1}};
@@ -94,11 +94,11 @@ protected:
     void SetUp() override
     {
         BinCoreTest::SetUp();
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
-        ASSERT_EQ(0, pCfg->RegisterGroups(kTypeA, kGroupsA, 2));
-        ASSERT_EQ(0, pCfg->RegisterGroups(kTypeB, kGroupsB, 1));
-        ASSERT_EQ(0, pCfg->RegisterItem(&kItemGroupA));
+        ASSERT_EQ(0, pCfg->RegisterItem(&kRecordA1));
+        ASSERT_EQ(0, pCfg->RegisterItem(&kRecordA2));
+        ASSERT_EQ(0, pCfg->RegisterItem(&kRecordB));
         m_stCfg.u16RtDefCount = 3;
         m_stCfg.pRtDefTable = kTestRtTable;
         if (m_beforeStart) {
@@ -115,7 +115,7 @@ protected:
     void TearDown() override
     {
         BinCoreTest::TearDown();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
     }
 
     /* The equipment manager's list: {n equipment, n types, per type: type, count, ids}. */

@@ -52,15 +52,13 @@ const char *const kTypeName[] = {NINE("Rect")};
 const char *const kName[] = {NINE("Output Voltage")};
 const char *const kUnit[] = {NINE("V")};
 const char *const kAlarmName[] = {NINE("RectFail")};
-const CfgItemDesc kSigs[] = {
-    {0x1001, kName, nullptr, nullptr, nullptr, 0, kUnit, nullptr, CFG_TYPE_FLOAT, 1, 0.1f, nullptr, nullptr, nullptr, nullptr},
-    {0x1002, kName, nullptr, nullptr, nullptr, 0, kUnit, "EQSI1 1", CFG_TYPE_U16, 0, 1.0f, nullptr, nullptr, nullptr, nullptr},
-    {0x1003, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_STRENGTH, 0, 1.0f, nullptr, nullptr, nullptr,
-     nullptr},
+const CfgSampleItem kSigs[] = {
+    {0x1001, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kName, kUnit, nullptr, nullptr},
+    {0x1002, CFG_BITS(0, CFG_TYPE_U16), 0, nullptr, kName, kUnit, "EQSI1 1", nullptr},
+    {0x1003, CFG_BITS(0, CFG_TYPE_OTHER4), 0, nullptr, kName, nullptr, nullptr, nullptr},
 };
-const CfgItemDesc kAlarms[] = {{0x3001, kAlarmName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
-                                nullptr, nullptr, nullptr}};
-const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, kTypeName, 3, kSigs, 1, kAlarms, 0, nullptr};
+const CfgAlarmItem kAlarms[] = {{0x3001, 1, 0, nullptr, kAlarmName, nullptr, nullptr}};
+const CfgTypeRecord kGroup = {kType, CFG_LANGUAGES, kTypeName, nullptr, 3, kSigs, 0, nullptr, 0, nullptr, 1, kAlarms};
 const char *const kText[] = {NINE("Text")};
 const LuiTextRow kCommonTexts[] = {{3, kText},  {6, kText},  {7, kText},  {8, kText},  {9, kText},  {10, kText},
                                    {11, kText}, {12, kText}, {13, kText}, {14, kText}, {19, kText}};
@@ -194,7 +192,7 @@ std::vector<u8> SoundAnswer(const Request &r)
 Lui *SetUp()
 {
     static Lui s_lui;
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) || pCfg == nullptr ||
         pCfg->RegisterItem(&kGroup) != 0 || CLuiDisplay::GetInstance()->SetLineGap(0) != 0 ||
         LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0 ||

@@ -96,15 +96,13 @@ const char *const kFail[CFG_LANGUAGES] = {"RectFail"};
 const char *const kFan[CFG_LANGUAGES] = {"RectFan"};
 const char *const kDo3Short[CFG_LANGUAGES] = {"Door Relay"};
 const char *const kDo3Long[CFG_LANGUAGES] = {"Door Relay Output"};
-const CfgItemDesc kRectAlarms[] = {{kRectFail, kFail, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
-                                    nullptr, nullptr, nullptr},
-                                   {kRectFan, kFan, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
-                                    nullptr, nullptr, nullptr}};
-const CfgItemDesc kSysItems[] = {{kRelayName3, kDo3Short, kDo3Long, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f,
-                                  nullptr, nullptr, nullptr, nullptr}};
-const CfgItemGroup kGroups[] = {
-    {{kRect, 9}, kRectName, 0, nullptr, 2, kRectAlarms, 0, nullptr, 0, nullptr},
-    {{kSys, 9}, kSysName, 1, kSysItems, 0, nullptr, 0, nullptr, 0, nullptr},
+const CfgAlarmItem kRectAlarms[] = {{kRectFail, 1, 0, nullptr, kFail, nullptr, nullptr},
+                                    {kRectFan, 2, 0, nullptr, kFan, nullptr, nullptr}};
+const CfgSettingItem kSysItems[] = {{kRelayName3, CFG_BITS(0, CFG_TYPE_U32), 0, kDo3Long, kDo3Short, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+const CfgTypeRecord kGroups[] = {
+    {kRect, 9, kRectName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 2, kRectAlarms},
+    {kSys, 9, kSysName, nullptr, 0, nullptr, 1, kSysItems},
 };
 
 /* Row 0 no relay; relays 1..3 with their state signals on the system equipment 1. */
@@ -829,7 +827,7 @@ protected:
     void SetUp() override
     {
         LuiPduActionTest::SetUp();
-        for (const CfgItemGroup &g : kGroups) {
+        for (const CfgTypeRecord &g : kGroups) {
             ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
         }
     }
@@ -958,7 +956,7 @@ protected:
     void SetUp() override
     {
         LuiPduActionTest::SetUp();
-        for (const CfgItemGroup &g : kGroups) {
+        for (const CfgTypeRecord &g : kGroups) {
             ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&g));
         }
         IvraGetCfgInstance()->SetDoTable(&kRelays);

@@ -68,21 +68,20 @@ const s8 kS8Min = -10, kS8Max = 10;
 const float kFloatMin = 0.0f, kFloatMax = 1.0f;
 const u32 kU32Min = 0x10u, kU32Max = 0xFFFFFFF0u;
 
-const CfgItemDesc kItems[] = {
-    {kSigU16, kNameU16, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max, nullptr, nullptr},
-    {kSigS8, kNameS8, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S8, 0, 1.0f, &kS8Min, &kS8Max, nullptr, nullptr},
-    {kSigFloat, kNameFloat, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1, 0.1f, &kFloatMin, &kFloatMax,
-     nullptr, nullptr},
-    {kSigEnum, kNameEnum, nullptr, kEnumTexts, "[ID0=0]/[ID9=1]/[ID18=2]", 2, nullptr, nullptr, CFG_TYPE_ENUM, 0, 1.0f,
-     nullptr, nullptr, nullptr, nullptr},
-    {kSigU32, kNameU32, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32, 0, 1.0f, &kU32Min, &kU32Max, nullptr,
-     nullptr},
-    {kSigShown, kNameShown, nullptr, nullptr, nullptr, 0, kUnitV, "EQSI3 1", CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max,
-     nullptr, nullptr},
-    {kSigVolt, kNameVolt, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0, 1.0f, nullptr, nullptr, nullptr,
-     nullptr},
+const char *const kEnumSpec = "[ID0=0]/[ID9=1]/[ID18=2]";
+#define SETTING(id, names, unit, cond, type, decimals, spec, min, max) \
+    {id, CFG_BITS(0, type), decimals, nullptr, names, unit, cond, spec, min, max, nullptr, nullptr, nullptr}
+const CfgSettingItem kItems[] = {
+    SETTING(kSigU16, kNameU16, kUnitV, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max),
+    SETTING(kSigS8, kNameS8, nullptr, nullptr, CFG_TYPE_S8, 0, nullptr, &kS8Min, &kS8Max),
+    SETTING(kSigFloat, kNameFloat, nullptr, nullptr, CFG_TYPE_FLOAT, 1, nullptr, &kFloatMin, &kFloatMax),
+    SETTING(kSigEnum, kNameEnum, nullptr, nullptr, CFG_TYPE_ENUM, 0, &kEnumSpec, nullptr, nullptr),
+    SETTING(kSigU32, kNameU32, nullptr, nullptr, CFG_TYPE_U32, 0, nullptr, &kU32Min, &kU32Max),
+    SETTING(kSigShown, kNameShown, kUnitV, "EQSI3 1", CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max),
 };
-const CfgItemGroup kGroup = {{kType, 1}, nullptr, sizeof(kItems) / sizeof(kItems[0]), kItems, 0, nullptr, 0, nullptr};
+#undef SETTING
+const CfgSampleItem kSamples[] = {{kSigVolt, CFG_BITS(0, CFG_TYPE_U16), 0, nullptr, kNameVolt, kUnitV, nullptr, nullptr}};
+const CfgTypeRecord kGroup = {kType, 1, nullptr, kEnumTexts, 1, kSamples, sizeof(kItems) / sizeof(kItems[0]), kItems};
 
 /* the common texts of these menus, as the product's text table holds them */
 const char *const kNoControlInfo[] = {NINE("No Control Info.")};
@@ -198,7 +197,7 @@ protected:
     {
         PanelTest::SetUp();
         ASSERT_EQ(0u, m_pDisplay->SetLineGap(0));
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
         /* nine languages on the test font, as the unit has them */
         static const LuiLanguageRow kNine[] = {{0, 1, LUI_FONT_6X12}, {1, 1, LUI_FONT_6X12}, {2, 1, LUI_FONT_6X12},
@@ -222,7 +221,7 @@ protected:
             pGate->ResetForTest();
             pGate->SetState(0);
         }
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PanelTest::TearDown();
     }
     /* A menu made by the test under row 1 of the small tree, entered. */
@@ -827,9 +826,8 @@ const char *const kBattName[] = {NINE("Batt")};
  * generic lists write "Rect2"), in the active list and on the history's first page. */
 TEST_F(LuiPduTest, AlarmListsTitleTheEquipmentWithABlankBeforeItsNumber)
 {
-    const CfgItemDesc astAlarm[] = {{0x3001, kRectName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f,
-                                     nullptr, nullptr, nullptr, nullptr}};
-    const CfgItemGroup stRect = {{0x8002, 1}, kRectName, 0, nullptr, 1, astAlarm, 0, nullptr};
+    const CfgAlarmItem astAlarm[] = {{0x3001, 1, 0, nullptr, kRectName, nullptr, nullptr}};
+    const CfgTypeRecord stRect = {0x8002, 1, kRectName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, astAlarm};
     ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&stRect));
     Start();
     const std::string equips = U16(0) + U16(0) + U16(1) + U16(0x8002) + U16(1) + U16(11) + U16(2) + std::string(20, '\0');
@@ -863,11 +861,9 @@ TEST_F(LuiPduTest, AlarmListsTitleTheEquipmentWithABlankBeforeItsNumber)
     Ticks(11);
     EXPECT_EQ("Rect 2", Row(0));
 }
-const CfgItemDesc kOneItem[] = {
-    {0x1001, kNameVolt, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0, 1.0f, nullptr, nullptr, nullptr,
-     nullptr}};
-const CfgItemGroup kRectGroup = {{0x8002, 1}, kRectName, 1, kOneItem, 0, nullptr, 0, nullptr};
-const CfgItemGroup kBattGroup = {{0x8004, 1}, kBattName, 1, kOneItem, 0, nullptr, 0, nullptr};
+const CfgSampleItem kOneItem[] = {{0x1001, CFG_BITS(0, CFG_TYPE_U16), 0, nullptr, kNameVolt, kUnitV, nullptr, nullptr}};
+const CfgTypeRecord kRectGroup = {0x8002, 1, kRectName, nullptr, 1, kOneItem};
+const CfgTypeRecord kBattGroup = {0x8004, 1, kBattName, nullptr, 1, kOneItem};
 
 /* 258 {u16 equipment; u16 types; per type u16 type, u16 n, n x u16 id} */
 std::string EquipList(const std::vector<std::pair<u16, u16>> &types)

@@ -56,9 +56,9 @@ const CfgDoTable g_stTable = {13, 0, g_astRows, nullptr, {}};
 const u16 kRelayIds[12] = {0xBF00, 0xBF01, 0xBF02, 0xBF03, 0xBF04, 0xBF05,
                            0xBF06, 0xBF07, 0xBF19, 0xBF1A, 0xBF1B, 0xBF1C};
 
-const CfgSigItem kSensorSigs[] = {{kFloatSig, 8, 0}, {kTextSig, 14, 0}};
-const CfgSigGroup kSensorGroup = {2, kSensorSigs, 0, nullptr};
-const CfgSigGroup *const kSensorGroups[] = {&kSensorGroup};
+const CfgHiddenSig kSensorSigs[] = {{kFloatSig, CFG_HIDDEN_TYPE(CFG_TYPE_FLOAT, 0)}, {kTextSig, CFG_HIDDEN_TYPE(CFG_TYPE_TEXT, 0)}};
+const CfgTypeRecord kSensorRecord = {kSensorType, 9, nullptr, nullptr, 0, nullptr, 0, nullptr, 0,
+                                     nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 2, kSensorSigs};
 
 u16 g_aau16Pairs[13][2];
 u8 g_aau8Names[20][32];
@@ -148,7 +148,7 @@ protected:
         CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
         pCfg->SetDoTable(&g_stTable);
-        ASSERT_EQ(0u, pCfg->RegisterGroups(kSensorType, kSensorGroups, 1));
+        ASSERT_EQ(0u, pCfg->RegisterItem(&kSensorRecord));
         ASSERT_EQ(0u, IoResourceManagerInit());
         IoResourceManagerResetForTest();
         const IoResourceKind stKind = {1, 12, kRelayIds};

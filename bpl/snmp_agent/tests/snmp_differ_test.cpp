@@ -29,10 +29,10 @@ struct Case {
 /* Minutes of a float battery signal with one decimal, and of a u32 rectifier signal. */
 #define NINE(text) text, text, text, text, text, text, text, text, text
 const char *const kNames[CFG_LANGUAGES] = {NINE("Minutes")};
-const CfgItemDesc kBattItems[] = {{0x1054, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1}};
-const CfgItemDesc kRectItems[] = {{0x1013, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32, 0}};
-const CfgItemGroup kBattGroup = {{0x8004, 9}, nullptr, 1, kBattItems};
-const CfgItemGroup kRectGroup = {{0x8002, 9}, nullptr, 1, kRectItems};
+const CfgSampleItem kBattItems[] = {{0x1054, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kNames, nullptr, nullptr, nullptr}};
+const CfgSampleItem kRectItems[] = {{0x1013, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kNames, nullptr, nullptr, nullptr}};
+const CfgTypeRecord kBattGroup = {0x8004, 9, nullptr, nullptr, 1, kBattItems};
+const CfgTypeRecord kRectGroup = {0x8002, 9, nullptr, nullptr, 1, kRectItems};
 
 class SnmpDifferTest : public ::testing::Test {
 protected:

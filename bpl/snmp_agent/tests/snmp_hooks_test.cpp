@@ -41,21 +41,29 @@ const char *const kNames[CFG_LANGUAGES] = {NINE("Setting")};
 const char *const kRelay1[CFG_LANGUAGES] = {NINE("Alarm Relay 1")};
 const char *const kRelay2[CFG_LANGUAGES] = {NINE("Fan Relay")};
 /* the cooling devices' settings: 0x2030 a float of one decimal, 0x2031 a u32 */
-const CfgItemDesc kCoolingItems[] = {
-    {0x2030, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {0x2031, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32, 0},
-    {0x2013, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32, 0},
+#define HOOK_SETTING(id, type, decimals, names) \
+    {id, CFG_BITS(0, type), decimals, names, names, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
+const CfgSettingItem kCoolingItems[] = {
+    HOOK_SETTING(0x2030, CFG_TYPE_FLOAT, 1, kNames),
+    HOOK_SETTING(0x2031, CFG_TYPE_U32, 0, kNames),
+    HOOK_SETTING(0x2013, CFG_TYPE_U32, 0, kNames),
 };
-const CfgItemGroup kCoolingGroup = {{0x800B, 9}, nullptr, 3, kCoolingItems};
+const CfgTypeRecord kCoolingGroup = {0x800B, 9, nullptr, nullptr, 0, nullptr, 3, kCoolingItems};
 /* the system's items: a float hourly value of two decimals and the relays' name signals */
-const CfgItemDesc kSystemItems[] = {
-    {0x3101, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 2},
-    {0x1133, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {0x1103, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {0x2430, kRelay1, kRelay1, nullptr, nullptr, 0},
-    {0x2431, kRelay2, kRelay2, nullptr, nullptr, 0},
+const CfgControlItem kSystemControls[] = {
+    {0x3101, CFG_BITS(0, CFG_TYPE_FLOAT), 2, 0, nullptr, kNames, nullptr, nullptr, nullptr},
 };
-const CfgItemGroup kSystemGroup = {{0x8001, 9}, nullptr, 5, kSystemItems};
+const CfgSampleItem kSystemSamples[] = {
+    {0x1133, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kNames, nullptr, nullptr, nullptr},
+    {0x1103, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kNames, nullptr, nullptr, nullptr},
+};
+const CfgSettingItem kSystemSettings[] = {
+    HOOK_SETTING(0x2430, CFG_TYPE_U32, 0, kRelay1),
+    HOOK_SETTING(0x2431, CFG_TYPE_U32, 0, kRelay2),
+};
+#undef HOOK_SETTING
+const CfgTypeRecord kSystemGroup = {0x8001, 9, nullptr, nullptr, 2, kSystemSamples, 2, kSystemSettings, 1,
+                                    kSystemControls};
 /* two relays the registry names; row 0 is "no relay" */
 CfgDoRow g_astRows[3] = {
     {0x8001, 1, 0, 0, 0, {0}, {0}},

@@ -52,46 +52,50 @@ const EquipSigSetAttr kSetAttrText = {kSetText,  0,    nullptr,     nullptr,    
 const EquipSigSetAttr kSetAttrExpr = {kSetExpr,  0,    nullptr,     nullptr,     nullptr,     "5",     "-5",    nullptr};
 const EquipSigSetAttr kSetAttrCount = {kCount,   0,    &kCountDef,  &kCountMax,  &kCountMin,  nullptr, nullptr, nullptr};
 
-/* {id, short name, long name, value texts, value map, highest value, unit, display condition, data type, decimals} */
-const CfgItemDesc kItems[] = {
-    {kU8, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U8},
-    {kS8, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S8},
-    {kU16, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16},
-    {kS16, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S16},
-    {kU32, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32},
-    {kEnum, kNames, nullptr, kEnumTexts, kEnumMap, 2, nullptr, nullptr, CFG_TYPE_ENUM},
-    {kS32, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S32},
-    {kFloat, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {kTime, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_TIME},
-    {kDate, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_DATE},
-    {kIp, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4},
-    {kText, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_TEXT},
-    {kRaw, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_RAW},
-    {kFloat2, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 2},
-    {kSetU8, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U8},
-    {kSetS16, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S16},
-    {kSetU32, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32},
-    {kSetEnum, kNames, nullptr, kEnumTexts, kEnumMap, 2, nullptr, nullptr, CFG_TYPE_ENUM},
-    {kSetS32, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S32},
-    {kSetFloat, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {kSetIp, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4},
-    {kSetText, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_TEXT},
-    {kSetExpr, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S32},
-    {kCount, kNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U32},
+const char *const kEnumSpec = kEnumMap;
+#define SAMPLE(id, type, decimals) {id, CFG_BITS(0, type), decimals, nullptr, kNames, nullptr, nullptr, nullptr}
+const CfgSampleItem kSamples[] = {
+    SAMPLE(kU8, CFG_TYPE_U8, 0),
+    SAMPLE(kS8, CFG_TYPE_S8, 0),
+    SAMPLE(kU16, CFG_TYPE_U16, 0),
+    SAMPLE(kS16, CFG_TYPE_S16, 0),
+    SAMPLE(kU32, CFG_TYPE_U32, 0),
+    {kEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumSpec},
+    SAMPLE(kS32, CFG_TYPE_S32, 0),
+    SAMPLE(kFloat, CFG_TYPE_FLOAT, 1),
+    SAMPLE(kTime, CFG_TYPE_TIME, 0),
+    SAMPLE(kDate, CFG_TYPE_DATE, 0),
+    SAMPLE(kIp, CFG_TYPE_IPV4, 0),
+    SAMPLE(kText, CFG_TYPE_TEXT, 0),
+    SAMPLE(kRaw, CFG_TYPE_RAW, 0),
+    SAMPLE(kFloat2, CFG_TYPE_FLOAT, 2),
 };
-const CfgItemDesc kAlarms[] = {
-    {kAlarmA, kAlarmNameA, kAlarmLongA},
-    {kAlarmB, kAlarmNameB, nullptr},
-    {kAlarmC, kAlarmNameC, nullptr},
+#undef SAMPLE
+/* {id, data type, decimals, spec, minimum, maximum, limit expressions} */
+#define SETTING(id, type, decimals, spec, min, max, maxExpr, minExpr) \
+    {id, CFG_BITS(0, type), decimals, nullptr, kNames, nullptr, nullptr, spec, min, max, minExpr, maxExpr, nullptr}
+const CfgSettingItem kSettings[] = {
+    SETTING(kSetU8, CFG_TYPE_U8, 0, nullptr, &kSetU8Min, &kSetU8Max, nullptr, nullptr),
+    SETTING(kSetS16, CFG_TYPE_S16, 0, nullptr, &kSetS16Min, &kSetS16Max, nullptr, nullptr),
+    SETTING(kSetU32, CFG_TYPE_U32, 0, nullptr, &kSetU32Min, &kSetU32Max, nullptr, nullptr),
+    SETTING(kSetEnum, CFG_TYPE_ENUM, 0, &kEnumSpec, &kEnumMin, &kEnumMax, nullptr, nullptr),
+    SETTING(kSetS32, CFG_TYPE_S32, 0, nullptr, &kSetS32Min, &kSetS32Max, nullptr, nullptr),
+    SETTING(kSetFloat, CFG_TYPE_FLOAT, 1, nullptr, &kSetFMin, &kSetFMax, nullptr, nullptr),
+    SETTING(kSetIp, CFG_TYPE_IPV4, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(kSetText, CFG_TYPE_TEXT, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(kSetExpr, CFG_TYPE_S32, 0, nullptr, nullptr, nullptr, "5", "-5"),
+    SETTING(kCount, CFG_TYPE_U32, 0, nullptr, &kCountMin, &kCountMax, nullptr, nullptr),
 };
-const CfgItemDesc kOtherAlarms[] = {
-    {kOtherAlarm, kOtherAlarmName, nullptr},
-};
+#undef SETTING
+const CfgValueLength kLengths[] = {{kText, 32}, {kRaw, 4}, {kSetText, 16}};
 /* default levels: A major (1), B warning (3), C critical (0) */
-const EquipAlarmDesc kAlarmDescs[] = {
-    {kAlarmA, 0x1, 0, 0, nullptr, nullptr},
-    {kAlarmB, 0x3, 0, 0, nullptr, nullptr},
-    {kAlarmC, 0x0, 0, 0, nullptr, nullptr},
+const CfgAlarmItem kAlarms[] = {
+    {kAlarmA, 1, 1, kAlarmLongA, kAlarmNameA, kAlarmLongA, nullptr},
+    {kAlarmB, 2, 3, nullptr, kAlarmNameB, kAlarmNameB, nullptr},
+    {kAlarmC, 3, 0, nullptr, kAlarmNameC, kAlarmNameC, nullptr},
+};
+const CfgAlarmItem kOtherAlarms[] = {
+    {kOtherAlarm, 1, 2, nullptr, kOtherAlarmName, kOtherAlarmName, nullptr},
 };
 /* SI0 of an expression: the equipment's own float */
 struct ModelRelations {
@@ -99,10 +103,6 @@ struct ModelRelations {
     ExprValueRef astEntries[1];
 };
 const ModelRelations kRelations = {1, {{0, kFloat}}};
-
-const EquipAlarmDesc kOtherAlarmDescs[] = {
-    {kOtherAlarm, 0x2, 0, 0, nullptr, nullptr},
-};
 
 }  // namespace
 
@@ -136,13 +136,13 @@ const EquipSigDesc g_astModelSigs[] = {
 const u16 g_u16ModelSigCount = sizeof(g_astModelSigs) / sizeof(g_astModelSigs[0]);
 
 namespace {
-const CfgItemGroup kGroup = {{kModelType, 9}, nullptr, sizeof(kItems) / sizeof(kItems[0]), kItems,
-                             sizeof(kAlarms) / sizeof(kAlarms[0]), kAlarms, g_u16ModelSigCount, g_astModelSigs,
-                             sizeof(kAlarmDescs) / sizeof(kAlarmDescs[0]), kAlarmDescs};
-const CfgItemGroup kOtherGroup = {{kOtherType, 9}, nullptr, sizeof(kItems) / sizeof(kItems[0]), kItems,
-                                  sizeof(kOtherAlarms) / sizeof(kOtherAlarms[0]), kOtherAlarms, g_u16ModelSigCount,
-                                  g_astModelSigs, sizeof(kOtherAlarmDescs) / sizeof(kOtherAlarmDescs[0]),
-                                  kOtherAlarmDescs};
+#define RECORD(type, alarms)                                                                              \
+    {type,      9, nullptr, kEnumTexts, sizeof(kSamples) / sizeof(kSamples[0]), kSamples,                         \
+     sizeof(kSettings) / sizeof(kSettings[0]), kSettings, 0, nullptr, sizeof(alarms) / sizeof(alarms[0]), alarms, \
+     sizeof(kLengths) / sizeof(kLengths[0]), kLengths}
+const CfgTypeRecord kGroup = RECORD(kModelType, kAlarms);
+const CfgTypeRecord kOtherGroup = RECORD(kOtherType, kOtherAlarms);
+#undef RECORD
 }  // namespace
 
 void RegisterModelItems()

@@ -29,8 +29,9 @@ u8 g_au8Answer[WEB_PRODUCT_ANSWER_MAX];
 bool RegistryReady()
 {
     static const char *const kName[CFG_LANGUAGES] = {"Item"};
-    static const CfgItemDesc kItem[] = {{0x2001, kName, nullptr, nullptr, nullptr, 0}};
-    static const CfgItemGroup kRecord = {{0x8001, CFG_LANGUAGES}, nullptr, 1, kItem, 0, nullptr};
+    static const CfgSettingItem kItem[] = {{0x2001, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kName, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+    static const CfgTypeRecord kRecord = {0x8001, CFG_LANGUAGES, nullptr, nullptr, 0, nullptr, 1, kItem};
     return IvraGetCfgInstance()->RegisterItem(&kRecord) == 0;
 }
 

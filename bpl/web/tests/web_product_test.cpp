@@ -150,10 +150,11 @@ protected:
         ASSERT_EQ(0, m_pSystem->Init(kSystemTypes, 2, "Site A"));
         ASSERT_EQ(0, m_pBattery->Init(kBatteryTypes, 1, "Lead acid"));
         /* the registry's records name things in nine languages: the answers' name count */
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         static const char *const kName[CFG_LANGUAGES] = {"Item"};
-        static const CfgItemDesc kItem[] = {{0x2001, kName, nullptr, nullptr, nullptr, 0}};
-        static const CfgItemGroup kNineLanguages = {{0x8001, CFG_LANGUAGES}, nullptr, 1, kItem, 0, nullptr};
+        static const CfgSettingItem kItem[] = {{0x2001, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kName, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+        static const CfgTypeRecord kNineLanguages = {0x8001, CFG_LANGUAGES, nullptr, nullptr, 0, nullptr, 1, kItem};
         ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kNineLanguages));
         m_pWeb = IvraGetWebInstance();
         ASSERT_NE(nullptr, m_pWeb);

@@ -69,7 +69,7 @@ protected:
         DRV_CfgResetForTest();
         ASSERT_EQ(0, DRV_DoInit());
         ASSERT_EQ(0, IoResourceManagerInit());
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         const IoResourceKind stKind = {IORES_KIND_DO, 12, kRelayIds};
         ASSERT_EQ(0, GetIoResource()->RegisterResources(1, &stKind));
@@ -85,7 +85,7 @@ protected:
         SetSecondNowSource(nullptr);
         m_bDeleteRegistered = false;
         IoResourceManagerResetForTest();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         DRV_CfgResetForTest();
         ModelTest::TearDown();
         delete m_pFactory;

@@ -51,11 +51,11 @@ protected:
         ModelTest::SetUp();
         DRV_CfgResetForTest();
         ASSERT_EQ(0, DRV_DoInit());
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         ASSERT_EQ(0, m_sysFactory.CreateEquip());
         /* all twelve relays in use (the system offers 8 by default and shrinks the rows in use to them) */
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         m_pSystem = m_sysFactory.GetEquip();
         ASSERT_NE(nullptr, m_pSystem);
@@ -66,7 +66,7 @@ protected:
     {
         m_bDeleteRegistered = false;
         CDieselEquipment *pDiesel = m_pFactory->GetEquip();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         DRV_CfgResetForTest();
         ModelTest::TearDown();
         delete pDiesel;

@@ -64,13 +64,15 @@ const char *const kRelayNames[12][CFG_LANGUAGES] = {
     NAMES("ALM7"), NAMES("ALM8"), NAMES("ALM9"), NAMES("ALM10"), NAMES("ALM11"), NAMES("ALM12"),
 };
 #undef NAMES
-#define NAME_ITEM(n) {static_cast<u16>(0x2430 + (n)), kRelayNames[n], nullptr, nullptr, nullptr, 0}
-const CfgItemDesc kRelayNameItems[12] = {
+#define NAME_ITEM(n)                                                                                          \
+    {static_cast<u16>(0x2430 + (n)), CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kRelayNames[n], nullptr, nullptr, nullptr, \
+     nullptr, nullptr, nullptr, nullptr, nullptr}
+const CfgSettingItem kRelayNameItems[12] = {
     NAME_ITEM(0), NAME_ITEM(1), NAME_ITEM(2), NAME_ITEM(3), NAME_ITEM(4),  NAME_ITEM(5),
     NAME_ITEM(6), NAME_ITEM(7), NAME_ITEM(8), NAME_ITEM(9), NAME_ITEM(10), NAME_ITEM(11),
 };
 #undef NAME_ITEM
-const CfgItemGroup kRelayNameRecord = {{SYS_EQUIP_TYPE, CFG_LANGUAGES}, nullptr, 12, kRelayNameItems};
+const CfgTypeRecord kRelayNameRecord = {SYS_EQUIP_TYPE, CFG_LANGUAGES, nullptr, nullptr, 0, nullptr, 12, kRelayNameItems};
 const u16 kRelayIds[] = {0xBF00, 0xBF01, 0xBF02, 0xBF03, 0xBF04, 0xBF05, 0xBF06, 0xBF07, 0xBF19, 0xBF1A, 0xBF1B, 0xBF1C};
 
 const u32 kBattCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
@@ -103,7 +105,7 @@ protected:
         DRV_CfgResetForTest();
         ASSERT_EQ(0, DRV_CfgInit());
         ASSERT_EQ(0, IoResourceManagerInit());
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kRelayNameRecord));
         const IoResourceKind stKind = {IORES_KIND_DO, 12, kRelayIds};
@@ -121,7 +123,7 @@ protected:
     void UseTwelveRelays()
     {
         ASSERT_EQ(0, EquipSetU32(m_pSystem, kSigRelays, 12));
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         IvraGetCfgInstance()->SetDoTable(&g_stRelays);
         ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kRelayNameRecord));
         m_pSystem->RegisterRelayItems();
@@ -134,7 +136,7 @@ protected:
             Drain(u16Module);
         }
         IoResourceManagerResetForTest();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         CIvraSysTypeDiff::ResetForTest();
         CSystemEquipment::ResetRunStepsForTest();
         DRV_EepromResetForTest();
@@ -561,14 +563,16 @@ TEST_F(SystemControlsTest, ARelayHeldExclusivelyByAnotherOwnerIsRefused)
 
 TEST_F(SystemControlsTest, TheAlarmLevelItemsOfferNoAndTheRelays)
 {
-    const CfgItemDesc *pstItem = IvraGetCfgInstance()->FindItem(SYS_EQUIP_TYPE, 0x224D);
-    ASSERT_NE(nullptr, pstItem);
-    EXPECT_EQ(8u, pstItem->u32Max) << "0x2062 offers 8 relays";
-    EXPECT_STREQ("[ID0=0]/[ID9=1]/[ID18=2]/[ID27=3]/[ID36=4]/[ID45=5]/[ID54=6]/[ID63=7]/[ID72=8]", pstItem->pszValueMap);
-    EXPECT_STREQ("No", pstItem->ppszValueTexts[0]);
-    EXPECT_STREQ("ALM1", pstItem->ppszValueTexts[9]);
-    EXPECT_STREQ("ALM8", pstItem->ppszValueTexts[8 * 9 + 8]);
-    EXPECT_STREQ("Minor Alarm Associate DO", pstItem->ppszLongNames[0]);
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    ASSERT_EQ(9, pCfg->GetEnumCount(SYS_EQUIP_TYPE, 0x224D)) << "0x2062 offers 8 relays, and no relay";
+    CfgEnumEntry astList[9] = {};
+    ASSERT_EQ(9, pCfg->GetEnumList(SYS_EQUIP_TYPE, 0x224D, 8, astList, 9));
+    for (s32 i = 0; i < 9; ++i) {
+        EXPECT_EQ(i, astList[i].s32Value);
+        EXPECT_STREQ((i == 0) ? "No" : ("ALM" + std::to_string(i)).c_str(), astList[i].pszText) << i;
+    }
+    EXPECT_STREQ("Minor Alarm Associate DO", pCfg->GetSigName(SYS_EQUIP_TYPE, 1, 0x224D, 0));
+    EXPECT_STREQ("Minor Alm. Asso. DO", pCfg->GetSigShortName(SYS_EQUIP_TYPE, 1, 0x224D, 0));
     EXPECT_EQ(9, IvraGetCfgInstance()->GetDoCount()) << "row 0 and the 8 relays in use";
 }
 

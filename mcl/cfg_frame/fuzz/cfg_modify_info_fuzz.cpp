@@ -14,9 +14,10 @@ const char *const kShort[CFG_LANGUAGES] = {"DIN1 Alm. Cond.", "DIN1 Alm. Cond.",
                                            "DIN1 Alm. Cond.", "DIN1 Alm. Cond.", "DIN1 Alm. Cond.",
                                            "DIN1 Alm. Cond.", "DIN1 Alm. Cond.", "DIN1 Alm. Cond."};
 const char *const kSignal[CFG_LANGUAGES] = {"DIN1", "DIN1", "DIN1", "DIN1", "DIN1", "DIN1", "DIN1", "DIN1", "DIN1"};
-const CfgItemDesc kItems[] = {{0x1004, kSignal, nullptr, nullptr, nullptr, 0},
-                              {0x2015, kShort, nullptr, nullptr, nullptr, 0}};
-const CfgItemGroup kRecord = {{0x8001, CFG_LANGUAGES}, nullptr, 2, kItems};
+const CfgSampleItem kSamples[] = {{0x1004, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kSignal, nullptr, nullptr, nullptr}};
+const CfgSettingItem kSettings[] = {{0x2015, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kShort, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr}};
+const CfgTypeRecord kRecord = {0x8001, CFG_LANGUAGES, nullptr, nullptr, 1, kSamples, 1, kSettings};
 const CfgRenameEntry kTable[2] = {
     {0, "DIN1", {{0x8001, 0x2015, 0}, {0x8001, 0x283D, 1}}, {0x8001, 1, 0x1004}},
     {1, "DIN2", {{0x8001, 0x2016, 0}}, {0x8001, 1, 0x1005}},
@@ -26,7 +27,7 @@ const CfgRenameEntry kTable[2] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (pCfg == nullptr || !zevfuzz::BoardReady() || !zevfuzz::PutBoardFile(CFG_MODIFY_NAMES_FILE, pData, uSize)) {
         return 0;
     }

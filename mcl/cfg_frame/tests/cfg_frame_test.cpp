@@ -1,6 +1,8 @@
 /*
- * The configuration-item registry: item groups with their descriptions,
- * the relay table's names and the number of relays offered.
+ * The configuration-item registry: the registration of type records (order,
+ * the same lists twice, the 33rd type, a record added while others read),
+ * the record's language count, widths and alarm lists, the relay table's
+ * names and the number of relays offered.
  */
 #include <gtest/gtest.h>
 
@@ -8,14 +10,17 @@
 #include <cstring>
 #include <thread>
 
+#include "board_fixture.h"
 #include "ivra_cfg.h"
+#include "ivra_log.h"
+#include "run_log.h"
 
 namespace {
 
 class CfgFrameTest : public ::testing::Test {
 protected:
-    void SetUp() override { IvraGetCfgInstance()->ResetForTest(); }
-    void TearDown() override { IvraGetCfgInstance()->ResetForTest(); }
+    void SetUp() override { CIvraCfgModule::GetInstance()->ResetForTest(); }
+    void TearDown() override { CIvraCfgModule::GetInstance()->ResetForTest(); }
 };
 
 /* Row 0 (no relay) and twelve relays; relay n is named by signal 0x2430 + n - 1 and its state is 0x2391 + n - 1. */
@@ -37,12 +42,14 @@ const char *const kAlm2Long[CFG_LANGUAGES] = {"Alarm Relay 2", "Alarm Relay 2", 
                                               "Alarm Relay 2", "Alarm Relay 2", "Alarm Relay 2", "Alarm Relay 2",
                                               "Alarm Relay 2"};
 const char *const kAlm2Short[CFG_LANGUAGES] = {"ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2", "ALM2"};
-const CfgItemDesc kRelayNames[] = {{0x2431, kAlm2Short, kAlm2Long, nullptr, nullptr, 0}};
-const CfgItemGroup kRelayNameRecord = {{0x8001, CFG_LANGUAGES}, nullptr, 1, kRelayNames};
+const CfgSettingItem kRelayNames[] = {
+    {0x2431, CFG_BITS(0, CFG_TYPE_U32), 0, kAlm2Long, kAlm2Short, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr, nullptr}};
+const CfgTypeRecord kRelayNameRecord = {0x8001, CFG_LANGUAGES, nullptr, nullptr, 0, nullptr, 1, kRelayNames};
 
 TEST_F(CfgFrameTest, RelayTableWithoutTableGivesTheEmptyResults)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     const u16(*pau16Extra)[3] = &g_stTable.aau16Severity[0];
     CfgSigRef stRef = {7, 7, 7};
     u16 au16State[3] = {7, 7, 7};
@@ -65,7 +72,7 @@ TEST_F(CfgFrameTest, RelayTableWithoutTableGivesTheEmptyResults)
 
 TEST_F(CfgFrameTest, RelayLookUpsByKeyIndexAndSetting)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     pCfg->SetDoTable(&g_stTable);
     ASSERT_EQ(0, pCfg->RegisterItem(&kRelayNameRecord));
     EXPECT_EQ(13, pCfg->GetDoCount());
@@ -106,7 +113,7 @@ TEST_F(CfgFrameTest, RelayLookUpsByKeyIndexAndSetting)
 
 TEST_F(CfgFrameTest, RelayCountOnlyShrinksAndHidesTheRowsBeyond)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     pCfg->SetDoTable(&g_stTable);
     EXPECT_EQ(1, pCfg->SetDoCount(13)) << "13 relays need 14 rows";
     EXPECT_EQ(13, pCfg->GetDoCount());
@@ -126,111 +133,109 @@ TEST_F(CfgFrameTest, RelayCountOnlyShrinksAndHidesTheRowsBeyond)
     EXPECT_EQ(1, pCfg->GetDoCount()) << "row 0 only";
 }
 
-TEST_F(CfgFrameTest, RecordsOfATypeAreSearchedInRegistrationOrderTheFirstWins)
+#define NINE(text) text, text, text, text, text, text, text, text, text
+const char *const kA[CFG_LANGUAGES] = {NINE("A")};
+const char *const kB[CFG_LANGUAGES] = {NINE("B")};
+
+/* A record of one sampled signal of the given names. */
+CfgSampleItem Sample(u16 u16SigId, const char *const *ppszNames)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    static const char *const kNames[CFG_LANGUAGES] = {"A", "A", "A", "A", "A", "A", "A", "A", "A"};
-    static const CfgItemDesc kFirst[] = {{0x224B, kNames, kNames, nullptr, "[ID0=0]", 0}};
-    static const CfgItemDesc kSecond[] = {{0x224C, kNames, kNames, nullptr, "[ID0=0]/[ID9=1]", 1},
-                                          {0x224B, kNames, kNames, nullptr, "[ID0=0]/[ID9=1]", 1}};
-    static const CfgItemGroup stFirst = {{0x8001, 9}, nullptr, 1, kFirst};
-    static const CfgItemGroup stSecond = {{0x8001, 9}, nullptr, 2, kSecond};
-    static const CfgItemGroup stSameLists = {{0x8001, 9}, kNames, 1, kFirst};
-    static const CfgItemGroup stEmpty = {{0x8001, 9}, nullptr, 0, kFirst};
-    EXPECT_EQ(1, pCfg->RegisterItem(static_cast<const CfgItemGroup *>(nullptr)));
-    EXPECT_EQ(1, pCfg->RegisterItem(&stEmpty));
-    ASSERT_EQ(0, pCfg->RegisterItem(&stFirst));
-    EXPECT_EQ(1, pCfg->RegisterItem(&stFirst)) << "the same record twice";
-    EXPECT_EQ(1, pCfg->RegisterItem(&stSameLists)) << "another record with the same lists";
-    EXPECT_EQ(&kFirst[0], pCfg->FindItem(0x8001, 0x224B));
-    ASSERT_EQ(0, pCfg->RegisterItem(&stSecond));
-    EXPECT_EQ(&kFirst[0], pCfg->FindItem(0x8001, 0x224B)) << "the first record's descriptor wins";
-    EXPECT_EQ(&kSecond[0], pCfg->FindItem(0x8001, 0x224C)) << "the second record is searched after the first";
-    EXPECT_EQ(&stFirst, pCfg->GetItemGroup(0x8001, 0));
-    EXPECT_EQ(&stSecond, pCfg->GetItemGroup(0x8001, 1));
-    EXPECT_EQ(nullptr, pCfg->GetItemGroup(0x8001, 2));
-    EXPECT_EQ(nullptr, pCfg->FindItem(0x8004, 0x224B));
-    EXPECT_EQ(nullptr, pCfg->FindItem(0x8001, 0x224D));
+    return CfgSampleItem{u16SigId, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, ppszNames, nullptr, nullptr, nullptr};
 }
 
-TEST_F(CfgFrameTest, AThirtyThirdTypeIsRefusedAndTheThirtyTwoStay)
+TEST_F(CfgFrameTest, RecordsOfATypeAreSearchedInRegistrationOrderTheFirstWins)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    static const char *const kNames[CFG_LANGUAGES] = {"A", "A", "A", "A", "A", "A", "A", "A", "A"};
-    static CfgItemDesc s_astItems[33];
-    static CfgItemGroup s_astRecords[34];
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    static const CfgSampleItem kFirst[] = {Sample(0x1001, kA)};
+    static const CfgSampleItem kSecond[] = {Sample(0x1002, kB), Sample(0x1001, kB)};
+    static const CfgAlarmItem kAlarms[] = {{0x0101, 1, 0, nullptr, kB, nullptr, nullptr}};
+    static const CfgTypeRecord stFirst = {0x8001, 9, kA, nullptr, 1, kFirst};
+    static const CfgTypeRecord stSecond = {0x8001, 9, kB, nullptr, 2, kSecond};
+    static const CfgTypeRecord stSameLists = {0x8001, 9, kB, nullptr, 1, kFirst};
+    static const CfgTypeRecord stOtherAlarms = {0x8001, 9, kB, nullptr, 1, kFirst, 0, nullptr, 0, nullptr, 1, kAlarms};
+    EXPECT_EQ(1, pCfg->RegisterItem(nullptr));
+    u16 u16Count = 77;
+    EXPECT_EQ(nullptr, pCfg->GetGroup(0x8001, &u16Count));
+    EXPECT_EQ(77, u16Count) << "the count is written only for a known type";
+    ASSERT_EQ(0, pCfg->RegisterItem(&stFirst));
+    EXPECT_EQ(1, pCfg->RegisterItem(&stFirst)) << "the same record twice";
+    EXPECT_EQ(1, pCfg->RegisterItem(&stSameLists)) << "another record with the same four lists";
+    ASSERT_EQ(0, pCfg->RegisterItem(&stSecond));
+    ASSERT_EQ(0, pCfg->RegisterItem(&stOtherAlarms)) << "the same signals with other alarms";
+    EXPECT_STREQ("A", pCfg->GetSigShortName(0x8001, 1, 0x1001, 0)) << "the first record's descriptor wins";
+    EXPECT_STREQ("B", pCfg->GetSigShortName(0x8001, 1, 0x1002, 0)) << "the second record is searched after";
+    EXPECT_STREQ("A", pCfg->GetEquipTypeNameByTypeId(0x8001, 0)) << "the first record names the type";
+    EXPECT_EQ(0x8001, pCfg->FindAlarmEquipType(0x0101));
+    const CfgTypeRecord *const *ppstRecords = pCfg->GetGroup(0x8001, &u16Count);
+    ASSERT_NE(nullptr, ppstRecords);
+    ASSERT_EQ(3, u16Count);
+    EXPECT_EQ(&stFirst, ppstRecords[0]);
+    EXPECT_EQ(&stSecond, ppstRecords[1]);
+    EXPECT_EQ(&stOtherAlarms, ppstRecords[2]);
+    EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8004, 1, 0x1001, 0));
+    EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8001, 1, 0x1003, 0));
+}
+
+/* On a board, for the run log. */
+class CfgFrameLogTest : public zevtest::BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        CIvraCfgModule::GetInstance()->ResetForTest();
+    }
+    void TearDown() override
+    {
+        CIvraCfgModule::GetInstance()->ResetForTest();
+        BoardTest::TearDown();
+    }
+};
+
+TEST_F(CfgFrameLogTest, AThirtyThirdTypeIsRefusedLoggedAndTheThirtyTwoStay)
+{
+    ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR));
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    static CfgSampleItem s_astItems[33];
+    static CfgTypeRecord s_astRecords[34];
     for (u16 i = 0; i < 33; ++i) {
-        s_astItems[i] = CfgItemDesc{static_cast<u16>(0x1001 + i), kNames, nullptr, nullptr, nullptr, 0};
-        s_astRecords[i] = CfgItemGroup{{static_cast<u16>(0x8100 + i), 9}, nullptr, 1, &s_astItems[i]};
+        s_astItems[i] = Sample(static_cast<u16>(0x1001 + i), kA);
+        s_astRecords[i] = CfgTypeRecord{static_cast<u16>(0x8100 + i), 9, nullptr, nullptr, 1, &s_astItems[i]};
     }
     for (u16 i = 0; i < 32; ++i) {
         ASSERT_EQ(0, pCfg->RegisterItem(&s_astRecords[i])) << i;
     }
     EXPECT_EQ(1, pCfg->RegisterItem(&s_astRecords[32])) << "a 33rd type";
-    EXPECT_EQ(nullptr, pCfg->FindItem(0x8120, 0x1021));
+    EXPECT_TRUE(zevtest::WaitForLog("Cfg: record of type 0x8120 dropped, 32 types registered"));
+    EXPECT_EQ(nullptr, pCfg->GetGroup(0x8120, nullptr));
+    EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8120, 1, 0x1021, 0));
     /* a second record of a known type still has room */
-    s_astRecords[33] = CfgItemGroup{{0x8100, 9}, nullptr, 1, &s_astItems[32]};
+    s_astRecords[33] = CfgTypeRecord{0x8100, 9, nullptr, nullptr, 1, &s_astItems[32]};
     EXPECT_EQ(0, pCfg->RegisterItem(&s_astRecords[33]));
-    EXPECT_EQ(&s_astItems[32], pCfg->FindItem(0x8100, 0x1021));
-    EXPECT_EQ(&s_astItems[31], pCfg->FindItem(0x811F, 0x1020));
+    EXPECT_STREQ("A", pCfg->GetSigShortName(0x8100, 1, 0x1021, 0));
+    EXPECT_STREQ("A", pCfg->GetSigShortName(0x811F, 1, 0x1020, 0));
 }
-
-}  // namespace
-
-namespace {
-
-TEST_F(CfgFrameTest, DataTypeFromTheGroupsAndDecimalsUnknown)
-{
-    static const CfgSigItem kSamples[] = {{0x1001, 8, 0}};
-    static const CfgSigItem kSets[] = {{0x2001, 3, 0}};
-    static const CfgSigGroup kGroup = {1, kSamples, 1, kSets};
-    static const CfgSigGroup *const kGroups[] = {&kGroup};
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    ASSERT_EQ(0, pCfg->RegisterGroups(0x8077, kGroups, 1));
-    EXPECT_EQ(8, pCfg->GetDataType(0x8077, 0x1001));
-    EXPECT_EQ(3, pCfg->GetDataType(0x8077, 0x2001));
-    /* no group lists it and no instance of the type is present */
-    EXPECT_EQ(0, pCfg->GetDataType(0x8077, 0x1002));
-    EXPECT_EQ(0, CfgSigDataType(0x8077, 0, 0x1002));
-    EXPECT_EQ(8, CfgSigDataType(0x8077, 0, 0x1001));
-    EXPECT_EQ(0, pCfg->GetDecimals(0x8077, 0x1001));
-}
-
-}  // namespace
-
-namespace {
 
 /* Two records of one type: a record of two languages whose signals carry
  * descriptors, and a second one with more alarms. */
 const char *const kTwoNames[CFG_LANGUAGES] = {"Volt", "Dianya", "not", "not", "not", "not", "not", "not", "not"};
 const char *const kTwoUnits[CFG_LANGUAGES] = {"V", nullptr, "not", "not", "not", "not", "not", "not", "not"};
-const char *const kTwoEnum[] = {"Off", "Guan", "not", "not", "not", "not", "not", "not", "not",
-                                "On",  nullptr, "not", "not", "not", "not", "not", "not", "not"};
-const u32 kSetMax = 60;
-const EquipSigSetAttr kSetAttr = {0x2001, 0, nullptr, &kSetMax, nullptr, nullptr, nullptr, "SI2001>SI2002"};
-const EquipSigDesc kTwoDescs[] = {
-    {0x1001, SIG_KIND_SAMPLE, CFG_TYPE_FLOAT, 4, nullptr},
-    {0x1002, SIG_KIND_SAMPLE, CFG_TYPE_TEXT, 20, nullptr},
-    {0x1003, SIG_KIND_SAMPLE, CFG_TYPE_RAW, 0, nullptr},
-    {0x2001, SIG_KIND_SETTING, CFG_TYPE_U32, 4, &kSetAttr},
+const char *const kTwoTexts[] = {"Off", "Guan", "not", "not", "not", "not", "not", "not", "not",
+                                 "On",  nullptr, "not", "not", "not", "not", "not", "not", "not"};
+const char *const kTwoSpec = "[ID0=0]/[ID9=1]";
+const CfgSampleItem kTwoSamples[] = {
+    {0x1001, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kTwoNames, kTwoUnits, nullptr, nullptr},
+    {0x1004, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kTwoNames, nullptr, nullptr, &kTwoSpec},
 };
-const CfgItemDesc kTwoItems[] = {
-    {0x1001, kTwoNames, nullptr, nullptr, nullptr, 0, kTwoUnits},
-    {0x1002, kTwoNames, nullptr, nullptr, nullptr, 0},
-    {0x1003, kTwoNames, nullptr, nullptr, nullptr, 0},
-    {0x1004, kTwoNames, nullptr, kTwoEnum, "[ID0=0]/[ID9=1]", 1, nullptr, nullptr, CFG_TYPE_ENUM},
-    {0x2001, kTwoNames, nullptr, nullptr, nullptr, 0},
-    {0x1005, kTwoNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S16},
-};
-const CfgItemDesc kTwoAlarms[] = {{0x0101, kTwoNames, nullptr, nullptr, nullptr, 0, nullptr, "SI1001>1"},
-                                  {0x0102, kTwoNames, nullptr, nullptr, nullptr, 0}};
-const CfgItemDesc kMoreAlarms[] = {{0x0103, kTwoNames, nullptr, nullptr, nullptr, 0}};
-const CfgItemGroup kTwoLanguages = {{0x8070, 2}, kTwoNames, 6, kTwoItems, 2, kTwoAlarms, 4, kTwoDescs};
-const CfgItemGroup kMore = {{0x8070, 9}, nullptr, 0, nullptr, 1, kMoreAlarms};
+const CfgAlarmItem kTwoAlarms[] = {{0x0101, 1, 1, nullptr, kTwoNames, nullptr, "SI1001>1"},
+                                   {0x0102, 2, 3, nullptr, kTwoNames, nullptr, nullptr}};
+const CfgAlarmItem kMoreAlarms[] = {{0x0103, 3, 0, nullptr, kTwoNames, nullptr, nullptr}};
+const CfgTypeRecord kTwoLanguages = {0x8070, 2, kTwoNames, kTwoTexts, 2, kTwoSamples, 0, nullptr,
+                                     0,      nullptr, 2, kTwoAlarms};
+const CfgTypeRecord kMore = {0x8070, 9, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, kMoreAlarms};
 
-TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
+TEST_F(CfgFrameTest, AlarmListsAndTheRecordsLanguages)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfg *pCfg = IvraGetCfgInstance();
     EXPECT_EQ(0, pCfg->GetLanguageCount()) << "nothing registered";
     EXPECT_EQ(0, pCfg->GetAlarmCount(0x8070));
     u16 au16Ids[4] = {7, 7, 7, 7};
@@ -238,15 +243,6 @@ TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
     ASSERT_EQ(0, pCfg->RegisterItem(&kTwoLanguages));
     ASSERT_EQ(0, pCfg->RegisterItem(&kMore));
     EXPECT_EQ(2, pCfg->GetLanguageCount()) << "the first record's";
-
-    struct Width {
-        u16 u16Sig;
-        u16 u16Width;
-    };
-    for (const Width &w : {Width{0x1001, 4}, Width{0x1002, 20}, Width{0x1003, 0}, Width{0x1004, 4},
-                           Width{0x2001, 4}, Width{0x1005, 2}, Width{0x1777, 0}}) {
-        EXPECT_EQ(w.u16Width, pCfg->GetValueLength(0x8070, w.u16Sig)) << std::hex << w.u16Sig;
-    }
 
     EXPECT_EQ(3, pCfg->GetAlarmCount(0x8070)) << "over both records";
     EXPECT_EQ(1, pCfg->GetAlarmIdList(nullptr, 0x8070));
@@ -258,14 +254,15 @@ TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
     EXPECT_EQ(0x8070, pCfg->FindAlarmEquipType(0x0103)) << "an alarm of the second record";
     EXPECT_STREQ("SI1001>1", pCfg->GetAlarmCondition(0x8070, 0x0101));
     EXPECT_EQ(nullptr, pCfg->GetAlarmCondition(0x8070, 0x0102));
-    EXPECT_STREQ("SI2001>SI2002", pCfg->GetCheckExpression(0x8070, 0x2001));
-    EXPECT_EQ(nullptr, pCfg->GetCheckExpression(0x8070, 0x1001)) << "a sampled signal has none";
+    EXPECT_EQ(3, pCfg->GetAlarmDefaultLevel(0x8070, 0x0102));
+    EXPECT_EQ(0, pCfg->GetAlarmDefaultLevel(0x8070, 0x0104)) << "an alarm without descriptor";
 
     /* language 1 is the record's last; language 2 lies beyond it */
     EXPECT_STREQ("Dianya", pCfg->GetSigName(0x8070, 1, 0x1001, 1));
     EXPECT_EQ(nullptr, pCfg->GetSigName(0x8070, 1, 0x1001, 2));
     EXPECT_EQ(nullptr, pCfg->GetSigShortName(0x8070, 1, 0x1001, 2));
     EXPECT_EQ(nullptr, pCfg->GetAlarmName(0x8070, 1, 0x0101, 2));
+    EXPECT_STREQ("not", pCfg->GetAlarmName(0x8070, 1, 0x0103, 2)) << "the second record has nine";
     EXPECT_STREQ("V", pCfg->GetSigUnit(0x8070, 1, 0x1001, 1)) << "a language without unit shows the English one";
     EXPECT_EQ(nullptr, pCfg->GetSigUnit(0x8070, 1, 0x1001, 2));
     EXPECT_EQ(nullptr, pCfg->GetSigUnitRaw(0x8070, 0x1001, 2));
@@ -281,20 +278,20 @@ TEST_F(CfgFrameTest, WidthsAlarmListsAndTheRecordsLanguages)
     CfgEnumEntry astList[2] = {{7, "x"}, {7, "x"}};
     EXPECT_EQ(2, pCfg->GetEnumList(0x8070, 0x1004, 2, astList, 2));
     EXPECT_EQ(nullptr, astList[0].pszText);
-    EXPECT_EQ(1u, astList[1].u32Value);
+    EXPECT_EQ(1, astList[1].s32Value);
 }
 
 /* A model registers its record while other tasks look names up: a reader
  * never sees a list that is being replaced or one that was freed. */
 TEST_F(CfgFrameTest, RecordsRegisteredWhileAnotherTaskReads)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    static const char *const kName[CFG_LANGUAGES] = {"N", "N", "N", "N", "N", "N", "N", "N", "N"};
-    static CfgItemDesc s_astItems[200];
-    static CfgItemGroup s_astRecords[200];
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    static const char *const kName[CFG_LANGUAGES] = {NINE("N")};
+    static CfgSampleItem s_astItems[200];
+    static CfgTypeRecord s_astRecords[200];
     for (u16 i = 0; i < 200; ++i) {
-        s_astItems[i] = CfgItemDesc{static_cast<u16>(0x1001 + i), kName, nullptr, nullptr, nullptr, 0};
-        s_astRecords[i] = CfgItemGroup{{0x8071, 9}, nullptr, 1, &s_astItems[i]};
+        s_astItems[i] = Sample(static_cast<u16>(0x1001 + i), kName);
+        s_astRecords[i] = CfgTypeRecord{0x8071, 9, nullptr, nullptr, 1, &s_astItems[i]};
     }
     ASSERT_EQ(0, pCfg->RegisterItem(&s_astRecords[0]));
     std::atomic<bool> bDone{false};
@@ -321,7 +318,10 @@ TEST_F(CfgFrameTest, RecordsRegisteredWhileAnotherTaskReads)
     reader.join();
     EXPECT_EQ(0u, u32Missing.load()) << "the first record stays readable throughout";
     EXPECT_STREQ("N", pCfg->GetSigShortName(0x8071, 1, 0x10C8, 0));
-    EXPECT_EQ(&s_astRecords[199], pCfg->GetItemGroup(0x8071, 199));
+    u16 u16Count = 0;
+    const CfgTypeRecord *const *ppstRecords = pCfg->GetGroup(0x8071, &u16Count);
+    ASSERT_EQ(200, u16Count);
+    EXPECT_EQ(&s_astRecords[199], ppstRecords[199]);
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ const char *const kCondLong[CFG_LANGUAGES] = {"DIN1 Alarm Condition", nullptr, n
                                               nullptr,                nullptr, nullptr, nullptr};
 const char *const kAlarmShort[CFG_LANGUAGES] = {ALL_NINE("DIN1Alm")};
 const char *const kAlarmLong[CFG_LANGUAGES] = {ALL_NINE("DIN1 Alarm")};
-const CfgItemDesc kItems[] = {
-    {0x1004, kDin1, nullptr, nullptr, nullptr, 0},
-    {0x2015, kCondShort, kCondLong, nullptr, nullptr, 0},
-};
-const CfgItemDesc kAlarms[] = {{0x283D, kAlarmShort, kAlarmLong, nullptr, nullptr, 0}};
-const CfgItemGroup kRecord = {{0x8001, CFG_LANGUAGES}, nullptr, 2, kItems, 1, kAlarms};
+const CfgSampleItem kSamples[] = {{0x1004, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kDin1, nullptr, nullptr, nullptr}};
+const CfgSettingItem kSettings[] = {{0x2015, CFG_BITS(0, CFG_TYPE_U32), 0, kCondLong, kCondShort, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+const CfgAlarmItem kAlarms[] = {{0x283D, 1, 0, kAlarmLong, kAlarmShort, nullptr, nullptr}};
+const CfgTypeRecord kRecord = {0x8001, CFG_LANGUAGES, nullptr, nullptr, 1, kSamples, 1, kSettings,
+                               0,      nullptr,       1,       kAlarms};
 
 /* Input 0 is named by its signal; input 1's signal has no name, so the table's default stands. */
 const CfgRenameEntry kTable[3] = {
@@ -72,7 +72,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         u32 u32Task = 0;
         ASSERT_EQ(0u, QTA_TaskCreate("IDLE", &u32Task, zevtest::IdleTask, 20, 0, 0, nullptr));
@@ -82,7 +82,7 @@ protected:
     void TearDown() override
     {
         (void)zevtest::DrainMessages(IVRA_MODULE_WEB);
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         BoardTest::TearDown();
     }
     static u16 Load(u16 u16Inputs = 2) { return IvraGetCfgInstance()->LoadModifiedNames(kTable, u16Inputs, 9); }
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(CfgNamesTest, BeforeLoadingNothingIsNamedAndEveryIndexRefused)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     const CfgRenameEntry *pstTable = &kTable[2];
     EXPECT_EQ(0, pCfg->GetModifiedNames(nullptr, 0));
     EXPECT_EQ(0, pCfg->GetRenameTable(&pstTable));
@@ -131,7 +131,7 @@ TEST_F(CfgNamesTest, AFileThatDoesNotFitIsRebuiltWithoutUserNames)
         {"empty", "", false},
     };
     for (const Case &c : kCases) {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kRecord));
         zevtest::WriteBoardFile(CFG_MODIFY_NAMES_FILE, c.content);
         ASSERT_EQ(0, Load()) << c.pszWhat;
@@ -143,7 +143,7 @@ TEST_F(CfgNamesTest, AFileThatDoesNotFitIsRebuiltWithoutUserNames)
 
 TEST_F(CfgNamesTest, ARenameIsStoredAnnouncedAndDecorated)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     ASSERT_EQ(0, Load());
     (void)zevtest::DrainMessages(IVRA_MODULE_WEB);
     const CfgModifyRecord stDoor = Rename(0, "Door");
@@ -183,7 +183,7 @@ TEST_F(CfgNamesTest, ARenameIsStoredAnnouncedAndDecorated)
 
 TEST_F(CfgNamesTest, RenameEdgeCases)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     ASSERT_EQ(0, Load());
     const CfgModifyRecord stBeyond = Rename(2, "Door");
     EXPECT_EQ(1, pCfg->SetModifiedName(&stBeyond)) << "index n";
@@ -214,7 +214,7 @@ TEST_F(CfgNamesTest, RenameEdgeCases)
 TEST_F(CfgNamesTest, AFailedSaveIsLoggedAndAnnouncesNothing)
 {
     ASSERT_TRUE(zevtest::OpenRunLog(IVRA_LOG_ERR));
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     ASSERT_EQ(0, Load());
     (void)zevtest::DrainMessages(IVRA_MODULE_WEB);
     /* the file's place taken by a folder: it can be neither replaced nor written */
@@ -238,7 +238,7 @@ TEST_F(CfgNamesTest, APowerCutAtAnyWriteOfARenameLeavesTheOldNamesOrTheNew)
     const u32 u32Points = zevtest::ForEachKillPoint(
         [&] { zevtest::WriteBoardFile(CFG_MODIFY_NAMES_FILE, kOld); },
         [] {
-            CIvraCfgModule *pCfg = IvraGetCfgInstance();
+            CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
             pCfg->ResetForTest();
             (void)pCfg->RegisterItem(&kRecord);
             (void)pCfg->LoadModifiedNames(kTable, 2, 9);
@@ -247,7 +247,7 @@ TEST_F(CfgNamesTest, APowerCutAtAnyWriteOfARenameLeavesTheOldNamesOrTheNew)
         },
         [&](u32 u32Point) {
             /* the next start reads what is left */
-            IvraGetCfgInstance()->ResetForTest();
+            CIvraCfgModule::GetInstance()->ResetForTest();
             ASSERT_EQ(0, IvraGetCfgInstance()->RegisterItem(&kRecord));
             ASSERT_EQ(0, Load()) << "kill point " << u32Point;
             const std::string content = zevtest::ReadBoardFile(CFG_MODIFY_NAMES_FILE);
@@ -265,7 +265,7 @@ TEST_F(CfgNamesTest, ARelayCountTellsTheWebBridgeTheNewCount)
 {
     static CfgDoRow s_astRows[4] = {};
     static const CfgDoTable s_stTable = {4, 0, s_astRows, nullptr, {}};
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     (void)zevtest::DrainMessages(IVRA_MODULE_WEB);
     EXPECT_EQ(1, pCfg->SetDoCount(2)) << "no table";
     EXPECT_TRUE(zevtest::DrainMessages(IVRA_MODULE_WEB).empty());
@@ -280,20 +280,20 @@ TEST_F(CfgNamesTest, ARelayCountTellsTheWebBridgeTheNewCount)
     EXPECT_EQ(std::string("\x02\x00", 2), notices[0].payload) << "the count of relays, not of rows";
 }
 
-const u8 *HookForEquipTwo(u16 u16Type, u16 u16Equip, u16 u16Sig)
+const char *HookForEquipTwo(u16 u16Type, u16 u16Equip, u16 u16Sig, u16 u16Language)
 {
-    static const u8 kHooked[] = "Hooked";
-    return (u16Type == 0x8001 && u16Equip == 2 && u16Sig == 0x2015) ? kHooked : nullptr;
+    (void)u16Language;
+    return (u16Type == 0x8001 && u16Equip == 2 && u16Sig == 0x2015) ? "Hooked" : nullptr;
 }
 
 TEST_F(CfgNamesTest, TheNameChainHookThenUserNameThenOverrideThenLongThenShort)
 {
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     ASSERT_EQ(0, Load());
     const CfgModifyRecord stDoor = Rename(0, "Door");
     ASSERT_EQ(0, pCfg->SetModifiedName(&stDoor));
-    const IvraCfgHook apfnHooks[IVRA_CFG_HOOK_COUNT] = {HookForEquipTwo, nullptr, nullptr, nullptr, nullptr};
-    ASSERT_EQ(0, pCfg->SetProductHooks(apfnHooks));
+    const CfgProductHooks stHooks = {HookForEquipTwo, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_EQ(0, pCfg->SetProductHooks(&stHooks));
     static const char *const kOverride[CFG_LANGUAGES] = {ALL_NINE("Door Contact Condition")};
     const CfgNameKey stKey = {0x8001, CFG_NO_EQUIP, 0x2015};
     ASSERT_EQ(0, pCfg->SetSigNameOverride(&stKey, 1, kOverride));

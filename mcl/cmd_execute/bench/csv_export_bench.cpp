@@ -32,9 +32,9 @@ constexpr u16 kRect = 0x8002;
 const char *const kNames[CFG_LANGUAGES] = {"Rectifier", "Rectifier", "Rectifier", "Rectifier", "Rectifier",
                                            "Rectifier", "Rectifier", "Rectifier", "Rectifier"};
 const char *const kUnits[CFG_LANGUAGES] = {"V", "V", "V", "V", "V", "V", "V", "V", "V"};
-const CfgItemDesc kItems[] = {{0x1001, kNames, kNames, nullptr, nullptr, 0, kUnits, nullptr, CFG_TYPE_FLOAT, 1}};
-const CfgItemDesc kAlarms[] = {{0x0101, kNames, kNames}};
-const CfgItemGroup kGroup = {{kRect, CFG_LANGUAGES}, kNames, 1, kItems, 1, kAlarms};
+const CfgSampleItem kItems[] = {{0x1001, CFG_BITS(0, CFG_TYPE_FLOAT), 1, kNames, kNames, kUnits, nullptr, nullptr}};
+const CfgAlarmItem kAlarms[] = {{0x0101, 1, 0, kNames, kNames, kNames, nullptr}};
+const CfgTypeRecord kGroup = {kRect, CFG_LANGUAGES, kNames, nullptr, 1, kItems, 0, nullptr, 0, nullptr, 1, kAlarms};
 const EquipSigDesc kSigs[] = {{0x1001, SIG_KIND_SAMPLE, 8, 4, nullptr}};
 
 class CBenchRect : public CIvraEquipmentBase {

@@ -19,9 +19,9 @@
 namespace {
 
 const char *const kNames[CFG_LANGUAGES] = {"Rect", "Rect", "Rect", "Rect", "Rect", "Rect", "Rect", "Rect", "Rect"};
-const CfgItemDesc kItems[] = {{0x1001, kNames, kNames, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1}};
-const CfgItemDesc kAlarms[] = {{0x0101, kNames, kNames}};
-const CfgItemGroup kGroup = {{0x8002, CFG_LANGUAGES}, kNames, 1, kItems, 1, kAlarms};
+const CfgSampleItem kItems[] = {{0x1001, CFG_BITS(0, CFG_TYPE_FLOAT), 1, kNames, kNames, nullptr, nullptr, nullptr}};
+const CfgAlarmItem kAlarms[] = {{0x0101, 1, 0, kNames, kNames, kNames, nullptr}};
+const CfgTypeRecord kGroup = {0x8002, CFG_LANGUAGES, kNames, nullptr, 1, kItems, 0, nullptr, 0, nullptr, 1, kAlarms};
 const u8 kTypes[] = {EXPORT_FILE_ACTIVE_ALARM, EXPORT_FILE_HISTORY_ALARM, EXPORT_FILE_PERFORMANCE,
                      EXPORT_FILE_USER_LOG, EXPORT_FILE_BATT_TEST_TOTAL, EXPORT_FILE_BATT_TEST_DETAIL};
 const char kSource[] = "/mnt/log/fuzz_record.ivra";
@@ -33,7 +33,7 @@ bool SetUp()
         BRD_MkdirAll("/mnt/log", 0755) != 0 || BRD_MkdirAll("/tmp/exportfile", 0700) != 0) {
         return false;
     }
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (pCfg == nullptr || pCfg->RegisterItem(&kGroup) != 0) {
         return false;
     }

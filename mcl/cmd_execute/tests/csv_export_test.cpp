@@ -66,21 +66,17 @@ const char *const kFailNames[CFG_LANGUAGES] = {"Rect Fail", "整流模块故障"
 const char *const kFanFailNames[CFG_LANGUAGES] = {"Rect Fan Fail", "风扇故障", "Rect Fan Fail", "Rect Fan Fail",
                                                   "Rect Fan Fail", "Rect Fan Fail", "Rect Fan Fail",
                                                   "Rect Fan Fail", "Rect Fan Fail"};
-const CfgItemDesc kItems[] = {
-    {kSigVolt, kVoltNames, kVoltNames, nullptr, nullptr, 0, kVolts, nullptr, CFG_TYPE_FLOAT, 1},
-    {kSigMode, kModeNames, kModeNames, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16},
-    {kSigFan, kFanNames, kFanNames, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 0},
+const CfgSampleItem kItems[] = {
+    {kSigVolt, CFG_BITS(0, CFG_TYPE_FLOAT), 1, kVoltNames, kVoltNames, kVolts, nullptr, nullptr},
+    {kSigMode, CFG_BITS(0, CFG_TYPE_U16), 0, kModeNames, kModeNames, nullptr, nullptr, nullptr},
+    {kSigFan, CFG_BITS(0, CFG_TYPE_FLOAT), 0, kFanNames, kFanNames, nullptr, nullptr, nullptr},
 };
-const CfgItemDesc kAlarms[] = {
-    {kAlmFail, kFailNames, kFailNames},
-    {kAlmFan, kFanFailNames, kFanFailNames},
+/* the alarm's number is its reason id in the export */
+const CfgAlarmItem kAlarms[] = {
+    {kAlmFail, 0x05, 0, kFailNames, kFailNames, kFailNames, nullptr},
+    {kAlmFan, 0x12, 0, kFanFailNames, kFanFailNames, kFanFailNames, nullptr},
 };
-/* the second field of an alarm's descriptor is its reason id in the export */
-const EquipAlarmDesc kAlarmDescs[] = {
-    {kAlmFail, 0x0005, 0, 0, nullptr, nullptr},
-    {kAlmFan, 0x0012, 0, 0, nullptr, nullptr},
-};
-const CfgItemGroup kRectGroup = {{kRect, 9}, kRectNames, 3, kItems, 2, kAlarms, 0, nullptr, 2, kAlarmDescs};
+const CfgTypeRecord kRectGroup = {kRect, 9, kRectNames, nullptr, 3, kItems, 0, nullptr, 0, nullptr, 2, kAlarms};
 const u16 kNumbered[] = {kRect};
 
 /* ---- record files in their owners' layouts ---- */
@@ -354,7 +350,7 @@ protected:
         ASSERT_TRUE(zevtest::OpenRunLog(4));
         ASSERT_EQ(0u, IVRA_MsgManagerInit());
         ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_WEB, PeerTaskId(), 0x1, 64));
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
         ASSERT_EQ(0u, pCfg->RegisterItem(&kRectGroup));
         ASSERT_EQ(0u, pCfg->SetNumberedTypes(kNumbered, 1));
@@ -374,7 +370,7 @@ protected:
         CmdExecute_ResetForTest();
         m_pEquip.reset();
         GetEquipManager()->ResetForTest();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         BoardTest::TearDown();
     }
     void WriteFixtures()

@@ -420,10 +420,12 @@ TEST_F(DebugServerTest, UnansweredQuestionTimesOutWithTheError)
 
 TEST_F(DebugServerTest, ValueAnswerIsFormattedByTheRegistrysDataType)
 {
-    static const CfgSigItem kSamples[] = {{0x20, 8, 0}, {0x21, 13, 0}, {0x22, 4, 0}};
-    static const CfgSigGroup kGroup = {3, kSamples, 0, nullptr};
-    static const CfgSigGroup *const kGroups[] = {&kGroup};
-    ASSERT_EQ(0u, CIvraCfgModule::GetInstance()->RegisterGroups(0x8001, kGroups, 1));
+    static const CfgHiddenSig kHidden[] = {{0x20, CFG_HIDDEN_TYPE(CFG_TYPE_FLOAT, 0)},
+                                           {0x21, CFG_HIDDEN_TYPE(CFG_TYPE_IPV4, 0)},
+                                           {0x22, CFG_HIDDEN_TYPE(CFG_TYPE_S16, 0)}};
+    static const CfgTypeRecord kRecord = {0x8001,  9, nullptr, nullptr, 0, nullptr, 0, nullptr, 0,
+                                          nullptr, 0, nullptr, 0,       nullptr, 0, nullptr, 3, kHidden};
+    ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kRecord));
     ASSERT_EQ(0u, IVRA_MsgModuleReg(IVRA_MODULE_EQUIP_MANAGER, m_u32Peer, 0x2, 16));
     struct Case {
         u16 u16SigId;
@@ -609,7 +611,9 @@ TEST_F(DebugSetTest, RequestsCutAtEveryFieldAreDroppedAndChangeNothing)
     EXPECT_EQ(7u, Value<u32>(*m_second, 0x2001));
 }
 
-TEST_F(DebugSetTest, ValueTextFollowsTheDeclaredTypeOfASignalTheRegistryDoesNotList)
+/* The text follows the registry's data type only: a signal no record knows
+ * (code 0) is shown as its 32-bit integer, its float and its text. */
+TEST_F(DebugSetTest, ValueOfASignalTheRegistryDoesNotKnowShowsEveryReading)
 {
     ASSERT_EQ(0u, Set<float>(kPsu, 0x1003, 0x2002, 2.25f));
     /* module 1 is the equipment manager's, whose task holds its events until the start: the test answers */
@@ -621,7 +625,7 @@ TEST_F(DebugSetTest, ValueTextFollowsTheDeclaredTypeOfASignalTheRegistryDoesNotL
     IVRA_MsgFree(pstA);
     IVRA_MsgFree(pstQ);
     ASSERT_TRUE(Reply(4, &s_reply));
-    EXPECT_EQ("2.250000", Text(s_reply));
+    EXPECT_EQ("1074790400:2.250000:", Text(s_reply)) << "the bytes 00 00 10 40: no text";
 }
 
 TEST(DebugValueText, EveryDataTypeHasItsText)

@@ -41,9 +41,8 @@ using namespace luifuzz;
 constexpr u16 kType = 0x8003;
 const char *const kTypeName[] = {NINE("Rect")};
 const char *const kAlarmName[] = {NINE("RectFail")};
-const CfgItemDesc kAlarms[] = {{0x3001, kAlarmName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f, nullptr,
-                                nullptr, nullptr, nullptr}};
-const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, kTypeName, 0, nullptr, 1, kAlarms, 0, nullptr};
+const CfgAlarmItem kAlarms[] = {{0x3001, 1, 0, nullptr, kAlarmName, nullptr, nullptr}};
+const CfgTypeRecord kGroup = {kType, CFG_LANGUAGES, kTypeName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, kAlarms};
 const char *const kPlace[] = {NINE("A place whose name is longer than the line of the LCD")};
 const TimeZoneItem kZones[] = {{1, 48, 0, kPlace, kPlace, "UTC +00:00", nullptr},
                                {2, 52, 1, kPlace, kPlace, "UTC +01:00", nullptr}};
@@ -107,7 +106,7 @@ std::vector<u8> SoundAnswer(const Request &r)
 Lui *SetUp()
 {
     static Lui s_lui;
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) || pCfg == nullptr ||
         pCfg->RegisterItem(&kGroup) != 0 ||
         LUI_RegisterCommonTextTable(kCommonTexts, sizeof(kCommonTexts) / sizeof(kCommonTexts[0]), 1) != 0) {

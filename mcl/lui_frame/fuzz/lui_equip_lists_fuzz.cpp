@@ -57,12 +57,12 @@ public:
 CIvraMenuBase *MakeEquipMenu(const void *, u16) { return new CFuzzEquipMenu; }
 
 const char *const kName[CFG_LANGUAGES] = {"Name", "Name", "Name", "Name", "Name", "Name", "Name", "Name", "Name"};
-const CfgItemDesc kAlarms[] = {
-    {0x3001, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0},
-    {0x3002, kName, nullptr, nullptr, nullptr, 0, nullptr, "EQSI9 1", 0, 0},
-    {0x3003, kName, nullptr, nullptr, nullptr, 0, nullptr, "EQSI9 2", 0, 0},
+const CfgAlarmItem kAlarms[] = {
+    {0x3001, 1, 0, nullptr, kName, nullptr, nullptr},
+    {0x3002, 2, 0, nullptr, kName, nullptr, "EQSI9 1"},
+    {0x3003, 3, 0, nullptr, kName, nullptr, "EQSI9 2"},
 };
-const CfgItemGroup kGroups[] = {{{0x8003, CFG_LANGUAGES}, kName, 0, nullptr, 3, kAlarms, 0, nullptr}};
+const CfgTypeRecord kGroups[] = {{0x8003, CFG_LANGUAGES, kName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 3, kAlarms}};
 
 const LuiSigRef kRectSigs[] = {{0xFFFF, 0x8003, 0x1001}};
 const LuiSigList kRectList = {1, kRectSigs, 0, 0};
@@ -229,12 +229,12 @@ bool SetUp()
     const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     g_pFrame = CLuiFrame::GetInstance();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || g_pFrame == nullptr ||
         pCfg == nullptr || pDisplay->Init() != 0) {
         return false;
     }
-    for (const CfgItemGroup &g : kGroups) {
+    for (const CfgTypeRecord &g : kGroups) {
         (void)pCfg->RegisterItem(&g);
     }
     pCfg->SetDoTable(&kRelays);

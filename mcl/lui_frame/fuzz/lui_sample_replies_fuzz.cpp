@@ -40,21 +40,23 @@ const LuiLanguageRow kLanguage[] = {{0, 1, LUI_FONT_6X12}};
 constexpr u16 kType = 0x9003;
 const char *const kName[CFG_LANGUAGES] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
 const char *const kUnit[CFG_LANGUAGES] = {"0", "0", "0", "0", "0", "0", "0", "0", "0"};
-const CfgItemDesc kItems[] = {
-    {1, kName, nullptr, nullptr, nullptr, 0, kUnit, nullptr, CFG_TYPE_U16, 0},
-    {2, kName, nullptr, nullptr, nullptr, 0, kUnit, "C1", CFG_TYPE_FLOAT, 2},
-    {3, kName, nullptr, nullptr, nullptr, 0, nullptr, "C2", CFG_TYPE_DATE_TIME, 0},
-    {4, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
-    {5, kName, nullptr, nullptr, nullptr, 0, nullptr, "C1", CFG_TYPE_TEXT, 0},
-    {6, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LUI_TYPE_SIGNAL_BARS, 0},
-    {7, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_MONTH_TIME, 0},
-    {8, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 15, 0},
+#define SAMPLE(id, unit, cond, type, decimals) {id, CFG_BITS(0, type), decimals, nullptr, kName, unit, cond, nullptr}
+const CfgSampleItem kItems[] = {
+    SAMPLE(0x1001, kUnit, nullptr, CFG_TYPE_U16, 0),
+    SAMPLE(0x1002, kUnit, "C1", CFG_TYPE_FLOAT, 2),
+    SAMPLE(0x1003, nullptr, "C2", CFG_TYPE_DATE_TIME, 0),
+    SAMPLE(0x1004, nullptr, nullptr, CFG_TYPE_IPV4, 0),
+    SAMPLE(0x1005, nullptr, "C1", CFG_TYPE_TEXT, 0),
+    SAMPLE(0x1006, nullptr, nullptr, LUI_TYPE_SIGNAL_BARS, 0),
+    SAMPLE(0x1007, nullptr, nullptr, CFG_TYPE_MONTH_TIME, 0),
+    SAMPLE(0x1008, nullptr, nullptr, CFG_TYPE_RAW, 0),
 };
-const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, nullptr, 8, kItems, 0, nullptr, 0, nullptr};
-const LuiSigRef kByOrdinal[] = {{LUI_EQUIP_BY_ORDINAL, kType, 1}, {LUI_EQUIP_BY_ORDINAL, kType, 2},
-                                {LUI_EQUIP_BY_ORDINAL, kType, 3}};
-const LuiSigRef kKnown[] = {{7, kType, 1}, {7, kType, 2}, {7, kType, 3}, {7, kType, 4},
-                            {7, kType, 5}, {7, kType, 6}, {7, kType, 7}, {7, kType, 8}};
+#undef SAMPLE
+const CfgTypeRecord kGroup = {kType, CFG_LANGUAGES, nullptr, nullptr, 8, kItems};
+const LuiSigRef kByOrdinal[] = {{LUI_EQUIP_BY_ORDINAL, kType, 0x1001}, {LUI_EQUIP_BY_ORDINAL, kType, 0x1002},
+                                {LUI_EQUIP_BY_ORDINAL, kType, 0x1003}};
+const LuiSigRef kKnown[] = {{7, kType, 0x1001}, {7, kType, 0x1002}, {7, kType, 0x1003}, {7, kType, 0x1004},
+                            {7, kType, 0x1005}, {7, kType, 0x1006}, {7, kType, 0x1007}, {7, kType, 0x1008}};
 const LuiSigList kOrdinalList = {3, kByOrdinal, 0, 1};
 const LuiSigList kKnownList = {8, kKnown, 0, 0};
 
@@ -106,7 +108,7 @@ CLuiFrame *SetUp()
     const DrvLcdHook stLcd = {LcdInit, LcdCtl, LcdPrint, LcdRead};
     CLuiDisplay *pDisplay = CLuiDisplay::GetInstance();
     CLuiFrame *pFrame = CLuiFrame::GetInstance();
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (DRV_KeyAddHook(&stKey) != 0 || DRV_LcdAddHook(&stLcd) != 0 || pDisplay == nullptr || pFrame == nullptr ||
         pCfg == nullptr || pDisplay->Init() != 0 || pDisplay->RegisterFont(&kFont) != 0 ||
         pDisplay->SetLanguageList(1, kLanguage) != 0 || pDisplay->SetLanguage(0) != 0 ||

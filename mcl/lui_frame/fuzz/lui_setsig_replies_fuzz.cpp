@@ -47,27 +47,32 @@ const u16 kMin16 = 10, kMax16 = 20;
 const u8 kMin8 = 10, kMax8 = 20;
 const float kMinF = 1.0f, kMaxF = 9.0f;
 const u16 kTextSet = 0;
-const CfgItemDesc kItems[] = {
-    {0x2001, kName, nullptr, nullptr, nullptr, 0, kUnit, "V1", CFG_TYPE_U8, 0, 1.0f, &kMin8, &kMax8, nullptr, "M1"},
-    {0x2002, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S8, 0, 2.0f, &kMin8, &kMax8, "M2", nullptr},
-    {0x2003, kName, nullptr, nullptr, nullptr, 0, kUnit, "V2", CFG_TYPE_U16, 0, 1.0f, &kMin16, &kMax16, nullptr, "M3"},
-    {0x2004, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S16, 0, 0.5f, &kMin16, &kMax16, nullptr, nullptr},
-    {0x2005, kName, nullptr, nullptr, nullptr, 0, kUnit, nullptr, CFG_TYPE_U32, 0, 1.0f, &kMin32, &kMax32, "M1", "M2"},
-    {0x2006, kName, nullptr, kEnumTexts, "[ID0=0]/[ID9=1]", 1, nullptr, "V1", CFG_TYPE_ENUM, 0, 1.0f, nullptr, nullptr,
-     nullptr, nullptr},
-    {0x2007, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S32, 0, 1.0f, &kMin32, &kMax32, nullptr, "M3"},
-    {0x2008, kName, nullptr, nullptr, nullptr, 0, kUnit, "V3", CFG_TYPE_FLOAT, 2, 0.01f, &kMinF, &kMaxF, "M1", "M3"},
-    {0x2009, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_TIME, 0, 0.0f, nullptr, nullptr, nullptr, nullptr},
-    {0x200A, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_DATE, 0, 0.0f, nullptr, nullptr, nullptr, nullptr},
-    {0x200B, kName, nullptr, nullptr, nullptr, 0, nullptr, "V2", CFG_TYPE_DATE_TIME, 0, 0.0f, nullptr, nullptr, nullptr,
-     nullptr},
-    {0x200C, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_MONTH_TIME, 0, 0.0f, nullptr, nullptr, nullptr,
-     nullptr},
-    {0x200D, kName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0, 0.0f, nullptr, nullptr, nullptr, nullptr},
-    {0x200E, kName, nullptr, nullptr, nullptr, 0, nullptr, "V3", CFG_TYPE_TEXT, 0, 0.0f, nullptr, &kTextSet, nullptr, nullptr},
+const char *const kEnumSpec = "[ID0=0]/[ID9=1]";
+/* {id, unit, condition, data type, decimals, spec, minimum, maximum, minimum and maximum expressions} */
+#define SETTING(id, unit, cond, type, decimals, spec, min, max, minExpr, maxExpr) \
+    {id, CFG_BITS(0, type), decimals, nullptr, kName, unit, cond, spec, min, max, minExpr, maxExpr, nullptr}
+const CfgSettingItem kItems[] = {
+    SETTING(0x2001, kUnit, "V1", CFG_TYPE_U8, 0, nullptr, &kMin8, &kMax8, nullptr, "M1"),
+    SETTING(0x2002, nullptr, nullptr, CFG_TYPE_S8, 0, nullptr, &kMin8, &kMax8, "M2", nullptr),
+    SETTING(0x2003, kUnit, "V2", CFG_TYPE_U16, 0, nullptr, &kMin16, &kMax16, nullptr, "M3"),
+    SETTING(0x2004, nullptr, nullptr, CFG_TYPE_S16, 0, nullptr, &kMin16, &kMax16, nullptr, nullptr),
+    SETTING(0x2005, kUnit, nullptr, CFG_TYPE_U32, 0, nullptr, &kMin32, &kMax32, "M1", "M2"),
+    SETTING(0x2006, nullptr, "V1", CFG_TYPE_ENUM, 0, &kEnumSpec, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x2007, nullptr, nullptr, CFG_TYPE_S32, 0, nullptr, &kMin32, &kMax32, nullptr, "M3"),
+    SETTING(0x2008, kUnit, "V3", CFG_TYPE_FLOAT, 2, nullptr, &kMinF, &kMaxF, "M1", "M3"),
+    SETTING(0x2009, nullptr, nullptr, CFG_TYPE_TIME, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x200A, nullptr, nullptr, CFG_TYPE_DATE, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x200B, nullptr, "V2", CFG_TYPE_DATE_TIME, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x200C, nullptr, nullptr, CFG_TYPE_MONTH_TIME, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x200D, nullptr, nullptr, CFG_TYPE_IPV4, 0, nullptr, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x200E, nullptr, "V3", CFG_TYPE_TEXT, 0, nullptr, nullptr, &kTextSet, nullptr, nullptr),
 };
+#undef SETTING
+/* the steps of the resolutions that are not 10 to the minus decimals */
+const CfgStepEntry kSteps[] = {{0x2002, 2.0f}, {0x2004, 0.5f}};
 constexpr u16 kSettings = sizeof(kItems) / sizeof(kItems[0]);
-const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, nullptr, kSettings, kItems, 0, nullptr, 0, nullptr};
+const CfgTypeRecord kGroup = {kType,   CFG_LANGUAGES, nullptr, kEnumTexts, 0, nullptr, kSettings, kItems, 0,
+                              nullptr, 0,             nullptr, 0,          nullptr, 2, kSteps};
 const char *const kCommon3[] = {NINE("No Control Info.")};
 const LuiTextRow kCommonTexts[] = {{3, kCommon3}};
 
@@ -130,7 +135,7 @@ const Request *First(const std::vector<Request> &sent, u16 u16Type)
 Lui *SetUp()
 {
     static Lui s_lui;
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
+    CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
     if (!StartLui(&s_lui, kModules, sizeof(kModules) / sizeof(kModules[0])) || pCfg == nullptr ||
         pCfg->RegisterItem(&kGroup) != 0 || LUI_RegisterCommonTextTable(kCommonTexts, 1, 1) != 0) {
         return nullptr;

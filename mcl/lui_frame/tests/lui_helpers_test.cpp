@@ -169,27 +169,30 @@ TEST_F(LuiHelpersTest, SignalIdsNamesAndPowers)
 
 /* A test type whose signals 2 and 3 share a display condition, 4 and 5 have their own, 1 none. */
 constexpr u16 kType = 0x9001;
-const CfgItemDesc kItems[] = {
-    {1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
-    {2, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI2 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
-    {3, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI2 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
-    {4, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI4 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
-    {5, nullptr, nullptr, nullptr, nullptr, 0, nullptr, "EQSI5 1", 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
+#define VISIBLE_ITEM(sig, cond) {sig, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, nullptr, nullptr, cond, nullptr}
+const CfgSampleItem kItems[] = {
+    VISIBLE_ITEM(0x1001, nullptr),
+    VISIBLE_ITEM(0x1002, "EQSI2 1"),
+    VISIBLE_ITEM(0x1003, "EQSI2 1"),
+    VISIBLE_ITEM(0x1004, "EQSI4 1"),
+    VISIBLE_ITEM(0x1005, "EQSI5 1"),
 };
-const CfgItemGroup kGroup = {{kType, 1}, nullptr, 5, kItems, 0, nullptr, 0, nullptr};
-const LuiSigRef kRefs[] = {{1, kType, 1}, {1, kType, 2}, {1, kType, 3}, {1, kType, 4}, {1, kType, 5}};
+#undef VISIBLE_ITEM
+const CfgTypeRecord kGroup = {kType, 1, nullptr, nullptr, 5, kItems};
+const LuiSigRef kRefs[] = {{1, kType, 0x1001}, {1, kType, 0x1002}, {1, kType, 0x1003}, {1, kType, 0x1004},
+                           {1, kType, 0x1005}};
 
 class LuiVisibleTest : public luitest::FrameTest {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
     }
     void TearDown() override
     {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         FrameTest::TearDown();
     }
 };

@@ -38,28 +38,24 @@ const char *const kLow[CFG_LANGUAGES] = {"BattLow"};
 const char *const kBlown[CFG_LANGUAGES] = {"Blown"};
 const char *const kVolt[CFG_LANGUAGES] = {"Volt"};
 
-CfgItemDesc Alarm(u16 u16Id, const char *const *ppszNames, const char *pszCondition)
+CfgAlarmItem Alarm(u16 u16Id, const char *const *ppszNames, const char *pszCondition)
 {
-    CfgItemDesc st = {};
-    st.u16SigId = u16Id;
-    st.ppszNames = ppszNames;
-    st.pszVisibleExpr = pszCondition;
-    return st;
+    return CfgAlarmItem{u16Id, 0, 0, nullptr, ppszNames, nullptr, pszCondition};
 }
 
-const CfgItemDesc kRectAlarms[] = {Alarm(0x3001, kFail, nullptr), Alarm(0x3002, kFan, "EQSI9 1")};
-/* a second group of the type: one more conditional alarm */
-const CfgItemDesc kRectAlarms2[] = {Alarm(0x3003, kOver, "EQSI9 2")};
-const CfgItemDesc kBattAlarms[] = {Alarm(0x4001, kLow, nullptr)};
-const CfgItemDesc kFuseAlarms[] = {Alarm(0x5001, kBlown, "EQSI3 1")};
-const CfgItemDesc kBareItems[] = {Alarm(0x1001, kVolt, nullptr)};
+const CfgAlarmItem kRectAlarms[] = {Alarm(0x3001, kFail, nullptr), Alarm(0x3002, kFan, "EQSI9 1")};
+/* a second record of the type: one more conditional alarm */
+const CfgAlarmItem kRectAlarms2[] = {Alarm(0x3003, kOver, "EQSI9 2")};
+const CfgAlarmItem kBattAlarms[] = {Alarm(0x4001, kLow, nullptr)};
+const CfgAlarmItem kFuseAlarms[] = {Alarm(0x5001, kBlown, "EQSI3 1")};
+const CfgSampleItem kBareItems[] = {{0x1001, CFG_BITS(0, CFG_TYPE_U32), 0, nullptr, kVolt, nullptr, nullptr, nullptr}};
 
-const CfgItemGroup kGroups[] = {
-    {{kRect, 9}, kRectName, 0, nullptr, 2, kRectAlarms, 0, nullptr},
-    {{kBatt, 9}, kBattName, 0, nullptr, 1, kBattAlarms, 0, nullptr},
-    {{kFuse, 9}, kFuseName, 0, nullptr, 1, kFuseAlarms, 0, nullptr},
-    {{kBare, 9}, kBareName, 1, kBareItems, 0, nullptr, 0, nullptr},
-    {{kRect, 9}, nullptr, 0, nullptr, 1, kRectAlarms2, 0, nullptr},
+const CfgTypeRecord kGroups[] = {
+    {kRect, 9, kRectName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 2, kRectAlarms},
+    {kBatt, 9, kBattName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, kBattAlarms},
+    {kFuse, 9, kFuseName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, kFuseAlarms},
+    {kBare, 9, kBareName, nullptr, 1, kBareItems},
+    {kRect, 9, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, kRectAlarms2},
 };
 
 const AlarmCfgMenuParam kTemplate = {0, 0, {1, 1, 1, 0, 0}};
@@ -110,7 +106,7 @@ protected:
         PanelTest::SetUp();
         CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         ASSERT_NE(nullptr, pCfg);
-        for (const CfgItemGroup &g : kGroups) {
+        for (const CfgTypeRecord &g : kGroups) {
             ASSERT_EQ(0u, pCfg->RegisterItem(&g));
         }
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kCommon, 1, 1));

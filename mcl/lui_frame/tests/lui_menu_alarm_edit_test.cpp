@@ -28,9 +28,8 @@ constexpr u16 kSys = 0x8001;
 
 const char *const kTypeName[CFG_LANGUAGES] = {LUI_NINE("Rect")};
 const char *const kAlarmName[CFG_LANGUAGES] = {LUI_NINE("CommFail")};
-const CfgItemDesc kAlarms[] = {{kAlarm, kAlarmName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0.0f,
-                                nullptr, nullptr, nullptr, nullptr}};
-const CfgItemGroup kGroup = {{kType, CFG_LANGUAGES}, kTypeName, 0, nullptr, 1, kAlarms, 0, nullptr, 0, nullptr};
+const CfgAlarmItem kAlarms[] = {{kAlarm, 1, 0, nullptr, kAlarmName, nullptr, nullptr}};
+const CfgTypeRecord kGroup = {kType, CFG_LANGUAGES, kTypeName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 1, kAlarms};
 
 /* Row 0 stands for none; relays 1 and 2 named by their texts, relay 3 without a name. */
 CfgDoRow g_astRows[] = {
@@ -137,7 +136,7 @@ protected:
     {
         PortScreensTest::SetUp();
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kTexts, sizeof(kTexts) / sizeof(kTexts[0]), 1));
-        CIvraCfgModule *pCfg = IvraGetCfgInstance();
+        CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
         ASSERT_EQ(0u, pCfg->RegisterItem(&kGroup));
         pCfg->SetDoTable(&kRelays);
@@ -148,7 +147,7 @@ protected:
             Enter(1, LUI_EVT_LEAVE);
             m_pMenu.reset();
         }
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PortScreensTest::TearDown();
     }
     /* Entered and loaded: 323 and 269 answered, 328 with the relations of the first equipment, 324. */

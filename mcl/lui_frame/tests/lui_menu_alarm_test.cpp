@@ -47,18 +47,15 @@ const char *const kLow[CFG_LANGUAGES] = {"BattLow"};
 const char *const kHigh[CFG_LANGUAGES] = {"BattHigh"};
 const char *const kTemp[CFG_LANGUAGES] = {"BattTemp"};
 
-CfgItemDesc Alarm(u16 u16Id, const char *const *ppszNames)
+CfgAlarmItem Alarm(u16 u16Id, const char *const *ppszNames)
 {
-    CfgItemDesc st = {};
-    st.u16SigId = u16Id;
-    st.ppszNames = ppszNames;
-    return st;
+    return CfgAlarmItem{u16Id, 0, 0, nullptr, ppszNames, nullptr, nullptr};
 }
-const CfgItemDesc kRectAlarms[] = {Alarm(kRectFail, kFail), Alarm(kRectFan, kFan)};
-const CfgItemDesc kBattAlarms[] = {Alarm(kBattLow, kLow), Alarm(kBattHigh, kHigh), Alarm(kBattTemp, kTemp)};
-const CfgItemGroup kGroups[] = {
-    {{kRect, 9}, kRectName, 0, nullptr, 2, kRectAlarms, 0, nullptr},
-    {{kBatt, 9}, kBattName, 0, nullptr, 3, kBattAlarms, 0, nullptr},
+const CfgAlarmItem kRectAlarms[] = {Alarm(kRectFail, kFail), Alarm(kRectFan, kFan)};
+const CfgAlarmItem kBattAlarms[] = {Alarm(kBattLow, kLow), Alarm(kBattHigh, kHigh), Alarm(kBattTemp, kTemp)};
+const CfgTypeRecord kGroups[] = {
+    {kRect, 9, kRectName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 2, kRectAlarms},
+    {kBatt, 9, kBattName, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 3, kBattAlarms},
 };
 /* rectifiers carry their number in the history record */
 const u16 kRecordNumbered[] = {kRect};
@@ -124,7 +121,7 @@ protected:
         PanelTest::SetUp();
         CIvraCfgModule *pCfg = CIvraCfgModule::GetInstance();
         pCfg->ResetForTest();
-        for (const CfgItemGroup &g : kGroups) {
+        for (const CfgTypeRecord &g : kGroups) {
             ASSERT_EQ(0u, pCfg->RegisterItem(&g));
         }
         ASSERT_EQ(0u, pCfg->SetNumberedTypes(kRecordNumbered, 1));

@@ -65,7 +65,7 @@ protected:
     {
         PortScreensTest::SetUp();
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kDoTexts, sizeof(kDoTexts) / sizeof(kDoTexts[0]), 1));
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         IvraGetCfgInstance()->SetDoTable(&kRelays);
         Writes().clear();
         g_stDrvOps.DoWrite = RecordWrite;
@@ -78,7 +78,7 @@ protected:
             m_pMenu.reset();
         }
         IVRA_SetDoTestMode(0);
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PortScreensTest::TearDown();
     }
     /* Entered, the two queries answered: output 1 closed, 2 open, 3 closed. */

@@ -32,16 +32,18 @@ NAMES(Cur);
 NAMES(Pwr);
 NAMES(Eng);
 NAMES(Cap);
-const CfgItemDesc kSysItems[] = {
-    {0x3104, CurNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {0x313D, PwrNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
-    {0x3103, EngNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
+/* the performance items: ids of the controls' range */
+#define PERF_ITEM(id, names, unit, type, decimals) {id, CFG_BITS(0, type), decimals, 0, nullptr, names, unit, nullptr, nullptr}
+const CfgControlItem kSysItems[] = {
+    PERF_ITEM(0x3104, CurNames, nullptr, CFG_TYPE_FLOAT, 1),
+    PERF_ITEM(0x313D, PwrNames, nullptr, CFG_TYPE_FLOAT, 1),
+    PERF_ITEM(0x3103, EngNames, nullptr, CFG_TYPE_FLOAT, 1),
 };
-const CfgItemDesc kBattItems[] = {
-    {0x3013, CapNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_FLOAT, 1},
+const CfgControlItem kBattItems[] = {
+    PERF_ITEM(0x3013, CapNames, nullptr, CFG_TYPE_FLOAT, 1),
 };
-const CfgItemGroup kSys = {{0x8001, 1}, nullptr, 3, kSysItems, 0, nullptr, 0, nullptr};
-const CfgItemGroup kBatt = {{0x8004, 1}, nullptr, 1, kBattItems, 0, nullptr, 0, nullptr};
+const CfgTypeRecord kSys = {0x8001, 1, nullptr, nullptr, 0, nullptr, 0, nullptr, 3, kSysItems};
+const CfgTypeRecord kBatt = {0x8004, 1, nullptr, nullptr, 0, nullptr, 0, nullptr, 1, kBattItems};
 
 /* The battery row's list: the three system signals, then the battery group's. */
 const LuiPerfSignal kSignals[] = {
@@ -64,7 +66,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kSys));
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kBatt));
         Start(kTree, 3);
@@ -76,7 +78,7 @@ protected:
     }
     void TearDown() override
     {
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PanelTest::TearDown();
     }
     void Key(u8 u8Key)
@@ -222,11 +224,12 @@ const char *const kVoltNames[CFG_LANGUAGES] = {"Bus Volt"};
 const char *const kWideNames[CFG_LANGUAGES] = {"Wide"};
 const char *const kUnitV[CFG_LANGUAGES] = {"V"};
 const char *const kUnitLong[CFG_LANGUAGES] = {"kWh/d (total)"};   /* 10 + 13 bytes: more than 21 columns */
-const CfgItemDesc kItems[] = {
-    {0x3105, kVoltNames, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_FLOAT, 1},
-    {0x3106, kWideNames, nullptr, nullptr, nullptr, 0, kUnitLong, nullptr, CFG_TYPE_U32, 0},
+const CfgControlItem kItems[] = {
+    PERF_ITEM(0x3105, kVoltNames, kUnitV, CFG_TYPE_FLOAT, 1),
+    PERF_ITEM(0x3106, kWideNames, kUnitLong, CFG_TYPE_U32, 0),
 };
-const CfgItemGroup kGroup = {{0x8001, 1}, nullptr, 2, kItems, 0, nullptr, 0, nullptr};
+#undef PERF_ITEM
+const CfgTypeRecord kGroup = {0x8001, 1, nullptr, nullptr, 0, nullptr, 0, nullptr, 2, kItems};
 const char *const kNoData[LUI_LANGUAGES] = {"No Data."};
 const char *const kFailed[LUI_LANGUAGES] = {"Failed to obtain."};
 const LuiTextRow kTexts[] = {{111, kNoData}, {112, kFailed}};
@@ -246,7 +249,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kTexts, 2, 1));
         ASSERT_EQ(0u, QTA_TzOffsetSet(0));
@@ -259,7 +262,7 @@ protected:
             Enter(1, LUI_EVT_LEAVE);
             m_pScreen.reset();
         }
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PanelTest::TearDown();
     }
     /* The screen of a signal entered: its query, answered with the payload (empty: not answered). */

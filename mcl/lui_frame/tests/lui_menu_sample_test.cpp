@@ -46,18 +46,20 @@ const char *const kUnit19[CFG_LANGUAGES] = {"ABCDEFGHIJKLMNOPQRS"};
 /* 2 digits and 18 characters: 20 */
 const char *const kUnit18[CFG_LANGUAGES] = {"ABCDEFGHIJKLMNOPQR"};
 
-const CfgItemDesc kItems[] = {
-    {1, VoltNames, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0},
-    {2, MidNames, nullptr, nullptr, nullptr, 0, kUnitV, "EQSI2 1", CFG_TYPE_U16, 0},
-    {3, LastNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16, 0},
-    {4, WhenNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_DATE_TIME, 0},
-    {5, AddrNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0},
-    {6, TextNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_TEXT, 0},
-    {7, SigNames, nullptr, nullptr, nullptr, 0, nullptr, nullptr, LUI_TYPE_SIGNAL_BARS, 0},
-    {8, LongNames, nullptr, nullptr, nullptr, 0, kUnit19, nullptr, CFG_TYPE_U16, 0},
-    {9, EdgeNames, nullptr, nullptr, nullptr, 0, kUnit18, nullptr, CFG_TYPE_U16, 0},
+#define SAMPLE(sig, names, unit, cond, type) {sig, CFG_BITS(0, type), 0, nullptr, names, unit, cond, nullptr}
+const CfgSampleItem kItems[] = {
+    SAMPLE(0x1001, VoltNames, kUnitV, nullptr, CFG_TYPE_U16),
+    SAMPLE(0x1002, MidNames, kUnitV, "EQSI2 1", CFG_TYPE_U16),
+    SAMPLE(0x1003, LastNames, nullptr, nullptr, CFG_TYPE_U16),
+    SAMPLE(0x1004, WhenNames, nullptr, nullptr, CFG_TYPE_DATE_TIME),
+    SAMPLE(0x1005, AddrNames, nullptr, nullptr, CFG_TYPE_IPV4),
+    SAMPLE(0x1006, TextNames, nullptr, nullptr, CFG_TYPE_TEXT),
+    SAMPLE(0x1007, SigNames, nullptr, nullptr, LUI_TYPE_SIGNAL_BARS),
+    SAMPLE(0x1008, LongNames, kUnit19, nullptr, CFG_TYPE_U16),
+    SAMPLE(0x1009, EdgeNames, kUnit18, nullptr, CFG_TYPE_U16),
 };
-const CfgItemGroup kGroup = {{kType, 1}, nullptr, 9, kItems, 0, nullptr, 0, nullptr};
+#undef SAMPLE
+const CfgTypeRecord kGroup = {kType, 1, nullptr, nullptr, 9, kItems};
 
 /* A 513 answer {u16 status 0; u16 equipment; u16 n; entries {u16 signal; u16 length; value}}. */
 std::string Answer(u16 u16EquipId, const std::vector<std::pair<u16, std::string>> &values)
@@ -77,7 +79,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
         static const LuiMenuTreeRow kTree[] = {
             {-1, 0, nullptr, luitest::CRecorder::Create, nullptr},
@@ -94,7 +96,7 @@ protected:
             delete m_pMenu;
         }
         (void)zevtest::DrainMessages(IVRA_MODULE_EQUIP_MANAGER, 0);
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PanelTest::TearDown();
     }
     /* A menu of the list under the root, entered. */
@@ -146,7 +148,7 @@ protected:
     CBarMenuSample *m_pMenu = nullptr;
 };
 
-const LuiSigRef kThree[] = {{kEquip, kType, 1}, {kEquip, kType, 2}, {kEquip, kType, 3}};
+const LuiSigRef kThree[] = {{kEquip, kType, 0x1001}, {kEquip, kType, 0x1002}, {kEquip, kType, 0x1003}};
 const LuiSigList kThreeList = {3, kThree, 0, 0};
 
 TEST_F(SampleMenuTest, AsksForTheValuesAndTheConditionsOfItsEquipment)
@@ -155,9 +157,9 @@ TEST_F(SampleMenuTest, AsksForTheValuesAndTheConditionsOfItsEquipment)
     auto sent = Sent();
     ASSERT_EQ(1u, sent.size()) << "no equipment look-up for a known equipment";
     EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, sent[0].type);
-    EXPECT_EQ(U16(kEquip) + U16(3) + U16(1) + U16(2) + U16(3), sent[0].payload);
+    EXPECT_EQ(U16(kEquip) + U16(3) + U16(0x1001) + U16(0x1002) + U16(0x1003), sent[0].payload);
     Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, sent[0].seq,
-            Answer(kEquip, {{1, U16(55)}, {2, U16(56)}, {3, U16(57)}}));
+            Answer(kEquip, {{0x1001, U16(55)}, {0x1002, U16(56)}, {0x1003, U16(57)}}));
     sent = Sent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(IVRA_MSG_EQ_EVAL_EXPR, sent[0].type);
@@ -187,7 +189,7 @@ TEST_F(SampleMenuTest, ARowWithoutAListShowsNoSignal)
 TEST_F(SampleMenuTest, VisibleSignalsKeysAndConditionChanges)
 {
     Open(&kThreeList);
-    const std::string kValues = Answer(kEquip, {{1, U16(55)}, {2, U16(56)}, {3, U16(57)}});
+    const std::string kValues = Answer(kEquip, {{0x1001, U16(55)}, {0x1002, U16(56)}, {0x1003, U16(57)}});
     AnswerOne(IVRA_MSG_EQ_QUERY_SIG, kValues);
     AnswerOne(IVRA_MSG_EQ_EVAL_EXPR, Eval(0));
     ASSERT_EQ(2u, m_pMenu->GetVisibleCount()) << "the middle signal hidden";
@@ -221,7 +223,7 @@ TEST_F(SampleMenuTest, VisibleSignalsKeysAndConditionChanges)
 TEST_F(SampleMenuTest, RefreshEveryTenTicksAfterTheLastRequest)
 {
     Open(&kThreeList);
-    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{1, U16(55)}, {2, U16(56)}, {3, U16(57)}}));
+    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{0x1001, U16(55)}, {0x1002, U16(56)}, {0x1003, U16(57)}}));
     Ticks(5);
     EXPECT_EQ(1, m_pMenu->GetState()) << "waiting for the condition: the menu time-out is not a refresh";
     AnswerOne(IVRA_MSG_EQ_EVAL_EXPR, Eval(1));
@@ -235,7 +237,7 @@ TEST_F(SampleMenuTest, RefreshEveryTenTicksAfterTheLastRequest)
     EXPECT_EQ(1, m_pMenu->GetState());
     /* the new value replaces the old one on the screen */
     Deliver(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, sent[0].seq,
-            Answer(kEquip, {{1, U16(61)}, {2, U16(56)}, {3, U16(57)}}));
+            Answer(kEquip, {{0x1001, U16(61)}, {0x1002, U16(56)}, {0x1003, U16(57)}}));
     AnswerOne(IVRA_MSG_EQ_EVAL_EXPR, Eval(1));
     EXPECT_EQ(123 - 3 - 18, Find(34, "61V"));
     /* a value answer with an error keeps the last values */
@@ -248,11 +250,11 @@ TEST_F(SampleMenuTest, RefreshEveryTenTicksAfterTheLastRequest)
 TEST_F(SampleMenuTest, ASignalMissingFromTheAnswerClearsTheBottomLine)
 {
     Open(&kThreeList);
-    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{1, U16(55)}, {2, U16(56)}, {3, U16(57)}}));
+    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{0x1001, U16(55)}, {0x1002, U16(56)}, {0x1003, U16(57)}}));
     AnswerOne(IVRA_MSG_EQ_EVAL_EXPR, Eval(1));
     ASSERT_NE(-1, Find(34, "55V"));
     Ticks(LUI_SAMPLE_REFRESH_TICKS);
-    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{2, U16(56)}, {3, U16(57)}}));
+    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{0x1002, U16(56)}, {0x1003, U16(57)}}));
     AnswerOne(IVRA_MSG_EQ_EVAL_EXPR, Eval(1));
     EXPECT_NE(-1, Find(18, "Volt")) << "the name stays";
     EXPECT_EQ(0, InkIn(0, 32, 122, 47)) << "no value left of the last answer";
@@ -270,16 +272,16 @@ TEST_F(SampleMenuTest, ValueLineByDataType)
         int iX;              /* where it starts */
     };
     const Case cases[] = {
-        {"u16 55 and its unit, 3 pixels from the edge", 1, U16(55), "55V", 128 - 3 - 18},
-        {"invalid u16: NA without the unit", 1, U16(0xFFFF), "NA", 128 - 3 - 12},
-        {"value and unit of 21 characters: no unit", 8, U16(55), "55", 128 - 3 - 12},
-        {"value and unit of 20 characters: with the unit", 9, U16(55), "55ABCDEFGHIJKLMNOPQR", 128 - 3 - 120},
-        {"date and time, right-aligned", 4, U32(kWhen), "2026-12-18 03:04:05", 128 - 114},
-        {"an address from x 20", 5, U32(0xC0A801FAu), "192.168.  1.250", 20},
-        {"a text with a percent sign, unchanged, at the edge", 6, std::string("50%d load"), "50%d load",
+        {"u16 55 and its unit, 3 pixels from the edge", 0x1001, U16(55), "55V", 128 - 3 - 18},
+        {"invalid u16: NA without the unit", 0x1001, U16(0xFFFF), "NA", 128 - 3 - 12},
+        {"value and unit of 21 characters: no unit", 0x1008, U16(55), "55", 128 - 3 - 12},
+        {"value and unit of 20 characters: with the unit", 0x1009, U16(55), "55ABCDEFGHIJKLMNOPQR", 128 - 3 - 120},
+        {"date and time, right-aligned", 0x1004, U32(kWhen), "2026-12-18 03:04:05", 128 - 114},
+        {"an address from x 20", 0x1005, U32(0xC0A801FAu), "192.168.  1.250", 20},
+        {"a text with a percent sign, unchanged, at the edge", 0x1006, std::string("50%d load"), "50%d load",
          128 - 54},
-        {"a text ends at its length", 6, std::string("AB\0CD", 5), "AB", 128 - 12},
-        {"signal strength invalid: NA", 7, U32(0xFFFFFFFFu), "NA", 128 - 3 - 12},
+        {"a text ends at its length", 0x1006, std::string("AB\0CD", 5), "AB", 128 - 12},
+        {"signal strength invalid: NA", 0x1007, U32(0xFFFFFFFFu), "NA", 128 - 3 - 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -295,13 +297,13 @@ TEST_F(SampleMenuTest, ValueLineByDataType)
 
 TEST_F(SampleMenuTest, SignalStrengthBars)
 {
-    const LuiSigRef stRef = {kEquip, kType, 7};
+    const LuiSigRef stRef = {kEquip, kType, 0x1007};
     const LuiSigList stList = {1, &stRef, 0, 0};
     int aiInk[2] = {};
     const u32 au32Values[2] = {31, 1};
     for (int i = 0; i < 2; ++i) {
         Open(&stList);
-        AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{7, U32(au32Values[i])}}));
+        AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{0x1007, U32(au32Values[i])}}));
         aiInk[i] = InkIn(0, 32, 127, 47);
         EXPECT_EQ(0, InkIn(125, 32, 127, 47)) << "3 pixels kept at the edge";
     }
@@ -336,7 +338,7 @@ TEST_F(SampleMenuTest, EquipmentByTypeAndOrdinal)
     size_t uLogged = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pszName);
-        const LuiSigRef astRefs[] = {{LUI_EQUIP_BY_ORDINAL, kType, 1}, {LUI_EQUIP_BY_ORDINAL, kType, 3}};
+        const LuiSigRef astRefs[] = {{LUI_EQUIP_BY_ORDINAL, kType, 0x1001}, {LUI_EQUIP_BY_ORDINAL, kType, 0x1003}};
         const LuiSigList stList = {2, astRefs, 0, c.u8Ordinal};
         Open(&stList);
         auto sent = Sent();
@@ -352,7 +354,7 @@ TEST_F(SampleMenuTest, EquipmentByTypeAndOrdinal)
         }
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(IVRA_MSG_EQ_QUERY_SIG, sent[0].type);
-        EXPECT_EQ(U16(static_cast<u32>(c.iEquip)) + U16(2) + U16(1) + U16(3), sent[0].payload);
+        EXPECT_EQ(U16(static_cast<u32>(c.iEquip)) + U16(2) + U16(0x1001) + U16(0x1003), sent[0].payload);
         EXPECT_EQ(c.iEquip, m_pMenu->GetEquipId());
     }
 }
@@ -361,7 +363,7 @@ TEST_F(SampleMenuTest, EquipmentByTypeAndOrdinal)
  * query for equipment 0xFFFF could not be answered). */
 TEST_F(SampleMenuTest, AnUnansweredLookUpIsAskedAgain)
 {
-    const LuiSigRef stRef = {LUI_EQUIP_BY_ORDINAL, kType, 1};
+    const LuiSigRef stRef = {LUI_EQUIP_BY_ORDINAL, kType, 0x1001};
     const LuiSigList stList = {1, &stRef, 0, 0};
     Open(&stList);
     auto sent = Sent();
@@ -377,7 +379,7 @@ TEST_F(SampleMenuTest, AnUnansweredLookUpIsAskedAgain)
             U16(0) + U16(0) + U16(1) + U16(kType) + U16(1) + U16(0x22) + U16(0) + std::string(20, 'n'));
     sent = Sent();
     ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(U16(0x22) + U16(1) + U16(1), sent[0].payload);
+    EXPECT_EQ(U16(0x22) + U16(1) + U16(0x1001), sent[0].payload);
 }
 
 TEST_F(SampleMenuTest, TitleByHookOrNumber)
@@ -394,12 +396,12 @@ TEST_F(SampleMenuTest, TitleByHookOrNumber)
         }
         return std::string();
     };
-    const LuiSigRef stRef = {kEquip, kType, 1};
+    const LuiSigRef stRef = {kEquip, kType, 0x1001};
     const LuiSigList stList = {1, &stRef, 0, 0};
     Open(&stList);
     m_pMenu->SetNodeIndex(1);
     m_pMenu->SetNumber(3);
-    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{1, U16(55)}}));
+    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{0x1001, U16(55)}}));
     Ticks(LUI_SAMPLE_REFRESH_TICKS);
     (void)Sent();
     luitest::Image() = luitest::PanelImage{};
@@ -429,11 +431,11 @@ TEST_F(SampleMenuTest, TitleByHookOrNumber)
 
 TEST_F(SampleMenuTest, LeavingFreesWhatItHolds)
 {
-    const LuiSigRef stRef = {kEquip, kType, 4};
+    const LuiSigRef stRef = {kEquip, kType, 0x1004};
     const LuiSigList stList = {1, &stRef, 3, 0};
     Open(&stList);
     EXPECT_EQ(3, m_pMenu->GetAccessLevel());
-    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{4, U32(1797563045u)}}));
+    AnswerOne(IVRA_MSG_EQ_QUERY_SIG, Answer(kEquip, {{0x1004, U32(1797563045u)}}));
     EXPECT_NE(nullptr, m_pMenu->GetDisplayItem());
     Key(LUI_KEY_ENTER);
     EXPECT_EQ(2, m_pMenu->GetState()) << "Enter does nothing";

@@ -59,30 +59,30 @@ const s8 kS8Min = -10, kS8Max = 10;
 const float kFloatMin = 42.0f, kFloatMax = 58.0f;
 const s32 kWideMin = -2000000000, kWideMax = 2000000000;
 
-const CfgItemDesc kItems[] = {
-    {kSigU16, kNameU16, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max, nullptr, nullptr},
-    {kSigS8, kNameS8, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S8, 0, 1.0f, &kS8Min, &kS8Max, nullptr, nullptr},
-    {kSigFloat, kNameFloat, nullptr, nullptr, nullptr, 0, kUnitV, nullptr, CFG_TYPE_FLOAT, 1, 0.1f, &kFloatMin, &kFloatMax,
-     nullptr, nullptr},
-    {kSigEnum, kNameEnum, nullptr, kEnumTexts, "[ID0=0]/[ID9=1]/[ID18=2]", 2, nullptr, nullptr, CFG_TYPE_ENUM, 0, 1.0f,
-     nullptr, nullptr, nullptr, nullptr},
-    {kSigHalf, kNameHalf, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16, 0, 0.5f, &kU16Min, &kU16Max, nullptr,
-     nullptr},
-    {kSigWide, kNameWide, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_S32, 0, 1.0f, &kWideMin, &kWideMax, nullptr,
-     nullptr},
-    {kSigExpr, kNameExpr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max, nullptr,
-     "EQSI9 1"},
-    {kSigIp, kNameIp, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_IPV4, 0, 0.0f, nullptr, nullptr, nullptr, nullptr},
-    {kSigDateTime, kNameDateTime, nullptr, nullptr, nullptr, 0, nullptr, nullptr, CFG_TYPE_DATE_TIME, 0, 0.0f, nullptr,
-     nullptr, nullptr, nullptr},
-    {kSigShown, kNameShown, nullptr, nullptr, nullptr, 0, nullptr, "EQSI3 1", CFG_TYPE_U16, 0, 1.0f, &kU16Min, &kU16Max,
-     nullptr, nullptr},
+const char *const kEnumSpec = "[ID0=0]/[ID9=1]/[ID18=2]";
+/* {id, names, unit, condition, data type, decimals, spec, minimum, maximum, maximum expression} */
+#define SETTING(id, names, unit, cond, type, decimals, spec, min, max, maxExpr) \
+    {id, CFG_BITS(0, type), decimals, nullptr, names, unit, cond, spec, min, max, nullptr, maxExpr, nullptr}
+const CfgSettingItem kItems[] = {
+    SETTING(kSigU16, kNameU16, kUnitV, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, nullptr),
+    SETTING(kSigS8, kNameS8, nullptr, nullptr, CFG_TYPE_S8, 0, nullptr, &kS8Min, &kS8Max, nullptr),
+    SETTING(kSigFloat, kNameFloat, kUnitV, nullptr, CFG_TYPE_FLOAT, 1, nullptr, &kFloatMin, &kFloatMax, nullptr),
+    SETTING(kSigEnum, kNameEnum, nullptr, nullptr, CFG_TYPE_ENUM, 0, &kEnumSpec, nullptr, nullptr, nullptr),
+    SETTING(kSigHalf, kNameHalf, nullptr, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, nullptr),
+    SETTING(kSigWide, kNameWide, nullptr, nullptr, CFG_TYPE_S32, 0, nullptr, &kWideMin, &kWideMax, nullptr),
+    SETTING(kSigExpr, kNameExpr, nullptr, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, "EQSI9 1"),
+    SETTING(kSigIp, kNameIp, nullptr, nullptr, CFG_TYPE_IPV4, 0, nullptr, nullptr, nullptr, nullptr),
+    SETTING(kSigDateTime, kNameDateTime, nullptr, nullptr, CFG_TYPE_DATE_TIME, 0, nullptr, nullptr, nullptr, nullptr),
+    SETTING(kSigShown, kNameShown, nullptr, "EQSI3 1", CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, nullptr),
 };
+#undef SETTING
+const CfgStepEntry kSteps[] = {{kSigHalf, 0.5f}};
 /* the common text of a menu without values, as the product's text table holds it */
 const char *const kNoControlInfo[] = {NINE("No Control Info.")};
 const LuiTextRow kCommonTexts[] = {{3, kNoControlInfo}};
 
-const CfgItemGroup kGroup = {{kType, 1}, nullptr, sizeof(kItems) / sizeof(kItems[0]), kItems, 0, nullptr, 0, nullptr};
+const CfgTypeRecord kGroup = {kType,   1, nullptr, kEnumTexts, 0, nullptr, sizeof(kItems) / sizeof(kItems[0]), kItems, 0,
+                              nullptr, 0, nullptr, 0,       nullptr,    1, kSteps};
 
 u32 FloatBits(float f)
 {
@@ -106,7 +106,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         ASSERT_EQ(0u, IvraGetCfgInstance()->RegisterItem(&kGroup));
         ASSERT_EQ(0u, LUI_RegisterCommonTextTable(kCommonTexts, 1, 1));
         Start();
@@ -122,7 +122,7 @@ protected:
             pPassword->ResetForTest();
             pPassword->SetState(0);
         }
-        IvraGetCfgInstance()->ResetForTest();
+        CIvraCfgModule::GetInstance()->ResetForTest();
         PanelTest::TearDown();
     }
     /* A menu over the signals of equipment kEquip under the running screen, entered. */

@@ -644,20 +644,15 @@ TEST_F(SysTypeTest, NameOverridesReachTheRegistryWithinTheTextTables)
     static const char *const kTexts2[2 * 9] = {"B0", "B0", "B0", "B0", "B0", "B0", "B0", "B0", "B0",
                                                 "B1", "B1", "B1", "B1", "B1", "B1", "B1", "B1", "B1"};
     ASSERT_EQ(0, m_pDiff->RegSigNameDiffs(kTexts1, kTexts2, 2, 9));
-    CIvraCfgModule *pCfg = IvraGetCfgInstance();
-    const CfgNameKey stSig = {kType, 0xFFFF, eqmtest::kSetU32};
-    const CfgNameKey stAlarm = {kType, 0xFFFF, 0x3002};
-    const CfgNameKey stBeyond = {kType, 0xFFFF, eqmtest::kSetU8};
-    const CfgNameKey stNoTarget = {kType, 0xFFFF, eqmtest::kSetS32};
-    EXPECT_EQ(&kTexts1[9], pCfg->GetNameOverride(CFG_NAME_TARGET_SIGNAL, &stSig, 1));
-    EXPECT_EQ(&kTexts2[9], pCfg->GetNameOverride(CFG_NAME_TARGET_SIGNAL, &stSig, 0));
-    EXPECT_EQ(&kTexts1[0], pCfg->GetNameOverride(CFG_NAME_TARGET_ALARM, &stAlarm, 1));
-    EXPECT_EQ(&kTexts2[0], pCfg->GetNameOverride(CFG_NAME_TARGET_ALARM, &stAlarm, 0));
-    EXPECT_EQ(nullptr, pCfg->GetNameOverride(CFG_NAME_TARGET_SIGNAL, &stAlarm, 1))
-        << "an alarm's names are no signal's";
-    EXPECT_EQ(nullptr, pCfg->GetNameOverride(CFG_NAME_TARGET_SIGNAL, &stBeyond, 1)) << "row 7 lies beyond the tables";
-    EXPECT_EQ(nullptr, pCfg->GetNameOverride(CFG_NAME_TARGET_SIGNAL, &stNoTarget, 1));
-    EXPECT_EQ(nullptr, pCfg->GetNameOverride(CFG_NAME_TARGET_ALARM, &stNoTarget, 1));
+    CIvraCfg *pCfg = IvraGetCfgInstance();
+    EXPECT_STREQ("A1", pCfg->GetSigNameRaw(kType, eqmtest::kSetU32, 0));
+    EXPECT_STREQ("B1", pCfg->GetSigShortNameRaw(kType, eqmtest::kSetU32, 8));
+    EXPECT_STREQ("A0", pCfg->GetAlarmNameRaw(kType, 0x3002, 0));
+    EXPECT_STREQ("B0", pCfg->GetAlarmShortNameRaw(kType, 0x3002, 0));
+    EXPECT_EQ(nullptr, pCfg->GetSigNameRaw(kType, 0x3002, 0)) << "an alarm's names are no signal's";
+    EXPECT_EQ(nullptr, pCfg->GetSigNameRaw(kType, eqmtest::kSetU8, 0)) << "row 7 lies beyond the tables";
+    EXPECT_EQ(nullptr, pCfg->GetSigNameRaw(kType, eqmtest::kSetS32, 0));
+    EXPECT_EQ(nullptr, pCfg->GetAlarmNameRaw(kType, eqmtest::kSetS32, 0));
 }
 
 TEST_F(SysTypeTest, NoDifferencesNoLookups)

@@ -169,11 +169,14 @@ protected:
         if (picture.size() != kWidth * kHeight) {
             return false;
         }
+        /* the rule under the title row; with several values the frame's scroll bar (5 pixels at
+         * the right edge) is drawn over its end */
+        const unsigned kRuleWidth = kWidth - 5;
         unsigned uRule = 0;
-        for (unsigned x = 0; x < kWidth; ++x) {
+        for (unsigned x = 0; x < kRuleWidth; ++x) {
             uRule += (picture[12 * kWidth + x] == '\0') ? 1 : 0;
         }
-        return uRule == kWidth && (ShowsText(picture, "-", 0, 2) || ShowsText(picture, ":", 0, 2));
+        return uRule == kRuleWidth && (ShowsText(picture, "-", 0, 2) || ShowsText(picture, ":", 0, 2));
     }
     std::string Value(const std::string &what) const
     {
