@@ -4,7 +4,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <dirent.h>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,6 +28,24 @@ std::vector<char *> Pointers(std::vector<std::string> &strings)
     }
     out.push_back(nullptr);
     return out;
+}
+
+std::string ProcFile(pid_t pid, const char *pszName)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + pszName, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/* The command line with blanks between its words. */
+std::string CommandLine(pid_t pid)
+{
+    std::string cmd = ProcFile(pid, "cmdline");
+    for (char &c : cmd) {
+        c = (c == '\0') ? ' ' : c;
+    }
+    return cmd;
 }
 
 }  // namespace
@@ -64,6 +86,45 @@ int WaitChild(pid_t pid, int iTimeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return iStatus;
+}
+
+bool ProcessAlive(pid_t pid)
+{
+    const std::string stat = ProcFile(pid, "stat");
+    const size_t uClose = stat.rfind(')');
+    return uClose != std::string::npos && uClose + 2 < stat.size() && stat[uClose + 2] != 'Z' && stat[uClose + 2] != 'X';
+}
+
+std::vector<pid_t> ProcessesNaming(const std::string &folder, pid_t except)
+{
+    std::vector<pid_t> found;
+    /* no folder names no process (not every command line with a '/' in it) */
+    DIR *pDir = folder.empty() ? nullptr : opendir("/proc");
+    if (pDir == nullptr) {
+        return found;
+    }
+    while (dirent *pEnt = readdir(pDir)) {
+        char *pEnd = nullptr;
+        const long lPid = strtol(pEnt->d_name, &pEnd, 10);
+        if (pEnd == pEnt->d_name || *pEnd != '\0' || lPid == except || lPid == getpid()) {
+            continue;
+        }
+        if (CommandLine(static_cast<pid_t>(lPid)).find(folder + "/") != std::string::npos &&
+            ProcessAlive(static_cast<pid_t>(lPid))) {
+            found.push_back(static_cast<pid_t>(lPid));
+        }
+    }
+    closedir(pDir);
+    return found;
+}
+
+std::string DescribeProcesses(const std::vector<pid_t> &pids)
+{
+    std::string out;
+    for (pid_t pid : pids) {
+        out += std::to_string(pid) + ": " + CommandLine(pid) + "\n";
+    }
+    return out;
 }
 
 }  // namespace zevtest

@@ -30,6 +30,15 @@ pid_t SpawnChild(const std::string &program, const std::vector<std::string> &arg
  * Its wait status, or -1 when it had to be killed. */
 int WaitChild(pid_t pid, int iTimeoutMs);
 
+/* Alive and not a zombie. */
+bool ProcessAlive(pid_t pid);
+/* The live processes other than `except` (and this one) whose command line
+ * names something in the folder ("FOLDER/"): what a run on a board left;
+ * none for an empty folder. */
+std::vector<pid_t> ProcessesNaming(const std::string &folder, pid_t except = -1);
+/* "pid: command line" a line, for a failure message. */
+std::string DescribeProcesses(const std::vector<pid_t> &pids);
+
 /* Runs the current test in a process of its own: a fresh start of this test
  * binary that runs only this test, for a case that fills a table of the
  * process or forks and must not inherit the threads of the cases before it.

@@ -3,6 +3,7 @@
  *   devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...
  *   devsim --board DIR --site FILE --lay-out
  *   devsim [--board DIR] --event NAME
+ *   devsim [--board DIR] --key up|down|enter|escape
  * DEVICE as "kind@port[:address][,key=value]..." (see devsim.h); a site
  * (devsim_site.h) adds its devices before them; devices of a site that share
  * a place run in simulators of their own, traced to FILE.2, FILE.3, ... The trace goes to FILE, or
@@ -11,6 +12,7 @@
  * board and ends. With --event it plays an event of the site running on the
  * board (ZEV_BOARD_ROOT without --board) and ends once the site took it
  * (devsim_control.h): status 0, 1 when no site took it, 2 for no such event.
+ * With --key it presses a key of the board's panel once (devsim_keys.h).
  */
 #include <csignal>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "board.h"
 #include "devsim.h"
 #include "devsim_control.h"
+#include "devsim_keys.h"
 #include "devsim_site.h"
 
 namespace {
@@ -37,7 +40,8 @@ int Usage()
 {
     fprintf(stderr, "usage: devsim --board DIR [--site FILE] [--trace FILE] [--for SECONDS] DEVICE...\n"
                     "       devsim --board DIR --site FILE --lay-out\n"
-                    "       devsim [--board DIR] --event NAME\n");
+                    "       devsim [--board DIR] --event NAME\n"
+                    "       devsim [--board DIR] --key up|down|enter|escape\n");
     return 2;
 }
 
@@ -62,12 +66,14 @@ int main(int argc, char **argv)
     std::string sitePath;
     bool bLayOut = false;
     std::string event;
+    std::string key;
     std::vector<std::string> devices;
     std::vector<std::vector<std::string>> groups;
     std::unique_ptr<devsim::Site> pSite;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site" || arg == "--event") &&
+        if ((arg == "--board" || arg == "--trace" || arg == "--for" || arg == "--site" || arg == "--event" ||
+             arg == "--key") &&
             i + 1 >= argc) {
             return Usage();
         }
@@ -77,6 +83,8 @@ int main(int argc, char **argv)
             sitePath = argv[++i];
         } else if (arg == "--event") {
             event = argv[++i];
+        } else if (arg == "--key") {
+            key = argv[++i];
         } else if (arg == "--lay-out") {
             bLayOut = true;
         } else if (arg == "--trace") {
@@ -92,6 +100,16 @@ int main(int argc, char **argv)
         } else {
             devices.push_back(arg);
         }
+    }
+    if (!key.empty()) {
+        const char *pszRoot = getenv("ZEV_BOARD_ROOT");
+        if (board.empty() && pszRoot != nullptr) {
+            board = pszRoot;
+        }
+        if (board.empty() || !event.empty() || bLayOut || !sitePath.empty() || !devices.empty() || dFor >= 0) {
+            return Usage();
+        }
+        return devsim::PressPanelKey(argv[0], board, key);
     }
     if (!event.empty()) {
         const char *pszRoot = getenv("ZEV_BOARD_ROOT");

@@ -280,15 +280,17 @@ bool ParseLine(const std::vector<std::string> &words, Site *pSite, std::set<std:
             return false;
         }
         const uint16_t u16Device = static_cast<uint16_t>(0xCC00 + (line[4] - '0'));
-        if (words[2] != "modbus" && words[2] != "msp") {
-            *pWhy = "port type modbus or msp, not " + words[2];
+        /* the YDN server has the north line only */
+        const bool bNorth = u16Device == 0xCC01;
+        if (words[2] != "modbus" && words[2] != "msp" && (words[2] != "ydn" || !bNorth)) {
+            *pWhy = std::string(bNorth ? "port type modbus, msp or ydn, not " : "port type modbus or msp, not ") + words[2];
             return false;
         }
         if (pSite->ports.count(u16Device) != 0) {
             *pWhy = "a second choice for " + words[1];
             return false;
         }
-        pSite->ports[u16Device] = words[2] == "modbus" ? 1 : 2;
+        pSite->ports[u16Device] = words[2] == "modbus" ? 1 : (words[2] == "msp" ? 2 : 5);
         return true;
     }
     if (what == "modbus") {
@@ -379,6 +381,10 @@ bool ParseLine(const std::vector<std::string> &words, Site *pSite, std::set<std:
         }
         pSite->settings.push_back(words[1]);
         return true;
+    }
+    const int iNorth = ParseNorthLine(words, &pSite->north, pWhy);
+    if (iNorth != 0) {
+        return iNorth > 0;
     }
     *pWhy = "unknown item " + what;
     return false;
@@ -620,6 +626,9 @@ bool LayOutSite(const Site &site, std::string *pError)
         if (!WriteBoard("/home/sys_cfg/port_mgr_info.ivra", entries, pWhy)) {
             return false;
         }
+    }
+    if (!LayOutNorth(site.north, pWhy)) {
+        return false;
     }
     if (!site.adc.empty()) {
         std::string block(224, '\0');

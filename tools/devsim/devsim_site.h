@@ -14,7 +14,8 @@
  *                                devices of different kinds may share a place
  *                                (a rectifier and a battery board at CAN
  *                                address 1 speak different protocols)
- *   port CC0n modbus|msp         the port manager's fixed choice for a line
+ *   port CC0n modbus|msp|ydn     the port manager's fixed choice for a line (ydn:
+ *                                CC01 only)
  *   modbus ttySn:UNIT R=V[,R=V]...  holding registers of a Modbus slave unit on
  *                                the line (the pymodbus slave); R may be a
  *                                range "A-B" filled with V
@@ -26,6 +27,7 @@
  *   set TYPE,EQUIP,SIGNAL,KIND,VALUE  a setting given through the debug
  *                                console once the unit runs (hex ids, kind 0
  *                                an integer, 1 a float)
+ *   snmp ..., label ...          the north side (devsim_site_north.h)
  *   event NAME set TARGET K=V[,K=V]...  a change the event makes to the keys of
  *                                the devices TARGET names: a kind ("can-rect",
  *                                all of them) or one device ("can-rect@can0:2")
@@ -51,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "devsim_site_north.h"
+
 namespace devsim {
 
 /* One change an event makes. */
@@ -69,7 +73,7 @@ struct Site {
     std::string systemType = "default";
     bool bMainsFailed = false;
     std::vector<std::string> devices;
-    /* port manager entries: device id (0xCC0n) -> port type (1 Modbus, 2 master/slave) */
+    /* port manager entries: device id (0xCC0n) -> port type (1 Modbus, 2 master/slave, 5 YDN) */
     std::map<uint16_t, uint16_t> ports;
     /* line ("ttyS5") -> unit id -> register -> value */
     std::map<std::string, std::map<uint8_t, std::map<uint16_t, uint16_t>>> modbus;
@@ -79,6 +83,7 @@ struct Site {
     std::vector<std::string> settings;
     /* event name -> its changes, in the order of the site */
     std::map<std::string, std::vector<SiteChange>> events;
+    SiteNorth north;
 };
 
 /* A word of the sampled block dev/adc as it lies there: 4 bytes, lowest first. */

@@ -149,7 +149,10 @@ const ExplainedLine kExplained[] = {
     {R"(bin_frame\.cpp +\[\d+\]:msg:20a,err:2063)",
      "a configuration signal's report of an equipment the binary plug-in no longer lists (the lost rectifier)"},
     {R"(port_tcp_bin\.cpp +\[\d+\]:(Recv PluginRegister ModID = 0x1c|ESN invalid))",
-     "the binary plug-in registers with the TLS link; a fresh board has no ESN, so the link stays down"},
+     "the binary plug-in registers with the TLS link; until the board's label is read the unit has no ESN, so the link waits"},
+    {R"(monitor_maintain\.cpp +\[\d+\]:! \d+)", "the board's label (the site writes one) read for the unit's maintained object: its length"},
+    {R"(port_tcp_bin\.cpp +\[\d+\]:IP0=0x[0-9a-f]+,IP1=0x[0-9a-f]+,prt=\d+)",
+     "with the ESN of the site's board label the binary plug-in hands the TLS link the NMS's factory address"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the SNMP agent */

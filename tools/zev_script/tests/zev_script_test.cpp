@@ -40,53 +40,6 @@ std::string Slurp(const std::string &path)
     return ss.str();
 }
 
-/* Alive and not a zombie. */
-bool Alive(pid_t pid)
-{
-    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
-}
-
-/* The live processes other than `except` whose command line names the folder. */
-std::vector<pid_t> NamingFolder(const std::string &folder, pid_t except)
-{
-    std::vector<pid_t> found;
-    DIR *pDir = opendir("/proc");
-    if (pDir == nullptr) {
-        return found;
-    }
-    while (dirent *pEnt = readdir(pDir)) {
-        char *pEnd = nullptr;
-        const long lPid = strtol(pEnt->d_name, &pEnd, 10);
-        if (pEnd == pEnt->d_name || *pEnd != '\0' || lPid == except || lPid == getpid()) {
-            continue;
-        }
-        std::string cmd = Slurp("/proc/" + std::string(pEnt->d_name) + "/cmdline");
-        for (char &c : cmd) {
-            c = (c == '\0') ? ' ' : c;
-        }
-        if (cmd.find(folder + "/") != std::string::npos && Alive(static_cast<pid_t>(lPid))) {
-            found.push_back(static_cast<pid_t>(lPid));
-        }
-    }
-    closedir(pDir);
-    return found;
-}
-
-std::string Describe(const std::vector<pid_t> &pids)
-{
-    std::string out;
-    for (pid_t pid : pids) {
-        std::string cmd = Slurp("/proc/" + std::to_string(pid) + "/cmdline");
-        for (char &c : cmd) {
-            c = (c == '\0') ? ' ' : c;
-        }
-        out += std::to_string(pid) + ": " + cmd + "\n";
-    }
-    return out;
-}
-
 /* This process's environment with the given variables set over it. */
 std::vector<std::string> EnvWith(const std::vector<std::string> &vars)
 {
@@ -159,12 +112,12 @@ TEST(ZevScriptTest, TheUnitsRunEndsTheUnitAndWhatItStartedButNotABystander)
     ASSERT_TRUE(WIFEXITED(iStatus)) << "the run did not end";
     EXPECT_EQ(0, WEXITSTATUS(iStatus)) << "a time limit ends the run with 0";
 
-    EXPECT_TRUE(Eventually([&]() { return !Alive(child); }, 10000)) << "what the unit started outlived it";
-    if (Alive(child)) {
+    EXPECT_TRUE(Eventually([&]() { return !zevtest::ProcessAlive(child); }, 10000)) << "what the unit started outlived it";
+    if (zevtest::ProcessAlive(child)) {
         kill(child, SIGKILL);   /* the test's own leftover, by its id */
     }
-    EXPECT_TRUE(Alive(bystander)) << "the run ended a process it did not start";
-    EXPECT_TRUE(NamingFolder(board.Path(), bystander).empty()) << Describe(NamingFolder(board.Path(), bystander));
+    EXPECT_TRUE(zevtest::ProcessAlive(bystander)) << "the run ended a process it did not start";
+    EXPECT_TRUE(zevtest::ProcessesNaming(board.Path(), bystander).empty()) << zevtest::DescribeProcesses(zevtest::ProcessesNaming(board.Path(), bystander));
     EndBystander(bystander);
     EXPECT_EQ("boot bank 0: " BRD_BANK0_ROOT BRD_BANK_PROGRAM " (" BRD_BANK_DESCRIPTOR " cannot be read)\n",
               Slurp(board.Path() + "/sim/" BRD_BOOT_LOG));
@@ -193,9 +146,9 @@ TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
     ASSERT_TRUE(WIFEXITED(iStatus)) << "the site run did not end";
     EXPECT_EQ(0, WEXITSTATUS(iStatus));
 
-    EXPECT_TRUE(Eventually([&]() { return NamingFolder(board.Path(), bystander).empty(); }, 15000))
-        << "left running:\n" << Describe(NamingFolder(board.Path(), bystander));
-    EXPECT_TRUE(Alive(bystander)) << "the site run ended a process it did not start";
+    EXPECT_TRUE(Eventually([&]() { return zevtest::ProcessesNaming(board.Path(), bystander).empty(); }, 15000))
+        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(board.Path(), bystander));
+    EXPECT_TRUE(zevtest::ProcessAlive(bystander)) << "the site run ended a process it did not start";
     EndBystander(bystander);
 }
 
@@ -231,9 +184,9 @@ TEST(ZevScriptTest, ABenchEndsItsUnitButNotABystander)
     ASSERT_TRUE(WIFEXITED(iStatus)) << "the bench did not end";
     EXPECT_EQ(0, WEXITSTATUS(iStatus)) << "the idle unit's bench failed";
 
-    EXPECT_TRUE(Alive(bystander)) << "the bench ended a process it did not start";
-    EXPECT_TRUE(Eventually([&]() { return NamingFolder(benchBoard, bystander).empty(); }, 15000))
-        << "left running:\n" << Describe(NamingFolder(benchBoard, bystander));
+    EXPECT_TRUE(zevtest::ProcessAlive(bystander)) << "the bench ended a process it did not start";
+    EXPECT_TRUE(Eventually([&]() { return zevtest::ProcessesNaming(benchBoard, bystander).empty(); }, 15000))
+        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(benchBoard, bystander));
     EndBystander(bystander);
 }
 
