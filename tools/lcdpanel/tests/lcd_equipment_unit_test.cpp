@@ -27,13 +27,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "child_process.h"
 #include "eventually.h"
 #include "ivra_log.h"
 #include "ivra_lui_texts.h"
 #include "ivra_usr_mgr.h"
+#include "lcd_panel_support.h"
 #include "unit_runner.h"
 
 namespace {
@@ -261,21 +260,6 @@ protected:
         }
         return true;
     }
-    /* The picture once the unit has finished drawing it: the same in two reads 200 ms apart (a list
-     * is drawn row by row, and a picture read halfway shows no highlighted row). */
-    std::string SettledPicture() const
-    {
-        std::string last = Picture();
-        for (int i = 0; i < 50; ++i) {
-            usleep(200 * 1000);
-            const std::string now = Picture();
-            if (now == last) {
-                return now;
-            }
-            last = now;
-        }
-        return last;
-    }
     /* From whatever the LCD shows to the menu titled path.back(): path[0] is "Main Menu", then the title
      * of each list on the way, whose item is highlighted with Down (with Up once Down moves no further:
      * the lists do not wrap, and a stroke the unit took late may have gone past the item) and entered;
@@ -299,7 +283,7 @@ protected:
             std::string picture;
             (void)zevtest::Eventually(
                 [&] {
-                    picture = SettledPicture();
+                    picture = lcdpaneltest::SettledPicture(m_unit);
                     return known(picture);
                 },
                 4000, 50);
@@ -334,7 +318,7 @@ protected:
             std::string after;
             const bool bChanged = zevtest::Eventually(
                 [&] {
-                    after = SettledPicture();
+                    after = lcdpaneltest::SettledPicture(m_unit);
                     return after != picture;
                 },
                 5000, 0);
