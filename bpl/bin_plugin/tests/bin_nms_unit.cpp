@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <openssl/sha.h>
@@ -35,6 +36,7 @@ constexpr u16 kCmdFtDataReq = 0x0B05;
 constexpr u16 kCmdFtDataBlock = 0x0B06;
 constexpr u16 kCmdFtReady = 0x0B10;
 constexpr u16 kBlock = 1000;
+constexpr int kLoginAgainMs = 5000;   /* a login unanswered this long is given again */
 /* the NMS's factory account */
 const char kNmsAccount[] = "vxrdkohrs";
 const char kNmsPassword[] = "640275";
@@ -225,7 +227,18 @@ bool NmsUnit::Connect(devsim::NmsConnectRequest *pstRequest, int iLimitMs)
     }
     u8 au8Digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const u8 *>(kNmsPassword), sizeof(kNmsPassword) - 1, au8Digest);
-    const NmsFrameView login = Ask(kNmsLogin, devsim::NmsLoginData(1, kNmsAccount, NmsBytes(au8Digest, au8Digest + sizeof(au8Digest))));
+    /* the unit checks a login with its user manager and drops it unanswered when that answer takes over
+     * 2 board seconds (20 ms of host time at a scale of 100, which a loaded host can exceed); the NMS
+     * then logs in again, as a real one does, and takes the answer to any of its logins */
+    const NmsBytes loginData = devsim::NmsLoginData(1, kNmsAccount, NmsBytes(au8Digest, au8Digest + sizeof(au8Digest)));
+    std::set<u16> loginWords;
+    NmsFrameView login;
+    const auto tpLoginEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNmsFrameLimitMs);
+    while (!login.ok && std::chrono::steady_clock::now() < tpLoginEnd) {
+        loginWords.insert(Send(kNmsLogin, loginData));
+        login = Take([&](const NmsFrameView &f) { return f.u16Cmd == kNmsLogin && loginWords.count(f.u16Word) != 0; },
+                     kLoginAgainMs);
+    }
     if (!login.ok || login.data != NmsBytes{0}) {
         ADD_FAILURE() << "the login was not accepted\n" << m_unit.RunLog();
         return false;

@@ -32,6 +32,7 @@
 #include "ivra_log.h"
 #include "ivra_lui_texts.h"
 #include "ivra_usr_mgr.h"
+#include "lcd_panel_support.h"
 #include "unit_runner.h"
 
 namespace {
@@ -260,9 +261,11 @@ protected:
         return true;
     }
     /* From whatever the LCD shows to the menu titled path.back(): path[0] is "Main Menu", then the title
-     * of each list on the way, whose item is highlighted with Down and entered; the password screen
-     * gets the password; any other screen is left with Escape, the running screen with Enter (the
-     * LCD goes back to it when another access takes its login over). */
+     * of each list on the way, whose item is highlighted with Down (with Up once Down moves no further:
+     * the lists do not wrap, and a stroke the unit took late may have gone past the item) and entered;
+     * every choice is made on a settled picture once the stroke before it shows; the password screen gets the password; any other
+     * screen is left with Escape, the running screen with Enter (the LCD goes back to it when another
+     * access takes its login over). */
     bool OpenMenu(const std::vector<std::string> &path)
     {
         const auto known = [&](const std::string &picture) {
@@ -273,12 +276,14 @@ protected:
             }
             return ShowsText(picture, "Enter Password", 0, 14);
         };
+        int iMoveDepth = -1;        /* the list the move below is for */
+        const char *pszMove = "down";
         for (int step = 0; step < 48; ++step) {
             /* a menu still waiting for its first answer is given a few seconds */
             std::string picture;
             (void)zevtest::Eventually(
                 [&] {
-                    picture = Picture();
+                    picture = lcdpaneltest::SettledPicture(m_unit);
                     return known(picture);
                 },
                 4000, 50);
@@ -296,13 +301,29 @@ protected:
                 iDepth = ShowsText(picture, path[i], 0, 14) ? static_cast<int>(i) : iDepth;
             }
             const std::string next = (iDepth >= 0) ? path[static_cast<size_t>(iDepth) + 1] : std::string();
+            if (iDepth != iMoveDepth) {
+                iMoveDepth = iDepth;
+                pszMove = "down";
+            }
             /* the running screen: the rule under the top line and no highlighted row below it */
             const bool bRunning = DarkInColumns(picture, 0, kWidth, 14, 15) == kWidth &&
                                   DarkInColumns(picture, 0, kWidth, 16, kHeight) < kWidth * 4;
-            const char *pszStroke = (iDepth >= 0) ? (Highlighted(picture, next) ? "enter" : "down")
-                                                  : (bRunning ? "enter" : "esc");
-            if (!StrokeTo(pszStroke, [] { return true; })) {
+            const bool bMove = iDepth >= 0 && !Highlighted(picture, next);
+            const char *pszStroke = (iDepth >= 0) ? (bMove ? pszMove : "enter") : (bRunning ? "enter" : "esc");
+            if (!Press(pszStroke)) {
                 return false;
+            }
+            /* the next choice waits for the stroke to show: the key task may take it some scans after
+             * the queue is empty, and a choice made on the picture before it goes one item too far */
+            std::string after;
+            const bool bChanged = zevtest::Eventually(
+                [&] {
+                    after = lcdpaneltest::SettledPicture(m_unit);
+                    return after != picture;
+                },
+                5000, 0);
+            if (bMove && !bChanged) {
+                pszMove = (strcmp(pszMove, "down") == 0) ? "up" : "down";
             }
         }
         return false;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "eventually.h"
 #include "ivra_usr_mgr.h"
 #include "source_tree.h"
@@ -38,6 +40,33 @@ inline size_t LineCount(const std::string &text)
         n += (c == '\n') ? 1 : 0;
     }
     return n;
+}
+
+/* The panel's picture (one byte a pixel, 0 dark) once the unit has finished drawing it: the same in
+ * two reads 200 ms apart (a list is drawn row by row, and a picture read halfway shows no highlighted
+ * row); the last read after 10 s of change. */
+inline std::string SettledPicture(const zevtest::UnitRun &unit)
+{
+    const auto read = [&unit] {
+        std::string picture;
+        (void)zevtest::Eventually(
+            [&] {
+                picture = unit.ReadFile("/sim/dev/lcd");
+                return picture.size() == kWidth * kHeight;
+            },
+            2000, 10);
+        return picture;
+    };
+    std::string last = read();
+    for (int i = 0; i < 50; ++i) {
+        usleep(200 * 1000);
+        const std::string now = read();
+        if (now == last) {
+            return now;
+        }
+        last = now;
+    }
+    return last;
 }
 
 /* The panel's picture as "lcdpanel text" prints it (48 rows of '#' dark and '.' light), made in the

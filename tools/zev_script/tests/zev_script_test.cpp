@@ -123,7 +123,12 @@ TEST(ZevScriptTest, TheUnitsRunEndsTheUnitAndWhatItStartedButNotABystander)
               Slurp(board.Path() + "/sim/" BRD_BOOT_LOG));
 }
 
-/* A whole site run (unit, devices, Modbus slaves, settings) under a time limit. */
+/* A whole site run (unit, devices, Modbus slaves, settings) ended by a TERM,
+ * as Ctrl-C ends it, once the site runs: the unit logs and the devices trace
+ * their frames. A loaded machine may take long to start the unit and the
+ * north side, so the test waits on that event, not on a span; the run's time
+ * limit (how a time limit ends the unit's run is checked above) only keeps a
+ * test that failed from running on. */
 TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
 {
     zevtest::TempDir board("zevsite");
@@ -135,13 +140,16 @@ TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
     const std::vector<std::string> env =
         EnvWith({"ZEV_BOARD_ROOT=" + board.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR, "ZEV_TIME_SCALE=5"});
     ASSERT_EQ(0u, BRD_InstallBanks(board.Path().c_str(), ZEV_BIN_DIR));
-    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_site_run", board.Path(), "8", "default"}, env);
+    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_site_run", board.Path(), "240", "default"}, env);
     ASSERT_GT(run, 0);
-    /* the site is running: the unit logs and the devices trace their frames */
+    bool bRunning = false;
     EXPECT_TRUE(Eventually([&]() {
-        return !Slurp(board.Path() + "/sim/devsim.trace").empty() &&
-               !Slurp(board.Path() + "/mnt/sub_bin/sys_log/run_log.log").empty();
-    }, 60000)) << "the site did not run";
+        bRunning = !Slurp(board.Path() + "/sim/devsim.trace").empty() &&
+                   !Slurp(board.Path() + "/mnt/sub_bin/sys_log/run_log.log").empty();
+        return bRunning || !zevtest::ProcessAlive(run);
+    }, 180000)) << "the site did not run";
+    EXPECT_TRUE(bRunning) << "the site run ended before its unit logged and its devices were polled";
+    kill(run, SIGTERM);
     const int iStatus = zevtest::WaitChild(run, 120000);
     ASSERT_TRUE(WIFEXITED(iStatus)) << "the site run did not end";
     EXPECT_EQ(0, WEXITSTATUS(iStatus));
