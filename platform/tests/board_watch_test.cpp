@@ -151,6 +151,9 @@ TEST_F(BoardWatchTest, ASettingsStampHoldsWithoutLookingUntilTheFileChanges)
     for (const bool bOwn : {false, true}) {
         SCOPED_TRACE(bOwn ? "the unit's own write" : "another program's write");
         WriteSettled(pszFile, "settings, version 1\n");
+        /* the write's reports read now: a watch thread kept from them by a loaded host would move the
+         * mark in the middle of the thousand checks below */
+        plat::BoardWatchSync();
         struct stat st;
         ASSERT_EQ(0, BRD_Stat(pszFile, &st));
         BrdFileStamp stStamp;
