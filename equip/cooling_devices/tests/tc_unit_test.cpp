@@ -126,14 +126,28 @@ TEST_F(TcUnit, TheGroupsSettingsFilesAreUnchangedAfterARestart)
                                28);
     ASSERT_TRUE(m_unit.WaitForFile(kHeaterFile, expected.substr(20), 30000)) << m_unit.RunLog();
     EXPECT_EQ(expected, m_unit.ReadFile(kHeaterFile));
-    /* the files as the first run left them (a loaded host may still be writing some while it runs) */
-    m_unit.Stop();
-    std::map<std::string, std::string> before;
-    for (const std::string &file : kGroupFiles) {
-        if (m_unit.FileExists(file)) {
-            before[file] = m_unit.ReadFile(file);
+    /* the files as the first run left them, once they stand still: the same in two looks half a second
+     * (50 board seconds) apart, as a loaded host lets the groups write their later settings late */
+    auto groupFiles = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string &file : kGroupFiles) {
+            if (m_unit.FileExists(file)) {
+                files[file] = m_unit.ReadFile(file);
+            }
         }
+        return files;
+    };
+    std::map<std::string, std::string> before = groupFiles();
+    for (int iLook = 0; iLook < 60; ++iLook) {
+        usleep(500000);
+        const std::map<std::string, std::string> now = groupFiles();
+        if (now == before) {
+            break;
+        }
+        before = now;
     }
+    m_unit.Stop();
+    EXPECT_EQ(before, groupFiles()) << "the files stood still until the stop";
     ASSERT_TRUE(before.count("/home/sys_cfg/eqmg_equip_800c022c.ivra") != 0) << "the fan group persists settings";
     Start();
     for (const std::string &file : kGroupFiles) {
