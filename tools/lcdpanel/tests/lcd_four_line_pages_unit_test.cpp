@@ -133,7 +133,9 @@ TEST_F(LcdFourLineUnit, TimeZoneSteppedAndSaved)
     ASSERT_TRUE(DownTo("Date and Time")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Date and Time", 12, kHeight); })) << Text();
     ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), "Time Zone", 12, kHeight); })) << Text();
-    EXPECT_TRUE(ShowsText(Picture(), "Beijing", 24, kHeight)) << Text();
+    /* the zone's value comes on a line of its own, which a loaded host may draw after the title's */
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "Beijing", 24, kHeight); }, kScreenWaitMs, 50))
+        << Text();
     const std::string before = m_unit.ReadFile(IVRA_TIME_CFG_PATH);
     ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Beijing"); })) << Text();
     ASSERT_TRUE(StrokeTo("down", [&] { return Highlighted(Picture(), "Jakarta"); })) << Text();
