@@ -36,7 +36,9 @@ protected:
 TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
 {
     StartUnit();
-    /* one record a minute, 20 kept: after 21 minutes the ring has wrapped */
+    /* one record a minute, 20 kept: after 21 minutes the ring has wrapped. The minute is 60 of the task's
+     * second ticks, 1.7 ms of host time each at this scale: a loaded host merges ticks, so the limit is
+     * a few times the usual one (a run on an idle host wraps within seconds) */
     std::string ring;
     const bool bWrapped = zevtest::Eventually(
         [&] {
@@ -44,7 +46,7 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
             return ring.size() == FAULT_HEALTH_HEAD_LEN + 20 * FAULT_HEALTH_REC_LEN && U32At(ring, 4) == 20 &&
                    U32At(ring, 8) >= 1 && U32At(ring, 8) < 10;
         },
-        zevtest::kEventuallyLimitMs, 5);
+        4 * zevtest::kEventuallyLimitMs, 5);
     ASSERT_TRUE(bWrapped) << "size " << ring.size() << " count " << (ring.size() >= 12 ? U32At(ring, 4) : 0);
     EXPECT_EQ(1u, U32At(ring, 0));
     for (u32 i = 0; i < 20; ++i) {
