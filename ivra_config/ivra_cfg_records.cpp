@@ -114,7 +114,7 @@ Limits LimitsOf(const EquipSigDesc *pstDesc)
 }
 
 /* The value texts "v=text|v=text" of a name as texts of the record's table
- * (nine entries each, from index u32FirstText) and the spec naming them. */
+ * (nine entries each, from index u32FirstText) and the map naming them. */
 class EnumBuilder {
 public:
     /* The number of values of a text. */
@@ -127,10 +127,10 @@ public:
         return u32Count;
     }
 
-    /* Writes the value texts into the table at *pu32Next and returns the spec; null without memory. */
+    /* Writes the value texts into the table at *pu32Next and returns the map; null without memory. */
     static const char *const *Build(const char *pszValues, const char **ppszTable, u32 *pu32Next)
     {
-        std::string spec;
+        std::string mapText;
         const char *p = pszValues;
         while (p != nullptr && *p != '\0') {
             const char *pszEnd = strchr(p, '|');
@@ -148,19 +148,19 @@ public:
             char szPiece[32];
             (void)snprintf(szPiece, sizeof(szPiece), "[ID%u=%d]/", static_cast<unsigned>(*pu32Next),
                            atoi(value.c_str()));
-            spec += szPiece;
+            mapText += szPiece;
             *pu32Next += CFG_LANGUAGES;
             p = (pszEnd != nullptr) ? pszEnd + 1 : nullptr;
         }
-        if (!spec.empty()) {
-            spec.pop_back();   /* without the last "/" */
+        if (!mapText.empty()) {
+            mapText.pop_back();   /* without the last "/" */
         }
-        const char **ppszSpec = new (std::nothrow) const char *[1];
-        if (ppszSpec == nullptr) {
+        const char **ppszMap = new (std::nothrow) const char *[1];
+        if (ppszMap == nullptr) {
             return nullptr;
         }
-        ppszSpec[0] = Copy(spec);
-        return (ppszSpec[0] != nullptr) ? ppszSpec : nullptr;
+        ppszMap[0] = Copy(mapText);
+        return (ppszMap[0] != nullptr) ? ppszMap : nullptr;
     }
 
 private:
@@ -237,10 +237,10 @@ u16 IvraBuildCfgRecord(const IvraRecordSource *pstSource, CfgTypeRecord *pstOut)
         const char *const *ppszShort = texts.Of(stName.pszShort);
         const char *const *ppszLong = (stName.pszLong != nullptr) ? texts.Of(stName.pszLong) : nullptr;
         const char *const *ppszUnit = texts.Of(stName.pszUnit);
-        const char *const *ppszSpec = nullptr;
+        const char *const *ppszMap = nullptr;
         if (stName.pszValues != nullptr) {
-            ppszSpec = EnumBuilder::Build(stName.pszValues, ppszTable, &u32Text);
-            if (ppszSpec == nullptr) {
+            ppszMap = EnumBuilder::Build(stName.pszValues, ppszTable, &u32Text);
+            if (ppszMap == nullptr) {
                 return 1;
             }
         }
@@ -252,13 +252,13 @@ u16 IvraBuildCfgRecord(const IvraRecordSource *pstSource, CfgTypeRecord *pstOut)
         switch (KindOf(stName.u16SigId)) {
         case 1:
             pstSamples[u32S++] = CfgSampleItem{stName.u16SigId, CFG_BITS(0, u8Type), u32Decimals, ppszLong,
-                                               ppszShort,       ppszUnit,           pszCond,     ppszSpec};
+                                               ppszShort,       ppszUnit,           pszCond,     ppszMap};
             break;
         case 2:
             pstSettings[u32T++] = CfgSettingItem{stName.u16SigId, CFG_BITS(u16Flags, u8Type),
                                                  u32Decimals,     ppszLong,
                                                  ppszShort,       ppszUnit,
-                                                 pszCond,         ppszSpec,
+                                                 pszCond,         ppszMap,
                                                  stLimits.pMin,   stLimits.pMax,
                                                  stLimits.pszMinExpr, stLimits.pszMaxExpr,
                                                  stLimits.pszCheckExpr};
@@ -266,7 +266,7 @@ u16 IvraBuildCfgRecord(const IvraRecordSource *pstSource, CfgTypeRecord *pstOut)
         case 3:
             pstControls[u32C++] = CfgControlItem{stName.u16SigId, CFG_BITS(0, u8Type), u32Decimals, 0,
                                                  ppszLong,        ppszShort,          ppszUnit,    pszCond,
-                                                 ppszSpec};
+                                                 ppszMap};
             break;
         default:
             break;

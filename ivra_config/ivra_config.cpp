@@ -111,11 +111,11 @@ const PortFamily kPortFamilies[] = {
  * IVRA_SysDiffInit from the list of known types, and its record. */
 constexpr u16 kSysTypeSigId = 0x2181;
 constexpr u16 kItemLanguages = 9;
-const char *g_pszSysTypeSpec = nullptr;
+const char *g_pszSysTypeMap = nullptr;
 extern CfgTypeRecord g_stSysTypeRecord;
 SysTypeEnumItem g_stSysTypeItem = {kSysTypeSigId, 0, 0, 0, nullptr, nullptr, &g_stSysTypeRecord};
 const CfgSettingItem g_stSysTypeSetting = {kSysTypeSigId, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, nullptr, nullptr,
-                                           nullptr, &g_pszSysTypeSpec, &g_stSysTypeItem.u32MinValue,
+                                           nullptr, &g_pszSysTypeMap, &g_stSysTypeItem.u32MinValue,
                                            &g_stSysTypeItem.u32MaxValue, nullptr, nullptr, nullptr};
 CfgTypeRecord g_stSysTypeRecord = {0x8001, kItemLanguages, nullptr, nullptr, 0, nullptr, 1, &g_stSysTypeSetting};
 const u16 kCfgTypeList[] = {0x8002};
@@ -244,7 +244,7 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     g_stSysTypeItem.ppszValueNames = nullptr;
     g_stSysTypeItem.pszValueText = nullptr;
     g_stSysTypeRecord.ppszTexts = nullptr;
-    g_pszSysTypeSpec = nullptr;
+    g_pszSysTypeMap = nullptr;
     const u16 u16Num = pSysDiff->GetTypeNum();
     g_stSysTypeItem.u16ValueNum = u16Num;
     g_stSysTypeItem.u32MinValue = 0;
@@ -283,7 +283,7 @@ u16 BuildSysTypeItem(CIvraSysTypeDiff *pSysDiff)
     g_stSysTypeItem.ppszValueNames = ppszNames;
     g_stSysTypeItem.pszValueText = pszText;
     g_stSysTypeRecord.ppszTexts = ppszNames;
-    g_pszSysTypeSpec = pszText;
+    g_pszSysTypeMap = pszText;
     return 0;
 }
 

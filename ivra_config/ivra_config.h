@@ -44,7 +44,7 @@ u16 IVRA_AteInit(void);
  * IVRA_SysDiffInit builds from the known types and IVRA_CfgInit registers
  * second, as a record of the system type: its value runs from 0 to n - 1
  * over the n types of the list (newest first), each value named by its
- * type's name in all 9 languages; the spec joins the pieces
+ * type's name in all 9 languages; the map joins the pieces
  * "[ID<9 x position>=<type index>]" with "/". */
 typedef struct {
     u16 u16SigId;                       /* 0x2181 */
@@ -52,7 +52,7 @@ typedef struct {
     u32 u32MaxValue;
     u16 u16ValueNum;
     const char **ppszValueNames;        /* u16ValueNum x 9: the record's text table */
-    char *pszValueText;                 /* the spec */
+    char *pszValueText;                 /* the map */
     const CfgTypeRecord *pstRecord;
 } SysTypeEnumItem;
 const SysTypeEnumItem *IVRA_GetSysTypeItem(void);

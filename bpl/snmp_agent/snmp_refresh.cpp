@@ -54,7 +54,7 @@ bool PrepareBatch(SnmpSigBatch &stBatch, u16 u16EquipType, u16 u16EquipId, u16 u
     return true;
 }
 
-/* The capacity of each cache array, kept beside the arrays the Part's records hold. */
+/* The capacity of each cache array, kept beside the arrays its records hold. */
 u16 g_au16ColumnHave[SNMP_COLUMN_CACHES];
 u16 g_au16TableHave[SNMP_TABLE_CACHES][SNMP_CACHE_INSTANCES];
 

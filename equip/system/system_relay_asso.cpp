@@ -247,7 +247,7 @@ void CSystemEquipment::RegisterRelayItems()
     const u32 u32Relays = EquipGetU32(this, kSigRelayCount);
     (void)pCfg->SetDoCount(static_cast<u16>(u32Relays));
     const u32 u32Rows = u32Relays + 1;
-    /* the text table (rows x languages), the spec, its pointer, the four settings and the record live as long
+    /* the text table (rows x languages), the map, its pointer, the four settings and the record live as long
      * as the program */
     const u32 u32MapLen = 16u * u32Rows + 1u;
     const u32 u32Size = u32Rows * CFG_LANGUAGES * sizeof(const char *) + 4u * sizeof(CfgSettingItem) +
@@ -260,8 +260,8 @@ void CSystemEquipment::RegisterRelayItems()
     auto **ppszTexts = reinterpret_cast<const char **>(pu8Block);
     auto *pstItems = reinterpret_cast<CfgSettingItem *>(pu8Block + u32Rows * CFG_LANGUAGES * sizeof(const char *));
     auto *pstRecord = reinterpret_cast<CfgTypeRecord *>(pstItems + 4);
-    auto **ppszSpec = reinterpret_cast<const char **>(pstRecord + 1);
-    char *pszMap = reinterpret_cast<char *>(ppszSpec + 1);
+    auto **ppszMap = reinterpret_cast<const char **>(pstRecord + 1);
+    char *pszMap = reinterpret_cast<char *>(ppszMap + 1);
     for (u32 l = 0; l < CFG_LANGUAGES; ++l) {
         ppszTexts[l] = kNo[l];
     }
@@ -285,7 +285,7 @@ void CSystemEquipment::RegisterRelayItems()
     if (u32At > 0) {
         pszMap[u32At - 1] = 0;   /* no "/" after the last entry */
     }
-    *ppszSpec = pszMap;
+    *ppszMap = pszMap;
     static const char *s_aapszNames[4][CFG_LANGUAGES];
     static const char *s_aapszLong[4][CFG_LANGUAGES];
     for (u32 i = 0; i < 4; ++i) {
@@ -307,7 +307,7 @@ void CSystemEquipment::RegisterRelayItems()
                                      s_aapszNames[i],
                                      nullptr,
                                      nullptr,
-                                     ppszSpec,
+                                     ppszMap,
                                      (pstAttr != nullptr) ? pstAttr->pMin : nullptr,
                                      (pstAttr != nullptr) ? pstAttr->pMax : nullptr,
                                      nullptr,

@@ -144,7 +144,7 @@ TEST_F(CfgItemsProductTest, TheNamedKeptSettingsAreTheNmsItems)
 }
 
 /* Every name of a record belongs to a signal or an alarm its model declares,
- * each once, and every value text a spec names lies in the record's table:
+ * each once, and every value text a map names lies in the record's table:
  * a name row with a mistyped id would name nothing on the unit. */
 TEST_F(CfgItemsProductTest, EveryNameMeetsItsModelsSignalOrAlarm)
 {
@@ -176,14 +176,14 @@ TEST_F(CfgItemsProductTest, EveryNameMeetsItsModelsSignalOrAlarm)
             EXPECT_TRUE(alarmsNamed.insert(stName.u16AlarmId).second) << std::hex << stName.u16AlarmId;
         }
     }
-    /* the specs name texts of the tables the records carry */
+    /* the maps name texts of the tables the records carry */
     const CfgTypeRecord *pstRecords = IvraGetCfgRecords();
     CIvraCfg *pCfg = IvraGetCfgInstance();
     for (u32 r = 0; r < IVRA_CFG_RECORD_TYPES; ++r) {
         for (u32 i = 0; i < pstRecords[r].u32SettingCount; ++i) {
             const CfgSettingItem &stItem = pstRecords[r].pstSettings[i];
             const u16 u16Values = pCfg->GetEnumCount(pstRecords[r].u16EquipTypeId, stItem.u16SigId);
-            if (stItem.ppszEnumSpec == nullptr || u16Values == 0) {
+            if (stItem.ppszEnumMap == nullptr || u16Values == 0) {
                 continue;
             }
             CfgEnumEntry astList[16] = {};

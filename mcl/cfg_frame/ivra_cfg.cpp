@@ -172,7 +172,7 @@ bool CIvraCfgModule::GetSigInfo(u16 u16EquipTypeId, u16 u16SigId, Located *pstOu
             if (pstItem != nullptr) {
                 pstOut->stInfo = SigInfo{pstItem->u16Bits, static_cast<u8>(pstItem->u32Attr & CFG_ATTR_DECIMALS),
                                          pstItem->ppszLongNames, pstItem->ppszShortNames, pstItem->ppszUnits,
-                                         pstItem->pszDisplayCond, pstItem->ppszEnumSpec};
+                                         pstItem->pszDisplayCond, pstItem->ppszEnumMap};
                 pstOut->pstRecord = pstRecord;
                 return true;
             }
@@ -181,7 +181,7 @@ bool CIvraCfgModule::GetSigInfo(u16 u16EquipTypeId, u16 u16SigId, Located *pstOu
             if (pstItem != nullptr) {
                 pstOut->stInfo = SigInfo{pstItem->u16Bits, static_cast<u8>(pstItem->u32Attr & CFG_ATTR_DECIMALS),
                                          pstItem->ppszLongNames, pstItem->ppszShortNames, pstItem->ppszUnits,
-                                         pstItem->pszDisplayCond, pstItem->ppszEnumSpec};
+                                         pstItem->pszDisplayCond, pstItem->ppszEnumMap};
                 pstOut->pstRecord = pstRecord;
                 pstOut->pstSetting = pstItem;
                 return true;
@@ -191,7 +191,7 @@ bool CIvraCfgModule::GetSigInfo(u16 u16EquipTypeId, u16 u16SigId, Located *pstOu
             if (pstItem != nullptr) {
                 pstOut->stInfo = SigInfo{pstItem->u16Bits, static_cast<u8>(pstItem->u32Attr & CFG_ATTR_DECIMALS),
                                          pstItem->ppszLongNames, pstItem->ppszShortNames, pstItem->ppszUnits,
-                                         pstItem->pszDisplayCond, pstItem->ppszEnumSpec};
+                                         pstItem->pszDisplayCond, pstItem->ppszEnumMap};
                 pstOut->pstRecord = pstRecord;
                 pstOut->pstControl = pstItem;
                 return true;

@@ -74,7 +74,7 @@ typedef struct {
     const char *const *ppszShortNames;   /* the LCD's names */
     const char *const *ppszUnits;        /* or null; a null entry shows entry 0 */
     const char *pszDisplayCond;          /* expression, or null */
-    const char *const *ppszEnumSpec;     /* "[ID<n>=<v>]/...", or null (data type 6) */
+    const char *const *ppszEnumMap;     /* "[ID<n>=<v>]/...", or null (data type 6) */
 } CfgSampleItem;
 
 /* A setting (ids 0x2000-0x2FFF): the fields of a sampled signal, then its
@@ -89,7 +89,7 @@ typedef struct {
     const char *const *ppszShortNames;
     const char *const *ppszUnits;
     const char *pszDisplayCond;
-    const char *const *ppszEnumSpec;
+    const char *const *ppszEnumMap;
     const void *pMin;
     const void *pMax;
     const char *pszMinExpr;
@@ -107,7 +107,7 @@ typedef struct {
     const char *const *ppszShortNames;
     const char *const *ppszUnits;
     const char *pszDisplayCond;
-    const char *const *ppszEnumSpec;
+    const char *const *ppszEnumMap;
 } CfgControlItem;
 
 /* An alarm: its running number within its type (shown in exports), its
@@ -142,7 +142,7 @@ typedef struct {
 } CfgHiddenSig;
 
 /* The description of one equipment type, or of a part of one (a type may
- * have several records). Enumeration specs name texts of the text table: a
+ * have several records). Enumeration maps name texts of the text table: a
  * text occupies language-count consecutive entries and is named by the
  * index of its first. */
 typedef struct {
@@ -353,10 +353,10 @@ public:
     virtual u16 GetAlarmIdList(u16 *pu16Out, u16 u16EquipTypeId) const = 0;
     /* The first type, in registration order, one of whose records lists the alarm; 0 when none. */
     virtual u16 FindAlarmEquipType(u16 u16AlarmId) const = 0;
-    /* The number of entries of the signal's enumeration spec; 0 without one. */
+    /* The number of entries of the signal's enumeration map; 0 without one. */
     virtual u16 GetEnumCount(u16 u16EquipTypeId, u16 u16SigId) const = 0;
     /* Fills up to the capacity entries {value; text in the language, English
-     * where it has none} in spec order; returns GetEnumCount. */
+     * where it has none} in map order; returns GetEnumCount. */
     virtual u16 GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language, CfgEnumEntry *pstOut,
                             u16 u16Capacity) const = 0;
     /* The value (bytes of the signal's data type) as text: 0; 1 with the
@@ -542,7 +542,7 @@ private:
         const char *const *ppszShortNames;
         const char *const *ppszUnits;
         const char *pszDisplayCond;
-        const char *const *ppszEnumSpec;
+        const char *const *ppszEnumMap;
     };
     /* The descriptor of a signal and the record it was found in. */
     struct Located {

@@ -44,7 +44,7 @@ u16 FixedWidth(u8 u8DataType)
     return 0;
 }
 
-/* The decimal number (with an optional sign) at a position of a spec, and the position after it. */
+/* The decimal number (with an optional sign) at a position of a map, and the position after it. */
 const char *ReadNumber(const char *psz, s32 *ps32Value)
 {
     const bool bNegative = *psz == '-';
@@ -60,7 +60,7 @@ const char *ReadNumber(const char *psz, s32 *ps32Value)
     return psz;
 }
 
-/* Walks a spec "[ID<n>=<v>]/...": each call gives the next entry's text
+/* Walks a map "[ID<n>=<v>]/...": each call gives the next entry's text
  * index and value; false when no entry is left. */
 bool NextEnumEntry(const char **ppszPos, s32 *ps32Index, s32 *ps32Value)
 {
@@ -320,11 +320,11 @@ u16 CIvraCfgModule::GetMaxText(u16 u16EquipTypeId, u16 u16SigId, char *pszBuf, u
 u16 CIvraCfgModule::GetEnumCount(u16 u16EquipTypeId, u16 u16SigId) const
 {
     Located stAt;
-    const char *pszSpec = (GetSigInfo(u16EquipTypeId, u16SigId, &stAt) && stAt.stInfo.ppszEnumSpec != nullptr)
-                              ? *stAt.stInfo.ppszEnumSpec
+    const char *pszMap = (GetSigInfo(u16EquipTypeId, u16SigId, &stAt) && stAt.stInfo.ppszEnumMap != nullptr)
+                              ? *stAt.stInfo.ppszEnumMap
                               : nullptr;
     u16 u16Count = 0;
-    for (const char *p = pszSpec; p != nullptr && *p != '\0'; ++p) {
+    for (const char *p = pszMap; p != nullptr && *p != '\0'; ++p) {
         u16Count = static_cast<u16>(u16Count + (*p == '=' ? 1 : 0));
     }
     return u16Count;
@@ -335,10 +335,10 @@ u16 CIvraCfgModule::GetEnumList(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
 {
     Located stAt;
     if (!GetSigInfo(u16EquipTypeId, u16SigId, &stAt) || stAt.pstRecord->ppszTexts == nullptr ||
-        stAt.stInfo.ppszEnumSpec == nullptr || *stAt.stInfo.ppszEnumSpec == nullptr) {
+        stAt.stInfo.ppszEnumMap == nullptr || *stAt.stInfo.ppszEnumMap == nullptr) {
         return 0;
     }
-    const char *pszPos = *stAt.stInfo.ppszEnumSpec;
+    const char *pszPos = *stAt.stInfo.ppszEnumMap;
     s32 s32Index = 0;
     s32 s32Value = 0;
     for (u16 i = 0; pstOut != nullptr && i < u16Capacity && NextEnumEntry(&pszPos, &s32Index, &s32Value); ++i) {
@@ -390,8 +390,8 @@ u16 CIvraCfgModule::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
             SetText(pszBuf, u16Size, "NA");
             return 0;
         }
-        const char *pszPos = (bFound && stAt.stInfo.ppszEnumSpec != nullptr && stAt.pstRecord->ppszTexts != nullptr)
-                                 ? *stAt.stInfo.ppszEnumSpec
+        const char *pszPos = (bFound && stAt.stInfo.ppszEnumMap != nullptr && stAt.pstRecord->ppszTexts != nullptr)
+                                 ? *stAt.stInfo.ppszEnumMap
                                  : nullptr;
         s32 s32Index = 0;
         s32 s32Value = 0;
@@ -405,7 +405,7 @@ u16 CIvraCfgModule::ValueToText(u16 u16EquipTypeId, u16 u16SigId, u8 u8Language,
                 return 0;
             }
         }
-        return 1;   /* a value the spec does not list has no text */
+        return 1;   /* a value the map does not list has no text */
     }
     case CFG_TYPE_FLOAT: {
         if (u32Raw == 0xFFFFFFFFu) {

@@ -622,9 +622,9 @@ const u32 kTypeMin = 0;
 const u32 kTypeMax = 2;
 const float kVoltMin = 40.0f;
 const float kVoltMax = 60.0f;
-const char *const kTypeSpec = "[ID0=0]/[ID9=1]/[ID18=2]";
+const char *const kTypeMap = "[ID0=0]/[ID9=1]/[ID18=2]";
 const CfgSettingItem kSettings[] = {
-    {0x2181, CFG_BITS(0x01, CFG_TYPE_ENUM), 0, nullptr, nullptr, nullptr, nullptr, &kTypeSpec, &kTypeMin, &kTypeMax, nullptr,
+    {0x2181, CFG_BITS(0x01, CFG_TYPE_ENUM), 0, nullptr, nullptr, nullptr, nullptr, &kTypeMap, &kTypeMin, &kTypeMax, nullptr,
      nullptr, nullptr},
     {0x2001, CFG_BITS(0x105, CFG_TYPE_FLOAT), 2, nullptr, nullptr, kVolts, nullptr, nullptr, &kVoltMin, &kVoltMax,
      nullptr, nullptr, nullptr},

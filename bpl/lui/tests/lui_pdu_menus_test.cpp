@@ -68,14 +68,14 @@ const s8 kS8Min = -10, kS8Max = 10;
 const float kFloatMin = 0.0f, kFloatMax = 1.0f;
 const u32 kU32Min = 0x10u, kU32Max = 0xFFFFFFF0u;
 
-const char *const kEnumSpec = "[ID0=0]/[ID9=1]/[ID18=2]";
-#define SETTING(id, names, unit, cond, type, decimals, spec, min, max) \
-    {id, CFG_BITS(0, type), decimals, nullptr, names, unit, cond, spec, min, max, nullptr, nullptr, nullptr}
+const char *const kEnumMap = "[ID0=0]/[ID9=1]/[ID18=2]";
+#define SETTING(id, names, unit, cond, type, decimals, enumMap, min, max) \
+    {id, CFG_BITS(0, type), decimals, nullptr, names, unit, cond, enumMap, min, max, nullptr, nullptr, nullptr}
 const CfgSettingItem kItems[] = {
     SETTING(kSigU16, kNameU16, kUnitV, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max),
     SETTING(kSigS8, kNameS8, nullptr, nullptr, CFG_TYPE_S8, 0, nullptr, &kS8Min, &kS8Max),
     SETTING(kSigFloat, kNameFloat, nullptr, nullptr, CFG_TYPE_FLOAT, 1, nullptr, &kFloatMin, &kFloatMax),
-    SETTING(kSigEnum, kNameEnum, nullptr, nullptr, CFG_TYPE_ENUM, 0, &kEnumSpec, nullptr, nullptr),
+    SETTING(kSigEnum, kNameEnum, nullptr, nullptr, CFG_TYPE_ENUM, 0, &kEnumMap, nullptr, nullptr),
     SETTING(kSigU32, kNameU32, nullptr, nullptr, CFG_TYPE_U32, 0, nullptr, &kU32Min, &kU32Max),
     SETTING(kSigShown, kNameShown, kUnitV, "EQSI3 1", CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max),
 };

@@ -52,7 +52,7 @@ const EquipSigSetAttr kSetAttrText = {kSetText,  0,    nullptr,     nullptr,    
 const EquipSigSetAttr kSetAttrExpr = {kSetExpr,  0,    nullptr,     nullptr,     nullptr,     "5",     "-5",    nullptr};
 const EquipSigSetAttr kSetAttrCount = {kCount,   0,    &kCountDef,  &kCountMax,  &kCountMin,  nullptr, nullptr, nullptr};
 
-const char *const kEnumSpec = kEnumMap;
+const char *const kEnumValues = kEnumMap;
 #define SAMPLE(id, type, decimals) {id, CFG_BITS(0, type), decimals, nullptr, kNames, nullptr, nullptr, nullptr}
 const CfgSampleItem kSamples[] = {
     SAMPLE(kU8, CFG_TYPE_U8, 0),
@@ -60,7 +60,7 @@ const CfgSampleItem kSamples[] = {
     SAMPLE(kU16, CFG_TYPE_U16, 0),
     SAMPLE(kS16, CFG_TYPE_S16, 0),
     SAMPLE(kU32, CFG_TYPE_U32, 0),
-    {kEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumSpec},
+    {kEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumValues},
     SAMPLE(kS32, CFG_TYPE_S32, 0),
     SAMPLE(kFloat, CFG_TYPE_FLOAT, 1),
     SAMPLE(kTime, CFG_TYPE_TIME, 0),
@@ -71,14 +71,14 @@ const CfgSampleItem kSamples[] = {
     SAMPLE(kFloat2, CFG_TYPE_FLOAT, 2),
 };
 #undef SAMPLE
-/* {id, data type, decimals, spec, minimum, maximum, limit expressions} */
-#define SETTING(id, type, decimals, spec, min, max, maxExpr, minExpr) \
-    {id, CFG_BITS(0, type), decimals, nullptr, kNames, nullptr, nullptr, spec, min, max, minExpr, maxExpr, nullptr}
+/* {id, data type, decimals, enumMap, minimum, maximum, limit expressions} */
+#define SETTING(id, type, decimals, enumMap, min, max, maxExpr, minExpr) \
+    {id, CFG_BITS(0, type), decimals, nullptr, kNames, nullptr, nullptr, enumMap, min, max, minExpr, maxExpr, nullptr}
 const CfgSettingItem kSettings[] = {
     SETTING(kSetU8, CFG_TYPE_U8, 0, nullptr, &kSetU8Min, &kSetU8Max, nullptr, nullptr),
     SETTING(kSetS16, CFG_TYPE_S16, 0, nullptr, &kSetS16Min, &kSetS16Max, nullptr, nullptr),
     SETTING(kSetU32, CFG_TYPE_U32, 0, nullptr, &kSetU32Min, &kSetU32Max, nullptr, nullptr),
-    SETTING(kSetEnum, CFG_TYPE_ENUM, 0, &kEnumSpec, &kEnumMin, &kEnumMax, nullptr, nullptr),
+    SETTING(kSetEnum, CFG_TYPE_ENUM, 0, &kEnumValues, &kEnumMin, &kEnumMax, nullptr, nullptr),
     SETTING(kSetS32, CFG_TYPE_S32, 0, nullptr, &kSetS32Min, &kSetS32Max, nullptr, nullptr),
     SETTING(kSetFloat, CFG_TYPE_FLOAT, 1, nullptr, &kSetFMin, &kSetFMax, nullptr, nullptr),
     SETTING(kSetIp, CFG_TYPE_IPV4, 0, nullptr, nullptr, nullptr, nullptr, nullptr),

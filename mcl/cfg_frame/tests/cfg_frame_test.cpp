@@ -221,10 +221,10 @@ const char *const kTwoNames[CFG_LANGUAGES] = {"Volt", "Dianya", "not", "not", "n
 const char *const kTwoUnits[CFG_LANGUAGES] = {"V", nullptr, "not", "not", "not", "not", "not", "not", "not"};
 const char *const kTwoTexts[] = {"Off", "Guan", "not", "not", "not", "not", "not", "not", "not",
                                  "On",  nullptr, "not", "not", "not", "not", "not", "not", "not"};
-const char *const kTwoSpec = "[ID0=0]/[ID9=1]";
+const char *const kTwoMap = "[ID0=0]/[ID9=1]";
 const CfgSampleItem kTwoSamples[] = {
     {0x1001, CFG_BITS(0, CFG_TYPE_FLOAT), 1, nullptr, kTwoNames, kTwoUnits, nullptr, nullptr},
-    {0x1004, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kTwoNames, nullptr, nullptr, &kTwoSpec},
+    {0x1004, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kTwoNames, nullptr, nullptr, &kTwoMap},
 };
 const CfgAlarmItem kTwoAlarms[] = {{0x0101, 1, 1, nullptr, kTwoNames, nullptr, "SI1001>1"},
                                    {0x0102, 2, 3, nullptr, kTwoNames, nullptr, nullptr}};

@@ -25,8 +25,8 @@ const char *const kTexts[] = {
     "On",   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Ein",   nullptr,
     "Auto", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
-const char *const kEnumSpec = "[ID0=0]/[ID9=1]/[ID18=7]";
-const char *const kPairSpec = "[ID0=-1]/[ID9=1]";
+const char *const kEnumMap = "[ID0=0]/[ID9=1]/[ID18=7]";
+const char *const kPairMap = "[ID0=-1]/[ID9=1]";
 
 constexpr u16 kSigU8 = 0x1001, kSigS8 = 0x1002, kSigU16 = 0x1003, kSigS16 = 0x1004, kSigU32 = 0x1005,
               kSigEnum = 0x1006, kSigS32 = 0x1007, kSigFloat = 0x1008, kSigTime = 0x1009, kSigDate = 0x100A,
@@ -44,7 +44,7 @@ const CfgSampleItem kSamples[] = {
     SAMPLE(kSigU16, CFG_TYPE_U16, 0),
     SAMPLE(kSigS16, CFG_TYPE_S16, 0),
     SAMPLE(kSigU32, CFG_TYPE_U32, 0),
-    {kSigEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumSpec},
+    {kSigEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumMap},
     SAMPLE(kSigS32, CFG_TYPE_S32, 0),
     SAMPLE(kSigFloat, CFG_TYPE_FLOAT, 1),
     SAMPLE(kSigTime, CFG_TYPE_TIME, 0),
@@ -58,7 +58,7 @@ const CfgSampleItem kSamples[] = {
     SAMPLE(kSigFloat0, CFG_TYPE_FLOAT, 0),
     SAMPLE(kSigFloat2, CFG_TYPE_FLOAT, 2),
     SAMPLE(kSigTextNoLen, CFG_TYPE_TEXT, 0),
-    {kSigPair, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kPairSpec},
+    {kSigPair, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kPairMap},
     SAMPLE(kSigStep, CFG_TYPE_FLOAT, 1),
     SAMPLE(kSigInner, CFG_TYPE_U32, 0),   /* listed among the samples, but an id of no descriptor kind */
 };
@@ -80,7 +80,7 @@ const CfgSettingItem kSettings[] = {
     SETTING(kSigSetU8, CFG_TYPE_U8, 0, &kBig, &kU8Max, nullptr, nullptr, nullptr),
     SETTING(kSigSetS16, CFG_TYPE_S16, 0, &kS16Min, &kBig, nullptr, nullptr, nullptr),
     SETTING(kSigSetIp, CFG_TYPE_IPV4, 0, &kBig, nullptr, nullptr, nullptr, nullptr),
-    {kSigSetEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumSpec, &kBig, &kBig,
+    {kSigSetEnum, CFG_BITS(0, CFG_TYPE_ENUM), 0, nullptr, kNames, nullptr, nullptr, &kEnumMap, &kBig, &kBig,
      nullptr, nullptr, nullptr},
 };
 #undef SETTING
@@ -191,9 +191,9 @@ TEST_F(CfgItemsTest, ValueTextsWidthsStepsAndEnumerations)
         {Op::kText, kSigEnum, 1, 3, "On"},            /* no text of its own in Spanish: the English one */
         {Op::kText, kSigEnum, 7, 7, "Auto"},
         {Op::kText, kSigEnum, 0xFFFFFFFFu, 0, "NA"},
-        {Op::kText, kSigEnum, 2, 0, "<1:keep>"},      /* a value the spec does not list */
+        {Op::kText, kSigEnum, 2, 0, "<1:keep>"},      /* a value the map does not list */
         {Op::kText, kSigEnum, 1, 9, "<1:keep>"},      /* a language beyond the record's */
-        {Op::kText, kSigPair, 0xFFFFFFFFu, 0, "NA"},   /* the invalid marker before the spec's -1 */
+        {Op::kText, kSigPair, 0xFFFFFFFFu, 0, "NA"},   /* the invalid marker before the map's -1 */
         {Op::kText, kSigFloat, FloatBits(2.25f), 0, "2.3"},
         {Op::kText, kSigFloat, FloatBits(-2.25f), 0, "-2.3"},
         {Op::kText, kSigFloat, FloatBits(53.0f), 0, "53.0"},

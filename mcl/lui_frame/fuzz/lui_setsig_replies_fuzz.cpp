@@ -47,17 +47,17 @@ const u16 kMin16 = 10, kMax16 = 20;
 const u8 kMin8 = 10, kMax8 = 20;
 const float kMinF = 1.0f, kMaxF = 9.0f;
 const u16 kTextSet = 0;
-const char *const kEnumSpec = "[ID0=0]/[ID9=1]";
-/* {id, unit, condition, data type, decimals, spec, minimum, maximum, minimum and maximum expressions} */
-#define SETTING(id, unit, cond, type, decimals, spec, min, max, minExpr, maxExpr) \
-    {id, CFG_BITS(0, type), decimals, nullptr, kName, unit, cond, spec, min, max, minExpr, maxExpr, nullptr}
+const char *const kEnumMap = "[ID0=0]/[ID9=1]";
+/* {id, unit, condition, data type, decimals, enumMap, minimum, maximum, minimum and maximum expressions} */
+#define SETTING(id, unit, cond, type, decimals, enumMap, min, max, minExpr, maxExpr) \
+    {id, CFG_BITS(0, type), decimals, nullptr, kName, unit, cond, enumMap, min, max, minExpr, maxExpr, nullptr}
 const CfgSettingItem kItems[] = {
     SETTING(0x2001, kUnit, "V1", CFG_TYPE_U8, 0, nullptr, &kMin8, &kMax8, nullptr, "M1"),
     SETTING(0x2002, nullptr, nullptr, CFG_TYPE_S8, 0, nullptr, &kMin8, &kMax8, "M2", nullptr),
     SETTING(0x2003, kUnit, "V2", CFG_TYPE_U16, 0, nullptr, &kMin16, &kMax16, nullptr, "M3"),
     SETTING(0x2004, nullptr, nullptr, CFG_TYPE_S16, 0, nullptr, &kMin16, &kMax16, nullptr, nullptr),
     SETTING(0x2005, kUnit, nullptr, CFG_TYPE_U32, 0, nullptr, &kMin32, &kMax32, "M1", "M2"),
-    SETTING(0x2006, nullptr, "V1", CFG_TYPE_ENUM, 0, &kEnumSpec, nullptr, nullptr, nullptr, nullptr),
+    SETTING(0x2006, nullptr, "V1", CFG_TYPE_ENUM, 0, &kEnumMap, nullptr, nullptr, nullptr, nullptr),
     SETTING(0x2007, nullptr, nullptr, CFG_TYPE_S32, 0, nullptr, &kMin32, &kMax32, nullptr, "M3"),
     SETTING(0x2008, kUnit, "V3", CFG_TYPE_FLOAT, 2, nullptr, &kMinF, &kMaxF, "M1", "M3"),
     SETTING(0x2009, nullptr, nullptr, CFG_TYPE_TIME, 0, nullptr, nullptr, nullptr, nullptr, nullptr),

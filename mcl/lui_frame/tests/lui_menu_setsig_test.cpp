@@ -59,15 +59,15 @@ const s8 kS8Min = -10, kS8Max = 10;
 const float kFloatMin = 42.0f, kFloatMax = 58.0f;
 const s32 kWideMin = -2000000000, kWideMax = 2000000000;
 
-const char *const kEnumSpec = "[ID0=0]/[ID9=1]/[ID18=2]";
-/* {id, names, unit, condition, data type, decimals, spec, minimum, maximum, maximum expression} */
-#define SETTING(id, names, unit, cond, type, decimals, spec, min, max, maxExpr) \
-    {id, CFG_BITS(0, type), decimals, nullptr, names, unit, cond, spec, min, max, nullptr, maxExpr, nullptr}
+const char *const kEnumMap = "[ID0=0]/[ID9=1]/[ID18=2]";
+/* {id, names, unit, condition, data type, decimals, enumMap, minimum, maximum, maximum expression} */
+#define SETTING(id, names, unit, cond, type, decimals, enumMap, min, max, maxExpr) \
+    {id, CFG_BITS(0, type), decimals, nullptr, names, unit, cond, enumMap, min, max, nullptr, maxExpr, nullptr}
 const CfgSettingItem kItems[] = {
     SETTING(kSigU16, kNameU16, kUnitV, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, nullptr),
     SETTING(kSigS8, kNameS8, nullptr, nullptr, CFG_TYPE_S8, 0, nullptr, &kS8Min, &kS8Max, nullptr),
     SETTING(kSigFloat, kNameFloat, kUnitV, nullptr, CFG_TYPE_FLOAT, 1, nullptr, &kFloatMin, &kFloatMax, nullptr),
-    SETTING(kSigEnum, kNameEnum, nullptr, nullptr, CFG_TYPE_ENUM, 0, &kEnumSpec, nullptr, nullptr, nullptr),
+    SETTING(kSigEnum, kNameEnum, nullptr, nullptr, CFG_TYPE_ENUM, 0, &kEnumMap, nullptr, nullptr, nullptr),
     SETTING(kSigHalf, kNameHalf, nullptr, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, nullptr),
     SETTING(kSigWide, kNameWide, nullptr, nullptr, CFG_TYPE_S32, 0, nullptr, &kWideMin, &kWideMax, nullptr),
     SETTING(kSigExpr, kNameExpr, nullptr, nullptr, CFG_TYPE_U16, 0, nullptr, &kU16Min, &kU16Max, "EQSI9 1"),
