@@ -173,6 +173,9 @@ void CNModbusMsgProcess::BindForTest(const NModbusStartCfg &stCfg)
     m_u8CabinetMode = 2;
     m_u8AcType = 0;
     m_u16Version = NModbusVersionNumber(SYS_SOFTWARE_VERSION);
+    m_u16Hardware = 0xFFFF;
+    memset(m_au8TypeName, 0, sizeof(m_au8TypeName));
+    m_eSystemInfo = kInfoAsked;
     ClearRequest();
 }
 
@@ -200,20 +203,14 @@ u16 CNModbusMsgProcess::SendStartup()
         return u16Ret;
     }
     m_u16Version = NModbusVersionNumber(SYS_SOFTWARE_VERSION);
-    u8 au8Info[8];
-    u8 *pu8 = au8Info;
-    IVRA_PutU16LE(kSystemEquip, &pu8);
-    IVRA_PutU16LE(2, &pu8);
-    IVRA_PutU16LE(NMB_DYN_HARDWARE, &pu8);
-    IVRA_PutU16LE(NMB_DYN_TYPE_NAME, &pu8);
-    u16Ret = NModbusSend(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, 0, au8Info, sizeof(au8Info));
+    u16Ret = AskSystemInfo();
     if (u16Ret != 0) {
         return u16Ret;
     }
     const u16 au16Subs[3][2] = {{kTypeTcSummary, kSigTcMode}, {kTypeTcux, kSigCabinetMode}, {kTypeSystem, kSigAcType}};
     for (const auto &au16Sub : au16Subs) {
         u8 au8Sub[6];
-        pu8 = au8Sub;
+        u8 *pu8 = au8Sub;
         IVRA_PutU16LE(au16Sub[0], &pu8);
         IVRA_PutU16LE(1, &pu8);
         IVRA_PutU16LE(au16Sub[1], &pu8);
@@ -223,6 +220,19 @@ u16 CNModbusMsgProcess::SendStartup()
         }
     }
     return 0;
+}
+
+/* The system equipment's hardware version and type name, which the identity block shows. */
+u16 CNModbusMsgProcess::AskSystemInfo()
+{
+    u8 au8Info[8];
+    u8 *pu8 = au8Info;
+    IVRA_PutU16LE(kSystemEquip, &pu8);
+    IVRA_PutU16LE(2, &pu8);
+    IVRA_PutU16LE(NMB_DYN_HARDWARE, &pu8);
+    IVRA_PutU16LE(NMB_DYN_TYPE_NAME, &pu8);
+    m_eSystemInfo = kInfoAsked;
+    return NModbusSend(IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_QUERY_SIG, 0, au8Info, sizeof(au8Info));
 }
 
 u16 CNModbusMsgProcess::Init(u32 u32TaskId, const NModbusStartCfg &stCfg, u32 u32WaitMs)
@@ -306,8 +316,18 @@ u16 CNModbusMsgProcess::DispatchList(const MsgHead *pstMsg)
     switch (pstMsg->u16MsgType) {
     case IVRA_MSG_EQ_REG_EQUIP_CHANGE:
         return m_pEquip->InitEquipList(pu8, u16Len);
-    case IVRA_MSG_EQ_EQUIP_CHANGE:
-        return m_pEquip->OnEquipChange(pu8, u16Len);
+    case IVRA_MSG_EQ_EQUIP_CHANGE: {
+        const u16 u16Ret = m_pEquip->OnEquipChange(pu8, u16Len);
+        /* a start that came before the system equipment was made asks again once it is there */
+        CPayloadReader rd(pu8, u16Len);
+        u16 u16Added = 0;
+        u16 u16Type = 0;
+        if (m_eSystemInfo == kInfoRefused && rd.GetU16(&u16Added) && rd.GetU16(&u16Type) && u16Added == 1 &&
+            u16Type == kTypeSystem) {
+            (void)AskSystemInfo();
+        }
+        return u16Ret;
+    }
     case IVRA_MSG_EQ_GET_EQUIP_INFO:
         return m_pEquip->OnEquipInfo(pu8, u16Len);
     default:
@@ -384,11 +404,13 @@ u16 CNModbusMsgProcess::OnSystemInfo(const MsgHead *pstMsg)
     }
     if (u16Result != 0) {
         NMB_LOG(IVRA_LOG_INF, "Ret Err(%d)!", u16Result);
+        m_eSystemInfo = kInfoRefused;
         return 0;
     }
     if (!rd.GetU16(&u16Equip) || !rd.GetU16(&u16Count)) {
         return NMB_ERR_SHORT;
     }
+    m_eSystemInfo = kInfoKnown;
     for (u16 i = 0; i < u16Count; i++) {
         u16 u16Sig = 0;
         u16 u16Len = 0;

@@ -122,6 +122,7 @@ private:
     u16 SendWriteAnswer();
     u16 SendToPort(const u8 *pu8Frame, u16 u16Len);
     u16 SendStartup();
+    u16 AskSystemInfo();
 
     CNModbusEquipManage *m_pEquip = nullptr;
     CNModbusAlarmManage *m_pAlarm = nullptr;
@@ -144,6 +145,8 @@ private:
     u16 m_u16Version = 0xFFFF;
     u16 m_u16Hardware = 0xFFFF;
     u8 m_au8TypeName[NMB_TYPE_NAME_LEN] = {};
+    enum SystemInfo : u8 { kInfoAsked, kInfoRefused, kInfoKnown };
+    SystemInfo m_eSystemInfo = kInfoAsked;
 };
 
 #endif

@@ -480,4 +480,37 @@ TEST_F(NModbusTest, InitRegistersWithThePortAndSubscribes)
     (void)zevtest::DrainMessages(IVRA_MODULE_NMODBUS, 0);
 }
 
+/* A start before the equipment manager has made the system equipment (a restart on a busy unit): the
+ * refused system information is asked again once the system equipment is reported added, and only then. */
+TEST_F(NModbusTest, SystemInformationRefusedAtTheStartIsAskedAgainWhenTheSystemEquipmentComes)
+{
+    /* the start's answers (its steps are the test above): the list without a system, the query refused */
+    ASSERT_EQ(0u, GiveList({{kRect, {0x2001}}}));
+    ASSERT_EQ(0u, Send(1, IVRA_MSG_EQ_QUERY_SIG, 0, U16(0x211A)));
+    EXPECT_EQ(0xFFFFu, m_pProc->HardwareVersion());
+    Drain();
+    const std::string query = U16(1) + U16(2) + U16(4376) + U16(4501);
+    auto queries = [] {
+        std::vector<std::string> out;
+        for (const Reply &r : At(1)) {
+            if (r.type == IVRA_MSG_EQ_QUERY_SIG) {
+                out.push_back(r.payload);
+            }
+        }
+        return out;
+    };
+    ASSERT_EQ(0u, Send(1, IVRA_MSG_EQ_EQUIP_CHANGE, 0, U16(1) + U16(kRect) + U16(0x2002)));
+    EXPECT_TRUE(queries().empty()) << "another type's equipment";
+    ASSERT_EQ(0u, Send(1, IVRA_MSG_EQ_EQUIP_CHANGE, 0, U16(1) + U16(kSystem) + U16(1)));
+    EXPECT_EQ(std::vector<std::string>{query}, queries());
+    ASSERT_EQ(0u, Send(1, IVRA_MSG_EQ_QUERY_SIG, 0, U16(0) + U16(1) + U16(2) + U16(4376) + U16(1) + "B" +
+                                                        U16(4501) + U16(4) + "Site"));
+    EXPECT_EQ(2u, m_pProc->HardwareVersion()) << "'B'";
+    /* known now: a later report of the system equipment asks nothing */
+    (void)Send(1, IVRA_MSG_EQ_EQUIP_CHANGE, 0, U16(0) + U16(kSystem) + U16(1));
+    (void)Send(1, IVRA_MSG_EQ_EQUIP_CHANGE, 0, U16(1) + U16(kSystem) + U16(1));
+    EXPECT_TRUE(queries().empty());
+    (void)zevtest::DrainMessages(IVRA_MODULE_NMODBUS, 0);
+}
+
 }  // namespace

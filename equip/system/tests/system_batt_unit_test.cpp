@@ -258,6 +258,22 @@ double UnitValue(zevtest::UnitRun &unit, const std::string &what)
     return (at == std::string::npos) ? -1.0 : std::atof(output.c_str() + at + 11);
 }
 
+/* Asks for a console value until it is at least the figure. A counter that moves on every few host
+ * seconds at a high time scale can pass a single value between two answers of a loaded host. */
+bool UnitWaitAtLeast(zevtest::UnitRun &unit, const std::string &what, double dLeast,
+                     std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    double dValue = -1.0;
+    const bool bHeld = zevtest::Eventually(
+        [&] {
+            dValue = UnitValue(unit, what);
+            return dValue >= dLeast;
+        },
+        static_cast<int>(std::chrono::milliseconds(limit).count()), 100);
+    EXPECT_TRUE(bHeld) << what << " stayed at " << dValue << ", below " << dLeast;
+    return bHeld;
+}
+
 /* Board seconds the unit can have lived at most: its clock starts after the host's start of it. */
 double BoardSecondsSince(std::chrono::steady_clock::time_point tStart, unsigned uScale)
 {
@@ -289,16 +305,15 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     auto tStart = std::chrono::steady_clock::now();
     StartAndWait(unit);
     expectHoursOfThisStart(tStart);
-    /* the first ten-minute step counts a slot in both histories; by then the energy
-     * total has had its first transfer and stays a number on the unmeasured bus */
-    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2184"}, "[Result] : 1\n")) << unit.Console();
-    EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
+    /* the ten-minute steps count slots in both histories (a slot every 3 s here); by then the
+     * energy total has had its first transfer and stays a number on the unmeasured bus */
+    ASSERT_TRUE(UnitWaitAtLeast(unit, "8001,1,2184", 1.0)) << unit.Console();
+    EXPECT_TRUE(UnitWaitAtLeast(unit, "8001,1,2186", 1.0)) << "the other history";
     /* its first transfer may come a few runs after the step on a loaded host */
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
         << UnitConsole(unit, {"v", "8001,1,2208"});
     /* one board hour is 18 s here; a busy host stretches the unit's runs */
-    ASSERT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1158"}, "[Result] : 1\n", std::chrono::seconds(180)))
-        << unit.Console();
+    ASSERT_TRUE(UnitWaitAtLeast(unit, "8001,1,1158", 1.0, std::chrono::seconds(180))) << unit.Console();
     unit.Stop();
     tStart = std::chrono::steady_clock::now();
     StartAndWait(unit);

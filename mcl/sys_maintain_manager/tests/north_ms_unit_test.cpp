@@ -137,6 +137,12 @@ protected:
         return m_pSim->Get(kPlace, "result");
     }
     std::string Received() { return m_unit.ReadFile("/tmp/update/ivra.tar.gz"); }
+    /* Whether the received file comes to hold the content: the activation is answered before the unit
+     * tries the file as a package, which it holds beside the work folder meanwhile. */
+    bool ReceivedAs(const std::string &content)
+    {
+        return zevtest::Eventually([&] { return Received() == content; }, kLimitMs, 5);
+    }
 
     zevtest::TempDir m_dir{"nmsunit"};
     zevtest::UnitRun m_unit;
@@ -151,14 +157,14 @@ TEST_F(NorthMsUnitTest, TransfersOverTheLineAreAnsweredByWindowAndStoredInOrder)
         SCOPED_TRACE("window 4, ten frames of 128 bytes");
         EXPECT_EQ("ok", Load({{"file", file}}));
         EXPECT_EQ("3,7,9", m_pSim->Get(kPlace, "acks"));
-        EXPECT_TRUE(noise == Received());
+        EXPECT_TRUE(ReceivedAs(noise));
     }
     {
         SCOPED_TRACE("the identity header first, frame 5 twice, an end before the data are whole");
         EXPECT_EQ("ok", Load({{"file", file}, {"identity", "QZ_ZEV31_CPUV"}, {"repeat", "5"}, {"endafter", "4"}}));
         EXPECT_EQ("3,7,10", m_pSim->Get(kPlace, "acks")) << "eleven frames";
         EXPECT_EQ("12", m_pSim->Get(kPlace, "frames"));
-        EXPECT_TRUE(noise == Received()) << "neither the header nor the repeated frame written";
+        EXPECT_TRUE(ReceivedAs(noise)) << "neither the header nor the repeated frame written";
     }
     {
         SCOPED_TRACE("window 0: every frame");
@@ -168,7 +174,7 @@ TEST_F(NorthMsUnitTest, TransfersOverTheLineAreAnsweredByWindowAndStoredInOrder)
             every += "," + std::to_string(n);
         }
         EXPECT_EQ(every, m_pSim->Get(kPlace, "acks"));
-        EXPECT_TRUE(noise == Received());
+        EXPECT_TRUE(ReceivedAs(noise));
     }
     /* the file was no package: no update task */
     EXPECT_EQ(0u, Count(m_unit.RunLog(), "UpdTsk"));
@@ -215,7 +221,7 @@ TEST_F(NorthMsUnitTest, FortySecondsOfSilenceFreeTheFrameBuffer)
     EXPECT_TRUE(noise.substr(0, 512) == Received());
     /* a new start receives again */
     EXPECT_EQ("ok", Load({{"file", file}}));
-    EXPECT_TRUE(noise == Received());
+    EXPECT_TRUE(ReceivedAs(noise));
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ const ExplainedLine kExplained[] = {
     /* the restart */
     {R"(equip_msg_process\.cpp +\[\d+\]:(ei0x1 si0x14 mt0x202|po pi0x14 mt0x202 eid0x1 0x211a))",
      "the LCD's alarm relays report their levels before the system equipment is made again (a loaded host)"},
+    {R"(equip_msg_process\.cpp +\[\d+\]:(ei0x1 si0x36 mt0x201|po pi0x36 mt0x201 eid0x1 0x211a))",
+     "the north Modbus slave asks for the system information before the system equipment is made again (a loaded "
+     "host); it asks again when the system equipment is added"},
     {R"(lui_public\.cpp +\[\d+\]:user=admin\. ! 1)",
      "the LCD's indicator expressions asked before the system equipment is made again (a loaded host)"},
     {R"(fault_debugging\.cpp +\[\d+\]:debugging: no answer of module 1 to 0x103)",
