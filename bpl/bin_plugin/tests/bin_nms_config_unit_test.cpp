@@ -19,12 +19,13 @@
 
 namespace {
 
+using bintest::EquipKey;
 using bintest::NmsBytes;
 using bintest::NmsFrameView;
 using bintest::NmsUnit;
 
 /* The configuration commands of the NMS. */
-constexpr u16 kCmdQuery = 0x0304;
+constexpr u16 kCmdQuery = bintest::kNmsCfgQuery;
 constexpr u16 kCmdReport = 0x0305;
 constexpr u16 kCmdSet = 0x0306;
 constexpr u16 kCmdFixedA = 0x0309;
@@ -66,13 +67,6 @@ NmsBytes FloatBe(float f)
 }
 
 /* {type, id} and a list of items {signal, NMS data type, length, value}. */
-NmsBytes EquipKey(u16 u16Type, u16 u16Id)
-{
-    NmsBytes b;
-    Be16(b, u16Type);
-    Be16(b, u16Id);
-    return b;
-}
 struct Item {
     u16 u16Sig;
     u8 u8Type;
