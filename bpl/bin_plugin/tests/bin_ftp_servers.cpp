@@ -274,7 +274,10 @@ bool FtpDialoguesMatch(const FtpDialogues &got, const FtpDialogues &expected, si
     return done == expected && uCut <= uRestarts;
 }
 
-std::string FtpDialoguesText(const FtpDialogues &dialogues)
+namespace {
+
+/* "{ USER PASS ... }{ ... }" */
+std::string DialoguesText(const FtpDialogues &dialogues)
 {
     std::string out;
     for (const std::vector<std::string> &d : dialogues) {
@@ -287,17 +290,34 @@ std::string FtpDialoguesText(const FtpDialogues &dialogues)
     return out;
 }
 
-std::vector<std::string> ProftpdVerbs(const std::string &log)
+/* The unit's over-times, "session %04X OVER TIME IN %d", in its run log. */
+size_t OverTimes(const std::string &runLog)
 {
-    std::vector<std::string> out;
-    for (const std::string &l : FtpLines(log)) {
-        for (const char *pszVerb : {"AUTH", "PBSZ", "PROT", "CCC", "USER", "PASS", "STOR", "RETR"}) {
-            if (l.find(std::string("\"") + pszVerb) != std::string::npos) {
-                out.push_back(pszVerb);
-            }
-        }
+    const std::string key = " OVER TIME IN ";
+    size_t uCount = 0;
+    for (size_t at = runLog.find(key); at != std::string::npos; at = runLog.find(key, at + key.size())) {
+        ++uCount;
     }
-    return out;
+    return uCount;
+}
+
+}  // namespace
+
+bool WaitForFtpDialogues(const std::function<FtpDialogues()> &read, const std::function<std::string()> &runLog,
+                         const FtpDialogues &expected, std::string *pSeen)
+{
+    FtpDialogues got;
+    size_t uRestarts = 0;
+    if (zevtest::Eventually([&] {
+            got = read();
+            uRestarts = OverTimes(runLog());
+            return FtpDialoguesMatch(got, expected, uRestarts);
+        })) {
+        return true;
+    }
+    *pSeen = "expected " + DialoguesText(expected) + "\n got " + DialoguesText(got) + "\n after " +
+             std::to_string(uRestarts) + " over-times of the unit";
+    return false;
 }
 
 }  // namespace bintest

@@ -10,6 +10,7 @@
 #ifndef BIN_FTP_SERVERS_H
 #define BIN_FTP_SERVERS_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,11 @@ FtpDialogues ProftpdDialogues(const std::string &log);
  * in order, and at most uRestarts others were cut short, each the start of an expected one. An
  * over-time of the unit (a reply late on a loaded host) closes a dialogue and begins it again. */
 bool FtpDialoguesMatch(const FtpDialogues &got, const FtpDialogues &expected, size_t uRestarts);
-/* "{ USER PASS ... }{ ... }", for a failure's message. */
-std::string FtpDialoguesText(const FtpDialogues &dialogues);
+/* Waits, with the usual limit, until the dialogues read match the expected ones beside as many
+ * cut ones as the over-times in the unit's run log allow (the server's last lines may come after
+ * the unit's end report). False, and what was seen, when they never do. */
+bool WaitForFtpDialogues(const std::function<FtpDialogues()> &read, const std::function<std::string()> &runLog,
+                         const FtpDialogues &expected, std::string *pSeen);
 
 /* ProFTPD on 127.0.0.1:port with mod_tls required for control and data, its user "unit" with the
  * password "secret" and the root folder as home; its files beside the root ("proftpd.cmds" the
@@ -65,8 +69,6 @@ std::string FtpDialoguesText(const FtpDialogues &dialogues);
  * not start or listen. */
 std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Port, const FtpTls &stTls,
                                              std::string *pWhy);
-/* The verbs of ProFTPD's command log that an FTPS dialogue uses, in order. */
-std::vector<std::string> ProftpdVerbs(const std::string &log);
 
 }  // namespace bintest
 

@@ -153,20 +153,12 @@ protected:
         ADD_FAILURE() << "no end report of session " << u16Sid;
         return devsim::NmsFtFrame{};
     }
-    /* The dialogues a real server logged, once they are the expected ones beside those that the
-     * unit's over-times cut short (each restarts the dialogue, a reply being late on a loaded
-     * host); the server's last lines may come after the end report. */
+    /* The dialogues a real server logged: those the sessions completed, beside those that the
+     * unit's over-times cut short. */
     void ExpectDialogues(const std::function<FtpDialogues()> &read, const FtpDialogues &expected)
     {
-        FtpDialogues got;
-        size_t uRestarts = 0;
-        const bool bMatch = zevtest::Eventually([&] {
-            got = read();
-            uRestarts = CountInLog(" OVER TIME IN ");
-            return FtpDialoguesMatch(got, expected, uRestarts);
-        });
-        EXPECT_TRUE(bMatch) << "expected " << FtpDialoguesText(expected) << "\n got " << FtpDialoguesText(got)
-                            << "\n after " << uRestarts << " over-times";
+        std::string seen;
+        EXPECT_TRUE(WaitForFtpDialogues(read, [this] { return RunLog(); }, expected, &seen)) << seen;
     }
     static std::vector<std::string> Verbs(const std::vector<std::string> &log)
     {
