@@ -18,6 +18,7 @@
 #include "ate_app.h"
 #include "ate_frame.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_log.h"
 #include "msg_manager.h"
 #include "qta.h"
@@ -102,19 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     s_stCtx.pfnRestore = NoRestart;
     (void)AteApp_Init(&s_stCtx, &s_adapter, g_u32Handle);
     AteReader_Reset(&s_stReader);
-    size_t uAt = 0;
+    zevfuzz::FuzzRecords steps(pData, uSize);
+    zevfuzz::FuzzRecord stAnswer;
+    const u8 *pu8Step = nullptr;
     u32 u32Ms = 0;
-    while (uAt < uSize) {
-        const u8 u8Step = pData[uAt++];
-        if (u8Step < 0xC0) {
-            size_t uCount = (u8Step & 0x3Fu) + 1u;
-            uCount = (uCount > uSize - uAt) ? uSize - uAt : uCount;
+    while (steps.Take(1, &pu8Step) == 1) {
+        if (*pu8Step < 0xC0) {
+            const u8 *pu8 = nullptr;
+            size_t uCount = steps.Take((*pu8Step & 0x3Fu) + 1u, &pu8);
             u32Ms += 100;
             while (uCount > 0) {
                 const u32 u32Wanted = AteReader_Wanted(&s_stReader);
                 const u32 u32Take = (uCount < u32Wanted) ? static_cast<u32>(uCount) : u32Wanted;
-                const AteReadResult eResult = AteReader_Feed(&s_stReader, pData + uAt, u32Take, u32Ms, &s_stFrame);
-                uAt += u32Take;
+                const AteReadResult eResult = AteReader_Feed(&s_stReader, pu8, u32Take, u32Ms, &s_stFrame);
+                pu8 += u32Take;
                 uCount -= u32Take;
                 if (eResult == ATE_READ_FRAME) {
                     AteApp_HandleFrame(&s_stCtx, &s_stFrame, 1);
@@ -122,22 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
             }
             continue;
         }
-        if (uSize - uAt < 3) {
+        if (!steps.Next(&stAnswer, 2)) {
             break;
         }
-        const u16 u16Type = kAnswerTypes[pData[uAt] % (sizeof(kAnswerTypes) / sizeof(kAnswerTypes[0]))];
-        const u16 u16Seq = (pData[uAt + 1] == 0) ? s_stCtx.u16WaitSeq : pData[uAt + 1];
-        size_t uLen = pData[uAt + 2];
-        uAt += 3;
-        uLen = (uLen > uSize - uAt) ? uSize - uAt : uLen;
-        MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, static_cast<u16>(uLen));
+        const u16 u16Type = kAnswerTypes[stAnswer.pu8Head[0] % (sizeof(kAnswerTypes) / sizeof(kAnswerTypes[0]))];
+        const u16 u16Seq = (stAnswer.pu8Head[1] == 0) ? s_stCtx.u16WaitSeq : stAnswer.pu8Head[1];
+        MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, u16Type, u16Seq, static_cast<u16>(stAnswer.uLen));
         if (pstMsg == nullptr) {
             break;
         }
-        if (uLen != 0) {
-            memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
+        if (stAnswer.uLen != 0) {
+            memcpy(IVRA_MsgPayload(pstMsg), stAnswer.pu8Data, stAnswer.uLen);
         }
-        uAt += uLen;
         AteApp_DispatchAnswer(&s_stCtx, AteApp_AnswerCode(u16Type, u16Seq), pstMsg);
         IVRA_MsgFree(pstMsg);
         DrainPeers();

@@ -19,6 +19,7 @@
 #include "bin_file_transfer.h"
 #include "board.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_log.h"
 #include "msg_manager.h"
@@ -190,14 +191,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     Deliver(&core, IVRA_MODULE_USER, IVRA_MSG_USR_LOGIN_EX, TakenSeq(IVRA_MODULE_USER, IVRA_MSG_USR_LOGIN_EX), au8Ok, 3);
     Command(&core, BIN_CMD_CONNECT, 2, nullptr, 0);
     u16 u16LastReq = Drain(IVRA_MODULE_PORT_TCP_BIN);
-    size_t uAt = 1;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Sel = pData[uAt];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
+    /* the first byte is the owner's direction */
+    zevfuzz::FuzzRecords steps(pData, uSize, 1);
+    zevfuzz::FuzzRecord stStep;
+    while (steps.Next(&stStep, 1)) {
+        const u8 u8Sel = stStep.pu8Head[0];
         if ((u8Sel & 0x0F) >= 8) {
             /* ticks of in-band sessions only: an out-band one would connect */
             bool bOutBand = false;
@@ -210,10 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
             }
         } else {
             const u16 u16Cmd = kCommands[u8Sel & 0x07];
-            const u16 u16Word = ((u8Sel & 0x80) != 0) ? u16LastReq : static_cast<u16>(0x4000 + uAt);
-            Command(&core, u16Cmd, u16Word, pData + uAt, uLen);
+            const u16 u16Word = ((u8Sel & 0x80) != 0) ? u16LastReq : static_cast<u16>(0x4000 + stStep.uOffset);
+            Command(&core, u16Cmd, u16Word, stStep.pu8Data, stStep.uLen);
         }
-        uAt += uLen;
         const u16 u16Req = Drain(IVRA_MODULE_PORT_TCP_BIN);
         if (u16Req != 0) {
             u16LastReq = u16Req;

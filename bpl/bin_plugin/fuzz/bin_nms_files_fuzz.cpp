@@ -15,6 +15,7 @@
 #include "bin_general_file_transfer_agent.h"
 #include "bin_log_service.h"
 #include "bin_software_manager.h"
+#include "fuzz_records.h"
 
 using namespace binfuzz;
 
@@ -165,16 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     }
     Pending stPending;
     u16 au16BlockWord[4] = {};
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Kind = pData[uAt];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        const u8 *pu8 = pData + uAt;
-        uAt += uLen;
+    zevfuzz::FuzzRecords steps(pData, uSize);
+    zevfuzz::FuzzRecord stStep;
+    while (steps.Next(&stStep, 1)) {
+        const u8 u8Kind = stStep.pu8Head[0];
+        const u8 *pu8 = stStep.pu8Data;
+        const size_t uLen = stStep.uLen;
         const u16 u16Sid = static_cast<u16>(0x0100 + (u8Kind >> 6));
         switch (u8Kind & 0x0F) {
         case 0: Command(pCore, BIN_CMD_LOG_REQUEST, 0x0701, pu8, uLen); break;

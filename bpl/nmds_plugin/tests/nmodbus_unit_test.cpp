@@ -158,12 +158,20 @@ TEST_F(NModbusUnitTest, MastersReadAndSetTheUnitAndWrongRequestsGetTheirExceptio
     EXPECT_NE(std::string::npos, name.find(text)) << "registers 5..18 hold '" << text << "'; console: " << name;
     EXPECT_NE(std::string::npos, hw.find(std::string(1, static_cast<char>(id[4] + 64)))) << hw;
 
-    /* block 1: system values; 4099 has no item, the three-phase registers read 0xFFFF with AC type 0 */
-    ASSERT_TRUE(zevtest::Eventually([&] { return MbpollValues(out = Mbpoll(33, 4096, 15)).size() == 15; }, 60000, 500))
+    /* block 1: system values; 4099 has no item. The AC type flag is the system's last reported AC Type
+     * (a start may report the default 1 or not): set to 0, the three-phase registers read 0xFFFF */
+    std::vector<unsigned> sys;
+    ASSERT_NE(std::string::npos, m_unit.Answer({"a", "8001,1,2021,0,0"}).find("Set Sig Val OK!"));
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            sys = MbpollValues(out = Mbpoll(33, 4096, 15));
+            return sys.size() == 15 && std::vector<unsigned>(sys.begin() + 6, sys.begin() + 12) ==
+                                           std::vector<unsigned>(6, 0xFFFFu);
+        },
+        60000, 500))
         << out;
-    std::vector<unsigned> sys = MbpollValues(out);
+    ASSERT_EQ(15u, sys.size()) << out;
     EXPECT_EQ(0xFFFFu, sys[3]) << out;
-    EXPECT_EQ(std::vector<unsigned>(6, 0xFFFFu), std::vector<unsigned>(sys.begin() + 6, sys.begin() + 12)) << out;
 
     ASSERT_NO_FATAL_FAILURE(StartMaster());
     /* a setting: LLVD Voltage 44.0 V with one decimal */

@@ -17,6 +17,7 @@
 
 #include "board.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_cfg.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -120,24 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         __builtin_trap();
     }
     u32 u32Tick = 0;
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Selector = pData[uAt];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
+    zevfuzz::FuzzRecords records(pData, uSize);
+    zevfuzz::FuzzRecord stRec;
+    while (records.Next(&stRec, 1)) {
+        const u8 u8Selector = stRec.pu8Head[0];
         const Route &route = kRoutes[(u8Selector & 0x1F) % kRoutesCount];
-        MsgHead *pstMsg = IVRA_MsgAlloc(route.u16Src, route.u16Type, 1, static_cast<u16>(uLen));
+        MsgHead *pstMsg = IVRA_MsgAlloc(route.u16Src, route.u16Type, 1, static_cast<u16>(stRec.uLen));
         if (pstMsg != nullptr) {
-            if (uLen != 0) {
-                memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
+            if (stRec.uLen != 0) {
+                memcpy(IVRA_MsgPayload(pstMsg), stRec.pu8Data, stRec.uLen);
             }
             pMsg->OnMessage(pstMsg);
             IVRA_MsgFree(pstMsg);
         }
-        uAt += uLen;
         if ((u8Selector & 0x80) != 0) {
             pMsg->Tick(++u32Tick);
         }

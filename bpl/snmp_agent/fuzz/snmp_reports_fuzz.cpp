@@ -19,6 +19,7 @@
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
 #include "ivra_msg_types.h"
@@ -87,19 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
     Lists();
     g_pPeer->requests.clear();
     CSnmpAgent *pAgent = CSnmpAgent::GetInstance();
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Kind = pData[uAt] % (sizeof(kTypes) / sizeof(kTypes[0]));
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        uLen = (uLen > uSize - uAt) ? uSize - uAt : uLen;
+    zevfuzz::FuzzRecords records(pData, uSize);
+    zevfuzz::FuzzRecord stRec;
+    while (records.Next(&stRec, 1)) {
+        const u8 u8Kind = stRec.pu8Head[0] % (sizeof(kTypes) / sizeof(kTypes[0]));
         MsgHead *pstMsg = IVRA_MsgAlloc(IVRA_MODULE_EQUIP_MANAGER, kTypes[u8Kind], (u8Kind == 1) ? 9 : 0,
-                                        static_cast<u16>(uLen));
+                                        static_cast<u16>(stRec.uLen));
         if (pstMsg == nullptr) {
             break;
         }
-        memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
-        uAt += uLen;
+        memcpy(IVRA_MsgPayload(pstMsg), stRec.pu8Data, stRec.uLen);
         pAgent->DispatchMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
     }

@@ -14,6 +14,7 @@
 #include "alarm_fuzz_support.h"
 #include "alarm_records.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_msg_types.h"
 #include "ivra_public.h"
 
@@ -60,16 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     if (!almfuzz::Ready()) {
         return 0;
     }
-    size_t uAt = 0;
-    while (uAt + 3 <= uSize) {
-        const u8 u8File = static_cast<u8>(pData[uAt] % 6);
-        size_t uLen = static_cast<size_t>(pData[uAt + 1]) | (static_cast<size_t>(pData[uAt + 2]) << 8);
-        uAt += 3;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        (void)zevfuzz::PutBoardFile(kFiles[u8File], pData + uAt, uLen);
-        uAt += uLen;
+    zevfuzz::FuzzRecords files(pData, uSize);
+    zevfuzz::FuzzRecord stFile;
+    while (files.Next(&stFile, 1, 2)) {
+        (void)zevfuzz::PutBoardFile(kFiles[stFile.pu8Head[0] % 6], stFile.pu8Data, stFile.uLen);
     }
     CAlarmManager *pMgr = almfuzz::StartManager();
     if (pMgr->IsInitialised()) {

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "alarm_fuzz_support.h"
+#include "fuzz_records.h"
 #include "ivra_msg_types.h"
 
 namespace {
@@ -46,16 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     }
     CAlarmManager *pMgr = almfuzz::StartManager();
     Seed(pMgr);
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Sel = pData[uAt];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        const u8 *pu8Item = pData + uAt;
-        uAt += uLen;
+    zevfuzz::FuzzRecords items(pData, uSize);
+    zevfuzz::FuzzRecord stItem;
+    while (items.Next(&stItem, 1)) {
+        const u8 u8Sel = stItem.pu8Head[0];
+        const u8 *pu8Item = stItem.pu8Data;
+        const size_t uLen = stItem.uLen;
         const u16 u16Src = almfuzz::kSenders[(u8Sel >> 4) & 7];
         if ((u8Sel & 0x0F) == 15) {
             AlarmReport stReport = {};

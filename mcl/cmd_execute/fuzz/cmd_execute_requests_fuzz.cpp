@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_cmd_execute.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -58,23 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
     if (!s_bReady) {
         return 0;
     }
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Selector = pData[uAt];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
+    zevfuzz::FuzzRecords records(pData, uSize);
+    zevfuzz::FuzzRecord stRec;
+    while (records.Next(&stRec, 1)) {
+        const u8 u8Selector = stRec.pu8Head[0];
         const u16 u16Type = ((u8Selector & 1) == 0) ? IVRA_MSG_CMD_EXEC : IVRA_MSG_CMD_QUERY;
-        MsgHead *pstMsg = IVRA_MsgAlloc(kPeer, u16Type, u8Selector, static_cast<u16>(uLen));
+        MsgHead *pstMsg = IVRA_MsgAlloc(kPeer, u16Type, u8Selector, static_cast<u16>(stRec.uLen));
         if (pstMsg == nullptr) {
             break;
         }
-        memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
+        memcpy(IVRA_MsgPayload(pstMsg), stRec.pu8Data, stRec.uLen);
         (void)CmdExecute_ProcessMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
-        uAt += uLen;
         Drain();
     }
     return 0;

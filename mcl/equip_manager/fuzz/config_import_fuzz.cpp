@@ -17,6 +17,7 @@
 #include "board.h"
 #include "equip_alarm.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "io_resource_mgr.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_equip_mgr.h"
@@ -107,18 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         return 0;
     }
     zevfuzz::EmptyBoardDir(kDir);
-    size_t uAt = 0;
-    for (int iFile = 0; iFile < 12 && uSize - uAt >= 3; ++iFile) {
-        const char *pszName = kNames[pData[uAt] % kNameCount];
-        size_t uLen = static_cast<size_t>(pData[uAt + 1] | (pData[uAt + 2] << 8));
-        uAt += 3;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
+    zevfuzz::FuzzRecords files(pData, uSize);
+    zevfuzz::FuzzRecord stFile;
+    for (int iFile = 0; iFile < 12 && files.Next(&stFile, 1, 2); ++iFile) {
+        const char *pszName = kNames[stFile.pu8Head[0] % kNameCount];
         char szPath[128];
         (void)snprintf(szPath, sizeof(szPath), "%s%s", kDir, pszName);
-        (void)zevfuzz::PutBoardFile(szPath, pData + uAt, uLen);
-        uAt += uLen;
+        (void)zevfuzz::PutBoardFile(szPath, stFile.pu8Data, stFile.uLen);
     }
     const u16 u16DirLen = static_cast<u16>(strlen(kDir));
     MsgHead *pstMsg = IVRA_MsgAlloc(kClient, IVRA_MSG_EQ_CFG_IMPORT, 1, static_cast<u16>(u16DirLen + 1));

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_fault_mgr.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -83,26 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *pData, size_t uSize)
         IVRA_MSG_FAULT_EXPORT,          IVRA_MSG_FAULT_QUERY,   IVRA_MSG_CMD_EXEC,           IVRA_MSG_CMD_QUERY,
     };
     static u16 s_u16CmdSeq = 0;
-    size_t uAt = 0;
-    for (int iMsg = 0; iMsg < 16 && uAt + 2 <= uSize; ++iMsg) {
-        const u8 u8Sel = pData[uAt];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
+    zevfuzz::FuzzRecords records(pData, uSize);
+    zevfuzz::FuzzRecord stRec;
+    for (int iMsg = 0; iMsg < 16 && records.Next(&stRec, 1); ++iMsg) {
+        const u8 u8Sel = stRec.pu8Head[0];
         const u16 u16Type = s_au16Types[u8Sel & 0x7u];
         const bool bCmdAnswer = u16Type == IVRA_MSG_CMD_EXEC || u16Type == IVRA_MSG_CMD_QUERY;
         const u16 u16Src = bCmdAnswer ? IVRA_MODULE_CMD_EXECUTE : kPeer;
         const u16 u16Seq = ((u8Sel & 0x8u) != 0) ? s_u16CmdSeq : static_cast<u16>(u8Sel >> 4);
-        MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(uLen));
+        MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(stRec.uLen));
         if (pstMsg == nullptr) {
             break;
         }
-        if (uLen != 0) {
-            memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
+        if (stRec.uLen != 0) {
+            memcpy(IVRA_MsgPayload(pstMsg), stRec.pu8Data, stRec.uLen);
         }
-        uAt += uLen;
         s_pFault->DispatchMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
         s_pFault->ExportStep();

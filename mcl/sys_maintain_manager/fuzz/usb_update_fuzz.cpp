@@ -20,6 +20,7 @@
 
 #include "board.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_archive.h"
 #include "ivra_log.h"
 #include "ivra_msg_types.h"
@@ -116,16 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
         return 0;
     }
     static u16 s_u16Seq = 0;
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u8 u8Kind = pData[uAt] % 4;
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        const u8 *pu8 = pData + uAt;
-        uAt += uLen;
+    zevfuzz::FuzzRecords records(pData, uSize);
+    zevfuzz::FuzzRecord stRec;
+    while (records.Next(&stRec, 1)) {
+        const u8 u8Kind = stRec.pu8Head[0] % 4;
+        const u8 *pu8 = stRec.pu8Data;
+        const size_t uLen = stRec.uLen;
         if (u8Kind >= 2) {
             (void)zevfuzz::PutBoardFile(u8Kind == 2 ? "/mnt/usb/sda1/bad.tar.gz" : "/mnt/usb/sda1/bad.zip", pu8, uLen);
             continue;

@@ -11,6 +11,7 @@
 
 #include "board.h"
 #include "fuzz_board.h"
+#include "fuzz_records.h"
 #include "ivra_log.h"
 #include "ivra_msg_types.h"
 #include "ivra_sys_maintain.h"
@@ -93,22 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const u8 *pData, size_t uSize)
     }
     CWebUpdate::GetInstance()->ResetForTest();
     static u16 s_u16Seq = 0;
-    size_t uAt = 0;
-    while (uAt + 2 <= uSize) {
-        const u16 u16Type = kTypes[pData[uAt] % 5];
-        size_t uLen = pData[uAt + 1];
-        uAt += 2;
-        if (uLen > uSize - uAt) {
-            uLen = uSize - uAt;
-        }
-        MsgHead *pstMsg = IVRA_MsgAlloc(kPeer, u16Type, ++s_u16Seq, static_cast<u16>(uLen));
+    zevfuzz::FuzzRecords records(pData, uSize);
+    zevfuzz::FuzzRecord stRec;
+    while (records.Next(&stRec, 1)) {
+        const u16 u16Type = kTypes[stRec.pu8Head[0] % 5];
+        MsgHead *pstMsg = IVRA_MsgAlloc(kPeer, u16Type, ++s_u16Seq, static_cast<u16>(stRec.uLen));
         if (pstMsg == nullptr) {
             return 0;
         }
-        if (uLen > 0) {
-            memcpy(IVRA_MsgPayload(pstMsg), pData + uAt, uLen);
+        if (stRec.uLen > 0) {
+            memcpy(IVRA_MsgPayload(pstMsg), stRec.pu8Data, stRec.uLen);
         }
-        uAt += uLen;
         (void)s_pManager->ProcMsg(pstMsg);
         IVRA_MsgFree(pstMsg);
         MsgHead *pstAnswer = nullptr;

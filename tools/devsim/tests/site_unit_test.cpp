@@ -62,6 +62,8 @@ const ExplainedLine kExplained[] = {
     {R"(ivra_config\.cpp +\[\d+\]:(Port\w+InitOK|pSysDiff->Init Success!.*))", "port and configuration start steps"},
     {R"(heart_beat\.cpp +\[\d+\]:Reg \d+:.*)", "each task registers with the heartbeat"},
     {R"(port_can\.cpp +\[\d+\]:(reg .*|0x[0-9a-f]+|\d+))", "CAN keys registered; the bus ids and queue depths at start"},
+    {R"(port_can\.cpp +\[\d+\]:0new)",
+     "a model registers for the address reports after the allocation has ended (a loaded host): it is sent the last table"},
     {R"(port_binadapter\.cpp +\[\d+\]:go \w+)", "the binary adapters' tasks start"},
     {R"(port_tcp_bin\.cpp +\[\d+\]:Create port_tcp_bin Task Success!)", "the TCP port's task starts"},
     {R"(ivra_sys_type_diff\.cpp +\[\d+\]:(CIvraSysTypeDiff Creat!|TypeDiff (Init Start Num \d+!|ReadDiffTypeName *|ReadE2 Ans :0x1, *|ReadBackupFilePathAndName :/home/sys_cfg/sys_type_file_backup|ReadFlashBackUpSysType :0x[0-9a-f]+|ReadCppToMem 0|Init end!)|\d+!?|ZEV31T Generic))",

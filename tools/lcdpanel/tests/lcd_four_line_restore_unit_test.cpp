@@ -32,7 +32,14 @@ protected:
         ASSERT_TRUE(DownTo("Restore Settings", 40)) << Text();
         ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Restore Factory Set.", 12, kHeight); }))
             << Text();
-        EXPECT_TRUE(ShowsText(Picture(), "Yes", 36, kHeight) && !Highlighted(Picture(), "Yes")) << Text();
+        /* the prompt's rows are drawn one after the other: "Yes" may follow a little later */
+        EXPECT_TRUE(zevtest::Eventually(
+            [&] {
+                const std::string picture = Picture();
+                return ShowsText(picture, "Yes", 36, kHeight) && !Highlighted(picture, "Yes");
+            },
+            kScreenWaitMs, 20))
+            << Text();
         ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Yes"); })) << Text();
     }
     /* The equipment settings files of the system equipment on the board. */
