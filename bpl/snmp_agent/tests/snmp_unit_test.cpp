@@ -109,7 +109,8 @@ protected:
             pUnit->WriteFile("/home/sys_cfg/snmpd.conf", settings);
         }
         ASSERT_TRUE(pUnit->Start());
-        ASSERT_TRUE(pUnit->WaitFor("snmp agent serves UDP port")) << pUnit->RunLog();
+        /* the agent serves near the end of the unit's start: the limit of a whole start, as a loaded host needs it */
+        ASSERT_TRUE(pUnit->WaitFor("snmp agent serves UDP port", 60000)) << pUnit->RunLog();
         m_work = pUnit->Root() + "/sim/manager";
     }
     /* A request the agent answers, asked again while it times out: a loaded host may hold the
