@@ -4,11 +4,8 @@
  *
  * The supervisor thread samples every task's CPU time and looks for loop
  * rounds (QTA_DeadLoopCheckBegin .. End) that stay open past the start
- * file's dead-loop limit while the task is not blocked in a platform wait
- * and has used the CPU for that long at the board's clock (its CPU time
- * times the time scale: a round the loaded host kept waiting for a CPU is no
- * loop); such a task is handed to the registered dead-loop handler once per
- * round.
+ * file's dead-loop limit while the task never blocks in a platform wait;
+ * such a task is handed to the registered dead-loop handler once per round.
  *
  * With ZEV_WAKE_CENSUS=1 (./zev bench) the supervisor also writes the
  * wake-up census to sim/wakes once a second of host time: a line

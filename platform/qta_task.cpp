@@ -48,7 +48,6 @@ struct TaskRt {
     /* dead-loop supervision */
     std::atomic<u32> u32RoundOpen{0};
     std::atomic<u64> u64RoundBeginMs{0};
-    std::atomic<u64> u64RoundBeginCpuNs{0};   /* the task's CPU time when its round opened */
     std::atomic<u32> u32Waiting{0};
     std::atomic<u32> u32Reported{0};
 
@@ -165,21 +164,6 @@ void NoteWaitEnd()
     }
 }
 
-namespace {
-
-/* A thread's CPU time so far; false when its clock cannot be read. */
-bool ThreadCpuNs(clockid_t clock, u64 *pu64Ns)
-{
-    timespec ts{};
-    if (clock_gettime(clock, &ts) != 0) {
-        return false;
-    }
-    *pu64Ns = static_cast<u64>(ts.tv_sec) * 1000000000ull + static_cast<u64>(ts.tv_nsec);
-    return true;
-}
-
-}  // namespace
-
 void SampleTaskCpu(u64 u64ElapsedRealNs)
 {
     if (u64ElapsedRealNs == 0) {
@@ -191,10 +175,11 @@ void SampleTaskCpu(u64 u64ElapsedRealNs)
         if (pstTask->u32State.load() != 1 || !pstTask->bHaveCpuClock.load()) {
             continue;
         }
-        u64 u64CpuNs = 0;
-        if (!ThreadCpuNs(pstTask->cpuClock, &u64CpuNs)) {
+        timespec ts{};
+        if (clock_gettime(pstTask->cpuClock, &ts) != 0) {
             continue;
         }
+        u64 u64CpuNs = static_cast<u64>(ts.tv_sec) * 1000000000ull + static_cast<u64>(ts.tv_nsec);
         u64 u64Used = (u64CpuNs >= pstTask->u64LastCpuNs) ? u64CpuNs - pstTask->u64LastCpuNs : 0;
         pstTask->u64LastCpuNs = u64CpuNs;
         u64 u64Rate = u64Used * 10000ull / u64ElapsedRealNs;
@@ -212,27 +197,9 @@ u32 TaskUseTenThousandths(u32 u32TaskId, u32 *pu32Rate)
     return QTA_OK;
 }
 
-namespace {
-
-/* True when the task ran on the CPU for the limit in its open round, at the
- * board's clock (its CPU time times the time scale). The board's clock runs on
- * while the host lets the process wait for a CPU, so a round the host held
- * back for the limit is no loop of the task's own. */
-bool RanForLimit(const TaskRt *pstTask, u64 u64LimitMs)
-{
-    u64 u64Now = 0;
-    if (!pstTask->bHaveCpuClock.load() || !ThreadCpuNs(pstTask->cpuClock, &u64Now)) {
-        return true;
-    }
-    const u64 u64Begin = pstTask->u64RoundBeginCpuNs.load();
-    return u64Now > u64Begin && (u64Now - u64Begin) / 1000000ull * Scale() > u64LimitMs;
-}
-
-}  // namespace
-
 /* Calls pfnVisit for every running task whose loop round has been open
- * longer than u64LimitMs, that is not blocked in a platform wait and that
- * used the CPU for that long; each round is reported once. */
+ * longer than u64LimitMs and that is not blocked in a platform wait; each
+ * round is reported once. */
 void VisitLoopingTasks(u64 u64LimitMs, void (*pfnVisit)(u32 u32TaskId, u32 u32LoopMs))
 {
     u64 u64Now = VirtNowMs();
@@ -244,7 +211,7 @@ void VisitLoopingTasks(u64 u64LimitMs, void (*pfnVisit)(u32 u32TaskId, u32 u32Lo
             continue;
         }
         u64 u64Begin = pstTask->u64RoundBeginMs.load();
-        if (u64Now > u64Begin && u64Now - u64Begin > u64LimitMs && RanForLimit(pstTask, u64LimitMs)) {
+        if (u64Now > u64Begin && u64Now - u64Begin > u64LimitMs) {
             pstTask->u32Reported.store(1);
             pfnVisit(u32Id, static_cast<u32>(u64Now - u64Begin));
         }
@@ -481,8 +448,6 @@ void MarkRound(bool bBegin)
     }
     if (bBegin) {
         pstTask->u64RoundBeginMs.store(VirtNowMs());
-        u64 u64CpuNs = 0;
-        pstTask->u64RoundBeginCpuNs.store(ThreadCpuNs(CLOCK_THREAD_CPUTIME_ID, &u64CpuNs) ? u64CpuNs : 0);
         pstTask->u32Reported.store(0);
         pstTask->u32RoundOpen.store(1);
     } else {

@@ -385,44 +385,6 @@ TEST_F(FaultMgrTest, DeadLoopIsLoggedAndRebootsTheUnit)
     EXPECT_NE(std::string::npos, reboots.find("reboot")) << reboots;
 }
 
-std::atomic<bool> g_bHeldRoundClosed{false};
-
-/* Opens a watched round and spends fifteen limits of it in a wait of the host's, neither a platform wait
- * nor any CPU: as a task that a loaded host keeps waiting for a CPU while the board's clock runs on. */
-void HeldBackTask(u32, u32, u32, u32)
-{
-    IVRA_DeadLoopCheckBegin();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    IVRA_DeadLoopCheckEnd();
-    g_bHeldRoundClosed.store(true);
-}
-
-/* In the child of a death test: ends with 0 unless the held-back round reboots the unit. */
-void HoldARoundBack()
-{
-    CFaultManager::GetInstance()->Init(&kQuietPara);
-    IVRA_DeadLoopCheckEnable();
-    u32 u32Task = 0;
-    const u32 au32Args[4] = {0, 0, 0, 0};
-    QTA_TaskCreate("HeldBack", &u32Task, HeldBackTask, 20, 4096, 0, au32Args);
-    while (!g_bHeldRoundClosed.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    QTA_TaskDelay(4000);   /* twice the handler's own wait before a reboot it started */
-    exit(0);
-}
-
-TEST_F(FaultMgrTest, ARoundTheHostHoldsBackIsNoDeadLoop)
-{
-    if (!zevtest::InOwnProcess()) {
-        return;
-    }
-    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 2000\n");
-    ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
-    EXPECT_EXIT(HoldARoundBack(), ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(std::string::npos, RunLog().find("DeadLoop")) << RunLog();
-}
-
 TEST_F(FaultMgrTest, LoopRoundsAreNotWatchedUntilEnabled)
 {
     zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 200\n");
