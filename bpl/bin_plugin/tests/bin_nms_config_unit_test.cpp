@@ -228,6 +228,9 @@ TEST_F(NmsConfigUnit, ReadSetAndRefusalsWithTheirLogAndReport)
 
 TEST_F(NmsConfigUnit, EquipmentAddedAndRemovedByASettingAndTheCounterOverARestart)
 {
+    /* the start's equipment made first (the battery string comes some time after its group): then the
+     * only addition is the test's own */
+    ASSERT_TRUE(m_nms.WaitForEquipment(0x8005, 5)) << m_nms.Unit().RunLog();
     m_nms.Drain();
     const u32 u32Before = Counter();
     /* the diesel generator function on: the unit makes the diesel generator's equipment */
