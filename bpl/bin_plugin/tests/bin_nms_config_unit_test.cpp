@@ -134,6 +134,12 @@ protected:
         EXPECT_TRUE(a.ok && a.data.size() == 5 && a.data[0] == 0) << "the change counter's answer";
         return (a.ok && a.data.size() == 5) ? Be32At(a.data, 1) : 0;
     }
+    /* Whether the settings file comes to hold the counter: it is stored just after its answer is sent. */
+    bool StoredCounterBecomes(u32 u32Count)
+    {
+        return zevtest::Eventually(
+            [&] { return CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)) == u32Count; }, 30000, 10);
+    }
     /* The change reports queued, taken out: how many came, and how many of them report the signal. */
     size_t TakeReports(u16 u16Sig, size_t *puOfSig)
     {
@@ -265,11 +271,11 @@ TEST_F(NmsConfigUnit, EquipmentAddedAndRemovedByASettingAndTheCounterOverARestar
     EXPECT_EQ(2u, uOfFunction) << "the function's two changes reported";
     EXPECT_GE(u32After, u32Before + uOfFunction + 2);
     EXPECT_LE(u32After, u32Before + uReports + 2) << "no more than the reports that came and the two changes";
-    EXPECT_EQ(u32After, CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)));
+    EXPECT_TRUE(StoredCounterBecomes(u32After)) << CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile));
     ASSERT_TRUE(m_nms.Restart());
     const u32 u32Restarted = Counter();
     EXPECT_GE(u32Restarted, u32After + 1) << "the stored count and one for the start";
-    EXPECT_EQ(u32Restarted, CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)));
+    EXPECT_TRUE(StoredCounterBecomes(u32Restarted)) << CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile));
 }
 
 }  // namespace
