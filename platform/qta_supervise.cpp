@@ -6,6 +6,8 @@
  * rounds (QTA_DeadLoopCheckBegin .. End) that stay open past the start
  * file's dead-loop limit while the task never blocks in a platform wait;
  * such a task is handed to the registered dead-loop handler once per round.
+ * On a board clock faster than the host's the limit is host time, as the
+ * task watchdog counts it (board time with ZEV_SIM_WATCHDOG_BOARD_TIME=1).
  *
  * With ZEV_WAKE_CENSUS=1 (./zev bench) the supervisor also writes the
  * wake-up census to sim/wakes once a second of host time: a line
@@ -118,6 +120,15 @@ void ReportDeadLoop(u32 u32TaskId, u32 u32LoopMs)
     }
 }
 
+/* The dead-loop limit in board ms. A board clock faster than the host's gives a task no more host time
+ * per board second: a round costs the scale's times more board time than on the unit, and a loaded host
+ * stretches it further. There the limit is the same host time as on the unit. */
+u64 DeadLoopLimitMs()
+{
+    const u64 u64Limit = Cfg().u32DeadLoopMs;
+    return (SIM_WatchdogBoardTime() != 0) ? u64Limit : u64Limit * Scale();
+}
+
 void SupervisorThread()
 {
     pthread_setname_np(pthread_self(), "qta_supervise");
@@ -133,7 +144,7 @@ void SupervisorThread()
             tpNextCensus = RealClock::now() + std::chrono::seconds(1);
             WriteCensus();
         }
-        VisitLoopingTasks(Cfg().u32DeadLoopMs, ReportDeadLoop);
+        VisitLoopingTasks(DeadLoopLimitMs(), ReportDeadLoop);
         if (!g_bCpuSampling.load() || VirtNowMs() < u64NextSampleMs) {
             continue;
         }

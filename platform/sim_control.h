@@ -8,7 +8,8 @@
  *                    held at its event reads: what is sent to it waits
  * and the environment:
  *   ZEV_SIM_REFUSE_HANDLE=name   the memory service refuses to create that handle
- *   ZEV_SIM_WATCHDOG_BOARD_TIME=1   the task watchdog counts board time at any time scale
+ *   ZEV_SIM_WATCHDOG_BOARD_TIME=1   the task watchdog and the dead-loop watch count board time
+ *                                   at any time scale
  *   ZEV_SIM_REFUSE_REMOVE=path   the board refuses to remove that board file (BRD_Unlink)
  */
 #ifndef ZEV_SIM_CONTROL_H
@@ -22,8 +23,9 @@ extern "C" {
 
 /* Factor by which platform time runs faster than host time (ZEV_TIME_SCALE). */
 u32 SIM_TimeScale(void);
-/* 1 when the task watchdog is to count board time whatever the time scale (ZEV_SIM_WATCHDOG_BOARD_TIME=1:
- * a test that waits for the watchdog itself), else 0: on a faster board clock it counts host time. */
+/* 1 when the task watchdog and the dead-loop watch are to count board time whatever the time scale
+ * (ZEV_SIM_WATCHDOG_BOARD_TIME=1: a test that waits for them itself), else 0: on a faster board clock they
+ * count host time. */
 u32 SIM_WatchdogBoardTime(void);
 /* 1 stalls the platform tick (the tick hook is no longer called), 0 resumes it. */
 void SIM_StallTick(u32 u32On);

@@ -9,8 +9,8 @@ board's /home/sys_cfg ('R' the unit sends on, 'P' it reads). Then:
   le16(v), u16(b, at)  little-endian 16-bit values
   head(src, dst, typ, seq, length)   a message head (its 12 bytes)
   short(h, payload)    head, the 8-byte filler and the payload
-  put(mtype, text)     posts on 'P' without blocking
-  beat()               the bridge's heartbeat
+  put(mtype, text)     posts on 'P', waiting while the queue is full
+  beat()               the bridge's heartbeat, at most once a board second
   send, recv           the queues themselves
   root                 the board root
 """
@@ -52,8 +52,28 @@ def short(h, payload):
 
 
 def put(mtype, text):
-    recv.send(text, block=False, type=mtype)
+    # the bridge takes one message of each kind per 20 ms poll: a full queue empties at its pace
+    while True:
+        try:
+            recv.send(text, block=False, type=mtype)
+            return
+        except sysv_ipc.BusyError:
+            time.sleep(board_s / 50)
+
+
+_next_beat = 0.0
 
 
 def beat():
-    put(0x10103, short(head(21, 0, 0, 0, 0), b""))
+    # The bridge restarts web_server after 1651 polls (33 board seconds) without a heartbeat and takes
+    # one per poll. Calls more often than a board second add nothing but a queue that fills while the
+    # unit's web task is slow on a loaded host; a full queue skips the beat (the bridge has not run).
+    global _next_beat
+    now = time.monotonic()
+    if now < _next_beat:
+        return
+    try:
+        recv.send(short(head(21, 0, 0, 0, 0), b""), block=False, type=0x10103)
+        _next_beat = now + board_s
+    except sysv_ipc.BusyError:
+        pass

@@ -30,7 +30,9 @@ TEST(BinPluginUnit, SettingsFileThatCannotBeMadeHangsTheTask)
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitFor("hang 67", 120000)) << unit.RunLog() << unit.Console();
     const long lHang = DaySeconds(LineWith(unit.RunLog(), "hang 67"));
-    ASSERT_TRUE(zevtest::Eventually([&unit] { return unit.FileExists("/sim/reboots.log"); }, 300000))
+    /* the record's whole line: the file is there before its line is written */
+    ASSERT_TRUE(zevtest::Eventually([&unit] { return unit.ReadFile("/sim/reboots.log").find('\n') != std::string::npos; },
+                                    300000))
         << unit.RunLog();
     const std::string reboot = unit.ReadFile("/sim/reboots.log");
     EXPECT_NE(std::string::npos, reboot.find("!T BinPlugin")) << reboot;

@@ -369,25 +369,50 @@ void SpinUntilRebooted()
     exit(0);
 }
 
-TEST_F(FaultMgrTest, DeadLoopIsLoggedAndRebootsTheUnit)
+/* A task that loops past the dead-loop limit is logged and reboots the unit; the round's length as the
+ * log gives it (board ms). */
+long RoundOfTheDeadLoop(const std::string &limitMs)
+{
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = " + limitMs + "\n");
+    EXPECT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    EXPECT_EXIT(SpinUntilRebooted(), ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
+    std::string log = zevtest::RunLog();
+    EXPECT_NE(std::string::npos, log.find("System Will be Rebooted by Task DeadLoop")) << log;
+    const size_t at = log.find("Task Spinner,ID ");
+    EXPECT_NE(std::string::npos, at) << log;
+    const size_t loop = log.find(",Deadloop ", at);
+    std::string reboots = zevtest::ReadBoardFile("/sim/reboots.log");
+    EXPECT_NE(std::string::npos, reboots.find("reboot")) << reboots;
+    return (at == std::string::npos || loop == std::string::npos) ? -1 : atol(log.c_str() + loop + 10);
+}
+
+/* On a board clock faster than the host's (this binary's 100) the limit is host time, as on the unit:
+ * 200 ms of host time are 20 board seconds; a loaded host that stretches a round to more than the
+ * limit in board time reboots nothing. */
+TEST_F(FaultMgrTest, DeadLoopIsLoggedAndRebootsTheUnitAfterTheLimitInHostTime)
 {
     /* the death test forks: in a process of its own no task of an earlier case is copied into the child */
     if (!zevtest::InOwnProcess()) {
         return;
     }
-    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 2000\n");
-    ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
-    EXPECT_EXIT(SpinUntilRebooted(), ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
-    std::string log = RunLog();
-    EXPECT_NE(std::string::npos, log.find("System Will be Rebooted by Task DeadLoop")) << log;
-    EXPECT_NE(std::string::npos, log.find("Task Spinner,ID ")) << log;
-    std::string reboots = zevtest::ReadBoardFile("/sim/reboots.log");
-    EXPECT_NE(std::string::npos, reboots.find("reboot")) << reboots;
+    ASSERT_EQ(100u, SIM_TimeScale());
+    EXPECT_GE(RoundOfTheDeadLoop("200"), 200 * 100);
+}
+
+/* The board asks for board time: the limit's 2000 board ms, 20 ms of host time. */
+TEST_F(FaultMgrTest, DeadLoopCountsBoardTimeWhenTheBoardAsksForIt)
+{
+    if (!zevtest::InOwnProcess(120000, {"ZEV_SIM_WATCHDOG_BOARD_TIME=1"})) {
+        return;
+    }
+    const long lRound = RoundOfTheDeadLoop("2000");
+    EXPECT_GT(lRound, 2000);
+    EXPECT_LT(lRound, 2000 * 100);
 }
 
 TEST_F(FaultMgrTest, LoopRoundsAreNotWatchedUntilEnabled)
 {
-    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 200\n");
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 10\ndead_loop_ms = 100\n");
     ASSERT_EQ(0u, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
     Start();
     u32 u32Task = 0;
@@ -396,7 +421,7 @@ TEST_F(FaultMgrTest, LoopRoundsAreNotWatchedUntilEnabled)
     const u32 au32Args[4] = {0, 0, 0, 0};
     ASSERT_EQ(0u, QTA_TaskCreate("Spinner", &u32Task, LoopingTask, 20, 4096, 0, au32Args));
     looping.tasks.push_back(u32Task);
-    QTA_TaskDelay(3000);   /* fifteen times the limit */
+    QTA_TaskDelay(30000);   /* three times the limit of host time (100 ms at this binary's scale) */
     EXPECT_EQ(std::string::npos, RunLog().find("DeadLoop"));
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "board.h"
@@ -16,7 +17,9 @@
 #include "devsim_wire.h"
 #include "drv_uart.h"
 #include "ivra_port.h"
+#include "maintain_object.h"
 #include "modbus_slave.h"
+#include "run_log.h"
 #include "south_fixture.h"
 
 namespace southtest {
@@ -102,27 +105,43 @@ TEST_F(SouthMbPeerTest, DownloadsAndALabelReadAgainstPymodbus)
         EXPECT_EQ(1u, pModel->U32(eqmtest::kSetU32)) << "the failure signal";
     }
     {
-        SCOPED_TRACE("a silent device fails after the one package request");
-        m_slave.Clear();
-        ASSERT_TRUE(m_slave.MaintainKeys("silent=all"));
-        EXPECT_EQ(MAINTAIN_STATE_FAILED, Update({{"f.bin", Counting(10), 0xB0, "V5"}}, 200));
-        EXPECT_EQ(1u, Requests(7).size());
-        /* the port holds the unanswered request for its own 2 s answer time-out (10 ticks): the next
-         * scenario's requests would queue behind it and spend their own steps' time-outs there */
-        (void)BoardTicksUntil([] { return false; }, 12);
-    }
-    {
         SCOPED_TRACE("a label of 300 bytes read back in packets of 128 with its CRC");
         m_slave.Clear();
         const std::string label = "[Board]\r\nBarCode=ZEVMB1\r\n" + std::string(300 - 25, 'x');
         ASSERT_TRUE(m_slave.MaintainKeys("labelB8=[Board]\\r\\nBarCode=ZEVMB1\\r\\n,labellenB8=300"));
         ASSERT_EQ(0, m_pMaintain->StartUpload(kUnit, 0xB8));
+        auto *pReader = dynamic_cast<CSouthProtocolBase *>(
+            m_pMaintain->FindProtocol(MAINTAIN_LINK_MODBUS, IVRA_MODULE_PORT_MODBUS5, 1, 1));
+        ASSERT_NE(nullptr, pReader);
+        /* the read ends, received or failed, within the sends it has: five steps (the size, three packets,
+         * the CRC), each sent at most three times, each time-out of 10 ticks firing on the 11th tick */
+        const u32 u32Steps = 5 * 3 * 11;
+        ASSERT_LE(BoardTicksUntil([&] { return pReader->IsBusy() == 0; }, u32Steps), u32Steps);
         std::vector<u8> data(300);
-        ASSERT_LE(BoardTicksUntil([&] { return m_pMaintain->GetUploadData(kUnit, 0xB8, 300, data.data()) == 0; }, 100),
-                  100u);
+        ASSERT_EQ(0, m_pMaintain->GetUploadData(kUnit, 0xB8, 300, data.data())) << "received";
         EXPECT_EQ(label, std::string(data.begin(), data.end()));
-        EXPECT_EQ(3u, Requests(6).size());
-        EXPECT_EQ(1u, Requests(12).size()) << "the CRC matched";
+        /* a device that answers after a step's time-out is asked again (the same packet, the CRC); the
+         * late answers of a step already done are passed over */
+        std::string packets;
+        for (const zevtest::ModbusSlave::Frame &f : Requests(6)) {
+            packets += devsim::Hex(f.data() + 5, 2) + " ";   /* the packet number */
+        }
+        EXPECT_TRUE(std::regex_match(packets, std::regex("(0000 ){1,3}(0001 ){1,3}(0002 ){1,3}"))) << packets;
+        EXPECT_GE(Requests(12).size(), 1u);
+        EXPECT_LE(Requests(12).size(), 3u);
+        EXPECT_EQ(0u, zevtest::CountInLog("crc 0x")) << "the CRC matched";
+    }
+    {
+        /* last: the port holds the unanswered request for the answer time-out the download gives it,
+         * 20 s as the download's own time-out of 100 ticks, but counted in ticks of the port's 10 ms
+         * timer, which a loaded host drops (a platform timer never fires in bursts): the hold outlasts
+         * the download's failure there, and the requests of a read after it would wait behind it and
+         * spend their own time-outs */
+        SCOPED_TRACE("a silent device fails after the one package request");
+        m_slave.Clear();
+        ASSERT_TRUE(m_slave.MaintainKeys("silent=all"));
+        EXPECT_EQ(MAINTAIN_STATE_FAILED, Update({{"f.bin", Counting(10), 0xB0, "V5"}}, 200));
+        EXPECT_EQ(1u, Requests(7).size());
     }
 }
 

@@ -1,6 +1,6 @@
 /*
  * Module 5 end to end: sitectl on a fresh board at a high time scale, with a
- * web_server in its software bank written here in python (sysv_ipc) from the
+ * web_server in its software bank written in python (sysv_ipc) from the
  * queue format alone. The peer sends its requests to module 5 through the web
  * bridge, in order, and notes every answer module 5 sends back; the last
  * request's answer ends the wait, so a request without answer shows as a gap.
@@ -17,34 +17,25 @@
 #include "child_process.h"
 #include "log_lines.h"
 #include "package_files.h"
+#include "source_tree.h"
 #include "temp_dir.h"
 #include "unit_runner.h"
 #include "update_package.h"
 
 namespace {
 
-const char kPeer[] = R"PY(#!/usr/bin/python3
-import os, signal, sys, time
+/* platform/testing/web_peer.py starts it: the queues, the heartbeat, a post that waits on a full queue */
+std::string Peer()
+{
+    return "#!/usr/bin/python3\nimport sys\nsys.path.insert(0, \"" + zevtest::SourceFile("platform/testing") + "\")\n" +
+           R"PY(import os, time
 import sysv_ipc
-root = os.environ["ZEV_BOARD_ROOT"]
-board_s = 1.0 / int(os.environ.get("ZEV_TIME_SCALE", "1"))
+from web_peer import *
 def note(text):
     with open(os.path.join(root, "sim", "peer.log"), "a") as f:
         f.write(text + "\n")
-signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-path = os.path.join(root, "home", "sys_cfg")
-while True:
-    try:
-        send = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("R"), silence_warning=True), max_message_size=8192)
-        recv = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("P"), silence_warning=True), max_message_size=8192)
-        break
-    except sysv_ipc.ExistentialError:
-        time.sleep(0.01)
-def le16(v): return bytes([v & 0xFF, (v >> 8) & 0xFF])
-def head(src, dst, typ, seq, length): return le16(src) + le16(dst) + le16(typ) + le16(seq) + le16(0) + le16(length)
 def ask(typ, seq, payload):
-    recv.send(head(21, 5, typ, seq, len(payload)) + b"\x55" * 8 + payload, block=False, type=0x10102)
-def beat(): recv.send(head(21, 0, 0, 0, 0) + b"\x55" * 8, block=False, type=0x10103)
+    put(0x10102, short(head(21, 5, typ, seq, len(payload)), payload))
 beat()
 requests = [
     (0x701, 1, b""),
@@ -65,24 +56,22 @@ while not done:
     except sysv_ipc.BusyError:
         time.sleep(board_s / 10)
         continue
-    src = text[0] | (text[1] << 8)
-    if src != 5:
+    if u16(text, 0) != 5:
         continue
-    typ = text[4] | (text[5] << 8)
-    seq = text[6] | (text[7] << 8)
-    length = text[10] | (text[11] << 8)
-    note("answer %x %d %s" % (typ, seq, text[20:20 + length].hex()))
+    seq = u16(text, 6)
+    note("answer %x %d %s" % (u16(text, 4), seq, text[20:20 + u16(text, 10)].hex()))
     done = seq == 7
 note("end")
 while True:
     beat()
     time.sleep(board_s)
 )PY";
+}
 
 TEST(SysMaintainUnitTest, TheWebServerFollowsTheUpdateStateThroughTheBridge)
 {
     zevtest::UnitRun unit(20);
-    unit.WriteFile(BRD_BANK0_ROOT "web_server", kPeer);
+    unit.WriteFile(BRD_BANK0_ROOT "web_server", Peer());
     ASSERT_EQ(0, chmod(unit.HostPath(BRD_BANK0_ROOT "web_server").c_str(), 0755));
     ASSERT_TRUE(unit.Start());
     ASSERT_TRUE(unit.WaitForFile("/sim/peer.log", "end\n", 60000)) << unit.ReadFile("/sim/peer.log") << unit.RunLog();
@@ -100,7 +89,7 @@ TEST(SysMaintainUnitTest, TheWebServerFollowsTheUpdateStateThroughTheBridge)
 /* The same peer with other requests; the last one's answer ends its wait. */
 std::string PeerWith(const std::string &requests, int iLastSeq)
 {
-    std::string peer = kPeer;
+    std::string peer = Peer();
     const size_t uFrom = peer.find("requests = [");
     const size_t uTo = peer.find("]\n", uFrom) + 2;
     peer.replace(uFrom, uTo - uFrom, "requests = [\n" + requests + "]\n");

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
+#include "source_tree.h"
 #include "temp_dir.h"
 
 namespace pkgtest {
@@ -115,34 +116,22 @@ echo "OK installed into $backup"
 )SH";
 }
 
-/* The web server's queues, heartbeat and one request at a time (ask: its answer's payload). */
+/* The web server's queues and heartbeat (platform/testing/web_peer.py) and one request at a time (ask:
+ * its answer's payload). */
 inline std::string PeerPrelude()
 {
-    return R"PY(#!/usr/bin/python3
-import os, signal, sys, time
+    return "#!/usr/bin/python3\nimport sys\nsys.path.insert(0, \"" + zevtest::SourceFile("platform/testing") + "\")\n" +
+           R"PY(import os, time
 import sysv_ipc
-root = os.environ["ZEV_BOARD_ROOT"]
-board_s = 1.0 / int(os.environ.get("ZEV_TIME_SCALE", "1"))
+from web_peer import *
 def note(text):
     with open(os.path.join(root, "sim", "peer.log"), "a") as f:
         f.write(text + "\n")
-signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-path = os.path.join(root, "home", "sys_cfg")
-while True:
-    try:
-        send = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("R"), silence_warning=True), max_message_size=8192)
-        recv = sysv_ipc.MessageQueue(sysv_ipc.ftok(path, ord("P"), silence_warning=True), max_message_size=8192)
-        break
-    except sysv_ipc.ExistentialError:
-        time.sleep(0.01)
-def le16(v): return bytes([v & 0xFF, (v >> 8) & 0xFF])
-def head(src, dst, typ, seq, length): return le16(src) + le16(dst) + le16(typ) + le16(seq) + le16(0) + le16(length)
-def beat(): recv.send(head(21, 0, 0, 0, 0) + b"\x55" * 8, block=False, type=0x10103)
 seq = 0
 def ask(typ, payload):
     global seq
     seq += 1
-    recv.send(head(21, 5, typ, seq, len(payload)) + b"\x55" * 8 + payload, block=False, type=0x10102)
+    put(0x10102, short(head(21, 5, typ, seq, len(payload)), payload))
     while True:
         beat()
         try:
@@ -150,10 +139,8 @@ def ask(typ, payload):
         except sysv_ipc.BusyError:
             time.sleep(board_s / 10)
             continue
-        src = text[0] | (text[1] << 8)
-        if src == 5 and (text[4] | (text[5] << 8)) == typ and (text[6] | (text[7] << 8)) == seq:
-            length = text[10] | (text[11] << 8)
-            return text[20:20 + length]
+        if u16(text, 0) == 5 and u16(text, 4) == typ and u16(text, 6) == seq:
+            return text[20:20 + u16(text, 10)]
 def rest():
     note("end")
     while True:
