@@ -1,6 +1,6 @@
 /*
  * Logs and software for the NMS end to end: sitectl on a fresh board at time
- * scale 100, the TLS link's registration service and `openssl s_server` as
+ * scale 25, the TLS link's registration service and `openssl s_server` as
  * the NMS's server (as in bin_tls_unit_test.cpp), the scripted NMS on
  * s_server's standard input and output. The NMS answers the unit's
  * keep-alives while it waits for anything else.
@@ -148,7 +148,7 @@ protected:
         ASSERT_TRUE(req.ok) << m_unit.RunLog();
         u8 au8Digest[SHA256_DIGEST_LENGTH];
         SHA256(reinterpret_cast<const u8 *>("640275"), 6, au8Digest);
-        /* the unit drops a login its user manager answers after 2 board seconds (20 ms of host time here,
+        /* the unit drops a login its user manager answers after 2 board seconds (80 ms of host time here,
          * which a loaded host can exceed): the NMS logs in again, as a real one does */
         NmsFrameView login;
         const auto tpLoginEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(60000);
@@ -240,7 +240,9 @@ protected:
                                    });
     }
 
-    zevtest::UnitRun m_unit{100};
+    /* 25, not more: the unit's checks of a package run in host time (openssl, tar), and the plug-in
+     * waits 10 board seconds for module 5's answer to the activation */
+    zevtest::UnitRun m_unit{25};
     std::unique_ptr<zevtest::Child> m_pPeer;
     std::unique_ptr<zevtest::Child> m_pServer;
     std::string m_in;
