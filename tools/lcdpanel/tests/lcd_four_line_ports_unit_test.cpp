@@ -46,7 +46,11 @@ TEST_F(LcdFourLineUnit, NorthboundSwitchedToYdnAnswersTheMaster)
     ASSERT_TRUE(DownTo("Comm. Parameters", 40)) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Comm. Parameters"); })) << Text();
     ASSERT_TRUE(DownTo("Serial Port")) << Text();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Northbound"); })) << Text();
+    /* the port list, asked again after its no-data screen */
+    ASSERT_TRUE(lcdpaneltest::OpenPortList([&](const std::string &stroke) { return StrokeTo(stroke, [] { return true; }); },
+                                           [&] { return ShowsText(Picture(), "No Control Info."); },
+                                           [&] { return Highlighted(Picture(), "Northbound"); }))
+        << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Port Mode", 12, kHeight); })) << Text();
     ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), "Protocol Type", 12, kHeight); })) << Text();
     EXPECT_GT(std::stoi("0" + m_pSim->Get(kYdnPlace, "polls")), 0) << "the master polls";

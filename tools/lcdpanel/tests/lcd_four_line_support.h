@@ -50,8 +50,7 @@ using lcdglyphs::ShowsText;
 /* The text on a list row below the title, drawn as the cursor's. */
 inline bool Highlighted(const std::string &picture, const std::string &text)
 {
-    bool bInverse = false;
-    return ShowsText(picture, text, 11, kHeight, &bInverse) && bInverse;
+    return lcdglyphs::CursorShows(picture, text, 11, kHeight);
 }
 
 inline bool Titled(const std::string &picture, const std::string &text) { return ShowsText(picture, text, 0, 2); }
@@ -262,28 +261,11 @@ protected:
         return true;
     }
 
-    /* Down, one stroke at a time, until the text is the highlighted row (at most iMax strokes). Each look
-     * waits for the stroke before it to show on a settled picture: the key task may take a stroke some
-     * scans after the queue is empty, and a look at the picture before it would stop one row short
-     * (the Enter that follows then opening the row after the text) or go on past the text. A stroke
-     * that shows nothing in a few seconds (one the loaded host lost) is given again. */
+    /* Down, one stroke at a time, until the text is the highlighted row (at most iMax strokes): see
+     * lcdpaneltest::DownUntil. */
     bool DownTo(const std::string &text, int iMax = 16)
     {
-        std::string picture = lcdpaneltest::SettledPicture(m_unit);
-        for (int i = 0; i < iMax && !Highlighted(picture, text); ++i) {
-            if (!Press("down")) {
-                return false;
-            }
-            std::string after;
-            (void)zevtest::Eventually(
-                [&] {
-                    after = lcdpaneltest::SettledPicture(m_unit);
-                    return after != picture;
-                },
-                5000, 0);
-            picture = after;
-        }
-        return Highlighted(picture, text);
+        return lcdpaneltest::DownUntil(m_unit, [&](const std::string &picture) { return Highlighted(picture, text); }, iMax);
     }
     /* Types the digits and waits for the title that follows them: the one wanted (true), or, when the title
      * asks again (a stroke the loaded host lost after all), types them again, at most three times. */
