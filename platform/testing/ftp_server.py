@@ -15,6 +15,7 @@ MODE chooses a fault:
   pasvhost   the PASV reply names 10.9.8.7 as the data host (the port is real)
   cutdata    the first RETR sends only the first half of the file, then
              closes the data connection (later ones send the file whole)
+  mutetype   the first TYPE is never answered (later ones are)
   silent     accepts control connections and never says a word
 Runs until killed.
 """
@@ -82,6 +83,7 @@ class Truncated:
 
 class Handler(FTPHandler):
     cut_done = False
+    type_muted = False
 
     def pre_process_command(self, line, cmd, arg):
         record(line)
@@ -110,6 +112,9 @@ class Handler(FTPHandler):
         return FTPHandler.handle_auth_success(self, home, password, msg_login)
 
     def ftp_TYPE(self, line):
+        if MODE == "mutetype" and not Handler.type_muted:
+            Handler.type_muted = True
+            return None
         if MODE == "multiline" and line.upper() in ("I", "L8", "L 8"):
             self._current_type = "i"
             self.respond("200-Binary it is.\r\n200 Type set to: Binary.")

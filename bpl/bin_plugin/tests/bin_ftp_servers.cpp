@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -116,7 +117,7 @@ std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port
                        "anon_umask=022\nanon_root=" + root + "\nftp_username=daemon\nnopriv_user=nobody\n"
                        "secure_chroot_dir=" + empty +
                        "\npasv_enable=YES\nport_enable=NO\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
-                       "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" + dir +
+                       "one_process_model=YES\nxferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" + dir +
                        "/vsftpd.log\nrun_as_launching_user=NO\n";
     if (pstTls != nullptr) {
         conf += "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
@@ -132,18 +133,75 @@ std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port
     return Listening(std::move(pServer), u16Port, "vsftpd", pWhy);
 }
 
+namespace {
+
+/* The verb of a line's command, quoted after the key; empty without one. */
+std::string QuotedVerb(const std::string &line, const std::string &key)
+{
+    const size_t at = line.find(key);
+    if (at == std::string::npos) {
+        return "";
+    }
+    const std::string cmd = line.substr(at + key.size());
+    return cmd.substr(0, cmd.find_first_of(" \""));
+}
+
+/* The process of a vsftpd line, "[pid N]"; empty without one. */
+std::string VsftpdPid(const std::string &line)
+{
+    const size_t at = line.find("[pid ");
+    const size_t end = (at == std::string::npos) ? at : line.find(']', at);
+    return (end == std::string::npos) ? "" : line.substr(at + 5, end - at - 5);
+}
+
+/* Verbs grouped by the process named in their line, in the order of each one's first verb. */
+class DialogueGrouper {
+public:
+    void Add(const std::string &pid, const std::string &verb)
+    {
+        if (verb.empty()) {
+            return;
+        }
+        size_t i = 0;
+        while (i < m_pids.size() && m_pids[i] != pid) {
+            ++i;
+        }
+        if (i == m_pids.size()) {
+            m_pids.push_back(pid);
+            m_out.emplace_back();
+        }
+        m_out[i].push_back(verb);
+    }
+    FtpDialogues Take() { return std::move(m_out); }
+
+private:
+    std::vector<std::string> m_pids;
+    FtpDialogues m_out;
+};
+
+const char kVsftpdCommand[] = "FTP command: Client \"127.0.0.1\", \"";
+
+}  // namespace
+
 std::vector<std::string> VsftpdVerbs(const std::string &log)
 {
     std::vector<std::string> out;
-    const std::string key = "FTP command: Client \"127.0.0.1\", \"";
     for (const std::string &l : FtpLines(log)) {
-        const size_t at = l.find(key);
-        if (at != std::string::npos) {
-            const std::string cmd = l.substr(at + key.size());
-            out.push_back(cmd.substr(0, cmd.find_first_of(" \"")));
+        const std::string verb = QuotedVerb(l, kVsftpdCommand);
+        if (!verb.empty()) {
+            out.push_back(verb);
         }
     }
     return out;
+}
+
+FtpDialogues VsftpdDialogues(const std::string &log)
+{
+    DialogueGrouper group;
+    for (const std::string &l : FtpLines(log)) {
+        group.Add(VsftpdPid(l), QuotedVerb(l, kVsftpdCommand));
+    }
+    return group.Take();
 }
 
 std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Port, const FtpTls &stTls,
@@ -169,8 +227,8 @@ std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Por
         "ServerType standalone\nDefaultAddress 127.0.0.1\nPort " + std::to_string(u16Port) +
         "\nUser nobody\nGroup nogroup\nUseIPv6 off\nWtmpLog off\nRequireValidShell off\nRootLogin on\nAuthOrder mod_auth_file.c\n"
         "AuthUserFile " + dir + "/proftpd.passwd\nDefaultRoot ~\nScoreboardFile " + dir + "/proftpd.scoreboard\nPidFile " +
-        dir + "/proftpd.pid\nDelayTable none\nSystemLog " + dir + "/proftpd.syslog\nExtendedLog " + dir +
-        "/proftpd.cmds ALL\nModulePath " + tools + "/proftpd/usr/lib/proftpd\nLoadModule mod_tls.c\n<IfModule mod_tls.c>\n"
+        dir + "/proftpd.pid\nDelayTable none\nLogFormat cmds \"%P %u \\\"%r\\\" %s\"\nSystemLog " + dir + "/proftpd.syslog\nExtendedLog " + dir +
+        "/proftpd.cmds ALL cmds\nModulePath " + tools + "/proftpd/usr/lib/proftpd\nLoadModule mod_tls.c\n<IfModule mod_tls.c>\n"
         "TLSEngine on\nTLSLog " + dir + "/proftpd.tls\nTLSProtocol TLSv1.2 TLSv1.3\nTLSRequired auth+data\n"
         "TLS" + kind + "CertificateFile " + stTls.cert + "\nTLS" + kind + "CertificateKeyFile " + stTls.key +
         "\nTLSCACertificateFile " + stTls.clientCa +
@@ -185,17 +243,81 @@ std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Por
     return Listening(std::move(pServer), u16Port, "proftpd", pWhy);
 }
 
-std::vector<std::string> ProftpdVerbs(const std::string &log)
+FtpDialogues ProftpdDialogues(const std::string &log)
 {
-    std::vector<std::string> out;
+    /* "<pid> <user> "<command line>" <status>" */
+    DialogueGrouper group;
     for (const std::string &l : FtpLines(log)) {
-        for (const char *pszVerb : {"AUTH", "PBSZ", "PROT", "CCC", "USER", "PASS", "STOR", "RETR"}) {
-            if (l.find(std::string("\"") + pszVerb) != std::string::npos) {
-                out.push_back(pszVerb);
-            }
+        group.Add(l.substr(0, l.find(' ')), QuotedVerb(l, " \""));
+    }
+    return group.Take();
+}
+
+bool FtpDialoguesMatch(const FtpDialogues &got, const FtpDialogues &expected, size_t uRestarts)
+{
+    FtpDialogues done;
+    size_t uCut = 0;
+    for (const std::vector<std::string> &d : got) {
+        if (!d.empty() && d.back() == "QUIT") {
+            done.push_back(d);
+            continue;
         }
+        bool bStart = false;
+        for (const std::vector<std::string> &e : expected) {
+            bStart = bStart || (d.size() < e.size() && std::equal(d.begin(), d.end(), e.begin()));
+        }
+        if (!bStart) {
+            return false;
+        }
+        ++uCut;
+    }
+    return done == expected && uCut <= uRestarts;
+}
+
+namespace {
+
+/* "{ USER PASS ... }{ ... }" */
+std::string DialoguesText(const FtpDialogues &dialogues)
+{
+    std::string out;
+    for (const std::vector<std::string> &d : dialogues) {
+        out += "{";
+        for (const std::string &v : d) {
+            out += " " + v;
+        }
+        out += " }";
     }
     return out;
+}
+
+/* The unit's over-times, "session %04X OVER TIME IN %d", in its run log. */
+size_t OverTimes(const std::string &runLog)
+{
+    const std::string key = " OVER TIME IN ";
+    size_t uCount = 0;
+    for (size_t at = runLog.find(key); at != std::string::npos; at = runLog.find(key, at + key.size())) {
+        ++uCount;
+    }
+    return uCount;
+}
+
+}  // namespace
+
+bool WaitForFtpDialogues(const std::function<FtpDialogues()> &read, const std::function<std::string()> &runLog,
+                         const FtpDialogues &expected, std::string *pSeen)
+{
+    FtpDialogues got;
+    size_t uRestarts = 0;
+    if (zevtest::Eventually([&] {
+            got = read();
+            uRestarts = OverTimes(runLog());
+            return FtpDialoguesMatch(got, expected, uRestarts);
+        })) {
+        return true;
+    }
+    *pSeen = "expected " + DialoguesText(expected) + "\n got " + DialoguesText(got) + "\n after " +
+             std::to_string(uRestarts) + " over-times of the unit";
+    return false;
 }
 
 }  // namespace bintest

@@ -10,6 +10,7 @@
 #ifndef BIN_FTP_SERVERS_H
 #define BIN_FTP_SERVERS_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,21 +37,38 @@ struct FtpTls {
     bool bRsa = false;
 };
 
-/* vsftpd on 127.0.0.1:port, anonymous users in root (its pub/ writable), its protocol log in
- * root/../vsftpd.log; with TLS explicit FTPS (AUTH TLS), a client certificate required. The
- * folders are made as needed. Null (and the reason) when it does not start or listen. */
+/* vsftpd on 127.0.0.1:port, one process a connection, anonymous users in root (its pub/
+ * writable), its protocol log in root/../vsftpd.log; with TLS explicit FTPS (AUTH TLS), a client
+ * certificate required. The folders are made as needed. Null (and the reason) when it does not start or listen. */
 std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port, const FtpTls *pstTls,
                                             std::string *pWhy);
 /* The verbs of vsftpd's protocol log, in order. */
 std::vector<std::string> VsftpdVerbs(const std::string &log);
 
+/* A server's commands by connection: the verbs each of its connection processes logged, in the
+ * order of each connection's first command. A starved process may log a command late, after
+ * those of a later connection; by connection the order stays. */
+typedef std::vector<std::vector<std::string>> FtpDialogues;
+/* vsftpd's (one process a connection). */
+FtpDialogues VsftpdDialogues(const std::string &log);
+/* ProFTPD's command log. */
+FtpDialogues ProftpdDialogues(const std::string &log);
+/* Whether a server saw the expected dialogues: those that ended with QUIT are the expected ones,
+ * in order, and at most uRestarts others were cut short, each the start of an expected one. An
+ * over-time of the unit (a reply late on a loaded host) closes a dialogue and begins it again. */
+bool FtpDialoguesMatch(const FtpDialogues &got, const FtpDialogues &expected, size_t uRestarts);
+/* Waits, with the usual limit, until the dialogues read match the expected ones beside as many
+ * cut ones as the over-times in the unit's run log allow (the server's last lines may come after
+ * the unit's end report). False, and what was seen, when they never do. */
+bool WaitForFtpDialogues(const std::function<FtpDialogues()> &read, const std::function<std::string()> &runLog,
+                         const FtpDialogues &expected, std::string *pSeen);
+
 /* ProFTPD on 127.0.0.1:port with mod_tls required for control and data, its user "unit" with the
  * password "secret" and the root folder as home; its files beside the root ("proftpd.cmds" the
- * commands it took). Null (and the reason) when it does not start or listen. */
+ * commands it took, each after the process that took it). Null (and the reason) when it does
+ * not start or listen. */
 std::unique_ptr<zevtest::Child> StartProftpd(const std::string &root, u16 u16Port, const FtpTls &stTls,
                                              std::string *pWhy);
-/* The verbs of ProFTPD's command log that an FTPS dialogue uses, in order. */
-std::vector<std::string> ProftpdVerbs(const std::string &log);
 
 }  // namespace bintest
 

@@ -9,6 +9,7 @@
 #include "bin_ftp_servers.h"
 
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -137,14 +138,27 @@ protected:
         ADD_FAILURE() << "no end report of session " << u16Sid;
         return seen;
     }
-    static devsim::NmsFtFrame EndOf(const std::vector<devsim::NmsFrameView> &frames)
+    /* The session's own end report: one of an earlier session, finished and not acknowledged,
+     * is sent again at each of its periods, in the middle of a long transfer. */
+    static devsim::NmsFtFrame EndOf(const std::vector<devsim::NmsFrameView> &frames, u16 u16Sid)
     {
         for (const devsim::NmsFrameView &f : frames) {
             if (f.u16Cmd == BIN_CMD_FT_END) {
-                return devsim::NmsFtParse(f.u16Cmd, f.data);
+                const devsim::NmsFtFrame end = devsim::NmsFtParse(f.u16Cmd, f.data);
+                if (end.u16Sid == u16Sid) {
+                    return end;
+                }
             }
         }
+        ADD_FAILURE() << "no end report of session " << u16Sid;
         return devsim::NmsFtFrame{};
+    }
+    /* The dialogues a real server logged: those the sessions completed, beside those that the
+     * unit's over-times cut short. */
+    void ExpectDialogues(const std::function<FtpDialogues()> &read, const FtpDialogues &expected)
+    {
+        std::string seen;
+        EXPECT_TRUE(WaitForFtpDialogues(read, [this] { return RunLog(); }, expected, &seen)) << seen;
     }
     static std::vector<std::string> Verbs(const std::vector<std::string> &log)
     {
@@ -177,7 +191,7 @@ TEST_F(FtpTransfTest, FreshUploadSendsRestZeroAndNoSize)
     EXPECT_EQ((std::vector<int>{kApp, kType, 0x801, 0, 0}), (std::vector<int>{a.u16App, a.u8Type, a.u16Sid, a.u8Compress, a.u8Code}));
     EXPECT_EQ((NmsBytes{5, 6}), m_owner.params);
     const std::vector<devsim::NmsFrameView> frames = RunToEnd(0x801);
-    const devsim::NmsFtFrame end = EndOf(frames);
+    const devsim::NmsFtFrame end = EndOf(frames, 0x801);
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(IndependentCrc(file), end.u16Crc);
     const std::vector<devsim::NmsFtFrame> prog = Of(frames, BIN_CMD_FT_PROGRESS);
@@ -201,7 +215,7 @@ TEST_F(FtpTransfTest, DownloadAsksSizeFirst)
     m_owner.path = "/home/ft_down";
     m_server.path = "down.bin";
     ASSERT_EQ(0u, StartOut(0x802));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x802));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x802), 0x802);
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(IndependentCrc(file), end.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == file);
@@ -219,7 +233,7 @@ TEST_F(FtpTransfTest, EmptyDownloadCompletes)
     m_owner.path = "/home/ft_down";
     m_server.path = "empty.bin";
     ASSERT_EQ(0u, StartOut(0x803));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x803));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x803), 0x803);
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(0xFFFF, end.u16Crc);
 }
@@ -257,7 +271,7 @@ TEST_F(FtpTransfTest, ScriptedServerFaults)
             m_server.path = "src.bin";
         }
         ASSERT_EQ(0u, StartOut(sid));
-        const devsim::NmsFtFrame end = EndOf(RunToEnd(sid));
+        const devsim::NmsFtFrame end = EndOf(RunToEnd(sid), sid);
         EXPECT_EQ(0, end.u8Code);
         EXPECT_EQ(IndependentCrc(file), end.u16Crc);
         EXPECT_TRUE(zevtest::ReadBoardFile(c.direction == 0 ? "/srv/ftp/got.bin" : "/home/ft_down") == file);
@@ -277,7 +291,7 @@ TEST_F(FtpTransfTest, CutDataConnectionResumesWithRest)
     m_owner.path = "/home/ft_down";
     m_server.path = "down.bin";
     ASSERT_EQ(0u, StartOut(0x820));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x820));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x820), 0x820);
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(IndependentCrc(file), end.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == file);
@@ -293,6 +307,38 @@ TEST_F(FtpTransfTest, CutDataConnectionResumesWithRest)
     EXPECT_EQ((std::vector<std::string>{"REST 0", "REST 30000"}), rests);
 }
 
+TEST_F(FtpTransfTest, DialogueRestartedAfterALateReplyReportsItsOwnCrc)
+{
+    StartScripted("mutetype");
+    /* a session refused at its start and never acknowledged: its end report (code 3, CRC 0)
+     * comes again at each of its periods, one of them while the next session waits out its
+     * over-time */
+    zevtest::WriteBoardFile("/home/ft_up", "abc");
+    m_owner.direction = 0;
+    m_owner.path = "/home/ft_up";
+    m_server.path = "a\r\nDELE b";
+    ASSERT_EQ(0u, StartOut(0x880));
+    /* the download: TYPE unanswered, the dialogue begun again from USER at offset 0 */
+    const std::string file = Pattern(45678);
+    zevtest::WriteBoardFile("/srv/ftp/down.bin", file);
+    m_owner.direction = 1;
+    m_owner.path = "/home/ft_down";
+    m_server.path = "down.bin";
+    ASSERT_EQ(0u, StartOut(0x881));
+    const std::vector<devsim::NmsFrameView> frames = RunToEnd(0x881);
+    const std::vector<devsim::NmsFtFrame> ends = Of(frames, BIN_CMD_FT_END);
+    ASSERT_FALSE(ends.empty());
+    EXPECT_EQ(0x880, ends.front().u16Sid) << "the earlier session's report came again meanwhile";
+    const devsim::NmsFtFrame end = EndOf(frames, 0x881);
+    EXPECT_EQ(0, end.u8Code);
+    EXPECT_EQ(IndependentCrc(file), end.u16Crc);
+    EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == file);
+    EXPECT_EQ(1u, CountInLog("session 0881 OVER TIME IN 17"));
+    EXPECT_EQ((std::vector<std::string>{"USER unit", "PASS secret", "TYPE I", "USER unit", "PASS secret", "TYPE I",
+                                        "SIZE down.bin", "REST 0", "PASV", "RETR down.bin", "QUIT"}),
+              ServerLogToQuit());
+}
+
 TEST_F(FtpTransfTest, RefusedPasswordFailsWith228AndTheServersLine)
 {
     StartScripted("normal");
@@ -302,7 +348,7 @@ TEST_F(FtpTransfTest, RefusedPasswordFailsWith228AndTheServersLine)
     m_server.path = "x";
     m_server.pass = "wrong";
     ASSERT_EQ(0u, StartOut(0x835));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x835));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x835), 0x835);
     EXPECT_EQ(228, end.u8Code);
     EXPECT_EQ(0, end.u16Crc);
     EXPECT_TRUE(WaitForLog("session 0835 fail info:530 "));
@@ -318,7 +364,7 @@ TEST_F(FtpTransfTest, SilentServerEndsWithCode1AfterFourteenRestarts)
     m_owner.path = "/home/ft_up";
     m_server.path = "x";
     ASSERT_EQ(0u, StartOut(0x830));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x830));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x830), 0x830);
     EXPECT_EQ(1, end.u8Code);
     EXPECT_EQ(15u, CountInLog("session 0830 OVER TIME IN 6"));
     /* each restart connected again */
@@ -367,7 +413,7 @@ TEST_F(FtpTransfTest, ServerBlockThatWouldAddCommandsIsRefused)
     m_server.pass = "secret";
     m_server.path = std::string(248, 'p');
     ASSERT_EQ(0u, StartOut(0x84F));
-    EXPECT_EQ(0, EndOf(RunToEnd(0x84F)).u8Code);
+    EXPECT_EQ(0, EndOf(RunToEnd(0x84F), 0x84F).u8Code);
     EXPECT_EQ((std::vector<std::string>{"USER unit", "PASS secret", "TYPE I", "REST 0", "PASV",
                                         "STOR " + std::string(248, 'p'), "QUIT"}),
               ServerLogToQuit());
@@ -416,26 +462,23 @@ TEST_F(FtpTransfTest, VsftpdUploadAndDownload)
     m_owner.path = "/home/ft_up";
     m_server.path = "pub/up.bin";
     ASSERT_EQ(0u, StartOut(0x860));
-    EXPECT_EQ(0, EndOf(RunToEnd(0x860)).u8Code);
+    const devsim::NmsFtFrame upEnd = EndOf(RunToEnd(0x860), 0x860);
+    EXPECT_EQ(0, upEnd.u8Code);
+    EXPECT_EQ(IndependentCrc(up), upEnd.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/srv/ftp/pub/up.bin") == up);
     /* download */
     m_owner.direction = 1;
     m_owner.path = "/home/ft_down";
     m_server.path = "pub/down.bin";
     ASSERT_EQ(0u, StartOut(0x861));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x861));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x861), 0x861);
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(IndependentCrc(Pattern(54321)), end.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == Pattern(54321));
-    /* the commands in the server's own log (its last line may come after the end report) */
-    const std::vector<std::string> kExpected = {"USER", "PASS", "TYPE", "REST", "PASV", "STOR", "QUIT", "USER",
-                                                "PASS", "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"};
-    std::vector<std::string> cmds;
-    zevtest::Eventually([&] {
-        cmds = VsftpdVerbs(zevtest::ReadBoardFile("/srv/vsftpd.log"));
-        return cmds == kExpected;
-    });
-    EXPECT_EQ(kExpected, cmds);
+    /* the commands in the server's own log */
+    ExpectDialogues([] { return VsftpdDialogues(zevtest::ReadBoardFile("/srv/vsftpd.log")); },
+                    {{"USER", "PASS", "TYPE", "REST", "PASV", "STOR", "QUIT"},
+                     {"USER", "PASS", "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"}});
 }
 
 TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
@@ -456,23 +499,21 @@ TEST_F(FtpTransfTest, ProftpdFtpsWithPbszProtAndCcc)
     m_owner.path = "/home/ft_up";
     m_server.path = "up.bin";
     ASSERT_EQ(0u, StartOut(0x870));
-    EXPECT_EQ(0, EndOf(RunToEnd(0x870)).u8Code) << zevtest::ReadBoardFile("/srv/proftpd.tls");
+    const devsim::NmsFtFrame upEnd = EndOf(RunToEnd(0x870), 0x870);
+    EXPECT_EQ(0, upEnd.u8Code) << zevtest::ReadBoardFile("/srv/proftpd.tls");
+    EXPECT_EQ(IndependentCrc(up), upEnd.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/srv/ftp/up.bin") == up);
     m_owner.direction = 1;
     m_owner.path = "/home/ft_down";
     m_server.path = "down.bin";
     ASSERT_EQ(0u, StartOut(0x871));
-    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x871));
+    const devsim::NmsFtFrame end = EndOf(RunToEnd(0x871), 0x871);
     EXPECT_EQ(0, end.u8Code);
+    EXPECT_EQ(IndependentCrc(Pattern(33333)), end.u16Crc);
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == Pattern(33333));
-    const std::vector<std::string> kExpected = {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "STOR",
-                                                "AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "RETR"};
-    std::vector<std::string> cmds;
-    zevtest::Eventually([&] {
-        cmds = ProftpdVerbs(zevtest::ReadBoardFile("/srv/proftpd.cmds"));
-        return cmds == kExpected;
-    });
-    EXPECT_EQ(kExpected, cmds);
+    ExpectDialogues([] { return ProftpdDialogues(zevtest::ReadBoardFile("/srv/proftpd.cmds")); },
+                    {{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "TYPE", "REST", "PASV", "STOR", "QUIT"},
+                     {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"}});
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ namespace {
 
 using bintest::NmsBytes;
 using bintest::NmsFrameView;
+using bintest::Be16;
+using bintest::Be16At;
+using bintest::Be32At;
 using bintest::NmsUnit;
 
 /* The configuration commands of the NMS. */
@@ -48,16 +51,6 @@ constexpr u8 kNmsFloat = 7;
 constexpr u8 kNmsText = 9;
 constexpr u8 kNmsIpv4 = 10;
 
-const char kSettingsFile[] = "/home/sys_cfg/bin_plugin_cfg_info.ivra";
-const char kUserLog[] = "/mnt/log/usrmg_user_c02_log.ivra";
-
-void Be16(NmsBytes &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v >> 8));
-    b.push_back(static_cast<u8>(v));
-}
-u16 Be16At(const NmsBytes &b, size_t at) { return static_cast<u16>((b[at] << 8) | b[at + 1]); }
-u32 Be32At(const NmsBytes &b, size_t at) { return (static_cast<u32>(Be16At(b, at)) << 16) | Be16At(b, at + 2); }
 NmsBytes FloatBe(float f)
 {
     u32 u32 = 0;
@@ -203,7 +196,7 @@ TEST_F(NmsConfigUnit, ReadSetAndRefusalsWithTheirLogAndReport)
     std::string log;
     EXPECT_TRUE(zevtest::Eventually(
         [&] {
-            log = m_unit.ReadFile(kUserLog);
+            log = m_unit.ReadFile(bintest::kUserLog);
             return log.find(record) != std::string::npos;
         },
         30000, 20))
@@ -275,11 +268,11 @@ TEST_F(NmsConfigUnit, EquipmentAddedAndRemovedByASettingAndTheCounterOverARestar
     EXPECT_EQ(2u, uOfFunction) << "the function's two changes reported";
     EXPECT_GE(u32After, u32Before + uOfFunction + 2);
     EXPECT_LE(u32After, u32Before + uReports + 2) << "no more than the reports that came and the two changes";
-    EXPECT_EQ(u32After, CounterInFile(m_unit.ReadFile(kSettingsFile)));
+    EXPECT_EQ(u32After, CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)));
     ASSERT_TRUE(m_nms.Restart());
     const u32 u32Restarted = Counter();
     EXPECT_GE(u32Restarted, u32After + 1) << "the stored count and one for the start";
-    EXPECT_EQ(u32Restarted, CounterInFile(m_unit.ReadFile(kSettingsFile)));
+    EXPECT_EQ(u32Restarted, CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)));
 }
 
 }  // namespace

@@ -148,8 +148,16 @@ protected:
         ASSERT_TRUE(req.ok) << m_unit.RunLog();
         u8 au8Digest[SHA256_DIGEST_LENGTH];
         SHA256(reinterpret_cast<const u8 *>("640275"), 6, au8Digest);
-        ToUnit(0x0004, 0x0101, devsim::NmsLoginData(1, "vxrdkohrs", NmsBytes(au8Digest, au8Digest + sizeof(au8Digest))));
-        ASSERT_EQ(NmsBytes{0}, Take(0x0004).data) << "logged in";
+        /* the unit drops a login its user manager answers after 2 board seconds (20 ms of host time here,
+         * which a loaded host can exceed): the NMS logs in again, as a real one does */
+        NmsFrameView login;
+        const auto tpLoginEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(60000);
+        while (!login.ok && std::chrono::steady_clock::now() < tpLoginEnd) {
+            ToUnit(0x0004, 0x0101,
+                   devsim::NmsLoginData(1, "vxrdkohrs", NmsBytes(au8Digest, au8Digest + sizeof(au8Digest))));
+            login = Take(0x0004, 5000);
+        }
+        ASSERT_EQ(NmsBytes{0}, login.data) << "logged in";
         m_pServer->Send(Str(devsim::NmsWireFrame(devsim::NmsConnectAnswer(req.u16Word, 0))));
         ASSERT_TRUE(Pump([&] { return m_unit.RunLog().find("connect 0@B") != std::string::npos; }, 30000));
     }

@@ -26,6 +26,9 @@ namespace {
 
 using bintest::NmsBytes;
 using bintest::NmsFrameView;
+using bintest::Be16;
+using bintest::Be16At;
+using bintest::Be32At;
 using bintest::NmsUnit;
 
 constexpr u16 kCmdReport = 0x0102;
@@ -41,16 +44,6 @@ constexpr u16 kSigAmbient = 0x1113;   /* ambient temperature */
 /* the system's static signals, in the table's order */
 const std::vector<u16> kSysStatic = {0x1101, 0x1102, 0x1122, 0x1261, 0x1190, 0x1242, 0x1244, 0x1246};
 const char kDefFile[] = "/home/sys_cfg/bin_rt_sub_def.ivra";
-const char kSettingsFile[] = "/home/sys_cfg/bin_plugin_cfg_info.ivra";
-const char kUserLog[] = "/mnt/log/usrmg_user_c02_log.ivra";
-
-void Be16(NmsBytes &b, u16 v)
-{
-    b.push_back(static_cast<u8>(v >> 8));
-    b.push_back(static_cast<u8>(v));
-}
-u16 Be16At(const NmsBytes &b, size_t at) { return static_cast<u16>((b[at] << 8) | b[at + 1]); }
-u32 Be32At(const NmsBytes &b, size_t at) { return (static_cast<u32>(Be16At(b, at)) << 16) | Be16At(b, at + 2); }
 float AsFloat(u32 u32Bits)
 {
     float f = 0;
@@ -179,7 +172,7 @@ protected:
         const size_t at = answer.find("[Result] : ");
         return (at == std::string::npos) ? -1.0 : atof(answer.c_str() + at + 11);
     }
-    std::string Settings() { return m_unit.ReadFile(kSettingsFile); }
+    std::string Settings() { return m_unit.ReadFile(bintest::kBinSettingsFile); }
 
     NmsUnit m_nms;
     zevtest::UnitRun &m_unit = m_nms.Unit();
@@ -276,7 +269,7 @@ TEST_F(NmsMonitorUnit, SubscriptionReportsDeadBandAcknowledgementAndARestart)
     /* unsubscribed: the file is empty again */
     ASSERT_EQ(NmsBytes{0}, m_nms.Ask(kCmdSubscribe, SubscribeRequest(kSysId, {{kSigAmbient, 1}}, 0)).data);
     EXPECT_TRUE(m_unit.ReadFile(kDefFile) == FreshDefFile()) << "the only record removed";
-    const std::string log = m_unit.ReadFile(kUserLog);
+    const std::string log = m_unit.ReadFile(bintest::kUserLog);
     EXPECT_NE(std::string::npos, log.find("Sig subscribe"));
     EXPECT_NE(std::string::npos, log.find("Realtime mointor"));
 }

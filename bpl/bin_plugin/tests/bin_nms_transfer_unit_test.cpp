@@ -282,16 +282,15 @@ TEST_F(NmsTransferUnit, ConfigurationFileOverFtpsBothWays)
     EXPECT_EQ(Crc(m_unit.ReadFile("/srv/ftp/cfg_down.ivra")), down.u16Crc);
     EXPECT_EQ(NmsBytes{0}, m_nms.Ask(kCmdApply).data);
     EXPECT_EQ(FloatBe(56.5f), SystemValue(kSigDcOv));
-    const std::vector<std::string> kVerbs = {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "STOR",
-                                             "AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "RETR"};
-    std::vector<std::string> verbs;
-    EXPECT_TRUE(zevtest::Eventually(
-        [&] {
-            verbs = bintest::ProftpdVerbs(m_unit.ReadFile("/srv/proftpd.cmds"));
-            return verbs == kVerbs;
-        },
-        30000, 20));
-    EXPECT_EQ(kVerbs, verbs);
+    /* the server's commands by connection, beside any dialogue that an over-time cut short */
+    std::string seen;
+    EXPECT_TRUE(bintest::WaitForFtpDialogues(
+        [this] { return bintest::ProftpdDialogues(m_unit.ReadFile("/srv/proftpd.cmds")); },
+        [this] { return m_unit.RunLog(); },
+        {{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "TYPE", "REST", "PASV", "STOR", "QUIT"},
+         {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC", "TYPE", "SIZE", "REST", "PASV", "RETR", "QUIT"}},
+        &seen))
+        << seen;
     /* the password reached the server and no log */
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("secret"));
 }

@@ -49,6 +49,22 @@ constexpr u16 kNmsConnect = 0x0010;
 /* The limit of a wait for one frame that states none (host time). */
 constexpr int kNmsFrameLimitMs = 60000;
 
+/* The binary plug-in's settings file and the user manager's operation log, which the NMS's sets reach. */
+constexpr const char kBinSettingsFile[] = "/home/sys_cfg/bin_plugin_cfg_info.ivra";
+constexpr const char kUserLog[] = "/mnt/log/usrmg_user_c02_log.ivra";
+
+/* NMS data are big-endian. */
+inline void Be16(NmsBytes &b, u16 v)
+{
+    b.push_back(static_cast<u8>(v >> 8));
+    b.push_back(static_cast<u8>(v));
+}
+inline u16 Be16At(const NmsBytes &b, size_t at) { return static_cast<u16>((b[at] << 8) | b[at + 1]); }
+inline u32 Be32At(const NmsBytes &b, size_t at)
+{
+    return (static_cast<u32>(Be16At(b, at)) << 16) | Be16At(b, at + 2);
+}
+
 /* The end of an in-band transfer as the NMS saw it. */
 struct NmsTransfer {
     bool ok = false;           /* every frame came, each within its limit */

@@ -13,6 +13,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -197,9 +198,12 @@ TEST_F(BinTlsUnit, ImportThroughTheWebBridgeSwitchesTheLinkToTheNewSet)
     /* from now on only the new client certificate is let in */
     ASSERT_TRUE(m_nms.ServeNms(kit.Path("newca", "crt")));
     ASSERT_EQ("ok", Ask("flush"));
-    m_unit.WriteFile("/sim/import.req", Hex(payload));
+    /* whole or not at all: the web server looks for the request every board second */
+    m_unit.WriteFile("/sim/import.part", Hex(payload));
+    ASSERT_EQ(0, rename(m_unit.HostPath("/sim/import.part").c_str(), m_unit.HostPath("/sim/import.req").c_str()));
     ASSERT_TRUE(m_unit.WaitForFile("/sim/peer.log", "answer 1793 ", 60000)) << m_unit.ReadFile("/sim/peer.log");
-    EXPECT_NE(std::string::npos, m_unit.ReadFile("/sim/peer.log").find("answer 1793 0000\n")) << "answered 0";
+    EXPECT_NE(std::string::npos, m_unit.ReadFile("/sim/peer.log").find("answer 1793 0000\n"))
+        << "answered 0: " << m_unit.ReadFile("/sim/peer.log") << m_unit.RunLog();
     const std::string cfg = m_unit.ReadFile("/home/sys_cfg/bin_plugin_cfg_info.ivra");
     ASSERT_GT(cfg.size(), 45u);
     EXPECT_EQ(1, cfg[44]) << "set 1 is current";

@@ -97,12 +97,14 @@ TEST_F(EtUnitTest, TheTesterGetsTheIdentityAndSwitchesPwmAndRelaysThenQuits)
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("EquipManager Init Error")) << m_unit.RunLog();
 
     /* the CAN rectifier at address 1: 0xF8 reports it in its slot with its output voltage and current
-     * (53.5 V, 10 A as IEEE floats, big-endian); the other slots stay 0xAA and FF */
+     * (53.5 V, 10 A as IEEE floats, big-endian) once its first values are in; the other slots stay 0xAA
+     * and FF */
     std::string outputs;
     EXPECT_TRUE(zevtest::Eventually(
         [&] {
             outputs = Ask("C9F8FFFF", "C9F8 FFFF", 3000);
-            return outputs.size() == none.size() + 11 && outputs.substr(11, 2) == "01";
+            return outputs.size() == none.size() + 11 && outputs.substr(11, 2) == "01" &&
+                   outputs.substr(21, 16) != std::string(16, '0');
         },
         kLimitMs, 20))
         << outputs << TraceTail();

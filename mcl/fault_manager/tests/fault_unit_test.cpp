@@ -43,11 +43,13 @@ TEST_F(FaultUnit, HealthRingFillsAndWrapsOverTheMinutes)
     const bool bWrapped = zevtest::Eventually(
         [&] {
             ring = m_unit.ReadFile(FAULT_HEALTH_FILE);
+            /* full, and the next slot past the first: more than 20 records written (0 is also 40) */
             return ring.size() == FAULT_HEALTH_HEAD_LEN + 20 * FAULT_HEALTH_REC_LEN && U32At(ring, 4) == 20 &&
-                   U32At(ring, 8) >= 1 && U32At(ring, 8) < 10;
+                   U32At(ring, 8) >= 1 && U32At(ring, 8) < 20;
         },
         4 * zevtest::kEventuallyLimitMs, 5);
-    ASSERT_TRUE(bWrapped) << "size " << ring.size() << " count " << (ring.size() >= 12 ? U32At(ring, 4) : 0);
+    ASSERT_TRUE(bWrapped) << "size " << ring.size() << " count " << (ring.size() >= 12 ? U32At(ring, 4) : 0)
+                          << " next " << (ring.size() >= 12 ? U32At(ring, 8) : 0);
     EXPECT_EQ(1u, U32At(ring, 0));
     for (u32 i = 0; i < 20; ++i) {
         size_t at = FAULT_HEALTH_HEAD_LEN + i * FAULT_HEALTH_REC_LEN;
