@@ -218,12 +218,17 @@ protected:
         snprintf(szWhat, sizeof(szWhat), "8002,%x,2005", uId);
         return Value(szWhat);
     }
-    /* From the wizard, left with Escape, over the home screen to the main menu. */
+    /* From the wizard, left with Escape, over the home screen to the main menu. The home screen's title row
+     * changes by itself (date, then time), so a changed title does not tell that Enter was taken: Enter is
+     * pressed again while the home screen still shows (looked at for a while, not on one picture that may
+     * be one being drawn). */
     void ToMainMenu()
     {
         ASSERT_TRUE(ShowsKept("four_line_wizard"));
         ASSERT_TRUE(StrokeTo("esc", [&] { return ShowsHome(); })) << Text();
-        ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Active Alarm"); })) << Text();
+        const auto home = [&] { return zevtest::Eventually([&] { return ShowsHome(); }, 2000, 50); };
+        ASSERT_TRUE(lcdpaneltest::StrokeTo(m_unit, "enter", home, [&] { return Highlighted(Picture(), "Active Alarm"); }))
+            << Text();
         EXPECT_TRUE(Titled(Picture(), "Main Menu")) << Text();
     }
     /* The digit of the password cell under the cursor (the one drawn light on dark), -1 when none is. */
