@@ -19,6 +19,7 @@
 
 namespace {
 
+using bintest::EquipKey;
 using bintest::NmsBytes;
 using bintest::NmsFrameView;
 using bintest::Be16;
@@ -27,7 +28,7 @@ using bintest::Be32At;
 using bintest::NmsUnit;
 
 /* The configuration commands of the NMS. */
-constexpr u16 kCmdQuery = 0x0304;
+constexpr u16 kCmdQuery = bintest::kNmsCfgQuery;
 constexpr u16 kCmdReport = 0x0305;
 constexpr u16 kCmdSet = 0x0306;
 constexpr u16 kCmdFixedA = 0x0309;
@@ -59,13 +60,6 @@ NmsBytes FloatBe(float f)
 }
 
 /* {type, id} and a list of items {signal, NMS data type, length, value}. */
-NmsBytes EquipKey(u16 u16Type, u16 u16Id)
-{
-    NmsBytes b;
-    Be16(b, u16Type);
-    Be16(b, u16Id);
-    return b;
-}
 struct Item {
     u16 u16Sig;
     u8 u8Type;
@@ -139,6 +133,12 @@ protected:
         const NmsFrameView a = m_nms.Ask(kCmdCounter);
         EXPECT_TRUE(a.ok && a.data.size() == 5 && a.data[0] == 0) << "the change counter's answer";
         return (a.ok && a.data.size() == 5) ? Be32At(a.data, 1) : 0;
+    }
+    /* Whether the settings file comes to hold the counter: it is stored just after its answer is sent. */
+    bool StoredCounterBecomes(u32 u32Count)
+    {
+        return zevtest::Eventually(
+            [&] { return CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)) == u32Count; }, 30000, 10);
     }
     /* The change reports queued, taken out: how many came, and how many of them report the signal. */
     size_t TakeReports(u16 u16Sig, size_t *puOfSig)
@@ -234,6 +234,9 @@ TEST_F(NmsConfigUnit, ReadSetAndRefusalsWithTheirLogAndReport)
 
 TEST_F(NmsConfigUnit, EquipmentAddedAndRemovedByASettingAndTheCounterOverARestart)
 {
+    /* the start's equipment made first (the battery string comes some time after its group): then the
+     * only addition is the test's own */
+    ASSERT_TRUE(m_nms.WaitForEquipment(0x8005, 5)) << m_nms.Unit().RunLog();
     m_nms.Drain();
     const u32 u32Before = Counter();
     /* the diesel generator function on: the unit makes the diesel generator's equipment */
@@ -268,11 +271,11 @@ TEST_F(NmsConfigUnit, EquipmentAddedAndRemovedByASettingAndTheCounterOverARestar
     EXPECT_EQ(2u, uOfFunction) << "the function's two changes reported";
     EXPECT_GE(u32After, u32Before + uOfFunction + 2);
     EXPECT_LE(u32After, u32Before + uReports + 2) << "no more than the reports that came and the two changes";
-    EXPECT_EQ(u32After, CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)));
+    EXPECT_TRUE(StoredCounterBecomes(u32After)) << CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile));
     ASSERT_TRUE(m_nms.Restart());
     const u32 u32Restarted = Counter();
     EXPECT_GE(u32Restarted, u32After + 1) << "the stored count and one for the start";
-    EXPECT_EQ(u32Restarted, CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile)));
+    EXPECT_TRUE(StoredCounterBecomes(u32Restarted)) << CounterInFile(m_unit.ReadFile(bintest::kBinSettingsFile));
 }
 
 }  // namespace

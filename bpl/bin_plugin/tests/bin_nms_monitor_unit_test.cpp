@@ -183,6 +183,10 @@ TEST_F(NmsMonitorUnit, SubscriptionReportsDeadBandAcknowledgementAndARestart)
     m_unit.WriteFile("/dev/adc", AdcBlock(53.5));
     ASSERT_TRUE(m_nms.Up());
     EXPECT_TRUE(m_unit.ReadFile(kDefFile) == FreshDefFile()) << "a fresh definitions file";
+    /* the bus measured (a loaded host's start may bring the link up first): reports carry its value */
+    ASSERT_TRUE(zevtest::Eventually(
+        [&] { return m_unit.Answer({"v", "8001,1,1101"}).find("[Result] : 53.") != std::string::npos; }, 60000, 100))
+        << m_unit.Answer({"v", "8001,1,1101"});
 
     /* a defined subscription: the ambient temperature of the system, report mode 0; one record that
      * points to itself at slot 12 */

@@ -36,7 +36,7 @@ constexpr u8 kTypeDown = 18;
 constexpr u8 kTypeUp = 19;
 constexpr u16 kCmdPrepare = 0x0302;
 constexpr u16 kCmdApply = 0x0303;
-constexpr u16 kCmdQuery = 0x0304;
+constexpr u16 kCmdQuery = bintest::kNmsCfgQuery;
 constexpr u16 kCmdFtStartOut = 0x0B01;
 constexpr u16 kFtpPort = 31441;
 constexpr u16 kSigDcOv = 0x2111;        /* DC over-voltage threshold, float, 53..60, factory 58 */
@@ -116,12 +116,26 @@ bintest::FtpTls NmsServerTls()
 
 std::string GzipProgram() { return (access("/usr/bin/gzip", X_OK) == 0) ? "/usr/bin/gzip" : "/bin/gzip"; }
 
+/* The equipment of a fresh unit whose types have configuration items: the
+ * system, the rectifier group, the battery group and its string, the
+ * temperature-control group with its fan group, heater and air conditioner. */
+const std::map<u16, u16> kEquipmentWithItems = {{1, 0x8001},   {3, 0x8003},   {4, 0x8004},   {5, 0x8005},
+                                                {555, 0x800B}, {556, 0x800C}, {557, 0x8020}, {558, 0x8021}};
+
 class NmsTransferUnit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(NmsUnit::EnterNetwork()); }
     void SetUp() override { ASSERT_TRUE(m_nms.Up()); }
     void TearDown() override { m_pServer.reset(); }
 
+    /* A configuration file holds the equipment the plug-in knows when it is asked for: the
+     * wait until every one of the list is made. */
+    void WaitForEquipmentWithItems()
+    {
+        for (const auto &e : kEquipmentWithItems) {
+            ASSERT_TRUE(m_nms.WaitForEquipment(e.second, e.first)) << std::hex << e.second << "\n" << m_unit.RunLog();
+        }
+    }
     /* gzip run on a file of the board's sim/ folder: its output. */
     std::string Gzip(const std::string &option, const std::string &content)
     {
@@ -132,7 +146,7 @@ protected:
     /* A value of the system's configuration as the NMS reads it (big-endian), or "" without one. */
     std::string SystemValue(u16 u16Sig)
     {
-        const NmsFrameView a = m_nms.Ask(kCmdQuery, {0x80, 0x01, 0x00, 0x01});
+        const NmsFrameView a = m_nms.Ask(kCmdQuery, bintest::EquipKey(0x8001, 1));
         if (!a.ok || a.data.size() < 6 || a.data[0] != 0) {
             ADD_FAILURE() << "no configuration of the system";
             return "";
@@ -180,14 +194,9 @@ protected:
     std::unique_ptr<zevtest::Child> m_pServer;
 };
 
-/* The equipment of a fresh unit whose types have configuration items: the
- * system, the rectifier group, the battery group and its string, the
- * temperature-control group with its fan group, heater and air conditioner. */
-const std::map<u16, u16> kEquipmentWithItems = {{1, 0x8001},   {3, 0x8003},   {4, 0x8004},   {5, 0x8005},
-                                                {555, 0x800B}, {556, 0x800C}, {557, 0x8020}, {558, 0x8021}};
-
 TEST_F(NmsTransferUnit, ConfigurationFileUpCompressedAndDownAppliedInBand)
 {
+    ASSERT_NO_FATAL_FAILURE(WaitForEquipmentWithItems());
     /* the unit's configuration, gzip-compressed: the CRC of the compressed bytes, gunzip reads them */
     const NmsTransfer up = m_nms.InBandUpload(kApp, kTypeUp, 0x1901, 1, {});
     ASSERT_TRUE(up.ok) << m_unit.RunLog();
@@ -265,6 +274,7 @@ TEST_F(NmsTransferUnit, ConfigurationFileOverFtpsBothWays)
     std::string why;
     m_pServer = bintest::StartProftpd(m_unit.HostPath("/srv/ftp"), kFtpPort, NmsServerTls(), &why);
     ASSERT_TRUE(m_pServer) << why;
+    ASSERT_NO_FATAL_FAILURE(WaitForEquipmentWithItems());
     const devsim::NmsFtFrame up = OutBand(kTypeUp, 0x1911, 1, "cfg_up.ivra");
     EXPECT_EQ(0, up.u8Code) << m_unit.ReadFile("/srv/proftpd.tls");
     const std::string stored = m_unit.ReadFile("/srv/ftp/cfg_up.ivra");

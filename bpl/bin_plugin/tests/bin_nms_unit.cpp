@@ -94,6 +94,11 @@ bool IsFt(const NmsFrameView &f, u16 u16Cmd, u16 u16Sid)
 
 }  // namespace
 
+NmsBytes EquipKey(u16 u16Type, u16 u16Id)
+{
+    return {static_cast<u8>(u16Type >> 8), static_cast<u8>(u16Type), static_cast<u8>(u16Id >> 8), static_cast<u8>(u16Id)};
+}
+
 NmsUnit::NmsUnit(unsigned uTimeScale) : m_unit(uTimeScale)
 {
     m_bAnswerKeepAlives = true;
@@ -379,6 +384,16 @@ NmsFrameView NmsUnit::AnswerOf(u16 u16Cmd, u16 u16Word, int iLimitMs)
 NmsFrameView NmsUnit::Ask(u16 u16Cmd, const NmsBytes &data, int iLimitMs)
 {
     return AnswerOf(u16Cmd, Send(u16Cmd, data), iLimitMs);
+}
+
+bool NmsUnit::WaitForEquipment(u16 u16Type, u16 u16Id, int iLimitMs)
+{
+    return zevtest::Eventually(
+        [&] {
+            const NmsFrameView a = Ask(kNmsCfgQuery, EquipKey(u16Type, u16Id), iLimitMs);
+            return a.ok && !a.data.empty() && a.data[0] == 0;
+        },
+        iLimitMs, 100);
 }
 
 bool NmsUnit::NoneFor(const std::function<bool(const NmsFrameView &)> &pred, int iSpanMs)

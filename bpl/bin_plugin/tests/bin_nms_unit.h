@@ -46,6 +46,8 @@ using devsim::NmsFrameView;
 constexpr u16 kNmsKeepAlive = 0x0001;
 constexpr u16 kNmsLogin = 0x0004;
 constexpr u16 kNmsConnect = 0x0010;
+/* The NMS's configuration query of one equipment: {type, id} big-endian. */
+constexpr u16 kNmsCfgQuery = 0x0304;
 /* The limit of a wait for one frame that states none (host time). */
 constexpr int kNmsFrameLimitMs = 60000;
 
@@ -74,6 +76,9 @@ struct NmsTransfer {
     u16 u16Crc = 0;            /* the end report */
     u8 u8EndCode = 0xFF;
 };
+
+/* An equipment as the NMS names it: {type, id}, big-endian. */
+NmsBytes EquipKey(u16 u16Type, u16 u16Id);
 
 class NmsUnit {
 public:
@@ -111,6 +116,12 @@ public:
     bool Up();
     /* The unit stopped and started again on its board; the link up again. */
     bool Restart();
+
+    /* Waits until the plug-in holds the equipment: the NMS's configuration query of it answers
+     * 0 (255 while the plug-in does not know it). The unit makes its equipment as it finds it
+     * after the start, the battery string some time after its group, and on a loaded host well
+     * after the link is up. */
+    bool WaitForEquipment(u16 u16Type, u16 u16Id, int iLimitMs = kNmsFrameLimitMs);
 
     /* Whether the reader answers the unit's keep-alives (then they are not queued). */
     void AnswerKeepAlives(bool bAnswer) { m_bAnswerKeepAlives = bAnswer; }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,20 +109,50 @@ protected:
             pUnit->WriteFile("/home/sys_cfg/snmpd.conf", settings);
         }
         ASSERT_TRUE(pUnit->Start());
-        ASSERT_TRUE(pUnit->WaitFor("snmp agent serves UDP port")) << pUnit->RunLog();
+        /* the agent serves near the end of the unit's start: the limit of a whole start, as a loaded host needs it */
+        ASSERT_TRUE(pUnit->WaitFor("snmp agent serves UDP port", 60000)) << pUnit->RunLog();
         m_work = pUnit->Root() + "/sim/manager";
     }
+    /* A request the agent answers, asked again while it times out: a loaded host may hold the
+     * agent's poll step (the first one applies the settings) past the tool's 2 s; for at most
+     * 30 s. The last run. */
+    ToolRun Answered(const std::function<ToolRun()> &request)
+    {
+        ToolRun r;
+        (void)zevtest::Eventually(
+            [&] {
+                r = request();
+                return r.out.find("Timeout") == std::string::npos;
+            },
+            30000, 100);
+        m_last = r.out;
+        return r;
+    }
+    static bool HasUptime(const ToolRun &r)
+    {
+        return r.Ok() && r.out.find(".1.3.6.1.2.1.1.3.0 = Timeticks") != std::string::npos;
+    }
+    /* sysUpTime.0 served. */
     bool Served(unsigned uPort, const std::vector<std::string> &security)
+    {
+        return HasUptime(Answered([&] { return GetUptime(m_work, static_cast<u_int16_t>(uPort), security); }));
+    }
+    /* sysUpTime.0 not served by one request: refused, or no answer at all (as a wrong community gets). */
+    bool NotServed(unsigned uPort, const std::vector<std::string> &security)
     {
         ToolRun r = GetUptime(m_work, static_cast<u_int16_t>(uPort), security);
         m_last = r.out;
-        return r.Ok() && r.out.find(".1.3.6.1.2.1.1.3.0 = Timeticks") != std::string::npos;
+        return !HasUptime(r);
+    }
+    bool ServedIf(bool bServes, unsigned uPort, const std::vector<std::string> &security)
+    {
+        return bServes ? Served(uPort, security) : NotServed(uPort, security);
     }
     /* The agent answered, if only with an error (an SNMPv3 discovery of an unknown user). */
     bool Answers(unsigned uPort)
     {
-        ToolRun r = GetUptime(m_work, static_cast<u_int16_t>(uPort), {"-v3", "-l", "noAuthNoPriv", "-u", "nobody"});
-        m_last = r.out;
+        ToolRun r = Answered(
+            [&] { return GetUptime(m_work, static_cast<u_int16_t>(uPort), {"-v3", "-l", "noAuthNoPriv", "-u", "nobody"}); });
         return r.out.find("Unknown user name") != std::string::npos;
     }
     std::string m_work;
@@ -135,11 +166,11 @@ TEST_F(SnmpUnitTest, CommunitiesAndEachSnmpV3ProtocolPairServe)
     for (const User &u : kUsers) {
         EXPECT_TRUE(Served(kPort, V3(u))) << u.name << ": " << m_last;
     }
-    EXPECT_FALSE(Served(kPort, V3(kUsers[0], "Wrong_pw_1"))) << "a wrong pass phrase";
+    EXPECT_TRUE(NotServed(kPort, V3(kUsers[0], "Wrong_pw_1"))) << "a wrong pass phrase";
     EXPECT_TRUE(Served(kPort, V2c("pubro"))) << m_last;
     EXPECT_TRUE(Served(kPort, V2c("privrw"))) << m_last;
     EXPECT_TRUE(Served(kPort, {"-v1", "-c", "pubro"})) << m_last;
-    EXPECT_FALSE(Served(kPort, V2c("nosuch")));
+    EXPECT_TRUE(NotServed(kPort, V2c("nosuch")));
 
     /* writes reach only the unit's own subtree: sysContact is refused to every community and user */
     for (const std::vector<std::string> &security : {V2c("privrw"), V2c("pubro"), V3(kUsers[1])}) {
@@ -147,7 +178,7 @@ TEST_F(SnmpUnitTest, CommunitiesAndEachSnmpV3ProtocolPairServe)
         for (const char *psz : {"-r", "0", "-t", "2", "udp:127.0.0.1:1161", ".1.3.6.1.2.1.1.4.0", "s", "owned"}) {
             args.push_back(psz);
         }
-        ToolRun r = snmptest::RunTool(m_work, "snmpset", args);
+        ToolRun r = Answered([&] { return snmptest::RunTool(m_work, "snmpset", args); });
         EXPECT_FALSE(r.Ok()) << r.out;
         EXPECT_TRUE(r.out.find("noAccess") != std::string::npos || r.out.find("notWritable") != std::string::npos ||
                     r.out.find("authorizationError") != std::string::npos)
@@ -228,18 +259,18 @@ TEST_F(SnmpUnitTest, WebRequestsChangeWhatServesAndHostileTextsAreRefused)
     }
     ASSERT_TRUE(WebAsk(unit, 0xC02, kHead2 + users, &answer));
     EXPECT_EQ(Le16(0), answer);
-    EXPECT_TRUE(zevtest::Eventually([&] { return !Served(kPort, V3(kUsers[3])); }, 20000)) << "a removed user";
+    EXPECT_TRUE(zevtest::Eventually([&] { return NotServed(kPort, V3(kUsers[3])); }, 20000)) << "a removed user";
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(Served(kPort, V3(kUsers[i]))) << kUsers[i].name << ": " << m_last;
     }
-    EXPECT_FALSE(Served(kPort, V2c("pubro"))) << "version 2 serves no community";
+    EXPECT_TRUE(NotServed(kPort, V2c("pubro"))) << "version 2 serves no community";
 
     /* version 1: communities only, the stored users get no access */
     ASSERT_TRUE(WebAsk(unit, 0xC02, kHead1 + Text16("newro") + Text16("newrw"), &answer));
     EXPECT_EQ(Le16(0), answer);
     EXPECT_TRUE(zevtest::Eventually([&] { return Served(kPort, {"-v1", "-c", "newro"}); }, 20000)) << m_last;
-    EXPECT_FALSE(Served(kPort, V2c("pubro")));
-    EXPECT_FALSE(Served(kPort, V3(kUsers[0]))) << "v1 with stored v3 users";
+    EXPECT_TRUE(NotServed(kPort, V2c("pubro")));
+    EXPECT_TRUE(NotServed(kPort, V3(kUsers[0]))) << "v1 with stored v3 users";
 
     /* 0xC03: the targets, an empty name for a kind-2 target without user */
     const std::string traps = Le16(2) + Le32(0x7F000001) + Le16(1162) + Le16(1) + Le32(0x7F000001) + Le16(1163) +
@@ -296,10 +327,10 @@ TEST_F(SnmpUnitTest, SettingsFormsDecideWhatServesAtStart)
         UnitRun unit(50);
         StartUnit(&unit, c.content, c.bFile);
         EXPECT_TRUE(Answers(c.uPort)) << m_last;
-        EXPECT_FALSE(Served(c.uPort, V2c("vgokt"))) << "the defaults serve SNMPv3 only";
+        EXPECT_TRUE(NotServed(c.uPort, V2c("vgokt"))) << "the defaults serve SNMPv3 only";
         if (c.uPort == kPort) {
-            EXPECT_EQ(c.bCommunity, Served(c.uPort, V2c("oldro"))) << m_last;
-            EXPECT_EQ(c.bUser, Served(c.uPort, V3(oldUser))) << m_last;
+            EXPECT_TRUE(ServedIf(c.bCommunity, c.uPort, V2c("oldro"))) << m_last;
+            EXPECT_TRUE(ServedIf(c.bUser, c.uPort, V3(oldUser))) << m_last;
             EXPECT_EQ(4100u, unit.ReadFile("/home/sys_cfg/snmpd.conf").size());
         } else {
             EXPECT_EQ(c.bFile, unit.FileExists("/home/sys_cfg/snmpd.conf")) << "not created while the defaults serve";
@@ -316,7 +347,7 @@ TEST_F(SnmpUnitTest, StoredHostileTextsAreLeftOut)
     StartUnit(&unit, Record(0, kPort, "ro\"x", "privrw", users), true);
     EXPECT_TRUE(Served(kPort, V3(kUsers[1]))) << m_last;
     EXPECT_TRUE(Served(kPort, V2c("privrw"))) << m_last;
-    EXPECT_FALSE(Served(kPort, V2c("ro\"x")));
+    EXPECT_TRUE(NotServed(kPort, V2c("ro\"x")));
     EXPECT_NE(std::string::npos, unit.RunLog().find("read-only community left out")) << unit.RunLog();
     EXPECT_NE(std::string::npos, unit.RunLog().find("left out: its name is not a plain word"));
     unit.Stop();

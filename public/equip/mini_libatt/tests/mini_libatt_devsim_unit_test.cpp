@@ -168,10 +168,8 @@ TEST_F(MiniLiDevsim, ModulesAreFoundPolledAndWatched)
     }
     std::sort(slots.begin(), slots.end());
     EXPECT_EQ((std::vector<unsigned>{5, 7}), slots);
-    /* each module is polled every second and its alarms asked on the first poll */
+    /* each module is polled every second */
     ASSERT_TRUE(WaitFor([&] { return UnitFramesOf("C210", 27) >= 5 && UnitFramesOf("C210", 29) >= 5; }, 60000));
-    EXPECT_GE(UnitFramesOf("C211", 27), 1u);
-    EXPECT_GE(UnitFramesOf("C211", 29), 1u);
     /* the module at 27 was found by the discovery query (the line carries a frame only to an address
      * that answers the master's poll, so the queries to empty addresses are not on the trace) */
     std::vector<Frame> queries;
@@ -192,6 +190,10 @@ TEST_F(MiniLiDevsim, ModulesAreFoundPolledAndWatched)
     const size_t uAt = UnitFramesOf("C210", 29);
     ASSERT_TRUE(WaitFor([&] { return UnitFramesOf("C210", 29) >= uAt + 3; }, 30000));
     EXPECT_EQ(std::string::npos, m_unit.RunLog().find("CommFail 27"));
+    /* and its alarms asked on its first poll; when a loaded host made the simulator's echo late, so
+     * that the port gave that frame up, on the 61st (every 60th poll after the first) */
+    EXPECT_TRUE(WaitFor([&] { return UnitFramesOf("C211", 27) >= 1; }, 45000));
+    EXPECT_TRUE(WaitFor([&] { return UnitFramesOf("C211", 29) >= 1; }, 45000));
 }
 
 }  // namespace
