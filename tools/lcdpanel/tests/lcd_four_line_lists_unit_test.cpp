@@ -196,7 +196,13 @@ TEST_F(LcdFourLineLists, ARemovedRectifierLeavesTheListAtTheNextRefresh)
     ASSERT_TRUE(StrokeToText("enter", "Power System")) << Text();
     ASSERT_TRUE(StrokeToText("down", "Rectifier")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Rectifier1"); })) << Text();
-    EXPECT_TRUE(ShowsText(Picture(), "Rectifier2", 11, kHeight) && ShowsText(Picture(), "Rectifier3", 11, kHeight))
+    /* the list is drawn row by row: the cursor's row may be there before the others */
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string picture = Picture();
+            return ShowsText(picture, "Rectifier2", 11, kHeight) && ShowsText(picture, "Rectifier3", 11, kHeight);
+        },
+        kScreenWaitMs, 20))
         << Text();
 
     /* the second stops answering: lost, it stays listed with its communication alarm */
@@ -204,7 +210,8 @@ TEST_F(LcdFourLineLists, ARemovedRectifierLeavesTheListAtTheNextRefresh)
     ASSERT_TRUE(zevtest::Eventually([&] { return AlarmFileHas(static_cast<u16>(uLost), 0x0642) != 0; }, 4 * kScreenWaitMs,
                                     100))
         << "the communication alarm of the lost rectifier";
-    EXPECT_TRUE(ShowsText(Picture(), "Rectifier2", 11, kHeight)) << Text();
+    /* looked at on a picture the 2-s refresh is not drawing, as the rows below */
+    EXPECT_TRUE(ShowsText(lcdpaneltest::SettledPicture(m_unit), "Rectifier2", 11, kHeight)) << Text();
     /* its information deleted from the web pages: the next refresh (every 2 s) leaves it out */
     const size_t uLog = m_unit.RunLog().size();
     m_unit.WriteFile("/sim/peer.go", "");
@@ -213,8 +220,9 @@ TEST_F(LcdFourLineLists, ARemovedRectifierLeavesTheListAtTheNextRefresh)
     EXPECT_TRUE(zevtest::Eventually([&] { return !ShowsText(Picture(), "Rectifier2", 11, kHeight); },
                                     4 * 2000 / static_cast<int>(kScale), 20))
         << "gone within two refreshes\n" << Text();
-    EXPECT_TRUE(ShowsText(Picture(), "Rectifier1", 11, kHeight)) << Text();
-    EXPECT_TRUE(ShowsText(Picture(), "Rectifier3", 11, kHeight)) << "the others keep their ordinals\n" << Text();
+    const std::string after = lcdpaneltest::SettledPicture(m_unit);
+    EXPECT_TRUE(ShowsText(after, "Rectifier1", 11, kHeight)) << Text();
+    EXPECT_TRUE(ShowsText(after, "Rectifier3", 11, kHeight)) << "the others keep their ordinals\n" << Text();
 }
 
 }  // namespace

@@ -18,6 +18,17 @@ using namespace fourline;
 
 constexpr char kYdnPlace[] = "ttyS1:1";
 
+/* The protocol of the port's list drawn as the cursor's (the value being edited), empty when none is. */
+std::string EditedProtocol(const std::string &picture)
+{
+    for (const char *pszName : {"M/S Protocol", "YDN1363 Protocol", "Modbus Protocol"}) {
+        if (Highlighted(picture, pszName)) {
+            return pszName;
+        }
+    }
+    return std::string();
+}
+
 /* Parameters Settings > Comm. Parameters > Serial Port > Northbound: the protocol set to YDN; the master on
  * ttyS1 gets no answer before and is answered after. */
 TEST_F(LcdFourLineUnit, NorthboundSwitchedToYdnAnswersTheMaster)
@@ -35,16 +46,35 @@ TEST_F(LcdFourLineUnit, NorthboundSwitchedToYdnAnswersTheMaster)
     ASSERT_TRUE(DownTo("Comm. Parameters", 40)) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Comm. Parameters"); })) << Text();
     ASSERT_TRUE(DownTo("Serial Port")) << Text();
-    ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Northbound"); })) << Text();
+    /* the port list, asked again after its no-data screen */
+    ASSERT_TRUE(lcdpaneltest::OpenPortList([&](const std::string &stroke) { return StrokeTo(stroke, [] { return true; }); },
+                                           [&] { return ShowsText(Picture(), "No Control Info."); },
+                                           [&] { return Highlighted(Picture(), "Northbound"); }))
+        << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Port Mode", 12, kHeight); })) << Text();
     ASSERT_TRUE(StrokeTo("down", [&] { return ShowsText(Picture(), "Protocol Type", 12, kHeight); })) << Text();
     EXPECT_GT(std::stoi("0" + m_pSim->Get(kYdnPlace, "polls")), 0) << "the master polls";
     EXPECT_EQ("0", m_pSim->Get(kYdnPlace, "answers")) << "no YDN on the line yet";
-    ASSERT_TRUE(StrokeTo("enter", [] { return true; })) << Text();
-    for (int i = 0; i < 3 && !Highlighted(Picture(), "YDN1363 Protocol"); ++i) {
-        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << Text();
+    /* Enter edits the protocol: the port's one drawn as the cursor's. Down steps through the port's list, one
+     * stroke at a time, each waited for until another protocol is the cursor's: the value is cleared before
+     * it is drawn again, and a look at a picture the unit was kept from finishing showed none (a stroke more
+     * then went past YDN). A stroke that shows nothing in a few seconds (one the loaded host lost) is given
+     * again; one that came late and went past YDN has the list's round to come back. */
+    std::string edited;
+    ASSERT_TRUE(StrokeTo("enter", [&] { return !(edited = EditedProtocol(Picture())).empty(); })) << Text();
+    for (int i = 0; i < 6 && edited != "YDN1363 Protocol"; ++i) {
+        const std::string before = edited;
+        ASSERT_TRUE(Press("down")) << Text();
+        if (!zevtest::Eventually(
+                [&] {
+                    edited = EditedProtocol(Picture());
+                    return !edited.empty() && edited != before;
+                },
+                5000, 20)) {
+            edited = before;
+        }
     }
-    ASSERT_TRUE(Highlighted(Picture(), "YDN1363 Protocol")) << Text();
+    ASSERT_EQ("YDN1363 Protocol", edited) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return !Highlighted(Picture(), "YDN1363 Protocol"); })) << Text();
     EXPECT_TRUE(lcdpaneltest::WaitForUserLog(m_unit, "Protocol YDN1363 Pr")) << "the operation log, cut to 19 characters";
     EXPECT_TRUE(zevtest::Eventually([&] { return std::stoi("0" + m_pSim->Get(kYdnPlace, "answers")) > 0; },

@@ -50,8 +50,7 @@ using lcdglyphs::ShowsText;
 /* The text on a list row below the title, drawn as the cursor's. */
 inline bool Highlighted(const std::string &picture, const std::string &text)
 {
-    bool bInverse = false;
-    return ShowsText(picture, text, 11, kHeight, &bInverse) && bInverse;
+    return lcdglyphs::CursorShows(picture, text, 11, kHeight);
 }
 
 inline bool Titled(const std::string &picture, const std::string &text) { return ShowsText(picture, text, 0, 2); }
@@ -219,12 +218,17 @@ protected:
         snprintf(szWhat, sizeof(szWhat), "8002,%x,2005", uId);
         return Value(szWhat);
     }
-    /* From the wizard, left with Escape, over the home screen to the main menu. */
+    /* From the wizard, left with Escape, over the home screen to the main menu. The home screen's title row
+     * changes by itself (date, then time), so a changed title does not tell that Enter was taken: Enter is
+     * pressed again while the home screen still shows (looked at for a while, not on one picture that may
+     * be one being drawn). */
     void ToMainMenu()
     {
         ASSERT_TRUE(ShowsKept("four_line_wizard"));
         ASSERT_TRUE(StrokeTo("esc", [&] { return ShowsHome(); })) << Text();
-        ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "Active Alarm"); })) << Text();
+        const auto home = [&] { return zevtest::Eventually([&] { return ShowsHome(); }, 2000, 50); };
+        ASSERT_TRUE(lcdpaneltest::StrokeTo(m_unit, "enter", home, [&] { return Highlighted(Picture(), "Active Alarm"); }))
+            << Text();
         EXPECT_TRUE(Titled(Picture(), "Main Menu")) << Text();
     }
     /* The digit of the password cell under the cursor (the one drawn light on dark), -1 when none is. */
@@ -262,28 +266,11 @@ protected:
         return true;
     }
 
-    /* Down, one stroke at a time, until the text is the highlighted row (at most iMax strokes). Each look
-     * waits for the stroke before it to show on a settled picture: the key task may take a stroke some
-     * scans after the queue is empty, and a look at the picture before it would stop one row short
-     * (the Enter that follows then opening the row after the text) or go on past the text. A stroke
-     * that shows nothing in a few seconds (one the loaded host lost) is given again. */
+    /* Down, one stroke at a time, until the text is the highlighted row (at most iMax strokes): see
+     * lcdpaneltest::DownUntil. */
     bool DownTo(const std::string &text, int iMax = 16)
     {
-        std::string picture = lcdpaneltest::SettledPicture(m_unit);
-        for (int i = 0; i < iMax && !Highlighted(picture, text); ++i) {
-            if (!Press("down")) {
-                return false;
-            }
-            std::string after;
-            (void)zevtest::Eventually(
-                [&] {
-                    after = lcdpaneltest::SettledPicture(m_unit);
-                    return after != picture;
-                },
-                5000, 0);
-            picture = after;
-        }
-        return Highlighted(picture, text);
+        return lcdpaneltest::DownUntil(m_unit, [&](const std::string &picture) { return Highlighted(picture, text); }, iMax);
     }
     /* Types the digits and waits for the title that follows them: the one wanted (true), or, when the title
      * asks again (a stroke the loaded host lost after all), types them again, at most three times. */

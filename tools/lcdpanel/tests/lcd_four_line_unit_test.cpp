@@ -14,6 +14,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -53,11 +54,19 @@ TEST_F(LcdFourLineUnit, WizardStoresGermanAndTheHomeScreenAlternatesDateAndTime)
         << "date " << bDate << " time " << bTime;
 }
 
+/* The panel watched from the start on: the wizard is the first screen, drawn while the start still runs its
+ * last steps (on a loaded host its 60 s may be over before the start's last line is logged). Its 60 s are
+ * counted in the frame's ticks, which a stalled unit loses but never makes up in a burst: the home screen
+ * comes no sooner than 60 s of board time (less the tick the count starts on) after the start. */
 TEST_F(LcdFourLineUnit, WithoutAKeyTheWizardGivesWayToTheHomeScreenAfterSixtySeconds)
 {
-    StartUnit();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(m_unit.Start());
     ASSERT_TRUE(ShowsKept("four_line_wizard"));
+    ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", kScreenWaitMs)) << m_unit.Console();
     EXPECT_TRUE(zevtest::Eventually([&] { return ShowsHome(); }, 2 * kScreenWaitMs, 100)) << Text();
+    const auto shownAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    EXPECT_GE(shownAfter.count() * kScale, 60000 - 200) << "the home screen came before the wizard's 60 s were over";
     const std::string file = m_unit.ReadFile(IVRA_PRIVATE_INFO_PATH);
     EXPECT_TRUE(file.empty() || file[0] == 0) << "nothing stored";
 }

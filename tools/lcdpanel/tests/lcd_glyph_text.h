@@ -72,6 +72,13 @@ inline bool ShowsText(const std::string &picture, const std::string &text, unsig
     return false;
 }
 
+/* The text with its top between y0 and y1, drawn as the cursor's (light on dark). */
+inline bool CursorShows(const std::string &picture, const std::string &text, unsigned y0 = 0, unsigned y1 = kHeight)
+{
+    bool bInverse = false;
+    return ShowsText(picture, text, y0, y1, &bInverse) && bInverse;
+}
+
 /* The text drawn with its top in the picture's rows [y0, y1), at the row offset where the most glyphs are read:
  * each glyph matched whole in its cell (6 x 12, the title row's 6 x 10, cut at the panel's foot), dark on light
  * or light on dark; a gap of a glyph's width or more between two glyphs is read as one space. Empty when

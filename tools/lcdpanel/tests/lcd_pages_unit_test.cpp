@@ -38,9 +38,9 @@ TEST(LcdPagesUnitTest, ContrastStoredThenRestoreSettingsRestartsTheUnitOnce)
     ASSERT_TRUE(StepStrokes(unit, {"down", "down", "down", "enter"})) << PanelText(unit);
     ASSERT_TRUE(ShowsScreen(unit, "password_enter"));
     ASSERT_TRUE(LogIn(unit)) << PanelText(unit);
-    /* its last entry "Restore Settings" and the one above it, "Local Parameters" (the list's
-     * equipment entries depend on the site: counted from the end) */
-    ASSERT_TRUE(DownToEnd(unit) && StepStrokes(unit, {"up", "enter"})) << PanelText(unit);
+    /* "Local Parameters", above its last entry "Restore Settings" (the list's equipment entries depend on
+     * the site) */
+    ASSERT_TRUE(OpenRow(unit, "Local Parameters")) << PanelText(unit);
     ASSERT_TRUE(ShowsScreen(unit, "local_parameters"));
 
     /* "LCD Contrast", the fifth entry: 5 up to 6, stored on Enter */

@@ -21,6 +21,7 @@
 
 #include "eventually.h"
 #include "ivra_usr_mgr.h"
+#include "lcd_glyph_text.h"
 #include "source_tree.h"
 #include "unit_runner.h"
 
@@ -168,6 +169,67 @@ inline bool StepStroke(const zevtest::UnitRun &unit, const std::string &stroke, 
     return false;
 }
 
+/* Down, one stroke at a time, until highlighted(picture) holds (at most iMax strokes). Each look waits for the
+ * stroke before it to show on a settled picture: the key task may take a stroke some scans after the queue is
+ * empty, and a look at the picture before it would stop one row short or go on past the row. A stroke that
+ * shows nothing in a few seconds is given again: one the loaded host lost, or one a list dropped while its
+ * query was out (a list that asks again every 2 s takes no Up, Down or Enter until the answer or its
+ * time-out), which is why the end of a list is no place to count from. */
+template <typename Highlighted>
+inline bool DownUntil(const zevtest::UnitRun &unit, Highlighted highlighted, int iMax = 16)
+{
+    std::string picture = SettledPicture(unit);
+    for (int i = 0; i < iMax && !highlighted(picture); ++i) {
+        if (!Press(unit, {"down"})) {
+            return false;
+        }
+        std::string after;
+        (void)zevtest::Eventually(
+            [&] {
+                after = SettledPicture(unit);
+                return after != picture;
+            },
+            5000, 0);
+        picture = after;
+    }
+    return highlighted(picture);
+}
+
+/* In a list whose entries depend on the site: Down until the row is the cursor's, then Enter. */
+inline bool OpenRow(const zevtest::UnitRun &unit, const std::string &row)
+{
+    return DownUntil(unit, [&](const std::string &picture) { return lcdglyphs::CursorShows(picture, row); }, 40) &&
+           StepStroke(unit, "enter");
+}
+
+/* Enter on the row of the serial ports: their list once listed() holds. noData(): the list's no-data screen
+ * ("No Control Info."), shown when the list's query went unanswered within the frame's reply time-out (an
+ * answer later than that, as on a loaded host, is not taken), which only Escape leaves: it is left and the
+ * list asked for again with Enter, at most three times. stroke(s) presses one stroke and waits until it
+ * changed the screen. */
+template <typename Stroke, typename NoData, typename Listed>
+inline bool OpenPortList(Stroke stroke, NoData noData, Listed listed)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        bool bNoData = false;
+        if (!stroke("enter") || !zevtest::Eventually(
+                                    [&] {
+                                        bNoData = noData();
+                                        return bNoData || listed();
+                                    },
+                                    kScreenWaitMs, 50)) {
+            return false;
+        }
+        if (!bNoData) {
+            return true;
+        }
+        if (!stroke("esc")) {
+            return false;
+        }
+    }
+    return false;
+}
+
 /* The strokes one at a time, each one that changes the screen (StepStroke). */
 inline bool StepStrokes(const zevtest::UnitRun &unit, const std::vector<std::string> &strokes)
 {
@@ -177,17 +239,6 @@ inline bool StepStrokes(const zevtest::UnitRun &unit, const std::vector<std::str
         }
     }
     return true;
-}
-
-/* Down until the list's last entry is the cursor's (a Down there changes nothing), at most iMax. */
-inline bool DownToEnd(const zevtest::UnitRun &unit, int iMax = 40)
-{
-    for (int i = 0; i < iMax; ++i) {
-        if (!StepStroke(unit, "down", 3000)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 /* Whether the panel shows the kept screen now. */

@@ -2,7 +2,7 @@
  * The serial-port and relay-test pages end to end: sitectl on a fresh board
  * at time scale 2, pressed with "lcdpanel press" the way an operator does,
  * one stroke at a time, each seen to change the screen (the Down strokes to a row of a fixed list come from the default menu tree;
- * in a list whose equipment entries depend on the site they count from its end).
+ * in a list whose equipment entries depend on the site Down goes on until the row is the cursor's).
  * After the password, "Serial Port" > "Northbound" (manual in the product's
  * port table) switched to automatic and back to manual stores mode 0, then
  * mode 1 for port 0xCC01 in the port manager's settings file and writes
@@ -82,10 +82,12 @@ bool OpenFromMainMenu(const zevtest::UnitRun &unit, s16 s16Group)
     return StepStrokes(unit, strokes);
 }
 
-/* In a list whose equipment entries depend on the site: the entry n from its end, Enter. */
-bool OpenFromTheEnd(const zevtest::UnitRun &unit, int n)
+/* Enter on "Serial Port": the port list, asked again after its no-data screen (OpenPortList). */
+bool OpenSerialPorts(const zevtest::UnitRun &unit)
 {
-    return DownToEnd(unit) && StepStrokes(unit, Strokes("up", n - 1)) && StepStroke(unit, "enter");
+    return OpenPortList([&](const std::string &stroke) { return StepStroke(unit, stroke); },
+                        [&] { return lcdglyphs::ShowsText(unit.ReadFile("/sim/dev/lcd"), "No Control Info."); },
+                        [&] { return lcdglyphs::ShowsText(unit.ReadFile("/sim/dev/lcd"), "Northbound"); });
 }
 
 TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
@@ -99,16 +101,15 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_EQ(kRowRunningControl, LUI_GetDefaultMenuTree()[kRowRelayTest].s16Parent);
 
     /* the wizard left to the running screen, the main menu, "Parameters Settings" behind the password,
-     * "Comm. Parameters" the third entry from its end */
+     * "Comm. Parameters" among the site's entries */
     ASSERT_TRUE(ToMainMenu(unit));
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowParameters));
     ASSERT_TRUE(ShowsScreen(unit, "password_enter")) << PanelText(unit);
     ASSERT_TRUE(LogIn(unit)) << PanelText(unit);
-    ASSERT_TRUE(OpenFromTheEnd(unit, 3));
+    ASSERT_TRUE(OpenRow(unit, "Comm. Parameters")) << PanelText(unit);
     /* the serial ports once the port manager answered, the first ("Northbound"), its mode edited and sent */
-    std::vector<std::string> strokes = Strokes("down", DownsTo(kRowSerialPort));
-    strokes.push_back("enter");
-    ASSERT_TRUE(StepStrokes(unit, strokes)) << PanelText(unit);
+    ASSERT_TRUE(StepStrokes(unit, Strokes("down", DownsTo(kRowSerialPort)))) << PanelText(unit);
+    ASSERT_TRUE(OpenSerialPorts(unit)) << PanelText(unit);
     ASSERT_TRUE(StepStroke(unit, "enter")) << PanelText(unit);
     /* the product's northbound port starts in manual mode: to automatic first, then back */
     ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
@@ -124,9 +125,9 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_TRUE(StepStrokes(unit, {"esc", "esc", "esc", "esc"})) << PanelText(unit);
     ASSERT_TRUE(StepStrokes(unit, Strokes("up", DownsTo(kRowParameters)))) << PanelText(unit);
     ASSERT_TRUE(ShowsScreen(unit, "main_menu")) << PanelText(unit);
-    /* "Running Control" (the password holds), "Output Relay Test" the second entry from its end */
+    /* "Running Control" (the password holds), "Output Relay Test" among the site's entries */
     ASSERT_TRUE(OpenFromMainMenu(unit, kRowRunningControl));
-    ASSERT_TRUE(OpenFromTheEnd(unit, 2));
+    ASSERT_TRUE(OpenRow(unit, "Output Relay Test")) << PanelText(unit);
     ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Test DO Enable")) << PanelText(unit);
     const std::string before = unit.ReadFile("/sim/relays.log");
