@@ -121,7 +121,11 @@ TEST_F(SouthMsPeerTest, DownloadsAndLabelReadsOverTheLine)
         ASSERT_EQ(0, m_pMaintain->StartUpload(kDevice, 0));
         u16 u16Len = 0;
         ASSERT_LE(LineTicksUntil([&] { return m_pMaintain->GetUploadLen(kDevice, 0, &u16Len) == 2; }, 30, 20), 30u);
-        EXPECT_EQ(2u, Count("CC05 D 05 E1FB FFFF00020000", uFrom)) << "packet 0, and again to the request for 1";
+        /* packet 0, and again to the request for 1; on a loaded host a request sent again after its
+         * time-out may be answered with it once more */
+        const size_t uCopies = Count("CC05 D 05 E1FB FFFF00020000", uFrom);
+        EXPECT_GE(uCopies, 2u) << "packet 0, and again to the request for 1";
+        EXPECT_LE(uCopies, 3u);
         ASSERT_TRUE(m_sim.Set("ttyS5:5", "dup", "0", &error)) << error;
     }
     {

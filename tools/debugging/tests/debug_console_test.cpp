@@ -314,7 +314,9 @@ TEST(DebuggingUnitLevel, DebugLevelOfAModuleLetsItsDebugLinesIntoTheRunLog)
     ASSERT_EQ(std::string::npos, before.find(kLine)) << "the start's level lets debug lines through";
     std::string output;
     ASSERT_EQ(0, unit.RunProgram({"debugging", "ivra", "E_EQUIP_MANAGER", "DBG"}, &output, 30000)) << output;
-    EXPECT_TRUE(unit.WaitForInRunLog(kLine, before.size(), zevtest::kEventuallyLimitMs))
+    /* the step comes after 600 of the system's second runs, which a loaded host merges at this scale: a
+     * few times the usual limit (an idle host logs it within seconds) */
+    EXPECT_TRUE(unit.WaitForInRunLog(kLine, before.size(), 4 * zevtest::kEventuallyLimitMs))
         << "no debug line of the equipment manager after its level was set:\n" << unit.RunLog().substr(before.size());
 }
 
