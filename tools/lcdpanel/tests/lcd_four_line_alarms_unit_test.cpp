@@ -99,11 +99,16 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
         },
         kScreenWaitMs, 20))
         << Text();
-    EXPECT_TRUE(zevtest::Eventually([&] { return bottom(Picture(), &level, &iAt, &iCount); }, kScreenWaitMs, 20))
-        << Text();
+    /* the level and position again, on a picture whose rows are all drawn: the same alarm */
+    EXPECT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string picture = Picture();
+            return bottom(picture, &level, &iAt, &iCount) && IsRectifier2(ReadText(picture, 0, 2)) &&
+                   ReadText(picture, 12, 30) == name;
+        },
+        kScreenWaitMs, 20))
+        << name << "\n" << Text();
     EXPECT_EQ(iRect, iAt) << Text();
-    EXPECT_TRUE(IsRectifier2(ReadText(Picture(), 0, 2))) << Text();
-    EXPECT_EQ(name, ReadText(Picture(), 12, 30)) << Text();
     const std::string rectLevel = level;
 
     /* it answers again: the alarm ends and leaves the list */
