@@ -10,49 +10,21 @@
  */
 #include <string.h>
 
-#include "fuzz_board.h"
 #include "ivra_msg_types.h"
-#include "msg_manager.h"
+#include "nmodbus_fuzz_peers.h"
 #include "nmodbus_lists.h"
 #include "nmodbus_msg_process.h"
-#include "qta.h"
 
 namespace {
 
-constexpr u16 kPort = 45;
-const u16 kPeers[] = {1, 2, 3, 7, kPort};
-
-void Idle(u32, u32, u32, u32)
-{
-    for (;;) {
-        (void)QTA_TaskDelay(100000);
-    }
-}
-
-void Hand(CNModbusMsgProcess *pProc, u16 u16Src, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
-{
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    (void)pProc->HandleMsg(pstMsg);
-    IVRA_MsgFree(pstMsg);
-}
+using nmbfuzz::Hand;
+using nmbfuzz::kPeers;
+using nmbfuzz::kPort;
 
 bool Start()
 {
-    u32 u32Task = 0;
-    if (!zevfuzz::BoardReady() || IVRA_MsgManagerInit() != 0 ||
-        QTA_TaskCreate("PEERS", &u32Task, Idle, 20, 0, 0, nullptr) != 0) {
+    if (!nmbfuzz::StartPeers()) {
         return false;
-    }
-    for (u16 u16Module : kPeers) {
-        if (IVRA_MsgModuleReg(u16Module, u32Task, 0x1, 64) != 0) {
-            return false;
-        }
     }
     CNModbusMsgProcess *pProc = CNModbusMsgProcess::GetInstance();
     pProc->BindForTest({kPort, 0xCC01});
