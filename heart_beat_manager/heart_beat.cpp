@@ -144,8 +144,8 @@ u16 IVRA_HeartBeatCheck(void)
      * There one check in every scale's number counts, so a limit is the same
      * host time as on the unit; at the unit's scale of 1 every check counts
      * (and at every scale when the board asks for board time). */
-    const u32 u32Scale = SIM_TimeScale();
-    if (u32Scale > 1 && SIM_WatchdogBoardTime() == 0 && (++g_u32Checks % u32Scale) != 0) {
+    const u32 u32Scale = SIM_WatchScale();
+    if (u32Scale > 1 && (++g_u32Checks % u32Scale) != 0) {
         return 0;
     }
     HeartBeatSlot *pstExpired = nullptr;

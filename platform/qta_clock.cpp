@@ -132,13 +132,13 @@ extern "C" {
 
 u32 SIM_TimeScale(void) { return static_cast<u32>(Scale()); }
 
-u32 SIM_WatchdogBoardTime(void)
+u32 SIM_WatchScale(void)
 {
-    static const u32 s_u32On = [] {
+    static const bool s_bBoardTime = [] {
         const char *pszOn = getenv("ZEV_SIM_WATCHDOG_BOARD_TIME");
-        return (pszOn != nullptr && strcmp(pszOn, "1") == 0) ? 1u : 0u;
+        return pszOn != nullptr && strcmp(pszOn, "1") == 0;
     }();
-    return s_u32On;
+    return s_bBoardTime ? 1u : static_cast<u32>(Scale());
 }
 
 void SIM_StallTick(u32 u32On) { g_u32StallByCall.store(u32On != 0 ? 1u : 0u); }

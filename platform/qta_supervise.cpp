@@ -125,8 +125,7 @@ void ReportDeadLoop(u32 u32TaskId, u32 u32LoopMs)
  * stretches it further. There the limit is the same host time as on the unit. */
 u64 DeadLoopLimitMs()
 {
-    const u64 u64Limit = Cfg().u32DeadLoopMs;
-    return (SIM_WatchdogBoardTime() != 0) ? u64Limit : u64Limit * Scale();
+    return static_cast<u64>(Cfg().u32DeadLoopMs) * SIM_WatchScale();
 }
 
 void SupervisorThread()

@@ -23,10 +23,10 @@ extern "C" {
 
 /* Factor by which platform time runs faster than host time (ZEV_TIME_SCALE). */
 u32 SIM_TimeScale(void);
-/* 1 when the task watchdog and the dead-loop watch are to count board time whatever the time scale
- * (ZEV_SIM_WATCHDOG_BOARD_TIME=1: a test that waits for them itself), else 0: on a faster board clock they
- * count host time. */
-u32 SIM_WatchdogBoardTime(void);
+/* The factor by which the task watchdog and the dead-loop watch stretch their limits in board time: the
+ * time scale, so that on a faster board clock they count host time, as on the unit; 1 at the unit's scale
+ * and whenever ZEV_SIM_WATCHDOG_BOARD_TIME=1 (a test that waits for them itself). */
+u32 SIM_WatchScale(void);
 /* 1 stalls the platform tick (the tick hook is no longer called), 0 resumes it. */
 void SIM_StallTick(u32 u32On);
 /* The next u32Count allocations of u32Handle fail (0 ends it). */
