@@ -215,8 +215,10 @@ TEST_F(NorthMsUnitTest, FortySecondsOfSilenceFreeTheFrameBuffer)
 {
     const std::string noise = Noise(1280, 11);
     const std::string file = HostFile("noise.bin", noise);
-    /* after four frames 48 board seconds without one: the rest is no longer stored */
-    EXPECT_EQ("failed: no answer to step 1", Load({{"file", file}, {"pauseafter", "4"}, {"pause", "48000"}}));
+    /* after four frames 80 board seconds without one: the rest is no longer stored. The unit's
+     * 40 s are 200 ticks of its maintenance task, which a loaded host delays and merges (each tick
+     * is an event, not a count), so the pause leaves it twice its span rather than a few ticks. */
+    EXPECT_EQ("failed: no answer to step 1", Load({{"file", file}, {"pauseafter", "4"}, {"pause", "80000"}}));
     EXPECT_TRUE(m_unit.WaitFor("err0", kLimitMs)) << m_unit.RunLog();
     EXPECT_TRUE(noise.substr(0, 512) == Received());
     /* a new start receives again */

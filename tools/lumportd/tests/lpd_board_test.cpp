@@ -208,7 +208,9 @@ TEST_F(LpdBoardTest, FramesBetweenTheUnitsPortsAndTheBoards)
 
 TEST_F(LpdBoardTest, SilentBusIsRestartedEveryTwelveSeconds)
 {
-    Start("-d", 50);
+    /* at scale 10 a board second is 100 ms of host time: a loaded host that holds the daemon's
+     * thread back a few tens of milliseconds does not make a gap of 15 */
+    Start("-d", 10);
     ASSERT_TRUE(OutHas("can_exception_check: reboot can1, time is : ", 2)) << Out();
     const std::string out = Out();
     EXPECT_GE(CountOf(out, "ResetCan1: reboot can1"), 2u);
@@ -220,8 +222,8 @@ TEST_F(LpdBoardTest, SilentBusIsRestartedEveryTwelveSeconds)
     }
     ASSERT_GE(seconds.size(), 2u);
     const long lGap = (seconds[1] - seconds[0] + 86400) % 86400;
-    /* whole seconds stamped when each line is written: at this scale a host delay of 20 ms in writing the
-     * first line is a board second off the gap */
+    /* whole seconds stamped when each line is written: the gap's seconds are whole ones, and a delay in
+     * writing the first line is one more */
     EXPECT_GE(lGap, 11) << "board seconds between two restarts";
     EXPECT_LE(lGap, 14);
 }
@@ -246,16 +248,28 @@ TEST_F(LpdBoardTest, DetachedDaemonLogsToItsFileAndSignalsSwitchTheLevel)
     ASSERT_GE(iBus, 0);
     const unsigned char kHeartbeat[16] = {0x7E, 0xE2, 0xF8, 0x99, 1, 0, 0, 0, 1};
     auto Log = [] { return zevtest::ReadBoardFile("/tmp/lumportd.log"); };
+    /* what the log got from offset uFrom on, also when the daemon moved it aside (to lumportd.tmp)
+     * at its size limit meanwhile */
+    auto LogSince = [&Log](size_t uFrom) {
+        const std::string now = Log();
+        if (now.size() >= uFrom) {
+            return now.substr(uFrom);
+        }
+        const std::string moved = zevtest::ReadBoardFile("/tmp/lumportd.tmp");
+        return (moved.size() >= uFrom ? moved.substr(uFrom) : std::string()) + now;
+    };
     ASSERT_TRUE(zevtest::Eventually([&] { return Log().find("reboot can1") != std::string::npos; })) << Log();
     BRD_CanSend(iBus, kHeartbeat, sizeof(kHeartbeat));
     ASSERT_TRUE(zevtest::Eventually([&] { return CountOf(Log(), "ResetCan1: reboot can1") >= 2; })) << Log();
     EXPECT_EQ(std::string::npos, Log().find("CanToCom")) << Log();
 
     ASSERT_EQ(0, kill(daemon, SIGUSR2));
+    /* a heartbeat each 20 ms until one is logged: each writes a few debug lines, and a flood would
+     * fill the log to its size limit, where the daemon moves it aside */
     ASSERT_TRUE(zevtest::Eventually([&] {
         BRD_CanSend(iBus, kHeartbeat, sizeof(kHeartbeat));
         return Log().find("CFp_CanToSer_Heartbeat: quit succeed DstAddr = 0X78") != std::string::npos;
-    })) << "after signal 12 the debug lines";
+    }, zevtest::kEventuallyLimitMs, 20)) << "after signal 12 the debug lines";
 
     ASSERT_EQ(0, kill(daemon, SIGUSR1));
     /* after signal 10 a frame leaves no debug line: the restart that follows is the next line */
@@ -269,7 +283,7 @@ TEST_F(LpdBoardTest, DetachedDaemonLogsToItsFileAndSignalsSwitchTheLevel)
     const size_t uRestarts = CountOf(Log(), "ResetCan1: reboot can1");
     BRD_CanSend(iBus, kHeartbeat, sizeof(kHeartbeat));
     ASSERT_TRUE(zevtest::Eventually([&] { return CountOf(Log(), "ResetCan1: reboot can1") > uRestarts; })) << Log();
-    const std::string after = Log().substr(uFrom);
+    const std::string after = LogSince(uFrom);
     EXPECT_EQ(std::string::npos, after.find("CanToCom")) << after;
     EXPECT_NE(std::string::npos, after.find("reboot can1")) << after;
     BRD_CanClose(iBus);

@@ -75,6 +75,24 @@ void EndBystander(pid_t pid)
 
 const std::string kZev = zevtest::SourceFile("zev");
 
+/* A run of the script with its output in a file: a process the run failed to
+ * end then holds no pipe of the test's, and the output is shown on failure. */
+pid_t StartZev(const std::vector<std::string> &args, const std::vector<std::string> &env, const std::string &out)
+{
+    std::vector<std::string> argv = {"bash", "-c", "out=\"$1\"; shift; exec bash \"$@\" > \"$out\" 2>&1", "zev", out,
+                                     kZev};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return zevtest::SpawnChild("/bin/bash", argv, env);
+}
+
+/* Ends what a failed run left naming the folder (the run's own processes, by their ids). */
+void EndLeftovers(const std::string &folder, pid_t except)
+{
+    for (pid_t pid : zevtest::ProcessesNaming(folder, except)) {
+        kill(pid, SIGKILL);
+    }
+}
+
 void WriteExecutable(const std::string &path, const std::string &text)
 {
     std::ofstream(path) << text;
@@ -140,22 +158,25 @@ TEST(ZevScriptTest, ASiteRunEndsItsUnitAndDevicesButNotABystander)
     const std::vector<std::string> env =
         EnvWith({"ZEV_BOARD_ROOT=" + board.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR, "ZEV_TIME_SCALE=5"});
     ASSERT_EQ(0u, BRD_InstallBanks(board.Path().c_str(), ZEV_BIN_DIR));
-    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_site_run", board.Path(), "240", "default"}, env);
+    const std::string out = board.Path() + "/run.out";
+    const pid_t run = StartZev({"_site_run", board.Path(), "240", "default"}, env, out);
     ASSERT_GT(run, 0);
     bool bRunning = false;
     EXPECT_TRUE(Eventually([&]() {
         bRunning = !Slurp(board.Path() + "/sim/devsim.trace").empty() &&
                    !Slurp(board.Path() + "/mnt/sub_bin/sys_log/run_log.log").empty();
         return bRunning || !zevtest::ProcessAlive(run);
-    }, 180000)) << "the site did not run";
-    EXPECT_TRUE(bRunning) << "the site run ended before its unit logged and its devices were polled";
+    }, 150000)) << "the site did not run";
+    EXPECT_TRUE(bRunning) << "the site run ended before its unit logged and its devices were polled\n" << Slurp(out);
     kill(run, SIGTERM);
-    const int iStatus = zevtest::WaitChild(run, 120000);
-    ASSERT_TRUE(WIFEXITED(iStatus)) << "the site run did not end";
-    EXPECT_EQ(0, WEXITSTATUS(iStatus));
+    const int iStatus = zevtest::WaitChild(run, 90000);
+    EXPECT_TRUE(WIFEXITED(iStatus)) << "the site run did not end\n" << Slurp(out);
+    EXPECT_EQ(0, WEXITSTATUS(iStatus)) << Slurp(out);
 
     EXPECT_TRUE(Eventually([&]() { return zevtest::ProcessesNaming(board.Path(), bystander).empty(); }, 15000))
-        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(board.Path(), bystander));
+        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(board.Path(), bystander)) << "\n"
+        << Slurp(out);
+    EndLeftovers(board.Path(), bystander);
     EXPECT_TRUE(zevtest::ProcessAlive(bystander)) << "the site run ended a process it did not start";
     EndBystander(bystander);
 }
@@ -168,7 +189,8 @@ TEST(ZevScriptTest, ABenchEndsItsUnitButNotABystander)
     ASSERT_FALSE(tmp.Path().empty());
     const std::vector<std::string> env = EnvWith({"TMPDIR=" + tmp.Path(), std::string("ZEV_BIN_DIR=") + ZEV_BIN_DIR,
                                                   "ZEV_BENCH_SETTLE=1", "ZEV_BENCH_SPAN=2"});
-    const pid_t run = zevtest::SpawnChild("/bin/bash", {"bash", kZev, "_idle"}, env);
+    const std::string out = tmp.Path() + "/bench.out";
+    const pid_t run = StartZev({"_idle"}, env, out);
     ASSERT_GT(run, 0);
     std::string benchBoard;
     ASSERT_TRUE(Eventually([&]() {
@@ -185,16 +207,18 @@ TEST(ZevScriptTest, ABenchEndsItsUnitButNotABystander)
         }
         closedir(pDir);
         return !benchBoard.empty();
-    }, 60000)) << "the bench made no board";
+    }, 60000)) << "the bench made no board\n" << Slurp(out);
     const pid_t bystander = StartBystander(benchBoard + "/sim/watched.log");
     ASSERT_GT(bystander, 0);
-    const int iStatus = zevtest::WaitChild(run, 180000);
-    ASSERT_TRUE(WIFEXITED(iStatus)) << "the bench did not end";
-    EXPECT_EQ(0, WEXITSTATUS(iStatus)) << "the idle unit's bench failed";
+    const int iStatus = zevtest::WaitChild(run, 150000);
+    EXPECT_TRUE(WIFEXITED(iStatus)) << "the bench did not end\n" << Slurp(out);
+    EXPECT_EQ(0, WEXITSTATUS(iStatus)) << "the idle unit's bench failed\n" << Slurp(out);
 
     EXPECT_TRUE(zevtest::ProcessAlive(bystander)) << "the bench ended a process it did not start";
     EXPECT_TRUE(Eventually([&]() { return zevtest::ProcessesNaming(benchBoard, bystander).empty(); }, 15000))
-        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(benchBoard, bystander));
+        << "left running:\n" << zevtest::DescribeProcesses(zevtest::ProcessesNaming(benchBoard, bystander)) << "\n"
+        << Slurp(out);
+    EndLeftovers(benchBoard, bystander);
     EndBystander(bystander);
 }
 
