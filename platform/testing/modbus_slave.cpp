@@ -162,6 +162,11 @@ bool ModbusSlave::Mute(std::uint8_t u8Unit, bool bMute)
     return Command((bMute ? "mute " : "unmute ") + std::to_string(u8Unit));
 }
 
+bool ModbusSlave::IgnoreWrites(std::uint8_t u8Unit, std::uint16_t u16Register, bool bIgnore)
+{
+    return Command((bIgnore ? "ignore " : "heed ") + std::to_string(u8Unit) + " " + std::to_string(u16Register));
+}
+
 bool ModbusSlave::Spoil(std::uint8_t u8Unit, const std::string &strFault)
 {
     return Command("spoil " + std::to_string(u8Unit) + " " + strFault);

@@ -4,8 +4,8 @@
  * gives each unit id its holding registers; every request frame the slave
  * receives (with its CRC) and every register a request writes are recorded
  * in arrival order. A request for a register missing from the map gets an
- * exception answer; a muted or stopped slave leaves the line silent; a
- * spoiled unit answers with a wrong CRC or function code. StartMaintain adds
+ * exception answer; a muted or stopped slave leaves the line silent, an
+ * ignored register its writes unanswered; a spoiled unit answers with a wrong CRC or function code. StartMaintain adds
  * a device of the maintenance function 0x41 (modbus_maintain_slave.py).
  */
 #ifndef ZEV_MODBUS_SLAVE_H
@@ -60,6 +60,9 @@ public:
     bool Set(std::uint8_t u8Unit, std::uint16_t u16Register, std::uint16_t u16Value);
     /* Stops or resumes the answers of one unit; true once taken. */
     bool Mute(std::uint8_t u8Unit, bool bMute);
+    /* Leaves the writes that start at one register of a unit unanswered (received and recorded as
+     * frames, nothing written), or answers them again; true once taken. */
+    bool IgnoreWrites(std::uint8_t u8Unit, std::uint16_t u16Register, bool bIgnore);
     /* Spoils the answers of one unit: "crc" (a wrong CRC), "function" (the function code plus
      * one, with the CRC of what is sent) or "none" (right again); true once taken. */
     bool Spoil(std::uint8_t u8Unit, const std::string &strFault);

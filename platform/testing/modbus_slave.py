@@ -16,7 +16,9 @@ Printed, one line each (flushed): "ready" once the line is open;
 
 Commands on stdin, one a line: "set <unit> <register> <value>" changes a
 register (adding it when missing); "mute <unit>" and "unmute <unit>" stop
-and resume a unit's answers; "spoil <unit> crc" sends its answers with a
+and resume a unit's answers; "ignore <unit> <register>" leaves the writes
+(functions 6 and 16) that start at a register unanswered and unwritten,
+"heed <unit> <register>" answers them again; "spoil <unit> crc" sends its answers with a
 wrong CRC, "spoil <unit> function" with the function code plus one (and
 the CRC of what is sent), "spoil <unit> none" sends them right again.
 Runs until killed.
@@ -47,6 +49,7 @@ class RecordingFramer(ModbusRtuFramer):
 
     opened = False
     spoiled = {}  # unit id -> "crc" or "function"
+    ignored = set()  # (unit id, register) whose writes go unanswered
 
     def __init__(self, decoder, client=None):
         super().__init__(decoder, client)
@@ -57,6 +60,9 @@ class RecordingFramer(ModbusRtuFramer):
     def _process(self, callback, error=False):
         frame = self._buffer[: self._header["len"]]
         say("frame " + " ".join(f"{b:02X}" for b in frame))
+        if len(frame) >= 4 and frame[1] in (6, 16) and (frame[0], frame[2] << 8 | frame[3]) in RecordingFramer.ignored:
+            self.advanceFrame()  # received, never answered
+            return
         super()._process(callback, error)
 
     def buildPacket(self, message):  # noqa: N802 (pymodbus name)
@@ -113,6 +119,10 @@ def commands(context, slaves):
                     del context[unit]
             elif words[0] == "unmute":
                 context[unit] = slaves[unit]
+            elif words[0] == "ignore":
+                RecordingFramer.ignored.add((unit, int(words[2], 0)))
+            elif words[0] == "heed":
+                RecordingFramer.ignored.discard((unit, int(words[2], 0)))
             elif words[0] == "spoil" and words[2] in ("crc", "function", "none"):
                 if words[2] == "none":
                     RecordingFramer.spoiled.pop(unit, None)

@@ -40,38 +40,18 @@ TEST_F(TcuUnits, TcucReappliesItsSettingsOnItsFirstReadAndResendsAnUnansweredWri
     /* the mirrored auto-sensing goes to 0x6019 every 601 runs; one write left unanswered is sent once more */
     const ModbusSlave::Frame kAuto = ModbusSlave::WithCrc(ModbusSlave::Hex("24 06 60 19 00 00"));
     ASSERT_TRUE(zevtest::Eventually([&] { return CountFrame(kAuto) >= 1; }, 240000, 50)) << "the first mirroring";
-    auto writesOfAuto = [this] {
-        size_t n = 0;
-        for (const ModbusSlave::Write &w : m_slave.Writes()) {
-            n += (w.u8Unit == 36 && w.u16Register == 0x6019) ? 1 : 0;
-        }
-        return n;
-    };
-    bool bResent = false;
-    for (int iTurn = 0; iTurn < 4 && !bResent; ++iTurn) {
-        const size_t uBefore = CountFrame(kAuto);
-        const size_t uWritten = writesOfAuto();
-        /* silent some 150 runs before the next mirroring: too short for the failure (250) */
-        const std::size_t uReads = m_slave.Count(36, 3);
-        ASSERT_TRUE(m_slave.WaitFrames(36, 3, uReads + 60, 240000));
-        if (CountFrame(kAuto) != uBefore) {
-            continue;   /* the machine was slow: the next turn */
-        }
-        ASSERT_TRUE(m_slave.Mute(36, true));
-        const size_t uMuted = CountFrame(kAuto);
-        const bool bWaited = zevtest::Eventually([&] { return CountFrame(kAuto) >= uMuted + 2; }, 120000, 50);
-        ASSERT_TRUE(m_slave.Mute(36, false));
-        if (!bWaited || uMuted != uBefore || writesOfAuto() != uWritten) {
-            continue;   /* the write came before the silence, or the silence lasted into the failure */
-        }
-        EXPECT_TRUE(m_unit.WaitFor("Resend Set Msg Reg 0x6019", 10000));
-        /* answered again: some 30 frames later no third copy */
-        const size_t uAfter = m_slave.Frames().size();
-        ASSERT_TRUE(zevtest::Eventually([&] { return m_slave.Frames().size() >= uAfter + 30; }, 120000, 50));
-        EXPECT_EQ(uMuted + 2, CountFrame(kAuto));
-        bResent = true;
-    }
-    EXPECT_TRUE(bResent);
+    /* the next mirroring's write and its one resend go unanswered; the reads are answered all the
+     * while, so the unit's link never fails however long the host takes to the next mirroring */
+    ASSERT_TRUE(m_slave.IgnoreWrites(36, 0x6019, true));
+    const size_t uBefore = CountFrame(kAuto);
+    ASSERT_TRUE(zevtest::Eventually([&] { return CountFrame(kAuto) >= uBefore + 2; }, 240000, 50))
+        << "the write and its resend";
+    EXPECT_TRUE(m_unit.WaitFor("Resend Set Msg Reg 0x6019", 10000));
+    ASSERT_TRUE(m_slave.IgnoreWrites(36, 0x6019, false));
+    /* sent once more only: some 30 frames later no third copy */
+    const size_t uAfter = m_slave.Frames().size();
+    ASSERT_TRUE(zevtest::Eventually([&] { return m_slave.Frames().size() >= uAfter + 30; }, 120000, 50));
+    EXPECT_EQ(uBefore + 2, CountFrame(kAuto));
 }
 
 }  // namespace
