@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -160,15 +161,27 @@ protected:
             return ::testing::AssertionFailure() << "no kept screen " << name;
         }
         std::string shown;
+        /* the other screens seen meanwhile, each with the host time it first came at, for the failure */
+        std::vector<std::pair<long long, std::string>> seen;
+        const auto from = std::chrono::steady_clock::now();
         if (zevtest::Eventually(
                 [&] {
                     shown = Text();
+                    if (shown != kept && seen.size() < 4 && (seen.empty() || seen.back().second != shown)) {
+                        seen.emplace_back(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - from).count(), shown);
+                    }
                     return shown == kept;
                 },
                 kScreenWaitMs, 50)) {
             return ::testing::AssertionSuccess();
         }
-        return ::testing::AssertionFailure() << "the screen " << name << " does not come; shown:\n" << shown;
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "the screen " << name << " does not come; shown:\n" << shown;
+        for (const auto &screen : seen) {
+            failure << "seen from " << screen.first << " ms on:\n" << screen.second;
+        }
+        return failure;
     }
     /* The home screen: the rule under the title row and the date or the time right of the icon. */
     bool ShowsHome() const
