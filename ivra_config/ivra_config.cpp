@@ -639,6 +639,7 @@ u16 IVRA_LuiInit(void)
     if (LUI_SetEquipMenuFactories() != 0) {
         return 1;
     }
+    pFrame->HoldFirstScreenForTitles();
     if (u8Lines == 4) {
         if (LUI_SetPduEquipMenuFactories() != 0) {
             return 1;

@@ -31,6 +31,8 @@ constexpr i32 kDefaultBacklight = 150;
 constexpr i32 kDefaultReturn = 300;
 constexpr i32 kDefaultPeriod = 300;
 constexpr u32 kHeartbeatTicks = 6;
+constexpr u32 kTitleHoldStepMs = 10;
+constexpr u32 kTitleHoldSteps = 500;   /* 5 s */
 constexpr u32 kAllBits = LUI_BIT_MSG | LUI_BIT_TICK | LUI_BIT_SCAN | LUI_BIT_DEFERRED | LUI_BIT_FAST;
 
 bool HasCounter(u8 u8Kind) { return u8Kind >= 1 && u8Kind <= 6 && u8Kind != LUI_TO_REPLY; }
@@ -169,6 +171,9 @@ u16 CLuiFrame::TaskInit()
     }
     if (m_pBackground == nullptr) {
         return LUI_ERR_NO_BACKGROUND;
+    }
+    for (u32 i = 0; m_bHoldForTitles && m_u16TitleRows.load() == 0 && i < kTitleHoldSteps; ++i) {
+        (void)QTA_TaskDelay(kTitleHoldStepMs);
     }
     m_pBackground->OnEvent(LUI_EVT_ENTER, nullptr, &m_pBackground);
     if (m_pCurrent != nullptr) {

@@ -95,6 +95,11 @@ public:
 
     u16 Init(const LuiMenuTreeRow *pstTree, u16 u16Rows) override;
     u16 SetTitleTable(const LuiTextRow *pstTable, u16 u16Rows, u8 u8Languages) override;
+    /* Before Init: the task's first screen waits (5 board seconds at most) for the title table
+     * that the start-up gives just after Init. On the board the start-up runs on before the
+     * task, at a higher priority; here both run at once, and a first screen drawn before the
+     * table would keep an empty title row until it is drawn again. */
+    void HoldFirstScreenForTitles() { m_bHoldForTitles = true; }
     void SetTimeout(u8 u8Kind, i32 i32Ticks) override;
     void EnterMenu(CIvraMenuBase **ppMenu, u8 u8Event, void *pParam) override;
     MsgHead *AllocMsg(u16 u16MsgType, u16 u16PayloadLen) override;
@@ -194,6 +199,7 @@ private:
     /* set by the start-up while the task may already draw */
     std::atomic<const LuiTextRow *> m_pstTitles{nullptr};
     std::atomic<u16> m_u16TitleRows{0};
+    bool m_bHoldForTitles = false;
     u32 m_au32Timers[3] = {};
     i32 m_ai32Timeout[7] = {};      /* by kind 1..6 */
     u16 m_u16Sequence = 0;

@@ -6,7 +6,9 @@
  */
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lui_public.h"
@@ -443,6 +445,47 @@ TEST_F(LuiFrameTest, TitlesNeedATableNoLongerThanTheTree)
     EXPECT_EQ(nullptr, Node(3)->GetTitle());
     (void)CLuiDisplay::GetInstance()->SetLanguage(1);
     EXPECT_STREQ("Zwei", m_pFrame->GetMenuTitle(2));
+}
+
+/* A first screen that draws its title when entered, as the language wizard does. */
+class CTitledAtEnter : public CIvraMenuBase {
+public:
+    static CIvraMenuBase *Create(const void *) { return new CTitledAtEnter; }
+    u16 OnEvent(u8 u8Event, void *, CIvraMenuBase **) override
+    {
+        if (u8Event == LUI_EVT_ENTER) {
+            const char *pszTitle = GetTitle();
+            s_title = (pszTitle != nullptr) ? pszTitle : "(none)";
+        }
+        return 0;
+    }
+    inline static std::string s_title;
+};
+
+/* The start-up gives the title table just after Init, while the task may already start: held for it,
+ * the first screen is entered with its title (entered at once, it had none). */
+TEST_F(LuiFrameTest, AFirstScreenHeldForTheTitlesIsEnteredWithItsTitle)
+{
+    static const char *const kTexts[LUI_LANGUAGES] = {"Language", "Sprache", "L", "L", "L", "L", "L", "L", "L"};
+    static const LuiTextRow kTitles[] = {{0, kTexts}};
+    static const LuiLanguageRow kLanguages[LUI_LANGUAGES] = {};
+    static const LuiMenuTreeRow kTree[] = {
+        {-1, 0, nullptr, CTitledAtEnter::Create, nullptr},
+        {0, 0, nullptr, CRecorder::Create, nullptr},
+        {-1, 0, nullptr, CRecorder::Create, nullptr},
+    };
+    ASSERT_EQ(0u, CLuiDisplay::GetInstance()->SetLanguageList(LUI_LANGUAGES, kLanguages));
+    CTitledAtEnter::s_title.clear();
+    m_pFrame->SetTreeForTest(kTree, 3);
+    m_pFrame->HoldFirstScreenForTitles();
+    u16 u16Init = 0xFFFF;
+    std::thread task([&] { u16Init = m_pFrame->TaskInit(); });
+    /* by now a task not held would have entered its first screen */
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(0u, m_pFrame->SetTitleTable(kTitles, 1, LUI_LANGUAGES));
+    task.join();
+    EXPECT_EQ(0u, u16Init);
+    EXPECT_EQ("Language", CTitledAtEnter::s_title);
 }
 
 }  // namespace
