@@ -8,8 +8,7 @@
  * first) and the attribute log is absent or whole.
  *
  * The work is first run whole to count its kill points; the cuts then run a
- * few at once, each on a board of its own (a long work's points are shared
- * out over binaries run side by side).
+ * few at once, each on a board of its own.
  */
 #ifndef SYS_MAINTAIN_POWERCUT_SUPPORT_H
 #define SYS_MAINTAIN_POWERCUT_SUPPORT_H
@@ -76,10 +75,8 @@ struct Work {
     std::function<void(zevtest::UnitRun &)> whole;   /* checks after the work ran whole */
 };
 
-/* Runs the work whole, then cut at each of its kill points, and boots the board after each. With
- * u32Shares above 1 only the points whose number leaves u32Share over when divided by it: the
- * shares of one work run side by side in binaries of their own. */
-inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast, u32 u32Share = 0, u32 u32Shares = 1)
+/* Runs the work whole, then cut at each of its kill points, and boots the board after each. */
+inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
 {
     u32 u32Points = 0;
     {
@@ -98,9 +95,6 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast, u32 u32Share = 
     std::atomic<u32> next{1};
     auto cuts = [&] {
         for (u32 u32Point = next++; u32Point <= u32Points; u32Point = next++) {
-            if (u32Point % u32Shares != u32Share) {
-                continue;
-            }
             zevtest::UnitRun unit(100);
             work.prepare(unit);
             const zevtest::KillRun stRun = zevtest::RunUnitKilledAt(unit, work.points(unit), u32Point);

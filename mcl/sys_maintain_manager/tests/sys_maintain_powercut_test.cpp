@@ -1,6 +1,4 @@
-/* Power cuts anywhere in the unit's own update (see sys_maintain_powercut_support.h): built twice,
- * ZEV_CUT_SHARE 0 and 1 cutting the even and the odd kill points, two binaries the suite runs side by
- * side. */
+/* Power cuts anywhere in the unit's own update (see sys_maintain_powercut_support.h). */
 #include "sys_maintain_powercut_support.h"
 
 namespace {
@@ -28,7 +26,7 @@ TEST_F(PowerCutTest, ACutAnywhereInTheUnitsUpdateLeavesABankThatBoots)
         EXPECT_EQ(kSwapped, unit.ReadFile(BRD_BANK_DESCRIPTOR)) << "the update went through";
         EXPECT_EQ(UPDATE_ATTR_LEN, unit.ReadFile(UPDATE_ATTR_LOG).size());
     };
-    CutAtEachKillPoint(work, 10, ZEV_CUT_SHARE, 2);
+    CutAtEachKillPoint(work, 10);
 }
 
 }  // namespace
