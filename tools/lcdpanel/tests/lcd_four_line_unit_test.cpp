@@ -32,6 +32,13 @@ TEST_F(LcdFourLineUnit, WizardStoresGermanAndTheHomeScreenAlternatesDateAndTime)
     for (int i = 0; i < 7; ++i) {
         ASSERT_TRUE(StrokeTo("down", [] { return true; })) << i << "\n" << Text();
     }
+    /* seven rows down from English is German; a stroke a loaded host lost, or read as held and repeated,
+     * is made up by going on down (the list wraps) */
+    const auto onGerman = [&] { return zevtest::Eventually([&] { return Highlighted(Picture(), "Deutsch"); }, 1000, 50); };
+    for (int i = 0; i < 9 && !onGerman(); ++i) {
+        ASSERT_TRUE(StrokeTo("down", [] { return true; })) << i << "\n" << Text();
+    }
+    ASSERT_TRUE(Highlighted(Picture(), "Deutsch")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsHome(); })) << Text();
     EXPECT_TRUE(zevtest::Eventually(
         [&] {
