@@ -43,13 +43,24 @@ bool ReadBoard(const char *pszPath, std::string *pText)
     return bOk;
 }
 
-long long AppliedCount()
+/* The count of control bytes taken in the control file of inode inoControl; 0 when the record
+ * is missing or counts in another file (one of an earlier lay-out). */
+long long AppliedCount(ino_t inoControl)
 {
     std::string text;
     if (!ReadBoard(kApplied, &text) || text.empty()) {
         return 0;
     }
-    return strtoll(text.c_str(), nullptr, 10);
+    char *pszEnd = nullptr;
+    const long long llCount = strtoll(text.c_str(), &pszEnd, 10);
+    const unsigned long long ullIno = strtoull(pszEnd, nullptr, 10);
+    return (ullIno == static_cast<unsigned long long>(inoControl)) ? llCount : 0;
+}
+
+ino_t ControlInode()
+{
+    struct stat st {};
+    return (BRD_Stat(kControl, &st) == 0) ? st.st_ino : 0;
 }
 
 }  // namespace
@@ -78,7 +89,11 @@ SiteControl::SiteControl(const Site &site, const std::vector<Simulator *> &sims,
 {
 }
 
-void SiteControl::Begin() { m_llTaken = AppliedCount(); }
+void SiteControl::Begin()
+{
+    m_inoControl = ControlInode();
+    m_llTaken = AppliedCount(m_inoControl);
+}
 
 void SiteControl::Poll()
 {
@@ -86,7 +101,8 @@ void SiteControl::Poll()
     if (BRD_Stat(kControl, &st) != 0) {
         return;
     }
-    if (st.st_size < m_llTaken) {
+    if (st.st_ino != m_inoControl) {
+        m_inoControl = st.st_ino;
         m_llTaken = 0;   /* the site was laid out anew: its control file starts empty */
     }
     if (st.st_size == m_llTaken) {
@@ -114,7 +130,7 @@ void SiteControl::Poll()
         }
     }
     m_llTaken += static_cast<long long>(uFrom);
-    const std::string count = std::to_string(m_llTaken) + "\n";
+    const std::string count = std::to_string(m_llTaken) + " " + std::to_string(m_inoControl) + "\n";
     (void)BRD_WriteFileWhole(kApplied, count.data(), count.size(), 0644, false);
 }
 
@@ -218,13 +234,15 @@ int SendEvent(const std::string &name, int iWaitMs, std::string *pError)
     const std::string line = name + "\n";
     const bool bWritten = write(iFd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     const off_t end = lseek(iFd, 0, SEEK_CUR);
+    struct stat st {};
+    const bool bStat = fstat(iFd, &st) == 0;
     close(iFd);
-    if (!bWritten || end < 0) {
+    if (!bWritten || end < 0 || !bStat) {
         *pError = std::string("cannot write ") + kControl;
         return 2;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iWaitMs);
-    while (AppliedCount() < static_cast<long long>(end)) {
+    while (AppliedCount(st.st_ino) < static_cast<long long>(end)) {
         if (std::chrono::steady_clock::now() >= deadline) {
             *pError = "no running site took event " + name;
             return 1;

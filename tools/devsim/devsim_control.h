@@ -9,7 +9,9 @@
  * Each event is traced as "<ms> event NAME" in the first simulator's trace
  * ("<ms> event NAME refused: reason" when a change could not be made, "<ms>
  * event NAME unknown" for a name the site does not have), and the count of
- * control bytes taken goes to sim/site/applied.
+ * control bytes taken goes to sim/site/applied as "<count> <inode>": the
+ * control file it counts in, as each lay-out of a site makes that file anew
+ * and a count of the one before must not pass for one of the new file.
  *
  * `devsim [--board DIR] --event NAME` appends the name and waits until the
  * running site has taken it (the board of ZEV_BOARD_ROOT without --board,
@@ -18,6 +20,8 @@
  */
 #ifndef DEVSIM_CONTROL_H
 #define DEVSIM_CONTROL_H
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +61,7 @@ private:
     std::vector<Simulator *> m_sims;
     std::vector<std::vector<std::string>> m_groups;
     long long m_llTaken = 0;
+    ino_t m_inoControl = 0;   /* the control file m_llTaken counts in */
 };
 
 /* Appends the event to the board's control file and waits up to iWaitMs

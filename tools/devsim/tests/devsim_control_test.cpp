@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "board_fixture.h"
 #include "devsim.h"
 #include "devsim_control.h"
@@ -40,6 +42,12 @@ u32 Word(const std::string &block, unsigned uWord)
         u32Value |= static_cast<u32>(static_cast<u8>(block.at(uWord * 4 + b))) << (8 * b);
     }
     return u32Value;
+}
+
+ino_t ControlInode()
+{
+    struct stat st {};
+    return (stat(zevtest::HostPath("/sim/site/control").c_str(), &st) == 0) ? st.st_ino : 0;
 }
 
 class DevsimControl : public zevtest::BoardTest {
@@ -130,7 +138,8 @@ TEST_F(DevsimControl, AnEventChangesTheDevicesItNamesTheSampledBlockAndTheInputs
     EXPECT_EQ(2, devsim::SendEvent("fire", 60000, &error));
     EXPECT_EQ("the site has no event fire", error);
     EXPECT_EQ(control, zevtest::ReadBoardFile("/sim/site/control"));
-    EXPECT_EQ(std::to_string(control.size()) + "\n", zevtest::ReadBoardFile("/sim/site/applied"));
+    EXPECT_EQ(std::to_string(control.size()) + " " + std::to_string(ControlInode()) + "\n",
+              zevtest::ReadBoardFile("/sim/site/applied"));
 
     /* a line written by other means that is no event is traced and passed over */
     zevtest::WriteBoardFile("/sim/site/control", control + "fire\nmains-return\n");
@@ -143,6 +152,20 @@ TEST_F(DevsimControl, AnEventChangesTheDevicesItNamesTheSampledBlockAndTheInputs
     ASSERT_EQ(0, devsim::SendEvent("mains-fail", 60000, &error)) << error;
     EXPECT_EQ("0", m_sims[0]->Get("can0:1", "ac"));
     EXPECT_EQ("mains-fail\n", zevtest::ReadBoardFile("/sim/site/control"));
+}
+
+/* A count a simulator wrote for the control file before a lay-out (its last poll of the old file ending after
+ * the lay-out) is no count of the new file: an event sent to the new one is not taken by it. */
+TEST_F(DevsimControl, ACountOfTheControlFileBeforeALayOutIsNoCountOfTheNewOne)
+{
+    const ino_t inoBefore = ControlInode();
+    std::string error;
+    ASSERT_TRUE(devsim::LayOutSite(m_site, &error)) << error;
+    ASSERT_NE(inoBefore, ControlInode()) << "a lay-out makes the control file anew";
+    zevtest::WriteBoardFile("/sim/site/applied", "40 " + std::to_string(inoBefore) + "\n");
+    EXPECT_EQ(1, devsim::SendEvent("mains-fail", 300, &error)) << "no site runs to take it";
+    zevtest::WriteBoardFile("/sim/site/applied", "40 " + std::to_string(ControlInode()) + "\n");
+    EXPECT_EQ(0, devsim::SendEvent("mains-fail", 300, &error)) << error << ": the count of this control file";
 }
 
 TEST_F(DevsimControl, AnEventNoSiteTakesIsReportedAndTheNextSiteOfTheBoardGoesOnWithIt)
