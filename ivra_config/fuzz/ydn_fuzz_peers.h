@@ -15,6 +15,7 @@
 #include "ivra_log.h"
 #include "ivra_ydn.h"
 #include "ivra_ydn_cfg.h"
+#include "msg_hand.h"
 #include "msg_manager.h"
 #include "qta.h"
 #include "ydn_server.h"
@@ -64,15 +65,8 @@ inline CYdnServerEX *Ready()
 /* A message to the server, handled at once. */
 inline void Give(CYdnServerEX *pServer, u16 u16Src, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    (void)pServer->HandleMessage(pstMsg);
-    IVRA_MsgFree(pstMsg);
+    IVRA_MsgHand(u16Src, u16Type, u16Seq, pu8, uLen,
+                 [pServer](MsgHead *pstMsg) { (void)pServer->HandleMessage(pstMsg); });
 }
 
 struct Taken {

@@ -22,6 +22,7 @@
 #include "fuzz_records.h"
 #include "ivra_bin_plugin.h"
 #include "ivra_log.h"
+#include "msg_hand.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -102,15 +103,8 @@ BinPluginStartCfg Cfg()
 
 void Deliver(CBinFrame *pCore, u16 u16From, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16From, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    (void)pCore->DispatchMessage(pstMsg);
-    IVRA_MsgFree(pstMsg);
+    IVRA_MsgHand(u16From, u16Type, u16Seq, pu8, uLen,
+                 [pCore](MsgHead *pstMsg) { (void)pCore->DispatchMessage(pstMsg); });
 }
 
 void Command(CBinFrame *pCore, u16 u16Cmd, u16 u16Word, const u8 *pu8Data, size_t uLen)

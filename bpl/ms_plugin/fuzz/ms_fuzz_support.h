@@ -19,6 +19,7 @@
 #include "ms_plugin.h"
 #include "ms_plugin_cmd_list.h"
 #include "ms_plugin_msg_process.h"
+#include "msg_hand.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -71,15 +72,7 @@ inline CMsMessageProcessor *Bind(const MsPluginCmdCfg *pstCmds, const MsPluginPo
 /* Hands the processor a message of a module, as the plug-in's task would take it from its queue. */
 inline void Post(CMsMessageProcessor *pProc, u16 u16Src, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    pProc->ProcessMsg(pstMsg);
-    IVRA_MsgFree(pstMsg);
+    IVRA_MsgHand(u16Src, u16Type, u16Seq, pu8, uLen, [pProc](MsgHead *pstMsg) { pProc->ProcessMsg(pstMsg); });
 }
 
 inline void Post(CMsMessageProcessor *pProc, u16 u16Src, u16 u16Type, u16 u16Seq, const std::string &payload)

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "fuzz_port.h"
+#include "msg_hand.h"
 #include "msg_manager.h"
 #include "nmodbus_msg_process.h"
 
@@ -23,15 +24,7 @@ inline bool StartPeers() { return zevfuzz::PortWorldReady(kPeers, sizeof(kPeers)
 
 inline void Hand(CNModbusMsgProcess *pProc, u16 u16Src, u16 u16Type, u16 u16Seq, const u8 *pu8, size_t uLen)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, u16Seq, static_cast<u16>(uLen));
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (uLen != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8, uLen);
-    }
-    (void)pProc->HandleMsg(pstMsg);
-    IVRA_MsgFree(pstMsg);
+    IVRA_MsgHand(u16Src, u16Type, u16Seq, pu8, uLen, [pProc](MsgHead *pstMsg) { (void)pProc->HandleMsg(pstMsg); });
 }
 
 }  // namespace nmbfuzz

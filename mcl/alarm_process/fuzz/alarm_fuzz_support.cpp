@@ -5,6 +5,7 @@
 #include "alarm_records.h"
 #include "fuzz_board.h"
 #include "ivra_log.h"
+#include "msg_hand.h"
 #include "msg_manager.h"
 #include "qta.h"
 
@@ -88,15 +89,7 @@ void DrainClients()
 
 void Request(CAlarmManager *pMgr, u16 u16Src, u16 u16Type, const u8 *pu8Payload, u16 u16Len)
 {
-    MsgHead *pstMsg = IVRA_MsgAlloc(u16Src, u16Type, 1, u16Len);
-    if (pstMsg == nullptr) {
-        return;
-    }
-    if (u16Len != 0) {
-        memcpy(IVRA_MsgPayload(pstMsg), pu8Payload, u16Len);
-    }
-    (void)pMgr->ProcMsg(pstMsg);
-    IVRA_MsgFree(pstMsg);
+    IVRA_MsgHand(u16Src, u16Type, 1, pu8Payload, u16Len, [pMgr](MsgHead *pstMsg) { (void)pMgr->ProcMsg(pstMsg); });
     DrainClients();
 }
 
