@@ -138,6 +138,7 @@ bool WalkFolder(const std::string &root, const std::string &rel, unsigned uDepth
     return true;
 }
 
+/* libcrypto's SHA-256 for the members: a program of tens of megabytes is hashed at each update. */
 bool FileDigest(const std::string &path, u8 au8Digest[IVRA_SHA256_DIGEST_LEN])
 {
     const int iFd = BRD_Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
@@ -146,10 +147,9 @@ bool FileDigest(const std::string &path, u8 au8Digest[IVRA_SHA256_DIGEST_LEN])
     }
     struct stat st;
     bool bOk = fstat(iFd, &st) == 0 && S_ISREG(st.st_mode);
-    IvraSha256Ctx stCtx;
-    IVRA_Sha256Init(&stCtx);
+    EVP_MD_CTX *pCtx = EVP_MD_CTX_new();
     std::unique_ptr<u8[]> buf(new (std::nothrow) u8[kChunk]);
-    bOk = bOk && buf != nullptr;
+    bOk = bOk && buf != nullptr && pCtx != nullptr && EVP_DigestInit_ex(pCtx, EVP_sha256(), nullptr) == 1;
     while (bOk) {
         const ssize_t iLen = read(iFd, buf.get(), kChunk);
         if (iLen < 0) {
@@ -157,11 +157,13 @@ bool FileDigest(const std::string &path, u8 au8Digest[IVRA_SHA256_DIGEST_LEN])
         } else if (iLen == 0) {
             break;
         } else {
-            IVRA_Sha256Update(&stCtx, buf.get(), static_cast<u32>(iLen));
+            bOk = EVP_DigestUpdate(pCtx, buf.get(), static_cast<size_t>(iLen)) == 1;
         }
     }
     close(iFd);
-    IVRA_Sha256Final(au8Digest, &stCtx);
+    unsigned int uLen = 0;
+    bOk = bOk && EVP_DigestFinal_ex(pCtx, au8Digest, &uLen) == 1 && uLen == IVRA_SHA256_DIGEST_LEN;
+    EVP_MD_CTX_free(pCtx);
     return bOk;
 }
 
