@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <fcntl.h>
@@ -82,25 +83,93 @@ bool Changes(pid_t pid, const user_regs_struct &stRegs)
 }
 #endif
 
+/* A tracer blocks in waitpid; a timer of its own thread interrupts the wait
+ * every 20 ms with a signal whose handler does nothing, so that it can look
+ * at its limits (a poll without blocking woke the test thousands of times a
+ * second per traced unit, as much CPU as the unit's own work). */
+void OnTick(int) {}
+
+#ifndef sigev_notify_thread_id   /* glibc before 2.38 names only the union's member */
+#define sigev_notify_thread_id _sigev_un._tid
+#endif
+
+int TickSignal()
+{
+    static const int iSignal = [] {
+        const int iSig = SIGRTMIN + 5;
+        struct sigaction stAction = {};
+        stAction.sa_handler = OnTick;   /* no SA_RESTART: the wait returns EINTR */
+        sigemptyset(&stAction.sa_mask);
+        (void)sigaction(iSig, &stAction, nullptr);
+        return iSig;
+    }();
+    return iSignal;
+}
+
+class TickTimer {
+public:
+    TickTimer()
+    {
+        sigset_t stSet;
+        sigemptyset(&stSet);
+        sigaddset(&stSet, TickSignal());
+        (void)pthread_sigmask(SIG_UNBLOCK, &stSet, nullptr);
+        struct sigevent stEvent = {};
+        stEvent.sigev_notify = SIGEV_THREAD_ID;
+        stEvent.sigev_signo = TickSignal();
+        stEvent.sigev_notify_thread_id = static_cast<pid_t>(syscall(SYS_gettid));
+        m_bMade = timer_create(CLOCK_MONOTONIC, &stEvent, &m_timer) == 0;
+        const struct itimerspec stPeriod = {{0, 20 * 1000 * 1000}, {0, 20 * 1000 * 1000}};
+        m_bMade = m_bMade && timer_settime(m_timer, 0, &stPeriod, nullptr) == 0;
+    }
+    ~TickTimer()
+    {
+        (void)timer_delete(m_timer);
+        /* a tick still pending would interrupt the thread's next blocking call */
+        sigset_t stSet;
+        sigemptyset(&stSet);
+        sigaddset(&stSet, TickSignal());
+        (void)pthread_sigmask(SIG_BLOCK, &stSet, nullptr);
+        const timespec stNow = {0, 0};
+        while (sigtimedwait(&stSet, nullptr, &stNow) == TickSignal()) {
+        }
+        (void)pthread_sigmask(SIG_UNBLOCK, &stSet, nullptr);
+    }
+    TickTimer(const TickTimer &) = delete;
+    TickTimer &operator=(const TickTimer &) = delete;
+    /* without a timer the wait does not block */
+    int WaitFlags() const { return m_bMade ? 0 : WNOHANG; }
+
+private:
+    timer_t m_timer{};
+    bool m_bMade = false;
+};
+
+bool Passed(const timespec &stDeadline)
+{
+    timespec stNow{};
+    clock_gettime(CLOCK_MONOTONIC, &stNow);
+    return stNow.tv_sec > stDeadline.tv_sec || (stNow.tv_sec == stDeadline.tv_sec && stNow.tv_nsec >= stDeadline.tv_nsec);
+}
+
 /* waitpid with a limit of host time for the whole run: false when the
  * child has not stopped or ended by then (a child that hangs). */
-bool WaitChild(pid_t pid, int *piStatus, const timespec &stDeadline)
+bool WaitChild(pid_t pid, int *piStatus, const timespec &stDeadline, const TickTimer &tick)
 {
     for (;;) {
-        const pid_t got = waitpid(pid, piStatus, WNOHANG);
+        const pid_t got = waitpid(pid, piStatus, tick.WaitFlags());
         if (got == pid) {
             return true;
         }
-        if (got < 0) {
+        if (got < 0 && errno != EINTR) {
             return false;
         }
-        timespec stNow{};
-        clock_gettime(CLOCK_MONOTONIC, &stNow);
-        if (stNow.tv_sec > stDeadline.tv_sec ||
-            (stNow.tv_sec == stDeadline.tv_sec && stNow.tv_nsec >= stDeadline.tv_nsec)) {
+        if (Passed(stDeadline)) {
             return false;
         }
-        sched_yield();
+        if (got == 0) {
+            sched_yield();
+        }
     }
 }
 
@@ -138,33 +207,36 @@ KillRun RunKilledAfterChange(const std::function<void()> &work, u32 u32KillAfter
     timespec stDeadline{};
     clock_gettime(CLOCK_MONOTONIC, &stDeadline);
     stDeadline.tv_sec += kRunLimitS;
-    for (;;) {
-        if (ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0) {
-            break;
-        }
-        if (!WaitChild(pid, &iStatus, stDeadline)) {
-            ADD_FAILURE() << "the traced work still ran after " << kRunLimitS << " s";
-            break;
-        }
-        if (WIFEXITED(iStatus) || WIFSIGNALED(iStatus)) {
-            stRun.bFinished = WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
-            return stRun;
-        }
-        if (!WIFSTOPPED(iStatus) || WSTOPSIG(iStatus) != (SIGTRAP | 0x80)) {
-            continue;   /* a signal of the child's own: passed over */
-        }
-        bInCall = !bInCall;
-        user_regs_struct stRegs{};
-        if (ptrace(PTRACE_GETREGS, pid, nullptr, &stRegs) != 0) {
-            break;
-        }
-        if (bInCall) {
-            bCounted = Changes(pid, stRegs);
-            continue;
-        }
-        if (bCounted && ++stRun.u32Changes == u32KillAfter) {
-            stRun.bKilled = true;
-            break;
+    {
+        TickTimer tick;
+        for (;;) {
+            if (ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr) != 0) {
+                break;
+            }
+            if (!WaitChild(pid, &iStatus, stDeadline, tick)) {
+                ADD_FAILURE() << "the traced work still ran after " << kRunLimitS << " s";
+                break;
+            }
+            if (WIFEXITED(iStatus) || WIFSIGNALED(iStatus)) {
+                stRun.bFinished = WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
+                return stRun;
+            }
+            if (!WIFSTOPPED(iStatus) || WSTOPSIG(iStatus) != (SIGTRAP | 0x80)) {
+                continue;   /* a signal of the child's own: passed over */
+            }
+            bInCall = !bInCall;
+            user_regs_struct stRegs{};
+            if (ptrace(PTRACE_GETREGS, pid, nullptr, &stRegs) != 0) {
+                break;
+            }
+            if (bInCall) {
+                bCounted = Changes(pid, stRegs);
+                continue;
+            }
+            if (bCounted && ++stRun.u32Changes == u32KillAfter) {
+                stRun.bKilled = true;
+                break;
+            }
         }
     }
     kill(pid, SIGKILL);
@@ -440,29 +512,32 @@ KillRun UnitTracer::Run(int *piUnitStatus)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_points.iLimitMs);
     auto nextLook = std::chrono::steady_clock::now();
     bool bEnding = false;
+    TickTimer tick;
     while (!m_tids.empty()) {
         int iStatus = 0;
         /* this thread's own tracees only: several units may be traced at once by their threads */
-        const pid_t tid = waitpid(-1, &iStatus, __WALL | __WNOTHREAD | WNOHANG);
-        if (tid < 0) {
+        const pid_t tid = waitpid(-1, &iStatus, __WALL | __WNOTHREAD | tick.WaitFlags());
+        if (tid < 0 && errno != EINTR) {
             break;
         }
-        if (tid == 0) {
-            const auto now = std::chrono::steady_clock::now();
-            if (!bEnding && now >= nextLook) {
-                nextLook = now + std::chrono::milliseconds(20);
-                if (now >= deadline) {
-                    ADD_FAILURE() << "the traced unit still ran after " << m_points.iLimitMs << " ms";
-                    bEnding = true;
-                } else if (m_points.done && m_points.done()) {
-                    m_stRun.bFinished = true;
-                    bEnding = true;
-                }
-                if (bEnding) {
-                    KillAll();
-                }
+        const auto now = std::chrono::steady_clock::now();
+        if (!bEnding && now >= nextLook) {
+            nextLook = now + std::chrono::milliseconds(20);
+            if (now >= deadline) {
+                ADD_FAILURE() << "the traced unit still ran after " << m_points.iLimitMs << " ms";
+                bEnding = true;
+            } else if (m_points.done && m_points.done()) {
+                m_stRun.bFinished = true;
+                bEnding = true;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (bEnding) {
+                KillAll();
+            }
+        }
+        if (tid <= 0) {
+            if (tid == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             continue;
         }
         if (WIFEXITED(iStatus) || WIFSIGNALED(iStatus)) {
