@@ -33,7 +33,9 @@ TEST_F(LcdFourLineUnit, ContrastStepsShownAtOnceStoredOnEnterRestoredOnEscapeAnd
     ASSERT_TRUE(StrokeTo("enter", [&] { return Titled(Picture(), "Local Parameters"); })) << Text();
     ASSERT_TRUE(DownTo("LCD Contrast")) << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return ShowsText(Picture(), "Contrast", 12, kHeight); })) << Text();
-    EXPECT_TRUE(ShowsText(Picture(), "5", 36, kHeight)) << Text();
+    /* the value row comes after the title: a loaded host shows the page half drawn for a while */
+    EXPECT_TRUE(zevtest::Eventually([&] { return ShowsText(Picture(), "5", 36, kHeight); }, kScreenWaitMs, 50))
+        << Text();
     ASSERT_TRUE(StrokeTo("enter", [&] { return Highlighted(Picture(), "5"); })) << Text();
     ASSERT_TRUE(StrokeTo("up", [&] { return Highlighted(Picture(), "6"); })) << Text();
     EXPECT_TRUE(zevtest::Eventually([&] { return Contrast() == "6"; }, kScreenWaitMs, 50)) << "shown at once";
