@@ -29,9 +29,16 @@ endif()
 # assertion macros make them the largest units of the tree, and at -O0 they
 # build about three times faster; the code under test keeps its -O1. They
 # keep AddressSanitizer but not the undefined-behaviour checks, which made
-# their compile about 1.6 times longer; the code under test keeps both.
+# their compile about 1.6 times longer; the code under test keeps both. Nor
+# the guards around their own stack variables (GCC): each assertion makes a
+# few temporaries, and guarding them took a quarter of a test unit's compile;
+# their heap and global bounds stay checked, and the code under test keeps
+# its stack guards.
 if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ZEV_TEST_OPT -O0 -fno-sanitize=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND ZEV_TEST_OPT --param=asan-stack=0)
+  endif()
 else()
   set(ZEV_TEST_OPT)
 endif()
