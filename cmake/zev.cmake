@@ -1,9 +1,10 @@
 # Build conventions shared by every component of the tree.
 #
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
-#   zev_test(<name> SOURCES ... [DEPS ...])      GoogleTest binary, one CTest test per case
+#   zev_test(<name> SOURCES ... [DEPS ...] [CPUS 2])  GoogleTest binary, one CTest test per case
 #                                                (label "case") and one for the whole binary
-#                                                in one process; ./zev test runs the whole ones
+#                                                in one process; ./zev test runs the whole ones;
+#                                                CPUS: the whole one keeps about a core busy
 #   zev_test_support(<name> SOURCES ... [DEPS ...])  test sources shared by several test
 #                                                binaries, compiled once and linked by each
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
@@ -96,7 +97,7 @@ function(zev_test name)
   if(NOT ZEV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NOT_WHOLE" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_WHOLE" "TIMEOUT;CPUS" "SOURCES;DEPS" ${ARGN})
   zev_test_pch_target()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
@@ -130,6 +131,13 @@ function(zev_test name)
       set(whole_timeout ${ARG_TIMEOUT})
     endif()
     set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT})
+    # Most whole tests wait on a unit's board time and a peer's answers for
+    # most of their run, and ./zev test runs a few more of them than there
+    # are cores; one that keeps a core busy counts as two of those, so that
+    # no more of them run at once than the cores can carry.
+    if(ARG_CPUS)
+      set_tests_properties(${name}.whole PROPERTIES PROCESSORS ${ARG_CPUS})
+    endif()
   endif()
 endfunction()
 
