@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include <array>
-#include <regex>
 #include <string>
 
 #include "board_fixture.h"
@@ -18,6 +17,7 @@
 #include "ivra_lui_menus.h"
 #include "ivra_lui_texts.h"
 #include "lui_display.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -281,7 +281,7 @@ TEST(LuiProductTrees, FourLineRowsTitlesAndTheVersionText)
     /* row 2: the product word, a blank and V<nnn>R<nnn>C<nn>SPC<nnn> */
     const char *pszVersion = static_cast<const char *>(LUI_GetPduMenuTree()[2].pParam);
     ASSERT_NE(nullptr, pszVersion);
-    EXPECT_TRUE(std::regex_match(pszVersion, std::regex("ZEV V[0-9]{3}R[0-9]{3}C[0-9]{2}SPC[0-9]{3}"))) << pszVersion;
+    EXPECT_TRUE(zevtest::MatchesPattern(pszVersion, "ZEV V[0-9]{3}R[0-9]{3}C[0-9]{2}SPC[0-9]{3}")) << pszVersion;
     EXPECT_LE(strlen(pszVersion), 31u);
     /* row 1: the nine signals of the home screen, in their order */
     const auto *pstHome = static_cast<const LuiSigList *>(LUI_GetPduMenuTree()[1].pParam);

@@ -9,7 +9,6 @@
  */
 #include <functional>
 #include <map>
-#include <regex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "bin_test_support.h"
 #include "board_banks.h"
 #include "ivra_aes.h"
+#include "text_pattern.h"
 
 namespace bintest {
 namespace {
@@ -244,7 +244,7 @@ protected:
 
 CertKit *BinCertTest::s_pKit = nullptr;
 
-const std::regex kMadePass("zEv#[0-9a-f]{8}");
+const zevtest::TextPattern kMadePass("zEv#[0-9a-f]{8}");
 
 /* ---- starts ---- */
 
@@ -259,7 +259,7 @@ TEST_F(BinCertTest, FirstStartReenciphersTheFactoryKeyUnderAPassPhraseOfItsOwn)
     EXPECT_EQ(BankFile("ca.crt"), cfg.ca);
     EXPECT_EQ(BankFile("tomcat_client.crt"), cfg.cert);
     EXPECT_EQ(BankFile("tomcat_client.key"), cfg.key);
-    EXPECT_TRUE(std::regex_match(cfg.pass, kMadePass)) << "12 characters: the prefix and 8 hex digits";
+    EXPECT_TRUE(kMadePass.Matches(cfg.pass)) << "12 characters: the prefix and 8 hex digits";
 
     const std::string rec = zevtest::ReadBoardFile(BankFile("key_pwd.ivra"));
     ASSERT_EQ(266u, rec.size());
@@ -329,7 +329,7 @@ TEST_F(BinCertTest, InterruptedReencipherIsRestoredFromTheBackupAndDoneAgain)
     CBinFrame core;
     Restart(&core);
     const TlsCfg again = TakeTlsCfg();
-    EXPECT_TRUE(std::regex_match(again.pass, kMadePass));
+    EXPECT_TRUE(kMadePass.Matches(again.pass));
     EXPECT_NE(first.pass, again.pass) << "a fresh pass phrase";
     EXPECT_NE(std::string::npos, RunLog().find("restore default key file", uFrom));
     EXPECT_NE(std::string::npos, RunLog().find("change default key file ok", uFrom));
@@ -434,7 +434,7 @@ TEST_F(BinCertTest, ImportsTakeSlotOneTwoOneInTurn)
         EXPECT_EQ("/mnt/log/ca_" + n + ".crt", tls.ca);
         EXPECT_EQ("/mnt/log/client_" + n + ".crt", tls.cert);
         EXPECT_EQ("/mnt/log/client_" + n + ".key", tls.key);
-        EXPECT_TRUE(std::regex_match(tls.pass, kMadePass));
+        EXPECT_TRUE(kMadePass.Matches(tls.pass));
         EXPECT_EQ(s_pKit->Read("ca", "crt"), zevtest::ReadBoardFile(tls.ca));
         EXPECT_TRUE(KeyOpens(tls.key, tls.pass)) << "re-enciphered in place";
         EXPECT_FALSE(KeyOpens(tls.key, kUpPass));

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "lui_site_maint.h"
 #include "lui_test_panel.h"
 #include "run_log.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -562,7 +562,7 @@ TEST_F(LuiPduHomeTest, CycleEveryTwoSecondsDateThenTimeAndTheSignals)
               Cycle(0, 1, 48));
     EXPECT_EQ(U16(3) + U16(kEquip) + U16(kSigVolt) + U16(kEquip) + U16(kSigShown) + U16(kEquip) + U16(kSigU16),
               m_lastValueQuery);
-    EXPECT_TRUE(std::regex_match(AnyRowNear(0), std::regex("\\d{4}-\\d{2}-\\d{2}"))) << AnyRowNear(0);
+    EXPECT_TRUE(zevtest::MatchesPattern(AnyRowNear(0), "\\d{4}-\\d{2}-\\d{2}")) << AnyRowNear(0);
     EXPECT_EQ("Bus Volt", AnyRowNear(18));
     EXPECT_EQ("48V", AnyRowNear(36));
     Key(LUI_KEY_UP);
@@ -575,7 +575,7 @@ TEST_F(LuiPduHomeTest, CycleEveryTwoSecondsDateThenTimeAndTheSignals)
     /* the shown signal's condition turns false: it leaves the list */
     ASSERT_EQ(3u, Cycle(2, 0, 49).size());
     EXPECT_EQ(U16(2) + U16(kEquip) + U16(kSigVolt) + U16(kEquip) + U16(kSigU16), m_lastValueQuery);
-    EXPECT_TRUE(std::regex_match(AnyRowNear(0), std::regex("\\d{2}:\\d{2}:\\d{2}"))) << AnyRowNear(0);
+    EXPECT_TRUE(zevtest::MatchesPattern(AnyRowNear(0), "\\d{2}:\\d{2}:\\d{2}")) << AnyRowNear(0);
     EXPECT_EQ("49V", AnyRowNear(36));
     EXPECT_EQ(2u, static_cast<CPduMenuRunning *>(static_cast<CIvraMenuBase *>(Node(1)))->GetAlarmCount());
     /* with alarms the icon blinks once a second */

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "board_fixture.h"
 #include "drv_adapter.h"
 #include "drv_pcb.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST_F(PcbDriverTest, WithoutProcBspVersTheVersionLineIsReturnedFromItsFirstV1)
 TEST_F(PcbDriverTest, TheAdapterVersionIsInTheMakersSchemeWithALineEnd)
 {
     const char *pszText = DRV_GetAdpVersion();
-    EXPECT_TRUE(std::regex_match(pszText, std::regex("V[0-9]{3}R[0-9]{3}C[0-9]{2}B[0-9]{3}\n"))) << pszText;
+    EXPECT_TRUE(zevtest::MatchesPattern(pszText, "V[0-9]{3}R[0-9]{3}C[0-9]{2}B[0-9]{3}\n")) << pszText;
     EXPECT_LE(strlen(pszText), 29u);
 }
 

@@ -13,7 +13,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +39,7 @@
 #include "msg_manager.h"
 #include "run_log.h"
 #include "test_model.h"
+#include "text_pattern.h"
 
 namespace eqmtest {
 
@@ -495,7 +495,7 @@ TEST_F(ConfigTransferTest, AnExportImportedOnASecondFreshBoardGivesTheSameConfig
     ASSERT_EQ(9u, exported.size());
     for (const auto &name : kNames) {
         const std::string found = NameWith(exported, name.prefix);
-        EXPECT_TRUE(std::regex_match(found, std::regex(name.prefix + stamp))) << found;
+        EXPECT_TRUE(zevtest::MatchesPattern(found, name.prefix + stamp)) << found;
         EXPECT_EQ(sourceLive[name.live], exported.at(found)) << found << " is not a copy of " << name.live;
     }
 
@@ -900,13 +900,13 @@ TEST_F(ConfigTransferTest, RecordItemsAreCopiedUnderTheSiteNameAndAStamp)
     for (const char *psz : kHistory) {
         const std::string stem = std::string(psz).substr(9, strlen(psz) - 9 - 5);
         const std::string name = NameWith(tmp, stem + "_");
-        EXPECT_TRUE(std::regex_match(name, std::regex(stem + tail))) << name;
+        EXPECT_TRUE(zevtest::MatchesPattern(name, stem + tail)) << name;
         EXPECT_EQ(std::string("history of ") + psz, tmp.at(name));
     }
     EXPECT_EQ(0u, tmp.count("alarmg_major"));
     EXPECT_EQ("user log", tmp.at(NameWith(tmp, "usrmg_user_c02_log_")));
     const std::string runLog = tmp.at(NameWith(tmp, "run_log_"));
-    EXPECT_TRUE(std::regex_match(NameWith(tmp, "run_log_"), std::regex("run_log" + tail)));
+    EXPECT_TRUE(zevtest::MatchesPattern(NameWith(tmp, "run_log_"), "run_log" + tail));
     EXPECT_NE(std::string::npos, runLog.find("before the export"));
     /* the log goes on in the run log once the copy is made */
     EXPECT_NE(std::string::npos, RunLog().find("after the export"));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "board_fixture.h"
@@ -8,6 +7,7 @@
 #include "ivra_modules.h"
 #include "msg_manager.h"
 #include "run_log.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ TEST_F(LogTest, FileLineHasTheExactLayout)
 {
     IVRA_LogControl(0, 4, IVRA_LOG_TO_FILE);
     IVRA_LogPrint(IVRA_MODULE_TIME, IVRA_LOG_ERR, "/src/mcl/time_manager/time_mgr.cpp", 321, "zone %d", 72);
-    std::regex expected(std::string("^") + kStamp + R"(ERR M07 time_mgr\.cpp {13}\[321\]:zone 72\n$)");
-    EXPECT_TRUE(std::regex_match(RunLog(), expected)) << RunLog();
+    const zevtest::TextPattern expected(std::string("^") + kStamp + R"(ERR M07 time_mgr\.cpp {13}\[321\]:zone 72\n$)");
+    EXPECT_TRUE(expected.Matches(RunLog())) << RunLog();
 }
 
 TEST_F(LogTest, ConsoleLineHasTheExactLayout)
@@ -40,8 +40,8 @@ TEST_F(LogTest, ConsoleLineHasTheExactLayout)
     testing::internal::CaptureStdout();
     IVRA_LogPrint(3, IVRA_LOG_INF, "a.cpp", 9, "x=%s", "y");
     std::string out = testing::internal::GetCapturedStdout();
-    std::regex expected(std::string("^") + kStamp + R"(INF M03 a\.cpp {20}\[9\]:x=y\n$)");
-    EXPECT_TRUE(std::regex_match(out, expected)) << out;
+    const zevtest::TextPattern expected(std::string("^") + kStamp + R"(INF M03 a\.cpp {20}\[9\]:x=y\n$)");
+    EXPECT_TRUE(expected.Matches(out)) << out;
     EXPECT_EQ("", RunLog()) << "console only";
 }
 
@@ -175,8 +175,9 @@ TEST(LogRotationTest, FullRunLogMovesToTheBackupWithItsMarker)
     EXPECT_EQ(marker, backup.substr(backup.size() - marker.size()));
     EXPECT_LE(backup.size(), 1000u);
     /* the line that did not fit is the first and only line of the new run log */
-    std::regex onlyLine(std::string("^") + kStamp + "ERR M01 t\\.cpp {20}\\[1\\]:line " + std::to_string(i - 1) + "\n$");
-    EXPECT_TRUE(std::regex_match(current, onlyLine)) << current;
+    const zevtest::TextPattern onlyLine(std::string("^") + kStamp + "ERR M01 t\\.cpp {20}\\[1\\]:line " +
+                                        std::to_string(i - 1) + "\n$");
+    EXPECT_TRUE(onlyLine.Matches(current)) << current;
     EXPECT_EQ(std::string::npos, backup.find("line " + std::to_string(i - 1) + "\n"));
     /* the move went through the board shell */
     EXPECT_NE(std::string::npos, ReadBoardFile("/sim/shell.log").find("exit=0 mv -f /mnt/sub_bin/sys_log/run_log.log"));

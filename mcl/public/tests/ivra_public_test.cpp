@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <regex>
 #include <string>
 
 #include <sys/prctl.h>
@@ -22,6 +21,7 @@
 #include "ivra_public.h"
 #include "run_log.h"
 #include "sim_control.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -365,8 +365,9 @@ TEST(MemoryRoutingTest, ARefusedBlockIsRecordedAndNeverWaitsOnTheLog)
         if (zevtest::BoardFileExists(IVRA_RUN_LOG_BACKUP_PATH)) {
             log = zevtest::ReadBoardFile(IVRA_RUN_LOG_BACKUP_PATH) + log;
         }
-        const std::regex record(std::string("\\d{2}:\\d{2}:\\d{2} ERR M00 ivra_public\\.cpp +\\[\\d+\\]:") + c.pszRecord + "\n");
-        EXPECT_TRUE(std::regex_search(log, record)) << c.pszName << "\n" << log;
+        const zevtest::TextPattern record(std::string("\\d{2}:\\d{2}:\\d{2} ERR M00 ivra_public\\.cpp +\\[\\d+\\]:") +
+                                          c.pszRecord + "\n");
+        EXPECT_TRUE(record.Finds(log)) << c.pszName << "\n" << log;
         zevtest::RemoveTree(root);
     }
 }

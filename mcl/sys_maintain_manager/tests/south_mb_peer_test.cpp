@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include "board.h"
@@ -21,6 +20,7 @@
 #include "modbus_slave.h"
 #include "run_log.h"
 #include "south_fixture.h"
+#include "text_pattern.h"
 
 namespace southtest {
 namespace {
@@ -126,7 +126,7 @@ TEST_F(SouthMbPeerTest, DownloadsAndALabelReadAgainstPymodbus)
         for (const zevtest::ModbusSlave::Frame &f : Requests(6)) {
             packets += devsim::Hex(f.data() + 5, 2) + " ";   /* the packet number */
         }
-        EXPECT_TRUE(std::regex_match(packets, std::regex("(0000 ){1,3}(0001 ){1,3}(0002 ){1,3}"))) << packets;
+        EXPECT_TRUE(zevtest::MatchesPattern(packets, "(0000 ){1,3}(0001 ){1,3}(0002 ){1,3}")) << packets;
         EXPECT_GE(Requests(12).size(), 1u);
         EXPECT_LE(Requests(12).size(), 3u);
         EXPECT_EQ(0u, zevtest::CountInLog("crc 0x")) << "the CRC matched";

@@ -17,7 +17,6 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include <poll.h>
@@ -34,6 +33,7 @@
 #include "devsim_wire.h"
 #include "eventually.h"
 #include "temp_dir.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -1094,9 +1094,9 @@ TEST_F(DevsimProgramTest, ServesTheBoardForItsTimeAndWritesTheTrace)
         lines.push_back(line);
     }
     ASSERT_EQ(14u, lines.size()) << "two probes and their six answers each";
-    const std::regex kForm("[0-9]+ can0 [UD] [0-9A-F]{8} [0-8]( [0-9A-F]+)?");
+    const zevtest::TextPattern kForm("[0-9]+ can0 [UD] [0-9A-F]{8} [0-8]( [0-9A-F]+)?");
     for (const std::string &l : lines) {
-        EXPECT_TRUE(std::regex_match(l, kForm)) << l;
+        EXPECT_TRUE(kForm.Matches(l)) << l;
     }
     EXPECT_NE(std::string::npos, lines[0].find(" can0 U 108350FE 0"));
     EXPECT_NE(std::string::npos, lines[1].find(" can0 D 1083507E 8 0001000000640000"));
@@ -1137,7 +1137,7 @@ TEST_F(DevsimProgramTest, PlaysAnEventIntoTheSiteRunningOnTheBoard)
     EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
     std::ifstream in(trace);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\n)[0-9]+ event mains-fail\n"))) << text;
+    EXPECT_TRUE(zevtest::FindsPattern(text, "(^|\n)[0-9]+ event mains-fail\n")) << text;
 }
 
 /* The simulator takes no board root the unit would refuse: / or a folder

@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "devsim_unit.h"
 #include "eventually.h"
 #include "site_fixture.h"
+#include "text_pattern.h"
 #include "unit_runner.h"
 
 namespace {
@@ -191,23 +191,23 @@ const ExplainedLine kExplained[] = {
 /* The run-log lines that no row explains. */
 std::vector<std::string> Unexplained(const std::string &log)
 {
-    std::vector<std::regex> patterns;
+    std::vector<zevtest::TextPattern> patterns;
     for (const ExplainedLine &row : kExplained) {
         patterns.emplace_back(row.pszPattern);
     }
-    const std::regex kHead(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ERR M\d\d (.*)$)");
+    const zevtest::TextPattern kHead(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d ERR M\d\d (.*)$)");
     std::vector<std::string> out;
     std::istringstream in(log);
     std::string line;
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, kHead)) {
+        zevtest::PatternGroups m;
+        if (!kHead.Matches(line, &m)) {
             continue;   /* a continuation of the line before it (a text with a line feed) */
         }
         const std::string body = m[1];
         bool bKnown = false;
-        for (const std::regex &p : patterns) {
-            bKnown = bKnown || std::regex_match(body, p);
+        for (const zevtest::TextPattern &p : patterns) {
+            bKnown = bKnown || p.Matches(body);
         }
         if (!bKnown) {
             out.push_back(line);
@@ -283,11 +283,10 @@ protected:
     std::map<u16, std::string> Equipment(const std::string &type) const
     {
         std::map<u16, std::string> out;
-        const std::regex kRow(R"(Equip Id : 0x([0-9A-Fa-f]+) Slot : 0x([0-9A-Fa-f]+) ESN : (\S*))");
-        const std::string text = m_unit.Answer({"s", type});
-        for (std::sregex_iterator it(text.begin(), text.end(), kRow), end; it != end; ++it) {
-            out[static_cast<u16>(std::stoul((*it)[1], nullptr, 16))] =
-                std::to_string(std::stoul((*it)[2], nullptr, 16)) + " " + (*it)[3].str();
+        const zevtest::TextPattern kRow(R"(Equip Id : 0x([0-9A-Fa-f]+) Slot : 0x([0-9A-Fa-f]+) ESN : (\S*))");
+        for (const zevtest::PatternGroups &row : kRow.FindAll(m_unit.Answer({"s", type}))) {
+            out[static_cast<u16>(std::stoul(row[1], nullptr, 16))] =
+                std::to_string(std::stoul(row[2], nullptr, 16)) + " " + row[3];
         }
         return out;
     }

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "lcd_four_line_support.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
 
     /* the second rectifier's title: its type, a blank and its display number */
     const auto IsRectifier2 = [](const std::string &title) { return title == "Rectifier 2"; };
-    const std::regex position("(Critical|Major|Minor|Warning) ([0-9]+)/([0-9]+)");
-    const std::regex time("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    const zevtest::TextPattern position("(Critical|Major|Minor|Warning) ([0-9]+)/([0-9]+)");
+    const zevtest::TextPattern time("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
     /* the shown alarm's bottom line as level, position and count; false while it shows the start time */
     const auto bottom = [&](const std::string &picture, std::string *pLevel, int *piAt, int *piCount) {
-        std::smatch m;
+        zevtest::PatternGroups m;
         const std::string text = ReadText(picture, 30, kHeight);
-        if (!std::regex_match(text, m, position)) {
+        if (!position.Matches(text, &m)) {
             return false;
         }
         *pLevel = m[1];
@@ -95,7 +95,7 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
     ASSERT_TRUE(zevtest::Eventually(
         [&] {
             start = ReadText(Picture(), 30, kHeight);
-            return std::regex_match(start, time);
+            return time.Matches(start);
         },
         kScreenWaitMs, 20))
         << Text();
@@ -145,14 +145,14 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
         const int iRecord = iAt;
         ASSERT_TRUE(StrokeTo("down", [&] {
             const std::string picture = Picture();
-            return std::regex_match(ReadText(picture, 0, 2), time) && bottom(picture, &level, &iAt, &iCount) &&
+            return time.Matches(ReadText(picture, 0, 2)) && bottom(picture, &level, &iAt, &iCount) &&
                    iAt == iRecord;
         })) << Text();
         if (!bFound) {
             const int iNext = iAt % iCount + 1;
             ASSERT_TRUE(StrokeTo("down", [&] {
                 const std::string picture = Picture();
-                return !std::regex_match(ReadText(picture, 0, 2), time) && bottom(picture, &level, &iAt, &iCount) &&
+                return !time.Matches(ReadText(picture, 0, 2)) && bottom(picture, &level, &iAt, &iCount) &&
                        iAt == iNext;
             })) << Text();
         }
@@ -162,7 +162,7 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
     const std::string picture = Picture();
     EXPECT_EQ(start, ReadText(picture, 0, 2)) << Text();
     const std::string end = ReadText(picture, 12, 30);
-    EXPECT_TRUE(std::regex_match(end, time) && end >= start) << end << "\n" << Text();
+    EXPECT_TRUE(time.Matches(end) && end >= start) << end << "\n" << Text();
     /* Up: back to its first page with its name */
     ASSERT_TRUE(StrokeTo("up", [&] { return IsRectifier2(ReadText(Picture(), 0, 2)); })) << Text();
     EXPECT_EQ(name, ReadText(Picture(), 12, 30)) << Text();

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "board_banks.h"
 #include "lcd_four_line_support.h"
 #include "source_tree.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -115,14 +115,14 @@ TEST_F(LcdFourLineLists, HomeCycleAlarmCountsThenValuesEveryTwoSeconds)
     ASSERT_EQ(0, m_unit.RunProgram({"debugging", "ivra", "E_LUI", "DBG"}, &out)) << out;
     const size_t uFrom = m_unit.Console().size();
     /* the clock of the title row, read at the start of each showing of the time: seconds of the day */
-    const std::regex clock("([0-9]{2}):([0-9]{2}):([0-9]{2})");
+    const zevtest::TextPattern clock("([0-9]{2}):([0-9]{2}):([0-9]{2})");
     std::vector<int> shown;
     bool bTimeShown = false;
     ASSERT_TRUE(zevtest::Eventually(
         [&] {
-            std::smatch m;
+            zevtest::PatternGroups m;
             const std::string title = ReadText(Picture(), 0, 2);
-            const bool bTime = std::regex_match(title, m, clock);
+            const bool bTime = clock.Matches(title, &m);
             if (bTime && !bTimeShown) {
                 shown.push_back(std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]));
             }

@@ -25,7 +25,6 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +36,7 @@
 #include "lcd_panel_support.h"
 #include "sys_type_test_util.h"
 #include "temp_dir.h"
+#include "text_pattern.h"
 #include "unit_runner.h"
 
 namespace {
@@ -269,18 +269,18 @@ TEST_F(LcdSiteMaint, ThreeLinesExportOntoTheStickThenTheExportedConfigurationLoa
     ASSERT_TRUE(WaitShows("Confirm Export"));
     ASSERT_TRUE(Stroke("enter", [&] { return Shows("Confirm Export"); }, [&] { return !Shows("Confirm Export"); }));
     ASSERT_TRUE(WaitShows("Export Successful")) << m_unit.RunLog();
-    const std::regex fault("fault_(NULL_[0-9]{14})\\.tar\\.gz");
-    const std::regex config("Config_(NULL_[0-9]{14})\\.tar\\.gz");
+    const zevtest::TextPattern fault("fault_(NULL_[0-9]{14})\\.tar\\.gz");
+    const zevtest::TextPattern config("Config_(NULL_[0-9]{14})\\.tar\\.gz");
     std::string faultName;
     std::string configName;
     std::string faultStamp;
     std::string configStamp;
     for (const std::string &name : Names(m_unit, kStick)) {
-        std::smatch m;
-        if (std::regex_match(name, m, fault)) {
+        zevtest::PatternGroups m;
+        if (fault.Matches(name, &m)) {
             faultName = name;
             faultStamp = m[1];
-        } else if (std::regex_match(name, m, config)) {
+        } else if (config.Matches(name, &m)) {
             configName = name;
             configStamp = m[1];
         }

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "child_process.h"
 #include "devsim.h"
 #include "eventually.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -214,10 +214,9 @@ TEST_F(LpdBoardTest, SilentBusIsRestartedEveryTwelveSeconds)
     ASSERT_TRUE(OutHas("can_exception_check: reboot can1, time is : ", 2)) << Out();
     const std::string out = Out();
     EXPECT_GE(CountOf(out, "ResetCan1: reboot can1"), 2u);
-    std::regex kLine(R"(reboot can1, time is : (\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d))");
+    const zevtest::TextPattern kLine(R"(reboot can1, time is : (\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d))");
     std::vector<long> seconds;
-    for (std::sregex_iterator it(out.begin(), out.end(), kLine), end; it != end; ++it) {
-        const std::smatch &m = *it;
+    for (const zevtest::PatternGroups &m : kLine.FindAll(out)) {
         seconds.push_back(std::stol(m[4]) * 3600 + std::stol(m[5]) * 60 + std::stol(m[6]));
     }
     ASSERT_GE(seconds.size(), 2u);
@@ -233,8 +232,8 @@ TEST_F(LpdBoardTest, DetachedDaemonLogsToItsFileAndSignalsSwitchTheLevel)
     const pid_t parent = Start("", 50, "/sim/lumportd.parent");
     ASSERT_EQ(0, WaitStarted(parent, 20000)) << "the parent ends with status 0";
     const std::string said = zevtest::ReadBoardFile("/sim/lumportd.parent");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(said, m, std::regex(R"(Child Process ID is (\d+))"))) << said;
+    zevtest::PatternGroups m;
+    ASSERT_TRUE(zevtest::FindsPattern(said, R"(Child Process ID is (\d+))", &m)) << said;
     const pid_t daemon = static_cast<pid_t>(std::stol(m[1]));
     m_detached.push_back(daemon);
     ASSERT_TRUE(zevtest::Eventually([&] {
@@ -294,7 +293,7 @@ TEST_F(LpdBoardTest, VersionAndHelp)
     zevtest::Child version({zevtest::HostPath(kProgram), "-v"});
     const std::string out = version.All(10000);
     EXPECT_EQ(0u, out.find("version: 1.07\ncompile time:")) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(compile time:\w{3} [ \d]\d \d{4} \d\d:\d\d:\d\d\n$)"))) << out;
+    EXPECT_TRUE(zevtest::FindsPattern(out, R"(compile time:\w{3} [ \d]\d \d{4} \d\d:\d\d:\d\d\n$)")) << out;
     zevtest::Child help({zevtest::HostPath(kProgram), "-h"});
     EXPECT_EQ("description: open log trace\n"
               "kill -12 `pidof lumportd` \n\n"

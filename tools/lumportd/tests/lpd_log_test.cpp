@@ -5,12 +5,12 @@
  */
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "board.h"
 #include "board_fixture.h"
 #include "lpd_log.h"
+#include "text_pattern.h"
 
 namespace {
 
@@ -64,11 +64,12 @@ TEST_F(LpdLogTest, LinePrefixAndItsLimit)
     SetLogLevel(7);
     ReleaseOut("100%% sure %s\n", "%d");
     const std::string log = Log();
-    std::smatch m;
-    const std::regex kLine(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{6} \((\d{5,})\| (\d{12,})\) )100% sure %d\n$)");
-    ASSERT_TRUE(std::regex_match(log, m, kLine)) << log;
+    zevtest::PatternGroups m;
+    const zevtest::TextPattern kLine(
+        R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d:\d{6} \((\d{5,})\| (\d{12,})\) )100% sure %d\n$)");
+    ASSERT_TRUE(kLine.Matches(log, &m)) << log;
     if (m[2].length() == 5 && m[3].length() == 12) {
-        EXPECT_EQ(49, m[1].length()) << "the message starts at character 49";
+        EXPECT_EQ(49u, m[1].length()) << "the message starts at character 49";
     }
     const std::string prefix = m[1];
 

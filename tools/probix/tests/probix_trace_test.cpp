@@ -5,17 +5,18 @@
  */
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "board_fixture.h"
 #include "probix_trace.h"
+#include "text_pattern.h"
 
 class ProbixTrace : public zevtest::BoardTest {};
 
 namespace {
 
-const std::regex kEntry("\r\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} ");
+const zevtest::TextPattern kEntry(
+    "\r\n[A-Z][a-z]{2} [A-Z][a-z]{2} [ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4} ");
 
 }  // namespace
 
@@ -24,10 +25,10 @@ TEST_F(ProbixTrace, EachEntryIsCrLfStampAndTextAsFormatted)
     ErrorOut(4, "In function %s\n", "Probix_Reset");
     ErrorOut(1, "name %s\n", "a%sb%n");
     const std::string log = zevtest::ReadBoardFile(PROBIX_TRACE_FILE);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, kEntry)) << log;
-    EXPECT_EQ(0, m.position(0));
-    EXPECT_EQ(27u, static_cast<size_t>(m.length(0)));
+    zevtest::PatternGroups m;
+    ASSERT_TRUE(kEntry.Finds(log, &m)) << log;
+    EXPECT_EQ(log.substr(0, m[0].size()), m[0]) << "the first entry starts the log";
+    EXPECT_EQ(27u, m[0].size());
     const std::string first = log.substr(27, std::string("In function Probix_Reset\n").size());
     EXPECT_EQ("In function Probix_Reset\n", first);
     EXPECT_NE(std::string::npos, log.find(" name a%sb%n\n")) << "a percent sign typed by the operator stays as it is";
