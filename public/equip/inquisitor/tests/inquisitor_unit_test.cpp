@@ -89,8 +89,10 @@ TEST_F(InquisitorUnit, DetectorsAreFoundWriteTheirCellTypeAndDecodeTheirBlock)
     ASSERT_TRUE(m_slave.Start(m_unit.HostPath("/sim/tty/ttyS5"), regs));
     ASSERT_TRUE(m_unit.WaitFor("[SYSTEM_INIT] Success...", 60000)) << m_unit.RunLog();
 
-    /* the first probe asks index 0; the new detector writes cell type 0 (24, code 2) and reads its block */
-    EXPECT_TRUE(m_slave.WaitFrame(ModbusSlave::Hex("70 03 88 65 00 01 B5 54"), 60000));
+    /* the first probe asks index 0; the new detector writes cell type 0 (24, code 2) and reads its block. The
+     * slave's interpreter, started once the unit made the line, may come after that probe on a loaded host:
+     * index 0 is asked again a round of the five indexes later (20 s apart, 100 s) */
+    EXPECT_TRUE(m_slave.WaitFrame(ModbusSlave::Hex("70 03 88 65 00 01 B5 54"), 150000));
     EXPECT_TRUE(m_slave.WaitWrite(112, 0x8865, 0x1802, 60000));
     EXPECT_TRUE(m_slave.WaitFrame(ModbusSlave::Hex("70 06 88 65 18 02 33 55")));
     EXPECT_TRUE(m_slave.WaitFrame(ModbusSlave::Hex("70 03 02 00 00 1B 0E 98"), 60000));
