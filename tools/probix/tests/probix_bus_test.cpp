@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ void Send(const std::string &frame)
 
 TEST_F(ProbixTest, CanloopbackAnswersTheTesterWithEveryByteRaised)
 {
+    /* The tester's frame comes from a canbus program started once probix's socket joined: at the
+     * fixture's scale 20 the five board seconds probix waits for it are 250 ms, which the program's start
+     * can take on a loaded host; at 2 they are 2.5 s, and probix's drain and 60 ms pause before its wait
+     * still end long before the program has started. */
+    setenv("ZEV_TIME_SCALE", "2", 1);
     Session probix;
     zevtest::Child dump({Canbus(), "dump", "can0"});
     ASSERT_TRUE(zevtest::Eventually([&] { return OnBus(dump.Pid()); })) << "the dump joined";
