@@ -105,7 +105,9 @@ void SiteControl::Poll()
         m_inoControl = st.st_ino;
         m_llTaken = 0;   /* the site was laid out anew: its control file starts empty */
     }
-    if (st.st_size == m_llTaken) {
+    /* shorter than what was taken: the file is being written anew in place (truncated, then its lines
+     * again); what follows the part taken is read once it is there */
+    if (st.st_size <= m_llTaken) {
         return;
     }
     const int iFd = BRD_Open(kControl, O_RDONLY | O_CLOEXEC, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "board_fixture.h"
 #include "devsim.h"
@@ -192,6 +193,35 @@ TEST_F(DevsimControl, AnEventNoSiteTakesIsReportedAndTheNextSiteOfTheBoardGoesOn
     size_t uAt = 0;
     EXPECT_TRUE(m_sims[0]->WaitTrace(" event ", uTrace, 1000, &uAt));
     EXPECT_NE(std::string::npos, m_sims[0]->Trace()[uAt].find(" event rect2-silent"));
+}
+
+/* The control file written anew in place (same file, truncated, its lines again and one more): a poll that
+ * finds it shorter than what was taken waits, and only the line after that part is played. */
+TEST_F(DevsimControl, AControlFileWrittenAnewInPlaceGoesOnAfterWhatWasTaken)
+{
+    std::vector<devsim::Simulator *> members;
+    for (auto &sim : m_sims) {
+        members.push_back(sim.get());
+    }
+    devsim::SiteControl control(m_site, members, m_groups);
+    control.Begin();
+    const ino_t ino = ControlInode();
+    zevtest::WriteBoardFile("/sim/site/control", "mains-fail\n");
+    control.Poll();
+    std::string error;
+    ASSERT_EQ("0", m_sims[0]->Get("can0:1", "ac"));
+    ASSERT_TRUE(m_sims[0]->Set("can0:1", "ac", "100", &error)) << error;
+
+    ASSERT_EQ(0, truncate(zevtest::HostPath("/sim/site/control").c_str(), 0));
+    control.Poll();
+    zevtest::WriteBoardFile("/sim/site/control", "mains-fail\nrect2-sil");
+    control.Poll();
+    zevtest::WriteBoardFile("/sim/site/control", "mains-fail\nrect2-silent\n");
+    control.Poll();
+    ASSERT_EQ(ino, ControlInode()) << "the same file throughout";
+    EXPECT_EQ("0", m_sims[0]->Get("can0:2", "silent"));
+    EXPECT_EQ("100", m_sims[0]->Get("can0:1", "ac")) << "mains-fail was not played again";
+    EXPECT_EQ("24 " + std::to_string(ino) + "\n", zevtest::ReadBoardFile("/sim/site/applied"));
 }
 
 TEST(DevsimControlLines, WholeLinesAreTakenAndALineWithoutEndWaitsUnlessItIsTooLongForAName)
