@@ -1,3 +1,4 @@
+/* The tests' patterns over std::regex (see text_pattern.h). */
 #include "text_pattern.h"
 
 #include <regex>
