@@ -177,6 +177,16 @@ TEST_F(AirConUnit, UnitsAreCreatedWrittenPolledAndReadTheirLabels)
     EXPECT_TRUE(m_unit.WaitForFile("/mnt/log/elable_0x8009", label21, 120000));
     EXPECT_TRUE(m_unit.WaitForFile("/mnt/log/elable_0x8009", label22, 120000));
 
+    /* the slave's frames reach the test through its output, which a loaded host may hand on after the unit
+     * stored what the answers carried: the last label chunk of each unit is waited for */
+    const auto Read = [&](int iUnit, std::pair<int, int> chunk) {
+        const std::vector<std::pair<int, int>> got = Reads(m_slave.Frames(), iUnit);
+        return std::find(got.begin(), got.end(), chunk) != got.end();
+    };
+    EXPECT_TRUE(zevtest::Eventually([&] { return Read(21, {1224, 25}); }, 10000, 20));
+    EXPECT_TRUE(zevtest::Eventually([&] { return Read(22, {1024, 76}); }, 10000, 20))
+        << "151 bytes: one chunk of 76 registers";
+
     /* the polls of unit 21: the 16 rows in order, the label's length and its chunks of 100, 100, 25 */
     const std::vector<std::pair<int, int>> reads = Reads(m_slave.Frames(), 21);
     const std::vector<std::pair<int, int>> kRows = {
@@ -195,9 +205,6 @@ TEST_F(AirConUnit, UnitsAreCreatedWrittenPolledAndReadTheirLabels)
     }
     EXPECT_EQ(kRows, polls);
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1024, 100}, {1124, 100}, {1224, 25}}), chunks);
-    const std::vector<std::pair<int, int>> reads22 = Reads(m_slave.Frames(), 22);
-    EXPECT_NE(reads22.end(), std::find(reads22.begin(), reads22.end(), std::make_pair(1024, 76)))
-        << "151 bytes: one chunk of 76 registers";
 
     const u16 u16Id21 = EquipIdOf(m_unit.ReadFile(kInfoList), 0x8009, 21);
     ASSERT_NE(0, u16Id21);
