@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,22 @@ bool OnBus(pid_t pid)
     return bFound;
 }
 
+/* The dump's next two lines. The simulated bus hands a frame to its members one after the other, so a
+ * sender held back between two of them on a loaded host lets probix's answer reach the dump first: the
+ * two are compared in either order. */
+std::multiset<std::string> TwoLines(zevtest::Child &dump)
+{
+    std::multiset<std::string> lines;
+    lines.insert(dump.Line());
+    lines.insert(dump.Line());
+    return lines;
+}
+
+std::multiset<std::string> TesterAndAnswer(const std::string &tester, const std::string &answer)
+{
+    return {tester, answer};
+}
+
 void Send(const std::string &frame)
 {
     zevtest::Child send({Canbus(), "send", "can0", frame});
@@ -71,16 +88,19 @@ TEST_F(ProbixTest, CanloopbackAnswersTheTesterWithEveryByteRaised)
         probix.Send("canloopback\n");
         ASSERT_TRUE(zevtest::Eventually([&] { return OnBus(probix.Pid()); })) << "probix's socket joined";
         Send("123#10FF");
-        EXPECT_EQ("  can0  123   [2]  10 FF", dump.Line());
-        EXPECT_EQ("  can0  123   [8]  11 00 01 01 01 01 01 01", dump.Line()) << "the answer";
+        EXPECT_EQ(TesterAndAnswer("  can0  123   [2]  10 FF", "  can0  123   [8]  11 00 01 01 01 01 01 01"),
+                  TwoLines(dump))
+            << "the tester's frame and the answer";
         EXPECT_EQ("probix can ok\n", probix.UntilPrompt());
         EXPECT_FALSE(OnBus(probix.Pid())) << "each run closes its own socket";
     }
     probix.Send("canloopback\n");
     ASSERT_TRUE(zevtest::Eventually([&] { return OnBus(probix.Pid()); }));
     Send("1FFF1200#0102030405060708");
-    EXPECT_EQ("  can0  1FFF1200   [8]  01 02 03 04 05 06 07 08", dump.Line());
-    EXPECT_EQ("  can0  1FFF1200   [8]  02 03 04 05 06 07 08 09", dump.Line()) << "the extended identifier kept";
+    EXPECT_EQ(TesterAndAnswer("  can0  1FFF1200   [8]  01 02 03 04 05 06 07 08",
+                              "  can0  1FFF1200   [8]  02 03 04 05 06 07 08 09"),
+              TwoLines(dump))
+        << "the extended identifier kept";
     EXPECT_EQ("probix can ok\n", probix.UntilPrompt());
     /* nobody answers: five seconds of board time */
     EXPECT_EQ("select timeout error\nprobix can fail\n", probix.Run("canloopback"));
