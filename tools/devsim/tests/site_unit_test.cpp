@@ -162,7 +162,7 @@ const ExplainedLine kExplained[] = {
     {R"(snmp_netsnmp\.cpp +\[\d+\]:net-snmp: Warning: no access control information configured\.)",
      "the factory SNMP settings serve SNMPv3 only and name no user: net-snmp has nobody to let in (at the start and its reload)"},
     /* the lithium boards */
-    {R"(acb_factory +\[\d+\]:(NEW Id:0x[0-9A-F]+,S:0x[0-9a-f]+ [0-9a-f]+|Found KAPH \d+))", "a lithium board found and made equipment"},
+    {R"(acb_factory +\[\d+\]:(NEW Id:0x[0-9A-Fa-f]+,S:0x[0-9a-f]+ [0-9a-f]+|Found KAPH \d+))", "a lithium board found and made equipment"},
     {R"(em_acbli_(event +\[\d+\]:LiE:|group_manage +\[\d+\]:(AcbLgM:|RegAcbLiBatt )|manage +\[\d+\]:AcbM:)0x[0-9a-f]+)",
      "the lithium group's and each board's manager made"},
     {R"(em_scheduler_manage\.cpp +\[\d+\]:[PS]-ACBL)", "the lithium group's manager bound to the rectifier group and the system"},
