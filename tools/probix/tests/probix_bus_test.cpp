@@ -62,11 +62,6 @@ std::multiset<std::string> TwoLines(zevtest::Child &dump)
     return lines;
 }
 
-std::multiset<std::string> TesterAndAnswer(const std::string &tester, const std::string &answer)
-{
-    return {tester, answer};
-}
-
 void Send(const std::string &frame)
 {
     zevtest::Child send({Canbus(), "send", "can0", frame});
@@ -88,7 +83,7 @@ TEST_F(ProbixTest, CanloopbackAnswersTheTesterWithEveryByteRaised)
         probix.Send("canloopback\n");
         ASSERT_TRUE(zevtest::Eventually([&] { return OnBus(probix.Pid()); })) << "probix's socket joined";
         Send("123#10FF");
-        EXPECT_EQ(TesterAndAnswer("  can0  123   [2]  10 FF", "  can0  123   [8]  11 00 01 01 01 01 01 01"),
+        EXPECT_EQ((std::multiset<std::string>{"  can0  123   [2]  10 FF", "  can0  123   [8]  11 00 01 01 01 01 01 01"}),
                   TwoLines(dump))
             << "the tester's frame and the answer";
         EXPECT_EQ("probix can ok\n", probix.UntilPrompt());
@@ -97,8 +92,8 @@ TEST_F(ProbixTest, CanloopbackAnswersTheTesterWithEveryByteRaised)
     probix.Send("canloopback\n");
     ASSERT_TRUE(zevtest::Eventually([&] { return OnBus(probix.Pid()); }));
     Send("1FFF1200#0102030405060708");
-    EXPECT_EQ(TesterAndAnswer("  can0  1FFF1200   [8]  01 02 03 04 05 06 07 08",
-                              "  can0  1FFF1200   [8]  02 03 04 05 06 07 08 09"),
+    EXPECT_EQ((std::multiset<std::string>{"  can0  1FFF1200   [8]  01 02 03 04 05 06 07 08",
+                                          "  can0  1FFF1200   [8]  02 03 04 05 06 07 08 09"}),
               TwoLines(dump))
         << "the extended identifier kept";
     EXPECT_EQ("probix can ok\n", probix.UntilPrompt());
