@@ -152,7 +152,20 @@ protected:
         return r;
     }
     void Ack(u8 u8Value) { (void)m_nms.Send(kCmdReport, {u8Value}); }
-    /* Reports, each acknowledged with 0, until one holds the signal of the equipment; that one unacknowledged. */
+    /* Acknowledges a report that waits for it (a value with report mode 1). One that does not wait is
+     * left alone: the unit sends the next batch without an answer, and an acknowledgement that reached
+     * it after that batch would be taken for the next one's (acknowledgements carry no word of theirs). */
+    void AckIfWaiting(const RtReport &r)
+    {
+        for (const RtEntry &e : r.entries) {
+            if (e.u8Mode == 1) {
+                Ack(0);
+                return;
+            }
+        }
+    }
+    /* Reports, each acknowledged when it waits, until one holds the signal of the equipment; that one
+     * unacknowledged. */
     RtReport ReportWith(u16 u16Equip, u16 u16Sig)
     {
         for (int i = 0; i < 200; ++i) {
@@ -160,7 +173,7 @@ protected:
             if (!r.ok || r.Find(u16Equip, u16Sig) != nullptr) {
                 return r;
             }
-            Ack(0);
+            AckIfWaiting(r);
         }
         ADD_FAILURE() << "no report of signal " << u16Sig;
         return RtReport{};
@@ -200,7 +213,7 @@ TEST_F(NmsMonitorUnit, SubscriptionReportsDeadBandAcknowledgementAndARestart)
     const RtReport seeded = ReportWith(kSysId, kSigAmbient);
     ASSERT_TRUE(seeded.ok);
     EXPECT_EQ(0, seeded.Find(kSysId, kSigAmbient)->u8Mode);
-    Ack(0);
+    AckIfWaiting(seeded);
 
     /* monitoring suspended and started again: the flag at byte 24 of the settings file, and every
      * subscribed signal registered again, the system's static ones with report mode 1 */
