@@ -210,9 +210,22 @@ u32 BRD_MapPathOn(const char *pszRoot, const char *pszBoardPath, char *pszHostPa
     }
     /* Lexical normalisation: "." is dropped, ".." climbs but never above the
      * root, a trailing slash stays. Built apart, so that only the result has
-     * to fit the caller's buffer. */
-    std::string out(pszRoot);
-    const size_t rootLen = out.size();
+     * to fit the caller's buffer; on the stack, as a path is mapped at every
+     * file access: each segment comes with its slash, and one may trail. */
+    const size_t rootLen = strlen(pszRoot);
+    const size_t uMost = rootLen + strlen(pszBoardPath) + 2;
+    char acLocal[4 * BRD_PATH_MAX];
+    std::unique_ptr<char[]> pHeld;
+    char *out = acLocal;
+    if (uMost > sizeof(acLocal)) {
+        pHeld.reset(new (std::nothrow) char[uMost]);
+        if (pHeld == nullptr) {
+            return 1;
+        }
+        out = pHeld.get();
+    }
+    memcpy(out, pszRoot, rootLen);
+    size_t len = rootLen;
     const char *p = pszBoardPath;
     bool bTrailingSlash = false;
     while (*p != '\0') {
@@ -232,22 +245,28 @@ u32 BRD_MapPathOn(const char *pszRoot, const char *pszBoardPath, char *pszHostPa
             continue;
         }
         if (segLen == 2 && pszStart[0] == '.' && pszStart[1] == '.') {
-            size_t cut = out.rfind('/');
-            if (cut != std::string::npos && cut >= rootLen) {
-                out.resize(cut);
+            /* back to the last slash, when that lies past the root */
+            size_t cut = len;
+            while (cut > 0 && out[cut - 1] != '/') {
+                --cut;
+            }
+            if (cut > 0 && cut - 1 >= rootLen) {
+                len = cut - 1;
             }
             continue;
         }
-        out += '/';
-        out.append(pszStart, segLen);
+        out[len++] = '/';
+        memcpy(out + len, pszStart, segLen);
+        len += segLen;
     }
-    if (bTrailingSlash && out.size() > rootLen) {
-        out += '/';
+    if (bTrailingSlash && len > rootLen) {
+        out[len++] = '/';
     }
-    if (out.size() + 1 > u32Size) {
+    if (len + 1 > u32Size) {
         return 1;
     }
-    memcpy(pszHostPath, out.c_str(), out.size() + 1);
+    memcpy(pszHostPath, out, len);
+    pszHostPath[len] = '\0';
     return 0;
 }
 

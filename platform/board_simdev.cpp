@@ -73,31 +73,44 @@ struct ReadState {
     BrdFileStamp stamp{};
     State state;
     u64 u64AbsentMark = 0;  /* not there, as of this mark of the watch */
+    u64 u64WrittenMark = 0; /* as this process wrote it, as of this mark of the watch */
 };
 
-/* Called with the store's lock held: the state of the node's file as it is now. */
-const State &Load(const char *pszNode)
+struct Known {
+    ReadState astNodes[kNodeCount];
+    const State none{};
+};
+
+/* Called with the store's lock held: what is known of the node's file, null for no node. */
+ReadState *KnownOf(const char *pszNode)
 {
-    struct Known {
-        ReadState astNodes[kNodeCount];
-        const State none{};
-    };
-    Known &all = plat::Immortal<Known>();
+    ReadState *pstNodes = plat::Immortal<Known>().astNodes;
     size_t uNode = 0;
     while (uNode < kNodeCount && strcmp(kNodes[uNode], pszNode) != 0) {
         ++uNode;
     }
     if (uNode == kNodeCount) {
-        return all.none;
+        return nullptr;
     }
-    ReadState &known = all.astNodes[uNode];
+    ReadState &known = pstNodes[uNode];
     if (known.path.empty() || known.u32RootEpoch != plat::BoardRootEpoch()) {
         known = ReadState{};
         known.u32RootEpoch = plat::BoardRootEpoch();
         known.path = StatePath(pszNode);
     }
+    return &known;
+}
+
+/* Called with the store's lock held: the state of the node's file as it is now. */
+const State &Load(const char *pszNode)
+{
+    ReadState *pstKnown = KnownOf(pszNode);
+    if (pstKnown == nullptr) {
+        return plat::Immortal<Known>().none;
+    }
+    ReadState &known = *pstKnown;
     const char *pszPath = known.path.c_str();
-    if (plat::BoardWatchSame(pszPath, known.u64AbsentMark) ||
+    if (plat::BoardWatchSame(pszPath, known.u64AbsentMark) || plat::BoardWatchSame(pszPath, known.u64WrittenMark) ||
         (known.stamp.bTaken && BRD_StampStillHolds(pszPath, &known.stamp))) {
         return known.state;
     }
@@ -107,6 +120,7 @@ const State &Load(const char *pszNode)
     known.stamp = BrdFileStamp{};
     known.state.clear();
     known.u64AbsentMark = 0;
+    known.u64WrittenMark = 0;
     FILE *pFile = BRD_FOpen(pszPath, "r");
     if (pFile == nullptr) {
         known.u64AbsentMark = (errno == ENOENT) ? u64Mark : 0;
@@ -137,11 +151,12 @@ s64 Get(const State &state, const std::string &key)
 
 int Store(const char *pszNode, const std::string &key, s64 s64Value)
 {
-    State state = Load(pszNode);   /* a copy: the file written is the new state */
-    const auto it = state.find(key);
-    if (it != state.end() && it->second == s64Value) {
-        return 0;   /* unchanged: the file already says so */
+    const State &known = Load(pszNode);
+    const auto it = known.find(key);
+    if (it != known.end() && it->second == s64Value) {
+        return 0;   /* unchanged: the file already says so (the unit writes its outputs every cycle) */
     }
+    State state = known;   /* a copy: the file written is the new state */
     state[key] = s64Value;
     std::string text;
     for (const auto &entry : state) {
@@ -160,6 +175,19 @@ int Store(const char *pszNode, const std::string &key, s64 s64Value)
         errno = EIO;
         return -1;
     }
+    ReadState *pstKnown = KnownOf(pszNode);
+    if (pstKnown == nullptr) {
+        return 0;
+    }
+    /* The file holds what was written. The rename has been seen by the watch when it
+     * returns (a board service that changes a file reads the watch's reports), so a
+     * change by anybody after it moves this mark: the next read reads the file then. A
+     * written file is never stamped (written moments ago), so without this mark an
+     * output the unit toggles faster than a file settles would be read anew each time. */
+    pstKnown->state = std::move(state);
+    pstKnown->stamp = BrdFileStamp{};
+    pstKnown->u64AbsentMark = 0;
+    pstKnown->u64WrittenMark = plat::BoardWatchMark(pstKnown->path.c_str());
     return 0;
 }
 

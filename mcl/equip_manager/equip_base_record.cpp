@@ -67,6 +67,48 @@ bool ReadRecordHead(FILE *pFile, u32 u32Offset, u16 *pu16SigId, u16 *pu16Length)
     return true;
 }
 
+u16 Le16At(const u8 *pu8Data, u32 u32At)
+{
+    const u8 *p = pu8Data + u32At;
+    u16 u16Value = 0;
+    IVRA_GetU16LE(&p, &u16Value);
+    return u16Value;
+}
+
+/* CEquipBaseData::FileLacksValue on the file's image in memory, with the
+ * same answers: the value's record is found by id and length among the
+ * counted records, then compared byte by byte. Walked in place, without a
+ * stream: an unchanged setting is checked this way at every run. */
+u16 ImageLacksValue(const u8 *pu8Image, u32 u32Len, const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks)
+{
+    *pbLacks = true;
+    if (u32Len < EQM_CFG_HEAD_LEN) {
+        return EQM_ERR_CFG_HEAD_SHORT;
+    }
+    const u16 u16Count = Le16At(pu8Image, 8);
+    u32 u32At = EQM_CFG_HEAD_LEN;
+    for (u16 i = 0; i < u16Count; ++i) {
+        if (u32At > u32Len || u32Len - u32At < kRecordHead) {
+            return EQM_ERR_CFG_SEARCH_SHORT;
+        }
+        const u16 u16Id = Le16At(pu8Image, u32At);
+        const u16 u16Len = Le16At(pu8Image, u32At + 2);
+        u32At += kRecordHead;
+        if (u16Id == pstDesc->u16SigId && u16Len == pstDesc->u16Length) {
+            *pbLacks = false;
+            for (u32 k = 0; k < u16Len && !*pbLacks; ++k) {
+                if (u32At + k >= u32Len) {
+                    return EQM_ERR_CFG_VALUE_SHORT;
+                }
+                *pbLacks = pu8Image[u32At + k] != pu8Value[k];
+            }
+            return 0;
+        }
+        u32At += u16Len;
+    }
+    return 0;
+}
+
 bool WriteAt(FILE *pFile, u32 u32Offset, const void *pData, u32 u32Len)
 {
     return fseek(pFile, static_cast<long>(u32Offset), SEEK_SET) == 0 && fwrite(pData, 1, u32Len, pFile) == u32Len &&
@@ -343,15 +385,9 @@ u16 CEquipBaseData::SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8
     char szName[EQM_CFG_NAME_LEN];
     CfgName(szName);
     std::lock_guard<std::mutex> lock(m_mtxFileImage);
-    if (m_pu8FileImage != nullptr && BRD_StampStillHolds(szName, &m_stFileStamp)) {
-        FILE *pImage = fmemopen(m_pu8FileImage, m_u32FileImageLen, "r");
-        if (pImage != nullptr) {
-            const u16 u16Ret = FileLacksValue(pImage, pstDesc, pu8Value, pbLacks);
-            fclose(pImage);
-            if (u16Ret == 0) {
-                return 0;
-            }
-        }
+    if (m_pu8FileImage != nullptr && BRD_StampStillHolds(szName, &m_stFileStamp) &&
+        ImageLacksValue(m_pu8FileImage, m_u32FileImageLen, pstDesc, pu8Value, pbLacks) == 0) {
+        return 0;
     }
     DropFileImage();
     FILE *pFile = nullptr;

@@ -46,7 +46,7 @@ TEST_F(BoardPathTest, MapPathPutsEveryAbsolutePathUnderTheRoot)
 {
     const std::string &root = m_strRoot;
     struct Case {
-        const char *pszBoard;
+        std::string board;
         std::string expect;
     } const cases[] = {
         {"/home/sys_cfg/a", root + "/home/sys_cfg/a"},
@@ -64,21 +64,24 @@ TEST_F(BoardPathTest, MapPathPutsEveryAbsolutePathUnderTheRoot)
         {"../up/../and", "../up/../and"},
         {"dir/", "dir/"},
         {"", ""},
+        /* ways far longer than any result, which climb back before their ends */
+        {"/" + std::string(3000, 'a') + "/" + std::string(3000, 'b') + "/../../c", root + "/c"},
+        {"/d/" + std::string(5000, 'e') + "/..//./", root + "/d/"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.pszBoard);
+        SCOPED_TRACE(c.board.substr(0, 60));
         u32 u32Result = 9;
         /* exactly enough room */
-        std::string got = MapOrFail(c.pszBoard, static_cast<u32>(c.expect.size() + 1), &u32Result);
+        std::string got = MapOrFail(c.board.c_str(), static_cast<u32>(c.expect.size() + 1), &u32Result);
         EXPECT_EQ(0u, u32Result);
         EXPECT_EQ(c.expect, got);
         /* plenty of room */
-        got = MapOrFail(c.pszBoard, BRD_PATH_MAX, &u32Result);
+        got = MapOrFail(c.board.c_str(), BRD_PATH_MAX, &u32Result);
         EXPECT_EQ(0u, u32Result);
         EXPECT_EQ(c.expect, got);
         /* one byte short: refused with an empty output */
         if (!c.expect.empty()) {
-            got = MapOrFail(c.pszBoard, static_cast<u32>(c.expect.size()), &u32Result);
+            got = MapOrFail(c.board.c_str(), static_cast<u32>(c.expect.size()), &u32Result);
             EXPECT_EQ(1u, u32Result);
             EXPECT_EQ("", got);
         }

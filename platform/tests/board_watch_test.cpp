@@ -103,6 +103,48 @@ TEST_F(BoardWatchTest, AnUnchangedInputIsReadWithoutLookingAndEveryChangeIsSeen)
     close(iFd);
 }
 
+/* The unit's outputs (relay lines here) are written every cycle and some
+ * toggle faster than a written file settles: what the unit wrote is known
+ * without looking, and a change another program makes after it is seen. */
+TEST_F(BoardWatchTest, WhatTheUnitWroteIsKnownWithoutLookingUntilAnotherProgramChangesIt)
+{
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
+    plat::StartBoardWatch();
+    ASSERT_TRUE(plat::BoardWatchOn());
+    const int iFd = BRD_Open("/dev/do", O_RDWR | O_CLOEXEC, 0);
+    ASSERT_GE(iFd, 0);
+    auto set = [iFd](unsigned long ulLine, u32 u32Level) { return BRD_DevIoctl(iFd, kDiLine0 + ulLine, &u32Level); };
+    ASSERT_EQ(0, set(0, 1));
+    ASSERT_EQ("0x0000 1\n", zevtest::ReadBoardFile("/sim/dev/do"));
+    struct stat stWritten;
+    ASSERT_EQ(0, stat(zevtest::HostPath("/sim/dev/do").c_str(), &stWritten));
+
+    /* the descriptor's node is looked at once more before the watch vouches for it */
+    ASSERT_EQ(0, set(0, 1));
+    const u32 u32Looks = SIM_BoardFileLooks();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(0, set(0, 1));
+    }
+    struct stat stAgain;
+    ASSERT_EQ(0, stat(zevtest::HostPath("/sim/dev/do").c_str(), &stAgain));
+    EXPECT_EQ(stWritten.st_ino, stAgain.st_ino) << "an unchanged line written anew";
+    ASSERT_EQ(0, set(1, 1));
+    EXPECT_EQ("0x0000 1\n0x0001 1\n", zevtest::ReadBoardFile("/sim/dev/do")) << "the second line beside the first";
+    ASSERT_EQ(0, set(1, 0));
+    ASSERT_EQ(0, set(1, 1));
+    EXPECT_EQ(u32Looks, SIM_BoardFileLooks()) << "the unit's own writes looked at again";
+
+    /* another program clears line 0 in place: once the watch has read that, the unit's
+     * line 0 at 1 is written again */
+    Rewrite("/sim/dev/do", "0x0000 0\n0x0001 1\n");
+    EXPECT_TRUE(Eventually([&]() {
+        return set(0, 1) == 0 && zevtest::ReadBoardFile("/sim/dev/do") == "0x0000 1\n0x0001 1\n";
+    })) << zevtest::ReadBoardFile("/sim/dev/do");
+    close(iFd);
+}
+
 TEST_F(BoardWatchTest, AnIdleKeypadIsPolledWithoutLookingAndEveryStrokeAndByteIsSeen)
 {
     if (!zevtest::InOwnProcess()) {

@@ -367,6 +367,62 @@ TEST_F(EquipManagerTest, AnUnchangedSettingIsWrittenWhereTheFileNoLongerHoldsIt)
     }
 }
 
+/* A settled file, read whole for one setting's check, answers the checks of
+ * the instance's other settings while it stays as it was: each is found by
+ * id and length among the counted records, as in the file itself. */
+TEST_F(EquipManagerTest, OtherSettingsAreCheckedAgainstTheSettledFileAsRead)
+{
+    const u32 u32Thirty = 30;
+    const std::string kThirty = Record(kSetU32, Raw<u32>(u32Thirty));
+    struct Case {
+        const char *pszWhat;
+        /* the records after the head, given the setting's value in memory */
+        std::string (*pfnRecords)(const std::string &thirty, const std::string &value);
+        u16 u16Count;
+        bool bWritten;
+    };
+    const Case astCases[] = {
+        {"not in the file: added", [](const std::string &t, const std::string &) { return t; }, 1, true},
+        {"held: left as it is",
+         [](const std::string &t, const std::string &v) { return t + Record(kSetS32, v); }, 2, false},
+        {"another value: rewritten in place",
+         [](const std::string &t, const std::string &v) { return t + Record(kSetS32, v.substr(0, 3) + "\x7F"); }, 2,
+         true},
+        {"its id with another length: added",
+         [](const std::string &t, const std::string &v) { return t + Record(kSetS32, v.substr(0, 2)); }, 2, true},
+        {"its record cut short after the one read: not written",
+         [](const std::string &t, const std::string &v) { return t + Raw<u16>(kSetS32) + Raw<u16>(4) + v.substr(0, 2); },
+         2, false},
+    };
+    for (const Case &c : astCases) {
+        /* the instance made with 30 saved and the other setting at its default; the file then
+         * rewritten beneath it and left alone */
+        WriteBoardFile(kFile, Head(1, 8) + kThirty);
+        CTestEquip equip(0x1002, TestHandle());
+        ASSERT_EQ(30u, Get<u32>(equip, kSetU32));
+        const s32 s32Now = Get<s32>(equip, kSetS32);
+        ASSERT_NE(0x7F, static_cast<u8>(Raw<s32>(s32Now)[3]));
+        const std::string records = c.pfnRecords(kThirty, Raw<s32>(s32Now));
+        const std::string before = Head(c.u16Count, static_cast<u16>(records.size())) + records;
+        WriteBoardFile(kFile, before);
+        const timespec astAgo[2] = {{time(nullptr) - 5, 0}, {time(nullptr) - 5, 0}};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, zevtest::HostPath(kFile).c_str(), astAgo, 0));
+        /* 30, unchanged in memory, checked against the file, which holds it */
+        ASSERT_EQ(0, equip.SetSigValue(kSetU32, &u32Thirty)) << c.pszWhat;
+        ASSERT_EQ(before, ReadBoardFile(kFile)) << c.pszWhat;
+        /* then the other setting, unchanged in memory too */
+        EXPECT_EQ(0, equip.SetSigValue(kSetS32, &s32Now)) << c.pszWhat;
+        std::string after = before;
+        if (c.bWritten && c.u16Count == 2 && records.size() == kThirty.size() + 8) {
+            after.replace(after.size() - 4, 4, Raw<s32>(s32Now));
+        } else if (c.bWritten) {
+            const std::string grown = records + Record(kSetS32, Raw<s32>(s32Now));
+            after = Head(static_cast<u16>(c.u16Count + 1), static_cast<u16>(grown.size())) + grown;
+        }
+        EXPECT_EQ(after, ReadBoardFile(kFile)) << c.pszWhat;
+    }
+}
+
 /* The debugging console sets a signal from its own task while the models set
  * theirs: two tasks check one instance's settings against a file that keeps
  * being rewritten and settled beneath them. */

@@ -155,6 +155,9 @@ const ExplainedLine kExplained[] = {
     {R"(monitor_maintain\.cpp +\[\d+\]:! \d+)", "the board's label (the site writes one) read for the unit's maintained object: its length"},
     {R"(port_tcp_bin\.cpp +\[\d+\]:IP0=0x[0-9a-f]+,IP1=0x[0-9a-f]+,prt=\d+)",
      "with the ESN of the site's board label the binary plug-in hands the TLS link the NMS's factory address"},
+    {R"(port_tcp_bin\.cpp +\[\d+\]:repeat@[0-9a-f]+,[0-9a-f]+,\d+)",
+     "the binary plug-in registers again with the same addresses: it queries its settings anew when a watched one "
+     "is reported or its query's answer comes late (a loaded host), and the link keeps its connection"},
     {R"(ms_plugin_msg_process\.cpp *\[\d+\]:0)",
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the SNMP agent */
