@@ -251,12 +251,16 @@ struct TwoWrites {
     std::atomic<u32> u32Reads{0};    /* reads the task has finished */
     std::atomic<u32> u32Rounds{0};   /* rounds that wrote both bits */
     std::atomic<u32> u32RanMidRound{0};
+    u32 u32RoundsWanted = 0;   /* a call after the last round writes nothing: the task may be gone */
 };
 
 void WriteTwiceAroundAPause(uintptr_t uArg)
 {
     TwoWrites *pst = reinterpret_cast<TwoWrites *>(uArg);
     const u32 u32Reads = pst->u32Reads.load();
+    if (pst->u32Rounds.load() >= pst->u32RoundsWanted) {
+        return;   /* a call of a loaded host's timer after the test stopped it (stopping waits for no call) */
+    }
     if (u32Reads != pst->u32Rounds.load()) {
         return;   /* the task has not yet read the round before (a loaded host): it would run in this one */
     }
@@ -278,6 +282,7 @@ TEST(TimerTest, ATaskWrittenInARoundWakesOnceAfterIt)
     ASSERT_TRUE(task.Started());
     s_stWrites.u32TaskId = task.Id();
     constexpr u32 kRounds = 5;
+    s_stWrites.u32RoundsWanted = kRounds;
     auto reads = task.Post([]() {
         std::vector<u32> bits;
         for (u32 i = 0; i < kRounds; ++i) {

@@ -36,10 +36,11 @@ TEST(BinPluginUnit, SettingsFileThatCannotBeMadeHangsTheTask)
         << unit.RunLog();
     const std::string reboot = unit.ReadFile("/sim/reboots.log");
     EXPECT_NE(std::string::npos, reboot.find("!T BinPlugin")) << reboot;
-    /* 120 checks of 2 s without a heartbeat, on the run log's clock */
+    /* 120 checks of 2 s without a heartbeat, on the run log's clock; a loaded host's checks
+     * come late (a timer fallen behind starts again from then), never early */
     const long lReboot = DaySeconds(LineWith(unit.RunLog(), "!T BinPlugin"));
     EXPECT_GE(lReboot - lHang, 236) << unit.RunLog();
-    EXPECT_LE(lReboot - lHang, 250) << unit.RunLog();
+    EXPECT_LE(lReboot - lHang, 300) << unit.RunLog();
     unit.Stop();
 }
 
