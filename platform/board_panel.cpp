@@ -98,34 +98,88 @@ void AppendLine(const char *pszBoardPath, const std::string &line)
     }
 }
 
-void CountWrite()
+/* Whole reads and writes at an offset of a regular file. */
+bool PreadAll(int iFd, void *pBuf, size_t uLen, off_t offset)
 {
-    std::string count = ReadWhole("/sim/dev/lcd.count");
-    unsigned long ulCount = strtoul(count.c_str(), nullptr, 10) + 1;
-    std::string text = std::to_string(ulCount) + "\n";
-    WriteWhole("/sim/dev/lcd.count", text.data(), text.size());
+    u8 *pu8 = static_cast<u8 *>(pBuf);
+    size_t uDone = 0;
+    while (uDone < uLen) {
+        const ssize_t iGot = pread(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
+        if (iGot > 0) {
+            uDone += static_cast<size_t>(iGot);
+        } else if (!(iGot < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-/* The 128 x 48 frame into the picture; false for a frame the panel refuses. */
-bool DrawSmall(std::string *pPicture, const u8 *pu8Frame, size_t uLen)
+bool PwriteAll(int iFd, const void *pData, size_t uLen, off_t offset)
+{
+    const u8 *pu8 = static_cast<const u8 *>(pData);
+    size_t uDone = 0;
+    while (uDone < uLen) {
+        const ssize_t iPut = pwrite(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
+        if (iPut > 0) {
+            uDone += static_cast<size_t>(iPut);
+        } else if (!(iPut < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/* The count of writes one up, read and written through one descriptor (the
+ * panel counts every frame it draws). */
+void CountWrite()
+{
+    const int iFd = BRD_Open("/sim/dev/lcd.count", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (iFd < 0) {
+        return;
+    }
+    char acCount[32] = {0};
+    const ssize_t iGot = pread(iFd, acCount, sizeof(acCount) - 1, 0);
+    acCount[(iGot > 0) ? iGot : 0] = '\0';
+    const std::string text = std::to_string(strtoul(acCount, nullptr, 10) + 1) + "\n";
+    struct stat stFile;
+    if (PwriteAll(iFd, text.data(), text.size(), 0) && fstat(iFd, &stFile) == 0 &&
+        stFile.st_size > static_cast<off_t>(text.size())) {
+        (void)ftruncate(iFd, static_cast<off_t>(text.size()));
+    }
+    close(iFd);
+}
+
+/* The 128 x 48 frame into the picture file, into the rows it covers alone (a
+ * frame is mostly a line of text): 1 drawn, 0 a frame the panel refuses, -1
+ * the picture not read or written. */
+int DrawSmall(const u8 *pu8Frame, size_t uLen)
 {
     if (uLen < 8) {
-        return false;
+        return 0;
     }
     u16 au16Head[4];
     memcpy(au16Head, pu8Frame, sizeof(au16Head));
     const u32 x = au16Head[0], y = au16Head[1], w = au16Head[2], h = au16Head[3];
     if (w == 0 || h == 0 || x + w > 128 || y + h > 48 || uLen != 8 + 2u * w * h) {
-        return false;
+        return 0;
     }
-    for (u32 row = 0; row < h; ++row) {
+    const int iFd = BRD_Open("/sim/dev/lcd", O_RDWR | O_CLOEXEC, 0);
+    if (iFd < 0) {
+        return -1;
+    }
+    char acRows[kSmallPicture];
+    const off_t at = static_cast<off_t>(y) * 128;
+    const size_t uSpan = static_cast<size_t>(h) * 128;
+    bool bOk = PreadAll(iFd, acRows, uSpan, at);
+    for (u32 row = 0; bOk && row < h; ++row) {
         for (u32 col = 0; col < w; ++col) {
             u16 u16Pixel;
             memcpy(&u16Pixel, pu8Frame + 8 + 2 * (row * w + col), sizeof(u16Pixel));
-            (*pPicture)[(y + row) * 128 + x + col] = static_cast<char>(u16Pixel & 0xFF);
+            acRows[row * 128 + x + col] = static_cast<char>(u16Pixel & 0xFF);
         }
     }
-    return true;
+    bOk = bOk && PwriteAll(iFd, acRows, uSpan, at);
+    return (close(iFd) == 0 && bOk) ? 1 : -1;
 }
 
 /* The panel's state file, rewritten with one value changed. */
@@ -288,18 +342,15 @@ ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count)
         }
         return write(iFd, pBuf, count);
     }
-    std::string picture = ReadWhole("/sim/dev/lcd");
-    const u8 *pu8Frame = static_cast<const u8 *>(pBuf);
-    if (picture.size() == kSmallPicture) {
-        if (!DrawSmall(&picture, pu8Frame, count)) {
-            errno = EINVAL;
+    struct stat stPicture;
+    const off_t size = (BRD_Stat("/sim/dev/lcd", &stPicture) == 0 && S_ISREG(stPicture.st_mode)) ? stPicture.st_size : 0;
+    if (size == static_cast<off_t>(kSmallPicture)) {
+        const int iDrawn = DrawSmall(static_cast<const u8 *>(pBuf), count);
+        if (iDrawn <= 0) {
+            errno = (iDrawn == 0) ? EINVAL : EIO;
             return -1;
         }
-        if (!WriteWhole("/sim/dev/lcd", picture.data(), picture.size())) {
-            errno = EIO;
-            return -1;
-        }
-    } else if (picture.size() != kLargePicture) {
+    } else if (size != static_cast<off_t>(kLargePicture)) {
         errno = ENODEV;
         return -1;
     }

@@ -6,7 +6,8 @@
  * formats, the older one converted into the newer), the alarm enables or
  * the alarm relations; the rest is the file. Each is loaded as the start
  * loads it (tail repair, check, renewal) and then read and changed once;
- * a setting is also checked against the file once it has settled.
+ * a setting is also checked against the file once it has settled, and
+ * another against the file as read.
  */
 #include <fcntl.h>
 #include <stddef.h>
@@ -136,6 +137,11 @@ void LoadSettings(const char *pszName)
         AgeBoardFile(pszName);
         (void)s_pEquip->SetSigValue(eqmtest::kSetU32, &u32Value);
         (void)s_pEquip->SetSigValue(eqmtest::kSetU32, &u32Value);
+        /* another setting, unchanged in memory: looked for in the whole file as read */
+        s32 s32Other = 0;
+        if (s_pEquip->GetSigValue(eqmtest::kSetS32, &s32Other) == 0) {
+            (void)s_pEquip->SetSigValue(eqmtest::kSetS32, &s32Other);
+        }
     }
 }
 
