@@ -54,6 +54,11 @@ struct Line {
     bool bNinthRx = false;
     unsigned long aulPrivate[3] = {0, 0, 0};   /* 0x5435, 0x5436, 0x5437 */
     DecodeState eDecode = kPlain;
+    /* where its settings calls are told (TellListener): the listener's address, as
+     * mapped under the root of that epoch, and a socket kept for them */
+    int iTellFd = -1;
+    u32 u32TellEpoch = 0;
+    sockaddr_un stTellAddr{};
 };
 
 struct SerialState {
@@ -149,26 +154,31 @@ void WriteUnits(int iFd, const u8 *pu8Data, size_t len, size_t unit)
 /* Tells the listener of the line (the board's lumport module on a virtual
  * port, a scripted device on another) of a settings call (see board.h);
  * nothing when none listens. */
-void TellListener(const std::string &node, const termios &tio)
+void TellListener(Line *pLine, const termios &tio)
 {
-    const std::string board = "/sim/tty/" + node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
-    char szHost[BRD_PATH_MAX];
-    sockaddr_un stAddr{};
-    stAddr.sun_family = AF_UNIX;
-    if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0 || strlen(szHost) >= sizeof(stAddr.sun_path)) {
-        return;
+    if (pLine->stTellAddr.sun_family != AF_UNIX || pLine->u32TellEpoch != plat::BoardRootEpoch()) {
+        const std::string board = "/sim/tty/" + pLine->node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
+        char szHost[BRD_PATH_MAX];
+        pLine->stTellAddr = sockaddr_un{};
+        if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0 ||
+            strlen(szHost) >= sizeof(pLine->stTellAddr.sun_path)) {
+            return;
+        }
+        memcpy(pLine->stTellAddr.sun_path, szHost, strlen(szHost) + 1);
+        pLine->stTellAddr.sun_family = AF_UNIX;
+        pLine->u32TellEpoch = plat::BoardRootEpoch();
     }
-    memcpy(stAddr.sun_path, szHost, strlen(szHost) + 1);
-    const int iFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (iFd < 0) {
-        return;
+    if (pLine->iTellFd < 0) {
+        pLine->iTellFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (pLine->iTellFd < 0) {
+            return;
+        }
     }
     const u32 u32Cflag = static_cast<u32>(tio.c_cflag);
     const u8 au8Rec[4] = {static_cast<u8>(u32Cflag), static_cast<u8>(u32Cflag >> 8), static_cast<u8>(u32Cflag >> 16),
                           static_cast<u8>(u32Cflag >> 24)};
-    sendto(iFd, au8Rec, sizeof(au8Rec), MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&stAddr),
-           sizeof(stAddr));
-    close(iFd);
+    sendto(pLine->iTellFd, au8Rec, sizeof(au8Rec), MSG_DONTWAIT | MSG_NOSIGNAL,
+           reinterpret_cast<sockaddr *>(&pLine->stTellAddr), sizeof(pLine->stTellAddr));
 }
 
 }  // namespace
@@ -253,6 +263,9 @@ int BRD_SerialClose(int iFd)
     }
     close(pLine->iSlave);
     close(pLine->iMaster);
+    if (pLine->iTellFd >= 0) {
+        close(pLine->iTellFd);
+    }
     *pLine = Line{};
     return 0;
 }
@@ -280,7 +293,7 @@ int BRD_SerialSetAttr(int iFd, const struct termios *pstTio)
         return -1;
     }
     pLine->stTio = *pstTio;
-    TellListener(pLine->node, *pstTio);
+    TellListener(pLine, *pstTio);
     return 0;
 }
 
