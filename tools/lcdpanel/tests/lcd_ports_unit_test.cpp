@@ -131,8 +131,10 @@ TEST(LcdPortsUnitTest, NorthboundSwitchedToManualAndARelayClosedByTheTest)
     ASSERT_TRUE(StepStrokes(unit, {"enter", "up", "enter"})) << PanelText(unit);
     EXPECT_TRUE(WaitForUserLog(unit, "Test DO Enable")) << PanelText(unit);
     const std::string before = unit.ReadFile("/sim/relays.log");
-    ASSERT_TRUE(StepStrokes(unit, {"down", "down", "enter", "up", "enter"})) << PanelText(unit);
-    EXPECT_TRUE(WaitForUserLog(unit, "Test DO 1 close")) << PanelText(unit);
+    /* DO 2: normal control writes DO 1 every second on this site, and may open it again once the
+     * page is left and the relay test's gate is lifted */
+    ASSERT_TRUE(StepStrokes(unit, {"down", "down", "down", "enter", "up", "enter"})) << PanelText(unit);
+    EXPECT_TRUE(WaitForUserLog(unit, "Test DO 2 close")) << PanelText(unit);
     /* the relay the test closed: one that normal control never switched on before (some relays of the
      * board pulse all the time) */
     std::string closed;
