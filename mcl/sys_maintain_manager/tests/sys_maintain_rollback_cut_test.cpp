@@ -26,7 +26,13 @@ TEST_F(PowerCutTest, ACutAnywhereInARollbackLeavesABankThatBoots)
         zevtest::UnitKillPoints points;
         points.watched = {"/mnt/app_bin0", "/mnt/app_bin1", BRD_BANK_DESCRIPTOR_DIR, UPDATE_LOG_DIR};
         points.armed = [&unit] { return PeerNoted(unit, "query "); };
-        points.done = [&unit] { return unit.ReadFile("/sim/peer.log").find("end\n") != std::string::npos; };
+        /* the peer's end and what the rollback leaves, so that every run counts the rollback's changes
+         * to its end (on a loaded host a cut run saw the peer's end after 4 of the whole run's 9) */
+        points.done = [&unit] {
+            return unit.ReadFile("/sim/peer.log").find("end\n") != std::string::npos &&
+                   unit.ReadFile(BRD_BANK_DESCRIPTOR) == kSwapped &&
+                   unit.ReadFile("/mnt/log/update/reverted") == "older format\n";
+        };
         return points;
     };
     work.whole = [](zevtest::UnitRun &unit) {
