@@ -60,32 +60,58 @@ std::string ReadWhole(const char *pszBoardPath)
     return content;
 }
 
+/* A whole transfer at an offset of a regular file: step(done) moves what it can
+ * of the rest, from done on; an interrupted step is taken again. */
+template <typename Step>
+bool WholeAt(size_t uLen, Step step)
+{
+    size_t uDone = 0;
+    while (uDone < uLen) {
+        const ssize_t iMoved = step(uDone);
+        if (iMoved > 0) {
+            uDone += static_cast<size_t>(iMoved);
+        } else if (!(iMoved < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PreadAll(int iFd, void *pBuf, size_t uLen, off_t offset)
+{
+    u8 *pu8 = static_cast<u8 *>(pBuf);
+    return WholeAt(uLen, [&](size_t uDone) {
+        return pread(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
+    });
+}
+
+bool PwriteAll(int iFd, const void *pData, size_t uLen, off_t offset)
+{
+    const u8 *pu8 = static_cast<const u8 *>(pData);
+    return WholeAt(uLen, [&](size_t uDone) {
+        return pwrite(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
+    });
+}
+
 /* The panel's files are the device's own memory, lost at a power cut anyway:
  * plain writes, no sync. Written over in place, cut to length only when the
  * file was longer: a file emptied and written again is flushed to the disk by
  * the host's file system at its close (its guard for files replaced by
  * truncation), a disk write at every frame the panel draws. */
+bool WriteOver(int iFd, const void *pData, size_t uLen)
+{
+    struct stat stFile;
+    return PwriteAll(iFd, pData, uLen, 0) && (fstat(iFd, &stFile) != 0 || stFile.st_size <= static_cast<off_t>(uLen) ||
+                                              ftruncate(iFd, static_cast<off_t>(uLen)) == 0);
+}
+
 bool WriteWhole(const char *pszBoardPath, const void *pData, size_t uLen)
 {
     const int iFd = BRD_Open(pszBoardPath, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (iFd < 0) {
         return false;
     }
-    const u8 *pu8Data = static_cast<const u8 *>(pData);
-    size_t uDone = 0;
-    bool bDone = true;
-    while (bDone && uDone < uLen) {
-        const ssize_t iPut = pwrite(iFd, pu8Data + uDone, uLen - uDone, static_cast<off_t>(uDone));
-        if (iPut > 0) {
-            uDone += static_cast<size_t>(iPut);
-        } else if (!(iPut < 0 && errno == EINTR)) {
-            bDone = false;
-        }
-    }
-    struct stat stFile;
-    if (bDone && fstat(iFd, &stFile) == 0 && stFile.st_size > static_cast<off_t>(uLen)) {
-        bDone = ftruncate(iFd, static_cast<off_t>(uLen)) == 0;
-    }
+    const bool bDone = WriteOver(iFd, pData, uLen);
     return (close(iFd) == 0) && bDone;
 }
 
@@ -96,37 +122,6 @@ void AppendLine(const char *pszBoardPath, const std::string &line)
         fputs(line.c_str(), pFile);
         fclose(pFile);
     }
-}
-
-/* Whole reads and writes at an offset of a regular file. */
-bool PreadAll(int iFd, void *pBuf, size_t uLen, off_t offset)
-{
-    u8 *pu8 = static_cast<u8 *>(pBuf);
-    size_t uDone = 0;
-    while (uDone < uLen) {
-        const ssize_t iGot = pread(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
-        if (iGot > 0) {
-            uDone += static_cast<size_t>(iGot);
-        } else if (!(iGot < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool PwriteAll(int iFd, const void *pData, size_t uLen, off_t offset)
-{
-    const u8 *pu8 = static_cast<const u8 *>(pData);
-    size_t uDone = 0;
-    while (uDone < uLen) {
-        const ssize_t iPut = pwrite(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
-        if (iPut > 0) {
-            uDone += static_cast<size_t>(iPut);
-        } else if (!(iPut < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 /* The count of writes one up, read and written through one descriptor (the
@@ -141,11 +136,7 @@ void CountWrite()
     const ssize_t iGot = pread(iFd, acCount, sizeof(acCount) - 1, 0);
     acCount[(iGot > 0) ? iGot : 0] = '\0';
     const std::string text = std::to_string(strtoul(acCount, nullptr, 10) + 1) + "\n";
-    struct stat stFile;
-    if (PwriteAll(iFd, text.data(), text.size(), 0) && fstat(iFd, &stFile) == 0 &&
-        stFile.st_size > static_cast<off_t>(text.size())) {
-        (void)ftruncate(iFd, static_cast<off_t>(text.size()));
-    }
+    (void)WriteOver(iFd, text.data(), text.size());
     close(iFd);
 }
 

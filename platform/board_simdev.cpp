@@ -66,14 +66,14 @@ using State = std::map<std::string, s64>;
 
 /* A state file as last read, with what tells it is still the same: the unit
  * reads its inputs line by line, many times a board second. A file that is
- * not there is known as such while the board's watch vouches for it. */
+ * not there, or one the unit wrote, is known as such while the board's watch
+ * vouches for it. */
 struct ReadState {
     u32 u32RootEpoch = 0;
     std::string path;       /* its board path */
     BrdFileStamp stamp{};
     State state;
-    u64 u64AbsentMark = 0;  /* not there, as of this mark of the watch */
-    u64 u64WrittenMark = 0; /* as this process wrote it, as of this mark of the watch */
+    u64 u64KnownMark = 0;   /* not there, or as this process wrote it, as of this mark of the watch */
 };
 
 struct Known {
@@ -110,7 +110,7 @@ const State &Load(const char *pszNode)
     }
     ReadState &known = *pstKnown;
     const char *pszPath = known.path.c_str();
-    if (plat::BoardWatchSame(pszPath, known.u64AbsentMark) || plat::BoardWatchSame(pszPath, known.u64WrittenMark) ||
+    if (plat::BoardWatchSame(pszPath, known.u64KnownMark) ||
         (known.stamp.bTaken && BRD_StampStillHolds(pszPath, &known.stamp))) {
         return known.state;
     }
@@ -119,11 +119,10 @@ const State &Load(const char *pszNode)
     plat::BoardWatchNoteLook();
     known.stamp = BrdFileStamp{};
     known.state.clear();
-    known.u64AbsentMark = 0;
-    known.u64WrittenMark = 0;
+    known.u64KnownMark = 0;
     FILE *pFile = BRD_FOpen(pszPath, "r");
     if (pFile == nullptr) {
-        known.u64AbsentMark = (errno == ENOENT) ? u64Mark : 0;
+        known.u64KnownMark = (errno == ENOENT) ? u64Mark : 0;
         return known.state;
     }
     struct stat stRead;
@@ -186,8 +185,7 @@ int Store(const char *pszNode, const std::string &key, s64 s64Value)
      * output the unit toggles faster than a file settles would be read anew each time. */
     pstKnown->state = std::move(state);
     pstKnown->stamp = BrdFileStamp{};
-    pstKnown->u64AbsentMark = 0;
-    pstKnown->u64WrittenMark = plat::BoardWatchMark(pstKnown->path.c_str());
+    pstKnown->u64KnownMark = plat::BoardWatchMark(pstKnown->path.c_str());
     return 0;
 }
 
