@@ -436,7 +436,10 @@ Walk FollowOnBoard(const RootHandle &root, std::string *pRel, bool bFollowLast)
 }
 
 /* Opens a path relative to the root beneath it: -1 with errno, EXDEV when
- * the path leads off the board. */
+ * the path leads off the board. The kernel answers EAGAIN to a ".." on the
+ * way (in a link's target) whenever any rename on the host came during the
+ * walk, so on a busy host a link that climbs may never open in a few tries:
+ * its way is then followed here, which leaves no ".." for the kernel. */
 int OpenRel(const RootHandle &root, std::string rel, int iFlags, mode_t mode)
 {
     if (root.iFd < 0) {
@@ -446,16 +449,24 @@ int OpenRel(const RootHandle &root, std::string rel, int iFlags, mode_t mode)
     const bool bFollowLast = (iFlags & O_NOFOLLOW) == 0 && (iFlags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL);
     for (int iTry = 0; iTry < 4; ++iTry) {
         const int iFd = OpenAt2(root.iFd, rel.empty() ? "." : rel.c_str(), iFlags, mode);
-        if (iFd >= 0 || errno != EXDEV) {
+        if (iFd >= 0 || (errno != EXDEV && errno != EAGAIN)) {
             return iFd;
         }
+        const int iWhy = errno;
         std::string followed = rel;
         const Walk walk = FollowOnBoard(root, &followed, bFollowLast);
         if (walk == Walk::kFailed) {
             return -1;
         }
-        if (walk == Walk::kOffBoard || followed == rel) {
+        if (walk == Walk::kOffBoard) {
             break;
+        }
+        if (followed == rel) {
+            if (iWhy == EXDEV) {
+                break;
+            }
+            errno = iWhy;   /* nothing left to follow: the kernel's answer stands */
+            return -1;
         }
         rel = followed;
     }

@@ -4,6 +4,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +16,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/ipc.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -687,6 +691,93 @@ TEST_F(LinkTableTest, TheFileItselfLeadsOffTheBoardOrOntoItAgain)
 
 /* A board root that holds the host's own system is refused: the unit's
  * writes there would be the host's files. */
+/* The kernel fails a ".." met on a link's way (EAGAIN) whenever a rename
+ * anywhere on the host came during the walk; a long climbing target walked
+ * while another thread renames fails nearly every time. The file services
+ * still open, write and refuse as without the renames. */
+TEST_F(LinkTableTest, ALinkThatClimbsIsFollowedWhileTheHostRenames)
+{
+    std::string climbing = "../tmp/kept";
+    while (climbing.size() < 3900) {
+        climbing += "/../kept";
+    }
+    std::string climbingOff = std::filesystem::relative(m_strOutside + "/folder", zevtest::HostPath("/home")).string();
+    while (climbingOff.size() < 3900) {
+        climbingOff += "/../folder";
+    }
+    Reset();
+    zevtest::TempDir renamed("renamed");
+    ASSERT_FALSE(renamed.Path().empty());
+    std::atomic<bool> bStop{false};
+    std::atomic<u32> u32Renames{0};
+    std::thread renamer([&] {
+        const std::string a = renamed.Path() + "/a";
+        const std::string b = renamed.Path() + "/b";
+        std::ofstream(a).put('x');
+        while (!bStop.load()) {
+            (void)rename(a.c_str(), b.c_str());
+            (void)rename(b.c_str(), a.c_str());
+            u32Renames.fetch_add(1);
+        }
+    });
+    while (u32Renames.load() < 100) {
+        std::this_thread::yield();
+    }
+    /* the kernel's own answer to the walk, to know the renames met it */
+    auto kernelAnswers = [this](const char *pszRel) {
+        const int iRoot = open(m_strRoot.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        open_how stHow{};
+        stHow.flags = O_RDONLY | O_CLOEXEC;
+        stHow.resolve = RESOLVE_BENEATH;
+        u32 u32Again = 0;
+        for (int i = 0; i < 50; ++i) {
+            const long lFd = syscall(SYS_openat2, iRoot, pszRel, &stHow, sizeof(stHow));
+            if (lFd >= 0) {
+                close(static_cast<int>(lFd));
+            } else if (errno == EAGAIN) {
+                ++u32Again;
+            } else {
+                ADD_FAILURE() << "the kernel's walk failed otherwise: errno " << errno;
+            }
+        }
+        close(iRoot);
+        return u32Again;
+    };
+
+    Plant("/home/sys_cfg", climbing);
+    const u32 u32Again = kernelAnswers("home/sys_cfg/victim");
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        const int iFd = BRD_Open("/home/sys_cfg/victim", O_RDONLY, 0);
+        EXPECT_GE(iFd, 0) << "errno " << errno;
+        if (iFd >= 0) {
+            close(iFd);
+        }
+    }
+    EXPECT_EQ(0, BRD_WriteFileWhole("/home/sys_cfg/f", "whole", 5, 0644, false)) << "errno " << errno;
+    EXPECT_EQ("whole", Content(zevtest::HostPath("/tmp/kept/f")));
+    EXPECT_EQ(0, BRD_Rename("/tmp/staged", "/home/sys_cfg/g")) << "errno " << errno;
+    EXPECT_EQ("staged", Content(zevtest::HostPath("/tmp/kept/g")));
+
+    /* one that climbs off the board is refused as such, not failed otherwise */
+    Plant("/home/sys_cfg", climbingOff);
+    const auto before = Outside();
+    const size_t uRefusalsBefore = Refusals("/home/sys_cfg");
+    for (int i = 0; i < 20; ++i) {
+        errno = 0;
+        EXPECT_EQ(nullptr, BRD_FOpen("/home/sys_cfg/victim", "r+"));
+        EXPECT_EQ(EACCES, errno);
+    }
+    EXPECT_EQ(uRefusalsBefore + 20, Refusals("/home/sys_cfg"));
+    EXPECT_EQ(before, Outside());
+
+    bStop.store(true);
+    renamer.join();
+    if (u32Again == 0) {
+        GTEST_SKIP() << "the renames never met the kernel's walk (one CPU?): the failure this guards against was not shown";
+    }
+}
+
 TEST_F(LinkTableTest, ARootHoldingTheHostsSystemIsRefused)
 {
     const std::string usrLinked = m_strOutside + "/usr_linked";
