@@ -7,6 +7,7 @@
  * through the web bridge's message 0x0E0A with its checks. The imported
  * sets are made by the openssl program (bin_cert_kit.h).
  */
+#include <ctime>
 #include <functional>
 #include <map>
 
@@ -16,6 +17,7 @@
 #include "bin_cert_kit.h"
 #include "bin_cert_manager.h"
 #include "bin_test_support.h"
+#include "eventually.h"
 #include "board_banks.h"
 #include "ivra_aes.h"
 #include "text_pattern.h"
@@ -102,6 +104,10 @@ protected:
         ASSERT_TRUE(s_pKit->Leaf("expired", "ca", kFrom, "20210101000000Z", kUpPass));
         ASSERT_TRUE(s_pKit->Leaf("notyet", "ca", "20490101000000Z", "20491231235959Z", kUpPass));
         ASSERT_TRUE(s_pKit->Leaf("plainkey", "ca", kFrom, "20491231235959Z", ""));
+        /* the CAs are valid from the second they were made, and the unit takes a set only once its
+         * start has passed: the tests begin in the next second */
+        const time_t tMade = time(nullptr);
+        ASSERT_TRUE(zevtest::Eventually([tMade] { return time(nullptr) > tMade; }, 5000, 10));
     }
     static void TearDownTestSuite()
     {
