@@ -4,6 +4,7 @@
 #ifndef ZEV_BOARD_INTERNAL_H
 #define ZEV_BOARD_INTERNAL_H
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,24 @@ int LcdIoctl(unsigned long ulRequest, void *pArg);
 int PanelIoctl(const std::string &path, unsigned long ulRequest, void *pArg);
 /* A read of "/dev/key": the raw byte of the board file sim/dev/key. */
 ssize_t KeyRead(void *pBuf, size_t count);
+
+/* A whole transfer of uLen bytes: step(done) moves what it can of the rest,
+ * from done on (a write, a read or either at an offset); an interrupted step is
+ * taken again. False when a step fails or moves nothing. */
+template <typename Step>
+bool MoveWhole(size_t uLen, Step step)
+{
+    size_t uDone = 0;
+    while (uDone < uLen) {
+        const ssize_t iMoved = step(uDone);
+        if (iMoved > 0) {
+            uDone += static_cast<size_t>(iMoved);
+        } else if (!(iMoved < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace plat
 
 #endif

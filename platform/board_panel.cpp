@@ -60,27 +60,10 @@ std::string ReadWhole(const char *pszBoardPath)
     return content;
 }
 
-/* A whole transfer at an offset of a regular file: step(done) moves what it can
- * of the rest, from done on; an interrupted step is taken again. */
-template <typename Step>
-bool WholeAt(size_t uLen, Step step)
-{
-    size_t uDone = 0;
-    while (uDone < uLen) {
-        const ssize_t iMoved = step(uDone);
-        if (iMoved > 0) {
-            uDone += static_cast<size_t>(iMoved);
-        } else if (!(iMoved < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool PreadAll(int iFd, void *pBuf, size_t uLen, off_t offset)
 {
     u8 *pu8 = static_cast<u8 *>(pBuf);
-    return WholeAt(uLen, [&](size_t uDone) {
+    return plat::MoveWhole(uLen, [&](size_t uDone) {
         return pread(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
     });
 }
@@ -88,7 +71,7 @@ bool PreadAll(int iFd, void *pBuf, size_t uLen, off_t offset)
 bool PwriteAll(int iFd, const void *pData, size_t uLen, off_t offset)
 {
     const u8 *pu8 = static_cast<const u8 *>(pData);
-    return WholeAt(uLen, [&](size_t uDone) {
+    return plat::MoveWhole(uLen, [&](size_t uDone) {
         return pwrite(iFd, pu8 + uDone, uLen - uDone, offset + static_cast<off_t>(uDone));
     });
 }

@@ -970,18 +970,7 @@ namespace {
 bool WriteAllTo(int iFd, const void *pData, size_t uLen)
 {
     const char *p = static_cast<const char *>(pData);
-    while (uLen > 0) {
-        const ssize_t iDone = write(iFd, p, uLen);
-        if (iDone < 0 && errno == EINTR) {
-            continue;
-        }
-        if (iDone <= 0) {
-            return false;
-        }
-        p += iDone;
-        uLen -= static_cast<size_t>(iDone);
-    }
-    return true;
+    return plat::MoveWhole(uLen, [&](size_t uDone) { return write(iFd, p + uDone, uLen - uDone); });
 }
 
 /* The temporary name of a whole-file write beside the file. */
