@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -62,12 +63,23 @@ struct Bus {
     int iFd = -1;
 };
 
+/* A serial line of the unit is the link it made for it: each new
+ * pseudo-terminal gets a new link (made beside and renamed over), so the
+ * link itself tells one line from the next, also when the new terminal has
+ * the number of the old. */
+struct LinkId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator==(const LinkId &o) const { return dev == o.dev && ino == o.ino; }
+};
+
 struct Line {
     enum State { kIdle, kRecv, kWaitAck };
     std::string node;
     std::string uart;
     int iFd = -1;
-    std::string target;
+    LinkId link;   /* the line open on iFd */
+    LinkId gone;   /* the last line that hung up */
     LineDecoder decoder;
     State eState = kIdle;
     MspCollector collector;
@@ -728,7 +740,12 @@ private:
         }
     }
 
-    /* Opens the peer end, again when the unit made a new pseudo-terminal. */
+    /* Opens the peer end, again when the unit made a new pseudo-terminal.
+     * A link outlives its line: once the unit closed the terminal, its
+     * number is free for any pseudo-terminal of the host, and opening it
+     * through the old link would take another program's bytes (and answer
+     * them). So the line that hung up is not opened again, and a terminal
+     * younger than the link is not the one the link was made for. */
     void CheckLine(Line &line)
     {
         line.lastCheck = Clock::now();
@@ -737,25 +754,46 @@ private:
         if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0) {
             return;
         }
-        char szTarget[BRD_PATH_MAX];
-        ssize_t n = readlink(szHost, szTarget, sizeof(szTarget) - 1);
-        std::string target = (n > 0) ? std::string(szTarget, static_cast<size_t>(n)) : "";
-        if (line.iFd >= 0 && target == line.target) {
+        struct stat stLink;
+        const bool bLink = lstat(szHost, &stLink) == 0 && S_ISLNK(stLink.st_mode);
+        const LinkId id = bLink ? LinkId{stLink.st_dev, stLink.st_ino} : LinkId{};
+        if (line.iFd >= 0 && bLink && id == line.link) {
             return;
         }
         if (line.iFd >= 0) {
             close(line.iFd);
             line.iFd = -1;
         }
-        if (target.empty()) {
+        struct stat stTerm;
+        if (!bLink || id == line.gone || stat(szHost, &stTerm) != 0 || Younger(stTerm, stLink)) {
             return;
         }
-        line.iFd = open(szHost, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        line.target = (line.iFd >= 0) ? target : "";
+        const int iFd = open(szHost, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (iFd < 0) {
+            return;
+        }
+        /* the link may have been replaced, or the terminal freed and made
+         * anew, between the look and the open: then again at the next check */
+        struct stat stOpened;
+        struct stat stAgain;
+        if (fstat(iFd, &stOpened) != 0 || stOpened.st_rdev != stTerm.st_rdev || Younger(stOpened, stLink) ||
+            lstat(szHost, &stAgain) != 0 || !(LinkId{stAgain.st_dev, stAgain.st_ino} == id)) {
+            close(iFd);
+            return;
+        }
+        line.iFd = iFd;
+        line.link = id;
         line.eState = Line::kIdle;
         line.decoder = LineDecoder();
         line.pending.clear();
         line.wireFree = Clock::time_point{};
+    }
+
+    /* The file a was changed last after b was (the change time: a terminal's is when it was made). */
+    static bool Younger(const struct stat &a, const struct stat &b)
+    {
+        return a.st_ctim.tv_sec != b.st_ctim.tv_sec ? a.st_ctim.tv_sec > b.st_ctim.tv_sec
+                                                    : a.st_ctim.tv_nsec > b.st_ctim.tv_nsec;
     }
 
     /* How long the serving loop may wait: until the next chunk of a line is due, at most kPollMs. */
@@ -822,7 +860,7 @@ private:
                         /* the unit's end has gone: look for its next one */
                         close(l.iFd);
                         l.iFd = -1;
-                        l.target.clear();
+                        l.gone = l.link;
                         l.pending.clear();
                     }
                 }

@@ -9,12 +9,15 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -777,6 +780,26 @@ TEST_F(DevsimBusTest, TwoSimulatorsOnOneBusHearEachOthersBursts)
     EXPECT_EQ(kEach, AnswersHeard(b, 1, kEach)) << "the second hears every answer of the first";
 }
 
+/* What a non-blocking read gave, from the first byte (waited for up to iFirstMs) until iQuietMs passed without one. */
+template <typename ReadFn>
+Bytes Gather(ReadFn read, int iFirstMs, int iQuietMs)
+{
+    Bytes out;
+    auto last = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - last <
+           std::chrono::milliseconds(out.empty() ? std::max(iFirstMs, iQuietMs) : iQuietMs)) {
+        u8 au8[64];
+        ssize_t n = read(au8, sizeof(au8));
+        if (n > 0) {
+            out.insert(out.end(), au8, au8 + n);
+            last = std::chrono::steady_clock::now();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return out;
+}
+
 /* A master on a board line played by the test: address bytes with mark parity. */
 class Master {
 public:
@@ -804,20 +827,7 @@ public:
     /* What came, from the first byte (waited for up to iFirstMs) until iQuietMs passed without one. */
     Bytes Read(int iFirstMs = 10000, int iQuietMs = 200)
     {
-        Bytes out;
-        auto last = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - last <
-               std::chrono::milliseconds(out.empty() ? std::max(iFirstMs, iQuietMs) : iQuietMs)) {
-            u8 au8[64];
-            ssize_t n = BRD_SerialRead(m_iFd, au8, sizeof(au8));
-            if (n > 0) {
-                out.insert(out.end(), au8, au8 + n);
-                last = std::chrono::steady_clock::now();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return out;
+        return Gather([this](u8 *pu8, size_t n) { return BRD_SerialRead(m_iFd, pu8, n); }, iFirstMs, iQuietMs);
     }
 
 private:
@@ -835,13 +845,11 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
     ASSERT_TRUE(sim.Start(&error)) << error;   /* before the line exists */
     for (int iRound = 0; iRound < 2; ++iRound) {
         Master master("/dev/ttyS2");
-        /* a frame for 5: echo 05, then ACK; the address again until the simulator has found the line */
-        Bytes echo;
-        for (int i = 0; i < 15 && echo.empty(); ++i) {
-            master.Address(0xC5);
-            echo = master.Read(2000);
-        }
-        EXPECT_EQ((Bytes{0x05}), echo);
+        /* a frame for 5: echo 05, then ACK. The line keeps the address until
+         * the simulator has found it (the unit holds the terminal's peer end
+         * open), however late: one echo, once. */
+        master.Address(0xC5);
+        EXPECT_EQ((Bytes{0x05}), master.Read()) << "round " << iRound;
         master.Data({0x00, 0x04, 0xC8, 0x01, 0xFF, 0xFF, 0xCB});
         EXPECT_EQ((Bytes{0x7F}), master.Read()) << "round " << iRound;
         /* a bad sum: NAK */
@@ -875,6 +883,138 @@ TEST_F(DevsimLineTest, SlavesEchoAcknowledgeAnswerAndRejoinANewLine)
     size_t uAt = 0;
     ASSERT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", 0, 1000, &uAt));
     EXPECT_TRUE(sim.WaitTrace("CC02 U 05 C801 FFFF", uAt + 1, 1000)) << "the second line was served";
+}
+
+/* A pseudo-terminal of another program on the host, raw, its peer end held
+ * open as a unit holds its line's. */
+class OtherTerminal {
+public:
+    ~OtherTerminal()
+    {
+        for (int iFd : {m_iMaster, m_iPeer}) {
+            if (iFd >= 0) {
+                close(iFd);
+            }
+        }
+    }
+    /* Takes the terminal of the name ("/dev/pts/N") once it is free, holding
+     * the lower numbers meanwhile (the host gives the lowest one free); false
+     * when it stays another's. */
+    bool Take(const std::string &name)
+    {
+        const unsigned long ulWant = strtoul(name.c_str() + strlen("/dev/pts/"), nullptr, 10);
+        std::vector<int> held;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_iMaster < 0 && held.size() < 256 && std::chrono::steady_clock::now() < deadline) {
+            const int iFd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            char szName[64];
+            if (iFd < 0 || ptsname_r(iFd, szName, sizeof(szName)) != 0) {
+                if (iFd >= 0) {
+                    close(iFd);
+                }
+                break;
+            }
+            const unsigned long ulGot = strtoul(szName + strlen("/dev/pts/"), nullptr, 10);
+            if (ulGot == ulWant) {
+                m_iMaster = iFd;
+            } else if (ulGot < ulWant) {
+                held.push_back(iFd);
+            } else {
+                /* the number is another's for now */
+                close(iFd);
+                for (int iHeld : held) {
+                    close(iHeld);
+                }
+                held.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        for (int iHeld : held) {
+            close(iHeld);
+        }
+        if (m_iMaster < 0) {
+            return false;
+        }
+        /* raw before anyone can open it (the settings of a terminal's master are its peer end's) */
+        termios tio{};
+        tcgetattr(m_iMaster, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(m_iMaster, TCSANOW, &tio);
+        if (grantpt(m_iMaster) != 0 || unlockpt(m_iMaster) != 0) {
+            return false;
+        }
+        m_iPeer = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return m_iPeer >= 0;
+    }
+    void Write(const Bytes &b) { ASSERT_EQ(static_cast<ssize_t>(b.size()), write(m_iMaster, b.data(), b.size())); }
+    /* What came back to the program, and what waits at the peer end. */
+    Bytes Read(int iFirstMs) { return FromFd(m_iMaster, iFirstMs); }
+    Bytes Waiting() { return FromFd(m_iPeer, 0); }
+
+private:
+    static Bytes FromFd(int iFd, int iFirstMs)
+    {
+        return Gather([iFd](u8 *pu8, size_t n) { return read(iFd, pu8, n); }, iFirstMs, 50);
+    }
+    int m_iMaster = -1;
+    int m_iPeer = -1;
+};
+
+/* Once the unit closed a line, its link stays while the number of its
+ * terminal is free for any program's. Whether the simulator saw the line
+ * end or started after it had ended, it does not open that program's
+ * terminal through the old link (and take and answer its bytes); it goes on
+ * to the unit's next line. */
+TEST_F(DevsimLineTest, ALineThatEndedIsNotOpenedAgainThroughItsLink)
+{
+    struct Case {
+        const char *pszWhat;
+        bool bSimThrough;   /* the simulator running while the line was there */
+    };
+    const Case kCases[] = {
+        {"the simulator saw the line end", true},
+        {"the simulator started after the line had ended", false},
+    };
+    const std::string link = zevtest::HostPath("/sim/tty/ttyS2");
+    for (const Case &c : kCases) {
+        devsim::Simulator sim;
+        std::string error;
+        ASSERT_TRUE(sim.Add("listen@ttyS2:5", &error)) << error;
+        if (c.bSimThrough) {
+            ASSERT_TRUE(sim.Start(&error)) << error;
+        }
+        char szOld[64] = {};
+        struct stat stLink {};
+        {
+            Master master("/dev/ttyS2");
+            ASSERT_GT(readlink(link.c_str(), szOld, sizeof(szOld) - 1), 0);
+            ASSERT_EQ(0, lstat(link.c_str(), &stLink));
+            if (c.bSimThrough) {
+                master.Address(0xC5);
+                ASSERT_EQ((Bytes{0x05}), master.Read()) << c.pszWhat;
+            }
+        }
+        /* the other program's terminal is made after the link, on the host's clock of file times */
+        ASSERT_TRUE(zevtest::Eventually([&] {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            return now.tv_sec != stLink.st_ctim.tv_sec ? now.tv_sec > stLink.st_ctim.tv_sec
+                                                       : now.tv_nsec > stLink.st_ctim.tv_nsec;
+        }));
+        OtherTerminal other;
+        if (!other.Take(szOld)) {
+            GTEST_SKIP() << szOld << " stayed another program's";
+        }
+        other.Write({0xFF, 0x00, 0xC5});   /* an address for 5 in the board's ninth-bit form */
+        if (!c.bSimThrough) {
+            ASSERT_TRUE(sim.Start(&error)) << error;
+        }
+        EXPECT_TRUE(other.Read(300).empty()) << c.pszWhat << ": answered on " << szOld;
+        Master master("/dev/ttyS2");
+        master.Address(0xC5);
+        EXPECT_EQ((Bytes{0x05}), master.Read()) << c.pszWhat << ": the next line";
+        EXPECT_EQ((Bytes{0xFF, 0x00, 0xC5}), other.Waiting()) << c.pszWhat << ": the bytes on " << szOld << " were taken";
+    }
 }
 
 /* One frame to the slave at u8Addr and its answer at the next poll (acknowledged), as plain bytes of the line. */
