@@ -71,7 +71,10 @@ struct LinkId {
     dev_t dev = 0;
     ino_t ino = 0;
     bool operator==(const LinkId &o) const { return dev == o.dev && ino == o.ino; }
+    bool operator!=(const LinkId &o) const { return !(*this == o); }
 };
+
+LinkId IdOf(const struct stat &st) { return LinkId{st.st_dev, st.st_ino}; }
 
 struct Line {
     enum State { kIdle, kRecv, kWaitAck };
@@ -79,7 +82,7 @@ struct Line {
     std::string uart;
     int iFd = -1;
     LinkId link;   /* the line open on iFd */
-    LinkId gone;   /* the last line that hung up */
+    LinkId gone;   /* the line that hung up, while its link is there */
     LineDecoder decoder;
     State eState = kIdle;
     MspCollector collector;
@@ -756,7 +759,10 @@ private:
         }
         struct stat stLink;
         const bool bLink = lstat(szHost, &stLink) == 0 && S_ISLNK(stLink.st_mode);
-        const LinkId id = bLink ? LinkId{stLink.st_dev, stLink.st_ino} : LinkId{};
+        const LinkId id = bLink ? IdOf(stLink) : LinkId{};
+        if (id != line.gone) {
+            line.gone = LinkId{};   /* the link changed: a later one may reuse the old inode number */
+        }
         if (line.iFd >= 0 && bLink && id == line.link) {
             return;
         }
@@ -777,7 +783,7 @@ private:
         struct stat stOpened;
         struct stat stAgain;
         if (fstat(iFd, &stOpened) != 0 || stOpened.st_rdev != stTerm.st_rdev || Younger(stOpened, stLink) ||
-            lstat(szHost, &stAgain) != 0 || !(LinkId{stAgain.st_dev, stAgain.st_ino} == id)) {
+            lstat(szHost, &stAgain) != 0 || IdOf(stAgain) != id) {
             close(iFd);
             return;
         }

@@ -253,7 +253,9 @@
  *
  * The simulator works on the current board root (ZEV_BOARD_ROOT); it may
  * start before the unit and goes on across the unit's restarts (a line
- * whose pseudo-terminal changed is opened again).
+ * whose pseudo-terminal changed is opened again; a line that ended is not,
+ * through the link it left, whose terminal number may be another program's
+ * by then).
  *
  * For the edge cases no device makes (no echo, a NAK, a bad sum), a test
  * drives a line byte by byte with devsim::ScriptedLine (devsim_line.h).
