@@ -35,11 +35,14 @@ endif()
 # the guards around their own stack variables (GCC): each assertion makes a
 # few temporaries, and guarding them took a quarter of a test unit's compile;
 # their heap and global bounds stay checked, and the code under test keeps
-# its stack guards.
+# its stack guards. Their checks are calls into the sanitizer's runtime
+# rather than code inlined at each access (a twentieth less of the test
+# units' compile, every access still checked); the code under test keeps them
+# inline, as most of the suite's run time is spent there.
 if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ZEV_TEST_OPT -O0 -fno-sanitize=undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND ZEV_TEST_OPT --param=asan-stack=0)
+    list(APPEND ZEV_TEST_OPT --param=asan-stack=0 --param=asan-instrumentation-with-call-threshold=0)
   endif()
 else()
   set(ZEV_TEST_OPT)
@@ -202,7 +205,16 @@ function(zev_fuzz name)
       target_compile_options(zev_fuzz_replay_main PRIVATE ${ZEV_WARNINGS})
     endif()
     add_executable(${name}_fuzz_replay ${ARG_SOURCES})
-    target_compile_options(${name}_fuzz_replay PRIVATE ${ZEV_WARNINGS})
+    # A replay of harness sources alone (fuzz/, tests/) builds as the test
+    # sources do: the parsers it feeds are in the libraries it links, with the
+    # product's flags. One that compiles a product source itself keeps them.
+    set(replay_opt ${ZEV_TEST_OPT})
+    foreach(src ${ARG_SOURCES})
+      if(NOT src MATCHES "(^|/)(fuzz|tests|testing)/")
+        set(replay_opt)
+      endif()
+    endforeach()
+    target_compile_options(${name}_fuzz_replay PRIVATE ${ZEV_WARNINGS} ${replay_opt})
     target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_DEPS} zev_fuzz_replay_main)
     set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${corpus})
