@@ -1,10 +1,11 @@
 # Build conventions shared by every component of the tree.
 #
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
-#   zev_test(<name> SOURCES ... [DEPS ...] [CPUS 2])  GoogleTest binary, one CTest test per case
-#                                                (label "case") and one for the whole binary
-#                                                in one process; ./zev test runs the whole ones;
-#                                                CPUS: the whole one keeps about a core busy
+#   zev_test(<name> SOURCES ... [DEPS ...] [CPUS 2 | WAITS])  GoogleTest binary, one CTest test
+#                                                per case (label "case") and one for the whole
+#                                                binary in one process; ./zev test runs the whole
+#                                                ones; CPUS 2: the whole one keeps about a core
+#                                                busy; WAITS: it waits for nearly all its run
 #   zev_test_support(<name> SOURCES ... [DEPS ...])  test sources shared by several test
 #                                                binaries, compiled once and linked by each
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
@@ -34,11 +35,14 @@ endif()
 # the guards around their own stack variables (GCC): each assertion makes a
 # few temporaries, and guarding them took a quarter of a test unit's compile;
 # their heap and global bounds stay checked, and the code under test keeps
-# its stack guards.
+# its stack guards. Their checks are calls into the sanitizer's runtime
+# rather than code inlined at each access (a twentieth less of the test
+# units' compile, every access still checked); the code under test keeps them
+# inline, as most of the suite's run time is spent there.
 if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ZEV_TEST_OPT -O0 -fno-sanitize=undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    list(APPEND ZEV_TEST_OPT --param=asan-stack=0)
+    list(APPEND ZEV_TEST_OPT --param=asan-stack=0 --param=asan-instrumentation-with-call-threshold=0)
   endif()
 else()
   set(ZEV_TEST_OPT)
@@ -93,11 +97,21 @@ function(zev_test_pch_target)
                             <sstream> <cstring> <cstdio> <cstdlib>)
 endfunction()
 
+# A whole test's places in ./zev test's count (ctest's PROCESSORS), in halves
+# of a test's place: most whole tests wait on a unit's board time and a
+# peer's answers for much of their run, and the suite runs a few more of them
+# than there are cores. One that keeps a core busy (CPUS 2) takes two places,
+# so that no more of those run at once than the cores carry; one that waits
+# for nearly all of its run (WAITS: an end-to-end test paced by its board
+# time, a link's time-outs; a fifth of a core or less) takes half a place, so
+# that a few of them side by side do not leave the cores idle.
+set(ZEV_TEST_PLACES 2)
+
 function(zev_test name)
   if(NOT ZEV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NOT_WHOLE" "TIMEOUT;CPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_WHOLE;WAITS" "TIMEOUT;CPUS" "SOURCES;DEPS" ${ARGN})
   zev_test_pch_target()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
@@ -130,14 +144,15 @@ function(zev_test name)
     if(ARG_TIMEOUT GREATER whole_timeout)
       set(whole_timeout ${ARG_TIMEOUT})
     endif()
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT})
-    # Most whole tests wait on a unit's board time and a peer's answers for
-    # most of their run, and ./zev test runs a few more of them than there
-    # are cores; one that keeps a core busy counts as two of those, so that
-    # no more of them run at once than the cores can carry.
-    if(ARG_CPUS)
-      set_tests_properties(${name}.whole PROPERTIES PROCESSORS ${ARG_CPUS})
+    set(places ${ZEV_TEST_PLACES})
+    if(ARG_CPUS AND ARG_WAITS)
+      message(FATAL_ERROR "${name}: CPUS and WAITS together")
+    elseif(ARG_CPUS)
+      math(EXPR places "${ZEV_TEST_PLACES} * ${ARG_CPUS}")
+    elseif(ARG_WAITS)
+      math(EXPR places "${ZEV_TEST_PLACES} / 2")
     endif()
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT} PROCESSORS ${places})
   endif()
 endfunction()
 
@@ -190,10 +205,20 @@ function(zev_fuzz name)
       target_compile_options(zev_fuzz_replay_main PRIVATE ${ZEV_WARNINGS})
     endif()
     add_executable(${name}_fuzz_replay ${ARG_SOURCES})
-    target_compile_options(${name}_fuzz_replay PRIVATE ${ZEV_WARNINGS})
+    # A replay of harness sources alone (fuzz/, tests/) builds as the test
+    # sources do: the parsers it feeds are in the libraries it links, with the
+    # product's flags. One that compiles a product source itself keeps them.
+    set(replay_opt ${ZEV_TEST_OPT})
+    foreach(src ${ARG_SOURCES})
+      if(NOT src MATCHES "(^|/)(fuzz|tests|testing)/")
+        set(replay_opt)
+      endif()
+    endforeach()
+    target_compile_options(${name}_fuzz_replay PRIVATE ${ZEV_WARNINGS} ${replay_opt})
     target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_DEPS} zev_fuzz_replay_main)
     set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${corpus})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "ZEV_TIME_SCALE=100000")
+    set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "ZEV_TIME_SCALE=100000"
+                         PROCESSORS ${ZEV_TEST_PLACES})
   endif()
 endfunction()

@@ -183,18 +183,6 @@ const char kVsftpdCommand[] = "FTP command: Client \"127.0.0.1\", \"";
 
 }  // namespace
 
-std::vector<std::string> VsftpdVerbs(const std::string &log)
-{
-    std::vector<std::string> out;
-    for (const std::string &l : FtpLines(log)) {
-        const std::string verb = QuotedVerb(l, kVsftpdCommand);
-        if (!verb.empty()) {
-            out.push_back(verb);
-        }
-    }
-    return out;
-}
-
 FtpDialogues VsftpdDialogues(const std::string &log)
 {
     DialogueGrouper group;
@@ -258,7 +246,7 @@ bool FtpDialoguesMatch(const FtpDialogues &got, const FtpDialogues &expected, si
     FtpDialogues done;
     size_t uCut = 0;
     for (const std::vector<std::string> &d : got) {
-        if (!d.empty() && d.back() == "QUIT") {
+        if ((!d.empty() && d.back() == "QUIT") || std::find(expected.begin(), expected.end(), d) != expected.end()) {
             done.push_back(d);
             continue;
         }

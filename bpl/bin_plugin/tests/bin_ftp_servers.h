@@ -42,8 +42,6 @@ struct FtpTls {
  * certificate required. The folders are made as needed. Null (and the reason) when it does not start or listen. */
 std::unique_ptr<zevtest::Child> StartVsftpd(const std::string &root, u16 u16Port, const FtpTls *pstTls,
                                             std::string *pWhy);
-/* The verbs of vsftpd's protocol log, in order. */
-std::vector<std::string> VsftpdVerbs(const std::string &log);
 
 /* A server's commands by connection: the verbs each of its connection processes logged, in the
  * order of each connection's first command. A starved process may log a command late, after
@@ -53,9 +51,10 @@ typedef std::vector<std::vector<std::string>> FtpDialogues;
 FtpDialogues VsftpdDialogues(const std::string &log);
 /* ProFTPD's command log. */
 FtpDialogues ProftpdDialogues(const std::string &log);
-/* Whether a server saw the expected dialogues: those that ended with QUIT are the expected ones,
- * in order, and at most uRestarts others were cut short, each the start of an expected one. An
- * over-time of the unit (a reply late on a loaded host) closes a dialogue and begins it again. */
+/* Whether a server saw the expected dialogues: those that ended with QUIT or as an expected one
+ * (a dialogue the unit gives up after a refusal) are the expected ones, in order, and at most
+ * uRestarts others were cut short, each the start of an expected one. An over-time of the unit
+ * (a reply late on a loaded host) closes a dialogue and begins it again. */
 bool FtpDialoguesMatch(const FtpDialogues &got, const FtpDialogues &expected, size_t uRestarts);
 /* Waits, with the usual limit, until the dialogues read match the expected ones beside as many
  * cut ones as the over-times in the unit's run log allow (the server's last lines may come after

@@ -176,6 +176,37 @@ protected:
 
 tcpbintest::TestCerts FtpTransfTest::s_certs;
 
+/* ---- a real server's dialogues against those expected ---- */
+
+TEST(FtpDialoguesMatchTest, CompletedAndGivenUpDialoguesBesideTheCutOnesTheOverTimesAllow)
+{
+    const FtpDialogues kUpload = {{"USER", "PASS", "STOR", "QUIT"}};
+    const FtpDialogues kRefused = {{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC"}};
+    struct Case {
+        const char *what;
+        FtpDialogues got;
+        const FtpDialogues &expected;
+        size_t uRestarts;
+        bool bMatch;
+    } const kCases[] = {
+        {"completed", {{"USER", "PASS", "STOR", "QUIT"}}, kUpload, 0, true},
+        {"one cut short by an over-time", {{"USER"}, {"USER", "PASS", "STOR", "QUIT"}}, kUpload, 1, true},
+        {"a cut one without an over-time", {{"USER"}, {"USER", "PASS", "STOR", "QUIT"}}, kUpload, 0, false},
+        {"not completed", {{"USER", "PASS"}}, kUpload, 1, false},
+        {"a cut one that is no start of it", {{"PASS"}, {"USER", "PASS", "STOR", "QUIT"}}, kUpload, 1, false},
+        {"another completed one", {{"USER", "PASS", "RETR", "QUIT"}}, kUpload, 0, false},
+        {"given up as expected", {{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC"}}, kRefused, 0, true},
+        {"given up after two over-times", {{"AUTH"}, {"AUTH"}, {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC"}},
+         kRefused, 2, true},
+        {"two cut ones, one over-time", {{"AUTH"}, {"AUTH"}, {"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC"}},
+         kRefused, 1, false},
+        {"given up before its end", {{"AUTH", "USER", "PASS"}}, kRefused, 1, false},
+    };
+    for (const Case &c : kCases) {
+        EXPECT_EQ(c.bMatch, FtpDialoguesMatch(c.got, c.expected, c.uRestarts)) << c.what;
+    }
+}
+
 /* ---- the dialogue, against pyftpdlib ---- */
 
 TEST_F(FtpTransfTest, FreshUploadSendsRestZeroAndNoSize)

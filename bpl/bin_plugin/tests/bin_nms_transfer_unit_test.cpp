@@ -318,8 +318,12 @@ TEST_F(NmsTransferUnit, FtpsServerWithoutCccFailsTheDialogueWithItsLine)
     EXPECT_EQ(228, up.u8Code) << "an FTP step failed";
     EXPECT_EQ(0, up.u16Crc);
     EXPECT_TRUE(m_unit.WaitFor("session 1921 fail info:500", 30000)) << m_unit.RunLog();
-    const std::vector<std::string> verbs = bintest::VsftpdVerbs(m_unit.ReadFile("/srv/vsftpd.log"));
-    EXPECT_EQ((std::vector<std::string>{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC"}), verbs);
+    /* the dialogue given up at the refused CCC, beside any that an over-time cut short */
+    std::string seen;
+    EXPECT_TRUE(bintest::WaitForFtpDialogues(
+        [this] { return bintest::VsftpdDialogues(m_unit.ReadFile("/srv/vsftpd.log")); },
+        [this] { return m_unit.RunLog(); }, {{"AUTH", "USER", "PASS", "PBSZ", "PROT", "CCC"}}, &seen))
+        << seen;
     EXPECT_FALSE(m_unit.FileExists("/srv/ftp/pub/cfg_up.ivra"));
 }
 
