@@ -106,6 +106,12 @@ endfunction()
 # time, a link's time-outs; a fifth of a core or less) takes half a place, so
 # that a few of them side by side do not leave the cores idle.
 set(ZEV_TEST_PLACES 2)
+# ctest starts a test that needs more places than are free later, and fills
+# each place that frees with the next test that fits: a test of two places
+# waited until two came free at once, which with one-place tests around came
+# only at the suite's end, where the heaviest tests then ran together (on a
+# large machine a unit of theirs took a minute to start). They start first.
+set(ZEV_TEST_FIRST 100000)
 
 function(zev_test name)
   if(NOT ZEV_TESTS)
@@ -145,14 +151,16 @@ function(zev_test name)
       set(whole_timeout ${ARG_TIMEOUT})
     endif()
     set(places ${ZEV_TEST_PLACES})
+    set(cost ${ARG_TIMEOUT})
     if(ARG_CPUS AND ARG_WAITS)
       message(FATAL_ERROR "${name}: CPUS and WAITS together")
     elseif(ARG_CPUS)
       math(EXPR places "${ZEV_TEST_PLACES} * ${ARG_CPUS}")
+      math(EXPR cost "${ZEV_TEST_FIRST} + ${ARG_TIMEOUT}")
     elseif(ARG_WAITS)
       math(EXPR places "${ZEV_TEST_PLACES} / 2")
     endif()
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT} PROCESSORS ${places})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${cost} PROCESSORS ${places})
   endif()
 endfunction()
 
