@@ -108,10 +108,20 @@ endfunction()
 set(ZEV_TEST_PLACES 2)
 # ctest starts a test that needs more places than are free later, and fills
 # each place that frees with the next test that fits: a test of two places
-# waited until two came free at once, which with one-place tests around came
-# only at the suite's end, where the heaviest tests then ran together (on a
-# large machine a unit of theirs took a minute to start). They start first.
-set(ZEV_TEST_FIRST 100000)
+# waits until two come free at once, which with one-place tests around comes
+# only at the suite's end, where the heaviest tests then run together. On a
+# large machine (ZEV_TEST_HEAVY_FIRST, which ./zev test sets from eight cores
+# on) they start first, each beside light tests on cores enough for all of
+# them (at the end, a unit of theirs took a minute to start there). On a
+# small one a few of them at once would share two cores at the start, and
+# the full site, which must keep up with its devices, took twice as long:
+# there they run as places come free.
+option(ZEV_TEST_HEAVY_FIRST "Start the suite's tests of two places first" OFF)
+if(ZEV_TEST_HEAVY_FIRST)
+  set(ZEV_TEST_FIRST 100000)
+else()
+  set(ZEV_TEST_FIRST 0)
+endif()
 
 function(zev_test name)
   if(NOT ZEV_TESTS)
