@@ -101,27 +101,17 @@ endfunction()
 # of a test's place: most whole tests wait on a unit's board time and a
 # peer's answers for much of their run, and the suite runs a few more of them
 # than there are cores. One that keeps a core busy (CPUS 2) takes two places,
-# so that no more of those run at once than the cores carry; one that waits
+# so that no more of those run at once than the cores carry. One that waits
 # for nearly all of its run (WAITS: an end-to-end test paced by its board
-# time, a link's time-outs; a fifth of a core or less) takes half a place, so
-# that a few of them side by side do not leave the cores idle.
+# time, a link's time-outs; a fifth of a core or less) takes half a place
+# where the places are few (./zev test sets it so below eight cores), as a
+# few of them side by side left two cores idle; on a large machine, whose
+# places are enough for its cores, a whole one (with half, more of them ran
+# beside the heaviest tests, which ctest starts only when their two places
+# come free at once and so met at the suite's end, and a unit of theirs took
+# a minute to start).
 set(ZEV_TEST_PLACES 2)
-# ctest starts a test that needs more places than are free later, and fills
-# each place that frees with the next test that fits: a test of two places
-# waits until two come free at once, which with one-place tests around comes
-# only at the suite's end, where the heaviest tests then run together. On a
-# large machine (ZEV_TEST_HEAVY_FIRST, which ./zev test sets from eight cores
-# on) they start first, each beside light tests on cores enough for all of
-# them (at the end, a unit of theirs took a minute to start there). On a
-# small one a few of them at once would share two cores at the start, and
-# the full site, which must keep up with its devices, took twice as long:
-# there they run as places come free.
-option(ZEV_TEST_HEAVY_FIRST "Start the suite's tests of two places first" OFF)
-if(ZEV_TEST_HEAVY_FIRST)
-  set(ZEV_TEST_FIRST 100000)
-else()
-  set(ZEV_TEST_FIRST 0)
-endif()
+set(ZEV_TEST_WAITING_PLACES 1 CACHE STRING "Places (halves) of a whole test that waits for nearly all of its run")
 
 function(zev_test name)
   if(NOT ZEV_TESTS)
@@ -161,16 +151,14 @@ function(zev_test name)
       set(whole_timeout ${ARG_TIMEOUT})
     endif()
     set(places ${ZEV_TEST_PLACES})
-    set(cost ${ARG_TIMEOUT})
     if(ARG_CPUS AND ARG_WAITS)
       message(FATAL_ERROR "${name}: CPUS and WAITS together")
     elseif(ARG_CPUS)
       math(EXPR places "${ZEV_TEST_PLACES} * ${ARG_CPUS}")
-      math(EXPR cost "${ZEV_TEST_FIRST} + ${ARG_TIMEOUT}")
     elseif(ARG_WAITS)
-      math(EXPR places "${ZEV_TEST_PLACES} / 2")
+      set(places ${ZEV_TEST_WAITING_PLACES})
     endif()
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${cost} PROCESSORS ${places})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT} PROCESSORS ${places})
   endif()
 endfunction()
 
