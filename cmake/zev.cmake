@@ -1,11 +1,10 @@
 # Build conventions shared by every component of the tree.
 #
 #   zev_library(<name> SOURCES ... [DEPS ...])   one component = one library
-#   zev_test(<name> SOURCES ... [DEPS ...] [CPUS 2 | WAITS])  GoogleTest binary, one CTest test
-#                                                per case (label "case") and one for the whole
-#                                                binary in one process; ./zev test runs the whole
-#                                                ones; CPUS 2: the whole one keeps about a core
-#                                                busy; WAITS: it waits for nearly all its run
+#   zev_test(<name> SOURCES ... [DEPS ...] [CPUS 2])  GoogleTest binary, one CTest test per case
+#                                                (label "case") and one for the whole binary
+#                                                in one process; ./zev test runs the whole ones;
+#                                                CPUS: the whole one keeps about a core busy
 #   zev_test_support(<name> SOURCES ... [DEPS ...])  test sources shared by several test
 #                                                binaries, compiled once and linked by each
 #   zev_bench(<name> SOURCES ... [DEPS ...])     Google Benchmark binary for ./zev bench
@@ -97,27 +96,11 @@ function(zev_test_pch_target)
                             <sstream> <cstring> <cstdio> <cstdlib>)
 endfunction()
 
-# A whole test's places in ./zev test's count (ctest's PROCESSORS), in halves
-# of a test's place: most whole tests wait on a unit's board time and a
-# peer's answers for much of their run, and the suite runs a few more of them
-# than there are cores. One that keeps a core busy (CPUS 2) takes two places,
-# so that no more of those run at once than the cores carry. One that waits
-# for nearly all of its run (WAITS: an end-to-end test paced by its board
-# time, a link's time-outs; a fifth of a core or less) takes half a place
-# where the places are few (./zev test sets it so below eight cores), as a
-# few of them side by side left two cores idle; on a large machine, whose
-# places are enough for its cores, a whole one (with half, more of them ran
-# beside the heaviest tests, which ctest starts only when their two places
-# come free at once and so met at the suite's end, and a unit of theirs took
-# a minute to start).
-set(ZEV_TEST_PLACES 2)
-set(ZEV_TEST_WAITING_PLACES 1 CACHE STRING "Places (halves) of a whole test that waits for nearly all of its run")
-
 function(zev_test name)
   if(NOT ZEV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NOT_WHOLE;WAITS" "TIMEOUT;CPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NOT_WHOLE" "TIMEOUT;CPUS" "SOURCES;DEPS" ${ARGN})
   zev_test_pch_target()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
@@ -150,15 +133,14 @@ function(zev_test name)
     if(ARG_TIMEOUT GREATER whole_timeout)
       set(whole_timeout ${ARG_TIMEOUT})
     endif()
-    set(places ${ZEV_TEST_PLACES})
-    if(ARG_CPUS AND ARG_WAITS)
-      message(FATAL_ERROR "${name}: CPUS and WAITS together")
-    elseif(ARG_CPUS)
-      math(EXPR places "${ZEV_TEST_PLACES} * ${ARG_CPUS}")
-    elseif(ARG_WAITS)
-      set(places ${ZEV_TEST_WAITING_PLACES})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT})
+    # Most whole tests wait on a unit's board time and a peer's answers for
+    # most of their run, and ./zev test runs a few more of them than there
+    # are cores; one that keeps a core busy counts as two of those, so that
+    # no more of them run at once than the cores can carry.
+    if(ARG_CPUS)
+      set_tests_properties(${name}.whole PROPERTIES PROCESSORS ${ARG_CPUS})
     endif()
-    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} COST ${ARG_TIMEOUT} PROCESSORS ${places})
   endif()
 endfunction()
 
@@ -224,7 +206,6 @@ function(zev_fuzz name)
     target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_DEPS} zev_fuzz_replay_main)
     set_target_properties(${name}_fuzz_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${corpus})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "ZEV_TIME_SCALE=100000"
-                         PROCESSORS ${ZEV_TEST_PLACES})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "ZEV_TIME_SCALE=100000")
   endif()
 endfunction()
