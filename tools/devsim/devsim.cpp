@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_tty_peer.h"
 #include "devsim_devices.h"
 
 namespace devsim {
@@ -63,26 +64,11 @@ struct Bus {
     int iFd = -1;
 };
 
-/* A serial line of the unit is the link it made for it: each new
- * pseudo-terminal gets a new link (made beside and renamed over), so the
- * link itself tells one line from the next, also when the new terminal has
- * the number of the old. */
-struct LinkId {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    bool operator==(const LinkId &o) const { return dev == o.dev && ino == o.ino; }
-    bool operator!=(const LinkId &o) const { return !(*this == o); }
-};
-
-LinkId IdOf(const struct stat &st) { return LinkId{st.st_dev, st.st_ino}; }
-
 struct Line {
     enum State { kIdle, kRecv, kWaitAck };
     std::string node;
     std::string uart;
-    int iFd = -1;
-    LinkId link;   /* the line open on iFd */
-    LinkId gone;   /* the line that hung up, while its link is there */
+    plat::TtyPeer peer{""};   /* the unit's pseudo-terminal, through its link sim/tty/<node> */
     LineDecoder decoder;
     State eState = kIdle;
     MspCollector collector;
@@ -180,9 +166,7 @@ public:
             }
         }
         for (Line &l : m_lines) {
-            if (l.iFd >= 0) {
-                close(l.iFd);
-            }
+            l.peer.Close();
         }
         if (m_pTrace != nullptr && m_pTrace != stdout) {
             fclose(m_pTrace);
@@ -423,7 +407,8 @@ private:
         Line l;
         l.node = node;
         l.uart = UartOf(node);
-        m_lines.push_back(l);
+        l.peer = plat::TtyPeer(node);
+        m_lines.push_back(std::move(l));
         return m_lines.back();
     }
 
@@ -525,7 +510,7 @@ private:
     /* Wire bytes (the ninth bit already in its form) of uChars characters, sent once the wire carried them. */
     void Queue(Line &line, const Bytes &wire, size_t uChars)
     {
-        if (line.iFd < 0 || wire.empty()) {
+        if (line.peer.Fd() < 0 || wire.empty()) {
             return;
         }
         Carried(line, uChars);
@@ -545,12 +530,12 @@ private:
     /* Bytes as they go on the peer end (the ninth bit already in its form). */
     void WriteRaw(Line &line, const Bytes &wire)
     {
-        if (line.iFd < 0 || wire.empty()) {
+        if (line.peer.Fd() < 0 || wire.empty()) {
             return;
         }
         size_t uDone = 0;
         for (int iTry = 0; uDone < wire.size() && iTry < 200; ++iTry) {
-            ssize_t n = write(line.iFd, wire.data() + uDone, wire.size() - uDone);
+            ssize_t n = write(line.peer.Fd(), wire.data() + uDone, wire.size() - uDone);
             if (n > 0) {
                 uDone += static_cast<size_t>(n);
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -707,7 +692,7 @@ private:
         const u64 u64Host = HostMs();
         const u64 u64Board = BoardMs();
         for (Line &l : m_lines) {
-            if (l.iFd < 0) {
+            if (l.peer.Fd() < 0) {
                 continue;
             }
             for (Device *pMaster : MastersOf(l)) {
@@ -743,63 +728,17 @@ private:
         }
     }
 
-    /* Opens the peer end, again when the unit made a new pseudo-terminal.
-     * A link outlives its line: once the unit closed the terminal, its
-     * number is free for any pseudo-terminal of the host, and opening it
-     * through the old link would take another program's bytes (and answer
-     * them). So the line that hung up is not opened again, and a terminal
-     * younger than the link is not the one the link was made for. */
+    /* Opens the peer end, again when the unit made a new pseudo-terminal
+     * (board_tty_peer.h says which terminal a line is). */
     void CheckLine(Line &line)
     {
         line.lastCheck = Clock::now();
-        char szHost[BRD_PATH_MAX];
-        std::string board = "/sim/tty/" + line.node;
-        if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0) {
-            return;
+        if (line.peer.Check()) {
+            line.eState = Line::kIdle;
+            line.decoder = LineDecoder();
+            line.pending.clear();
+            line.wireFree = Clock::time_point{};
         }
-        struct stat stLink;
-        const bool bLink = lstat(szHost, &stLink) == 0 && S_ISLNK(stLink.st_mode);
-        const LinkId id = bLink ? IdOf(stLink) : LinkId{};
-        if (id != line.gone) {
-            line.gone = LinkId{};   /* the link changed: a later one may reuse the old inode number */
-        }
-        if (line.iFd >= 0 && bLink && id == line.link) {
-            return;
-        }
-        if (line.iFd >= 0) {
-            close(line.iFd);
-            line.iFd = -1;
-        }
-        struct stat stTerm;
-        if (!bLink || id == line.gone || stat(szHost, &stTerm) != 0 || Younger(stTerm, stLink)) {
-            return;
-        }
-        const int iFd = open(szHost, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (iFd < 0) {
-            return;
-        }
-        /* the link may have been replaced, or the terminal freed and made
-         * anew, between the look and the open: then again at the next check */
-        struct stat stOpened;
-        struct stat stAgain;
-        if (fstat(iFd, &stOpened) != 0 || stOpened.st_rdev != stTerm.st_rdev || Younger(stOpened, stLink) ||
-            lstat(szHost, &stAgain) != 0 || IdOf(stAgain) != id) {
-            close(iFd);
-            return;
-        }
-        line.iFd = iFd;
-        line.link = id;
-        line.eState = Line::kIdle;
-        line.decoder = LineDecoder();
-        line.pending.clear();
-        line.wireFree = Clock::time_point{};
-    }
-
-    /* The file a was changed last after b was (the change time: a terminal's is when it was made). */
-    static bool Younger(const struct stat &a, const struct stat &b)
-    {
-        return a.st_ctim.tv_sec != b.st_ctim.tv_sec ? a.st_ctim.tv_sec > b.st_ctim.tv_sec
-                                                    : a.st_ctim.tv_nsec > b.st_ctim.tv_nsec;
     }
 
     /* How long the serving loop may wait: until the next chunk of a line is due, at most kPollMs. */
@@ -828,10 +767,10 @@ private:
                     fds.push_back({b.iFd, POLLIN, 0});
                 }
                 for (Line &l : m_lines) {
-                    if (l.iFd < 0 || Clock::now() - l.lastCheck > std::chrono::milliseconds(kLineCheckMs)) {
+                    if (l.peer.Fd() < 0 || Clock::now() - l.lastCheck > std::chrono::milliseconds(kLineCheckMs)) {
                         CheckLine(l);
                     }
-                    fds.push_back({l.iFd, POLLIN, 0});
+                    fds.push_back({l.peer.Fd(), POLLIN, 0});
                 }
             }
             if (fds.empty() || ppoll(fds.data(), fds.size(), &stWait, nullptr) <= 0) {
@@ -856,17 +795,15 @@ private:
                 ++k;
             }
             for (Line &l : m_lines) {
-                if (k < fds.size() && fds[k].fd == l.iFd && l.iFd >= 0 && fds[k].revents != 0) {
+                if (k < fds.size() && fds[k].fd == l.peer.Fd() && l.peer.Fd() >= 0 && fds[k].revents != 0) {
                     u8 au8Buf[256];
                     ssize_t got;
-                    while ((got = read(l.iFd, au8Buf, sizeof(au8Buf))) > 0) {
+                    while ((got = read(l.peer.Fd(), au8Buf, sizeof(au8Buf))) > 0) {
                         Received(l, au8Buf, static_cast<size_t>(got));
                     }
                     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
                         /* the unit's end has gone: look for its next one */
-                        close(l.iFd);
-                        l.iFd = -1;
-                        l.gone = l.link;
+                        l.peer.HungUp();
                         l.pending.clear();
                     }
                 }

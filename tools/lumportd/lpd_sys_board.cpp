@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "board_tty_peer.h"
 #include "qta.h"
 #include "vs_core.h"
 
@@ -55,8 +56,7 @@ constexpr u8 kEsc = 0xFF;
 
 struct SimPort {
     int iHandle = -1;        /* what the daemon holds */
-    int iPeer = -1;          /* the board end of the unit's pseudo-terminal */
-    std::string target;      /* where its link pointed when opened */
+    plat::TtyPeer peer{""};  /* the board end of the unit's pseudo-terminal */
     u64 u64CheckedMs = 0;
     int iSettings = -1;      /* the settings socket */
     std::string settingsPath;
@@ -151,38 +151,18 @@ unsigned BaudOf(tcflag_t cflag)
     return (uiBaud > 921600) ? 921599 : uiBaud;
 }
 
-void ClosePeer(SimPort &port)
-{
-    if (port.iPeer >= 0) {
-        close(port.iPeer);
-    }
-    port.iPeer = -1;
-    port.target.clear();
-    port.iDecode = 0;
-}
-
-/* Opens the board end of the unit's pseudo-terminal, again when it changed. */
-void CheckPeer(unsigned uiLine, SimPort &port)
+/* Opens the board end of the unit's pseudo-terminal, again when it made a
+ * new one (board_tty_peer.h says which terminal a line is). */
+void CheckPeer(SimPort &port)
 {
     const u64 u64Now = NowMs();
-    if (port.iPeer >= 0 && u64Now - port.u64CheckedMs < kPeerCheckMs) {
+    if (port.peer.Fd() >= 0 && u64Now - port.u64CheckedMs < kPeerCheckMs) {
         return;
     }
     port.u64CheckedMs = u64Now;
-    const std::string link = HostOf("/sim/tty/ttySV" + std::to_string(uiLine));
-    char szTarget[PATH_MAX];
-    const ssize_t n = link.empty() ? -1 : readlink(link.c_str(), szTarget, sizeof(szTarget) - 1);
-    const std::string target = (n > 0) ? std::string(szTarget, static_cast<size_t>(n)) : std::string();
-    if (port.iPeer >= 0 && target == port.target) {
-        return;
-    }
-    ClosePeer(port);
-    if (target.empty()) {
-        return;
-    }
-    port.iPeer = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (port.iPeer >= 0) {
-        port.target = target;
+    const bool bWasOpen = port.peer.Fd() >= 0;
+    if (port.peer.Check() || (bWasOpen && port.peer.Fd() < 0)) {
+        port.iDecode = 0;
     }
 }
 
@@ -234,7 +214,7 @@ bool Decode(SimPort &port, u8 ucParity, u8 b, u8 *pOut)
 /* What the unit wrote, packed into items as the module's start_tx does. */
 void TakeOutput(unsigned uiLine, SimPort &port)
 {
-    if (port.iPeer < 0) {
+    if (port.peer.Fd() < 0) {
         return;
     }
     VS_SETCOM stSet;
@@ -247,10 +227,11 @@ void TakeOutput(unsigned uiLine, SimPort &port)
             break;
         }
         u8 au8Raw[512];
-        const ssize_t got = read(port.iPeer, au8Raw, (uiFree < sizeof(au8Raw)) ? uiFree : sizeof(au8Raw));
+        const ssize_t got = read(port.peer.Fd(), au8Raw, (uiFree < sizeof(au8Raw)) ? uiFree : sizeof(au8Raw));
         if (got <= 0) {
             if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-                ClosePeer(port);   /* the unit closed its end: look for its next one */
+                port.peer.HungUp();   /* the unit closed its end: look for its next one */
+                port.iDecode = 0;
             }
             break;
         }
@@ -299,8 +280,8 @@ void vs_rx_chars(unsigned int uiLine, const unsigned char *pucChars, unsigned in
     SimState &st = Sim();
     std::lock_guard<std::recursive_mutex> lock(st.mtx);
     SimPort &port = st.aPorts[uiLine];
-    CheckPeer(uiLine, port);
-    if (port.iPeer < 0 || uiLen == 0) {
+    CheckPeer(port);
+    if (port.peer.Fd() < 0 || uiLen == 0) {
         return;
     }
     VS_SETCOM stSet;
@@ -317,7 +298,7 @@ void vs_rx_chars(unsigned int uiLine, const unsigned char *pucChars, unsigned in
         }
     }
     /* what the unit's buffer cannot take is lost, as on a line */
-    ssize_t n = write(port.iPeer, wire.data(), wire.size());
+    ssize_t n = write(port.peer.Fd(), wire.data(), wire.size());
     (void)n;
 }
 
@@ -363,6 +344,7 @@ int LPD_PortOpen(const char *pszPath)
     port.stTio = termios{};
     port.stTio.c_cflag = B9600 | CS8 | CREAD | HUPCL | CLOCAL;
     port.uiHead = port.uiTail = 0;
+    port.peer = plat::TtyPeer("ttySV" + std::to_string(iLine));
     /* the settings socket of the line; a stale one of an earlier daemon is replaced */
     BRD_MkdirAll("/sim/tty", 0755);
     port.settingsPath = HostOf("/sim/tty/ttySV" + std::to_string(iLine) + ".termios");
@@ -377,7 +359,7 @@ int LPD_PortOpen(const char *pszPath)
             port.iSettings = -1;
         }
     }
-    CheckPeer(static_cast<unsigned>(iLine), port);
+    CheckPeer(port);
     return port.iHandle;
 }
 
@@ -421,7 +403,7 @@ int LPD_PortIoctl(int iFd, unsigned int uiCode, RWBUFK *pstRec)
         return -1;
     }
     if (uiCode == TIOC_READ) {
-        CheckPeer(uLine, *pPort);
+        CheckPeer(*pPort);
         TakeSettings(uLine, *pPort);
         TakeOutput(uLine, *pPort);
     }
@@ -446,7 +428,7 @@ void LPD_PortClose(int iFd)
     if (pPort == nullptr) {
         return;
     }
-    ClosePeer(*pPort);
+    pPort->peer.Close();
     if (pPort->iSettings >= 0) {
         close(pPort->iSettings);
         unlink(pPort->settingsPath.c_str());
