@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -60,6 +61,43 @@ std::vector<TraceLine> UnitFrames(const std::string &trace)
         if (uProto == 0x21 || uProto == 0x20) {
             out.push_back({strtoul(ms.c_str(), nullptr, 10), uId, static_cast<unsigned>(strtoul(len.c_str(), nullptr, 10)), data});
         }
+    }
+    return out;
+}
+
+/* The searches among the unit's frames: per search the addresses its identity probes went to, in
+ * order, with the probes each got; ended once the steady state's probe of 126 or the next search
+ * followed it. */
+struct Search {
+    std::vector<std::pair<unsigned, unsigned>> runs;
+    bool ended = false;
+};
+
+std::vector<Search> Searches(const std::vector<TraceLine> &frames)
+{
+    std::vector<Search> out;
+    for (const TraceLine &f : frames) {
+        if ((f.uId & 0xFF80FFFFu) != 0x108050FEu) {
+            continue;   /* not an identity probe */
+        }
+        const unsigned uAddr = (f.uId >> 16) & 0x7Fu;
+        if (uAddr == 126) {
+            if (!out.empty()) {
+                out.back().ended = true;
+            }
+            continue;
+        }
+        if (out.empty() || (uAddr == 1 && out.back().runs.back().first != 1)) {
+            if (!out.empty()) {
+                out.back().ended = true;
+            }
+            out.push_back({});
+        }
+        std::vector<std::pair<unsigned, unsigned>> &runs = out.back().runs;
+        if (runs.empty() || runs.back().first != uAddr) {
+            runs.push_back({uAddr, 0});
+        }
+        ++runs.back().second;
     }
     return out;
 }
@@ -181,14 +219,40 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
     StartSim(five);
     StartUnit();
     ASSERT_TRUE(WaitFor([&] { return Count(m_unit.RunLog(), "EquipId: 0x") >= 5; }, 120000)) << m_unit.RunLog();
-    const std::string trace = Slurp(Trace());
-    /* every search stops after 7: four probes each of 6 and 7, none of 8 (more than one search when the
-     * first announcements came before the group was known, or a loaded host let a search's time pass
-     * before all five were registered) */
-    const size_t uSix = Count(trace, " can0 U 108650FE 0");
-    EXPECT_TRUE(uSix >= 4 && uSix % 4 == 0) << uSix;
-    EXPECT_EQ(uSix, Count(trace, " can0 U 108750FE 0"));
-    EXPECT_EQ(0u, Count(trace, " can0 U 108850FE 0"));
+    /* Every search goes up the addresses, four probes to each until one answers, and stops at the second
+     * silent address in a row: after 7 (four probes each of 6 and 7). An identity answer moves it on
+     * whichever rectifier sent it, so a late answer of 5 to one of its earlier probes (a loaded host
+     * delays the answers past the next probe) moves it past 6 too, and it stops after 8. More than one
+     * search when the first announcements came before the group was known, or a loaded host let a
+     * search's time pass before all five were registered. */
+    const std::vector<Search> searches = Searches(UnitFrames(Slurp(Trace())));
+    size_t uEnded = 0;
+    for (const Search &search : searches) {
+        std::ostringstream shown;
+        for (const auto &run : search.runs) {
+            shown << run.first << "x" << run.second << " ";
+        }
+        for (size_t i = 0; i < search.runs.size(); ++i) {
+            EXPECT_LE(search.runs[i].second, 4u) << shown.str();
+            if (i > 0) {
+                EXPECT_GT(search.runs[i].first, search.runs[i - 1].first) << shown.str();
+            }
+        }
+        if (!search.ended) {
+            continue;
+        }
+        ++uEnded;
+        const size_t n = search.runs.size();
+        ASSERT_GE(n, 2u) << shown.str();
+        EXPECT_EQ(4u, search.runs[n - 1].second) << shown.str();
+        EXPECT_EQ(4u, search.runs[n - 2].second) << shown.str();
+        EXPECT_GE(search.runs[n - 2].first, 6u) << "no rectifier is left silent: " << shown.str();
+        for (size_t i = 1; i + 1 < n; ++i) {
+            EXPECT_FALSE(search.runs[i - 1].second == 4 && search.runs[i].second == 4)
+                << "two silent addresses end a search: " << shown.str();
+        }
+    }
+    EXPECT_GE(uEnded, 1u);
     /* the log line of a new rectifier comes before its record is stored */
     EXPECT_TRUE(WaitFor([&] { return InfoRecords() == 5; }, 30000)) << InfoRecords();
     /* the rectifier in slot 3 is replaced: the next search finds a serial it does not know */
