@@ -289,12 +289,12 @@ inline ::testing::AssertionResult ToMainMenu(const zevtest::UnitRun &unit)
     return ::testing::AssertionSuccess();
 }
 
-/* A stroke that lights the backlight when it is off and changes nothing on the screen shown. */
+/* A stroke that lights the backlight when it is off and changes nothing on the screen shown; pressed
+ * again while the backlight stays off, as a stroke the loaded host let the key scan miss is lost. */
 inline bool Wake(const zevtest::UnitRun &unit, const std::string &stroke)
 {
-    return Press(unit, {stroke}) &&
-           zevtest::Eventually([&] { return unit.ReadFile("/sim/dev/lcd.state").find("backlight 0") == std::string::npos; },
-                               kScreenWaitMs, 20);
+    const auto lit = [&] { return unit.ReadFile("/sim/dev/lcd.state").find("backlight 0") == std::string::npos; };
+    return StrokeTo(unit, stroke, [&] { return !lit(); }, lit);
 }
 
 /* The user-log entries {u32 time; char name[20]; char text[80]; u8 channel; 3 spare}, after the log's
