@@ -22,7 +22,6 @@
 #include "lpd_sys.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
