@@ -95,7 +95,7 @@ bool TtyPeer::Check()
     struct stat stOpened;
     struct stat stAgain;
     if (fstat(iFd, &stOpened) != 0 || stOpened.st_rdev != stTerm.st_rdev || Younger(stOpened, stLink) ||
-        lstat(szHost, &stAgain) != 0 || stAgain.st_dev != id.dev || stAgain.st_ino != id.ino) {
+        lstat(szHost, &stAgain) != 0 || LinkId{stAgain.st_dev, stAgain.st_ino} != id) {
         close(iFd);
         return false;
     }
