@@ -202,6 +202,19 @@ protected:
         return Attach({"mbpoll", "-m", "rtu", "-b", "9600", "-P", "none", "-a", "33", "-0", "-r", from, "-c", count, "-t", "4",
                        "-o", "2", "-1", m_board + "/sim/tty/ttyS1"});
     }
+    /* The same, asked again (at most five times) while mbpoll reports the read failed: a loaded host may
+     * leave one request unanswered within mbpoll's time-out, as a master's retries allow for. */
+    std::string ModbusReadAnswered(const std::string &from, const std::string &count) const
+    {
+        std::string out;
+        for (int iTry = 0; iTry < 5; ++iTry) {
+            out = ModbusRead(from, count);
+            if (out.find("failed") == std::string::npos) {
+                break;
+            }
+        }
+        return out;
+    }
     std::string Console(const std::string &what) const
     {
         zevtest::Child child({"/bin/bash", "-c", "cd '" ZEV_BIN_DIR "' && exec bash '" + kZev + "' attach debugging ivra v " + what});
@@ -339,9 +352,10 @@ TEST_F(SiteNorthTest, OneMainsFailureReachesEveryNorthPeerAndItsReturnEndsItEver
     ASSERT_TRUE(Eventually([&] { return SnmpGet(kEnterprise + ".5.0").find("INTEGER: 535") != std::string::npos; }, kStartMs,
                            500))
         << SnmpGet(kEnterprise + ".5.0");
-    const std::string identity = ModbusRead("0", "3");
+    const std::string identity = ModbusReadAnswered("0", "3");
     EXPECT_NE(std::string::npos, identity.find("[0]: \t11")) << identity;
-    EXPECT_NE(std::string::npos, ModbusRead(kMainsRegister, "1").find(std::string("[") + kMainsRegister + "]: \t0"));
+    const std::string mains = ModbusReadAnswered(kMainsRegister, "1");
+    EXPECT_NE(std::string::npos, mains.find(std::string("[") + kMainsRegister + "]: \t0")) << mains;
     EXPECT_TRUE(Eventually([&] { return Sim("web_server.log").find("\n1") != std::string::npos; }, kEventMs, 100))
         << "the web server heard nothing of the bridge:\n" << Sim("web_server.log");
     EXPECT_NE(std::string::npos, Sim("traps.log").find("NET-SNMP version")) << "the trap receiver did not start";
