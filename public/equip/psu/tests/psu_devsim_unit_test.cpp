@@ -225,7 +225,15 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
      * delays the answers past the next probe) moves it past 6 too, and it stops after 8. More than one
      * search when the first announcements came before the group was known, or a loaded host let a
      * search's time pass before all five were registered. */
-    const std::vector<Search> searches = Searches(UnitFrames(Slurp(Trace())));
+    /* the last rectifier of a search is logged some probes before the search ends (two silent addresses,
+     * then the probe of 126): the trace is judged once a search has ended */
+    std::vector<Search> searches;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            searches = Searches(UnitFrames(Slurp(Trace())));
+            return std::any_of(searches.begin(), searches.end(), [](const Search &s) { return s.ended; });
+        },
+        120000));
     size_t uEnded = 0;
     for (const Search &search : searches) {
         std::ostringstream shown;
