@@ -195,7 +195,24 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgModuleReg(kUser, u32Peer, 0x1, 64));
         u8 u8Cursor = 40;
         ASSERT_EQ(0u, IVRA_PortCanInit(kTable, 1, &u8Cursor));
-        ASSERT_TRUE(WaitUntil(Ready)) << "the start allocation completes";
+        ASSERT_TRUE(WaitUntil(Ready)) << "the start allocation completes; own address, ready, complete: " << State()
+                                      << "; the bus:\n" << BusTrace();
+    }
+    /* What a failed start shows: the port's allocation state and every frame the members saw. */
+    static std::string State()
+    {
+        u8 u8Own = 0, u8Ready = 0, u8Complete = 0;
+        const u16 u16Ret = IVRA_PortCanState(&u8Own, &u8Ready, &u8Complete);
+        return std::to_string(u16Ret) + " " + std::to_string(u8Own) + " " + std::to_string(u8Ready) + " " +
+               std::to_string(u8Complete);
+    }
+    static std::string BusTrace()
+    {
+        std::string text;
+        for (const std::string &line : s_pMembers->Trace()) {
+            text += line + "\n";
+        }
+        return text;
     }
     static void TearDownTestSuite()
     {
