@@ -171,6 +171,9 @@ const ExplainedLine kExplained[] = {
     {R"(em_scheduler_manage\.cpp +\[\d+\]:[PS]-ACBL)", "the lithium group's manager bound to the rectifier group and the system"},
     {R"(em_acbli_adjvolt_lmtcurr +\[\d+\]:(P|FB|V):[0-9.]+)", "the charge voltage and current limit the lithium manager sets"},
     {R"(em_acbli_cap +\[\d+\]:C>RP:[0-9.]+)", "the lithium boards' capacity estimate"},
+    {R"(em_acbli_event +\[\d+\]:ClrFC:0)",
+     "the lithium group's full-charge flag (not known yet) cleared once its cells stay below 3.3 V for over 20 s: the "
+     "boards' cells read 3.25 V, and a loaded host lets the run go on that long past the first power-on"},
     {R"(ydn_server\.cpp +\[\d+\]:(EqTyNum \d+|EqTy \d+,\d+|Ty 0x[0-9a-f]+,\d+))",
      "the YDN server's map of equipment types to instance counts at its start"},
     {R"(ivra_ydn\.cpp +\[\d+\]:Ydn Product Init)", "the product's YDN command set starts"},
