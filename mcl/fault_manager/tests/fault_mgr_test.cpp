@@ -356,9 +356,14 @@ void LoopingTask(u32, u32, u32, u32)
     }
 }
 
-/* In the child of a death test: a task loops in a watched round; only the reboot ends it. */
+/* In the child of a death test: a task loops in a watched round; only the reboot ends it. The child is
+ * forked from a process with threads: it ends with the case's process (a case killed at its limit left it
+ * running, holding the suite's output), and without the exit handlers when no reboot came (a sanitizer
+ * lock that another thread held at the fork kept the child's threads from starting, and the leak check at
+ * exit waited on it for ever). */
 void SpinUntilRebooted()
 {
+    (void)prctl(PR_SET_PDEATHSIG, SIGKILL);
     CFaultManager::GetInstance()->Init(&kQuietPara);
     IVRA_DeadLoopCheckEnable();
     g_iLooping.store(LOAD_SPINNING);
@@ -366,7 +371,7 @@ void SpinUntilRebooted()
     const u32 au32Args[4] = {0, 0, 0, 0};
     QTA_TaskCreate("Spinner", &u32Task, LoopingTask, 20, 4096, 0, au32Args);
     QTA_TaskDelay(600000);
-    exit(0);
+    _exit(0);
 }
 
 /* A task that loops past the dead-loop limit is logged and reboots the unit; the round's length as the

@@ -195,8 +195,9 @@ protected:
         ASSERT_EQ(0u, IVRA_MsgModuleReg(kUser, u32Peer, 0x1, 64));
         u8 u8Cursor = 40;
         ASSERT_EQ(0u, IVRA_PortCanInit(kTable, 1, &u8Cursor));
-        ASSERT_TRUE(WaitUntil(Ready)) << "the start allocation completes; own address, ready, complete: " << State()
-                                      << "; the bus:\n" << BusTrace();
+        ASSERT_TRUE(WaitUntil(Ready)) << "the start allocation completes; its state (result, own address, ready, "
+                                         "complete): "
+                                      << State() << "; the bus:\n" << BusTrace();
     }
     /* What a failed start shows: the port's allocation state and every frame the members saw. */
     static std::string State()
