@@ -103,8 +103,14 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
     EXPECT_EQ(1u, MainsLines(WholeRunLog(unit))) << WholeRunLog(unit);
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2101,0,1"}).find("Set Sig Val OK!"));
     /* the control's fall from 1 to 0 switches the route off; it counts only when a 2 s tick saw the 1 before
-     * the 0, which a busy unit may miss: the fall is given again while the route still reads connected */
+     * the 0, which a busy unit may miss: the fall is given again while the route still reads connected. The
+     * route is judged by what it reads after a round's last command, a fall: a fall of an earlier round that
+     * a starved unit took late, with the next round's 1 switching the route on again, is not taken for the
+     * end */
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2159,0,0"}).find("Set Sig Val OK!"));
+    const auto disconnected = [&] {
+        return Console(unit, {"v", "8001,1,2162"}).find("[Result] : 1\n") != std::string::npos;
+    };
     bool bSwitchedOff = false;
     for (int iRound = 0; iRound < 20 && !bSwitchedOff; ++iRound) {
         for (const char *pszValue : {"1", "0"}) {
@@ -113,16 +119,18 @@ TEST(EmPluginUnitTest, TheFirstLoadRouteIsSwitchedByHandInManualMode)
                 << pszValue;
             usleep(100 * 1000);
         }
-        bSwitchedOff = unit.WaitFor("L[0]>F 1->0", 3000) ||
-                       Console(unit, {"v", "8001,1,2162"}).find("[Result] : 1\n") != std::string::npos;
+        bSwitchedOff = zevtest::Eventually(disconnected, 3000, 50);
     }
+    ASSERT_TRUE(bSwitchedOff) << unit.RunLog();
     ASSERT_TRUE(unit.WaitFor("L[0]>F 1->0")) << unit.RunLog();
     EXPECT_NE(std::string::npos, WholeRunLog(unit).find("L[0]:1 E:5"));
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2162"}, "[Result] : 1\n")) << Console(unit, {"v", "8001,1,2162"});
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2108"}, "[Result] : 5\n")) << Console(unit, {"v", "8001,1,2108"});
+    /* the move back is the one after this rise (a round above may have logged one before) */
+    const size_t uRises = Count(WholeRunLog(unit), "L[0]>F 0->1");
     EXPECT_NE(std::string::npos, Console(unit, {"a", "8001,1,2159,0,1"}).find("Set Sig Val OK!"));
-    /* the route starts connected: this is the first move back */
-    EXPECT_TRUE(unit.WaitFor("L[0]>F 0->1")) << unit.RunLog();
+    EXPECT_TRUE(zevtest::Eventually([&] { return Count(WholeRunLog(unit), "L[0]>F 0->1") > uRises; }, 60000, 50))
+        << unit.RunLog();
     EXPECT_TRUE(WaitOutput(unit, {"v", "8001,1,2162"}, "[Result] : 0\n")) << Console(unit, {"v", "8001,1,2162"});
     EXPECT_EQ(1u, MainsLines(WholeRunLog(unit)));
 }
