@@ -224,9 +224,9 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
      * whichever rectifier sent it, so a late answer of 5 to one of its earlier probes (a loaded host
      * delays the answers past the next probe) moves it past 6 too, and it stops after 8. More than one
      * search when the first announcements came before the group was known, or a loaded host let a
-     * search's time pass before all five were registered. */
-    /* the last rectifier of a search is logged some probes before the search ends (two silent addresses,
-     * then the probe of 126): the trace is judged once a search has ended */
+     * search's time pass before all five were registered. The last rectifier of a search is logged some
+     * probes before the search ends (two silent addresses, then the probe of 126): the trace is judged once
+     * a search has ended. */
     std::vector<Search> searches;
     EXPECT_TRUE(WaitFor(
         [&] {
