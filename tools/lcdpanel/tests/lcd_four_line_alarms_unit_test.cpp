@@ -81,11 +81,33 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
         }
         return false;
     };
-    ASSERT_TRUE(where()) << Text();
+    /* the list's count once it has held for 10 s of the unit's time, at least iLeast: the board's own alarms come
+     * in after its start, the rectifier's once it is lost, and an alarm put in ahead of the cursor's while the walk
+     * goes on can be drawn for a moment before the cursor's alarm is drawn again */
+    const auto settled = [&](int iLeast) {
+        int iHeld = -1;
+        auto since = std::chrono::steady_clock::now();
+        return zevtest::Eventually(
+            [&] {
+                if (!where()) {
+                    return false;
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (iCount != iHeld) {
+                    iHeld = iCount;
+                    since = now;
+                }
+                return iCount >= iLeast && now - since >= std::chrono::milliseconds(10000 / kScale);
+            },
+            4 * kScreenWaitMs, 200);
+    };
+    ASSERT_TRUE(settled(1)) << Text();
+    const int iBoardAlarms = iCount;
     EXPECT_FALSE(walkToIt(iCount + 1)) << "a rectifier alarm before the rectifier was lost\n" << Text();
 
     /* the second rectifier stops answering: Down walks to its alarm (the list also grows with the board's own) */
     ASSERT_TRUE(m_pSim->Set("can0:2", "silent", "0", &error)) << error;
+    ASSERT_TRUE(settled(iBoardAlarms + 1)) << Text();
     ASSERT_TRUE(zevtest::Eventually([&] { return where() && walkToIt(iCount + 1); }, 4 * kScreenWaitMs, 10)) << Text();
     ASSERT_TRUE(where()) << Text();
     const int iRect = iAt;

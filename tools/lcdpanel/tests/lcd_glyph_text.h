@@ -79,6 +79,40 @@ inline bool CursorShows(const std::string &picture, const std::string &text, uns
     return ShowsText(picture, text, y0, y1, &bInverse) && bInverse;
 }
 
+/* A glyph ReadText can find: one with ink in the rows a title row compares
+ * (a space or '_' has none), printable ASCII; its rows as 6-bit patterns,
+ * the leftmost column the highest bit. */
+struct InkedGlyph {
+    char c;
+    u8 au8Rows[kGlyphH];
+};
+
+/* The font's inked glyphs by their first row's pattern, each list in the font's order. */
+inline const std::vector<std::vector<InkedGlyph>> &GlyphsByFirstRow()
+{
+    static const std::vector<std::vector<InkedGlyph>> byRow = [] {
+        std::vector<std::vector<InkedGlyph>> rows(64);
+        const LuiFontRow &stFont = g_astLuiFonts[0];
+        for (u16 i = 0; i < stFont.u16Glyphs; ++i) {
+            const u8 *pu8 = stFont.pu8Records + i * (3 + kGlyphH);
+            bool bInked = false;
+            for (unsigned gy = 0; gy < kTitleRows; ++gy) {
+                bInked = bInked || (pu8[3 + gy] & 0xFC) != 0;
+            }
+            if (pu8[0] != 0 || pu8[1] != 0 || pu8[2] <= ' ' || pu8[2] > '~' || !bInked) {
+                continue;
+            }
+            InkedGlyph stGlyph{static_cast<char>(pu8[2]), {}};
+            for (unsigned gy = 0; gy < kGlyphH; ++gy) {
+                stGlyph.au8Rows[gy] = static_cast<u8>(pu8[3 + gy] >> 2);
+            }
+            rows[stGlyph.au8Rows[0]].push_back(stGlyph);
+        }
+        return rows;
+    }();
+    return byRow;
+}
+
 /* The text drawn with its top in the picture's rows [y0, y1), at the row offset where the most glyphs are read:
  * each glyph matched whole in its cell (6 x 12, the title row's 6 x 10, cut at the panel's foot), dark on light
  * or light on dark; a gap of a glyph's width or more between two glyphs is read as one space. Empty when
@@ -88,34 +122,38 @@ inline std::string ReadText(const std::string &picture, unsigned y0, unsigned y1
     if (picture.size() != kWidth * kHeight) {
         return std::string();
     }
-    const LuiFontRow &stFont = g_astLuiFonts[0];
+    constexpr unsigned kCells = kWidth - kGlyphW + 1;
+    /* the dark pixels of every 6-pixel cell of the picture, as the glyphs' rows are kept */
+    std::vector<u8> dark(kHeight * kCells, 0);
+    for (unsigned y = 0; y < kHeight; ++y) {
+        for (unsigned x = 0; x < kCells; ++x) {
+            u8 u8Bits = 0;
+            for (unsigned gx = 0; gx < kGlyphW; ++gx) {
+                u8Bits = static_cast<u8>((u8Bits << 1) | (picture[y * kWidth + x + gx] == '\0' ? 1 : 0));
+            }
+            dark[y * kCells + x] = u8Bits;
+        }
+    }
+    const std::vector<std::vector<InkedGlyph>> &byRow = GlyphsByFirstRow();
     std::string best;
     size_t uBestGlyphs = 0;
     for (unsigned y = y0; y < y1 && y + kTitleRows <= kHeight; ++y) {
         const unsigned rows = (y < kTitleRows) ? kTitleRows : std::min(kGlyphH, kHeight - y);
         for (int inv = 0; inv < 2; ++inv) {
+            /* dark where the glyph has ink, or light there on the cursor's dark row */
+            const u8 u8Flip = (inv != 0) ? 0x3F : 0x00;
             std::string text;
             unsigned uLastEnd = 0;
-            for (unsigned x = 0; x + kGlyphW <= kWidth;) {
+            for (unsigned x = 0; x < kCells;) {
                 char cFound = '\0';
-                for (u16 i = 0; i < stFont.u16Glyphs && cFound == '\0'; ++i) {
-                    const u8 *pu8 = stFont.pu8Records + i * (3 + kGlyphH);
-                    bool bInked = false;
-                    for (unsigned gy = 0; gy < kTitleRows; ++gy) {
-                        bInked = bInked || (pu8[3 + gy] & 0xFC) != 0;
+                for (const InkedGlyph &stGlyph : byRow[dark[y * kCells + x] ^ u8Flip]) {
+                    unsigned gy = 1;
+                    while (gy < rows && (dark[(y + gy) * kCells + x] ^ u8Flip) == stGlyph.au8Rows[gy]) {
+                        ++gy;
                     }
-                    if (pu8[0] != 0 || pu8[1] != 0 || pu8[2] <= ' ' || pu8[2] > '~' || !bInked) {
-                        continue;   /* a glyph without ink in the rows compared (a space, '_') is no glyph here */
-                    }
-                    bool bSame = true;
-                    for (unsigned gy = 0; gy < rows && bSame; ++gy) {
-                        for (unsigned gx = 0; gx < kGlyphW && bSame; ++gx) {
-                            const bool bInk = ((pu8[3 + gy] >> (7 - gx)) & 1) != 0;
-                            bSame = (picture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
-                        }
-                    }
-                    if (bSame) {
-                        cFound = static_cast<char>(pu8[2]);
+                    if (gy == rows) {
+                        cFound = stGlyph.c;
+                        break;
                     }
                 }
                 if (cFound == '\0') {
