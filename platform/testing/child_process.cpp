@@ -9,6 +9,8 @@
 #include <thread>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -50,24 +52,46 @@ std::string CommandLine(pid_t pid)
 
 }  // namespace
 
+pid_t SpawnProgram(const char *pszProgram, char *const *argv, char *const *envp, const SpawnSetup &setup)
+{
+    const int aiTake[3][2] = {{setup.iIn, STDIN_FILENO}, {setup.iOut, STDOUT_FILENO}, {setup.iErr, STDERR_FILENO}};
+    const pid_t parent = getpid();
+    /* no handler of this process runs in the child while it shares the memory */
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = vfork();
+    if (pid == 0) {
+        /* system calls only: the memory and this stack are the parent's until the exec */
+        bool bReady = prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
+        for (const auto &take : aiTake) {
+            if (take[0] < 0 || !bReady) {
+                continue;
+            }
+            /* dup2 onto itself would keep a close-on-exec flag */
+            bReady = (take[0] == take[1]) ? fcntl(take[0], F_SETFD, 0) == 0 : dup2(take[0], take[1]) == take[1];
+        }
+        bReady = bReady && (setup.pszDir == nullptr || chdir(setup.pszDir) == 0) &&
+                 (setup.iIpcNs < 0 || setns(setup.iIpcNs, CLONE_NEWIPC) == 0) &&
+                 (setup.iNetNs < 0 || setns(setup.iNetNs, CLONE_NEWNET) == 0);
+        if (bReady) {
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            execve(pszProgram, argv, envp);
+        }
+        _exit(127);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return pid;
+}
+
 pid_t SpawnChild(const std::string &program, const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
     std::vector<std::string> argStrings = args;
     std::vector<std::string> envStrings = env;
     std::vector<char *> argv = Pointers(argStrings);
     std::vector<char *> envp = Pointers(envStrings);
-    char *const *ppEnv = env.empty() ? environ : envp.data();
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        /* only async-signal-safe calls here */
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
-            _exit(127);
-        }
-        execve(program.c_str(), argv.data(), ppEnv);
-        _exit(127);
-    }
-    return pid;
+    return SpawnProgram(program.c_str(), argv.data(), env.empty() ? environ : envp.data(), SpawnSetup());
 }
 
 int WaitChild(pid_t pid, int iTimeoutMs)

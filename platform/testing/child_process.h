@@ -19,7 +19,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace zevtest {
+
+/* How a spawned program starts: the descriptors that become its standard
+ * input, output and error (-1: this process's own), the folder it runs in
+ * (null: this one's) and the namespaces it joins (-1: this process's). */
+struct SpawnSetup {
+    int iIn = -1;
+    int iOut = -1;
+    int iErr = -1;
+    const char *pszDir = nullptr;
+    int iIpcNs = -1;
+    int iNetNs = -1;
+};
+
+/* Starts the program (argv and envp null-terminated) beside this process. The
+ * child shares this process's memory until its exec, so that a large test
+ * process is not copied for each program it runs (a fork copied its page
+ * tables and made every page it wrote next a copy); it is killed when the
+ * thread that started it ends. The pid (the child exits 127 when its set-up
+ * or exec failed), or -1. */
+pid_t SpawnProgram(const char *pszProgram, char *const *argv, char *const *envp, const SpawnSetup &setup);
 
 /* Starts a program with its arguments (args[0] is its name) and the given
  * environment (empty: this process's); it is killed when this process ends.
@@ -62,20 +84,16 @@ public:
         if (pipe2(aiIn, O_CLOEXEC) != 0 || pipe2(aiOut, O_CLOEXEC) != 0) {
             return;
         }
-        m_pid = fork();
-        if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(aiIn[0], STDIN_FILENO);
-            dup2(aiOut[1], STDOUT_FILENO);
-            std::vector<std::string> copy = args;
-            std::vector<char *> argv;
-            for (std::string &a : copy) {
-                argv.push_back(&a[0]);
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+        std::vector<std::string> copy = args;
+        std::vector<char *> argv;
+        for (std::string &a : copy) {
+            argv.push_back(&a[0]);
         }
+        argv.push_back(nullptr);
+        SpawnSetup setup;
+        setup.iIn = aiIn[0];
+        setup.iOut = aiOut[1];
+        m_pid = argv.size() > 1 ? SpawnProgram(argv[0], argv.data(), environ, setup) : -1;
         close(aiIn[0]);
         close(aiOut[1]);
         m_iIn = aiIn[1];

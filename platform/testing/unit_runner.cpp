@@ -28,6 +28,7 @@
 #include "board_banks.h"
 #include "board_internal.h"
 #include "board_fixture.h"
+#include "child_process.h"
 #include "net_namespace.h"
 
 extern char **environ;
@@ -141,24 +142,17 @@ int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutp
     std::string program = std::string(ZEV_BIN_DIR) + "/" + args[0];
     std::vector<char *> argp = PointersTo(argv);
     int aiPipe[2];
-    if (pipe(aiPipe) != 0) {
+    if (pipe2(aiPipe, O_CLOEXEC) != 0) {
         return -1;
     }
     /* beside the unit: in its namespaces, and ended with this process at the latest */
-    const pid_t parent = getpid();
-    const int iIpcNs = m_iIpcNs;
-    const int iNetNs = m_iNetNs;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (dup2(aiPipe[1], STDOUT_FILENO) < 0 || dup2(aiPipe[1], STDERR_FILENO) < 0 || chdir(ZEV_BIN_DIR) != 0 ||
-            prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent ||
-            (iIpcNs >= 0 && setns(iIpcNs, CLONE_NEWIPC) != 0) || (iNetNs >= 0 && setns(iNetNs, CLONE_NEWNET) != 0)) {
-            _exit(127);
-        }
-        close(aiPipe[0]);
-        execve(program.c_str(), argp.data(), envp.data());
-        _exit(127);
-    }
+    SpawnSetup setup;
+    setup.iOut = aiPipe[1];
+    setup.iErr = aiPipe[1];
+    setup.pszDir = ZEV_BIN_DIR;
+    setup.iIpcNs = m_iIpcNs;
+    setup.iNetNs = m_iNetNs;
+    const pid_t pid = SpawnProgram(program.c_str(), argp.data(), envp.data(), setup);
     close(aiPipe[1]);
     if (pid < 0) {
         close(aiPipe[0]);
