@@ -16,21 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace zevtest {
 
 namespace {
-
-std::vector<char *> Pointers(std::vector<std::string> &strings)
-{
-    std::vector<char *> out;
-    for (std::string &s : strings) {
-        out.push_back(&s[0]);
-    }
-    out.push_back(nullptr);
-    return out;
-}
 
 std::string ProcFile(pid_t pid, const char *pszName)
 {
@@ -51,6 +39,16 @@ std::string CommandLine(pid_t pid)
 }
 
 }  // namespace
+
+std::vector<char *> Pointers(std::vector<std::string> &strings)
+{
+    std::vector<char *> out;
+    for (std::string &s : strings) {
+        out.push_back(&s[0]);
+    }
+    out.push_back(nullptr);
+    return out;
+}
 
 pid_t SpawnProgram(const char *pszProgram, char *const *argv, char *const *envp, const SpawnSetup &setup)
 {

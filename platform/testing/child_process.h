@@ -35,6 +35,9 @@ struct SpawnSetup {
     int iNetNs = -1;
 };
 
+/* The strings as the null-terminated list of pointers exec takes (valid while the strings are). */
+std::vector<char *> Pointers(std::vector<std::string> &strings);
+
 /* Starts the program (argv and envp null-terminated) beside this process. The
  * child shares this process's memory until its exec, so that a large test
  * process is not copied for each program it runs (a fork copied its page
@@ -85,11 +88,7 @@ public:
             return;
         }
         std::vector<std::string> copy = args;
-        std::vector<char *> argv;
-        for (std::string &a : copy) {
-            argv.push_back(&a[0]);
-        }
-        argv.push_back(nullptr);
+        std::vector<char *> argv = Pointers(copy);
         SpawnSetup setup;
         setup.iIn = aiIn[0];
         setup.iOut = aiOut[1];

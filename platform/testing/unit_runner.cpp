@@ -16,7 +16,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -49,17 +48,6 @@ std::vector<std::string> BoardEnv(const std::string &root)
     }
     env.push_back("ZEV_BOARD_ROOT=" + root);
     return env;
-}
-
-/* The null-terminated pointer list of strings, for posix_spawn. */
-std::vector<char *> PointersTo(std::vector<std::string> &strings)
-{
-    std::vector<char *> pointers;
-    for (std::string &entry : strings) {
-        pointers.push_back(&entry[0]);
-    }
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 }  // namespace
@@ -137,10 +125,10 @@ int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutp
         return -1;
     }
     std::vector<std::string> env = BoardEnv(m_strRoot);
-    std::vector<char *> envp = PointersTo(env);
+    std::vector<char *> envp = Pointers(env);
     std::vector<std::string> argv = args;
     std::string program = std::string(ZEV_BIN_DIR) + "/" + args[0];
-    std::vector<char *> argp = PointersTo(argv);
+    std::vector<char *> argp = Pointers(argv);
     int aiPipe[2];
     if (pipe2(aiPipe, O_CLOEXEC) != 0) {
         return -1;
@@ -237,11 +225,11 @@ bool UnitRun::Start(void (*pfnBeforeExec)())
         }
         env.push_back(prefix + kv.second);
     }
-    std::vector<char *> envp = PointersTo(env);
+    std::vector<char *> envp = Pointers(env);
     /* the unit is told when its network namespace is its own (made before the fork: the child only execs) */
     std::vector<std::string> ownEnv = env;
     ownEnv.push_back("ZEV_OWN_NETNS=1");
-    std::vector<char *> ownEnvp = PointersTo(ownEnv);
+    std::vector<char *> ownEnvp = Pointers(ownEnv);
 
     /* the board boots the program of the bank its descriptor names first */
     std::string program = m_strRoot + BRD_BankDir(BRD_BootBank(m_strRoot.c_str())) + "/" BRD_BANK_PROGRAM;
