@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <sched.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
@@ -60,15 +63,49 @@ inline void PeerTask(u32, u32, u32, u32)
     }
 }
 
+inline std::atomic<bool> g_bPeerRan{false};
+
+inline void PeerMain(u32 a, u32 b, u32 c, u32 d)
+{
+    g_bPeerRan.store(true);
+    PeerTask(a, b, c, d);
+}
+
+/* The peer's thread asleep in its delay: its state in /proc is S once it ran. */
+inline bool PeerAsleep()
+{
+    if (!g_bPeerRan.load()) {
+        return false;
+    }
+    DIR *pDir = opendir("/proc/self/task");
+    bool bAsleep = false;
+    for (dirent *pEntry = (pDir != nullptr) ? readdir(pDir) : nullptr; pEntry != nullptr && !bAsleep;
+         pEntry = readdir(pDir)) {
+        std::ifstream in(std::string("/proc/self/task/") + pEntry->d_name + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        bAsleep = stat.find(" (peer) S ") != std::string::npos;
+    }
+    if (pDir != nullptr) {
+        closedir(pDir);
+    }
+    return bAsleep;
+}
+
 /* The peer task, one for the process: task ids are never reused, so a task
  * per case would use up the table in a run of the whole binary. Nothing in
- * it outlives a case: the message manager drops its queue at the next start. */
+ * it outlives a case: the message manager drops its queue at the next start.
+ * It is handed out once it sleeps: the death tests fork this process, and a
+ * thread still starting at the fork (the sanitizer's thread start holds its
+ * locks then) left those locks held in the child, where no thread started
+ * after, on a loaded host. */
 inline u32 PeerTaskId()
 {
     static const u32 s_u32Peer = [] {
         u32 u32Id = 0;
         const u32 au32Args[4] = {0, 0, 0, 0};
-        EXPECT_EQ(0u, QTA_TaskCreate("peer", &u32Id, PeerTask, 20, 4096, 0, au32Args));
+        EXPECT_EQ(0u, QTA_TaskCreate("peer", &u32Id, PeerMain, 20, 4096, 0, au32Args));
+        EXPECT_TRUE(zevtest::Eventually(PeerAsleep)) << "the peer task never slept";
         return u32Id;
     }();
     return s_u32Peer;
