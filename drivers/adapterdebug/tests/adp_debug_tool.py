@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Diagnostic tool of the adapter debug queue, on python3-sysv-ipc.
 
-Creates the queue (key ftok(<var folder>, 1)) with the given mode, sends each
-command line (mtype 1, a line feed added) and collects the reply fragments
-(mtype 2) until the replies stop once the command was taken. A command given as
+Creates the queue (key ftok(<var folder>, 1)) with the given mode and owner
+(run as root, the tool makes it as that user), sends each command line (mtype
+1, a line feed added) and collects the reply fragments (mtype 2) until the
+replies stop once the command was taken. A command given as
 [text, count] waits for its count of fragments first (up to the take limit), so a
 unit that a busy host stalls within a reply does not move its rest to the next
 command; the quiet time after them still catches any extra fragment. Prints per
@@ -12,6 +13,7 @@ command one line:
 The queue is removed at the end.
 """
 import json
+import os
 import sys
 import time
 
@@ -26,6 +28,13 @@ def main():
         given = json.loads(arg)
         commands.append((given[0], given[1]) if isinstance(given, list) else (given, 0))
     key = sysv_ipc.ftok(var_dir, 1, silence_warning=True)
+    if owner >= 0 and os.geteuid() == 0:
+        # the queue is the other user's from its creation: given away after it, a
+        # unit that looked at it in between would take its commands
+        os.setgroups([])
+        os.setgid(owner)
+        os.setuid(owner)
+        owner = -1
     queue = sysv_ipc.MessageQueue(key, sysv_ipc.IPC_CREX, mode=mode)
     try:
         if owner >= 0:
