@@ -36,6 +36,11 @@ namespace powercut {
 inline constexpr char kFresh[] = "A=" BRD_BANK0_DIR "\nB=" BRD_BANK1_DIR "\n";
 inline constexpr char kSwapped[] = "A=" BRD_BANK1_DIR "\nB=" BRD_BANK0_DIR "\n";
 inline constexpr unsigned kCutsAtOnce = 3;
+/* The work waits on the package's script, its copies and the peer, in host
+ * time, not on the board's periods: a faster board clock only gives the
+ * three units more ticks to serve (at 100 they took two thirds of the test's
+ * CPU, and a loaded host held a cut past its limit). */
+inline constexpr unsigned kCutTimeScale = 20;
 
 /* Boots the board after a cut and checks what it left. */
 inline void BootsAfterTheCut(zevtest::UnitRun &unit, const std::string &what)
@@ -80,7 +85,7 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
 {
     u32 u32Points = 0;
     {
-        zevtest::UnitRun unit(100);
+        zevtest::UnitRun unit(kCutTimeScale);
         work.prepare(unit);
         const zevtest::KillRun stRun = zevtest::RunUnitKilledAt(unit, work.points(unit), 0);
         if (!stRun.bTraced) {
@@ -95,7 +100,7 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
     std::atomic<u32> next{1};
     auto cuts = [&] {
         for (u32 u32Point = next++; u32Point <= u32Points; u32Point = next++) {
-            zevtest::UnitRun unit(100);
+            zevtest::UnitRun unit(kCutTimeScale);
             work.prepare(unit);
             const zevtest::KillRun stRun = zevtest::RunUnitKilledAt(unit, work.points(unit), u32Point);
             const std::string what = "kill point " + std::to_string(u32Point) + " of " + std::to_string(u32Points) +
