@@ -37,11 +37,7 @@ std::string ReadAll(int iFd)
 /* The program's output (stdout and stderr on one pipe) and its exit code (-1: not a normal exit). */
 std::string RunToEnd(std::vector<std::string> args, zevtest::SpawnSetup setup, int *piExit)
 {
-    std::vector<char *> argv;
-    for (std::string &a : args) {
-        argv.push_back(&a[0]);
-    }
-    argv.push_back(nullptr);
+    std::vector<char *> argv = zevtest::Pointers(args);
     int aiOut[2];
     if (pipe2(aiOut, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "no pipe";
