@@ -145,7 +145,12 @@ TEST(EtUnitAloneTest, LeftAloneTheModeEndsAfterThirtyMinutesIntoANormalStart)
     ASSERT_TRUE(unit.WaitForExit(&iStatus, 120000)) << unit.RunLog();
     const std::string reboots = unit.ReadFile("/sim/reboots.log");
     EXPECT_EQ(1u, Lines(reboots)) << reboots;
-    EXPECT_NE(std::string::npos, reboots.find("ProcessTimeEvent System Restart")) << reboots;
+    /* the time-out's own restart, logged before it; the reboot's last words may be other tasks' lines (a loaded
+     * host makes the tick watch log jumps at this scale) */
+    EXPECT_NE(std::string::npos, reboots.find("reboot: shell command reboot; task MS_PLUGIN;")) << reboots;
+    const std::string log =
+        unit.ReadFile("/mnt/sub_bin/sys_log/run_log_back.log") + unit.ReadFile("/mnt/sub_bin/sys_log/run_log.log");
+    EXPECT_NE(std::string::npos, log.find("ProcessTimeEvent System Restart")) << reboots;
     const std::string flags = unit.ReadFile("/home/sys_cfg/system_private_info.ivra");
     ASSERT_EQ(8u, flags.size());
     EXPECT_EQ(0, flags[3]) << "the next start is a normal one";

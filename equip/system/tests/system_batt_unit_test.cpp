@@ -132,7 +132,10 @@ TEST(SystemBattEtMode, EquipmentTestStartMakesNoEquipmentBeforeTheTestersTypeCho
     ASSERT_TRUE(unit.WaitFor("Probix Init Ok", 60000)) << unit.RunLog();
     int iStatus = 0;
     ASSERT_TRUE(unit.WaitForExit(&iStatus, 120000)) << unit.RunLog();
-    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/reboots.log").find("ProcessTimeEvent System Restart"));
+    /* the time-out's restart; the run log holds its line (the reboot's last words may be other tasks' lines) */
+    EXPECT_NE(std::string::npos, unit.ReadFile("/sim/reboots.log").find("task MS_PLUGIN;"));
+    EXPECT_NE(std::string::npos, (unit.ReadFile("/mnt/sub_bin/sys_log/run_log_back.log") + unit.RunLog())
+                                     .find("ProcessTimeEvent System Restart"));
     EXPECT_EQ(std::string::npos, unit.RunLog().find("IVRA_SysDiffInit [")) << "no set-up";
     EXPECT_EQ(std::string::npos, unit.RunLog().find("m_u32Cnt15Days")) << "no battery equipment";
     EXPECT_FALSE(unit.FileExists("/home/sys_cfg/eqmg_equip_info.ivra")) << "no equipment stored";

@@ -237,7 +237,10 @@ TEST_F(GroupCanDevsim, SetPointsAreRepeatedOnceReleasedAndFollowTheSettings)
         i += 5;
     }
     EXPECT_EQ(500u, u32Groups);
-    EXPECT_GE(u32Whole, 450u) << "three coefficients, then three voltages";
+    /* a run whose voltages found the CAN port's queue full (its task not run for a while) shows as coefficients
+     * twice over: one to five in 100 on a quiet host, one in ten on a host loaded at three times its cores; a group
+     * that sent the voltages apart or short would have none whole */
+    EXPECT_GE(u32Whole, 400u) << "three coefficients, then three voltages";
     /* the coefficient limited to the maximum: 110 with 100 gives 1.00 (0x400), three frames and three voltages */
     ASSERT_TRUE(Set("8003,3,2030,1,100"));
     ASSERT_TRUE(Set("8003,3,2003,1,110"));
