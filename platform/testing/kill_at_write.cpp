@@ -443,6 +443,36 @@ private:
             (void)kill(tid, SIGKILL);
         }
     }
+    /* Each traced task as the kernel sees it (name, state, wait channel, system call), for a run that did not end. */
+    std::string Tasks() const
+    {
+        const auto first = [](const std::string &path) {
+            FILE *pFile = fopen(path.c_str(), "re");
+            char szLine[256] = {};
+            if (pFile != nullptr) {
+                if (fgets(szLine, sizeof(szLine), pFile) == nullptr) {
+                    szLine[0] = '\0';
+                }
+                fclose(pFile);
+            }
+            std::string line = szLine;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+            }
+            return line;
+        };
+        std::string out;
+        for (pid_t tid : m_tids) {
+            const std::string task = "/proc/" + std::to_string(tid);
+            const std::string stat = first(task + "/stat");
+            const size_t uState = stat.rfind(") ");
+            out += std::to_string(tid) + " " + first(task + "/comm") + " " +
+                   ((uState != std::string::npos) ? stat.substr(uState + 2, 1) : std::string("?")) + " " +
+                   first(task + "/wchan") + " [" + first(task + "/syscall") + "]" +
+                   (m_pending.count(tid) != 0 ? " at " + m_pending.at(tid) : std::string()) + "\n";
+        }
+        return out;
+    }
     void Resume(pid_t tid, int iSignal) { (void)ptrace(PTRACE_CONT, tid, nullptr, reinterpret_cast<void *>(static_cast<long>(iSignal))); }
 
     const UnitKillPoints &m_points;
@@ -524,7 +554,7 @@ KillRun UnitTracer::Run(int *piUnitStatus)
         if (!bEnding && now >= nextLook) {
             nextLook = now + std::chrono::milliseconds(20);
             if (now >= deadline) {
-                ADD_FAILURE() << "the traced unit still ran after " << m_points.iLimitMs << " ms";
+                ADD_FAILURE() << "the traced unit still ran after " << m_points.iLimitMs << " ms; its tasks:\n" << Tasks();
                 bEnding = true;
             } else if (m_points.done && m_points.done()) {
                 m_stRun.bFinished = true;
