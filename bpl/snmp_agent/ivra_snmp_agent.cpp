@@ -34,7 +34,25 @@ namespace {
 constexpr u32 kTaskPriority = 9;
 constexpr u32 kTaskStack = 4194304;
 
+/* A subscription at start that did not leave (the receiving module's queue full while its manager is still
+ * busy with the unit's start) is posted again, a second of board time later, for a minute at most: one refusal
+ * must not leave the agent unserved for the unit's whole run. */
+constexpr u32 kSubscribeTries = 60;
+constexpr u32 kSubscribeRetryMs = 1000;
+
 CSnmpAgent *g_pSnmpAgent = nullptr;
+
+template <typename Post>
+u16 PostUntilTaken(Post post)
+{
+    for (u32 u32Try = 1;; ++u32Try) {
+        const u16 u16Ret = post();
+        if (u16Ret == 0 || u32Try >= kSubscribeTries) {
+            return u16Ret;
+        }
+        (void)QTA_TaskDelay(kSubscribeRetryMs);
+    }
+}
 
 void RaisePoll(uintptr_t uTask) { QTA_EventWrite(static_cast<u32>(uTask), IVRA_SNMP_EVT_POLL); }
 void RaiseRefresh(uintptr_t uTask) { QTA_EventWrite(static_cast<u32>(uTask), IVRA_SNMP_EVT_REFRESH); }
@@ -188,12 +206,16 @@ u16 CSnmpAgent::Subscribe()
         return 1;
     }
     const u8 au8AllReports[2] = {1, 0};
-    if (pMsg->PostRequest(IVRA_MODULE_SNMP, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, nullptr, 0) != 0 ||
-        pMsg->PostRequest(IVRA_MODULE_SNMP, IVRA_MODULE_ALARM, IVRA_MSG_ALM_REG_REPORT, au8AllReports,
-                          sizeof(au8AllReports)) != 0) {
+    if (PostUntilTaken([pMsg] {
+            return pMsg->PostRequest(IVRA_MODULE_SNMP, IVRA_MODULE_EQUIP_MANAGER, IVRA_MSG_EQ_REG_EQUIP_CHANGE, nullptr, 0);
+        }) != 0 ||
+        PostUntilTaken([pMsg, &au8AllReports] {
+            return pMsg->PostRequest(IVRA_MODULE_SNMP, IVRA_MODULE_ALARM, IVRA_MSG_ALM_REG_REPORT, au8AllReports,
+                                     sizeof(au8AllReports));
+        }) != 0) {
         return 1;
     }
-    return pMsg->RegisterTypeSignal(SNMP_BATT_GROUP_TYPE, SNMP_BATT_TEST_STATE_SIG);
+    return PostUntilTaken([pMsg] { return pMsg->RegisterTypeSignal(SNMP_BATT_GROUP_TYPE, SNMP_BATT_TEST_STATE_SIG); });
 }
 
 void CSnmpAgent::HandleEvents(u32 u32Events)

@@ -109,8 +109,9 @@ protected:
             pUnit->WriteFile("/home/sys_cfg/snmpd.conf", settings);
         }
         ASSERT_TRUE(pUnit->Start());
-        /* the agent serves near the end of the unit's start: the limit of a whole start, as a loaded host needs it */
-        ASSERT_TRUE(pUnit->WaitFor("snmp agent serves UDP port", 60000)) << pUnit->RunLog();
+        /* the agent serves near the end of the unit's start, after its MIB is built: the limit of a whole start
+         * on a host loaded at three times its cores (one took over 60 s there) */
+        ASSERT_TRUE(pUnit->WaitFor("snmp agent serves UDP port", 150000)) << pUnit->RunLog();
         m_work = pUnit->Root() + "/sim/manager";
     }
     /* A request the agent answers, asked again while it times out: a loaded host may hold the

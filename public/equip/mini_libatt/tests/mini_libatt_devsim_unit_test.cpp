@@ -171,15 +171,16 @@ TEST_F(MiniLiDevsim, ModulesAreFoundPolledAndWatched)
     /* each module is polled every second */
     ASSERT_TRUE(WaitFor([&] { return UnitFramesOf("C210", 27) >= 5 && UnitFramesOf("C210", 29) >= 5; }, 60000));
     /* the module at 27 was found by the discovery query (the line carries a frame only to an address
-     * that answers the master's poll, so the queries to empty addresses are not on the trace) */
+     * that answers the master's poll, so the queries to empty addresses are not on the trace; on a loaded
+     * host a sweep's query to 27 may go unanswered in time, and 29's query after its announcement comes
+     * first) */
     std::vector<Frame> queries;
     for (const Frame &f : Frames(Slurp(Trace()))) {
-        if (f.dir == "U" && f.cmd == "C202") {
+        if (f.dir == "U" && f.cmd == "C202" && f.uAddr == 27) {
             queries.push_back(f);
         }
     }
-    ASSERT_FALSE(queries.empty());
-    EXPECT_EQ(27u, queries[0].uAddr);
+    ASSERT_FALSE(queries.empty()) << "no discovery query to 27";
     EXPECT_EQ("FFFF", queries[0].data);
     /* the announcing module got its acknowledgement */
     EXPECT_GE(UnitFramesOf("C201", 29), 1u);
