@@ -108,6 +108,14 @@ u16 BinAlarmServiceInit(CBinFrame *pCore)
     return (pSvc != nullptr) ? pSvc->Init(pCore) : kResNoService;
 }
 
+void BinAlarmServiceTick(CBinFrame *pCore)
+{
+    CBinAlarmService *pSvc = CBinAlarmService::GetInstance();
+    if (pSvc != nullptr) {
+        pSvc->OnTimer(pCore);
+    }
+}
+
 void CBinAlarmService::Detach(const CBinFrame *pCore)
 {
     if (pCore == nullptr || pCore != m_pBinFrame) {
@@ -123,6 +131,7 @@ void CBinAlarmService::Detach(const CBinFrame *pCore)
         }
     }
     m_pBinFrame = nullptr;
+    m_bRegPending = false;
 }
 
 u16 CBinAlarmService::Init(CBinFrame *pCore)
@@ -132,10 +141,9 @@ u16 CBinAlarmService::Init(CBinFrame *pCore)
     }
     Detach(m_pBinFrame);
     m_pBinFrame = pCore;
-    /* once, no retry: the alarm manager then sends its active alarms and every change */
-    const u8 au8Option[2] = {1, 0};
-    const BinRequestDesc stReg = {kAlarm, IVRA_MSG_ALM_REG_REPORT, au8Option, 2, 0, 0, kRegTicks, RegAnswer};
-    if (pCore->SendRequest(&stReg, __FILE__, __LINE__) != 0) {
+    /* the alarm manager then sends its active alarms and every change */
+    m_bRegPending = !RegisterForReports();
+    if (m_bRegPending) {
         BIN_LOG(IVRA_LOG_ERR, "Reg Failed!");
     }
     u8 au8Seq[4] = {};
@@ -150,6 +158,23 @@ u16 CBinAlarmService::Init(CBinFrame *pCore)
         return kResNoUser;
     }
     return (BinRegisterFileUser(BIN_FILE_TYPE_ALARM, pUser) == 0) ? 0 : kResUserReg;
+}
+
+/* Once a request reached the alarm manager there is no retry, whatever it answers. A request that did not
+ * leave (the manager's queue full while the unit still starts: its task takes no messages before the start's
+ * end) is sent again at the next steps until it leaves. */
+bool CBinAlarmService::RegisterForReports()
+{
+    const u8 au8Option[2] = {1, 0};
+    const BinRequestDesc stReg = {kAlarm, IVRA_MSG_ALM_REG_REPORT, au8Option, 2, 0, 0, kRegTicks, RegAnswer};
+    return m_pBinFrame != nullptr && m_pBinFrame->SendRequest(&stReg, __FILE__, __LINE__) == 0;
+}
+
+void CBinAlarmService::OnTimer(const CBinFrame *pCore)
+{
+    if (m_bRegPending && pCore != nullptr && pCore == m_pBinFrame) {
+        m_bRegPending = !RegisterForReports();
+    }
 }
 
 /* ---- reports ---- */

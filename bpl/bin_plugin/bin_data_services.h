@@ -121,6 +121,8 @@ public:
     static CBinAlarmService *GetInstance();
     virtual ~CBinAlarmService() = default;
     u16 Init(CBinFrame *pCore);
+    /* The 100 ms step: a registration whose request did not leave is sent again. */
+    void OnTimer(const CBinFrame *pCore);
     /* The core goes: its uploads are forgotten. */
     void Detach(const CBinFrame *pCore);
 
@@ -145,6 +147,8 @@ public:
 
 private:
     CBinAlarmService() = default;
+    /* Asks the alarm manager for its reports; false when the request did not leave. */
+    bool RegisterForReports();
     u16 RequestHistory(u8 u8Slot, u32 u32Cursor);
     /* The session of a slot refused; the slot and file go at its end. */
     void RefuseSlot(u8 u8Slot);
@@ -152,6 +156,7 @@ private:
     BinAlarmHistorySlot *m_apHistorySlot[kSlots] = {};
     u32 m_u32AlarmSeq = 0;
     CBinFrame *m_pBinFrame = nullptr;
+    bool m_bRegPending = false;   /* the registration's request did not leave yet */
 };
 
 /* ---- performance service ---- */

@@ -542,6 +542,7 @@ void CBinFrame::OnTimer()
         (void)pModule->OnTimer(this);
     }
     BinLogServiceTick(this);
+    BinAlarmServiceTick(this);
     BinFileTransfTick();
     CBinRealtimeMonitor::GetInstance()->OnTick(m_u8LinkState);
     LinkTick();

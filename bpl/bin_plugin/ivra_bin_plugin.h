@@ -442,6 +442,8 @@ u16 BinConfigServiceInit(CBinFrame *pCore);
 void BinConfigServiceDetach(const CBinFrame *pCore);
 void BinRealtimeMonitorDetach(const CBinFrame *pCore);
 u16 BinAlarmServiceInit(CBinFrame *pCore);
+/* The alarm service's 100 ms step for the core that started it. */
+void BinAlarmServiceTick(CBinFrame *pCore);
 u16 BinPerformServiceInit(CBinFrame *pCore);
 u16 BinRealtimeMonitorInit(CBinFrame *pCore);
 u16 BinLogServiceInit(CBinFrame *pCore);

@@ -183,6 +183,36 @@ TEST_F(BinAlarmTest, RegistrationIsMadeOnceWithoutRetry)
     }
 }
 
+/* The alarm manager's queue full at the service's start (the manager's task takes no messages before the
+ * unit's start has ended): the registration that did not leave is sent at a later step once there is room,
+ * once; the answer's rules are then those above. */
+TEST_F(BinAlarmTest, ARegistrationAFullQueueRefusedIsSentOnceThereIsRoom)
+{
+    u32 u32Filled = 0;
+    for (;;) {
+        MsgHead *pstFiller = IVRA_MsgAlloc(kEquip, IVRA_MSG_ALM_GET_ACTIVE, 0, 0);
+        ASSERT_NE(nullptr, pstFiller);
+        if (IVRA_MsgPost(kAlarm, pstFiller, 1) != 0) {
+            IVRA_MsgFree(pstFiller);
+            break;
+        }
+        ASSERT_LT(++u32Filled, 10000u) << "the queue never fills";
+    }
+    const size_t uLog = RunLog().size();
+    ASSERT_EQ(0u, Alarms()->Init(&m_core));
+    EXPECT_NE(std::string::npos, RunLog().find("Reg Failed!", uLog)) << RunLog().substr(uLog);
+    Ticks(3);
+    EXPECT_TRUE(Requests(kAlarm, IVRA_MSG_ALM_REG_REPORT).empty()) << "nothing left while the queue was full";
+    /* the queue drained above: the next step sends it */
+    Ticks(1);
+    const std::vector<Reply> regs = Requests(kAlarm, IVRA_MSG_ALM_REG_REPORT);
+    ASSERT_EQ(1u, regs.size());
+    EXPECT_EQ(Hex(Le16(1)), Hex(regs[0].payload));
+    (void)Answer(kAlarm, regs[0], Le16(0));
+    Ticks(30);
+    EXPECT_TRUE(Requests(kAlarm, IVRA_MSG_ALM_REG_REPORT).empty()) << "no second registration";
+}
+
 TEST_F(BinAlarmTest, FullListOfTwoAlarmsAndAnUnansweredList)
 {
     Raise(1);
