@@ -34,10 +34,11 @@ namespace {
 constexpr u32 kTaskPriority = 9;
 constexpr u32 kTaskStack = 4194304;
 
-/* A subscription at start that did not leave (the receiving module's queue full while its manager is still
- * busy with the unit's start) is posted again, a second of board time later, for a minute at most: one refusal
- * must not leave the agent unserved for the unit's whole run. */
-constexpr u32 kSubscribeTries = 60;
+/* A subscription at start that did not leave (the receiving module's queue full: the equipment manager's task
+ * takes no messages before the unit's whole start has ended) is posted again a second of board time later, for
+ * ten minutes at most, longer than any start: one refusal must not leave the agent unserved for the unit's
+ * whole run. */
+constexpr u32 kSubscribeTries = 600;
 constexpr u32 kSubscribeRetryMs = 1000;
 
 CSnmpAgent *g_pSnmpAgent = nullptr;

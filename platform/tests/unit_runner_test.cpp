@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "board.h"
 #include "board_fixture.h"
@@ -91,6 +98,43 @@ TEST(BoardFixtureTest, WithoutABoardRootNothingLandsOnTheLastBoard)
     EXPECT_FALSE(HostExists(last + "/tmp/new_file"));
     EXPECT_FALSE(HostExists(missing));
     zevtest::RemoveTree(last);
+}
+
+/* A tree that a thread of the test still writes into while it is removed (a unit's task logging after the
+ * test's end) is gone all the same: a folder that got a new file during the walk is taken on a later walk. */
+TEST(BoardFixtureTest, ATreeWrittenIntoWhileItIsRemovedIsGone)
+{
+    const char *pszTmp = getenv("TMPDIR");
+    std::string root = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-remove-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&root[0]));
+    const std::string log = root + "/mnt/log";
+    ASSERT_EQ(0, mkdir((root + "/mnt").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(log.c_str(), 0755));
+    std::atomic<bool> bStop{false};
+    std::atomic<unsigned> uWritten{0};
+    std::thread writer([&] {
+        for (unsigned u = 0; !bStop; ++u) {
+            FILE *pFile = fopen((log + "/line" + std::to_string(u % 64)).c_str(), "we");
+            if (pFile != nullptr) {
+                fclose(pFile);
+                ++uWritten;
+            }
+        }
+    });
+    while (uWritten < 1000) {
+        std::this_thread::yield();   /* the writer is at work */
+    }
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        bStop = true;
+    });
+    zevtest::RemoveTree(root);
+    /* the writer goes on, but into a folder that is gone: nothing comes back */
+    const bool bLeft = access(root.c_str(), F_OK) == 0;
+    stopper.join();
+    writer.join();
+    EXPECT_FALSE(bLeft) << root << " is left";
+    zevtest::RemoveTree(root);
 }
 
 }  // namespace
