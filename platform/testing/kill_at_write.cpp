@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -447,18 +448,9 @@ private:
     std::string Tasks() const
     {
         const auto first = [](const std::string &path) {
-            FILE *pFile = fopen(path.c_str(), "re");
-            char szLine[256] = {};
-            if (pFile != nullptr) {
-                if (fgets(szLine, sizeof(szLine), pFile) == nullptr) {
-                    szLine[0] = '\0';
-                }
-                fclose(pFile);
-            }
-            std::string line = szLine;
-            if (!line.empty() && line.back() == '\n') {
-                line.pop_back();
-            }
+            std::ifstream in(path);
+            std::string line;
+            std::getline(in, line);
             return line;
         };
         std::string out;

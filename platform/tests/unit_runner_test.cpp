@@ -19,6 +19,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "eventually.h"
 #include "qta_test_support.h"
 #include "unit_runner.h"
 
@@ -121,8 +122,10 @@ TEST(BoardFixtureTest, ATreeWrittenIntoWhileItIsRemovedIsGone)
             }
         }
     });
-    while (uWritten < 1000) {
-        std::this_thread::yield();   /* the writer is at work */
+    if (!zevtest::Eventually([&] { return uWritten >= 1000; }, 10000, 0)) {
+        bStop = true;
+        writer.join();
+        FAIL() << "the writer made no files in " << log;
     }
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -35,11 +35,12 @@ const SnmpMsgTransport kAlarmFullTwice = {AlarmFullTwice, NoAnswer};
  * taken: the agent serves, and the alarm module gets the request once. */
 class SnmpAgentBusyStartTest : public SnmpAgentTaskTest {
 protected:
-    const SnmpMsgTransport *Transport() const override
+    void SetUp() override
     {
         g_iAlarmRefusals = 0;
-        return &kAlarmFullTwice;
+        SnmpAgentTaskTest::SetUp();
     }
+    const SnmpMsgTransport *Transport() const override { return &kAlarmFullTwice; }
 };
 
 TEST_F(SnmpAgentBusyStartTest, ASubscriptionAFullQueueRefusedIsPostedAgainUntilTaken)

@@ -30,8 +30,8 @@
 #include "net_namespace.h"
 #include "qta.h"
 #include "run_log.h"
-#include "snmp_netsnmp.h"
 #include "snmp_agent_task_fixture.h"
+#include "snmp_netsnmp.h"
 #include "snmp_peers.h"
 
 namespace {
