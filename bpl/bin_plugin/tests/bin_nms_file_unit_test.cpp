@@ -81,6 +81,8 @@ bool RunTool(const std::vector<std::string> &args, std::string *pOut = nullptr)
 
 class BinNmsFileUnit : public ::testing::Test {
 protected:
+    /* 25, not more: the unit's checks of a package run in host time (openssl, tar) */
+    explicit BinNmsFileUnit(unsigned uTimeScale = 25) : m_unit(uTimeScale) {}
     static void SetUpTestSuite()
     {
         signal(SIGPIPE, SIG_IGN);
@@ -240,9 +242,7 @@ protected:
                                    });
     }
 
-    /* 25, not more: the unit's checks of a package run in host time (openssl, tar), and the plug-in
-     * waits 10 board seconds for module 5's answer to the activation */
-    zevtest::UnitRun m_unit{25};
+    zevtest::UnitRun m_unit;
     std::unique_ptr<zevtest::Child> m_pPeer;
     std::unique_ptr<zevtest::Child> m_pServer;
     std::string m_in;
@@ -318,7 +318,15 @@ std::vector<std::pair<std::string, std::string>> SignedFiles(const std::string &
     return files;
 }
 
-TEST_F(BinNmsFileUnit, ASoftwarePackageOfThreeFilesIsDownloadedAndActivated)
+/* The plug-in waits 10 board seconds for module 5's answer to the activation; module 5 answers once it
+ * has read every equipment's versions for each target file, the board's by running "version" each
+ * time: 80 ms of host time on a quiet host, over 400 ms (10 board seconds at 25) on a loaded one. */
+class BinNmsPackageUnit : public BinNmsFileUnit {
+protected:
+    BinNmsPackageUnit() : BinNmsFileUnit(5) {}
+};
+
+TEST_F(BinNmsPackageUnit, ASoftwarePackageOfThreeFilesIsDownloadedAndActivated)
 {
     ASSERT_NO_FATAL_FAILURE(Connect(kDay + 12 * 3600));
     const std::vector<std::pair<std::string, std::string>> files = SignedFiles(m_dir.Path(), {
