@@ -44,12 +44,12 @@ protected:
     zevtest::UnitRun m_unit{kScale};
 };
 
-/* The lines of a file (none when it cannot be read). */
+/* The whole lines of a file (none when it cannot be read): a last line still being written is left out. */
 std::vector<std::string> Lines(const std::string &path)
 {
     std::vector<std::string> out;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; std::getline(in, line) && !in.eof();) {
         out.push_back(line);
     }
     return out;
@@ -110,28 +110,39 @@ TEST_F(ControlsUnit, TheCanDeviceThatAnswersTheProbeIsPolledWithReadBQueryAndRea
     /* the value of the query's answer (signal code 201) */
     ASSERT_TRUE(WaitOutput({"v", "8001,1,1260"}, "[Result] : 12.5")) << Console({"v", "8001,1,1260"});
     EXPECT_NE(std::string::npos, Console({"v", "8001,1,1240"}).find("[Result] : 0\n"));
-    /* protocol 0x10, address 25: the unit's frames carry flag bit 7, the device's do not */
-    const std::vector<std::string> lines = Lines(trace);
-    size_t uAnswer = lines.size();
-    for (size_t i = 0; i < lines.size() && uAnswer == lines.size(); ++i) {
-        if (lines[i].find(" can0 D 0819407E 8 0000000000000000") != std::string::npos) {
-            uAnswer = i;
-        }
-    }
-    ASSERT_LT(uAnswer, lines.size()) << "the device answered a probe";
+    /* protocol 0x10, address 25: the unit's frames carry flag bit 7, the device's do not. The value
+     * comes from the query's answer, and read A follows it: the trace is read until it holds the
+     * three polls after the probe's answer */
+    size_t uAnswer = 0;
+    size_t uLines = 0;
     bool bProbed = false;
-    for (size_t i = 0; i < uAnswer; ++i) {
-        bProbed = bProbed || lines[i].find(" can0 U 081940FE 0") != std::string::npos;
-    }
-    EXPECT_TRUE(bProbed) << "the probe 0x40 came first";
-    /* after the answer, the frames to 25 other than probes: read B, the query, read A */
     std::vector<std::string> polls;
-    for (size_t i = uAnswer + 1; i < lines.size() && polls.size() < 3; ++i) {
-        const size_t uAt = lines[i].find(" can0 U 0819");
-        if (uAt != std::string::npos && lines[i].compare(uAt + 12, 2, "40") != 0) {
-            polls.push_back(lines[i].substr(uAt + 8));
+    auto readTrace = [&] {
+        const std::vector<std::string> lines = Lines(trace);
+        uLines = lines.size();
+        uAnswer = lines.size();
+        for (size_t i = 0; i < lines.size() && uAnswer == lines.size(); ++i) {
+            if (lines[i].find(" can0 D 0819407E 8 0000000000000000") != std::string::npos) {
+                uAnswer = i;
+            }
         }
-    }
+        bProbed = false;
+        for (size_t i = 0; i < uAnswer; ++i) {
+            bProbed = bProbed || lines[i].find(" can0 U 081940FE 0") != std::string::npos;
+        }
+        /* after the answer, the frames to 25 other than probes: read B, the query, read A */
+        polls.clear();
+        for (size_t i = uAnswer + 1; i < lines.size() && polls.size() < 3; ++i) {
+            const size_t uAt = lines[i].find(" can0 U 0819");
+            if (uAt != std::string::npos && lines[i].compare(uAt + 12, 2, "40") != 0) {
+                polls.push_back(lines[i].substr(uAt + 8));
+            }
+        }
+        return polls.size() == 3;
+    };
+    (void)zevtest::Eventually(readTrace, 30000, 100);
+    ASSERT_LT(uAnswer, uLines) << "the device answered a probe";
+    EXPECT_TRUE(bProbed) << "the probe 0x40 came first";
     ASSERT_EQ(3u, polls.size());
     EXPECT_EQ("081981FE 8 01B7000100000000", polls[0]);
     EXPECT_EQ("081942FE 0", polls[1]);
