@@ -109,6 +109,12 @@ protected:
         return iStatus;
     }
     static std::string Out() { return zevtest::ReadBoardFile(kOut); }
+    /* The output's whole lines: a last line still being written is left out. */
+    static std::string WholeOut()
+    {
+        const std::string out = Out();
+        return out.substr(0, out.rfind('\n') + 1);
+    }
     bool OutHas(const std::string &text, size_t uTimes = 1) const
     {
         return zevtest::Eventually([&] { return CountOf(Out(), text) >= uTimes; }, 30000);
@@ -211,8 +217,11 @@ TEST_F(LpdBoardTest, SilentBusIsRestartedEveryTwelveSeconds)
     /* at scale 10 a board second is 100 ms of host time: a loaded host that holds the daemon's
      * thread back a few tens of milliseconds does not make a gap of 15 */
     Start("-d", 10);
-    ASSERT_TRUE(OutHas("can_exception_check: reboot can1, time is : ", 2)) << Out();
-    const std::string out = Out();
+    /* the time ends a restart's line: the lines are judged once whole */
+    ASSERT_TRUE(zevtest::Eventually(
+        [] { return CountOf(WholeOut(), "can_exception_check: reboot can1, time is : ") >= 2; }, 30000))
+        << Out();
+    const std::string out = WholeOut();
     EXPECT_GE(CountOf(out, "ResetCan1: reboot can1"), 2u);
     const zevtest::TextPattern kLine(R"(reboot can1, time is : (\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d))");
     std::vector<long> seconds;

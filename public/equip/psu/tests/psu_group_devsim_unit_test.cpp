@@ -26,12 +26,14 @@
 
 namespace {
 
+/* The whole lines of a file ("" when it cannot be read): a last line still being written is left out. */
 std::string Slurp(const std::string &path)
 {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
-    return ss.str();
+    const std::string text = ss.str();
+    return text.substr(0, text.rfind('\n') + 1);
 }
 
 bool WaitFor(const std::function<bool()> &pred, int iMs)
@@ -246,9 +248,18 @@ TEST_F(GroupCanDevsim, SetPointsAreRepeatedOnceReleasedAndFollowTheSettings)
     ASSERT_TRUE(Set("8003,3,2003,1,110"));
     const std::string kLimited = std::string(" can0 U ") + kGroupId + " 8 0103000000000400";
     ASSERT_TRUE(WaitFor([&] { return Count(Slurp(Trace()), kLimited) >= 30; }, 60000));
-    /* from the first limited frame on, every coefficient sent is the limited one */
-    const std::string trace = Slurp(Trace());
-    const std::string rest = trace.substr(trace.find(kLimited));
+    /* from the first limited frame on, every coefficient sent is the limited one. A run sends its voltages
+     * after its coefficients, and the setting's own three coefficients come with none: the trace is read
+     * until it holds 30 voltages after the first limited frame */
+    std::string rest;
+    (void)WaitFor(
+        [&] {
+            const std::string trace = Slurp(Trace());
+            const size_t uAt = trace.find(kLimited);
+            rest = (uAt == std::string::npos) ? std::string() : trace.substr(uAt);
+            return Count(rest, std::string(" U ") + kGroupId + " 8 0100") >= 30;
+        },
+        60000);
     EXPECT_EQ(Count(rest, std::string(" U ") + kGroupId + " 8 0103"), Count(rest, "0103000000000400"));
     EXPECT_GE(Count(rest, std::string(" U ") + kGroupId + " 8 0100"), 30u) << "the voltage still follows";
 }

@@ -86,6 +86,12 @@ protected:
     {
         return WaitFor([&] { return Console(words).find(text) != std::string::npos; }, 90000);
     }
+    /* The run log's whole lines: a last line still being written is left out. */
+    std::string WholeRunLog() const
+    {
+        const std::string log = m_unit.RunLog();
+        return log.substr(0, log.rfind('\n') + 1);
+    }
 
     static constexpr unsigned kScale = 50;
     zevtest::UnitRun m_unit{kScale};
@@ -97,8 +103,9 @@ TEST_F(SsuDevsimUnit, PassFindsThreeModulesAndRemovesTheSilentOneAtTheNext)
     /* slots 3, 4 and 7 (hardware address 1:2) */
     StartSim({"can-ssu@can0:3", "can-ssu@can0:4", "can-ssu@can0:5,hw=0x0102"});
     StartUnit();
-    ASSERT_TRUE(WaitFor([&] { return Count(m_unit.RunLog(), "Create SSU:0x") >= 3; }, 120000)) << m_unit.RunLog();
-    const std::string log = m_unit.RunLog();
+    /* the slot ends its module's line: the lines are judged once whole */
+    ASSERT_TRUE(WaitFor([&] { return Count(WholeRunLog(), "Create SSU:0x") >= 3; }, 120000)) << m_unit.RunLog();
+    const std::string log = WholeRunLog();
     EXPECT_NE(std::string::npos, log.find(" 7\n", log.find("Create SSU:0x"))) << log;
     EXPECT_TRUE(WaitOutput({"v", "8011,11,1007"}, "[Result] : 3\n")) << Console({"v", "8011,11,1007"});
     EXPECT_TRUE(WaitOutput({"v", "8011,11,200e"}, "[Result] : 3\n")) << Console({"v", "8011,11,200e"});
@@ -108,12 +115,12 @@ TEST_F(SsuDevsimUnit, PassFindsThreeModulesAndRemovesTheSilentOneAtTheNext)
 
     /* the module at 4 falls silent; the one at 3 asks for a rediscovery when it comes back on the bus */
     StopSim();
-    const size_t uLog = m_unit.RunLog().size();
+    const size_t uLog = WholeRunLog().size();
     StartSim({"can-ssu@can0:3,rediscover", "can-ssu@can0:4,silent=0", "can-ssu@can0:5,hw=0x0102"});
-    ASSERT_TRUE(WaitFor([&] { return m_unit.RunLog().find("Del SSU:0x", uLog) != std::string::npos; }, 180000))
+    ASSERT_TRUE(WaitFor([&] { return WholeRunLog().find("Del SSU:0x", uLog) != std::string::npos; }, 180000))
         << m_unit.RunLog().substr(uLog);
-    EXPECT_NE(std::string::npos, m_unit.RunLog().find("@4\n", uLog)) << m_unit.RunLog().substr(uLog);
-    EXPECT_EQ(1u, Count(m_unit.RunLog().substr(uLog), "Del SSU:0x"));
+    EXPECT_NE(std::string::npos, WholeRunLog().find("@4\n", uLog)) << m_unit.RunLog().substr(uLog);
+    EXPECT_EQ(1u, Count(WholeRunLog().substr(uLog), "Del SSU:0x"));
     EXPECT_TRUE(WaitOutput({"v", "8011,11,1007"}, "[Result] : 2\n")) << Console({"v", "8011,11,1007"});
     EXPECT_TRUE(WaitOutput({"v", "8011,11,200e"}, "[Result] : 3\n")) << "the expected count stays";
     EXPECT_TRUE(WaitOutput({"v", "8011,11,1002"}, "[Result] : 20.000000")) << Console({"v", "8011,11,1002"});
