@@ -53,6 +53,8 @@ bool BRD_SimDevAbsent(const char *pszBoardPath);
 u32 BRD_SimDevLayout(void);
 int BRD_SimDevIoctl(const char *pszBoardPath, unsigned long ulRequest, void *pArg);
 ssize_t BRD_SimDevRead(const char *pszBoardPath, void *pBuf, size_t count);
+/* BRD_Reboot recorded for the task named (null: the calling task). */
+void BRD_RebootOf(const char *pszCause, const char *pszTask) __attribute__((noreturn));
 /* Appends a formatted line to a file under the board's sim/ folder. */
 void BRD_SimAppend(const char *pszFile, const char *pszFormat, ...) __attribute__((format(printf, 2, 3)));
 /* Enters a process this unit started into the process table, so that the

@@ -578,11 +578,15 @@ void BRD_NoteRebootReason(const char *pszText)
     ++st.u32Next;
 }
 
-void BRD_Reboot(const char *pszCause)
+void BRD_Reboot(const char *pszCause) { BRD_RebootOf(pszCause, nullptr); }
+
+void BRD_RebootOf(const char *pszCause, const char *pszTask)
 {
     SysTime t{};
     QTA_SystimeGet(&t);
-    const char *pszTask = QTA_TaskNameGet(static_cast<u32>(QTA_TaskCurrentIdGet()));
+    if (pszTask == nullptr) {
+        pszTask = QTA_TaskNameGet(static_cast<u32>(QTA_TaskCurrentIdGet()));
+    }
     /* the last words, oldest first, joined on one line */
     char szLast[kLastWords * 164] = {0};
     {

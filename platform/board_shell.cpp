@@ -149,7 +149,7 @@ done
 exit $__rc
 )SH"},
     {"reboot", R"SH(
-echo "reboot $*" | dd of="$__zev_sim/reboot.request" oflag=nofollow status=none 2>/dev/null; __zev_note "reboot requested"
+printf 'reboot %s\ntask %s\n' "$*" "${ZEV_BOARD_TASK:--}" | dd of="$__zev_sim/reboot.request" oflag=nofollow status=none 2>/dev/null; __zev_note "reboot requested"
 )SH"},
     {"halt", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
     {"poweroff", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
@@ -401,11 +401,15 @@ pid_t Spawn(const Command &command, int iChildFd, int iParentFd, int iTargetFd)
         return -1;
     }
     std::string script = Prelude() + command.script;
-    /* the host's environment, with the board's clock and nothing but the board's tools on the PATH */
-    std::vector<std::string> extra = {EpochVar(), std::string("PATH=") + pszRoot + "/sim/bin"};
+    /* the host's environment, with the board's clock and nothing but the board's tools on the PATH,
+     * and the calling task, which a reboot request names */
+    const char *pszTask = QTA_TaskNameGet(static_cast<u32>(QTA_TaskCurrentIdGet()));
+    std::vector<std::string> extra = {EpochVar(), std::string("PATH=") + pszRoot + "/sim/bin",
+                                      std::string("ZEV_BOARD_TASK=") + ((pszTask != nullptr) ? pszTask : "-")};
     std::vector<char *> env;
     for (char **pp = environ; *pp != nullptr; ++pp) {
-        if (strncmp(*pp, "ZEV_BOARD_EPOCH=", 16) != 0 && strncmp(*pp, "PATH=", 5) != 0) {
+        if (strncmp(*pp, "ZEV_BOARD_EPOCH=", 16) != 0 && strncmp(*pp, "PATH=", 5) != 0 &&
+            strncmp(*pp, "ZEV_BOARD_TASK=", 15) != 0) {
             env.push_back(*pp);
         }
     }
@@ -503,12 +507,37 @@ int Wait(pid_t pid)
     }
 }
 
-/* A "reboot" in the command asks the board to end the unit. */
+/* The task named on the request's "task" line, "" when it names none. */
+std::string RequestingTask()
+{
+    int iFd = BRD_Open("/sim/reboot.request", O_RDONLY | O_NOFOLLOW, 0);
+    if (iFd < 0) {
+        return "";
+    }
+    char acText[256];
+    ssize_t iLen = read(iFd, acText, sizeof(acText) - 1);
+    (void)close(iFd);
+    std::string text(acText, (iLen > 0) ? static_cast<size_t>(iLen) : 0);
+    size_t uAt = text.find("\ntask ");
+    if (uAt == std::string::npos) {
+        return "";
+    }
+    uAt += 6;
+    return text.substr(uAt, text.find('\n', uAt) - uAt);
+}
+
+/* A "reboot" in the command asks the board to end the unit. Any shell call that ends after it takes
+ * the request (a reboot run in the background is followed too); the record names the task whose
+ * command asked, not the one that happened to take it. */
 void FollowRebootRequest()
 {
+    if (BRD_Access("/sim/reboot.request", F_OK) != 0) {
+        return;
+    }
+    const std::string task = RequestingTask();
     /* the request is taken by removing it */
-    if (BRD_Access("/sim/reboot.request", F_OK) == 0 && BRD_Unlink("/sim/reboot.request") == 0) {
-        BRD_Reboot("shell command reboot");
+    if (BRD_Unlink("/sim/reboot.request") == 0) {
+        BRD_RebootOf("shell command reboot", task.empty() ? nullptr : task.c_str());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -676,6 +677,8 @@ TEST_F(BoardShellTest, PopenReadsAndWritesAndPcloseGivesTheStatus)
 
 /* ---- reboot ---- */
 
+std::atomic<bool> g_bRebootAsked{false};
+
 class BoardRebootTest : public zevtest::BoardTest {
 protected:
     void SetUp() override
@@ -749,6 +752,44 @@ TEST_F(BoardRebootTest, RebootCommandEndsTheUnitWithItsExitStatusAndIsRecorded)
         << "the reboot left the unit's process running";
     helper.pid = -1;
     EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
+}
+
+/* A reboot run in the background of one task's command is taken by whatever shell call ends next, here
+ * one of a thread that is no task: the record names the task that asked. */
+void AskForRebootInTheBackground(u32, u32, u32, u32)
+{
+    (void)BRD_System("(sleep 0.3; reboot) &");
+    g_bRebootAsked = true;
+    for (;;) {
+        (void)QTA_TaskDelay(1000);
+    }
+}
+
+TEST_F(BoardRebootTest, TheRecordNamesTheTaskWhoseCommandAskedNotTheOneThatTookIt)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(AreStandIns("reboot"));
+    const std::string root = m_strRebootRoot;
+    EXPECT_EXIT(
+        {
+            BootChildBoard(root);
+            u32 u32Task = 0;
+            if (QTA_TaskCreate("ASKER", &u32Task, AskForRebootInTheBackground, 20, 0, 0, nullptr) != QTA_OK) {
+                _exit(5);
+            }
+            while (!g_bRebootAsked) {
+                usleep(10000);
+            }
+            /* the first of these calls that ends after the request takes it */
+            for (int i = 0; i < 600; ++i) {
+                BRD_System("true");
+                usleep(50000);
+            }
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
+    const std::string log = RebootFile("reboots.log");
+    EXPECT_NE(std::string::npos, log.find("reboot: shell command reboot; task ASKER;")) << log;
 }
 
 TEST_F(BoardRebootTest, HaltAndItsKinRebootToo)
