@@ -777,7 +777,7 @@ TEST_F(BoardRebootTest, TheRecordNamesTheTaskWhoseCommandAskedNotTheOneThatTookI
             if (QTA_TaskCreate("ASKER", &u32Task, AskForRebootInTheBackground, 20, 0, 0, nullptr) != QTA_OK) {
                 _exit(5);
             }
-            while (!g_bRebootAsked) {
+            for (int i = 0; i < 3000 && !g_bRebootAsked; ++i) {
                 usleep(10000);
             }
             /* the first of these calls that ends after the request takes it */
