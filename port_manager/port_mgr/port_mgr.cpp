@@ -68,9 +68,13 @@ Manager s_stMgr;
 
 /* Ticks by hand (a test seam): while set, the timer's ticks are dropped and
  * each asked tick is run once on the manager task, none lost or merged. The
- * lock keeps a timer tick from running across the switch. */
+ * lock keeps a timer tick from running across the switch; a timer tick raised
+ * before the switch back but taken by the task after it is dropped too (the
+ * timer's ticks are counted as they are raised). */
 std::mutex s_tickLock;
 bool s_bTicksByHand = false;
+std::atomic<u32> s_u32TimerRaised{0};
+u32 s_u32TimerAtSwitch = 0;
 std::atomic<u32> s_u32HandAsked{0};
 std::atomic<u32> s_u32HandDone{0};
 
@@ -469,7 +473,7 @@ void ManagerTask(u32, u32, u32, u32)
             if ((u32Events & s_stMgr.u32TimerBit) != 0) {
                 {
                     std::lock_guard<std::mutex> lock(s_tickLock);
-                    if (!s_bTicksByHand) {
+                    if (!s_bTicksByHand && s_u32TimerRaised.load() != s_u32TimerAtSwitch) {
                         Tick();
                     }
                 }
@@ -492,6 +496,7 @@ void ManagerTask(u32, u32, u32, u32)
 
 void TimerCallback(uintptr_t)
 {
+    s_u32TimerRaised.fetch_add(1);
     QTA_EventWrite(s_stMgr.u32TaskId, s_stMgr.u32TimerBit);
 }
 
@@ -566,6 +571,9 @@ u16 PortMgrLoadSettings(void)
 void PortMgrTicksByHand(bool bByHand)
 {
     std::lock_guard<std::mutex> lock(s_tickLock);
+    if (s_bTicksByHand && !bByHand) {
+        s_u32TimerAtSwitch = s_u32TimerRaised.load();
+    }
     s_bTicksByHand = bByHand;
 }
 

@@ -26,7 +26,8 @@ u16 PortMgrLoadSettings(void);
 u16 PortMgrSelected(u16 u16Device);
 u16 PortMgrMode(u16 u16Device);
 /* Test seam. true: the one-second timer no longer ticks the manager (a timer
- * tick under way has ended when this returns); false: it ticks it again. */
+ * tick under way has ended when this returns); false: it ticks it again from
+ * its next tick (one raised before, still to be taken, is dropped). */
 void PortMgrTicksByHand(bool bByHand);
 /* Asks the manager task for one tick, run whatever the timer does; the
  * number of the tick asked, which PortMgrTicksDoneByHand reaches once it ran. */
