@@ -293,7 +293,13 @@ TEST_F(MsSoftUpdateUnitTest, ASystemTypeFileIsCheckedActivatedAndTheDefaultsRest
     m_server.Put("SysType_v1.bin", type);
     m_server.Put("SysType" + std::string(28, 'L') + "_v1.bin", type);
     m_server.Put("SysTypeTesterSite_v1.bin", type);
-    EXPECT_EQ("[Result] : 3", m_unit.Answer({"v", "8001,1,2610"}).substr(0, 12)) << "the generic type's default";
+    /* the console's error reply when the equipment manager was not asked or answered too late (a loaded
+     * host, just after the start): the question is asked again */
+    std::string generic;
+    (void)zevtest::Eventually(
+        [&] { return (generic = m_unit.Answer({"v", "8001,1,2610"})).rfind("[Result] : get sig value err", 0) != 0; },
+        kLimitMs, 200);
+    EXPECT_EQ("[Result] : 3", generic.substr(0, 12)) << "the generic type's default";
     for (const char *pszFile : {"SysTypeBadSum_v1.bin", "SysType_v1.bin", "SysTypeLLLLLLLLLLLLLLLLLLLLLLLLLLLL_v1.bin"}) {
         SCOPED_TRACE(pszFile);
         const size_t uFrom = m_unit.RunLog().size();
