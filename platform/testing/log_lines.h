@@ -1,7 +1,7 @@
 /*
  * Test support: lines of a log text and the board time at their start, for
  * the tests that measure spans on the unit's own clock (its run log stamps
- * each line "YYYY-MM-DD hh:mm:ss").
+ * each line "YYYY-MM-DD hh:mm:ss"), and a text's whole lines.
  */
 #ifndef ZEV_TESTING_LOG_LINES_H
 #define ZEV_TESTING_LOG_LINES_H
@@ -32,6 +32,10 @@ inline std::string LineWith(const std::string &text, const std::string &word, si
     const size_t from = (begin == std::string::npos) ? 0 : begin + 1;
     return text.substr(from, text.find('\n', at) - from);
 }
+
+/* A text up to its last line end: a last line still being written (a log or trace read while its
+ * writer is at it) is left out. */
+inline std::string WholeLines(const std::string &text) { return text.substr(0, text.rfind('\n') + 1); }
 
 }  // namespace zevtest
 

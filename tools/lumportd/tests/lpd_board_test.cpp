@@ -23,6 +23,7 @@
 #include "child_process.h"
 #include "devsim.h"
 #include "eventually.h"
+#include "log_lines.h"
 #include "text_pattern.h"
 
 namespace {
@@ -110,11 +111,7 @@ protected:
     }
     static std::string Out() { return zevtest::ReadBoardFile(kOut); }
     /* The output's whole lines: a last line still being written is left out. */
-    static std::string WholeOut()
-    {
-        const std::string out = Out();
-        return out.substr(0, out.rfind('\n') + 1);
-    }
+    static std::string WholeOut() { return zevtest::WholeLines(Out()); }
     bool OutHas(const std::string &text, size_t uTimes = 1) const
     {
         return zevtest::Eventually([&] { return CountOf(Out(), text) >= uTimes; }, 30000);

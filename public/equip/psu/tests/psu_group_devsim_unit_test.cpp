@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
+#include "log_lines.h"
 #include "qta_types.h"
 #include "unit_runner.h"
 
@@ -32,8 +33,7 @@ std::string Slurp(const std::string &path)
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    return text.substr(0, text.rfind('\n') + 1);
+    return zevtest::WholeLines(ss.str());
 }
 
 bool WaitFor(const std::function<bool()> &pred, int iMs)

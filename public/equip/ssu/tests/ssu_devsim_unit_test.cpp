@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "log_lines.h"
 #include "qta_types.h"
 #include "unit_runner.h"
 
@@ -87,11 +88,7 @@ protected:
         return WaitFor([&] { return Console(words).find(text) != std::string::npos; }, 90000);
     }
     /* The run log's whole lines: a last line still being written is left out. */
-    std::string WholeRunLog() const
-    {
-        const std::string log = m_unit.RunLog();
-        return log.substr(0, log.rfind('\n') + 1);
-    }
+    std::string WholeRunLog() const { return zevtest::WholeLines(m_unit.RunLog()); }
 
     static constexpr unsigned kScale = 50;
     zevtest::UnitRun m_unit{kScale};
