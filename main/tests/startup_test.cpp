@@ -71,7 +71,8 @@ TEST(StartupTest, NormalStartLogsEveryStepInOrder)
 {
     UnitRun unit;
     ASSERT_TRUE(unit.Start());
-    ASSERT_TRUE(unit.WaitFor("[SYSTEM_INIT] Success...")) << unit.Console();
+    /* the line reaches the console a moment before the run log, and the run log is read whole */
+    ASSERT_TRUE(unit.WaitForInRunLog("[SYSTEM_INIT] Success...", 0)) << unit.Console();
     std::string log = unit.RunLog();
     size_t at = log.find("==============System Start==========================");
     ASSERT_NE(std::string::npos, at) << log;
