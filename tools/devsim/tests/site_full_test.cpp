@@ -311,22 +311,42 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     }
     /* every rectifier in normal communication: a starved machine may let a poll go unanswered for a while, a
      * rectifier lost stays so */
-    std::set<u16> silent;
+    std::map<u16, std::string> silent;   /* by equipment id, the console's answer */
     const bool bTalking = zevtest::Eventually(
         [&] {
             silent.clear();
             for (u16 u16Id : found[kPsu]) {
                 char szWhat[32];
                 snprintf(szWhat, sizeof(szWhat), "8002,%x,1017", u16Id);
-                if (m_unit.Answer({"v", szWhat}).find("[Result] : 1\n") == std::string::npos) {
-                    silent.insert(u16Id);
+                const std::string answer = m_unit.Answer({"v", szWhat});
+                if (answer.find("[Result] : 1\n") == std::string::npos) {
+                    silent[u16Id] = answer;
                 }
             }
             return silent.empty();
         },
         kTalkLimitMs, kPollMs);
-    EXPECT_TRUE(bTalking) << silent.size() << " rectifiers not in normal communication, the first "
-                          << std::hex << (silent.empty() ? 0 : *silent.begin());
+    if (!bTalking) {
+        /* each silent rectifier's answer and bus address, and the run log's lines of losses, syncs and makings */
+        std::ostringstream why;
+        for (const auto &s : silent) {
+            char szWhat[32];
+            snprintf(szWhat, sizeof(szWhat), "8002,%x,101e", s.first);
+            why << std::hex << s.first << std::dec << ": communication " << s.second << "  bus address "
+                << m_unit.Answer({"v", szWhat});
+        }
+        std::istringstream in(WholeRunLog());
+        std::string line;
+        while (std::getline(in, line)) {
+            for (const char *pszMark : {"CommFail", "]:sync ", "Create Psu", "Update Psu", "]:Del"}) {
+                if (line.find(pszMark) != std::string::npos) {
+                    why << line << "\n";
+                    break;
+                }
+            }
+        }
+        ADD_FAILURE() << silent.size() << " rectifiers not in normal communication\n" << why.str();
+    }
 }
 
 }  // namespace
