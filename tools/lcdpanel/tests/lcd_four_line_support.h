@@ -286,11 +286,19 @@ protected:
         return lcdpaneltest::DownUntil(m_unit, [&](const std::string &picture) { return Highlighted(picture, text); }, iMax);
     }
     /* Types the digits and waits for the title that follows them: the one wanted (true), or, when the title
-     * asks again (a stroke the loaded host lost after all), types them again, at most three times. */
+     * asks again (a stroke the loaded host lost after all, or an answer that came too late), types them again,
+     * at most three times. When the screen already asked again before the typing, asking once more draws the
+     * very same screen (the prompt over fresh cells, where the typing had changed them); while the unit
+     * checks the digits, the prompt stays over the typed cells. The screen before is taken once its cells
+     * are drawn (the cursor on one), not between the prompt's drawing and theirs. */
     bool TypeUntil(const std::string &digits, const std::string &wanted, const std::string &again)
     {
         for (int i = 0; i < 3; ++i) {
+            if (!zevtest::Eventually([&] { return CursorDigit() >= 0; }, kScreenWaitMs, 50)) {
+                return false;
+            }
             const std::string before = Picture();
+            const bool bAskedBefore = !again.empty() && Titled(before, again);
             if (!TypePassword(digits)) {
                 return false;
             }
@@ -298,7 +306,8 @@ protected:
             if (!zevtest::Eventually(
                     [&] {
                         const std::string picture = Picture();
-                        bAgain = picture != before && !again.empty() && Titled(picture, again);
+                        bAgain = !again.empty() && Titled(picture, again) &&
+                                 (bAskedBefore ? picture == before : picture != before);
                         return Titled(picture, wanted) || bAgain;
                     },
                     kScreenWaitMs, 50)) {
