@@ -109,9 +109,21 @@ TEST_F(LcdFourLineUnit, AnAlarmOfALostRectifierInTheActiveListThenInTheHistoryLi
     ASSERT_TRUE(m_pSim->Set("can0:2", "silent", "0", &error)) << error;
     ASSERT_TRUE(settled(iBoardAlarms + 1)) << Text();
     ASSERT_TRUE(zevtest::Eventually([&] { return where() && walkToIt(iCount + 1); }, 4 * kScreenWaitMs, 10)) << Text();
-    ASSERT_TRUE(where()) << Text();
+    /* its position and name from one picture with its bottom line drawn: the screen is cleared and drawn row by
+     * row at each showing (the bottom line last), so a picture read in between has the title and no name yet */
+    std::string name;
+    ASSERT_TRUE(zevtest::Eventually(
+        [&] {
+            const std::string picture = Picture();
+            if (!bottom(picture, &level, &iAt, &iCount) || !IsRectifier2(ReadText(picture, 0, 2))) {
+                return false;
+            }
+            name = ReadText(picture, 12, 30);
+            return !name.empty();
+        },
+        kScreenWaitMs, 20))
+        << Text();
     const int iRect = iAt;
-    const std::string name = ReadText(Picture(), 12, 30);
     /* the bottom line alternates: the start time, then the level and position again */
     std::string start;
     ASSERT_TRUE(zevtest::Eventually(
