@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <set>
@@ -196,18 +197,28 @@ protected:
             << "the disconnected string removed";
     }
 
-    /* The run log lines of removed instances ("...]:Del..."), both halves of a full log. */
-    std::set<std::string> Removals() const
+    /* The run log's lines that hold any of the marks, in order, both halves of a full log. */
+    std::vector<std::string> LinesWith(std::initializer_list<const char *> marks) const
     {
-        std::set<std::string> out;
+        std::vector<std::string> out;
         std::istringstream in(WholeRunLog());
         std::string line;
         while (std::getline(in, line)) {
-            if (line.find("]:Del") != std::string::npos) {
-                out.insert(line);
+            for (const char *pszMark : marks) {
+                if (line.find(pszMark) != std::string::npos) {
+                    out.push_back(line);
+                    break;
+                }
             }
         }
         return out;
+    }
+
+    /* The run log lines of removed instances ("...]:Del..."). */
+    std::set<std::string> Removals() const
+    {
+        const std::vector<std::string> lines = LinesWith({"]:Del"});
+        return std::set<std::string>(lines.begin(), lines.end());
     }
 };
 
@@ -335,15 +346,8 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
             why << std::hex << s.first << std::dec << ": communication " << s.second << "  bus address "
                 << m_unit.Answer({"v", szWhat});
         }
-        std::istringstream in(WholeRunLog());
-        std::string line;
-        while (std::getline(in, line)) {
-            for (const char *pszMark : {"CommFail", "]:sync ", "Create Psu", "Update Psu", "]:Del"}) {
-                if (line.find(pszMark) != std::string::npos) {
-                    why << line << "\n";
-                    break;
-                }
-            }
+        for (const std::string &line : LinesWith({"CommFail", "]:sync ", "Create Psu", "Update Psu", "]:Del"})) {
+            why << line << "\n";
         }
         ADD_FAILURE() << silent.size() << " rectifiers not in normal communication\n" << why.str();
     }
