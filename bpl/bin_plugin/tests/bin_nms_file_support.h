@@ -16,12 +16,15 @@
 #include "bin_inband_peer.h"
 #include "bin_log_service.h"
 #include "bin_software_manager.h"
+#include "ivra_public.h"
+#include "qta.h"
 
 namespace bintest {
 
 constexpr u16 kMaintain = IVRA_MODULE_SYS_MAINTAIN;
 constexpr u16 kFault = IVRA_MODULE_FAULT;
 constexpr u16 kPlc = IVRA_MODULE_PLC;
+constexpr u32 kNoon = 1747742400u;   /* 2025-05-20 12:00 UTC */
 inline const BinFileKindEntry kProductKinds[2] = {{IVRA_MODULE_PLC, 65, 0, 1800}, {IVRA_MODULE_PLC, 64, 1, 1800}};
 
 class NmsFileTest : public BinCoreTest {
@@ -29,6 +32,10 @@ protected:
     void SetUp() override
     {
         BinCoreTest::SetUp();
+        /* the unit's clock held at noon: the log service's daily export (02:30) never starts under a test
+         * that ticks the core, whatever the host's time (a test of the export sets its own) */
+        IVRA_SetLocalTimeMode(0);
+        IVRA_SetFixedTimeSeconds(kNoon);
         for (u16 u16Module : {kMaintain, kFault, kPlc}) {
             ASSERT_EQ(0u, IVRA_MsgModuleReg(u16Module, m_u32Task, 0x1, 64));
         }
@@ -48,6 +55,8 @@ protected:
         for (u16 u16Module : {kMaintain, kFault, kPlc}) {
             (void)zevtest::DrainMessages(u16Module, 0);
         }
+        IVRA_SetLocalTimeMode(1);
+        (void)QTA_TzOffsetSet(0);
         BinCoreTest::TearDown();
     }
 
