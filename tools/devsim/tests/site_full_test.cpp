@@ -30,6 +30,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -267,6 +268,7 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     std::map<u16, std::set<u16>> found;
     double dAmmeterAbsent = 0;   /* board time before which the DC ammeter was not made */
     double dGroupSeen = -1;      /* board time by which the battery group was made */
+    size_t uWritesAtGroup = 0;   /* the DC ammeter's clock writes seen then */
     const bool bAll = zevtest::Eventually(
         [&] {
             const double dAsked = board();
@@ -276,6 +278,7 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
             }
             if (dGroupSeen < 0 && found[kBattGroup].size() == 1) {
                 dGroupSeen = board();
+                uWritesAtGroup = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
             }
             for (const auto &w : want) {
                 if (found[w.first].size() != w.second) {
@@ -295,25 +298,36 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     }
     const std::set<std::string> before = Removals();
     const double dFound = board();
+    const size_t uWritesAtFound = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
 
     /* held (the same instances, none removed meanwhile, the rectifiers talking) for the runs of the battery
-     * group's first detection and of the searches after all were found: the runs since a moment are at least
-     * those of the DC ammeter now (its writes) less the most it can have made by then */
+     * group's first detection and of the searches after all were found. The runs since a moment are at least
+     * those of the DC ammeter now (its writes) less the most it can have made by then; and at least 3000 for
+     * each write seen after it but the first, as the writes come at most once in 3000 runs. The first bound
+     * ends the hold soon on a unit that keeps up with board time; the second on one that falls far behind it
+     * (where the most it can have made overshoots its runs by thousands) */
     auto ammeterRunsBy = [&](double dBoard) {
         return (dBoard <= dAmmeterAbsent) ? 0.0 : (dBoard - dAmmeterAbsent) * kRunsPerBoardSecond + 1;
+    };
+    auto runsSince = [&](double dBoard, size_t uWritesThen, size_t uWritesNow) {
+        const double dByClock = static_cast<double>(uWritesNow) * kClockRuns - ammeterRunsBy(dBoard);
+        const double dByWrites =
+            (uWritesNow > uWritesThen + 1) ? static_cast<double>(uWritesNow - uWritesThen - 1) * kClockRuns : 0.0;
+        return std::max(dByClock, dByWrites);
     };
     size_t uWrites = 0;
     const bool bHeld = zevtest::Eventually(
         [&] {
             uWrites = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
-            const double dRuns = static_cast<double>(uWrites) * kClockRuns;
-            return dRuns - ammeterRunsBy(dGroupSeen) >= kDetectionRuns && dRuns - ammeterRunsBy(dFound) >= kSearchRuns;
+            return runsSince(dGroupSeen, uWritesAtGroup, uWrites) >= kDetectionRuns &&
+                   runsSince(dFound, uWritesAtFound, uWrites) >= kSearchRuns;
         },
         kHoldLimitMs, kPollMs);
     std::cout << "all found at " << dFound << " board s, held until " << board() << " (" << uWrites
               << " clock writes)\n";
     EXPECT_TRUE(bHeld) << uWrites << " clock writes of the DC ammeter (made after " << dAmmeterAbsent
-                       << " board s), the group seen at " << dGroupSeen << ", all found at " << dFound;
+                       << " board s), the group seen at " << dGroupSeen << " (" << uWritesAtGroup
+                       << " writes then), all found at " << dFound << " (" << uWritesAtFound << " writes then)";
     EXPECT_EQ(found, Present(want));
     EXPECT_NE(std::string::npos, m_unit.Answer({"v", "8001,1,2022"}).find("[Result] : 6\n"))
         << "the battery type stays lithium";
