@@ -374,8 +374,16 @@ TEST_F(SnmpUnitTest, TheShippedMibServesTheSystemAndItsAlarmsReachATrapReceiver)
         all.insert(all.end(), args.begin(), args.end());
         return snmptest::RunTool(m_work, tool, all);
     };
-    /* the version from the system equipment's signal, and the product's own version object */
-    ToolRun r = Run("snmpget", {e + ".4.0", e + ".11.0"});
+    /* the version from the system equipment's signal, and the product's own version object; the signal reads
+     * empty until the equipment manager has made the system equipment, which a loaded host may hold past the
+     * agent's start */
+    ToolRun r;
+    (void)zevtest::Eventually(
+        [&] {
+            r = Run("snmpget", {e + ".4.0", e + ".11.0"});
+            return r.out.find(e + ".4.0 = \"\"") == std::string::npos;
+        },
+        30000, 200);
     EXPECT_TRUE(r.Ok()) << r.out;
     EXPECT_NE(std::string::npos, r.out.find(e + ".4.0 = STRING: \"ZEV V100R001C00SPC000\"")) << r.out;
     EXPECT_NE(std::string::npos, r.out.find(e + ".11.0 = STRING: \"ZEV V100R001C00SPC000\"")) << r.out;
