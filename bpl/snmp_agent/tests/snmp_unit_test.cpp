@@ -376,12 +376,12 @@ TEST_F(SnmpUnitTest, TheShippedMibServesTheSystemAndItsAlarmsReachATrapReceiver)
     };
     /* the version from the system equipment's signal, and the product's own version object; the signal reads
      * empty until the equipment manager has made the system equipment, which a loaded host may hold past the
-     * agent's start */
+     * agent's start (asked again then, as while the agent times out) */
     ToolRun r;
     (void)zevtest::Eventually(
         [&] {
             r = Run("snmpget", {e + ".4.0", e + ".11.0"});
-            return r.out.find(e + ".4.0 = \"\"") == std::string::npos;
+            return r.out.find("Timeout") == std::string::npos && r.out.find(e + ".4.0 = \"\"") == std::string::npos;
         },
         30000, 200);
     EXPECT_TRUE(r.Ok()) << r.out;
