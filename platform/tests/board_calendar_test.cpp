@@ -99,17 +99,21 @@ std::string Record(unsigned long long ullSeq, s64 s64Calendar, s64 s64Host)
     return std::string(szHead) + szCheck;
 }
 
-/* The day after kBase that a start goes on from (the time off is a moment),
- * -1 for a start at the host's calendar, -2 for anything else. */
-int DayOfStart()
+/* The day after kBase that a start goes on from, given the host time at
+ * which its pair was kept (a start adds the time off since, which a loaded
+ * host can make seconds long), -1 for a start at the host's calendar, -2 for
+ * anything else. */
+int DayOfStart(s64 s64KeptAt)
 {
     const s64 s64Before = HostNow();
     const s64 s64Start = plat::BoardCalendarStartNs();
     if (std::llabs(s64Start - s64Before) < kSecond) {
         return -1;
     }
-    const s64 s64Days = (s64Start - kBase + kDay / 2) / kDay;
-    return (s64Days >= 0 && std::llabs(s64Start - (kBase + s64Days * kDay)) < kSecond) ? static_cast<int>(s64Days) : -2;
+    const s64 s64Off = (s64Before > s64KeptAt) ? s64Before - s64KeptAt : 0;
+    const s64 s64Kept = s64Start - s64Off;
+    const s64 s64Days = (s64Kept - kBase + kDay / 2) / kDay;
+    return (s64Days >= 0 && std::llabs(s64Kept - (kBase + s64Days * kDay)) < kSecond) ? static_cast<int>(s64Days) : -2;
 }
 
 TEST_F(BoardCalendarTest, StartGoesOnFromTheNewestWholeRecord)
@@ -139,7 +143,7 @@ TEST_F(BoardCalendarTest, StartGoesOnFromTheNewestWholeRecord)
     };
     for (const Case &c : astCases) {
         zevtest::WriteBoardFile("/dev/rtc_base", c.content);
-        EXPECT_EQ(c.iDay, DayOfStart()) << c.pszWhat;
+        EXPECT_EQ(c.iDay, DayOfStart(s64Now)) << c.pszWhat;
     }
 }
 
@@ -159,12 +163,12 @@ TEST_F(BoardCalendarTest, KeepingWritesInPlaceAndAStartGoesOnFromTheLastPair)
             zevtest::WriteBoardFile("/dev/rtc_base", pszBefore);
         }
         plat::WriteBoardCalendar(kBase + 1 * kDay, s64Now);
-        EXPECT_EQ(1, DayOfStart()) << "the file made anew";
+        EXPECT_EQ(1, DayOfStart(s64Now)) << "the file made anew";
         EXPECT_FALSE(zevtest::BoardFileExists("/dev/rtc_base.new"));
         const ino_t ino = InodeOf("/dev/rtc_base");
         for (int iDay = 2; iDay <= 6; ++iDay) {
             plat::WriteBoardCalendar(kBase + iDay * kDay, s64Now);
-            EXPECT_EQ(iDay, DayOfStart());
+            EXPECT_EQ(iDay, DayOfStart(s64Now));
             EXPECT_EQ(ino, InodeOf("/dev/rtc_base")) << "a write took the name anew";
             EXPECT_EQ(124u, zevtest::ReadBoardFile("/dev/rtc_base").size());
         }
@@ -203,7 +207,7 @@ TEST_F(BoardCalendarTest, ATornRecordIsIgnored)
             zevtest::WriteBoardFile("/dev/rtc_base", torn);
             const bool bWhole = torn.compare(uRecord, 62, after, uRecord, 62) == 0;
             u32Torn += bWhole ? 0u : 1u;
-            EXPECT_EQ(bWhole ? 3 : 2, DayOfStart()) << "cut at byte " << k << (&torn == &newHead ? ", head new" : ", tail new");
+            EXPECT_EQ(bWhole ? 3 : 2, DayOfStart(s64Now)) << "cut at byte " << k << (&torn == &newHead ? ", head new" : ", tail new");
         }
     }
     EXPECT_GT(u32Torn, 100u);
@@ -227,7 +231,7 @@ TEST_F(BoardCalendarTest, AKilledKeepingLeavesAWholePair)
             }
         },
         [&](u32 u32Point) {
-            const int iDay = DayOfStart();
+            const int iDay = DayOfStart(s64Now);
             EXPECT_TRUE(iDay >= 0 && iDay <= 4) << "kill point " << u32Point << ": day " << iDay;
             EXPECT_TRUE(days.empty() || iDay >= days.back()) << "kill point " << u32Point << " went back";
             days.push_back(iDay);
@@ -235,7 +239,7 @@ TEST_F(BoardCalendarTest, AKilledKeepingLeavesAWholePair)
     if (u32Points == 0) {
         GTEST_SKIP() << "this machine cannot trace a child";
     }
-    EXPECT_EQ(4, DayOfStart()) << "the whole run";
+    EXPECT_EQ(4, DayOfStart(s64Now)) << "the whole run";
     EXPECT_EQ(4, days.empty() ? -1 : days.back()) << "killed after its last change: the last write's record stands";
 }
 
