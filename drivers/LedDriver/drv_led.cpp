@@ -75,7 +75,11 @@ i32 SysfsWrite(const char *pszName, u8 u8State, bool bLogAsBoard7)
     const size_t uLen = bOn ? sizeof(kOn) - 1 : 1;
     QTA_SemaP(g_u32SemaLed, 0);
     i32 i32Ret = 0;
-    int iFd = BRD_Open(szPath, O_RDWR | O_TRUNC, 0);
+    /* written over and then cut to the value's length rather than opened truncated: the attribute
+     * holds exactly the value either way (sysfs takes each write whole and ignores the length), and
+     * a plain file that takes the same value again is not emptied and allocated anew, which on ext4
+     * costs a flush at every close (a blinking LED writes several times a second) */
+    int iFd = BRD_Open(szPath, O_RDWR, 0);
     if (iFd < 0) {
         if (bLogAsBoard7) {
             LED_LOG("open led err %d", iFd);
@@ -92,6 +96,8 @@ i32 SysfsWrite(const char *pszName, u8 u8State, bool bLogAsBoard7)
                 LED_LOG("%s write err %d", pszName, static_cast<int>(written));
             }
             i32Ret = -1;
+        } else {
+            (void)ftruncate(iFd, static_cast<off_t>(uLen));
         }
         close(iFd);
     }
