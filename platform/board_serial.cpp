@@ -57,6 +57,8 @@ struct Line {
     /* where its settings calls are told (TellListener): the listener's address, as
      * mapped under the root of that epoch, and a socket kept for them */
     int iTellFd = -1;
+    bool bTellConnected = false;
+    u64 u64TellAbsentMark = 0;   /* the watch's mark of its path when no listener was found */
     u32 u32TellEpoch = 0;
     sockaddr_un stTellAddr{};
 };
@@ -151,13 +153,45 @@ void WriteUnits(int iFd, const u8 *pu8Data, size_t len, size_t unit)
     }
 }
 
+/* The socket of a line's settings calls, connected to its listener; false
+ * when none listens. A connected socket spares each call the lookup of the
+ * listener's path (the master/slave master sets its line twice a poll). A
+ * line that found no listener looks again only once the board's watch has
+ * seen a change of that name (a listener binding there), or at every call
+ * where no watch runs. */
+bool ConnectTell(Line *pLine, const char *pszBoard)
+{
+    if (pLine->bTellConnected) {
+        return true;
+    }
+    if (plat::BoardWatchSame(pszBoard, pLine->u64TellAbsentMark)) {
+        return false;
+    }
+    if (pLine->iTellFd < 0) {
+        pLine->iTellFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (pLine->iTellFd < 0) {
+            return false;
+        }
+    }
+    /* the mark before the look: a listener that binds after it moves the mark */
+    const u64 u64Mark = plat::BoardWatchMark(pszBoard);
+    plat::BoardWatchNoteLook();
+    pLine->bTellConnected =
+        connect(pLine->iTellFd, reinterpret_cast<sockaddr *>(&pLine->stTellAddr), sizeof(pLine->stTellAddr)) == 0;
+    pLine->u64TellAbsentMark = pLine->bTellConnected ? 0 : u64Mark;
+    return pLine->bTellConnected;
+}
+
 /* Tells the listener of the line (the board's lumport module on a virtual
  * port, a scripted device on another) of a settings call (see board.h);
- * nothing when none listens. */
+ * nothing when none listens. A listener that went away, or came again at
+ * its path, is found anew by the next call. */
 void TellListener(Line *pLine, const termios &tio)
 {
+    const std::string board = "/sim/tty/" + pLine->node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
     if (pLine->stTellAddr.sun_family != AF_UNIX || pLine->u32TellEpoch != plat::BoardRootEpoch()) {
-        const std::string board = "/sim/tty/" + pLine->node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
+        pLine->bTellConnected = false;
+        pLine->u64TellAbsentMark = 0;
         char szHost[BRD_PATH_MAX];
         pLine->stTellAddr = sockaddr_un{};
         if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0 ||
@@ -168,17 +202,15 @@ void TellListener(Line *pLine, const termios &tio)
         pLine->stTellAddr.sun_family = AF_UNIX;
         pLine->u32TellEpoch = plat::BoardRootEpoch();
     }
-    if (pLine->iTellFd < 0) {
-        pLine->iTellFd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        if (pLine->iTellFd < 0) {
-            return;
-        }
-    }
     const u32 u32Cflag = static_cast<u32>(tio.c_cflag);
     const u8 au8Rec[4] = {static_cast<u8>(u32Cflag), static_cast<u8>(u32Cflag >> 8), static_cast<u8>(u32Cflag >> 16),
                           static_cast<u8>(u32Cflag >> 24)};
-    sendto(pLine->iTellFd, au8Rec, sizeof(au8Rec), MSG_DONTWAIT | MSG_NOSIGNAL,
-           reinterpret_cast<sockaddr *>(&pLine->stTellAddr), sizeof(pLine->stTellAddr));
+    for (int iTry = 0; iTry < 2 && ConnectTell(pLine, board.c_str()); ++iTry) {
+        if (send(pLine->iTellFd, au8Rec, sizeof(au8Rec), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0 || errno == EAGAIN) {
+            return;   /* a full queue drops the call, as a send to the path did */
+        }
+        pLine->bTellConnected = false;   /* the listener closed: the path may hold another by now */
+    }
 }
 
 }  // namespace

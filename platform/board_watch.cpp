@@ -4,8 +4,9 @@
  * that the file has not changed since it last looked.
  *
  * The running unit (QTA_Start) watches sim/dev (the simulated devices'
- * inputs), home/sys_cfg and mnt/config (the settings), and dev (the device
- * nodes the drivers hold open) with one inotify descriptor, read by a thread
+ * inputs), home/sys_cfg and mnt/config (the settings), dev (the device
+ * nodes the drivers hold open) and sim/tty (where a line's settings
+ * listener binds) with one inotify descriptor, read by a thread
  * of its own that sleeps until the kernel reports a change. Every file of
  * those folders has a mark (one of kSlots, by its folder and name) that
  * moves with every change the kernel reports of it: a write, a truncation,
@@ -78,6 +79,7 @@ constexpr FolderRow kFolders[] = {
     {"/mnt",           0, "mnt",     kEntriesOnly},   /* 5 */
     {"/mnt/config",    5, "config",  kFiles},         /* 6 */
     {"/dev",           0, "dev",     kNodes},         /* 7 */
+    {"/sim/tty",       1, "tty",     kFiles},         /* 8: the lines' peer links and settings listeners */
 };
 constexpr u32 kFolderCount = sizeof(kFolders) / sizeof(kFolders[0]);
 

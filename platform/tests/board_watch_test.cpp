@@ -9,11 +9,15 @@
  * runs in a process of its own.
  */
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -265,6 +269,46 @@ TEST_F(BoardWatchTest, AFolderReplacedUnderTheWatchIsReadAsItIsNow)
     EXPECT_TRUE(Eventually([&]() { return ReadLine0(iFd) == 0; }));
     zevtest::RemoveTree(folder + ".old");
     close(iFd);
+}
+
+/* A line whose settings calls found no listener does not look for one at
+ * every call; a listener that binds at the line's path later is seen by the
+ * watch, and the calls after that reach it. */
+TEST_F(BoardWatchTest, ALineLooksForItsSettingsListenerOnlyOnceOneMayHaveCome)
+{
+    if (!zevtest::InOwnProcess()) {
+        return;
+    }
+    plat::StartBoardWatch();
+    const int iFd = BRD_SerialOpen("/dev/ttyS3");
+    ASSERT_GE(iFd, 0);
+    termios stTio{};
+    ASSERT_EQ(0, BRD_SerialGetAttr(iFd, &stTio));
+    ASSERT_EQ(0, BRD_SerialSetAttr(iFd, &stTio));   /* nobody listens */
+    const u32 u32Looks = SIM_BoardFileLooks();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(0, BRD_SerialSetAttr(iFd, &stTio));
+    }
+    EXPECT_EQ(u32Looks, SIM_BoardFileLooks()) << "a hundred calls while nobody came";
+
+    const std::string sockPath = zevtest::HostPath(std::string("/sim/tty/ttyS3") + BRD_SERIAL_SETTINGS_SUFFIX);
+    const int iListener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un stAddr{};
+    stAddr.sun_family = AF_UNIX;
+    ASSERT_LT(sockPath.size(), sizeof(stAddr.sun_path));
+    memcpy(stAddr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(0, bind(iListener, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)));
+    cfsetospeed(&stTio, B57600);
+    EXPECT_TRUE(Eventually([&]() {
+        unsigned char au8Rec[8] = {0};
+        return BRD_SerialSetAttr(iFd, &stTio) == 0 &&
+               recv(iListener, au8Rec, sizeof(au8Rec), MSG_DONTWAIT) == 4 &&
+               ((au8Rec[0] | (au8Rec[1] << 8) | (au8Rec[2] << 16) | (static_cast<u32>(au8Rec[3]) << 24)) & CBAUD) ==
+                   static_cast<u32>(B57600);
+    })) << "the listener that came hears the calls";
+    close(iListener);
+    unlink(sockPath.c_str());
+    EXPECT_EQ(0, BRD_SerialClose(iFd));
 }
 
 }  // namespace
