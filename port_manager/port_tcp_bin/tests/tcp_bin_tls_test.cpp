@@ -205,13 +205,17 @@ TEST_F(TcpBinTls, EachRefusedStepLogsItsTextAndTheLibrarysReason)
         std::string ca, cert, key, pass;
         const char *pszText;     /* the step's failure line */
         const char *pszReason;   /* the library's reason, as the next line */
+        const char *pszOrReason = nullptr;   /* another the library may give */
     };
     const std::string kMissing = s_certs.Path("nothing", "pem");
     const Case kCases[] = {
         {"no certificate file", s_certs.Path("ca", "pem"), kMissing, s_certs.Path("cli", "key"), kTlsKeyPass,
          "SSL_CTX_use_certificate_file call fail! i32Ret = 0", "err No such file or directory"},
         {"a key that does not open", s_certs.Path("ca", "pem"), s_certs.Path("cli", "pem"), s_certs.Path("cli", "key"),
-         "wrong", "SSL_CTX_use_PrivateKey_file call fail! i32Ret = 0", "err bad decrypt"},
+         "wrong", "SSL_CTX_use_PrivateKey_file call fail! i32Ret = 0", "err bad decrypt",
+         /* about one wrong pass phrase in 256 decrypts to a block whose padding checks, and what the
+          * decoders then cannot read is unsupported */
+         "err unsupported"},
         {"the key of another certificate", s_certs.Path("ca", "pem"), s_certs.Path("cli", "pem"),
          s_certs.Path("srv", "key"), "", "SSL_CTX_use_PrivateKey_file call fail! i32Ret = 0", "err key values mismatch"},
         {"no CA file", kMissing, s_certs.Path("cli", "pem"), s_certs.Path("cli", "key"), kTlsKeyPass,
@@ -237,7 +241,8 @@ TEST_F(TcpBinTls, EachRefusedStepLogsItsTextAndTheLibrarysReason)
             i++;
         }
         ASSERT_LT(i + 1, lines.size()) << log;
-        EXPECT_TRUE(Ends(lines[i + 1], c.pszReason)) << log;
+        EXPECT_TRUE(Ends(lines[i + 1], c.pszReason) || (c.pszOrReason != nullptr && Ends(lines[i + 1], c.pszOrReason)))
+            << log;
         for (size_t k : {i, i + 1}) {
             EXPECT_NE(std::string::npos, lines[k].find(" ERR M11 ")) << "error level, the link's module: " << lines[k];
         }
