@@ -536,7 +536,16 @@ TEST_F(CanDevsimTest, AFrameTheBusKeepsRefusingIsTriedTenTimes10MsApart)
     Post(IVRA_MSG_PORT_CAN_SEND, {9, 0x23, 0x00, 0x12, 0x00, 1, 0x55, 0, 0, 0, 0, 0, 0, 0});
     char szId[16];
     snprintf(szId, sizeof(szId), "%08X", 0x11890000u + (static_cast<u32>(m_u8Own) << 9));
-    EXPECT_TRUE(m_sim.WaitTrace(std::string("can0 U ") + szId + " 2 1255", uFrom, 3000));
+    EXPECT_TRUE(m_sim.WaitTrace(std::string("can0 U ") + szId + " 2 1255", uFrom, 3000))
+        << "the port's state now (result, own address, ready, complete): " << State() << "; the bus since the post:\n"
+        << [&] {
+               std::string text;
+               const std::vector<std::string> trace = m_sim.Trace();
+               for (size_t i = uFrom; i < trace.size(); ++i) {
+                   text += trace[i] + "\n";
+               }
+               return text;
+           }();
     Post(IVRA_MSG_PORT_UNREG, {0, 0x23, 0x00, 0x00, 0xFF, 0x3F, 0xFF, 0x12, 0x07, 0x01, 0x00});
 }
 
