@@ -54,8 +54,9 @@ struct Line {
     bool bNinthRx = false;
     unsigned long aulPrivate[3] = {0, 0, 0};   /* 0x5435, 0x5436, 0x5437 */
     DecodeState eDecode = kPlain;
-    /* where its settings calls are told (TellListener): the listener's address, as
-     * mapped under the root of that epoch, and a socket kept for them */
+    /* where its settings calls are told (TellListener): the listener's board path and
+     * address, as mapped under the root of that epoch, and a socket kept for them */
+    std::string tellBoard;
     int iTellFd = -1;
     bool bTellConnected = false;
     u64 u64TellAbsentMark = 0;   /* the watch's mark of its path when no listener was found */
@@ -188,13 +189,13 @@ bool ConnectTell(Line *pLine, const char *pszBoard)
  * its path, is found anew by the next call. */
 void TellListener(Line *pLine, const termios &tio)
 {
-    const std::string board = "/sim/tty/" + pLine->node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
     if (pLine->stTellAddr.sun_family != AF_UNIX || pLine->u32TellEpoch != plat::BoardRootEpoch()) {
         pLine->bTellConnected = false;
         pLine->u64TellAbsentMark = 0;
+        pLine->tellBoard = "/sim/tty/" + pLine->node.substr(5) + BRD_SERIAL_SETTINGS_SUFFIX;
         char szHost[BRD_PATH_MAX];
         pLine->stTellAddr = sockaddr_un{};
-        if (BRD_MapPath(board.c_str(), szHost, sizeof(szHost)) != 0 ||
+        if (BRD_MapPath(pLine->tellBoard.c_str(), szHost, sizeof(szHost)) != 0 ||
             strlen(szHost) >= sizeof(pLine->stTellAddr.sun_path)) {
             return;
         }
@@ -205,7 +206,7 @@ void TellListener(Line *pLine, const termios &tio)
     const u32 u32Cflag = static_cast<u32>(tio.c_cflag);
     const u8 au8Rec[4] = {static_cast<u8>(u32Cflag), static_cast<u8>(u32Cflag >> 8), static_cast<u8>(u32Cflag >> 16),
                           static_cast<u8>(u32Cflag >> 24)};
-    for (int iTry = 0; iTry < 2 && ConnectTell(pLine, board.c_str()); ++iTry) {
+    for (int iTry = 0; iTry < 2 && ConnectTell(pLine, pLine->tellBoard.c_str()); ++iTry) {
         if (send(pLine->iTellFd, au8Rec, sizeof(au8Rec), MSG_DONTWAIT | MSG_NOSIGNAL) >= 0 || errno == EAGAIN) {
             return;   /* a full queue drops the call, as a send to the path did */
         }
