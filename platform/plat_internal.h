@@ -75,6 +75,10 @@ void StartSupervisor();
 /* The timer service calls pfnTick once every u64PeriodNs of virtual time
  * from now on, on its own thread, and serves timers on those ticks. */
 void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)());
+/* The first platform tick at or after the virtual instant u64VirtNs (the
+ * instant itself while no tick runs): a thread that sleeps to it wakes with
+ * the timer thread, and its CPU leaves its idle state once for both. */
+u64 TickAtOrAfter(u64 u64VirtNs);
 
 /* The unit's threads on one CPU of those the process may use, as the board
  * has one core (ZEV_UNIT_CPU chooses another or none). Called by QTA_Start:

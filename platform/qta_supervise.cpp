@@ -135,8 +135,14 @@ void SupervisorThread()
     u64 u64LastCpu = ProcessCpuNs();
     u64 u64NextSampleMs = VirtNowMs() + g_u32SampleSeconds.load() * 1000ull;
     auto tpNextCensus = RealClock::now();
+    constexpr u64 kRoundNs = 100000000ull;
+    u64 u64DueNs = VirtNowNs();
     for (;;) {
-        std::this_thread::sleep_until(RealDeadlineAfterMs(100));
+        /* every 100 ms on a platform tick, so that the CPU wakes once for the round and the tick; a
+         * round that comes late starts the next from now instead of following in a burst */
+        const u64 u64NowNs = VirtNowNs();
+        u64DueNs = TickAtOrAfter((u64DueNs + kRoundNs > u64NowNs) ? u64DueNs + kRoundNs : u64NowNs);
+        std::this_thread::sleep_until(RealInstantOfVirt(u64DueNs));
         NoteWoke();
         KeepBoardCalendar();
         if (TheCensus().bOn && RealClock::now() >= tpNextCensus) {

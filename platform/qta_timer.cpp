@@ -190,6 +190,17 @@ void StartTimerTick(u64 u64PeriodNs, void (*pfnTick)())
     KickFor(svc, svc.u64NextTickNs);
 }
 
+u64 TickAtOrAfter(u64 u64VirtNs)
+{
+    TimerService &svc = Timers();
+    std::lock_guard<ShortLock> lock(svc.mtx);
+    if (svc.u64TickPeriodNs == 0 || u64VirtNs <= svc.u64NextTickNs) {
+        return (svc.u64TickPeriodNs == 0) ? u64VirtNs : svc.u64NextTickNs;
+    }
+    const u64 u64Periods = (u64VirtNs - svc.u64NextTickNs + svc.u64TickPeriodNs - 1) / svc.u64TickPeriodNs;
+    return svc.u64NextTickNs + u64Periods * svc.u64TickPeriodNs;
+}
+
 }  // namespace plat
 
 using namespace plat;

@@ -16,6 +16,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "child_process.h"
+#include "plat_internal.h"
 #include "qta.h"
 #include "qta_test_support.h"
 #include "sim_control.h"
@@ -384,6 +385,43 @@ TEST(StartTest, TickHookIsCalledAndCountedUntilStalled)
     /* state that exists once per process: in a process of its own */
     if (zevtest::InOwnProcess()) {
         CheckTickHook();
+    }
+}
+
+/* The ticks' grid as a sleeper finds it: the first tick at or after an
+ * instant, each instant of the grid its own, the grid the same a few ticks
+ * on; with no tick running, the instant itself. */
+void CheckTickGrid()
+{
+    const u64 u64Free = plat::VirtNowNs() + 12345;
+    EXPECT_EQ(u64Free, plat::TickAtOrAfter(u64Free)) << "no tick runs yet";
+    OwnBoard board;
+    ASSERT_FALSE(board.root.empty());
+    zevtest::WriteBoardFile("/mnt/config/app.cfg", "tick_ms = 100\npartition_kb = 262144\n");
+    ASSERT_EQ(QTA_OK, QTA_CfgdbInitByFsldr("/mnt/config/app.cfg"));
+    ASSERT_EQ(QTA_OK, QTA_Start());
+    constexpr u64 kTickNs = 100000000ull;
+    for (u64 u64Ahead : {u64{0}, u64{1}, kTickNs / 2, kTickNs - 1, kTickNs, 7 * kTickNs + 3}) {
+        std::string why;
+        /* a tick the timer thread served late starts the grid anew: the sample is taken again */
+        EXPECT_TRUE(Eventually([&]() {
+            const u64 u64At = plat::VirtNowNs() + u64Ahead;
+            const u64 u64Tick = plat::TickAtOrAfter(u64At);
+            const u64 u64Again = plat::TickAtOrAfter(u64Tick);
+            const u64 u64Past = plat::TickAtOrAfter(u64Tick + 1);
+            const u64 u64Later = plat::TickAtOrAfter(u64At + 3 * kTickNs);
+            why = std::to_string(u64At) + " -> " + std::to_string(u64Tick) + ", " + std::to_string(u64Again) + ", " +
+                  std::to_string(u64Past) + ", " + std::to_string(u64Later);
+            return u64Tick >= u64At && u64Tick < u64At + kTickNs && u64Again == u64Tick &&
+                   u64Past == u64Tick + kTickNs && u64Later == u64Tick + 3 * kTickNs;
+        })) << "ahead " << u64Ahead << ": " << why;
+    }
+}
+
+TEST(StartTest, ASleeperFindsTheTicksGrid)
+{
+    if (zevtest::InOwnProcess()) {
+        CheckTickGrid();
     }
 }
 
