@@ -88,7 +88,9 @@ TEST_F(InquisitorPortTest, TheStartUpAndTheUsersCellTypeWritesLandAndTheBlockIsD
                 (first.size() >= 4 && first.substr(first.size() - 4) == std::string("\x02\x20\x00\x00", 4)))
         << "refused: by the manager (its code) while the first is pending, or by the detector";
     ASSERT_TRUE(TickUntil(pFactory, INQ_TYPE, [&] { return !Pending(p, INQ_SIG_CELL_TYPE); }));
-    EXPECT_TRUE(Written(112, 0x8865, 0x180C));
+    /* the slave prints a write before it answers, but the rig reads the print on its own thread: the
+     * echo can reach the unit first */
+    EXPECT_TRUE(m_slave.WaitWrite(112, 0x8865, 0x180C));
     EXPECT_EQ(2u, U32(p, INQ_SIG_CELL_TYPE));
     EXPECT_EQ(4, p->GetCells());
     answers = zevtest::DrainMessages(kLcd, 0);
