@@ -20,6 +20,7 @@
 #include "board.h"
 #include "board_fixture.h"
 #include "qta_test_support.h"
+#include "settings_listener.h"
 
 namespace {
 
@@ -240,40 +241,14 @@ TEST_F(BoardSerialTest, SettingsCallsAreToldToTheLinesListener)
     }
 }
 
-/* A listener bound at sockPath, or -1. */
-int BindListener(const std::string &sockPath)
-{
-    const int iListener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un stAddr{};
-    stAddr.sun_family = AF_UNIX;
-    if (iListener < 0 || sockPath.size() >= sizeof(stAddr.sun_path)) {
-        return -1;
-    }
-    memcpy(stAddr.sun_path, sockPath.c_str(), sockPath.size() + 1);
-    if (bind(iListener, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)) != 0) {
-        close(iListener);
-        return -1;
-    }
-    return iListener;
-}
-
-/* The control flags of the next settings call a listener hears, 0 for none within a second. */
-u32 HeardFlags(int iListener)
-{
-    unsigned char au8Rec[8] = {0};
-    pollfd stPoll{iListener, POLLIN, 0};
-    if (poll(&stPoll, 1, 1000) != 1 || recv(iListener, au8Rec, sizeof(au8Rec), 0) != 4) {
-        return 0;
-    }
-    return au8Rec[0] | (au8Rec[1] << 8) | (au8Rec[2] << 16) | (static_cast<u32>(au8Rec[3]) << 24);
-}
-
 /* The listener of a line may come after its first calls, go away and come
  * again at the same path (a scripted device started anew): each call made
  * while one listens reaches the one listening then. */
 TEST_F(BoardSerialTest, SettingsCallsReachTheListenerOfTheMoment)
 {
-    const std::string sockPath = zevtest::HostPath(std::string("/sim/tty/ttyS3") + BRD_SERIAL_SETTINGS_SUFFIX);
+    using serialtest::BindListener;
+    using serialtest::HeardFlags;
+    const std::string sockPath = serialtest::ListenerPath("ttyS3");
     const int iFd = BRD_SerialOpen("/dev/ttyS3");
     ASSERT_GE(iFd, 0);
     termios stTio{};

@@ -9,14 +9,11 @@
  * runs in a process of its own.
  */
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +23,7 @@
 #include "board_internal.h"
 #include "child_process.h"
 #include "eventually.h"
+#include "settings_listener.h"
 #include "sim_control.h"
 
 namespace {
@@ -291,20 +289,13 @@ TEST_F(BoardWatchTest, ALineLooksForItsSettingsListenerOnlyOnceOneMayHaveCome)
     }
     EXPECT_EQ(u32Looks, SIM_BoardFileLooks()) << "a hundred calls while nobody came";
 
-    const std::string sockPath = zevtest::HostPath(std::string("/sim/tty/ttyS3") + BRD_SERIAL_SETTINGS_SUFFIX);
-    const int iListener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un stAddr{};
-    stAddr.sun_family = AF_UNIX;
-    ASSERT_LT(sockPath.size(), sizeof(stAddr.sun_path));
-    memcpy(stAddr.sun_path, sockPath.c_str(), sockPath.size() + 1);
-    ASSERT_EQ(0, bind(iListener, reinterpret_cast<sockaddr *>(&stAddr), sizeof(stAddr)));
+    const std::string sockPath = serialtest::ListenerPath("ttyS3");
+    const int iListener = serialtest::BindListener(sockPath);
+    ASSERT_GE(iListener, 0);
     cfsetospeed(&stTio, B57600);
     EXPECT_TRUE(Eventually([&]() {
-        unsigned char au8Rec[8] = {0};
         return BRD_SerialSetAttr(iFd, &stTio) == 0 &&
-               recv(iListener, au8Rec, sizeof(au8Rec), MSG_DONTWAIT) == 4 &&
-               ((au8Rec[0] | (au8Rec[1] << 8) | (au8Rec[2] << 16) | (static_cast<u32>(au8Rec[3]) << 24)) & CBAUD) ==
-                   static_cast<u32>(B57600);
+               (serialtest::HeardFlags(iListener, 0) & CBAUD) == static_cast<u32>(B57600);
     })) << "the listener that came hears the calls";
     close(iListener);
     unlink(sockPath.c_str());
