@@ -238,3 +238,64 @@ TEST(ZevScriptTest, ASimOnABoardHoldingTheHostsSystemIsRefusedBeforeAnythingIsCo
     struct stat st{};
     EXPECT_NE(0, stat((board.Path() + "/mnt").c_str(), &st)) << "the software bank was copied onto the board";
 }
+
+/* The bench's figures of a fresh clone's ./zev test come from the run's own
+ * output: the suite's total as ctest gives it, the set-up and build as the
+ * rest of the whole run, the longest test of any outcome, each goal judged
+ * only for a run that passed. */
+TEST(ZevScriptTest, TheFreshCloneFiguresAreReadFromTheRunsOutput)
+{
+    zevtest::TempDir tmp("zevfresh");
+    ASSERT_FALSE(tmp.Path().empty());
+    const std::string log = tmp.Path() + "/test.log";
+    std::ofstream(log) << "zev: installing: cmake\n"
+                          "[1/2] Building CXX object a.o\n"
+                          "        Start 379: site_full_tests.whole\n"
+                          "  1/3 Test #12: platform_tests.whole ....................   Passed    9.50 sec\n"
+                          "  2/3 Test #379: site_full_tests.whole ...................   Passed   95.31 sec\n"
+                          "  3/3 Test #7: probix_tests.whole .......................   Passed   31.00 sec\n"
+                          "\n100% tests passed, 0 tests failed out of 3\n\n"
+                          "Label Time Summary:\nguest    =  30.26 sec*proc (1 test)\n\n"
+                          "Total Test time (real) = 120.41 sec\n";
+    struct Case {
+        const char *pszWall;
+        const char *pszStatus;
+        std::vector<std::string> want;
+    };
+    const Case aCases[] = {
+        {"846", "0",
+         {"on CPUs 0,1: 846 s (goal at most 600 s: not met; the house's 900 s: met)",
+          "set-up and build 725 s, the suite 120.4 s (100% tests passed, 0 tests failed out of 3)",
+          "its longest test site_full_tests.whole 95.3 s (goal at most 90 s: not met)"}},
+        {"600", "0", {"600 s (goal at most 600 s: met; the house's 900 s: met)", "set-up and build 479 s"}},
+        {"950", "8",
+         {"950 s (goal at most 600 s: not judged, the run failed; the house's 900 s: not judged, the run failed)",
+          "the run failed with status 8", "(goal at most 90 s: not judged, the run failed)"}},
+    };
+    for (const Case &c : aCases) {
+        const std::string out = tmp.Path() + "/report." + c.pszWall;
+        const pid_t run = StartZev({"_fresh_report", log, c.pszWall, c.pszStatus, "0,1"}, EnvWith({}), out);
+        ASSERT_GT(run, 0);
+        const int iStatus = zevtest::WaitChild(run, 30000);
+        ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << Slurp(out);
+        const std::string report = Slurp(out);
+        EXPECT_EQ(0u, report.find("fresh_clone_test: ./zev test from a fresh clone")) << report;
+        for (const std::string &want : c.want) {
+            EXPECT_NE(std::string::npos, report.find(want)) << "wall " << c.pszWall << ": " << want << "\n" << report;
+        }
+    }
+
+    /* a run that stopped before its suite: no suite figures, no longest test */
+    std::ofstream(log, std::ios::trunc) << "zev: installing: cmake\nE: Unable to locate package cmake\n";
+    const std::string out = tmp.Path() + "/report.none";
+    const pid_t run = StartZev({"_fresh_report", log, "40", "100", "0"}, EnvWith({}), out);
+    ASSERT_GT(run, 0);
+    const int iStatus = zevtest::WaitChild(run, 30000);
+    ASSERT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << Slurp(out);
+    const std::string report = Slurp(out);
+    EXPECT_NE(std::string::npos, report.find("on CPUs 0: 40 s (goal at most 600 s: not judged, the run failed"))
+        << report;
+    EXPECT_NE(std::string::npos, report.find("; no suite ran (no test result); the run failed with status 100"))
+        << report;
+    EXPECT_EQ(std::string::npos, report.find("longest")) << report;
+}
