@@ -18,15 +18,27 @@ namespace {
 
 std::string g_strRoot;
 
+/* At exit the target's tasks may still write into the board (a log line, a
+ * file they keep): a removal that fails does not end the walk, and the walk
+ * runs again until the root is gone (for about 5 s at most). */
 void RemoveRoot()
 {
     if (g_strRoot.empty()) {
         return;
     }
-    nftw(
-        g_strRoot.c_str(),
-        [](const char *pszPath, const struct stat *, int, struct FTW *) { return remove(pszPath); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+    for (int iWalk = 0; iWalk < 100; ++iWalk) {
+        nftw(
+            g_strRoot.c_str(),
+            [](const char *pszPath, const struct stat *, int, struct FTW *) {
+                (void)remove(pszPath);
+                return 0;
+            },
+            16, FTW_DEPTH | FTW_PHYS);
+        if (access(g_strRoot.c_str(), F_OK) != 0) {
+            break;
+        }
+        usleep(50 * 1000);
+    }
     g_strRoot.clear();
 }
 

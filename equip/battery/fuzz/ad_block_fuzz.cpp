@@ -6,7 +6,6 @@
  * the LLVD shunt; the rest is the block (zero-padded). Runs on a temporary
  * board root, removed at exit.
  */
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +20,7 @@
 #include "drv_adapter.h"
 #include "drv_adc.h"
 #include "equip_sig_access.h"
+#include "fuzz_board.h"
 #include "ivra_alarm_mgr_base.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_flex_channel.h"
@@ -39,36 +39,19 @@ constexpr size_t kHead = 4;
 const u32 kCfg[BATT_FACTORY_CFG_WORDS] = {0x8001, 0x2101, 0x1184, 0x1181, 0x2061, 0x2060,
                                           0x1185, 0x1183, 0x800F, 0x100B, 0x8022, 0x1003};
 
-std::string g_root;
 std::string g_adcPath;
-
-void RemoveRoot()
-{
-    if (!g_root.empty()) {
-        nftw(
-            g_root.c_str(), [](const char *pszPath, const struct stat *, int, struct FTW *) { return remove(pszPath); },
-            16, FTW_DEPTH | FTW_PHYS);
-    }
-}
 
 struct Site {
     CSystemEquipFactory sysFactory;
     CBattEquipFactory battFactory{kCfg};
     Site()
     {
-        const char *pszTmp = getenv("TMPDIR");
-        std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-fuzz-XXXXXX";
-        if (mkdtemp(&tmpl[0]) == nullptr) {
-            abort();
-        }
-        g_root = tmpl;
-        atexit(RemoveRoot);
         static const u32 s_au32Caps[IVRA_PERF_PARAM_COUNT] = {10000, 120000, 0, 10000, 10000, 0, 99000, 24800,
                                                                0, 0, 0, 12400, 0, 0, 0, 2480, 0, 0, 0, 0, 0, 0,
                                                                0, 0, 0, 0, 0, 0, 0, 30000, 1240, 10};
         CIvraEquipManager *pManager = GetEquipManager();
         CAlarmManager *pAlarm = CAlarmManager::GetInstance();
-        if (BRD_SetRoot(g_root.c_str()) != 0 || BRD_Init() != 0 || IVRA_PrintInit(0x100000) != 0 ||
+        if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x100000) != 0 ||
             IVRA_MsgManagerInit() != 0 || pManager == nullptr || pManager->Init() != 0 ||
             GetTypeEquipAlarm() == nullptr || pAlarm == nullptr || pAlarm->Init(100, 100, 100, 100, 1) != 0 ||
             CPerformanceMgr::GetInstance()->Init(s_au32Caps, 1) != 0 || SystemEquip_BuildSysTypeDesc(4) != 0 ||

@@ -4,7 +4,6 @@
  * them over. The first byte chooses the message type, the rest is the
  * payload. The equipment runs on a temporary board root, removed at exit.
  */
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "board.h"
+#include "fuzz_board.h"
 #include "ivra_equip_mgr.h"
 #include "ivra_log.h"
 #include "ivra_modules.h"
@@ -22,27 +22,9 @@
 
 namespace {
 
-std::string g_root;
-
-void RemoveRoot()
-{
-    if (!g_root.empty()) {
-        nftw(
-            g_root.c_str(), [](const char *pszPath, const struct stat *, int, struct FTW *) { return remove(pszPath); },
-            16, FTW_DEPTH | FTW_PHYS);
-    }
-}
-
 CSystemEquipment *MakeSystem()
 {
-    const char *pszTmp = getenv("TMPDIR");
-    std::string tmpl = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/zev-fuzz-XXXXXX";
-    if (mkdtemp(&tmpl[0]) == nullptr) {
-        abort();
-    }
-    g_root = tmpl;
-    atexit(RemoveRoot);
-    if (BRD_SetRoot(g_root.c_str()) != 0 || BRD_Init() != 0 || IVRA_PrintInit(0x100000) != 0 ||
+    if (!zevfuzz::BoardReady() || IVRA_PrintInit(0x100000) != 0 ||
         IVRA_MsgManagerInit() != 0 || GetEquipManager() == nullptr || GetEquipManager()->Init() != 0 ||
         SystemEquip_BuildSysTypeDesc(4) != 0) {
         abort();
