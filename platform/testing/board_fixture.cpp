@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <ftw.h>
 #include <unistd.h>
 
 #include "board.h"
@@ -27,28 +26,6 @@ std::string MakeBoardRoot()
     EXPECT_EQ(0u, BRD_SetRoot(pszDir));
     EXPECT_EQ(0u, BRD_Init());
     return pszDir;
-}
-
-void RemoveTree(const std::string &path)
-{
-    if (path.empty()) {
-        return;
-    }
-    /* a task or child of the test that still writes into the tree (a log line after the test's end) makes a
-     * folder's removal fail; the walk goes on past it, and walks again until the tree is gone (for 5 s at most) */
-    for (int iWalk = 0; iWalk < 100; ++iWalk) {
-        nftw(
-            path.c_str(),
-            [](const char *pszPath, const struct stat *, int, struct FTW *) {
-                (void)remove(pszPath);
-                return 0;
-            },
-            16, FTW_DEPTH | FTW_PHYS);
-        if (access(path.c_str(), F_OK) != 0) {
-            return;
-        }
-        usleep(50 * 1000);
-    }
 }
 
 std::string HostPath(const std::string &boardPath)

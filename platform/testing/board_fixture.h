@@ -11,12 +11,12 @@
 #include <map>
 #include <string>
 
+#include "remove_tree.h"
+
 namespace zevtest {
 
 /* Creates a fresh temporary board root, sets it for this process and lays it out. */
 std::string MakeBoardRoot();
-/* Removes a folder tree. */
-void RemoveTree(const std::string &path);
 
 /* Host path of a board path under the current root. */
 std::string HostPath(const std::string &boardPath);

@@ -1,7 +1,6 @@
 #include "fuzz_board.h"
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sched.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "board.h"
+#include "remove_tree.h"
 
 namespace zevfuzz {
 
@@ -19,26 +19,10 @@ namespace {
 std::string g_strRoot;
 
 /* At exit the target's tasks may still write into the board (a log line, a
- * file they keep): a removal that fails does not end the walk, and the walk
- * runs again until the root is gone (for about 5 s at most). */
+ * file they keep): the removal goes on past what it meets. */
 void RemoveRoot()
 {
-    if (g_strRoot.empty()) {
-        return;
-    }
-    for (int iWalk = 0; iWalk < 100; ++iWalk) {
-        nftw(
-            g_strRoot.c_str(),
-            [](const char *pszPath, const struct stat *, int, struct FTW *) {
-                (void)remove(pszPath);
-                return 0;
-            },
-            16, FTW_DEPTH | FTW_PHYS);
-        if (access(g_strRoot.c_str(), F_OK) != 0) {
-            break;
-        }
-        usleep(50 * 1000);
-    }
+    zevtest::RemoveTree(g_strRoot);
     g_strRoot.clear();
 }
 
