@@ -162,6 +162,9 @@ const ExplainedLine kExplained[] = {
      "the north master/slave plug-in's port (CC01) is not up when the plug-in registers: logged once"},
     /* the SNMP agent */
     {R"(ivra_snmp_agent\.cpp +\[\d+\]:snmp agent serves UDP port 161)", "the SNMP agent's start"},
+    {R"(snmp_msg\.cpp +\[\d+\]:SNMP send Msg Type of (263|267|775) Fail!)",
+     "a start subscription of the agent (equipment changes, the battery test state, alarm reports) refused by a full "
+     "queue while a loaded machine's start keeps the equipment task busy: posted again a board second later"},
     {R"(snmp_netsnmp\.cpp +\[\d+\]:net-snmp: Warning: no access control information configured\.)",
      "the factory SNMP settings serve SNMPv3 only and name no user: net-snmp has nobody to let in (at the start and its reload)"},
     /* the lithium boards */
