@@ -73,6 +73,17 @@ inline std::string Listing(const zevtest::KillRun &stRun)
     return listing;
 }
 
+/* The last lines of a log, at most 12000 characters of them. */
+inline std::string LogTail(const std::string &log)
+{
+    constexpr size_t kTail = 12000;
+    if (log.size() <= kTail) {
+        return log;
+    }
+    const size_t at = log.find('\n', log.size() - kTail);
+    return log.substr(at == std::string::npos ? log.size() - kTail : at + 1);
+}
+
 /* One piece of work on a board: its layout before the start, and its kill points on that board. */
 struct Work {
     std::function<void(zevtest::UnitRun &)> prepare;
@@ -105,7 +116,14 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
             const zevtest::KillRun stRun = zevtest::RunUnitKilledAt(unit, work.points(unit), u32Point);
             const std::string what = "kill point " + std::to_string(u32Point) + " of " + std::to_string(u32Points) +
                                      ": " + (stRun.points.empty() ? std::string("none") : stRun.points.back());
-            EXPECT_TRUE(stRun.bKilled) << what << "\n" << Listing(stRun);
+            /* a run that never reached its point: how it ended and what the unit logged, for the cause */
+            EXPECT_TRUE(stRun.bKilled) << what
+                                       << (!stRun.bTraced ? " (not traced: the start or the attach failed)"
+                                           : stRun.bFinished ? " (the unit's run ended by itself)"
+                                                              : "")
+                                       << "\n"
+                                       << Listing(stRun) << "the end of the run log:\n"
+                                       << LogTail(unit.RunLog());
             BootsAfterTheCut(unit, what);
         }
     };
