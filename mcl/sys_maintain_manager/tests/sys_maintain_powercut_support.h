@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "board_banks.h"
 #include "kill_at_write.h"
@@ -84,6 +85,17 @@ inline std::string LogTail(const std::string &log)
     return log.substr(at == std::string::npos ? log.size() - kTail : at + 1);
 }
 
+/* How a reaped unit ended: "exit N" or "signal N"; "running" while it was not reaped. */
+inline std::string HowItEnded(zevtest::UnitRun &unit)
+{
+    int iStatus = 0;
+    if (!unit.WaitForExit(&iStatus, 0)) {
+        return "running";
+    }
+    return WIFSIGNALED(iStatus) ? "signal " + std::to_string(WTERMSIG(iStatus))
+                                : "exit " + std::to_string(WEXITSTATUS(iStatus));
+}
+
 /* One piece of work on a board: its layout before the start, and its kill points on that board. */
 struct Work {
     std::function<void(zevtest::UnitRun &)> prepare;
@@ -119,11 +131,12 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
             /* a run that never reached its point: how it ended and what the unit logged, for the cause */
             EXPECT_TRUE(stRun.bKilled) << what
                                        << (!stRun.bTraced ? " (not traced: the start or the attach failed)"
-                                           : stRun.bFinished ? " (the unit's run ended by itself)"
+                                           : stRun.bFinished ? " (the unit's run ended by itself, " + HowItEnded(unit) + ")"
                                                               : "")
                                        << "\n"
                                        << Listing(stRun) << "the end of the run log:\n"
-                                       << LogTail(unit.RunLog());
+                                       << LogTail(unit.RunLog()) << "the end of the console:\n"
+                                       << LogTail(unit.Console());
             BootsAfterTheCut(unit, what);
         }
     };
