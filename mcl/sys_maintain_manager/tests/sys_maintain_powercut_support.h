@@ -85,15 +85,20 @@ inline std::string LogTail(const std::string &log)
     return log.substr(at == std::string::npos ? log.size() - kTail : at + 1);
 }
 
-/* How a reaped unit ended: "exit N" or "signal N"; "running" while it was not reaped. */
-inline std::string HowItEnded(zevtest::UnitRun &unit)
+/* How a cut run that was not killed ended: not traced, or the unit's end by itself (its exit code or signal). */
+inline std::string HowTheRunEnded(const zevtest::KillRun &stRun, zevtest::UnitRun &unit)
 {
-    int iStatus = 0;
-    if (!unit.WaitForExit(&iStatus, 0)) {
-        return "running";
+    if (!stRun.bTraced) {
+        return " (not traced: the start or the attach failed)";
     }
-    return WIFSIGNALED(iStatus) ? "signal " + std::to_string(WTERMSIG(iStatus))
-                                : "exit " + std::to_string(WEXITSTATUS(iStatus));
+    int iStatus = 0;
+    if (!stRun.bFinished || !unit.WaitForExit(&iStatus, 0)) {
+        return "";
+    }
+    return std::string(" (the unit's run ended by itself, ") +
+           (WIFSIGNALED(iStatus) ? "signal " + std::to_string(WTERMSIG(iStatus))
+                                 : "exit " + std::to_string(WEXITSTATUS(iStatus))) +
+           ")";
 }
 
 /* One piece of work on a board: its layout before the start, and its kill points on that board. */
@@ -129,11 +134,7 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
             const std::string what = "kill point " + std::to_string(u32Point) + " of " + std::to_string(u32Points) +
                                      ": " + (stRun.points.empty() ? std::string("none") : stRun.points.back());
             /* a run that never reached its point: how it ended and what the unit logged, for the cause */
-            EXPECT_TRUE(stRun.bKilled) << what
-                                       << (!stRun.bTraced ? " (not traced: the start or the attach failed)"
-                                           : stRun.bFinished ? " (the unit's run ended by itself, " + HowItEnded(unit) + ")"
-                                                              : "")
-                                       << "\n"
+            EXPECT_TRUE(stRun.bKilled) << what << HowTheRunEnded(stRun, unit) << "\n"
                                        << Listing(stRun) << "the end of the run log:\n"
                                        << LogTail(unit.RunLog()) << "the end of the console:\n"
                                        << LogTail(unit.Console());
