@@ -434,4 +434,13 @@ std::string UnitRun::RunLog() const { return ReadFile("/mnt/sub_bin/sys_log/run_
 
 std::string UnitRun::Console() const { return ReadFile("/sim/console.log"); }
 
+std::string LogTail(const std::string &log, size_t uMost)
+{
+    if (log.size() <= uMost) {
+        return log;
+    }
+    const size_t at = log.find('\n', log.size() - uMost);
+    return log.substr(at == std::string::npos ? log.size() - uMost : at + 1);
+}
+
 }  // namespace zevtest

@@ -102,6 +102,9 @@ private:
     int m_iNetNs = -1;
 };
 
+/* The last lines of a log for a failure's message: at most uMost characters, from a line's start. */
+std::string LogTail(const std::string &log, size_t uMost = 12000);
+
 }  // namespace zevtest
 
 #endif

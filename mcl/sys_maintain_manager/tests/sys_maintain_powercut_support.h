@@ -74,17 +74,6 @@ inline std::string Listing(const zevtest::KillRun &stRun)
     return listing;
 }
 
-/* The last lines of a log, at most 12000 characters of them. */
-inline std::string LogTail(const std::string &log)
-{
-    constexpr size_t kTail = 12000;
-    if (log.size() <= kTail) {
-        return log;
-    }
-    const size_t at = log.find('\n', log.size() - kTail);
-    return log.substr(at == std::string::npos ? log.size() - kTail : at + 1);
-}
-
 /* How a cut run that was not killed ended: not traced, or the unit's end by itself (its exit code or signal). */
 inline std::string HowTheRunEnded(const zevtest::KillRun &stRun, zevtest::UnitRun &unit)
 {
@@ -136,8 +125,8 @@ inline void CutAtEachKillPoint(const Work &work, u32 u32AtLeast)
             /* a run that never reached its point: how it ended and what the unit logged, for the cause */
             EXPECT_TRUE(stRun.bKilled) << what << HowTheRunEnded(stRun, unit) << "\n"
                                        << Listing(stRun) << "the end of the run log:\n"
-                                       << LogTail(unit.RunLog()) << "the end of the console:\n"
-                                       << LogTail(unit.Console());
+                                       << zevtest::LogTail(unit.RunLog()) << "the end of the console:\n"
+                                       << zevtest::LogTail(unit.Console());
             BootsAfterTheCut(unit, what);
         }
     };

@@ -293,8 +293,7 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
     }
     if (!bAll) {
         /* the last lines of the run log, for what kept an instance from being made */
-        const std::string log = WholeRunLog();
-        ASSERT_TRUE(bAll) << log.substr(log.size() > 12000 ? log.size() - 12000 : 0);
+        ASSERT_TRUE(bAll) << zevtest::LogTail(WholeRunLog());
     }
     const std::set<std::string> before = Removals();
     const double dFound = board();
