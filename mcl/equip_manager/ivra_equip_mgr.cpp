@@ -158,7 +158,11 @@ u16 CIvraEquipManager::Init()
 {
     CMclManager *pMcl = CMclManager::GetInstance();
     m_pReport = CEquipManagerReportProcess::GetInstance();
-    m_u32TimerId = 0;
+    /* a second start keeps one tick: the timer of the first is stopped */
+    if (m_u32TimerId != 0) {
+        (void)QTA_ReltmrStop(&m_u32TimerId);
+        m_u32TimerId = 0;
+    }
     if (pMcl == nullptr || m_pReport == nullptr) {
         return EQM_ERR_NO_MEMORY;
     }
@@ -368,7 +372,6 @@ u16 CIvraEquipManager::ProcMsgQueue()
 
 void CIvraEquipManager::ResetForTest()
 {
-    /* Init starts a new tick timer each time */
     if (m_u32TimerId != 0) {
         (void)QTA_ReltmrStop(&m_u32TimerId);
         m_u32TimerId = 0;

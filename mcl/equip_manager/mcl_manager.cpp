@@ -63,10 +63,15 @@ u16 CMclManager::RegEventHandler(u32 u32EventBit, MclEventHandler pfnHandler)
 
 u16 CMclManager::CreateTask()
 {
-    u32 u32Ret = QTA_TaskCreate("EQMTASK", &m_u32TaskId, IVRA_MclTaskEntry, 15, kTaskStack, 0, nullptr);
-    if (u32Ret != 0) {
-        IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "ta0x%x", u32Ret);
-        return IVRA_MCL_ERR_TASK;
+    /* One "EQMTASK" for the process: a second start (a test's restart of the
+     * manager) registers the modules again with the task already running,
+     * rather than a second task that would dispatch the same handlers. */
+    if (m_u32TaskId == 0xFFFFFFFFu || QTA_TaskIdValidate(m_u32TaskId) == 0) {
+        u32 u32Ret = QTA_TaskCreate("EQMTASK", &m_u32TaskId, IVRA_MclTaskEntry, 15, kTaskStack, 0, nullptr);
+        if (u32Ret != 0) {
+            IVRA_LOG(IVRA_MODULE_EQUIP_MANAGER, IVRA_LOG_ERR, "ta0x%x", u32Ret);
+            return IVRA_MCL_ERR_TASK;
+        }
     }
     u16 u16Ret = RegModules();
     if (u16Ret != 0) {

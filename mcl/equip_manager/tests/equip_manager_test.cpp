@@ -44,6 +44,24 @@ TEST_F(EquipManagerTest, OneManagerForTheProcess)
     EXPECT_NE(0u, m_pManager->GetTimerId()) << "the 10 ms tick timer runs";
 }
 
+TEST_F(EquipManagerTest, ASecondStartKeepsOneTaskAndOneTick)
+{
+    /* a second task would run the same handlers beside the first, and a
+     * second timer would tick the instances twice as often */
+    const u32 u32Task = CMclManager::GetInstance()->GetTaskId();
+    const u32 u32Tasks = QTA_TaskNumGet();
+    u32 u32FirstTimer = m_pManager->GetTimerId();
+    ASSERT_NE(0u, u32FirstTimer);
+    /* a restart as the fixture's: the message manager anew, then the manager */
+    ASSERT_EQ(0u, IVRA_MsgManagerInit());
+    ASSERT_EQ(0, m_pManager->Init());
+    EXPECT_EQ(u32Task, CMclManager::GetInstance()->GetTaskId());
+    EXPECT_EQ(1u, QTA_TaskIdValidate(u32Task));
+    EXPECT_EQ(u32Tasks, QTA_TaskNumGet()) << "no task was created";
+    EXPECT_NE(0u, m_pManager->GetTimerId()) << "the tick runs";
+    EXPECT_EQ(QTA_ERR_INVALID_ID, QTA_ReltmrStop(&u32FirstTimer)) << "the first start's timer was stopped";
+}
+
 TEST(EquipManagerAloneTest, NoManagerWithoutItsMemoryHandle)
 {
     /* the manager is made once in a process: ask for it in a fresh one */
