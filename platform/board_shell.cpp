@@ -148,8 +148,14 @@ done
 [ $__rc = 0 ] || { echo "$*: no process found" >&2; __zev_note "killall $*: no process of this unit"; }
 exit $__rc
 )SH"},
+    /* the request is written aside and moved into place whole: a shell call
+     * of another task that ends meanwhile takes it, and must not find it
+     * empty or without its task */
     {"reboot", R"SH(
-printf 'reboot %s\ntask %s\n' "$*" "${ZEV_BOARD_TASK:--}" | dd of="$__zev_sim/reboot.request" oflag=nofollow status=none 2>/dev/null; __zev_note "reboot requested"
+__req="$__zev_sim/.reboot.request.$$"
+printf 'reboot %s\ntask %s\n' "$*" "${ZEV_BOARD_TASK:--}" | dd of="$__req" oflag=nofollow status=none 2>/dev/null &&
+    mv -f -T "$__req" "$__zev_sim/reboot.request" || rm -f "$__req"
+__zev_note "reboot requested"
 )SH"},
     {"halt", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},
     {"poweroff", R"SH(exec "$__zev_sim/bin/reboot" "$@")SH"},

@@ -23,6 +23,7 @@
 
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -790,6 +791,60 @@ TEST_F(BoardRebootTest, TheRecordNamesTheTaskWhoseCommandAskedNotTheOneThatTookI
         ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
     const std::string log = RebootFile("reboots.log");
     EXPECT_NE(std::string::npos, log.find("reboot: shell command reboot; task ASKER;")) << log;
+}
+
+/* Any shell call that ends takes a request it finds: one created under its name and written after would
+ * be taken empty by another task's call in between, the record then naming no task. */
+TEST_F(BoardRebootTest, TheRequestAppearsUnderItsNameOnlyWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ASSERT_TRUE(AreStandIns("reboot"));
+    const std::string root = m_strRebootRoot;
+    ASSERT_TRUE(mkdir((root + "/sim").c_str(), 0755) == 0 || errno == EEXIST);
+    const int iWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(iWatch, 0);
+    ASSERT_GE(inotify_add_watch(iWatch, (root + "/sim").c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    EXPECT_EXIT(
+        {
+            BootChildBoard(root);
+            u32 u32Task = 0;
+            if (QTA_TaskCreate("ASKER", &u32Task, AskForRebootInTheBackground, 20, 0, 0, nullptr) != QTA_OK) {
+                _exit(5);
+            }
+            for (int i = 0; i < 6000; ++i) {
+                BRD_System("true");
+            }
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(BRD_EXIT_REBOOT), "");
+    int iCreated = 0;
+    int iMoved = 0;
+    alignas(struct inotify_event) char acEvents[1 << 16];
+    for (;;) {
+        const ssize_t got = read(iWatch, acEvents, sizeof(acEvents));
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            const struct inotify_event *pstEvent = reinterpret_cast<const struct inotify_event *>(acEvents + at);
+            if (pstEvent->len > 0 && strcmp(pstEvent->name, "reboot.request") == 0) {
+                iCreated += (pstEvent->mask & IN_CREATE) != 0 ? 1 : 0;
+                iMoved += (pstEvent->mask & IN_MOVED_TO) != 0 ? 1 : 0;
+            }
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + pstEvent->len);
+        }
+    }
+    (void)close(iWatch);
+    EXPECT_EQ(0, iCreated) << "the request was created under its own name";
+    EXPECT_EQ(1, iMoved);
+    const std::string log = RebootFile("reboots.log");
+    EXPECT_NE(std::string::npos, log.find("reboot: shell command reboot; task ASKER;")) << log;
+    DIR *pDir = opendir((root + "/sim").c_str());
+    ASSERT_NE(nullptr, pDir);
+    for (struct dirent *pEntry = readdir(pDir); pEntry != nullptr; pEntry = readdir(pDir)) {
+        EXPECT_EQ(nullptr, strstr(pEntry->d_name, "reboot.request")) << pEntry->d_name << " left behind";
+    }
+    (void)closedir(pDir);
 }
 
 TEST_F(BoardRebootTest, HaltAndItsKinRebootToo)
