@@ -574,6 +574,11 @@ TEST_F(FileTransfTest, InBandCompressedBothWays)
     m_owner.path = "/home/ft_up";
     ASSERT_EQ(0u, StartIn(0x601, 1));
     EXPECT_TRUE(zevtest::BoardFileExists("/tmp/bin_session_0601.gz"));
+    /* the compression has a time budget a tick: on a loaded host it goes on over the next ticks */
+    for (int i = 0; i < 5000 && StateOf(0x601) != BIN_FT_READY; ++i) {
+        (void)TicksCollect(1);
+    }
+    ASSERT_EQ(BIN_FT_READY, StateOf(0x601));
     std::string gz;
     for (int i = 0; i < 1000; ++i) {
         ASSERT_EQ(0u, NmsCmd(BIN_CMD_FT_DATA_REQ, 1, devsim::NmsFtDataRequest(0x601, 1000, static_cast<u32>(gz.size()), 0)));
@@ -584,7 +589,7 @@ TEST_F(FileTransfTest, InBandCompressedBothWays)
         gz.append(b.bytes.begin(), b.bytes.end());
     }
     ASSERT_EQ(0u, NmsCmd(BIN_CMD_FT_DATA_REQ, 1, devsim::NmsFtDataRequest(0x601, 1000, static_cast<u32>(gz.size()), 1)));
-    const devsim::NmsFtFrame end = Of(FramesAt(kTcp), BIN_CMD_FT_END).at(0);
+    const devsim::NmsFtFrame end = Of(FramesToEnd(), BIN_CMD_FT_END).at(0);
     EXPECT_EQ(0, end.u8Code);
     EXPECT_EQ(IndependentCrc(gz), end.u16Crc);   /* the CRC of what travelled */
     EXPECT_LT(gz.size(), file.size());
@@ -625,7 +630,7 @@ TEST_F(FileTransfTest, InBandCompressedBothWays)
             break;
         }
     }
-    const devsim::NmsFtFrame end2 = Of(FramesAt(kTcp), BIN_CMD_FT_END).at(0);
+    const devsim::NmsFtFrame end2 = Of(FramesToEnd(), BIN_CMD_FT_END).at(0);
     EXPECT_EQ(0, end2.u8Code);
     EXPECT_EQ(IndependentCrc(downGz), end2.u16Crc);   /* taken over the received .gz */
     EXPECT_TRUE(zevtest::ReadBoardFile("/home/ft_down") == down);
@@ -638,7 +643,7 @@ TEST_F(FileTransfTest, InBandCompressedDownloadThatIsNotGzipFails)
     ASSERT_EQ(0u, StartIn(0x701, 1));
     const devsim::NmsFrameView req = FramesAt(kTcp).at(1);
     ASSERT_EQ(0u, NmsCmd(BIN_CMD_FT_DATA_BLOCK, req.u16Word, devsim::NmsFtDataBlock(0x701, 0, {'p', 'l', 'a', 'i', 'n'}, 1)));
-    const devsim::NmsFtFrame end = Of(FramesAt(kTcp), BIN_CMD_FT_END).at(0);
+    const devsim::NmsFtFrame end = Of(FramesToEnd(), BIN_CMD_FT_END).at(0);
     EXPECT_EQ(255, end.u8Code);
     EXPECT_FALSE(zevtest::BoardFileExists("/home/ft_down"));
 }
