@@ -158,11 +158,7 @@ u16 CIvraEquipManager::Init()
 {
     CMclManager *pMcl = CMclManager::GetInstance();
     m_pReport = CEquipManagerReportProcess::GetInstance();
-    /* a second start keeps one tick: the timer of the first is stopped */
-    if (m_u32TimerId != 0) {
-        (void)QTA_ReltmrStop(&m_u32TimerId);
-        m_u32TimerId = 0;
-    }
+    StopTick();   /* a second start keeps one tick: the timer of the first is stopped */
     if (pMcl == nullptr || m_pReport == nullptr) {
         return EQM_ERR_NO_MEMORY;
     }
@@ -370,12 +366,17 @@ u16 CIvraEquipManager::ProcMsgQueue()
     return 0;
 }
 
-void CIvraEquipManager::ResetForTest()
+void CIvraEquipManager::StopTick()
 {
     if (m_u32TimerId != 0) {
         (void)QTA_ReltmrStop(&m_u32TimerId);
         m_u32TimerId = 0;
     }
+}
+
+void CIvraEquipManager::ResetForTest()
+{
+    StopTick();
     m_pTickHook = nullptr;
     m_stTables.ResetForTest();
 }

@@ -164,6 +164,7 @@ public:
     CIvraEquipFactoryBase *GetFactory(u16 u16Index) const { return m_stTables.GetFactory(u16Index); }
 
 private:
+    void StopTick();
     explicit CIvraEquipManager(u32 u32MemHandle);
 
     u32 m_u32TimerId;
