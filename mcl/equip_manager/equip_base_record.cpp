@@ -382,10 +382,15 @@ u16 CEquipBaseData::FileLacksValue(FILE *pFile, const EquipSigDesc *pstDesc, con
 
 u16 CEquipBaseData::SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8Value, bool *pbLacks)
 {
-    char szName[EQM_CFG_NAME_LEN];
-    CfgName(szName);
     std::lock_guard<std::mutex> lock(m_mtxFileImage);
-    if (m_pu8FileImage != nullptr && BRD_StampStillHolds(szName, &m_stFileStamp) &&
+    /* the name is made again only when the type or id has changed: the check runs for every unchanged set */
+    const u32 u32Key = (static_cast<u32>(m_stInfo.u16EquipTypeId) << 16) | m_stInfo.u16EquipId;
+    if (!m_bCheckNameMade || m_u32CheckNameKey != u32Key) {
+        CfgName(m_szCheckName);
+        m_u32CheckNameKey = u32Key;
+        m_bCheckNameMade = true;
+    }
+    if (m_pu8FileImage != nullptr && BRD_StampStillHolds(m_szCheckName, &m_stFileStamp) &&
         ImageLacksValue(m_pu8FileImage, m_u32FileImageLen, pstDesc, pu8Value, pbLacks) == 0) {
         return 0;
     }

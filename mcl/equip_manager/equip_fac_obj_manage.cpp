@@ -39,6 +39,7 @@ u16 CEquipManagerFacAndObjManage::Init(CEquipInfoRecord *pInfoList, EquipReportH
     m_u16BusyCount = 0;
     memset(m_au16Ids, 0, sizeof(m_au16Ids));
     memset(m_au16Types, 0, sizeof(m_au16Types));
+    memset(m_au8Busy, 0, sizeof(m_au8Busy));
     memset(m_au8IdSlots, 0, sizeof(m_au8IdSlots));
     m_u16FactoryCount = 0;
     m_u16LastId = EQM_FIRST_LAST_ID;
@@ -153,9 +154,8 @@ u16 CEquipManagerFacAndObjManage::AddEquip(CIvraEquipmentBase *pEquip)
     m_au16Types[u16Position] = pEquip->GetData()->GetInfo().u16EquipTypeId;
     IndexId(u16Position);
     pEquip->GetData()->SetTable(this);
-    if (pEquip->GetEquipState() != 0) {
-        ++m_u16BusyCount;
-    }
+    m_au8Busy[u16Position] = (pEquip->GetEquipState() != 0) ? 1 : 0;
+    m_u16BusyCount = static_cast<u16>(m_u16BusyCount + m_au8Busy[u16Position]);
     if (m_pfnReport != nullptr) {
         EquipChangeReport stChange = {1, {}};
         (void)pEquip->GetEquipInfo(&stChange.stInfo);
@@ -192,10 +192,12 @@ u16 CEquipManagerFacAndObjManage::DeleteEquip(CIvraEquipmentBase *pEquip)
         m_apEquips[i] = m_apEquips[i + 1];
         m_au16Ids[i] = m_au16Ids[i + 1];
         m_au16Types[i] = m_au16Types[i + 1];
+        m_au8Busy[i] = m_au8Busy[i + 1];
     }
     m_apEquips[--m_u16EquipCount] = nullptr;
     m_au16Ids[m_u16EquipCount] = 0;
     m_au16Types[m_u16EquipCount] = 0;
+    m_au8Busy[m_u16EquipCount] = 0;
     RebuildIdIndex();
     if (pEquip->GetData() != nullptr) {
         pEquip->GetData()->SetTable(nullptr);
@@ -385,9 +387,11 @@ void CEquipManagerFacAndObjManage::OnEquipInfoChange(const CIvraEquipmentBase *p
 
 void CEquipManagerFacAndObjManage::OnEquipBusyChange(const CIvraEquipmentBase *pEquip, bool bBusy)
 {
-    if (PositionOf(pEquip) == m_u16EquipCount) {
+    const u16 u16Pos = PositionOf(pEquip);
+    if (u16Pos == m_u16EquipCount) {
         return;
     }
+    m_au8Busy[u16Pos] = bBusy ? 1 : 0;
     if (bBusy) {
         ++m_u16BusyCount;
     } else if (m_u16BusyCount > 0) {
@@ -774,10 +778,10 @@ u16 CEquipManagerFacAndObjManage::PeriodicRun()
      * one that a run removes is not read past */
     const u16 u16Count = m_u16EquipCount;
     for (u16 j = g_u16Phase; j < u16Count && j < m_u16EquipCount; j = static_cast<u16>(j + EQM_PHASES)) {
-        CIvraEquipmentBase *pEquip = m_apEquips[j];
-        if (pEquip->GetEquipState() != 0) {
+        if (m_au8Busy[j] != 0) {
             continue;
         }
+        CIvraEquipmentBase *pEquip = m_apEquips[j];
         if (pEquip->GetData() != nullptr) {
             pEquip->GetData()->Tick();
         }

@@ -153,6 +153,8 @@ private:
     u16 m_u16EquipCount = 0;
     u16 m_au16Ids[EQM_MAX_EQUIPS] = {};
     u16 m_au16Types[EQM_MAX_EQUIPS] = {};
+    /* 1 where the instance's state is not 0: the periodic step skips it without reaching into it */
+    u8 m_au8Busy[EQM_MAX_EQUIPS] = {};
     /* open addressing over the ids: a slot holds a position + 1, 0 when free */
     u8 m_au8IdSlots[EQM_ID_SLOTS] = {};
     u16 m_u16BusyCount = 0;

@@ -64,17 +64,25 @@ bool SlotUsed(const u8 *pu8Slot)
     return false;
 }
 
-/* Slot number of the index-th used slot (1-based index). */
-u16 FindUsedSlot(FILE *pFile, u16 u16Slots, u16 u16Index, u16 *pu16Slot)
+/* Slot number of the index-th used slot (1-based index), and its bytes when
+ * pu8Found is given. The slots are read in a row from one seek: a walk
+ * with a seek per slot made a system call for every slot of the list. */
+u16 FindUsedSlot(FILE *pFile, u16 u16Slots, u16 u16Index, u16 *pu16Slot, u8 *pu8Found = nullptr)
 {
+    if (!SeekTo(pFile, kHeadLen)) {
+        return EQM_ERR_FILE_READ;
+    }
     u16 u16Seen = 0;
     for (u16 i = 0; i < u16Slots; ++i) {
         u8 au8Slot[EQUIP_INFO_LEN];
-        if (!ReadSlot(pFile, i, au8Slot)) {
+        if (fread(au8Slot, 1, EQUIP_INFO_LEN, pFile) != EQUIP_INFO_LEN) {
             return EQM_ERR_FILE_READ;
         }
         if (SlotUsed(au8Slot) && ++u16Seen == u16Index) {
             *pu16Slot = i;
+            if (pu8Found != nullptr) {
+                memcpy(pu8Found, au8Slot, EQUIP_INFO_LEN);
+            }
             return 0;
         }
     }
@@ -237,13 +245,10 @@ u16 CEquipInfoRecord::Get(u16 u16Index, EquipInfo *pstInfo)
     u16 u16Slot = 0;
     if (u16Index == 0 || u16Index > u32Count || pstInfo == nullptr) {
         u16Ret = EQM_ERR_INFO_INDEX;
-    } else if ((u16Ret = SlotCount(pFile, &u16Slots)) == 0 &&
-               (u16Ret = FindUsedSlot(pFile, u16Slots, u16Index, &u16Slot)) == 0) {
+    } else if ((u16Ret = SlotCount(pFile, &u16Slots)) == 0) {
         u8 au8Slot[EQUIP_INFO_LEN];
-        if (!ReadSlot(pFile, u16Slot, au8Slot)) {
-            IVRA_ReportFileFault();
-            u16Ret = EQM_ERR_FILE_READ;
-        } else {
+        u16Ret = FindUsedSlot(pFile, u16Slots, u16Index, &u16Slot, au8Slot);
+        if (u16Ret == 0) {
             EquipInfoUnpack(au8Slot, pstInfo);
         }
     }

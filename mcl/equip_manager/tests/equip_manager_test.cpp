@@ -261,6 +261,39 @@ TEST_F(EquipManagerTest, TheFactoriesWaitForEveryBusyInstanceOfTheTable)
     RemoveAll(m_pManager, equips);
 }
 
+/* The step skips an instance by the mark kept where its state changes: the
+ * mark moves with the instance when an earlier one leaves the table. */
+TEST_F(EquipManagerTest, TheStepSkipsTheBusyInstanceAfterTheTableMoves)
+{
+    auto equips = MakeEquips(3);
+    for (auto &pEquip : equips) {
+        ASSERT_EQ(0, m_pManager->AddEquip(pEquip.get()));
+    }
+    ASSERT_EQ(0, m_pManager->SetEquipState(equips[0]->GetEquipId(), 1));
+    ASSERT_EQ(0, m_pManager->SetEquipState(equips[2]->GetEquipId(), 2));
+    RunTicks(m_pManager, 10);
+    EXPECT_EQ(0u, equips[0]->m_u32Runs);
+    EXPECT_EQ(1u, equips[1]->m_u32Runs);
+    EXPECT_EQ(0u, equips[2]->m_u32Runs);
+    /* the busy first one leaves: the others move up, the last still busy */
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[0].get()));
+    RunTicks(m_pManager, 10);
+    EXPECT_EQ(2u, equips[1]->m_u32Runs) << "the free one, now first";
+    EXPECT_EQ(0u, equips[2]->m_u32Runs) << "the busy one, now second";
+    /* the free one leaves: the busy one is first, and free again later */
+    ASSERT_EQ(0, m_pManager->DeleteEquip(equips[1].get()));
+    RunTicks(m_pManager, 10);
+    EXPECT_EQ(0u, equips[2]->m_u32Runs);
+    ASSERT_EQ(0, m_pManager->SetEquipState(equips[2]->GetEquipId(), 0));
+    /* one that was busy out of the table comes back free */
+    ASSERT_EQ(0, equips[0]->GetData()->SetState(0));
+    ASSERT_EQ(0, m_pManager->AddEquip(equips[0].get()));
+    RunTicks(m_pManager, 10);
+    EXPECT_EQ(1u, equips[2]->m_u32Runs);
+    EXPECT_EQ(1u, equips[0]->m_u32Runs);
+    RemoveAll(m_pManager, equips);
+}
+
 /* An instance found by id is the first of the table with that id, as a walk
  * of the table finds it: through additions, removals that move the later
  * ones, ids a model changes, and two instances that come to share an id. */
