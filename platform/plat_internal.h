@@ -100,6 +100,9 @@ void FlushTaskWakes();
  * would need if it did all of a tick's work in one; the supervisor writes
  * them to sim/wakes once a second. Without the census, nothing. */
 void NoteWoke();
+/* Called before a futex wait: for a thread whose work the census measures,
+ * the CPU time since its last return from a wait is counted as its work. */
+void NoteWaiting();
 
 /* Console output of the platform itself. */
 void Console(const char *pszFormat, ...) __attribute__((format(printf, 1, 2)));

@@ -11,8 +11,11 @@
  *
  * With ZEV_WAKE_CENSUS=1 (./zev bench) the supervisor also writes the
  * wake-up census to sim/wakes once a second of host time: a line
- * "<thread id> <thread name> <wake-ups> <ticks with a wake-up>" per thread
- * that returned from a platform wait.
+ * "<thread id> <thread name> <wake-ups> <ticks with a wake-up> <work us>"
+ * per thread that returned from a platform wait. The work is the thread's
+ * CPU time between its returns from a wait and its next futex wait, the
+ * waits themselves left out, for the threads named in ZEV_WAKE_CENSUS_WORK
+ * (names split by commas; two clock reads a wake-up, so only those), else 0.
  */
 #include <atomic>
 #include <cerrno>
@@ -52,12 +55,15 @@ std::atomic<bool> g_bSupervisorStarted{false};
 std::atomic<QtaSigcapHandler> g_apfnSigcap[kSigMax];
 std::atomic<u32> g_au32SigcapOn[kSigMax];
 
-u64 ProcessCpuNs()
+u64 CpuClockNs(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    (void)clock_gettime(clock, &ts);
     return static_cast<u64>(ts.tv_sec) * 1000000000ull + static_cast<u64>(ts.tv_nsec);
 }
+
+u64 ProcessCpuNs() { return CpuClockNs(CLOCK_PROCESS_CPUTIME_ID); }
+u64 ThreadCpuNs() { return CpuClockNs(CLOCK_THREAD_CPUTIME_ID); }
 
 /* ---- the wake-up census ---- */
 
@@ -69,12 +75,18 @@ struct CensusRow {
     char szName[16] = {0};
     std::atomic<u64> u64Wakes{0};
     std::atomic<u64> u64Ticks{0};
+    bool bTimed = false;            /* its work is measured */
+    std::atomic<u64> u64WorkNs{0};
 };
 
 struct Census {
     const bool bOn = [] {
         const char *pszOn = getenv("ZEV_WAKE_CENSUS");
         return pszOn != nullptr && strcmp(pszOn, "1") == 0;
+    }();
+    const std::string timed = [] {
+        const char *pszNames = getenv("ZEV_WAKE_CENSUS_WORK");
+        return std::string(",") + ((pszNames != nullptr) ? pszNames : "") + ",";
     }();
     std::atomic<u32> u32Rows{0};
     CensusRow astRows[kCensusRows];
@@ -84,6 +96,7 @@ Census &TheCensus() { return Immortal<Census>(); }
 
 thread_local CensusRow *t_pstCensusRow = nullptr;
 thread_local u64 t_u64LastTick = UINT64_MAX;
+thread_local u64 t_u64WorkFromNs = 0;   /* the thread's CPU time at its last return from a wait, 0: none */
 
 void WriteCensus()
 {
@@ -95,9 +108,10 @@ void WriteCensus()
         if (!row.bUsed.load()) {
             continue;
         }
-        char szLine[96];
-        snprintf(szLine, sizeof(szLine), "%d %s %llu %llu\n", static_cast<int>(row.tid), row.szName,
-                 static_cast<unsigned long long>(row.u64Wakes.load()), static_cast<unsigned long long>(row.u64Ticks.load()));
+        char szLine[112];
+        snprintf(szLine, sizeof(szLine), "%d %s %llu %llu %llu\n", static_cast<int>(row.tid), row.szName,
+                 static_cast<unsigned long long>(row.u64Wakes.load()), static_cast<unsigned long long>(row.u64Ticks.load()),
+                 static_cast<unsigned long long>(row.u64WorkNs.load() / 1000ull));
         text += szLine;
     }
     /* a reader finds the last whole census under the name */
@@ -205,6 +219,7 @@ void NoteWoke()
         for (char *p = pstRow->szName; *p != '\0'; ++p) {
             *p = (*p == ' ') ? '_' : *p;   /* one word per name in the census */
         }
+        pstRow->bTimed = census.timed.find(std::string(",") + pstRow->szName + ",") != std::string::npos;
         pstRow->bUsed.store(true);
         t_pstCensusRow = pstRow;
     }
@@ -214,6 +229,21 @@ void NoteWoke()
         t_u64LastTick = u64Tick;
         pstRow->u64Ticks.fetch_add(1, std::memory_order_relaxed);
     }
+    if (pstRow->bTimed) {
+        t_u64WorkFromNs = ThreadCpuNs();
+    }
+    errno = iErr;
+}
+
+void NoteWaiting()
+{
+    CensusRow *pstRow = t_pstCensusRow;
+    if (pstRow == nullptr || !pstRow->bTimed || t_u64WorkFromNs == 0) {
+        return;
+    }
+    const int iErr = errno;
+    pstRow->u64WorkNs.fetch_add(ThreadCpuNs() - t_u64WorkFromNs, std::memory_order_relaxed);
+    t_u64WorkFromNs = 0;
     errno = iErr;
 }
 

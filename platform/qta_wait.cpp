@@ -33,6 +33,7 @@ bool FutexWait(std::atomic<u32> *pWord, u32 u32Expected, const RealClock::time_p
         ts.tv_nsec = static_cast<long>(ns % 1000000000ll);
         pTs = &ts;
     }
+    NoteWaiting();
     long lRet = syscall(SYS_futex, reinterpret_cast<u32 *>(pWord), FUTEX_WAIT_BITSET_PRIVATE, u32Expected, pTs,
                         nullptr, FUTEX_BITSET_MATCH_ANY);
     const bool bInTime = !(lRet != 0 && errno == ETIMEDOUT);

@@ -7,11 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include <pthread.h>
+#include <time.h>
 
+#include "board_fixture.h"
 #include "child_process.h"
 #include "eventually.h"
 #include "plat_internal.h"
@@ -510,6 +514,103 @@ TEST(EventTest, NoWakeUpIsLostOnOneCpu)
         ASSERT_TRUE(plat::OnOneCpu());
         PostAMillion();
     }
+}
+
+/* ---- the wake-up census of the bench ---- */
+
+constexpr u32 kCensusWork = 0x1;
+constexpr u32 kCensusQuit = 0x2;
+constexpr u32 kCensusBurnMs = 5;
+std::atomic<u32> g_u32CensusDone{0};
+
+u64 ThreadCpuUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<u64>(ts.tv_sec) * 1000000ull + static_cast<u64>(ts.tv_nsec) / 1000ull;
+}
+
+/* A task that burns kCensusBurnMs of its CPU for every work bit, waiting in the platform between. */
+void CensusTaskEntry(u32, u32, u32, u32)
+{
+    for (;;) {
+        u32 u32Bits = 0;
+        if (QTA_EventRead(kCensusWork | kCensusQuit, QTA_EVENT_ANY, 0, &u32Bits) != QTA_OK) {
+            continue;
+        }
+        if ((u32Bits & kCensusWork) != 0) {
+            const u64 u64Until = ThreadCpuUs() + kCensusBurnMs * 1000ull;
+            while (ThreadCpuUs() < u64Until) {
+            }
+            g_u32CensusDone.fetch_add(1);
+        }
+        if ((u32Bits & kCensusQuit) != 0) {
+            return;
+        }
+    }
+}
+
+struct CensusLine {
+    u64 u64Wakes = 0;
+    u64 u64WorkUs = 0;
+};
+
+/* The census lines by thread name. */
+std::map<std::string, CensusLine> ReadCensus()
+{
+    std::map<std::string, CensusLine> lines;
+    std::istringstream in(zevtest::BoardFileExists("/sim/wakes") ? zevtest::ReadBoardFile("/sim/wakes") : "");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long lTid = 0;
+        std::string name;
+        CensusLine stLine;
+        u64 u64Ticks = 0;
+        if (fields >> lTid >> name >> stLine.u64Wakes >> u64Ticks >> stLine.u64WorkUs) {
+            lines[name] = stLine;
+        }
+    }
+    return lines;
+}
+
+class CensusTest : public zevtest::BoardTest {};
+
+/* A task named in ZEV_WAKE_CENSUS_WORK has the CPU of its work counted and
+ * its waits left out: twenty rounds of 5 ms with 20 ms waits between them
+ * come to about 100 ms, not to the 500 ms they span (the first round may
+ * come before the task first waits, and is not counted then). A task not
+ * named (one whose name only begins like a named one) has none counted. */
+TEST_F(CensusTest, TheWorkOfANamedTaskIsItsCpuBetweenWaits)
+{
+    if (!zevtest::InOwnProcess(120000, {"ZEV_WAKE_CENSUS=1", "ZEV_WAKE_CENSUS_WORK=census_a,census"})) {
+        return;
+    }
+    ASSERT_EQ(QTA_OK, QTA_CpupTaskUseRateStart()) << "the supervisor writes the census";
+    const u32 au32Args[4] = {0, 0, 0, 0};
+    u32 u32Timed = 0;
+    u32 u32Other = 0;
+    ASSERT_EQ(QTA_OK, QTA_TaskCreate("census_a", &u32Timed, CensusTaskEntry, 100, 64u << 10, 0, au32Args));
+    ASSERT_EQ(QTA_OK, QTA_TaskCreate("census_ab", &u32Other, CensusTaskEntry, 100, 64u << 10, 0, au32Args));
+    constexpr u32 kRounds = 20;
+    for (u32 i = 0; i < 2 * kRounds; ++i) {
+        const u32 u32Before = g_u32CensusDone.load();
+        ASSERT_EQ(QTA_OK, QTA_EventWrite((i % 2 == 0) ? u32Timed : u32Other, kCensusWork));
+        ASSERT_TRUE(Eventually([&] { return g_u32CensusDone.load() != u32Before; })) << i;
+        std::this_thread::sleep_for(20ms);
+    }
+    std::map<std::string, CensusLine> census;
+    ASSERT_TRUE(Eventually([&] {
+        census = ReadCensus();
+        return census["census_a"].u64Wakes >= kRounds - 1 && census["census_ab"].u64Wakes >= kRounds - 1;
+    }, 10000, 50)) << zevtest::ReadBoardFile("/sim/wakes");
+    const u64 u64Round = kCensusBurnMs * 1000ull;
+    EXPECT_GE(census["census_a"].u64WorkUs, (kRounds - 1) * u64Round);
+    EXPECT_LT(census["census_a"].u64WorkUs, kRounds * u64Round + 40000) << "waits counted";
+    EXPECT_EQ(0u, census["census_ab"].u64WorkUs);
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Timed, kCensusQuit));
+    ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Other, kCensusQuit));
+    EXPECT_TRUE(Eventually([&] { return QTA_TaskIdValidate(u32Timed) == 0 && QTA_TaskIdValidate(u32Other) == 0; }));
 }
 
 }  // namespace
