@@ -599,13 +599,14 @@ TEST_F(CensusTest, TheWorkOfANamedTaskIsItsCpuBetweenWaits)
         ASSERT_TRUE(Eventually([&] { return g_u32CensusDone.load() != u32Before; })) << i;
         std::this_thread::sleep_for(20ms);
     }
-    std::map<std::string, CensusLine> census;
-    ASSERT_TRUE(Eventually([&] {
-        census = ReadCensus();
-        return census["census_a"].u64Wakes >= kRounds - 1 && census["census_ab"].u64Wakes >= kRounds - 1;
-    }, 10000, 50)) << zevtest::ReadBoardFile("/sim/wakes");
+    /* a round's work is counted when the task waits again, and the census is rewritten once a second */
     const u64 u64Round = kCensusBurnMs * 1000ull;
-    EXPECT_GE(census["census_a"].u64WorkUs, (kRounds - 1) * u64Round);
+    std::map<std::string, CensusLine> census;
+    EXPECT_TRUE(Eventually([&] {
+        census = ReadCensus();
+        return census["census_a"].u64WorkUs >= (kRounds - 1) * u64Round && census["census_a"].u64Wakes >= kRounds - 1 &&
+               census["census_ab"].u64Wakes >= kRounds - 1;
+    }, 10000, 20)) << zevtest::ReadBoardFile("/sim/wakes");
     EXPECT_LT(census["census_a"].u64WorkUs, kRounds * u64Round + 40000) << "waits counted";
     EXPECT_EQ(0u, census["census_ab"].u64WorkUs);
     ASSERT_EQ(QTA_OK, QTA_EventWrite(u32Timed, kCensusQuit));
