@@ -228,10 +228,9 @@ private:
     BrdFileStamp m_stFileStamp;
     u8 *m_pu8FileImage;
     u32 m_u32FileImageLen;
-    /* The settings file's name for those checks, with the type and id it was made of. */
+    /* The settings file's name for those checks ("" until made), with the type and id it was made of. */
     char m_szCheckName[EQM_CFG_NAME_LEN] = {0};
     u32 m_u32CheckNameKey = 0;
-    bool m_bCheckNameMade = false;
 };
 
 class CIvraEquipmentBase {

@@ -385,10 +385,9 @@ u16 CEquipBaseData::SettingsFileLacks(const EquipSigDesc *pstDesc, const u8 *pu8
     std::lock_guard<std::mutex> lock(m_mtxFileImage);
     /* the name is made again only when the type or id has changed: the check runs for every unchanged set */
     const u32 u32Key = (static_cast<u32>(m_stInfo.u16EquipTypeId) << 16) | m_stInfo.u16EquipId;
-    if (!m_bCheckNameMade || m_u32CheckNameKey != u32Key) {
+    if (m_szCheckName[0] == '\0' || m_u32CheckNameKey != u32Key) {
         CfgName(m_szCheckName);
         m_u32CheckNameKey = u32Key;
-        m_bCheckNameMade = true;
     }
     if (m_pu8FileImage != nullptr && BRD_StampStillHolds(m_szCheckName, &m_stFileStamp) &&
         ImageLacksValue(m_pu8FileImage, m_u32FileImageLen, pstDesc, pu8Value, pbLacks) == 0) {

@@ -188,6 +188,7 @@ u16 CEquipManagerFacAndObjManage::DeleteEquip(CIvraEquipmentBase *pEquip)
         return EQM_ERR_EQUIP_NOT_IN_TABLE;
     }
     RemoveRelation(pEquip->GetEquipId());
+    const u8 u8WasBusy = m_au8Busy[u16Pos];
     for (u16 i = u16Pos; i + 1 < m_u16EquipCount; ++i) {
         m_apEquips[i] = m_apEquips[i + 1];
         m_au16Ids[i] = m_au16Ids[i + 1];
@@ -202,7 +203,7 @@ u16 CEquipManagerFacAndObjManage::DeleteEquip(CIvraEquipmentBase *pEquip)
     if (pEquip->GetData() != nullptr) {
         pEquip->GetData()->SetTable(nullptr);
     }
-    if (pEquip->GetEquipState() != 0 && m_u16BusyCount > 0) {
+    if (u8WasBusy != 0 && m_u16BusyCount > 0) {
         --m_u16BusyCount;
     }
     EquipChangeReport stChange = {0, {}};
@@ -388,10 +389,12 @@ void CEquipManagerFacAndObjManage::OnEquipInfoChange(const CIvraEquipmentBase *p
 void CEquipManagerFacAndObjManage::OnEquipBusyChange(const CIvraEquipmentBase *pEquip, bool bBusy)
 {
     const u16 u16Pos = PositionOf(pEquip);
-    if (u16Pos == m_u16EquipCount) {
+    const u8 u8Busy = bBusy ? 1 : 0;
+    if (u16Pos == m_u16EquipCount || m_au8Busy[u16Pos] == u8Busy) {
         return;
     }
-    m_au8Busy[u16Pos] = bBusy ? 1 : 0;
+    /* the count follows the marks */
+    m_au8Busy[u16Pos] = u8Busy;
     if (bBusy) {
         ++m_u16BusyCount;
     } else if (m_u16BusyCount > 0) {
