@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +35,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/* The serving loop's turn while a device of the simulator drives its line
+ * itself (a master's polls and time-outs) or a line is not open yet; else it
+ * waits for input, the next chunk due, the next look at a line's link, or a
+ * change made from another thread (Wake). */
 constexpr int kPollMs = 2;
 constexpr int kLineCheckMs = 100;
 /* The unit's serial lines run at 9600 bit/s; a character is a start bit,
@@ -56,6 +61,10 @@ double TimeScale()
 }
 
 std::string UartOf(const std::string &node) { return std::string("CC0") + node.back(); }
+
+/* True on a simulator's serving thread: what it traces and sends in a turn
+ * is written out and handed on once, at the end of the turn. */
+thread_local bool t_bServing = false;
 
 struct Bus {
     std::string name;
@@ -98,7 +107,18 @@ public:
             m_bStop = false;
             m_thread = std::thread([this] { Run(); });
         }
-        m_cv.notify_one();
+        if (!t_bServing) {
+            m_cv.notify_one();
+        }
+    }
+
+    /* The end of a serving turn: the frames it queued go out. */
+    void Kick()
+    {
+        std::lock_guard<std::mutex> lock(m_mtx);
+        if (!m_queue.empty()) {
+            m_cv.notify_one();
+        }
     }
 
     /* Sends what is queued, then ends the thread (a later frame starts it again). */
@@ -147,7 +167,8 @@ private:
 
 class Simulator::Impl {
 public:
-    explicit Impl(const std::string &tracePath) : m_dScale(TimeScale()), m_start(Clock::now())
+    explicit Impl(const std::string &tracePath)
+        : m_dScale(TimeScale()), m_start(Clock::now()), m_iWake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
         if (tracePath == "-") {
             m_pTrace = stdout;
@@ -169,6 +190,9 @@ public:
         }
         if (m_pTrace != nullptr && m_pTrace != stdout) {
             fclose(m_pTrace);
+        }
+        if (m_iWake >= 0) {
+            close(m_iWake);
         }
     }
 
@@ -202,6 +226,7 @@ public:
         } else {
             LineOf(desc.port);
         }
+        Wake();   /* a new line is opened, a master served, from the next turn on */
         return true;
     }
 
@@ -211,6 +236,7 @@ public:
         for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
             if (PlaceOf((*it)->Desc()) == place) {
                 m_devices.erase(it);
+                Wake();
                 return true;
             }
         }
@@ -231,6 +257,7 @@ public:
         if (!pDev->Set(key, value, &out, pError)) {
             return false;
         }
+        Wake();
         if (IsBus(pDev->Desc().port)) {
             Bus &bus = BusOf(pDev->Desc().port);
             OpenBus(bus);
@@ -278,6 +305,7 @@ public:
     void Stop()
     {
         m_bStop = true;
+        Wake();
         if (m_thread.joinable()) {
             m_thread.join();
         }
@@ -350,6 +378,7 @@ public:
             }
             Received(l, pu8Data, len);
         }
+        Wake();   /* the answer's chunks are due on their own time */
     }
 
     /* A line of the trace, at board time since the start. */
@@ -361,7 +390,11 @@ public:
         std::lock_guard<std::mutex> lock(m_traceMtx);
         if (m_pTrace != nullptr) {
             fprintf(m_pTrace, "%s\n", full.c_str());
-            fflush(m_pTrace);
+            if (t_bServing) {
+                m_bTraceUnflushed = true;
+            } else {
+                fflush(m_pTrace);
+            }
         }
         if (m_trace.size() < kTraceKeep) {
             m_trace.push_back(full);
@@ -688,6 +721,9 @@ private:
 
     void TickMasters()
     {
+        if (!HasMaster()) {
+            return;
+        }
         const u64 u64Host = HostMs();
         const u64 u64Board = BoardMs();
         for (Line &l : m_lines) {
@@ -740,12 +776,29 @@ private:
         }
     }
 
-    /* How long the serving loop may wait: until the next chunk of a line is due, at most kPollMs. */
+    bool HasMaster() const
+    {
+        for (const auto &pDev : m_devices) {
+            if (pDev->IsMaster()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /* How long the serving loop may wait (see kPollMs): until the next chunk
+     * of a line is due or the next look at a line's link. */
     timespec WaitLimit() const
     {
-        Clock::duration limit = std::chrono::milliseconds(kPollMs);
         const Clock::time_point now = Clock::now();
+        Clock::duration limit = std::chrono::milliseconds((HasMaster() || m_iWake < 0) ? kPollMs : kLineCheckMs);
         for (const Line &l : m_lines) {
+            if (l.peer.Fd() < 0) {
+                limit = std::min<Clock::duration>(limit, std::chrono::milliseconds(kPollMs));
+            } else {
+                limit = std::min(limit, std::max(Clock::duration::zero(),
+                                                 l.lastCheck + std::chrono::milliseconds(kLineCheckMs) - now));
+            }
             if (!l.pending.empty()) {
                 limit = std::min(limit, std::max(Clock::duration::zero(), l.pending.front().first - now));
             }
@@ -754,14 +807,28 @@ private:
         return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
     }
 
+    /* The end of a serving turn: its trace lines are in the file, its frames on their way. */
+    void EndTurn()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_traceMtx);
+            if (m_bTraceUnflushed) {
+                fflush(m_pTrace);
+                m_bTraceUnflushed = false;
+            }
+        }
+        m_sender.Kick();
+    }
+
     void Serve()
     {
+        t_bServing = true;
         while (!m_bStop) {
+            EndTurn();
             std::vector<pollfd> fds;
             timespec stWait{};
             {
                 std::lock_guard<std::mutex> lock(m_mtx);
-                stWait = WaitLimit();
                 for (Bus &b : m_buses) {
                     fds.push_back({b.iFd, POLLIN, 0});
                 }
@@ -771,15 +838,19 @@ private:
                     }
                     fds.push_back({l.peer.Fd(), POLLIN, 0});
                 }
+                /* after the lines, whose checks above may have opened one */
+                stWait = WaitLimit();
+                fds.push_back({m_iWake, POLLIN, 0});
             }
-            if (fds.empty() || ppoll(fds.data(), fds.size(), &stWait, nullptr) <= 0) {
-                if (fds.empty()) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-                }
+            if (ppoll(fds.data(), fds.size(), &stWait, nullptr) <= 0) {
                 std::lock_guard<std::mutex> lock(m_mtx);
                 TickMasters();
                 DeliverAll();
                 continue;
+            }
+            if ((fds.back().revents & POLLIN) != 0) {
+                u64 u64Wakes = 0;
+                (void)!read(m_iWake, &u64Wakes, sizeof(u64Wakes));
             }
             std::lock_guard<std::mutex> lock(m_mtx);
             size_t k = 0;
@@ -812,6 +883,16 @@ private:
             TickMasters();
             DeliverAll();
         }
+        EndTurn();
+    }
+
+    /* A change made from another thread: the serving loop takes its next turn now. */
+    void Wake() const
+    {
+        if (m_iWake >= 0) {
+            const u64 u64One = 1;
+            (void)!write(m_iWake, &u64One, sizeof(u64One));
+        }
     }
 
     void DeliverAll()
@@ -823,6 +904,7 @@ private:
 
     const double m_dScale;
     const Clock::time_point m_start;
+    const int m_iWake;   /* eventfd: Wake's count, read by the serving loop */
     FILE *m_pTrace = nullptr;
     mutable std::mutex m_mtx;
     std::vector<std::unique_ptr<Device>> m_devices;
@@ -833,6 +915,7 @@ private:
     std::atomic<bool> m_bStop{false};
     std::thread m_thread;
     mutable std::mutex m_traceMtx;
+    bool m_bTraceUnflushed = false;   /* lines of the serving turn not yet written out */
     mutable std::condition_variable m_traceCv;
     std::vector<std::string> m_trace;
 };
