@@ -50,6 +50,20 @@ size_t FirstOf(const std::vector<Sent> &frames, const std::string &cmd)
     return frames.size();
 }
 
+/* The trace's lines that name cmd, both ways, with their times: what a failed count is read from. */
+std::string LinesWith(const std::string &trace, const std::string &cmd)
+{
+    std::istringstream in(trace);
+    std::string text;
+    std::string out;
+    while (std::getline(in, text)) {
+        if (text.find(cmd) != std::string::npos) {
+            out += text + "\n";
+        }
+    }
+    return out;
+}
+
 size_t CountOf(const std::vector<Sent> &frames, const std::string &cmd)
 {
     size_t n = 0;
@@ -80,7 +94,7 @@ TEST_F(EfuseDevsimUnit, StartUpSequenceValuesAndLoss)
     EXPECT_EQ("0C", f[uConfig].addr);
     /* ten loads, each once unless an acknowledgement came late; the load numbers in bytes 1 and 2 */
     EXPECT_GE(CountOf(f, "CB5A"), 10u);
-    EXPECT_LE(CountOf(f, "CB5A"), 20u);
+    EXPECT_LE(CountOf(f, "CB5A"), 20u) << LinesWith(Slurp(Trace()), "CB5A") << m_unit.RunLog();
     EXPECT_EQ("0000", f[uLoads].data.substr(2, 4)) << "the first for load 0";
     EXPECT_TRUE(WaitOutput({"v", "8033,31,1102"}, "[Result] : 53.500000")) << Console({"v", "8033,31,1102"});
 
