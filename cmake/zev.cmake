@@ -60,9 +60,28 @@ endif()
 # the nothrow forms return null for their callers to check.
 set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
 
+# The standard headers that most product units include, most of them through
+# the platform's and the managers' own headers (<string> and <mutex> in more
+# than half of the units, some 30,000 lines each), precompiled once with the
+# product's flags and reused by every library and program. A unit that
+# includes none of them pays about 0.1 s to load it, one that does saves
+# 0.3-0.5 s of its parse. Only headers that declare nothing new in the global
+# namespace a unit could call by mistake (not <cmath>).
+function(zev_product_pch_target)
+  if(TARGET zev_product_pch)
+    return()
+  endif()
+  add_library(zev_product_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/product_pch.cpp)
+  target_compile_options(zev_product_pch PRIVATE ${ZEV_WARNINGS} ${ZEV_PRODUCT_FLAGS})
+  target_precompile_headers(zev_product_pch PRIVATE <cstring> <cstdio> <cstdlib> <cerrno> <new> <string> <mutex>
+                            <atomic> <vector>)
+endfunction()
+
 function(zev_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  zev_product_pch_target()
+  target_precompile_headers(${name} REUSE_FROM zev_product_pch)
   # The log and shared helpers (mcl/public) and the managers they report to
   # use each other: a link may have to pass that group of archives three
   # times (two were too few for an optimised build).
@@ -77,6 +96,8 @@ endfunction()
 function(zev_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  zev_product_pch_target()
+  target_precompile_headers(${name} REUSE_FROM zev_product_pch)
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_PRODUCT_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_BIN_DIR} ENABLE_EXPORTS ON)
