@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,14 +34,19 @@ constexpr u32 kFullPollUs = 100;
 struct Member {
     int iBus = -1;          /* -1 until bound */
     bool bUnit = true;      /* an interface of the unit: its flags apply */
-    std::string path;       /* host path of the socket file */
+    sockaddr_un stAddr{};   /* its socket file (an empty path until bound) */
+    std::string folder;     /* host folder of its bus */
 };
+
+/* The addresses of a bus's members: a list is never changed once made, so
+ * that a send goes through it without the lock and without a copy. */
+using MemberList = std::vector<sockaddr_un>;
 
 struct Bus {
     short sFlags = 0;       /* a fresh interface is down */
     std::string folder;     /* host folder the members were listed from */
     struct timespec stSeen {};
-    std::vector<std::string> members;
+    std::shared_ptr<const MemberList> pMembers = std::make_shared<const MemberList>();
 };
 
 struct CanState {
@@ -94,41 +100,46 @@ int BindIn(CanState &st, int iFd, const std::string &folder, u32 u32Bus, bool bU
     Member &m = st.sockets[iFd];
     m.iBus = static_cast<int>(u32Bus);
     m.bUnit = bUnit;
-    m.path = path;
+    m.stAddr = stAddr;
+    m.folder = folder;
     return 0;
 }
 
 /* The members of a bus folder, read again when it changed (lock held). */
-const std::vector<std::string> &MembersOf(Bus &bus, const std::string &folder)
+std::shared_ptr<const MemberList> MembersOf(Bus &bus, const std::string &folder)
 {
     struct stat stDir;
     if (stat(folder.c_str(), &stDir) != 0) {
-        bus.members.clear();
-        return bus.members;
+        bus.folder.clear();
+        bus.pMembers = std::make_shared<const MemberList>();
+        return bus.pMembers;
     }
     if (folder == bus.folder && stDir.st_mtim.tv_sec == bus.stSeen.tv_sec &&
         stDir.st_mtim.tv_nsec == bus.stSeen.tv_nsec) {
-        return bus.members;
+        return bus.pMembers;
     }
     bus.folder = folder;
     bus.stSeen = stDir.st_mtim;
-    bus.members.clear();
+    auto pList = std::make_shared<MemberList>();
     DIR *pDir = opendir(folder.c_str());
-    if (pDir == nullptr) {
-        return bus.members;
-    }
-    while (dirent *pEnt = readdir(pDir)) {
-        if (pEnt->d_name[0] == '.') {
-            continue;
+    if (pDir != nullptr) {
+        while (dirent *pEnt = readdir(pDir)) {
+            if (pEnt->d_name[0] == '.') {
+                continue;
+            }
+            const std::string path = folder + "/" + pEnt->d_name;
+            sockaddr_un stAddr{};
+            stAddr.sun_family = AF_UNIX;
+            struct stat stEnt;
+            if (path.size() < sizeof(stAddr.sun_path) && stat(path.c_str(), &stEnt) == 0 && S_ISSOCK(stEnt.st_mode)) {
+                memcpy(stAddr.sun_path, path.c_str(), path.size() + 1);
+                pList->push_back(stAddr);
+            }
         }
-        std::string path = folder + "/" + pEnt->d_name;
-        struct stat stEnt;
-        if (stat(path.c_str(), &stEnt) == 0 && S_ISSOCK(stEnt.st_mode)) {
-            bus.members.push_back(path);
-        }
+        closedir(pDir);
     }
-    closedir(pDir);
-    return bus.members;
+    bus.pMembers = std::move(pList);
+    return bus.pMembers;
 }
 
 }  // namespace
@@ -226,8 +237,8 @@ int BRD_CanJoin(const char *pszRoot, u32 u32Bus)
 
 ssize_t BRD_CanSend(int iFd, const void *pFrame, size_t len)
 {
-    std::string self;
-    std::vector<std::string> peers;
+    sockaddr_un stSelf{};
+    std::shared_ptr<const MemberList> pPeers;
     {
         CanState &st = State();
         std::lock_guard<std::mutex> lock(st.mtx);
@@ -241,23 +252,20 @@ ssize_t BRD_CanSend(int iFd, const void *pFrame, size_t len)
             errno = ENETDOWN;
             return -1;
         }
-        self = it->second.path;
-        peers = MembersOf(bus, self.substr(0, self.rfind('/')));
+        stSelf = it->second.stAddr;
+        pPeers = MembersOf(bus, it->second.folder);
     }
     /* without the lock: a receiver of this process must go on reading */
-    for (const std::string &peer : peers) {
-        sockaddr_un stAddr{};
-        stAddr.sun_family = AF_UNIX;
-        if (peer == self || peer.size() >= sizeof(stAddr.sun_path)) {
+    for (const sockaddr_un &stAddr : *pPeers) {
+        if (strcmp(stAddr.sun_path, stSelf.sun_path) == 0) {
             continue;
         }
-        memcpy(stAddr.sun_path, peer.c_str(), peer.size() + 1);
         /* a member whose queue is full gets a moment to read, as a bus paces
          * its senders: on a real bus every controller takes every frame, so a
          * member the host does not run for a while must not lose frames; one
          * that has gone or does not read for a whole second misses the frame */
         const auto tpGiveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFullWaitMs);
-        while (sendto(iFd, pFrame, len, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&stAddr),
+        while (sendto(iFd, pFrame, len, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&stAddr),
                       sizeof(stAddr)) < 0 &&
                errno == EAGAIN && std::chrono::steady_clock::now() < tpGiveUp) {
             usleep(kFullPollUs);
@@ -298,8 +306,8 @@ int BRD_CanClose(int iFd)
         std::lock_guard<std::mutex> lock(st.mtx);
         auto it = st.sockets.find(iFd);
         if (it != st.sockets.end()) {
-            if (!it->second.path.empty()) {
-                unlink(it->second.path.c_str());
+            if (it->second.stAddr.sun_path[0] != '\0') {
+                unlink(it->second.stAddr.sun_path);
             }
             st.sockets.erase(it);
         }
