@@ -325,6 +325,11 @@ public:
         return SendAll(bus, {f});
     }
 
+    void KeepTrace(bool bKeep)
+    {
+        std::lock_guard<std::mutex> lock(m_traceMtx);
+        m_bKeepTrace = bKeep;
+    }
     std::vector<std::string> Trace() const
     {
         std::lock_guard<std::mutex> lock(m_traceMtx);
@@ -386,18 +391,17 @@ public:
     {
         u64 u64Ms = static_cast<u64>(
             std::chrono::duration<double, std::milli>(Clock::now() - m_start).count() * m_dScale);
-        std::string full = std::to_string(u64Ms) + " " + line;
         std::lock_guard<std::mutex> lock(m_traceMtx);
         if (m_pTrace != nullptr) {
-            fprintf(m_pTrace, "%s\n", full.c_str());
+            fprintf(m_pTrace, "%llu %s\n", static_cast<unsigned long long>(u64Ms), line.c_str());
             if (t_bServing) {
                 m_bTraceUnflushed = true;
             } else {
                 fflush(m_pTrace);
             }
         }
-        if (m_trace.size() < kTraceKeep) {
-            m_trace.push_back(full);
+        if (m_bKeepTrace && m_trace.size() < kTraceKeep) {
+            m_trace.push_back(std::to_string(u64Ms) + " " + line);
         }
         m_traceCv.notify_all();
     }
@@ -460,9 +464,15 @@ private:
     {
         char sz[32];
         snprintf(sz, sizeof(sz), " %08X %u", static_cast<unsigned>(f.id), static_cast<unsigned>(f.len));
-        std::string line = bus + " " + cDir + sz;
+        std::string line;
+        line.reserve(bus.size() + 2 + strlen(sz) + 1 + 2u * f.len);
+        line += bus;
+        line += ' ';
+        line += cDir;
+        line += sz;
         if (f.len > 0) {
-            line += " " + Hex(f.data, f.len);
+            line += ' ';
+            AppendHex(&line, f.data, std::min<size_t>(f.len, sizeof(f.data)));
         }
         return line;
     }
@@ -918,6 +928,7 @@ private:
     bool m_bTraceUnflushed = false;   /* lines of the serving turn not yet written out */
     mutable std::condition_variable m_traceCv;
     std::vector<std::string> m_trace;
+    bool m_bKeepTrace = true;
 };
 
 Simulator::Simulator(const std::string &tracePath) : m_pImpl(new Impl(tracePath)) {}
@@ -937,6 +948,7 @@ bool Simulator::Start(std::string *pError) { return m_pImpl->Start(pError); }
 void Simulator::Stop() { m_pImpl->Stop(); }
 void Simulator::Note(const std::string &text) { m_pImpl->Note(text); }
 bool Simulator::SendCan(const std::string &bus, const CanFrame &frame) { return m_pImpl->SendCan(bus, frame); }
+void Simulator::KeepTrace(bool bKeep) { m_pImpl->KeepTrace(bKeep); }
 std::vector<std::string> Simulator::Trace() const { return m_pImpl->Trace(); }
 size_t Simulator::TraceSize() const { return m_pImpl->TraceSize(); }
 bool Simulator::WaitTrace(const std::string &text, size_t uFrom, int iTimeoutMs, size_t *puAt) const

@@ -317,7 +317,10 @@ public:
     bool SendCan(const std::string &bus, const CanFrame &frame);
 
     /* The trace so far, and a wait for a line holding the text from line uFrom
-     * on (host time limit); the index of that line in *puAt. */
+     * on (host time limit); the index of that line in *puAt. The lines are
+     * kept in memory for them unless KeepTrace(false) was called (a program
+     * that only writes its trace file), then both see none. */
+    void KeepTrace(bool bKeep);
     std::vector<std::string> Trace() const;
     size_t TraceSize() const;
     bool WaitTrace(const std::string &text, size_t uFrom, int iTimeoutMs, size_t *puAt = nullptr) const;

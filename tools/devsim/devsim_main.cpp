@@ -167,6 +167,7 @@ int main(int argc, char **argv)
     for (size_t k = 0; k < groups.size(); ++k) {
         const std::string path = (k == 0 || trace == "-") ? trace : trace + "." + std::to_string(k + 1);
         sims.emplace_back(new devsim::Simulator(path));
+        sims.back()->KeepTrace(false);   /* the trace is read from its file */
         for (const std::string &d : groups[k]) {
             std::string error;
             if (!sims.back()->Add(d, &error)) {

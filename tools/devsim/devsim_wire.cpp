@@ -339,15 +339,20 @@ bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy)
     return true;
 }
 
-std::string Hex(const u8 *pu8, size_t len)
+void AppendHex(std::string *pOut, const u8 *pu8, size_t len)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    std::string s;
-    s.reserve(len * 2);
+    pOut->reserve(pOut->size() + len * 2);
     for (size_t i = 0; i < len; ++i) {
-        s += kDigits[pu8[i] >> 4];
-        s += kDigits[pu8[i] & 0xF];
+        *pOut += kDigits[pu8[i] >> 4];
+        *pOut += kDigits[pu8[i] & 0xF];
     }
+}
+
+std::string Hex(const u8 *pu8, size_t len)
+{
+    std::string s;
+    AppendHex(&s, pu8, len);
     return s;
 }
 

@@ -159,8 +159,9 @@ std::string YdnEncode(const YdnFrame &f);
  * byte may be two spaces (a blank): it reads as 0x20 with its blank flag. */
 bool YdnParse(const std::string &text, YdnFrame *pOut, std::string *pWhy);
 
-/* Capital hex of bytes, no separator. */
+/* Capital hex of bytes, no separator; AppendHex adds it to the end of *pOut. */
 std::string Hex(const u8 *pu8, size_t len);
+void AppendHex(std::string *pOut, const u8 *pu8, size_t len);
 inline std::string Hex(const Bytes &b) { return Hex(b.data(), b.size()); }
 
 }  // namespace devsim

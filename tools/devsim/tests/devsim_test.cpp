@@ -741,6 +741,38 @@ size_t AnswersHeard(const devsim::Simulator &sim, unsigned uFrom, unsigned uTo)
 /* Two simulators on one bus answer a collection request at once, more
  * frames each than a member's queue holds: each must go on reading while its
  * own frames wait for the other, or both wait and the frames are lost. */
+/* Every frame and note goes to the trace file; the lines are also kept for Trace and WaitTrace unless the
+ * simulator was told not to (the program, which only writes its file). */
+TEST_F(DevsimBusTest, TheTraceGoesToItsFileWhetherOrNotItIsKept)
+{
+    for (const bool bKeep : {true, false}) {
+        SCOPED_TRACE(bKeep ? "kept" : "not kept");
+        const std::string path = zevtest::HostPath(bKeep ? "/sim/kept.trace" : "/sim/file_only.trace");
+        Member unit;
+        ASSERT_TRUE(unit.Good());
+        {
+            devsim::Simulator sim(path);
+            sim.KeepTrace(bKeep);
+            std::string error;
+            ASSERT_TRUE(sim.Add("can-rect@can0:3", &error)) << error;
+            ASSERT_TRUE(sim.Start(&error)) << error;
+            sim.Note("an event of the site");
+            unit.Send(Unit(3, 0x50, {}));
+            EXPECT_EQ(6u, unit.Heard().size());
+            EXPECT_EQ(bKeep, sim.WaitTrace(" can0 D 1083507E 8 0001000000640000", 0, bKeep ? 5000 : 300));
+            EXPECT_EQ(bKeep ? 8u : 0u, sim.TraceSize()) << "the note, the probe and its six answers";
+        }
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        ASSERT_EQ(8u, lines.size());
+        EXPECT_TRUE(zevtest::TextPattern("[0-9]+ an event of the site").Matches(lines[0])) << lines[0];
+        EXPECT_TRUE(zevtest::TextPattern("[0-9]+ can0 U 108350FE 0").Matches(lines[1])) << lines[1];
+    }
+}
+
 TEST_F(DevsimBusTest, TwoSimulatorsOnOneBusHearEachOthersBursts)
 {
     constexpr unsigned kEach = 40;
