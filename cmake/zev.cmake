@@ -65,8 +65,9 @@ set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
 # than half of the units, some 30,000 lines each), precompiled once with the
 # product's flags and reused by every library and program. A unit that
 # includes none of them pays about 0.1 s to load it, one that does saves
-# 0.3-0.5 s of its parse. Only headers that declare nothing new in the global
-# namespace a unit could call by mistake (not <cmath>).
+# 0.3-0.5 s of its parse. Standard headers only, each of them included by
+# many units already; those only a few units use (<cmath>, <map>, <chrono>)
+# are left out, as every unit would pay for loading them.
 function(zev_product_pch_target)
   if(TARGET zev_product_pch)
     return()
