@@ -60,6 +60,23 @@ endif()
 # the nothrow forms return null for their callers to check.
 set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
 
+# A target reuses a header precompiled once for many: the header's own
+# target (an object library of one empty source) is made by the first
+# target that asks, with the options those targets compile with, linked to
+# LINK for its include folders and definitions.
+function(zev_reuse_pch target pch)
+  cmake_parse_arguments(ARG "" "" "OPTIONS;LINK;HEADERS" ${ARGN})
+  if(NOT TARGET ${pch})
+    add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_carrier.cpp)
+    target_compile_options(${pch} PRIVATE ${ARG_OPTIONS})
+    if(ARG_LINK)
+      target_link_libraries(${pch} PRIVATE ${ARG_LINK})
+    endif()
+    target_precompile_headers(${pch} PRIVATE ${ARG_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # The standard headers that most product units include, most of them through
 # the platform's and the managers' own headers (<string> and <mutex> in more
 # than half of the units, some 30,000 lines each), precompiled once with the
@@ -68,21 +85,15 @@ set(ZEV_PRODUCT_FLAGS -fno-exceptions -fcheck-new)
 # 0.3-0.5 s of its parse. Standard headers only, each of them included by
 # many units already; those only a few units use (<cmath>, <map>, <chrono>)
 # are left out, as every unit would pay for loading them.
-function(zev_product_pch_target)
-  if(TARGET zev_product_pch)
-    return()
-  endif()
-  add_library(zev_product_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/product_pch.cpp)
-  target_compile_options(zev_product_pch PRIVATE ${ZEV_WARNINGS} ${ZEV_PRODUCT_FLAGS})
-  target_precompile_headers(zev_product_pch PRIVATE <cstring> <cstdio> <cstdlib> <cerrno> <new> <string> <mutex>
-                            <atomic> <vector>)
+function(zev_product_pch target)
+  zev_reuse_pch(${target} zev_product_pch OPTIONS ${ZEV_WARNINGS} ${ZEV_PRODUCT_FLAGS}
+                HEADERS <cstring> <cstdio> <cstdlib> <cerrno> <new> <string> <mutex> <atomic> <vector>)
 endfunction()
 
 function(zev_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_INCLUDE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  zev_product_pch_target()
-  target_precompile_headers(${name} REUSE_FROM zev_product_pch)
+  zev_product_pch(${name})
   # The log and shared helpers (mcl/public) and the managers they report to
   # use each other: a link may have to pass that group of archives three
   # times (two were too few for an optimised build).
@@ -97,8 +108,7 @@ endfunction()
 function(zev_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  zev_product_pch_target()
-  target_precompile_headers(${name} REUSE_FROM zev_product_pch)
+  zev_product_pch(${name})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_PRODUCT_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_BIN_DIR} ENABLE_EXPORTS ON)
@@ -107,15 +117,9 @@ endfunction()
 # GoogleTest's header and the standard headers every test uses, precompiled
 # once with the flags of the test sources and reused by every test binary
 # (about 1.4 s of each test unit in the sanitizer build is that header).
-function(zev_test_pch_target)
-  if(TARGET zev_test_pch)
-    return()
-  endif()
-  add_library(zev_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
-  target_compile_options(zev_test_pch PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
-  target_link_libraries(zev_test_pch PRIVATE GTest::gtest)
-  target_precompile_headers(zev_test_pch PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>
-                            <sstream> <cstring> <cstdio> <cstdlib>)
+function(zev_test_pch target)
+  zev_reuse_pch(${target} zev_test_pch OPTIONS ${ZEV_WARNINGS} ${ZEV_TEST_OPT} LINK GTest::gtest
+                HEADERS <gtest/gtest.h> <string> <vector> <memory> <functional> <sstream> <cstring> <cstdio> <cstdlib>)
 endfunction()
 
 function(zev_test name)
@@ -123,11 +127,10 @@ function(zev_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "NOT_WHOLE" "TIMEOUT;CPUS" "SOURCES;DEPS" ${ARGN})
-  zev_test_pch_target()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZEV_WARNINGS} ${ZEV_TEST_OPT})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zev_testing GTest::gtest_main)
-  target_precompile_headers(${name} REUSE_FROM zev_test_pch)
+  zev_test_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZEV_TEST_BIN_DIR})
   # The sources of one test binary compile as one unit: each test source
   # repeats the same inline code of GoogleTest and the standard library, which

@@ -1,1 +1,0 @@
-/* Carries the precompiled header that every library and program of the product reuses. */
