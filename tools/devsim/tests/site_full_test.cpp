@@ -26,7 +26,9 @@
  * lets the runs fall behind board time: the hold lasts until the battery
  * group has run 3000 times (its first battery-type detection) and every
  * instance and factory 900 times since all were found (beyond the CAN
- * rectifiers' search of every minute).
+ * rectifiers' search of every minute). The group's runs count from the
+ * lead-acid start's look that found it, before any device answered and so
+ * before the ammeter was made: the ammeter's first write alone bounds them.
  */
 #include <gtest/gtest.h>
 
@@ -172,8 +174,10 @@ protected:
 
     /* The fresh unit's battery group and the string of its one fuse, made while the type is lead-acid; the
      * string disconnected and removed. *pdGroupAbsent: the board time (of board()) of a look that found no
-     * group yet, before which the group was not made. */
-    void LeadAcidStart(const std::function<double()> &board, double *pdGroupAbsent)
+     * group yet, before which the group was not made; *pdGroupSeen: a board time by which the group
+     * *pu16Group was made. */
+    void LeadAcidStart(const std::function<double()> &board, double *pdGroupAbsent, double *pdGroupSeen,
+                       u16 *pu16Group)
     {
         std::map<u16, std::set<u16>> made;
         ASSERT_TRUE(zevtest::Eventually(
@@ -187,6 +191,8 @@ protected:
             },
             kStartLimitMs, kStartPollMs))
             << made[kBattGroup].size() << " battery groups and " << made[kLeadAcidString].size() << " strings";
+        *pdGroupSeen = board();
+        *pu16Group = *made[kBattGroup].begin();
         char szSet[32];
         snprintf(szSet, sizeof(szSet), "%x,%x,20d0,0,0", kBattGroup, *made[kBattGroup].begin());
         ASSERT_TRUE(zevtest::Eventually(
@@ -241,6 +247,10 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale;
     };
     bool bInTime = false;
+    double dGroupMade = 0;   /* the board time by which the lead-acid start saw the battery group u16Group */
+    u16 u16Group = 0;
+    size_t uWritesAtMade = 0;   /* the DC ammeter's clock writes seen then */
+    double dDevicesFrom = 0;    /* the board time before which no device answered */
     for (int iAttempt = 1; iAttempt <= kAttempts && !bInTime; ++iAttempt) {
         if (iAttempt > 1) {
             ASSERT_NO_FATAL_FAILURE(FreshBoard());
@@ -251,9 +261,11 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         StartUnit();
         ASSERT_FALSE(HasFatalFailure());
         double dGroupAbsent = 0;   /* the group made after this board time */
-        ASSERT_NO_FATAL_FAILURE(LeadAcidStart(board, &dGroupAbsent));
+        ASSERT_NO_FATAL_FAILURE(LeadAcidStart(board, &dGroupAbsent, &dGroupMade, &u16Group));
+        uWritesAtMade = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
         GiveSettings();
         const double dGiven = board();
+        dDevicesFrom = board();
         StartDevices();
         ASSERT_FALSE(HasFatalFailure());
         bInTime = (dGiven - dGroupAbsent) * kRunsPerBoardSecond + 1 < kDetectionRuns;
@@ -266,15 +278,22 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
 
     /* every device found: each type holds its number of instances */
     std::map<u16, std::set<u16>> found;
-    double dAmmeterAbsent = 0;   /* board time before which the DC ammeter was not made */
-    double dGroupSeen = -1;      /* board time by which the battery group was made */
-    size_t uWritesAtGroup = 0;   /* the DC ammeter's clock writes seen then */
+    double dAmmeterAbsent = dDevicesFrom;   /* board time before which the DC ammeter was not made */
+    /* board time by which the battery group was made, and the DC ammeter's clock writes seen then: the lead-acid
+     * start's, before the devices and so before the ammeter; a group made anew since is seen by this walk */
+    double dGroupSeen = dGroupMade;
+    size_t uWritesAtGroup = uWritesAtMade;
+    bool bGroupKept = true;
     const bool bAll = zevtest::Eventually(
         [&] {
             const double dAsked = board();
             found = Present(want);
             if (found[kDcMeter].empty()) {
                 dAmmeterAbsent = dAsked;
+            }
+            if (bGroupKept && found[kBattGroup] != std::set<u16>{u16Group}) {
+                bGroupKept = false;
+                dGroupSeen = -1;
             }
             if (dGroupSeen < 0 && found[kBattGroup].size() == 1) {
                 dGroupSeen = board();
