@@ -54,6 +54,10 @@ int Field(const char *psz)
 /* The letter of a board-version voltage (whole millivolts). */
 const char *VersionLetter(float fMv)
 {
+    /* a reading beyond every step (a negative one wraps to about 4.3e9 as a u32) has no whole-millivolt int */
+    if (!(fMv > -1.0f && fMv < 2000.0f)) {
+        return "unknow";
+    }
     const int iMv = static_cast<int>(fMv);
     static const struct {
         int iLow;
