@@ -725,7 +725,7 @@ u16 IVRA_UpdateManageInit(void)
     SouthCanUpload_Register();
     SouthMbUpload_Register();
     /* the build's version in the maker's scheme, for the bank's version file */
-    (void)SysMaintain_SetSoftwareVersion(IVRA_PLATFORM_VERSION + sizeof("iVRA ") - 1);
+    (void)SysMaintain_SetSoftwareVersion(&IVRA_PLATFORM_VERSION[sizeof("iVRA ") - 1]);
     SysMaintain_Init();
     NorthMsUpdate_Init(10);
     WebUpdate_Register();

@@ -184,7 +184,7 @@ namespace {
 /* TCUC units: version signal 0x1116, first asked on the fourth tick, one update at a time */
 const MsSoftUpdateCfgRow kMsSoftUpdateRows[] = {{0x8023, 0x1116, 3, 0}};
 const MsSoftUpdateProduct kMsSoftUpdateProduct = {
-    IVRA_PRODUCT_VERSION_ET + sizeof("ZEV ") - 1, "ZEV31T", SendEmptyMsg,
+    &IVRA_PRODUCT_VERSION_ET[sizeof("ZEV ") - 1], "ZEV31T", SendEmptyMsg,
     g_astSysTypeTable, IVRA_SYS_TYPE_ROWS, g_astOldSysTypeTable, IVRA_OLD_SYS_TYPE_ROWS,
 };
 

@@ -832,7 +832,7 @@ void CFileTransfSessionMgr::LogActiveSlots()
     if (pDir == nullptr) {
         return;
     }
-    const char *pszName = BIN_FT_TMP_PREFIX + sizeof(BIN_FT_TMP_DIR);   /* "bin_session_" */
+    const char *pszName = &BIN_FT_TMP_PREFIX[sizeof(BIN_FT_TMP_DIR)];   /* "bin_session_" */
     const size_t uNameLen = strlen(pszName);
     while (const struct dirent *pEntry = readdir(pDir)) {
         if (strncmp(pEntry->d_name, pszName, uNameLen) == 0) {

@@ -105,7 +105,7 @@ void CLuiFrame::ResetForTest()
     }
     FreeMenus(m_pRoot);
     delete m_pBackground;
-    this->~CLuiFrame();
+    this->CLuiFrame::~CLuiFrame();
     new (this) CLuiFrame;
     memset(g_au32TickCounter, 0, sizeof(g_au32TickCounter));
 }

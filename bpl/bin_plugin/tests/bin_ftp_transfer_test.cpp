@@ -158,7 +158,7 @@ protected:
     void ExpectDialogues(const std::function<FtpDialogues()> &read, const FtpDialogues &expected)
     {
         std::string seen;
-        EXPECT_TRUE(WaitForFtpDialogues(read, [this] { return RunLog(); }, expected, &seen)) << seen;
+        EXPECT_TRUE(WaitForFtpDialogues(read, [] { return RunLog(); }, expected, &seen)) << seen;
     }
     static std::vector<std::string> Verbs(const std::vector<std::string> &log)
     {

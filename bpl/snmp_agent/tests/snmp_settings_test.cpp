@@ -270,7 +270,7 @@ TEST_F(SnmpSettingsTest, FileWithMoreThanSixUsersOrTargetsIsRefused)
     WriteBoardFile(SNMP_SETTINGS_PATH, rec);
     EXPECT_EQ(0x6C02, m_pMgmt->LoadSettings());
     rec[4] = 0;
-    rec[5] = 200;
+    rec[5] = static_cast<char>(200);
     WriteBoardFile(SNMP_SETTINGS_PATH, rec);
     EXPECT_EQ(0x6C02, m_pMgmt->LoadSettings());
 }
