@@ -7,8 +7,10 @@
 #ifndef ZEV_CHILD_PROCESS_H
 #define ZEV_CHILD_PROCESS_H
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -102,10 +104,37 @@ public:
     {
         Stop();
     }
-    void Send(const std::string &text)
+    /* Writes the text to the child's input; false when not all of it went (the child ended or closed its
+     * input). A child that ended raises no SIGPIPE here: the test goes on to see it gone, rather than its
+     * whole process ending with every later case and its clean-up. */
+    bool Send(const std::string &text)
     {
-        ssize_t n = write(m_iIn, text.data(), text.size());
-        (void)n;
+        sigset_t stPipe;
+        sigset_t stOld;
+        sigset_t stPending;
+        sigemptyset(&stPipe);
+        sigaddset(&stPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &stPipe, &stOld);
+        const bool bHeldBefore = sigpending(&stPending) == 0 && sigismember(&stPending, SIGPIPE) == 1;
+        size_t uDone = 0;
+        while (m_iIn >= 0 && uDone < text.size()) {
+            const ssize_t n = write(m_iIn, text.data() + uDone, text.size() - uDone);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            uDone += static_cast<size_t>(n);
+        }
+        if (!bHeldBefore) {
+            /* the SIGPIPE of this write, held by the mask, is taken before the mask comes back */
+            const struct timespec stNone = {0, 0};
+            while (sigtimedwait(&stPipe, nullptr, &stNone) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &stOld, nullptr);
+        return uDone == text.size();
     }
     void CloseInput()
     {

@@ -2,7 +2,8 @@
  * A program a test starts beside itself: it gets the standard streams, the
  * folder and the namespaces it is given and this process's signal mask, a
  * set-up or exec that fails ends it with 127, and it ends with the thread
- * that started it.
+ * that started it. A child's input takes what is sent while it lives, and a
+ * send to one that ended fails without a signal.
  */
 #include <gtest/gtest.h>
 
@@ -171,6 +172,31 @@ TEST(SpawnProgramTest, TheChildEndsWithTheThreadThatStartedIt)
     const int iStatus = zevtest::WaitChild(pid, 20000);
     ASSERT_NE(-1, iStatus) << "the child ran on after its starter ended";
     EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == SIGKILL);
+}
+
+/* A child's input: a live reader gets every line; one that ended fails the send, which raises no
+ * SIGPIPE in the test (that would end its whole process) and leaves its signal mask as it was. */
+TEST(ChildTest, ASendReachesALiveChildAndFailsWithoutASignalOnceItEnded)
+{
+    zevtest::Child cat({"/bin/cat"});
+    ASSERT_GT(cat.Pid(), 0);
+    EXPECT_TRUE(cat.Send("hello\n"));
+    EXPECT_EQ("hello", cat.Line(20000));
+
+    sigset_t stBefore;
+    ASSERT_EQ(0, pthread_sigmask(SIG_SETMASK, nullptr, &stBefore));
+    zevtest::Child gone({"/bin/true"});
+    ASSERT_GT(gone.Pid(), 0);
+    const int iStatus = gone.Wait(20000);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << iStatus;
+    EXPECT_FALSE(gone.Send(std::string(4096, 'x')));
+    EXPECT_FALSE(gone.Send("again\n"));
+    sigset_t stAfter;
+    ASSERT_EQ(0, pthread_sigmask(SIG_SETMASK, nullptr, &stAfter));
+    EXPECT_EQ(sigismember(&stBefore, SIGPIPE), sigismember(&stAfter, SIGPIPE)) << "the mask as it was";
+    sigset_t stPending;
+    ASSERT_EQ(0, sigpending(&stPending));
+    EXPECT_EQ(0, sigismember(&stPending, SIGPIPE)) << "no SIGPIPE left held";
 }
 
 }  // namespace
