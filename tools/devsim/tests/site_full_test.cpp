@@ -247,10 +247,10 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - tpStart).count() * kScale;
     };
     bool bInTime = false;
-    double dGroupMade = 0;   /* the board time by which the lead-acid start saw the battery group u16Group */
-    u16 u16Group = 0;
+    double dGroupMade = 0;   /* the board time by which the lead-acid start saw the battery group */
+    u16 u16Group = 0;        /* that group, later the one whose runs are counted */
     size_t uWritesAtMade = 0;   /* the DC ammeter's clock writes seen then */
-    double dDevicesFrom = 0;    /* the board time before which no device answered */
+    double dGiven = 0;          /* the settings given, right before the devices start: none answered before */
     for (int iAttempt = 1; iAttempt <= kAttempts && !bInTime; ++iAttempt) {
         if (iAttempt > 1) {
             ASSERT_NO_FATAL_FAILURE(FreshBoard());
@@ -264,8 +264,7 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
         ASSERT_NO_FATAL_FAILURE(LeadAcidStart(board, &dGroupAbsent, &dGroupMade, &u16Group));
         uWritesAtMade = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
         GiveSettings();
-        const double dGiven = board();
-        dDevicesFrom = board();
+        dGiven = board();
         StartDevices();
         ASSERT_FALSE(HasFatalFailure());
         bInTime = (dGiven - dGroupAbsent) * kRunsPerBoardSecond + 1 < kDetectionRuns;
@@ -278,12 +277,12 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
 
     /* every device found: each type holds its number of instances */
     std::map<u16, std::set<u16>> found;
-    double dAmmeterAbsent = dDevicesFrom;   /* board time before which the DC ammeter was not made */
+    double dAmmeterAbsent = dGiven;   /* board time before which the DC ammeter was not made */
     /* board time by which the battery group was made, and the DC ammeter's clock writes seen then: the lead-acid
-     * start's, before the devices and so before the ammeter; a group made anew since is seen by this walk */
+     * start's, before the devices and so before the ammeter; a group made anew since (another id, or none) is
+     * seen by this walk */
     double dGroupSeen = dGroupMade;
     size_t uWritesAtGroup = uWritesAtMade;
-    bool bGroupKept = true;
     const bool bAll = zevtest::Eventually(
         [&] {
             const double dAsked = board();
@@ -291,13 +290,13 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
             if (found[kDcMeter].empty()) {
                 dAmmeterAbsent = dAsked;
             }
-            if (bGroupKept && found[kBattGroup] != std::set<u16>{u16Group}) {
-                bGroupKept = false;
+            if (found[kBattGroup] != std::set<u16>{u16Group}) {
                 dGroupSeen = -1;
             }
             if (dGroupSeen < 0 && found[kBattGroup].size() == 1) {
                 dGroupSeen = board();
                 uWritesAtGroup = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
+                u16Group = *found[kBattGroup].begin();
             }
             for (const auto &w : want) {
                 if (found[w.first].size() != w.second) {
