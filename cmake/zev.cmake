@@ -32,16 +32,21 @@ endif()
 # keep AddressSanitizer but not the undefined-behaviour checks, which made
 # their compile about 1.6 times longer; the code under test keeps both. Nor
 # the guards around their own stack variables (GCC): each assertion makes a
-# few temporaries, and guarding them took a quarter of a test unit's compile;
-# their heap and global bounds stay checked, and the code under test keeps
-# its stack guards. Their checks are calls into the sanitizer's runtime
-# rather than code inlined at each access (a twentieth less of the test
-# units' compile, every access still checked); the code under test keeps them
-# inline, as most of the suite's run time is spent there.
+# few temporaries, and guarding them took a quarter of a test unit's compile
+# with GCC, a seventh with clang (8-22 % in eight units measured side by
+# side); their heap and global bounds stay checked, and the code under test
+# keeps its stack guards. With GCC their checks are calls into the
+# sanitizer's runtime rather than code inlined at each access (a twentieth
+# less of the test units' compile, every access still checked; with clang no
+# gain); the code under test keeps them inline, as most of the suite's run
+# time is spent there.
 if(ZEV_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(ZEV_TEST_OPT -O0 -fno-sanitize=undefined)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     list(APPEND ZEV_TEST_OPT --param=asan-stack=0 --param=asan-instrumentation-with-call-threshold=0)
+  elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # the only -mllvm of the options (CMake merges a repeated option away)
+    list(APPEND ZEV_TEST_OPT -mllvm -asan-stack=0)
   endif()
 else()
   set(ZEV_TEST_OPT)
