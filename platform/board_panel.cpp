@@ -81,11 +81,16 @@ bool PwriteAll(int iFd, const void *pData, size_t uLen, off_t offset)
  * file was longer: a file emptied and written again is flushed to the disk by
  * the host's file system at its close (its guard for files replaced by
  * truncation), a disk write at every frame the panel draws. */
+bool WriteOverSized(int iFd, off_t size, const void *pData, size_t uLen)   /* size: the file's before */
+{
+    return PwriteAll(iFd, pData, uLen, 0) &&
+           (size <= static_cast<off_t>(uLen) || ftruncate(iFd, static_cast<off_t>(uLen)) == 0);
+}
+
 bool WriteOver(int iFd, const void *pData, size_t uLen)
 {
     struct stat stFile;
-    return PwriteAll(iFd, pData, uLen, 0) && (fstat(iFd, &stFile) != 0 || stFile.st_size <= static_cast<off_t>(uLen) ||
-                                              ftruncate(iFd, static_cast<off_t>(uLen)) == 0);
+    return (fstat(iFd, &stFile) == 0) ? WriteOverSized(iFd, stFile.st_size, pData, uLen) : PwriteAll(iFd, pData, uLen, 0);
 }
 
 bool WriteWhole(const char *pszBoardPath, const void *pData, size_t uLen)
@@ -107,11 +112,86 @@ void AppendLine(const char *pszBoardPath, const std::string &line)
     }
 }
 
-/* The count of writes one up, read and written through one descriptor (the
- * panel counts every frame it draws). */
-void CountWrite()
+/* The files every frame writes (the picture, the last frame, the count),
+ * held open while the board root stands and each descriptor still holds the
+ * file of its name: the panel draws several frames a board second, each of
+ * them then their reads and writes alone, not three opens and closes with
+ * their walks of the path and the board watch's account of every writer. A
+ * file removed or replaced (no name left to the held one), or a descriptor
+ * whose number was handed out anew, is opened again by its name, as every
+ * frame did before. Used under g_frameLock. */
+struct HeldFile {
+    const char *pszPath;
+    int iFlags;
+    int iFd;
+    dev_t dev;
+    ino_t ino;
+    u32 u32FdGen;
+};
+enum { kPicture, kLast, kCount, kHeldFiles };
+struct HeldFiles {
+    u32 u32RootEpoch = 0;
+    HeldFile astFiles[kHeldFiles] = {{"/sim/dev/lcd", O_RDWR, -1, 0, 0, 0},
+                                     {"/sim/dev/lcd.last", O_WRONLY | O_CREAT, -1, 0, 0, 0},
+                                     {"/sim/dev/lcd.count", O_RDWR | O_CREAT, -1, 0, 0, 0}};
+};
+std::mutex g_frameLock;
+HeldFiles g_held;
+
+/* Whether the held descriptor is still the one opened (the same file behind
+ * the same number, not handed out since); its status in *pSt. */
+bool StillHeld(const HeldFile &file, struct stat *pSt)
 {
-    const int iFd = BRD_Open("/sim/dev/lcd.count", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return file.iFd >= 0 && fstat(file.iFd, pSt) == 0 && pSt->st_dev == file.dev && pSt->st_ino == file.ino &&
+           plat::BoardWatchFdGen(file.iFd) == file.u32FdGen;
+}
+
+/* Lets the held descriptor go: closed only while it is still the one opened. */
+void LetGo(HeldFile *pFile)
+{
+    struct stat st;
+    if (StillHeld(*pFile, &st)) {
+        (void)close(pFile->iFd);
+    }
+    pFile->iFd = -1;
+}
+
+/* The file's descriptor, held or opened again by its name; its status in *pSt. -1 when it cannot be opened. */
+int HeldFd(HeldFile *pFile, struct stat *pSt)
+{
+    if (StillHeld(*pFile, pSt) && pSt->st_nlink > 0) {
+        return pFile->iFd;
+    }
+    LetGo(pFile);
+    const int iFd = BRD_Open(pFile->pszPath, pFile->iFlags | O_CLOEXEC, 0644);
+    if (iFd < 0) {
+        return -1;
+    }
+    if (fstat(iFd, pSt) != 0) {
+        (void)close(iFd);
+        return -1;
+    }
+    *pFile = HeldFile{pFile->pszPath, pFile->iFlags, iFd, pSt->st_dev, pSt->st_ino, plat::BoardWatchFdGen(iFd)};
+    return iFd;
+}
+
+/* The held files of this root: those of a root before are let go. */
+HeldFiles &Held()
+{
+    if (g_held.u32RootEpoch != plat::BoardRootEpoch()) {
+        for (HeldFile &file : g_held.astFiles) {
+            LetGo(&file);
+        }
+        g_held.u32RootEpoch = plat::BoardRootEpoch();
+    }
+    return g_held;
+}
+
+/* The count of writes one up (the panel counts every frame it draws). */
+void CountWrite(HeldFiles &held)
+{
+    struct stat stCount;
+    const int iFd = HeldFd(&held.astFiles[kCount], &stCount);
     if (iFd < 0) {
         return;
     }
@@ -119,14 +199,13 @@ void CountWrite()
     const ssize_t iGot = pread(iFd, acCount, sizeof(acCount) - 1, 0);
     acCount[(iGot > 0) ? iGot : 0] = '\0';
     const std::string text = std::to_string(strtoul(acCount, nullptr, 10) + 1) + "\n";
-    (void)WriteOver(iFd, text.data(), text.size());
-    close(iFd);
+    (void)WriteOverSized(iFd, stCount.st_size, text.data(), text.size());
 }
 
-/* The 128 x 48 frame into the picture file, into the rows it covers alone (a
- * frame is mostly a line of text): 1 drawn, 0 a frame the panel refuses, -1
- * the picture not read or written. */
-int DrawSmall(const u8 *pu8Frame, size_t uLen)
+/* The 128 x 48 frame into the picture file (held open as iFd), into the rows
+ * it covers alone (a frame is mostly a line of text): 1 drawn, 0 a frame the
+ * panel refuses, -1 the picture not read or written. */
+int DrawSmall(int iFd, const u8 *pu8Frame, size_t uLen)
 {
     if (uLen < 8) {
         return 0;
@@ -136,10 +215,6 @@ int DrawSmall(const u8 *pu8Frame, size_t uLen)
     const u32 x = au16Head[0], y = au16Head[1], w = au16Head[2], h = au16Head[3];
     if (w == 0 || h == 0 || x + w > 128 || y + h > 48 || uLen != 8 + 2u * w * h) {
         return 0;
-    }
-    const int iFd = BRD_Open("/sim/dev/lcd", O_RDWR | O_CLOEXEC, 0);
-    if (iFd < 0) {
-        return -1;
     }
     char acRows[kSmallPicture];
     const off_t at = static_cast<off_t>(y) * 128;
@@ -153,7 +228,7 @@ int DrawSmall(const u8 *pu8Frame, size_t uLen)
         }
     }
     bOk = bOk && PwriteAll(iFd, acRows, uSpan, at);
-    return (close(iFd) == 0 && bOk) ? 1 : -1;
+    return bOk ? 1 : -1;
 }
 
 /* The panel's state file, rewritten with one value changed. */
@@ -316,10 +391,13 @@ ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count)
         }
         return write(iFd, pBuf, count);
     }
+    std::lock_guard<std::mutex> guard(g_frameLock);
+    HeldFiles &held = Held();
     struct stat stPicture;
-    const off_t size = (BRD_Stat("/sim/dev/lcd", &stPicture) == 0 && S_ISREG(stPicture.st_mode)) ? stPicture.st_size : 0;
+    const int iPicture = HeldFd(&held.astFiles[kPicture], &stPicture);
+    const off_t size = (iPicture >= 0 && S_ISREG(stPicture.st_mode)) ? stPicture.st_size : 0;
     if (size == static_cast<off_t>(kSmallPicture)) {
-        const int iDrawn = DrawSmall(static_cast<const u8 *>(pBuf), count);
+        const int iDrawn = DrawSmall(iPicture, static_cast<const u8 *>(pBuf), count);
         if (iDrawn <= 0) {
             errno = (iDrawn == 0) ? EINVAL : EIO;
             return -1;
@@ -328,8 +406,12 @@ ssize_t BRD_DevWrite(int iFd, const void *pBuf, size_t count)
         errno = ENODEV;
         return -1;
     }
-    WriteWhole("/sim/dev/lcd.last", pBuf, count);
-    CountWrite();
+    struct stat stLast;
+    const int iLast = HeldFd(&held.astFiles[kLast], &stLast);
+    if (iLast >= 0) {
+        (void)WriteOverSized(iLast, stLast.st_size, pBuf, count);
+    }
+    CountWrite(held);
     return static_cast<ssize_t>(count);
 }
 

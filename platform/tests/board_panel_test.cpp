@@ -5,7 +5,9 @@
  * reads and then two reads of no key, beside the raw byte of sim/dev/key
  * that holds until it is changed.
  */
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "remove_tree.h"
 
 namespace {
 
@@ -127,6 +130,67 @@ TEST_F(BoardPanelTest, EveryFrameLandsInThePictureAndIsKeptWholeAndCounted)
     EXPECT_EQ(-1, BRD_DevWrite(m_iLcd, outside.data(), outside.size())) << "a frame past the edge";
     EXPECT_EQ(picture, ReadBoardFile("/sim/dev/lcd"));
     EXPECT_EQ("1000\n", ReadBoardFile("/sim/dev/lcd.count")) << "a refused frame is not counted";
+}
+
+/* The panel's files replaced, removed or resized between frames, and a board root set anew: every frame
+ * lands in the files the board's names hold at its write. */
+TEST_F(BoardPanelTest, AFrameLandsInTheFilesOfTheirNamesAfterTheyWereReplacedRemovedOrResized)
+{
+    WriteBoardFile("/sim/dev/lcd", std::string(128 * 48, '\0'));
+    m_iLcd = BRD_Open("/dev/lcd", O_RDWR, 0);
+    ASSERT_GE(m_iLcd, 0);
+    const std::vector<u8> dot = Frame(0, 0, 1, 1, 1);
+    const auto draw = [&] { return BRD_DevWrite(m_iLcd, dot.data(), dot.size()) == static_cast<ssize_t>(dot.size()); };
+    /* another file renamed over each name, as a tool that writes a whole file anew does */
+    const auto replace = [](const std::string &boardPath, const std::string &content) {
+        WriteBoardFile(boardPath + ".new", content);
+        ASSERT_EQ(0, rename(zevtest::HostPath(boardPath + ".new").c_str(), zevtest::HostPath(boardPath).c_str()));
+    };
+    ASSERT_TRUE(draw());
+    EXPECT_EQ("1\n", ReadBoardFile("/sim/dev/lcd.count"));
+
+    replace("/sim/dev/lcd.count", "41\n");
+    replace("/sim/dev/lcd", std::string(128 * 48, '\0'));
+    replace("/sim/dev/lcd.last", "old");
+    ASSERT_TRUE(draw());
+    EXPECT_EQ("42\n", ReadBoardFile("/sim/dev/lcd.count")) << "counted on in the new count";
+    EXPECT_EQ('\1', ReadBoardFile("/sim/dev/lcd")[0]) << "drawn into the new picture";
+    EXPECT_EQ(std::string(dot.begin(), dot.end()), ReadBoardFile("/sim/dev/lcd.last"));
+
+    ASSERT_EQ(0, unlink(zevtest::HostPath("/sim/dev/lcd.count").c_str()));
+    ASSERT_EQ(0, unlink(zevtest::HostPath("/sim/dev/lcd.last").c_str()));
+    ASSERT_TRUE(draw());
+    EXPECT_EQ("1\n", ReadBoardFile("/sim/dev/lcd.count")) << "a removed count starts again";
+    EXPECT_EQ(std::string(dot.begin(), dot.end()), ReadBoardFile("/sim/dev/lcd.last"));
+
+    /* the picture written over in place at the large panel's size: the frame is counted, not drawn */
+    WriteBoardFile("/sim/dev/lcd", std::string(240 * 160, '\0'));
+    ASSERT_TRUE(draw());
+    EXPECT_EQ(std::string(240 * 160, '\0'), ReadBoardFile("/sim/dev/lcd"));
+    EXPECT_EQ("2\n", ReadBoardFile("/sim/dev/lcd.count"));
+
+    ASSERT_EQ(0, unlink(zevtest::HostPath("/sim/dev/lcd").c_str()));
+    errno = 0;
+    EXPECT_EQ(-1, BRD_DevWrite(m_iLcd, dot.data(), dot.size())) << "no picture, no panel";
+    EXPECT_EQ(ENODEV, errno);
+    EXPECT_EQ("2\n", ReadBoardFile("/sim/dev/lcd.count"));
+
+    /* another board root: its own files, those of the root before untouched */
+    const std::string before = m_strRoot;
+    const std::string other = zevtest::MakeBoardRoot();
+    ASSERT_FALSE(other.empty());
+    WriteBoardFile("/sim/dev/lcd", std::string(128 * 48, '\0'));
+    const int iOtherLcd = BRD_Open("/dev/lcd", O_RDWR, 0);
+    EXPECT_GE(iOtherLcd, 0);
+    EXPECT_EQ(static_cast<ssize_t>(dot.size()), BRD_DevWrite(iOtherLcd, dot.data(), dot.size()));
+    EXPECT_EQ("1\n", ReadBoardFile("/sim/dev/lcd.count"));
+    EXPECT_EQ('\1', ReadBoardFile("/sim/dev/lcd")[0]);
+    if (iOtherLcd >= 0) {
+        close(iOtherLcd);
+    }
+    ASSERT_EQ(0u, BRD_SetRoot(before.c_str()));
+    zevtest::RemoveTree(other);
+    EXPECT_EQ("2\n", ReadBoardFile("/sim/dev/lcd.count")) << "the first root's count as it was";
 }
 
 TEST_F(BoardPanelTest, StrokesAreTheirByteForTheirReadsThenTwoReleases)
