@@ -188,8 +188,9 @@ TEST_F(BoardPanelTest, AFrameLandsInTheFilesOfTheirNamesAfterTheyWereReplacedRem
     if (iOtherLcd >= 0) {
         close(iOtherLcd);
     }
-    ASSERT_EQ(0u, BRD_SetRoot(before.c_str()));
+    const u32 u32Back = BRD_SetRoot(before.c_str());
     zevtest::RemoveTree(other);
+    ASSERT_EQ(0u, u32Back);
     EXPECT_EQ("2\n", ReadBoardFile("/sim/dev/lcd.count")) << "the first root's count as it was";
 }
 
