@@ -62,8 +62,17 @@ __zev_add() {
 }
 __zev_note() { printf '    [board] %s\n' "$*" | __zev_add "$__zev_sim/shell.log"; }
 __zev_standin() { __zev_note "stand-in: $*"; return 0; }
-__zev_start() { sed -n 's/^.*) \([^ZX]\) /\1 /p' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }   # none for a zombie
-__zev_ppid() { sed -n 's/^.*) [^ZX] \([0-9]*\) .*/\1/p' "/proc/$1/stat" 2>/dev/null; }
+# the fields of a process's stat line after its name (which may hold ") " itself) in $__zev_st; 1 for a
+# process gone, a zombie or a dead one. Read by the shell itself: pidof, kill and killall ask it of
+# every process they look at, and a sed and a cut for each took most of their time.
+__zev_stat() {
+    __zev_st=""
+    read -r __zev_st 2>/dev/null < "/proc/$1/stat" || [ -n "$__zev_st" ] || return 1
+    __zev_st=${__zev_st##*) }
+    case "$__zev_st" in Z\ *|X\ *) return 1 ;; esac
+}
+__zev_start() { __zev_stat "$1" && set -- $__zev_st && echo "${20}"; }   # none for a zombie
+__zev_ppid() { __zev_stat "$1" && set -- $__zev_st && echo "$2"; }
 __zev_program() {
     __x=$(readlink -f "/proc/$1/exe" 2>/dev/null) || return 1
     case "${__x##*/}" in
@@ -84,13 +93,15 @@ __zev_of_board() {
     [ -n "$ZEV_UNIT_PID" ] && [ "$(__zev_ppid "$1")" = "$ZEV_UNIT_PID" ] &&
         [ "$(__zev_start "$ZEV_UNIT_PID")" = "$ZEV_UNIT_START" ] && [ -n "$(__zev_start "$1")" ]
 }
+# the processes of this board named so (the kernel keeps 15 bytes of a name); one grep reads every
+# name, where the shell's read took a system call a byte
 __zev_pids_of() {
     __want=$(printf '%.15s' "$1")
-    for __d in /proc/[0-9]*; do
-        __c=""
-        read -r __c 2>/dev/null < "$__d/comm" || continue
-        [ "$__c" = "$__want" ] || continue
+    case "$__want" in ''|*"
+"*) return 0 ;; esac
+    for __d in $(grep -s -l -x -F -e "$__want" /proc/[0-9]*/comm); do
         __p="${__d#/proc/}"
+        __p="${__p%/comm}"
         [ "$__p" != "$$" ] && __zev_of_board "$__p" && echo "$__p"
     done
 }

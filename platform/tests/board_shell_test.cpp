@@ -619,6 +619,11 @@ TEST_F(BoardShellTest, StandInStartedByTheUnitIsFoundAndCanBeKilled)
     std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
     EXPECT_NE(std::string::npos, args.find("web_server")) << "pidof named another process";
     EXPECT_NE(std::string::npos, zevtest::ReadBoardFile("/sim/procs").find(pid + " ")) << "another pid is in sim/procs";
+    /* the whole name, as it is: no pattern, no part of it */
+    for (const char *pszNear : {"web.server", "web_", "eb_server", "'web_server*'"}) {
+        EXPECT_EQ("", Read(std::string("pidof ") + pszNear, &iExit)) << pszNear;
+        EXPECT_EQ(1, iExit) << pszNear;
+    }
 
     std::vector<Stopped> held = HoldWithChildren(wsPid, StartTime(wsPid));
     EXPECT_EQ(0, Run("kill -9 " + pid));
