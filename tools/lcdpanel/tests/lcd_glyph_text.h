@@ -50,14 +50,18 @@ inline bool ShowsText(const std::string &picture, const std::string &text, unsig
         }
     }
     const unsigned uW = static_cast<unsigned>(text.size()) * kGlyphW;
+    /* plain pointers: the tests poll the panel with these reads and build without optimisation, where every
+     * element access of a string or vector is a call */
+    const char *pPicture = picture.data();
+    const u8 *const *ppGlyphs = glyphs.data();
     for (unsigned y = y0; y < y1 && y + rows <= kHeight; ++y) {
         for (unsigned x = 0; x + uW <= kWidth; ++x) {
             for (int inv = 0; inv < 2; ++inv) {
                 bool bSame = true;
                 for (unsigned gy = 0; gy < rows && bSame; ++gy) {
                     for (unsigned gx = 0; gx < uW && bSame; ++gx) {
-                        const bool bInk = ((glyphs[gx / kGlyphW][gy] >> (7 - gx % kGlyphW)) & 1) != 0;
-                        bSame = (picture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
+                        const bool bInk = ((ppGlyphs[gx / kGlyphW][gy] >> (7 - gx % kGlyphW)) & 1) != 0;
+                        bSame = (pPicture[(y + gy) * kWidth + x + gx] == '\0') == (bInk != (inv != 0));
                     }
                 }
                 if (bSame) {
@@ -123,21 +127,30 @@ inline std::string ReadText(const std::string &picture, unsigned y0, unsigned y1
         return std::string();
     }
     constexpr unsigned kCells = kWidth - kGlyphW + 1;
-    /* the dark pixels of every 6-pixel cell of the picture, as the glyphs' rows are kept */
+    /* the rows a glyph whose top is in [y0, y1) can cover */
+    const unsigned uTopEnd = std::min(y1, kHeight - kTitleRows + 1);
+    if (y0 >= uTopEnd) {
+        return std::string();
+    }
+    const unsigned uRowEnd = std::min(kHeight, uTopEnd - 1 + kGlyphH);
+    /* the dark pixels of every 6-pixel cell of those rows, as the glyphs' rows are kept (plain pointers, as in
+     * ShowsText) */
+    const char *pPicture = picture.data();
     std::vector<u8> dark(kHeight * kCells, 0);
-    for (unsigned y = 0; y < kHeight; ++y) {
+    u8 *pDark = dark.data();
+    for (unsigned y = y0; y < uRowEnd; ++y) {
         for (unsigned x = 0; x < kCells; ++x) {
             u8 u8Bits = 0;
             for (unsigned gx = 0; gx < kGlyphW; ++gx) {
-                u8Bits = static_cast<u8>((u8Bits << 1) | (picture[y * kWidth + x + gx] == '\0' ? 1 : 0));
+                u8Bits = static_cast<u8>((u8Bits << 1) | (pPicture[y * kWidth + x + gx] == '\0' ? 1 : 0));
             }
-            dark[y * kCells + x] = u8Bits;
+            pDark[y * kCells + x] = u8Bits;
         }
     }
     const std::vector<std::vector<InkedGlyph>> &byRow = GlyphsByFirstRow();
     std::string best;
     size_t uBestGlyphs = 0;
-    for (unsigned y = y0; y < y1 && y + kTitleRows <= kHeight; ++y) {
+    for (unsigned y = y0; y < uTopEnd; ++y) {
         const unsigned rows = (y < kTitleRows) ? kTitleRows : std::min(kGlyphH, kHeight - y);
         for (int inv = 0; inv < 2; ++inv) {
             /* dark where the glyph has ink, or light there on the cursor's dark row */
@@ -145,10 +158,23 @@ inline std::string ReadText(const std::string &picture, unsigned y0, unsigned y1
             std::string text;
             unsigned uLastEnd = 0;
             for (unsigned x = 0; x < kCells;) {
+                /* every glyph it can find has ink in the rows it compares: a cell without any is passed at once */
+                bool bInk = false;
+                for (unsigned gy = 0; gy < rows && !bInk; ++gy) {
+                    bInk = (pDark[(y + gy) * kCells + x] ^ u8Flip) != 0;
+                }
+                if (!bInk) {
+                    ++x;
+                    continue;
+                }
                 char cFound = '\0';
-                for (const InkedGlyph &stGlyph : byRow[dark[y * kCells + x] ^ u8Flip]) {
+                const std::vector<InkedGlyph> &candidates = byRow[pDark[y * kCells + x] ^ u8Flip];
+                const InkedGlyph *pCandidates = candidates.data();
+                const size_t uCandidates = candidates.size();
+                for (size_t i = 0; i < uCandidates; ++i) {
+                    const InkedGlyph &stGlyph = pCandidates[i];
                     unsigned gy = 1;
-                    while (gy < rows && (dark[(y + gy) * kCells + x] ^ u8Flip) == stGlyph.au8Rows[gy]) {
+                    while (gy < rows && (pDark[(y + gy) * kCells + x] ^ u8Flip) == stGlyph.au8Rows[gy]) {
                         ++gy;
                     }
                     if (gy == rows) {
