@@ -159,10 +159,14 @@ void LetGo(HeldFile *pFile)
 /* The file's descriptor, held or opened again by its name; its status in *pSt. -1 when it cannot be opened. */
 int HeldFd(HeldFile *pFile, struct stat *pSt)
 {
-    if (StillHeld(*pFile, pSt) && pSt->st_nlink > 0) {
+    const bool bOurs = StillHeld(*pFile, pSt);
+    if (bOurs && pSt->st_nlink > 0) {
         return pFile->iFd;
     }
-    LetGo(pFile);
+    if (bOurs) {
+        (void)close(pFile->iFd);   /* the file its name held has gone */
+    }
+    pFile->iFd = -1;
     const int iFd = BRD_Open(pFile->pszPath, pFile->iFlags | O_CLOEXEC, 0644);
     if (iFd < 0) {
         return -1;
@@ -171,7 +175,10 @@ int HeldFd(HeldFile *pFile, struct stat *pSt)
         (void)close(iFd);
         return -1;
     }
-    *pFile = HeldFile{pFile->pszPath, pFile->iFlags, iFd, pSt->st_dev, pSt->st_ino, plat::BoardWatchFdGen(iFd)};
+    pFile->iFd = iFd;
+    pFile->dev = pSt->st_dev;
+    pFile->ino = pSt->st_ino;
+    pFile->u32FdGen = plat::BoardWatchFdGen(iFd);
     return iFd;
 }
 
