@@ -10,8 +10,9 @@ using namespace tcutest;
 
 TEST_F(TcuUnits, TcuxProbesSkipsItsUnitWritesTheClockOnceAt2330AndComesBackUnderItsId)
 {
-    /* board-local time (UTC+8) 2024-05-06 23:27:00: time for the start and the discovery before 23:30 */
-    m_unit.WriteFile("/dev/rtc0", std::to_string(1715009220LL - static_cast<long long>(time(nullptr))) + "\n");
+    /* board-local time (UTC+8) 2024-05-06 23:28:30: 90 board seconds for the start and the discovery
+     * before 23:30 (about 10 on a loaded host); an instance made later within 23:30 still writes */
+    m_unit.WriteFile("/dev/rtc0", std::to_string(1715009310LL - static_cast<long long>(time(nullptr))) + "\n");
     ModbusSlave::RegMap map;
     AddTcux(map, 31);
     ASSERT_NO_FATAL_FAILURE(StartUnit(map));
