@@ -256,7 +256,9 @@ const std::string kOffer = std::string(1, 51) + std::string(14, '\0') + std::str
 
 TEST_F(BinNmsFileUnit, TheLogPackageIsMadeFetchedAndTheDailyOneAnnouncedAt0230)
 {
-    ASSERT_NO_FATAL_FAILURE(Connect(kDay + 2 * 3600 + 15 * 60));   /* 02:15 local */
+    /* 02:26 local: four board minutes before the daily package for the start, the link and the first
+     * package (33 board seconds beside eight CPU hogs on the test's two CPUs) */
+    ASSERT_NO_FATAL_FAILURE(Connect(kDay + 2 * 3600 + 26 * 60));
     ToUnit(0x0701, 0x0777, {});
     const NmsFrameView offer = Take(0x0701);
     ASSERT_TRUE(offer.ok) << m_unit.RunLog();
