@@ -508,8 +508,10 @@ TEST(EventTest, NoWakeUpIsLostUnderLoad)
 
 TEST(EventTest, NoWakeUpIsLostOnOneCpu)
 {
-    /* the unit's own case: every thread of the process on one CPU, no spinning */
+    /* the unit's own case: every thread of the process on one CPU, no spinning; the CPU the platform picks
+     * itself, whatever a run's ZEV_UNIT_CPU asks of the units (with "all" it would pin nothing) */
     if (zevtest::InOwnProcess()) {
+        unsetenv("ZEV_UNIT_CPU");
         plat::PinToOneCpu();
         ASSERT_TRUE(plat::OnOneCpu());
         PostAMillion();
