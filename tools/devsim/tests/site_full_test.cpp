@@ -18,17 +18,19 @@
  * for the one before.
  *
  * Every wait is on an event: the instances as the console lists them, and
- * for the hold the DC ammeter's clock writes on the Modbus line, at most one
- * in every 3000 of its runs (300 s; a write the busy line drops is not
- * seen). Every instance runs at most once in each 100 ms of board time and
- * every instance that exists runs in the same steps, so the writes seen
+ * for the hold the DC ammeter's frames on the Modbus line: its clock writes,
+ * at most one in every 3000 of its runs (300 s; a write the busy line drops
+ * is not seen), and its channel reads, at most one in every 26 runs (its
+ * block queries' pacing), which after a write come from later runs than the
+ * write's. Every instance runs at most once in each 100 ms of board time and
+ * every instance that exists runs in the same steps, so the frames seen
  * give each instance a least number of runs, however far a busy machine
  * lets the runs fall behind board time: the hold lasts until the battery
  * group has run 3000 times (its first battery-type detection) and every
  * instance and factory 900 times since all were found (beyond the CAN
  * rectifiers' search of every minute). The group's runs count from the
  * lead-acid start's look that found it, before any device answered and so
- * before the ammeter was made: the ammeter's first write alone bounds them.
+ * before the ammeter was made: the ammeter's runs alone bound them.
  */
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -70,6 +73,12 @@ constexpr int kTalkLimitMs = 5 * 60 * 1000 / kScale * 5;   /* five board minutes
 constexpr std::uint8_t kDcAmmeterUnit = 20;
 constexpr std::uint8_t kWriteMultiple = 16;
 constexpr double kClockRuns = 3000;
+/* Its block queries (read holding registers): the interval counter counts up once a run and a query goes
+ * when it exceeds 25, so two queries are at least 26 runs apart. Only its channel blocks are counted: the
+ * factories probe unit 20 at 0x000 and 0x100 (the version block's register) and nowhere else. */
+constexpr std::uint8_t kReadHolding = 3;
+constexpr double kQueryRuns = 26;
+constexpr std::uint16_t kChannelRegs[] = {0x1000, 0x2000, 0x3000, 0x4000};
 constexpr double kRunsPerBoardSecond = 10;     /* an instance's run every 100 ms at most */
 constexpr double kDetectionRuns = 3000;        /* the battery group's first battery-type detection */
 constexpr double kSearchRuns = 900;            /* 90 s: beyond the CAN rectifiers' search of every minute */
@@ -119,6 +128,31 @@ std::map<u16, size_t> ExpectedOf(const devsim::Site &site)
         }
     }
     return want;
+}
+
+/* The DC ammeter's runs by the last of the frames, at least: 3000 for each clock write, and after the last
+ * write 26 from each channel read to the next (a query the port sends after the write was queued in a later
+ * run than the write's); before any write 26 from each channel read to the next. Lost or unseen frames only
+ * make it less. */
+double AmmeterRunsAtLeast(const std::vector<zevtest::ModbusSlave::Frame> &frames, size_t *puWrites)
+{
+    size_t uWrites = 0;
+    size_t uReadsAfter = 0;   /* channel reads since the last write, or since the start before any */
+    for (const zevtest::ModbusSlave::Frame &f : frames) {
+        if (f.size() < 4 || f[0] != kDcAmmeterUnit) {
+            continue;
+        }
+        if (f[1] == kWriteMultiple) {
+            ++uWrites;
+            uReadsAfter = 0;
+        } else if (f[1] == kReadHolding &&
+                   std::count(std::begin(kChannelRegs), std::end(kChannelRegs), (f[2] << 8) | f[3]) != 0) {
+            ++uReadsAfter;
+        }
+    }
+    *puWrites = uWrites;
+    const double dByReads = (uReadsAfter > 1) ? static_cast<double>(uReadsAfter - 1) * kQueryRuns : 0.0;
+    return static_cast<double>(uWrites) * kClockRuns + dByReads;
 }
 
 
@@ -319,29 +353,31 @@ TEST_F(SiteFull, EveryDeviceBecomesEquipmentAndStays)
 
     /* held (the same instances, none removed meanwhile, the rectifiers talking) for the runs of the battery
      * group's first detection and of the searches after all were found. The runs since a moment are at least
-     * those of the DC ammeter now (its writes) less the most it can have made by then; and at least 3000 for
+     * those of the DC ammeter now (its frames) less the most it can have made by then; and at least 3000 for
      * each write seen after it but the first, as the writes come at most once in 3000 runs. The first bound
-     * ends the hold soon on a unit that keeps up with board time; the second on one that falls far behind it
-     * (where the most it can have made overshoots its runs by thousands) */
+     * ends the hold soon on a unit that keeps up with board time, and with the channel reads after a write
+     * on one that falls behind it, whose first write comes when the most it can have made by the moment
+     * overshoots its runs; the second on one that falls far behind (by thousands of runs) */
     auto ammeterRunsBy = [&](double dBoard) {
         return (dBoard <= dAmmeterAbsent) ? 0.0 : (dBoard - dAmmeterAbsent) * kRunsPerBoardSecond + 1;
     };
-    auto runsSince = [&](double dBoard, size_t uWritesThen, size_t uWritesNow) {
-        const double dByClock = static_cast<double>(uWritesNow) * kClockRuns - ammeterRunsBy(dBoard);
+    auto runsSince = [&](double dBoard, size_t uWritesThen, size_t uWritesNow, double dRunsNow) {
+        const double dByClock = dRunsNow - ammeterRunsBy(dBoard);
         const double dByWrites =
             (uWritesNow > uWritesThen + 1) ? static_cast<double>(uWritesNow - uWritesThen - 1) * kClockRuns : 0.0;
         return std::max(dByClock, dByWrites);
     };
     size_t uWrites = 0;
+    double dRuns = 0;
     const bool bHeld = zevtest::Eventually(
         [&] {
-            uWrites = m_slave.Count(kDcAmmeterUnit, kWriteMultiple);
-            return runsSince(dGroupSeen, uWritesAtGroup, uWrites) >= kDetectionRuns &&
-                   runsSince(dFound, uWritesAtFound, uWrites) >= kSearchRuns;
+            dRuns = AmmeterRunsAtLeast(m_slave.Frames(), &uWrites);
+            return runsSince(dGroupSeen, uWritesAtGroup, uWrites, dRuns) >= kDetectionRuns &&
+                   runsSince(dFound, uWritesAtFound, uWrites, dRuns) >= kSearchRuns;
         },
         kHoldLimitMs, kPollMs);
     std::cout << "all found at " << dFound << " board s, held until " << board() << " (" << uWrites
-              << " clock writes)\n";
+              << " clock writes, the DC ammeter's runs at least " << dRuns << ")\n";
     EXPECT_TRUE(bHeld) << uWrites << " clock writes of the DC ammeter (made after " << dAmmeterAbsent
                        << " board s), the group seen at " << dGroupSeen << " (" << uWritesAtGroup
                        << " writes then), all found at " << dFound << " (" << uWritesAtFound << " writes then)";
