@@ -119,6 +119,24 @@ std::string UnitRun::Answer(const std::vector<std::string> &words, int iLimitMs)
     return output;
 }
 
+std::optional<std::string> ConsoleResult(const std::string &answer)
+{
+    static const char kMark[] = "[Result] : ";
+    const size_t uAt = answer.find(kMark);
+    if (uAt == std::string::npos) {
+        return std::nullopt;
+    }
+    const size_t uFrom = uAt + sizeof(kMark) - 1;
+    const size_t uEnd = answer.find_first_of("\r\n", uFrom);
+    return answer.substr(uFrom, (uEnd == std::string::npos) ? std::string::npos : uEnd - uFrom);
+}
+
+double ConsoleNumber(const std::string &answer, double fallback)
+{
+    const std::optional<std::string> text = ConsoleResult(answer);
+    return text ? std::atof(text->c_str()) : fallback;
+}
+
 int UnitRun::RunProgram(const std::vector<std::string> &args, std::string *pOutput, int iTimeoutMs) const
 {
     if (args.empty() || !HasRoot("run a program")) {

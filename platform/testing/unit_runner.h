@@ -11,6 +11,7 @@
 #ifndef ZEV_UNIT_RUNNER_H
 #define ZEV_UNIT_RUNNER_H
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +102,13 @@ private:
     int m_iIpcNs = -1;   /* the namespaces of the last start, held open until the end */
     int m_iNetNs = -1;
 };
+
+/* The text after "[Result] : " in a debugging console's answer, up to the end of that line;
+ * nullopt when the answer holds none (the console's error, or no answer at all). */
+std::optional<std::string> ConsoleResult(const std::string &answer);
+/* That text's leading number (0 when it starts with none, as an error text does); fallback when
+ * the answer holds no result. */
+double ConsoleNumber(const std::string &answer, double fallback);
 
 /* The last lines of a log for a failure's message: at most uMost characters, from a line's start. */
 std::string LogTail(const std::string &log, size_t uMost = 12000);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -138,6 +139,38 @@ TEST(BoardFixtureTest, ATreeWrittenIntoWhileItIsRemovedIsGone)
     writer.join();
     EXPECT_FALSE(bLeft) << root << " is left";
     zevtest::RemoveTree(root);
+}
+
+/* The console prints a read as "[Result] : <value>" on a line of its own, after whatever it
+ * said before; its errors are texts in the same place, and a console that timed out prints none. */
+TEST(ConsoleResultTest, TheValueOfItsLineOrNone)
+{
+    struct Case {
+        const char *pszAnswer;
+        bool bHasResult;
+        const char *pszText;
+        double dNumber;
+    };
+    const Case astCases[] = {
+        {"[Result] : 53.493759\n", true, "53.493759", 53.493759},
+        {"connected\n[Result] : 4\nbye\n", true, "4", 4.0},
+        {"[Result] : -12.5", true, "-12.5", -12.5},
+        {"[Result] : 7\r\n", true, "7", 7.0},
+        {"[Result] : 30 C\n", true, "30 C", 30.0},
+        {"[Result] : get sig value err\n", true, "get sig value err", 0.0},
+        {"[Result] : \n", true, "", 0.0},
+        {"[Result]: 5\n", false, "", -1000.0},
+        {"recv timeout\n", false, "", -1000.0},
+        {"", false, "", -1000.0},
+    };
+    for (const Case &c : astCases) {
+        const std::optional<std::string> text = zevtest::ConsoleResult(c.pszAnswer);
+        EXPECT_EQ(c.bHasResult, text.has_value()) << c.pszAnswer;
+        if (text) {
+            EXPECT_EQ(c.pszText, *text) << c.pszAnswer;
+        }
+        EXPECT_DOUBLE_EQ(c.dNumber, zevtest::ConsoleNumber(c.pszAnswer, -1000.0)) << c.pszAnswer;
+    }
 }
 
 }  // namespace

@@ -181,9 +181,7 @@ protected:
     /* The bus voltage as the unit reads it, through the debugging console. */
     double BusVolts()
     {
-        const std::string answer = m_unit.Answer({"v", "8001,1,1101"});
-        const size_t at = answer.find("[Result] : ");
-        return (at == std::string::npos) ? -1.0 : atof(answer.c_str() + at + 11);
+        return zevtest::ConsoleNumber(m_unit.Answer({"v", "8001,1,1101"}), -1.0);
     }
     std::string Settings() { return m_unit.ReadFile(bintest::kBinSettingsFile); }
 

@@ -147,9 +147,7 @@ std::string Le32(unsigned u32Value)
 /* The value after "[Result] : " of a console read, or -1000. */
 double ConsoleValue(zevtest::UnitRun &unit, const std::string &what)
 {
-    const std::string output = unit.Answer({"v", what});
-    const size_t at = output.find("[Result] : ");
-    return (at == std::string::npos) ? -1000.0 : std::atof(output.c_str() + at + 11);
+    return zevtest::ConsoleNumber(unit.Answer({"v", what}), -1000.0);
 }
 
 /* The seeded block: GND 2000, REF 62000, bus input 44000, both common-mode inputs at

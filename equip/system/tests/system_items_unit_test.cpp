@@ -52,9 +52,7 @@ bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &word
 /* The number after "[Result] : " of a console read, or -1. */
 double UnitValue(zevtest::UnitRun &unit, const std::string &what)
 {
-    const std::string output = UnitConsole(unit, {"v", what});
-    const size_t at = output.find("[Result] : ");
-    return (at == std::string::npos) ? -1.0 : std::atof(output.c_str() + at + 11);
+    return zevtest::ConsoleNumber(UnitConsole(unit, {"v", what}), -1.0);
 }
 
 /* Asks for a console value until it is at least the figure. A counter that moves on every few host

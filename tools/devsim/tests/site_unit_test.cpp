@@ -265,13 +265,8 @@ protected:
     /* A signal's value as the console shows it ("" when none). */
     std::string Value(const std::string &sig) const
     {
-        const std::string out = m_unit.Answer({"v", sig});
-        const size_t at = out.find("[Result] : ");
-        if (at == std::string::npos) {
-            return "";
-        }
-        std::string v = out.substr(at + 11);
-        return v.substr(0, v.find_first_of("\r\n "));
+        const std::string v = zevtest::ConsoleResult(m_unit.Answer({"v", sig})).value_or("");
+        return v.substr(0, v.find(' '));
     }
     double Number(const std::string &sig) const
     {

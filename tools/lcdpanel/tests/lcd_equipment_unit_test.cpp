@@ -206,12 +206,7 @@ protected:
     {
         std::string output;
         (void)m_unit.RunProgram({"debugging", "ivra", "v", what}, &output, 30000);
-        const size_t at = output.find("[Result] : ");
-        if (at == std::string::npos) {
-            return std::string();
-        }
-        const size_t end = output.find_first_of("\r\n", at);
-        return output.substr(at + 11, (end == std::string::npos) ? std::string::npos : end - at - 11);
+        return zevtest::ConsoleResult(output).value_or("");
     }
     /* The rectifiers' equipment ids by their slot, as the unit logged them when it found them. */
     std::map<int, unsigned> RectifierIds() const

@@ -128,8 +128,7 @@ protected:
     {
         std::string output;
         (void)m_unit.RunProgram({"debugging", "ivra", "v", what}, &output, 30000);
-        const size_t at = output.find("[Result] : ");
-        return (at == std::string::npos) ? output : output.substr(at + 11, output.find('\n', at) - at - 11);
+        return zevtest::ConsoleResult(output).value_or(output);
     }
     std::string Writes() const
     {

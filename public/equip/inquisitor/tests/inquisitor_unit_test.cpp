@@ -69,8 +69,7 @@ protected:
         snprintf(szWhat, sizeof(szWhat), "8014,%x,%s", u16Id, pszSig);
         std::string output;
         (void)m_unit.RunProgram({"debugging", "ivra", "v", szWhat}, &output, 30000);
-        const size_t at = output.find("[Result] : ");
-        return (at == std::string::npos) ? -1000.0 : std::atof(output.c_str() + at + 11);
+        return zevtest::ConsoleNumber(output, -1000.0);
     }
 
     zevtest::UnitRun m_unit;

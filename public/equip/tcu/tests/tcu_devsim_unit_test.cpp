@@ -73,9 +73,9 @@ TEST_F(TcuDevsimUnit, ProbesFindTwoUnitsThatArePolledAndGetTheirThresholds)
     for (size_t at = ids.find("0x"); at != std::string::npos; at = ids.find("0x", at + 1)) {
         const std::string id = ids.substr(at + 2, ids.find_first_of(" \n", at) - at - 2);
         const std::string out = Console({"v", "800f," + id + ",1002"});
-        const size_t uAt = out.find("[Result] : ");
-        ASSERT_NE(std::string::npos, uAt) << out;
-        byAddr[static_cast<unsigned>(strtoul(out.c_str() + uAt + 11, nullptr, 10))] = id;
+        const std::optional<std::string> addr = zevtest::ConsoleResult(out);
+        ASSERT_TRUE(addr.has_value()) << out;
+        byAddr[static_cast<unsigned>(strtoul(addr->c_str(), nullptr, 10))] = id;
     }
     ASSERT_EQ(2u, byAddr.size());
     ASSERT_EQ(1u, byAddr.count(4));

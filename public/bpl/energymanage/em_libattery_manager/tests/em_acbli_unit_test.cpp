@@ -124,8 +124,7 @@ std::string Show(const std::vector<double> &values)
 /* The value of a console read ("[Result] : 53.493759"), NaN when there is none. */
 double ValueOf(const std::string &answer)
 {
-    const size_t at = answer.find("[Result] : ");
-    return (at == std::string::npos) ? std::nan("") : atof(answer.c_str() + at + 11);
+    return zevtest::ConsoleNumber(answer, std::nan(""));
 }
 
 class AcbManagerUnit : public ::testing::Test {
