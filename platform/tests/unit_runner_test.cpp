@@ -20,6 +20,7 @@
 
 #include "board.h"
 #include "board_fixture.h"
+#include "equip_info_list.h"
 #include "eventually.h"
 #include "qta_test_support.h"
 #include "unit_runner.h"
@@ -170,6 +171,37 @@ TEST(ConsoleResultTest, TheValueOfItsLineOrNone)
             EXPECT_EQ(c.pszText, *text) << c.pszAnswer;
         }
         EXPECT_DOUBLE_EQ(c.dNumber, zevtest::ConsoleNumber(c.pszAnswer, -1000.0)) << c.pszAnswer;
+    }
+}
+
+/* The equipment list read beside the unit: a head of a mark and the used slots' count, then
+ * 26-byte slots, a zero one free. The manager writes a record's slot before the head's count. */
+TEST(EquipInfoListTest, AtRestOnlyWhenTheHeadCountsEveryUsedSlot)
+{
+    const std::string head1 = std::string("\x01\0\0\0", 4);
+    std::string rec(26, '\0');
+    rec[0] = 0x02;
+    rec[1] = 0x10;
+    rec[2] = 0x02;
+    rec[3] = static_cast<char>(0x80);
+    const std::string freed(26, '\0');
+    auto count = [](unsigned n) { return std::string{static_cast<char>(n), 0, 0, 0}; };
+    struct Case {
+        std::string list;
+        bool bAtRest;
+        const char *pszWhat;
+    };
+    const Case astCases[] = {
+        {head1 + count(2) + rec + rec, true, "two records counted"},
+        {head1 + count(1) + rec + rec, false, "a record written, its count not yet"},
+        {head1 + count(1) + rec + freed, true, "a freed slot is not counted"},
+        {head1 + count(2) + rec + freed, false, "a record freed, its count not yet"},
+        {head1 + count(0), true, "an empty list"},
+        {head1 + count(1) + rec + rec.substr(0, 10), false, "a slot cut short"},
+        {head1.substr(0, 3), false, "no head"},
+    };
+    for (const Case &c : astCases) {
+        EXPECT_EQ(c.bAtRest, zevtest::EquipInfoListAtRest(c.list)) << c.pszWhat;
     }
 }
 

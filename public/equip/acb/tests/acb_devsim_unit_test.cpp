@@ -19,12 +19,13 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "equip_info_list.h"
 #include "qta_types.h"
 #include "unit_runner.h"
 
 namespace {
 
-const char *const kInfoList = "/home/sys_cfg/eqmg_equip_info.ivra";
+const char *const kInfoList = zevtest::kEquipInfoList;
 
 std::string Slurp(const std::string &path)
 {
@@ -290,7 +291,9 @@ TEST_F(AcbDevsimUnit, BoardsAreFoundPolledAndKeepTheirIdsOnlyWithBatteryTypeSix)
     EXPECT_EQ(std::string::npos, ids.find(acWhat)) << ids;
 
     /* the unit started again: the stored records give the same ids */
-    const std::string before = m_unit.ReadFile(kInfoList);
+    /* the list as its last update left it, not between that update's record and head */
+    std::string before;
+    ASSERT_TRUE(WaitFor([&] { return zevtest::EquipInfoListAtRest(before = m_unit.ReadFile(kInfoList)); }, 30000));
     m_unit.Stop();
     const size_t uLog2 = m_unit.RunLog().size();
     StartUnit();

@@ -20,13 +20,14 @@
 #include <sys/wait.h>
 
 #include "child_process.h"
+#include "equip_info_list.h"
 #include "eventually.h"
 #include "qta_types.h"
 #include "unit_runner.h"
 
 namespace {
 
-const char *const kInfoList = "/home/sys_cfg/eqmg_equip_info.ivra";
+const char *const kInfoList = zevtest::kEquipInfoList;
 
 std::string Slurp(const std::string &path)
 {
@@ -268,10 +269,16 @@ TEST_F(PsuDevsimUnit, RectifiersAtOneToFiveAReplacementAndARestartKeepIds)
     std::vector<std::string> replaced = five;
     replaced[2] = "can-rect@can0:3,sn=NEWSERIAL003";
     StartSim(replaced);
-    ASSERT_TRUE(WaitFor([&] { return m_unit.ReadFile(kInfoList).find("NEWSERIAL003") != std::string::npos; }, 120000))
+    /* the list as its last update left it, not between that update's record and head */
+    std::string before;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            before = m_unit.ReadFile(kInfoList);
+            return before.find("NEWSERIAL003") != std::string::npos && zevtest::EquipInfoListAtRest(before);
+        },
+        120000))
         << m_unit.RunLog();
     EXPECT_EQ(5u, InfoRecords()) << "the replacement keeps the id of slot 3";
-    const std::string before = m_unit.ReadFile(kInfoList);
     m_unit.Stop();
     const size_t uLog = m_unit.RunLog().size();
     StartUnit();
