@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,6 @@
 
 namespace {
 
-/* A console command of the debugging tool against a running unit. */
-std::string UnitConsole(zevtest::UnitRun &unit, const std::vector<std::string> &words)
-{
-    return unit.Answer(words);
-}
-
 /* Asks the console until its output holds the text; the limit only ends a wait that never comes. */
 bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &words, const std::string &text,
                     std::chrono::seconds limit = std::chrono::seconds(60))
@@ -32,7 +25,7 @@ bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &word
     bool bEnded = false;
     const bool bHeld = zevtest::Eventually(
         [&] {
-            if (UnitConsole(unit, words).find(text) != std::string::npos) {
+            if (unit.Answer(words).find(text) != std::string::npos) {
                 return true;
             }
             /* a unit that has ended answers nothing more: say so at once instead of asking on */
@@ -52,7 +45,7 @@ bool UnitWaitOutput(zevtest::UnitRun &unit, const std::vector<std::string> &word
 /* The number after "[Result] : " of a console read, or -1. */
 double UnitValue(zevtest::UnitRun &unit, const std::string &what)
 {
-    return zevtest::ConsoleNumber(UnitConsole(unit, {"v", what}), -1.0);
+    return zevtest::ConsoleNumber(unit.Answer({"v", what}), -1.0);
 }
 
 /* Asks for a console value until it is at least the figure. A counter that moves on every few host
@@ -108,7 +101,7 @@ TEST(SystemSecondItemsUnit, RunHoursCountThisStartAndTheEnergyTotalStaysValidOnA
     EXPECT_TRUE(UnitWaitAtLeast(unit, "8001,1,2186", 1.0)) << "the other history";
     /* its first transfer may come a few runs after the step on a loaded host */
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
-        << UnitConsole(unit, {"v", "8001,1,2208"});
+        << unit.Answer({"v", "8001,1,2208"});
     /* one board hour is 18 s here; a busy host stretches the unit's runs */
     ASSERT_TRUE(UnitWaitAtLeast(unit, "8001,1,1158", 1.0, std::chrono::seconds(180))) << unit.Console();
     unit.Stop();
@@ -133,14 +126,14 @@ TEST(SystemSecondItemsUnit, TheFirstTenMinuteStepCountsOneSlot)
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2186"}, "[Result] : 1\n")) << "the other history";
     /* its first transfer may come a few runs after the step on a loaded host */
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,2208"}, "[Result] : 0.000000"))
-        << UnitConsole(unit, {"v", "8001,1,2208"});
+        << unit.Answer({"v", "8001,1,2208"});
     /* the battery group's records of those minutes: one charge start, float-charge hours */
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2071"}).find("[Result] : 1\n"));
+    EXPECT_NE(std::string::npos, unit.Answer({"v", "8004,4,2071"}).find("[Result] : 1\n"));
     const double dHours = UnitValue(unit, "8004,4,2095");
     const double dMost = BoardSecondsSince(tStart, kScale) / 3600.0;
     EXPECT_GT(dHours, 0.0);
     EXPECT_LE(dHours, dMost) << "no more float-charge hours than the board has lived";
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8004,4,2094"}).find("[Result] : 0.000000"));
+    EXPECT_NE(std::string::npos, unit.Answer({"v", "8004,4,2094"}).find("[Result] : 0.000000"));
 }
 
 /* At the board's own pace (time scale 1) the system's runs reach the check on
@@ -151,9 +144,9 @@ TEST(SystemDetectAbnormalUnit, BitsOfChecksThatDoNotApplyAreClearedAtTheBoardsOw
 {
     zevtest::UnitRun unit{1};
     StartAndWait(unit);
-    ASSERT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
+    ASSERT_NE(std::string::npos, unit.Answer({"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n", std::chrono::seconds(120)))
-        << UnitConsole(unit, {"v", "8001,1,241a"});
+        << unit.Answer({"v", "8001,1,241a"});
 }
 
 TEST(SystemDetectAbnormalUnit, ChecksThatDoNotApplyClearTheirBitsOnly)
@@ -161,13 +154,13 @@ TEST(SystemDetectAbnormalUnit, ChecksThatDoNotApplyClearTheirBitsOnly)
     zevtest::UnitRun unit{100};
     StartAndWait(unit);
     /* no rectifiers: the voltage check and checks A and B do not apply and clear bits 0, 2 and 3 */
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
+    EXPECT_NE(std::string::npos, unit.Answer({"a", "8001,1,241a,0,13"}).find("Set Sig Val OK!"));
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,241a"}, "[Result] : 0\n"))
-        << UnitConsole(unit, {"v", "8001,1,241a"});
+        << unit.Answer({"v", "8001,1,241a"});
     /* bit 1 belongs to no check: it stays and raises the summary flag */
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"a", "8001,1,241a,0,2"}).find("Set Sig Val OK!"));
+    EXPECT_NE(std::string::npos, unit.Answer({"a", "8001,1,241a,0,2"}).find("Set Sig Val OK!"));
     EXPECT_TRUE(UnitWaitOutput(unit, {"v", "8001,1,1330"}, "[Result] : 1\n"));
-    EXPECT_NE(std::string::npos, UnitConsole(unit, {"v", "8001,1,241a"}).find("[Result] : 2\n"));
+    EXPECT_NE(std::string::npos, unit.Answer({"v", "8001,1,241a"}).find("[Result] : 2\n"));
 }
 
 }  // namespace
